@@ -1,0 +1,1 @@
+"""The tarnel application kit."""

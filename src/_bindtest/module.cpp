@@ -1,0 +1,207 @@
+// Test-only module that exercises every feature of the binding layer.
+#include "binding/binding.h"
+
+#include <cstdlib>
+
+namespace tarnel::bindtest {
+
+using namespace tarnel::binding;
+
+namespace {
+
+Name time_name{"time"};
+Name logger_name{"logger"};
+
+nb::object echo(Call& c) {
+    nb::list out;
+    for (size_t i = 0; i < c.size(); ++i)
+        out.append(c[i]);
+    return nb::tuple(out);
+}
+
+nb::object first(Call& c) { return nb::borrow(c[0]); }
+nb::object second(Call& c) { return nb::borrow(c[1]); }
+nb::object none(Call&) { return nb::none(); }
+
+nb::object clock(Call& c) { return c.global(time_name).attr("time")(); }
+
+nb::object log_info(Call& c) {
+    log(c.global(logger_name), "info", to_string(c[0]));
+    return nb::none();
+}
+
+nb::object raise_error(Call& c) { raise(error_class(to_string(c[0]).c_str()), to_string(c[1])); }
+
+nb::object raise_with_cause(Call&) {
+    try {
+        raise(nb::handle(PyExc_KeyError), "inner");
+    } catch (nb::python_error& e) {
+        raise_from(PyExc_ValueError, "outer", e.value());
+    }
+}
+
+nb::object raise_from_none(Call&) {
+    try {
+        raise(nb::handle(PyExc_KeyError), "inner");
+    } catch (nb::python_error&) {
+        raise_from(PyExc_ValueError, "outer", {});
+    }
+}
+
+nb::object isclose_impl(Call& c) {
+    return nb::bool_(isclose(c.f(0), c.f(1), c.f(2), c.f(3)));
+}
+
+nb::object float_text(Call& c) { return nb::str(float_repr(c.f(0)).c_str()); }
+
+nb::object call_with_dict(Call& c) {
+    PyObject* r = Py_TYPE(c[0].ptr())->tp_call(c[0].ptr(), c[1].ptr(), c[2].ptr());
+    if (!r)
+        throw nb::python_error();
+    return nb::steal(r);
+}
+
+nb::object warn_impl(Call& c) {
+    warn(nb::handle(PyExc_UserWarning), to_string(c[0]));
+    return nb::none();
+}
+
+// Warns inside the ignoring context and optionally fails there.
+nb::object warn_ignored(Call& c) {
+    const bool fail = nb::cast<bool>(c[0]);
+    warnings_ignored([&] {
+        warn(nb::handle(PyExc_UserWarning), "ignored warning");
+        if (fail)
+            raise(nb::handle(PyExc_RuntimeError), "failed inside");
+    });
+    return nb::none();
+}
+
+// Instance state lives in __dict__ under documented names.
+nb::object record_init(Call& c) {
+    nb::setattr(c.self(), "_x", c[1]);
+    nb::setattr(c.self(), "_name", c[2]);
+    return nb::none();
+}
+nb::object record_x(Call& c) { return c.self().attr("_x"); }
+nb::object record_name(Call& c) { return c.self().attr("_name"); }
+nb::object record_eq(Call& c) {
+    nb::handle other = c[1];
+    if (!nb::isinstance(other, nb::handle(reinterpret_cast<PyObject*>(Py_TYPE(c.self().ptr())))))
+        return nb::borrow(Py_NotImplemented);
+    return nb::bool_(c.self().attr("_x").equal(other.attr("_x")) &&
+                     c.self().attr("_name").equal(other.attr("_name")));
+}
+
+nb::object base_describe(Call& c) {
+    // Hooks are reached through self, so subclasses override them.
+    return nb::make_tuple(c.self().attr("kind"), c.self().attr("run")());
+}
+nb::object base_value_get(Call& c) {
+    return c.self().attr("__dict__").attr("get")("_value", nb::none());
+}
+nb::object base_value_set(Call& c) {
+    c.self().attr("__dict__")["_value"] = c[1];
+    return nb::none();
+}
+nb::object base_value_del(Call& c) {
+    nb::del(c.self().attr("__dict__")["_value"]);
+    return nb::none();
+}
+nb::object class_name(Call& c) { return c[0].attr("__name__"); }
+nb::object abstract_body(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
+
+void body(Module& m) {
+    m.import("time");
+    nb::object warnings = m.import("warnings");
+    m.from_import("abc", {"ABC", "abstractmethod"});
+    m.from_import("typing", {"Optional"});
+    m.bind("logger", m.logger(m.name()));
+
+    // Loading ignores the warnings of one step and restores the filters afterwards.
+    warnings_ignored([] { warn(nb::handle(PyExc_UserWarning), "warning while loading"); });
+
+    m.function({"positional", echo, {arg("a"), arg("b")}});
+    m.function({"defaults", echo,
+                {arg("a"), arg("b").def(1), arg("c").def("x")},
+                Ann::none(),
+                "Positional parameters with defaults."});
+    m.function({"keyword_only", echo, {arg("a"), kwonly("b"), kwonly("c").def(2)}});
+    m.function({"variadic", echo, {arg("a"), arg("b").def(0), star("args"), starstar("kwargs")}});
+    m.function({"positional_only", echo, {posonly("a"), arg("b")}});
+    m.function({"only_kwargs", echo, {starstar("kwargs")}});
+    m.function({"floats", echo,
+                {arg("x", Ann::float_()), arg("y", Ann::float_()).def(0),
+                 arg("z", Ann::float_()).def_none()}});
+    m.function({"checks", echo,
+                {arg("name", Ann::str()), arg("data", Ann::dict()).def_none(),
+                 arg("items", Ann::list_exact()).def_none(), arg("loose", Ann::list()).def_none(),
+                 arg("x", Ann::float_()).def(1)}});
+    m.function({"returns_dict", first, {arg("value")}, Ann::dict()});
+    m.function({"returns_str", first, {arg("value")}, Ann::str()});
+    m.function({"annotated", none,
+                {arg("a", Ann::int_()), arg("b", Ann::bool_()), arg("c", Ann::expr("Optional[int]")),
+                 arg("d", Ann::text_ref("Record"))},
+                Ann::object(Py_None),
+                "Annotations of every kind."});
+    m.function({"clock", clock});
+    m.function({"log_info", log_info, {arg("message")}});
+    m.function({"raise_error", raise_error, {arg("name"), arg("message")}});
+    m.function({"raise_with_cause", raise_with_cause});
+    m.function({"raise_from_none", raise_from_none});
+    m.function({"isclose", isclose_impl,
+                {arg("a", Ann::float_()), arg("b", Ann::float_()),
+                 kwonly("rel_tol", Ann::float_()).def(1e-9),
+                 kwonly("abs_tol", Ann::float_()).def(0.0)}});
+    m.function({"float_text", float_text, {arg("x", Ann::float_())}});
+    m.function({"call_with_dict", call_with_dict, {arg("f"), arg("args"), arg("kwargs")}});
+    m.function({"warn", warn_impl, {arg("message")}});
+    m.function({"warn_ignored", warn_ignored, {arg("fail")}});
+
+
+    ClassBuilder record(m, "Record", {}, "A record with state in its __dict__.");
+    record.method({"__init__", record_init,
+                   {self_(), arg("x", Ann::float_()), arg("name", Ann::str()).def_none()}})
+        .property({"x", record_x, {self_()}, Ann::float_(), "The x value."})
+        .property({"name", record_name, {self_()}, Ann::str()})
+        .method({"__eq__", record_eq, {self_(), arg("other", Ann::object(
+                                                                 reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
+                 Ann::bool_()})
+        .attr("__hash__", nb::none())
+        .attr("KIND", nb::str("record"));
+    nb::object record_cls = record.finish_and_bind();
+
+    ClassBuilder base(m, "Base", {m.globals()["ABC"]}, "An abstract base.");
+    nested_enum(base, {"Mode", {{"FAST", nb::int_(1)}, {"SLOW", nb::int_(2)}, {"QUICK", nb::int_(1)}},
+                       "Run modes."});
+    ClassBuilder inner(base, "Inner");
+    inner.method({"hello", first, {self_()}});
+    base.attr("Inner", inner.finish());
+    FunctionDef value_set{"value", base_value_set, {self_(), arg("value")}};
+    FunctionDef value_del{"value", base_value_del, {self_()}};
+    base.abstract_method({"run", abstract_body, {self_()}})
+        .abstract_property({"kind", abstract_body, {self_()}, Ann::str()})
+        .method({"describe", base_describe, {self_()}})
+        .property({"value", base_value_get, {self_()}}, &value_set, &value_del, "A settable value.")
+        .static_method({"twice", echo, {arg("a"), arg("b").def(2)}})
+        .class_method({"name_of", class_name, {cls_()}})
+        .attr("LIMIT", nb::int_(5));
+    base.finish_and_bind();
+
+    m.bind("Plain", make_enum(m, {"Plain", {{"A", nb::int_(1)}, {"B", nb::int_(2)}}, "Plain values."}));
+    m.bind("Text", make_enum(m, {"Text", {{"ONE", nb::str("one")}, {"TWO", nb::str("two")}}, nullptr,
+                                 nb::handle(reinterpret_cast<PyObject*>(&PyUnicode_Type))}));
+    m.bind("Pair", make_enum(m, {"Pair", {{"LOW", nb::make_tuple(0, "low")},
+                                          {"HIGH", nb::make_tuple(1, "high")}}}));
+    m.bind("Counted", make_enum(m, {"Counted", {{"FIRST", enum_auto()}, {"SECOND", enum_auto()}}}));
+    (void)record_cls;
+    (void)warnings;
+}
+
+const ModuleSpec spec{"tarnel._bindtest", body};
+
+} // namespace
+
+} // namespace tarnel::bindtest
+
+TARNEL_MODULE(_bindtest, tarnel::bindtest::spec)

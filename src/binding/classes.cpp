@@ -1,0 +1,162 @@
+#include "binding/classes.h"
+
+namespace tarnel::binding {
+
+nb::object calculate_metaclass(nb::handle explicit_meta, nb::handle bases) {
+    PyObject* winner = explicit_meta.is_valid() ? explicit_meta.ptr()
+                                                : reinterpret_cast<PyObject*>(&PyType_Type);
+    const Py_ssize_t n = PyTuple_GET_SIZE(bases.ptr());
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* base_meta = reinterpret_cast<PyObject*>(Py_TYPE(PyTuple_GET_ITEM(bases.ptr(), i)));
+        int sub = PyObject_IsSubclass(winner, base_meta);
+        if (sub < 0)
+            throw nb::python_error();
+        if (sub)
+            continue;
+        sub = PyObject_IsSubclass(base_meta, winner);
+        if (sub < 0)
+            throw nb::python_error();
+        if (sub) {
+            winner = base_meta;
+            continue;
+        }
+        PyErr_SetString(PyExc_TypeError,
+                        "metaclass conflict: the metaclass of a derived class must be a (non-strict) "
+                        "subclass of the metaclasses of all its bases");
+        throw nb::python_error();
+    }
+    return nb::borrow(winner);
+}
+
+ClassBuilder::ClassBuilder(Module& m, const char* name, std::vector<nb::handle> bases,
+                           const char* doc, nb::handle metaclass)
+    : module_(m), name_(name), qualname_(name) {
+    prepare(std::move(bases), doc, metaclass);
+}
+
+ClassBuilder::ClassBuilder(ClassBuilder& outer, const char* name, std::vector<nb::handle> bases,
+                           const char* doc, nb::handle metaclass)
+    : module_(outer.module_), name_(name), qualname_(outer.qualname_ + "." + name) {
+    prepare(std::move(bases), doc, metaclass);
+}
+
+void ClassBuilder::prepare(std::vector<nb::handle> bases, const char* doc, nb::handle metaclass) {
+    nb::list list;
+    for (nb::handle b : bases)
+        list.append(b);
+    bases_ = nb::tuple(list);
+    metaclass_ = calculate_metaclass(metaclass, bases_);
+    nb::str name(name_.c_str());
+    if (nb::hasattr(metaclass_, "__prepare__"))
+        ns_ = metaclass_.attr("__prepare__")(name, bases_);
+    else
+        ns_ = nb::dict();
+    store("__module__", module_.name_object());
+    store("__qualname__", nb::str(qualname_.c_str()));
+    if (doc)
+        store("__doc__", nb::str(doc));
+}
+
+void ClassBuilder::store(const char* name, nb::handle value) {
+    if (PyObject_SetItem(ns_.ptr(), nb::str(name).ptr(), value.ptr()) < 0)
+        throw nb::python_error();
+}
+
+nb::object ClassBuilder::make_method(const FunctionDef& def) {
+    std::string qualname = qualname_ + "." + def.name;
+    return module_.make_function(def, qualname.c_str(), ns_);
+}
+
+ClassBuilder& ClassBuilder::method(const FunctionDef& def) {
+    store(def.name, make_method(def));
+    return *this;
+}
+
+namespace {
+nb::object builtin(const char* name) {
+    return nb::borrow(PyDict_GetItemString(PyEval_GetBuiltins(), name));
+}
+nb::object abstractmethod() { return nb::module_::import_("abc").attr("abstractmethod"); }
+} // namespace
+
+ClassBuilder& ClassBuilder::abstract_method(const FunctionDef& def) {
+    store(def.name, abstractmethod()(make_method(def)));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::static_method(const FunctionDef& def) {
+    store(def.name, builtin("staticmethod")(make_method(def)));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::class_method(const FunctionDef& def) {
+    store(def.name, builtin("classmethod")(make_method(def)));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::property(const FunctionDef& getter, const FunctionDef* setter,
+                                     const FunctionDef* deleter, const char* doc) {
+    nb::object fget = make_method(getter);
+    nb::object fset = setter ? make_method(*setter) : nb::none();
+    nb::object fdel = deleter ? make_method(*deleter) : nb::none();
+    nb::object d = doc ? nb::object(nb::str(doc)) : nb::none();
+    store(getter.name, builtin("property")(fget, fset, fdel, d));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::abstract_property(const FunctionDef& getter, const FunctionDef* setter) {
+    nb::object fget = abstractmethod()(make_method(getter));
+    nb::object fset = setter ? make_method(*setter) : nb::none();
+    store(getter.name, builtin("property")(fget, fset));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::decorated(const FunctionDef& def, std::vector<nb::handle> decorators) {
+    nb::object value = make_method(def);
+    for (auto it = decorators.rbegin(); it != decorators.rend(); ++it)
+        value = nb::borrow(*it)(value);
+    store(def.name, value);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::attr(const char* name, nb::handle value) {
+    store(name, value);
+    return *this;
+}
+
+nb::object ClassBuilder::finish() {
+    return metaclass_(nb::str(name_.c_str()), bases_, ns_);
+}
+
+nb::object ClassBuilder::finish_and_bind() {
+    nb::object cls = finish();
+    module_.bind(name_.c_str(), cls);
+    return cls;
+}
+
+nb::object enum_auto() { return nb::module_::import_("enum").attr("auto")(); }
+
+nb::object make_enum(Module& m, const EnumSpec& spec, const char* owner) {
+    nb::list members;
+    for (const auto& [name, value] : spec.members)
+        members.append(nb::make_tuple(nb::str(name), value));
+    std::string qualname = owner ? std::string(owner) + "." + spec.name : spec.name;
+    nb::object Enum = nb::module_::import_("enum").attr("Enum");
+    nb::object cls =
+        spec.mixin.is_valid()
+            ? Enum(spec.name, members, nb::arg("module") = m.name_object(),
+                   nb::arg("qualname") = qualname.c_str(), nb::arg("type") = spec.mixin)
+            : Enum(spec.name, members, nb::arg("module") = m.name_object(),
+                   nb::arg("qualname") = qualname.c_str());
+    if (spec.doc)
+        cls.attr("__doc__") = spec.doc;
+    return cls;
+}
+
+nb::object nested_enum(ClassBuilder& owner, const EnumSpec& spec) {
+    nb::object cls = make_enum(owner.module(), spec, owner.qualname().c_str());
+    owner.attr(spec.name, cls);
+    return cls;
+}
+
+} // namespace tarnel::binding

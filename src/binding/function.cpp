@@ -1,0 +1,481 @@
+// The function type: vectorcall, descriptor binding, introspection attributes, GC.
+#include "binding/function_object.h"
+
+#include <structmember.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tarnel::binding {
+
+PyObject* Name::ptr() {
+    if (!obj_)
+        obj_ = PyUnicode_InternFromString(text_);
+    return obj_;
+}
+
+namespace {
+
+PyTypeObject* function_type = nullptr;
+
+FunctionObject* as_fn(PyObject* o) { return reinterpret_cast<FunctionObject*>(o); }
+
+// Turns a C++ exception from an implementation into the pending Python error.
+void set_error_from_exception() {
+    try {
+        throw;
+    } catch (nb::python_error& e) {
+        e.restore();
+    } catch (nb::builtin_exception& e) {
+        PyObject* type = PyExc_RuntimeError;
+        switch (e.type()) {
+        case nb::exception_type::stop_iteration: type = PyExc_StopIteration; break;
+        case nb::exception_type::index_error: type = PyExc_IndexError; break;
+        case nb::exception_type::key_error: type = PyExc_KeyError; break;
+        case nb::exception_type::value_error: type = PyExc_ValueError; break;
+        case nb::exception_type::type_error: type = PyExc_TypeError; break;
+        case nb::exception_type::buffer_error: type = PyExc_BufferError; break;
+        case nb::exception_type::import_error: type = PyExc_ImportError; break;
+        case nb::exception_type::attribute_error: type = PyExc_AttributeError; break;
+        default: break;
+        }
+        PyErr_SetString(type, e.what());
+    } catch (nb::cast_error&) {
+        PyErr_SetString(PyExc_TypeError, "value has the wrong type");
+    } catch (std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
+    }
+}
+
+bool check_result(const Signature& sig, PyObject* result) {
+    if (sig.result_check == Check::None || result == Py_None)
+        return true;
+    PyTypeObject* want = sig.result_check == Check::ExactDict ? &PyDict_Type : &PyUnicode_Type;
+    if (Py_TYPE(result) == want)
+        return true;
+    PyErr_Format(PyExc_TypeError, "Expected %.16s, got %.200s", sig.result_name.c_str(),
+                 Py_TYPE(result)->tp_name);
+    return false;
+}
+
+PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t nargsf,
+                              PyObject* kwnames) {
+    FunctionObject* fn = as_fn(self);
+    const size_t n = fn->sig->params.size();
+    PyObject* stack[12];
+    std::unique_ptr<PyObject*[]> heap;
+    PyObject** values = stack;
+    if (n > std::size(stack)) {
+        heap.reset(new PyObject*[n]);
+        values = heap.get();
+    }
+    std::fill(values, values + n, nullptr);
+
+    PyObject* result = nullptr;
+    if (bind_arguments(fn, args, PyVectorcall_NARGS(nargsf), kwnames, values)) {
+        try {
+            Call call = FunctionAccess::make(self, values, n);
+            nb::object r = fn->impl(call);
+            result = r.is_valid() ? r.release().ptr() : Py_NewRef(Py_None);
+        } catch (...) {
+            set_error_from_exception();
+        }
+        if (result && !check_result(*fn->sig, result))
+            Py_CLEAR(result);
+    }
+    for (size_t i = 0; i < n; ++i)
+        Py_XDECREF(values[i]);
+    return result;
+}
+
+// Calls with a tuple and a dict go through the same binding; keyword names must be strings.
+PyObject* function_call(PyObject* self, PyObject* args, PyObject* kwargs) {
+    const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    const Py_ssize_t nkw = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
+    if (nkw == 0)
+        return function_vectorcall(self, &PyTuple_GET_ITEM(args, 0), nargs, nullptr);
+    std::vector<PyObject*> flat(nargs + nkw);
+    std::copy_n(&PyTuple_GET_ITEM(args, 0), nargs, flat.begin());
+    nb::object kwnames = nb::steal(PyTuple_New(nkw));
+    if (!kwnames.is_valid())
+        return nullptr;
+    Py_ssize_t pos = 0, j = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(kwargs, &pos, &key, &value)) {
+        if (!PyUnicode_Check(key)) {
+            PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings",
+                         as_fn(self)->sig->name.c_str());
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(kwnames.ptr(), j, Py_NewRef(key));
+        flat[nargs + j++] = value;
+    }
+    return function_vectorcall(self, flat.data(), nargs, kwnames.ptr());
+}
+
+PyObject* function_descr_get(PyObject* self, PyObject* obj, PyObject*) {
+    if (!obj || obj == Py_None)
+        return Py_NewRef(self);
+    return PyMethod_New(self, obj);
+}
+
+PyObject* function_repr(PyObject* self) {
+    return PyUnicode_FromFormat("<function %U at %p>", as_fn(self)->qualname, self);
+}
+
+int function_traverse(PyObject* self, visitproc visit, void* arg) {
+    FunctionObject* fn = as_fn(self);
+    Py_VISIT(Py_TYPE(self));
+    Py_VISIT(fn->dict);
+    Py_VISIT(fn->name);
+    Py_VISIT(fn->qualname);
+    Py_VISIT(fn->module);
+    Py_VISIT(fn->doc);
+    Py_VISIT(fn->defaults);
+    Py_VISIT(fn->kwdefaults);
+    Py_VISIT(fn->annotations);
+    Py_VISIT(fn->globals);
+    Py_VISIT(fn->data);
+    return 0;
+}
+
+int function_clear(PyObject* self) {
+    FunctionObject* fn = as_fn(self);
+    Py_CLEAR(fn->dict);
+    Py_CLEAR(fn->module);
+    Py_CLEAR(fn->doc);
+    Py_CLEAR(fn->defaults);
+    Py_CLEAR(fn->kwdefaults);
+    Py_CLEAR(fn->annotations);
+    Py_CLEAR(fn->globals);
+    Py_CLEAR(fn->data);
+    return 0;
+}
+
+void function_dealloc(PyObject* self) {
+    FunctionObject* fn = as_fn(self);
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject_GC_UnTrack(self);
+    if (fn->weakrefs)
+        PyObject_ClearWeakRefs(self);
+    function_clear(self);
+    Py_CLEAR(fn->name);
+    Py_CLEAR(fn->qualname);
+    delete fn->sig;
+    PyObject_GC_Del(self);
+    Py_DECREF(type);
+}
+
+// Attribute accessors -------------------------------------------------------------------------
+
+PyObject* get_name(PyObject* self, void*) { return Py_NewRef(as_fn(self)->name); }
+PyObject* get_qualname(PyObject* self, void*) { return Py_NewRef(as_fn(self)->qualname); }
+
+int set_text(PyObject*& slot, PyObject* value, const char* what) {
+    if (!value || !PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "%s must be set to a string object", what);
+        return -1;
+    }
+    Py_SETREF(slot, Py_NewRef(value));
+    return 0;
+}
+int set_name(PyObject* self, PyObject* v, void*) { return set_text(as_fn(self)->name, v, "__name__"); }
+int set_qualname(PyObject* self, PyObject* v, void*) {
+    return set_text(as_fn(self)->qualname, v, "__qualname__");
+}
+
+PyObject* or_none(PyObject* o) { return Py_NewRef(o ? o : Py_None); }
+
+PyObject* get_doc(PyObject* self, void*) { return or_none(as_fn(self)->doc); }
+int set_doc(PyObject* self, PyObject* v, void*) {
+    Py_XSETREF(as_fn(self)->doc, Py_XNewRef(v));
+    return 0;
+}
+PyObject* get_module(PyObject* self, void*) { return or_none(as_fn(self)->module); }
+int set_module(PyObject* self, PyObject* v, void*) {
+    Py_XSETREF(as_fn(self)->module, Py_XNewRef(v));
+    return 0;
+}
+
+PyObject* get_defaults(PyObject* self, void*) { return or_none(as_fn(self)->defaults); }
+int set_defaults(PyObject* self, PyObject* v, void*) {
+    if (v == Py_None)
+        v = nullptr;
+    if (v && !PyTuple_Check(v)) {
+        PyErr_SetString(PyExc_TypeError, "__defaults__ must be set to a tuple object");
+        return -1;
+    }
+    Py_XSETREF(as_fn(self)->defaults, Py_XNewRef(v));
+    return 0;
+}
+PyObject* get_kwdefaults(PyObject* self, void*) { return or_none(as_fn(self)->kwdefaults); }
+int set_kwdefaults(PyObject* self, PyObject* v, void*) {
+    if (v == Py_None)
+        v = nullptr;
+    if (v && !PyDict_Check(v)) {
+        PyErr_SetString(PyExc_TypeError, "__kwdefaults__ must be set to a dict object");
+        return -1;
+    }
+    Py_XSETREF(as_fn(self)->kwdefaults, Py_XNewRef(v));
+    return 0;
+}
+PyObject* get_annotations(PyObject* self, void*) {
+    FunctionObject* fn = as_fn(self);
+    if (!fn->annotations && !(fn->annotations = PyDict_New()))
+        return nullptr;
+    return Py_NewRef(fn->annotations);
+}
+int set_annotations(PyObject* self, PyObject* v, void*) {
+    if (v == Py_None)
+        v = nullptr;
+    if (v && !PyDict_Check(v)) {
+        PyErr_SetString(PyExc_TypeError, "__annotations__ must be set to a dict object");
+        return -1;
+    }
+    Py_XSETREF(as_fn(self)->annotations, Py_XNewRef(v));
+    return 0;
+}
+PyObject* get_globals(PyObject* self, void*) { return or_none(as_fn(self)->globals); }
+
+// inspect.Signature built from the declared parameters and the current defaults.
+PyObject* get_signature(PyObject* self, void*) {
+    FunctionObject* fn = as_fn(self);
+    try {
+        nb::module_ inspect = nb::module_::import_("inspect");
+        nb::object parameter = inspect.attr("Parameter");
+        nb::object empty = parameter.attr("empty");
+        static const char* kind_names[] = {"POSITIONAL_ONLY", "POSITIONAL_OR_KEYWORD",
+                                           "VAR_POSITIONAL", "KEYWORD_ONLY", "VAR_KEYWORD"};
+        nb::dict annotations =
+            fn->annotations ? nb::borrow<nb::dict>(fn->annotations) : nb::dict();
+        const Signature& sig = *fn->sig;
+        const Py_ssize_t ndefaults = fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0;
+        nb::list params;
+        for (size_t i = 0; i < sig.params.size(); ++i) {
+            const ParamInfo& p = sig.params[i];
+            nb::handle name = p.name;
+            nb::object def = empty;
+            const Py_ssize_t from_end = sig.n_positional - static_cast<Py_ssize_t>(i);
+            if (static_cast<Py_ssize_t>(i) < sig.n_positional && from_end <= ndefaults)
+                def = nb::borrow(PyTuple_GET_ITEM(fn->defaults, ndefaults - from_end));
+            if (p.kind == Kind::KeywordOnly && fn->kwdefaults) {
+                PyObject* d = PyDict_GetItem(fn->kwdefaults, p.name);
+                if (d)
+                    def = nb::borrow(d);
+            }
+            nb::object ann = annotations.contains(name) ? nb::object(annotations[name]) : empty;
+            params.append(parameter(name, parameter.attr(kind_names[static_cast<int>(p.kind)]),
+                                    nb::arg("default") = def, nb::arg("annotation") = ann));
+        }
+        nb::object ret = annotations.contains("return") ? nb::object(annotations["return"]) : empty;
+        return inspect.attr("Signature")(params, nb::arg("return_annotation") = ret).release().ptr();
+    } catch (...) {
+        set_error_from_exception();
+        return nullptr;
+    }
+}
+
+PyObject* function_reduce(PyObject* self, PyObject*) { return Py_NewRef(as_fn(self)->qualname); }
+
+PyGetSetDef function_getset[] = {
+    {"__name__", get_name, set_name, nullptr, nullptr},
+    {"__qualname__", get_qualname, set_qualname, nullptr, nullptr},
+    {"__doc__", get_doc, set_doc, nullptr, nullptr},
+    {"__module__", get_module, set_module, nullptr, nullptr},
+    {"__defaults__", get_defaults, set_defaults, nullptr, nullptr},
+    {"__kwdefaults__", get_kwdefaults, set_kwdefaults, nullptr, nullptr},
+    {"__annotations__", get_annotations, set_annotations, nullptr, nullptr},
+    {"__globals__", get_globals, nullptr, nullptr, nullptr},
+    {"__signature__", get_signature, nullptr, nullptr, nullptr},
+    {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef function_methods[] = {
+    {"__reduce__", function_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMemberDef function_members[] = {
+    {"__vectorcalloffset__", T_PYSSIZET, offsetof(FunctionObject, vectorcall), READONLY, nullptr},
+    {"__dictoffset__", T_PYSSIZET, offsetof(FunctionObject, dict), READONLY, nullptr},
+    {"__weaklistoffset__", T_PYSSIZET, offsetof(FunctionObject, weakrefs), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+PyType_Slot function_slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(function_dealloc)},
+    {Py_tp_traverse, reinterpret_cast<void*>(function_traverse)},
+    {Py_tp_clear, reinterpret_cast<void*>(function_clear)},
+    {Py_tp_call, reinterpret_cast<void*>(function_call)},
+    {Py_tp_descr_get, reinterpret_cast<void*>(function_descr_get)},
+    {Py_tp_repr, reinterpret_cast<void*>(function_repr)},
+    {Py_tp_getset, function_getset},
+    {Py_tp_methods, function_methods},
+    {Py_tp_members, function_members},
+    {0, nullptr},
+};
+
+PyType_Spec function_spec = {
+    "tarnel.compiled_function",
+    sizeof(FunctionObject),
+    0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL |
+        Py_TPFLAGS_METHOD_DESCRIPTOR | Py_TPFLAGS_DISALLOW_INSTANTIATION |
+        Py_TPFLAGS_IMMUTABLETYPE,
+    function_slots,
+};
+
+// Creation ------------------------------------------------------------------------------------
+
+nb::object stored_annotation(const Ann& ann, const AnnotationStyle& style, nb::handle globals,
+                             nb::handle locals) {
+    using T = Ann::Tag;
+    auto builtin = [&](const char* text, PyTypeObject* type) -> nb::object {
+        if (style.text_names)
+            return nb::str(text);
+        return nb::borrow(reinterpret_cast<PyObject*>(type));
+    };
+    switch (ann.tag) {
+    case T::None: return {};
+    case T::Float: return builtin("float", &PyFloat_Type);
+    case T::Str: return builtin("unicode", &PyUnicode_Type);
+    case T::Dict: return builtin("dict", &PyDict_Type);
+    case T::List:
+    case T::ListExact: return builtin("list", &PyList_Type);
+    case T::Int: return builtin("int", &PyLong_Type);
+    case T::Bool: return nb::borrow(reinterpret_cast<PyObject*>(&PyBool_Type));
+    case T::Object: return ann.obj;
+    case T::Expr: {
+        PyObject* r = PyRun_String(ann.text, Py_eval_input, globals.ptr(),
+                                   locals.is_valid() ? locals.ptr() : globals.ptr());
+        if (!r)
+            throw nb::python_error();
+        return nb::steal(r);
+    }
+    }
+    return {};
+}
+
+Check check_for(const Param& p) {
+    switch (p.ann.tag) {
+    case Ann::Tag::Float: {
+        if (!p.has_default)
+            return Check::Float;
+        PyObject* d = p.default_value.ptr();
+        return PyFloat_Check(d) || PyLong_Check(d) ? Check::Float : Check::None;
+    }
+    case Ann::Tag::Str: return Check::ExactStr;
+    case Ann::Tag::Dict: return Check::ExactDict;
+    case Ann::Tag::ListExact: return Check::ExactList;
+    default: return Check::None;
+    }
+}
+
+} // namespace
+
+void init_function_type() {
+    if (function_type)
+        return;
+    PyObject* t = PyType_FromSpec(&function_spec);
+    if (!t)
+        throw nb::python_error();
+    function_type = reinterpret_cast<PyTypeObject*>(t);
+}
+
+bool is_function(nb::handle obj) { return function_type && Py_TYPE(obj.ptr()) == function_type; }
+
+nb::handle Call::data() const { return as_fn(fn_)->data ? as_fn(fn_)->data : Py_None; }
+
+nb::object Call::global(Name& name) const {
+    PyObject* key = name.ptr();
+    PyObject* v = PyDict_GetItemWithError(as_fn(fn_)->globals, key);
+    if (!v && !PyErr_Occurred()) {
+        PyObject* builtins = PyEval_GetBuiltins();
+        v = builtins ? PyDict_GetItemWithError(builtins, key) : nullptr;
+        if (!v && !PyErr_Occurred())
+            PyErr_Format(PyExc_NameError, "name '%U' is not defined", key);
+    }
+    if (!v)
+        throw nb::python_error();
+    return nb::borrow(v);
+}
+
+nb::object make_function(const FunctionDef& def, nb::handle globals, nb::handle module_name,
+                         const char* qualname, const AnnotationStyle& style,
+                         nb::handle eval_locals) {
+    init_function_type();
+    auto sig = std::make_unique<Signature>();
+    sig->name = def.name;
+    nb::list defaults;
+    nb::dict kwdefaults, annotations;
+    for (const Param& p : def.params) {
+        ParamInfo info{nb::str(p.name).release().ptr(), p.kind, check_for(p)};
+        PyUnicode_InternInPlace(&info.name);
+        const Py_ssize_t index = static_cast<Py_ssize_t>(sig->params.size());
+        nb::object value = p.default_value;
+        if (info.check == Check::Float && p.has_default)
+            value = nb::steal(PyFloat_FromDouble(PyFloat_AsDouble(value.ptr())));
+        switch (p.kind) {
+        case Kind::PositionalOnly:
+            ++sig->n_posonly;
+            [[fallthrough]];
+        case Kind::Positional:
+            ++sig->n_positional;
+            if (p.has_default)
+                defaults.append(value);
+            else if (nb::len(defaults) != 0)
+                throw std::logic_error(std::string("non-default parameter follows default: ") +
+                                       p.name);
+            break;
+        case Kind::KeywordOnly:
+            if (p.has_default)
+                kwdefaults[info.name] = value;
+            break;
+        case Kind::VarPositional: sig->varargs = index; break;
+        case Kind::VarKeyword: sig->varkw = index; break;
+        }
+        if (info.check != Check::None)
+            sig->has_checks = true;
+        nb::object ann = stored_annotation(p.ann, style, globals, eval_locals);
+        if (ann.is_valid())
+            annotations[info.name] = ann;
+        sig->params.push_back(info);
+    }
+    nb::object ret = stored_annotation(def.ret, style, globals, eval_locals);
+    if (ret.is_valid())
+        annotations["return"] = ret;
+    if (def.ret.tag == Ann::Tag::Dict) {
+        sig->result_check = Check::ExactDict;
+        sig->result_name = "dict";
+    } else if (def.ret.tag == Ann::Tag::Str && style.check_str_result) {
+        sig->result_check = Check::ExactStr;
+        sig->result_name = style.str_name;
+    }
+
+    FunctionObject* fn = PyObject_GC_New(FunctionObject, function_type);
+    if (!fn)
+        throw nb::python_error();
+    fn->vectorcall = function_vectorcall;
+    fn->dict = nullptr;
+    fn->weakrefs = nullptr;
+    fn->name = nb::str(def.name).release().ptr();
+    fn->qualname = nb::str(qualname ? qualname : def.name).release().ptr();
+    fn->module = Py_XNewRef(module_name.ptr());
+    fn->doc = def.doc ? nb::str(def.doc).release().ptr() : Py_NewRef(Py_None);
+    fn->defaults = nb::len(defaults) ? PyList_AsTuple(defaults.ptr()) : nullptr;
+    fn->kwdefaults = nb::len(kwdefaults) ? kwdefaults.release().ptr() : nullptr;
+    fn->annotations = annotations.release().ptr();
+    fn->globals = Py_XNewRef(globals.ptr());
+    fn->data = def.data.is_valid() ? Py_NewRef(def.data.ptr()) : nullptr;
+    fn->sig = sig.release();
+    fn->impl = def.impl;
+    PyObject_GC_Track(fn);
+    return nb::steal(reinterpret_cast<PyObject*>(fn));
+}
+
+} // namespace tarnel::binding

@@ -1,0 +1,59 @@
+// Internal layout of function objects, shared by function.cpp and signature.cpp.
+#pragma once
+
+#include "binding/function.h"
+
+namespace tarnel::binding {
+
+struct ParamInfo {
+    PyObject* name; // interned
+    Kind kind;
+    Check check;
+};
+
+struct Signature {
+    std::string name; // the name used in argument-error texts
+    std::vector<ParamInfo> params;
+    Py_ssize_t n_positional = 0; // positional-only and positional-or-keyword parameters
+    Py_ssize_t n_posonly = 0;
+    Py_ssize_t varargs = -1; // index of *args, or -1
+    Py_ssize_t varkw = -1;   // index of **kwargs, or -1
+    bool has_checks = false;
+    Check result_check = Check::None;
+    std::string result_name;
+};
+
+struct FunctionObject {
+    PyObject_HEAD
+    vectorcallfunc vectorcall;
+    PyObject* dict;
+    PyObject* weakrefs;
+    PyObject* name;
+    PyObject* qualname;
+    PyObject* module;
+    PyObject* doc;
+    PyObject* defaults;    // tuple or nullptr
+    PyObject* kwdefaults;  // dict or nullptr
+    PyObject* annotations; // dict
+    PyObject* globals;     // the module namespace
+    PyObject* data;        // or nullptr
+    Signature* sig;
+    Impl impl;
+};
+
+struct FunctionAccess {
+    static Call make(PyObject* fn, PyObject** values, size_t count) {
+        return Call(fn, values, count);
+    }
+};
+
+// Binds positional arguments and keywords to `values` (one new reference per parameter),
+// applies the declared conversions and checks. Returns false with a Python error set.
+bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
+                    PyObject* kwnames, PyObject** values);
+
+// Raises the compiled-Python text for a wrong positional count.
+void raise_argtuple_invalid(const char* name, bool exact, Py_ssize_t min, Py_ssize_t max,
+                            Py_ssize_t found);
+
+} // namespace tarnel::binding

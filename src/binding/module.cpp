@@ -1,0 +1,206 @@
+#include "binding/module.h"
+
+#include <frameobject.h>
+
+namespace tarnel::binding {
+
+namespace {
+
+// Each extension module links its own copy of this library, so these statics are per module.
+struct Frame {
+    PyModuleDef def;
+    PyModuleDef_Slot slots[3];
+    const ModuleSpec* spec = nullptr;
+    PyObject* module = nullptr;   // the one initialised module object
+    PyObject* nb_anchor = nullptr; // private module that anchors the nanobind internals
+    int64_t interpreter = -1;
+};
+Frame frame;
+
+const char* leaf_name(const char* dotted) {
+    const char* dot = strrchr(dotted, '.');
+    return dot ? dot + 1 : dotted;
+}
+
+PyObject* frame_create(PyObject* spec, PyModuleDef*) {
+    int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (current == -1)
+        return nullptr;
+    if (frame.interpreter == -1) {
+        frame.interpreter = current;
+    } else if (frame.interpreter != current) {
+        PyErr_SetString(PyExc_ImportError, "Interpreter change detected - this module can only be "
+                                           "loaded into one interpreter per process.");
+        return nullptr;
+    }
+    PyObject* name = PyObject_GetAttrString(spec, "name");
+    if (!name)
+        return nullptr;
+    PyObject* m = PyModule_NewObject(name);
+    Py_DECREF(name);
+    return m;
+}
+
+// Adds a traceback entry "init <dotted name>" to the pending error.
+void add_init_traceback(PyObject* globals) {
+    std::string what = std::string("init ") + frame.spec->name;
+    PyCodeObject* code = PyCode_NewEmpty(frame.spec->name, what.c_str(), 1);
+    if (!code)
+        return;
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyFrameObject* f = PyFrame_New(PyThreadState_Get(), code, globals, nullptr);
+    Py_DECREF(code);
+    PyErr_Restore(type, value, tb);
+    if (f) {
+        PyTraceBack_Here(f);
+        Py_DECREF(f);
+    }
+}
+
+int frame_exec(PyObject* m) {
+    if (frame.module) {
+        if (frame.module == m)
+            return 0;
+        PyErr_Format(PyExc_RuntimeError,
+                     "Module '%s' has already been imported. Re-initialisation is not supported.",
+                     leaf_name(frame.spec->name));
+        return -1;
+    }
+    frame.module = Py_NewRef(m);
+    PyObject* globals = PyModule_GetDict(m);
+    try {
+        if (!frame.nb_anchor) {
+            std::string anchor = std::string(frame.spec->name) + "._nanobind";
+            frame.nb_anchor = PyModule_New(anchor.c_str());
+            if (!frame.nb_anchor || !nb::register_module(frame.nb_anchor))
+                throw nb::python_error();
+        }
+        init_function_type();
+        if (PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins()) < 0)
+            throw nb::python_error();
+        Module module(m, *frame.spec);
+        frame.spec->body(module);
+        return 0;
+    } catch (nb::python_error& e) {
+        e.restore();
+    } catch (...) {
+    }
+    if (!PyErr_Occurred())
+        PyErr_Format(PyExc_ImportError, "init %s", frame.spec->name);
+    add_init_traceback(globals);
+    Py_CLEAR(frame.module);
+    return -1;
+}
+
+} // namespace
+
+PyObject* module_init(const ModuleSpec& spec) {
+    if (!frame.spec) {
+        frame.spec = &spec;
+        frame.slots[0] = {Py_mod_create, reinterpret_cast<void*>(frame_create)};
+        frame.slots[1] = {Py_mod_exec, reinterpret_cast<void*>(frame_exec)};
+        frame.slots[2] = {0, nullptr};
+        frame.def = {PyModuleDef_HEAD_INIT};
+        frame.def.m_name = leaf_name(spec.name);
+        frame.def.m_doc = spec.doc;
+        frame.def.m_size = 0;
+        frame.def.m_slots = frame.slots;
+    }
+    return PyModuleDef_Init(&frame.def);
+}
+
+Module::Module(nb::handle module, const ModuleSpec& spec)
+    : module_(module), globals_(PyModule_GetDict(module.ptr())), name_(nb::str(spec.name)),
+      spec_(spec) {}
+
+void Module::bind(const char* name, nb::handle value) {
+    if (PyDict_SetItemString(globals_.ptr(), name, value.ptr()) < 0)
+        throw nb::python_error();
+}
+
+nb::object Module::import_hidden(const char* name) {
+    PyObject* m = PyImport_ImportModule(name);
+    if (!m)
+        throw nb::python_error();
+    return nb::steal(m);
+}
+
+nb::object Module::import(const char* name, const char* alias) {
+    nb::object leaf = import_hidden(name);
+    const char* dot = strchr(name, '.');
+    if (alias || !dot) {
+        bind(alias ? alias : name, leaf);
+        return leaf;
+    }
+    // `import a.b` binds the top-level package.
+    std::string top(name, dot);
+    bind(top.c_str(), import_hidden(top.c_str()));
+    return leaf;
+}
+
+nb::object Module::import_name(const char* module, const char* name, int level) {
+    nb::object fromlist = nb::make_tuple(nb::str(name));
+    PyObject* raw = PyImport_ImportModuleLevel(module, globals_.ptr(), nullptr, fromlist.ptr(), level);
+    if (!raw)
+        throw nb::python_error();
+    nb::object mod = nb::steal(raw);
+    PyObject* value = PyObject_GetAttrString(mod.ptr(), name);
+    if (value)
+        return nb::steal(value);
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError))
+        throw nb::python_error();
+    PyErr_Clear();
+    // A submodule that is imported but not yet an attribute of its package.
+    nb::object package = nb::steal(PyObject_GetAttrString(mod.ptr(), "__name__"));
+    if (package.is_valid()) {
+        nb::str full = nb::str("{}.{}").format(package, name);
+        PyObject* sub = PyImport_GetModule(full.ptr());
+        if (sub)
+            return nb::steal(sub);
+    }
+    PyErr_Clear();
+    PyErr_Format(PyExc_ImportError, "cannot import name %S", nb::str(name).ptr());
+    throw nb::python_error();
+}
+
+void Module::from_import(const char* module, std::initializer_list<const char*> names, int level) {
+    for (const char* name : names)
+        bind(name, import_name(module, name, level));
+}
+
+nb::object Module::make_function(const FunctionDef& def, const char* qualname, nb::handle locals) {
+    return binding::make_function(def, globals_, name_, qualname, spec_.style, locals);
+}
+
+nb::object Module::function(const FunctionDef& def) {
+    nb::object f = make_function(def);
+    bind(def.name, f);
+    return f;
+}
+
+nb::object Module::logger(const char* name) {
+    nb::object logging = import_hidden("logging");
+    return logging.attr("getLogger")(name);
+}
+
+void with_warnings_ignored(void (*body)(void*), void* ctx) {
+    nb::object warnings = nb::module_::import_("warnings");
+    nb::object context = warnings.attr("catch_warnings")();
+    context.attr("__enter__")();
+    try {
+        warnings.attr("simplefilter")("ignore");
+        body(ctx);
+    } catch (nb::python_error& e) {
+        // Leave the context with the error held aside, then raise it again.
+        nb::object type = nb::borrow(e.type()), value = nb::borrow(e.value()), tb = e.traceback();
+        context.attr("__exit__")(type, value, tb);
+        throw;
+    } catch (...) {
+        context.attr("__exit__")(nb::none(), nb::none(), nb::none());
+        throw;
+    }
+    context.attr("__exit__")(nb::none(), nb::none(), nb::none());
+}
+
+} // namespace tarnel::binding

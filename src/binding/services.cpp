@@ -1,0 +1,88 @@
+#include "binding/services.h"
+
+#include <cmath>
+#include <cstdarg>
+
+namespace tarnel::binding {
+
+void raise(nb::handle type, std::string_view message) {
+    nb::str text(message.data(), message.size());
+    PyErr_SetObject(type.ptr(), text.ptr());
+    throw nb::python_error();
+}
+
+void raise(nb::handle type) {
+    PyErr_SetNone(type.ptr());
+    throw nb::python_error();
+}
+
+void raise_format(PyObject* type, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PyErr_FormatV(type, format, args);
+    va_end(args);
+    throw nb::python_error();
+}
+
+void raise_from(nb::handle type, std::string_view message, nb::handle cause) {
+    nb::object exc = nb::borrow(type)(nb::str(message.data(), message.size()));
+    if (cause.is_valid()) {
+        PyException_SetCause(exc.ptr(), Py_NewRef(cause.ptr()));
+        PyException_SetContext(exc.ptr(), Py_NewRef(cause.ptr()));
+    } else {
+        // `from None`: no cause, context suppressed.
+        PyException_SetCause(exc.ptr(), nullptr);
+        nb::setattr(exc, "__suppress_context__", nb::bool_(true));
+    }
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr())), exc.ptr());
+    throw nb::python_error();
+}
+
+void reraise(nb::python_error& error) { throw error; }
+
+nb::object error_class(const char* name) {
+    return nb::module_::import_("tarnel.errors").attr(name);
+}
+
+void log(nb::handle logger, const char* level, std::string_view message) {
+    logger.attr(level)(nb::str(message.data(), message.size()));
+}
+
+void warn(nb::handle category, std::string_view message, int stacklevel) {
+    std::string text(message);
+    if (PyErr_WarnEx(category.ptr(), text.c_str(), stacklevel) < 0)
+        throw nb::python_error();
+}
+
+bool isclose(double a, double b, double rel_tol, double abs_tol) {
+    if (rel_tol < 0.0 || abs_tol < 0.0) {
+        PyErr_SetString(PyExc_ValueError, "tolerances must be non-negative");
+        throw nb::python_error();
+    }
+    if (a == b)
+        return true;
+    if (std::isinf(a) || std::isinf(b))
+        return false;
+    const double diff = std::fabs(b - a);
+    return diff <= std::fabs(rel_tol * b) || diff <= std::fabs(rel_tol * a) || diff <= abs_tol;
+}
+
+std::string float_repr(double value) {
+    char* text = PyOS_double_to_string(value, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
+    if (!text)
+        throw nb::python_error();
+    std::string result(text);
+    PyMem_Free(text);
+    return result;
+}
+
+std::string to_string(nb::handle obj) {
+    nb::str text = nb::str(obj);
+    Py_ssize_t size;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (!data)
+        throw nb::python_error();
+    return std::string(data, size);
+}
+
+} // namespace tarnel::binding

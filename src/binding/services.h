@@ -1,0 +1,39 @@
+// Small services every module uses: raising, logging, warnings, float closeness and text.
+#pragma once
+
+#include "binding/function.h"
+
+#include <string>
+#include <string_view>
+
+namespace tarnel::binding {
+
+// Raises `type` (an exception class) with a message. Never returns.
+[[noreturn]] void raise(nb::handle type, std::string_view message);
+[[noreturn]] void raise(nb::handle type);
+// Raises with a printf-style message (PyUnicode_FromFormat codes).
+[[noreturn]] void raise_format(PyObject* type, const char* format, ...);
+// `raise type(message) from cause`; a null cause means `from None` (context suppressed).
+[[noreturn]] void raise_from(nb::handle type, std::string_view message, nb::handle cause);
+// Re-raises `error` unchanged.
+[[noreturn]] void reraise(nb::python_error& error);
+
+// An exception class of the package's `errors` module.
+nb::object error_class(const char* name);
+
+// logger.<level>(message); level is "debug", "info", "warning", "error" or "critical".
+void log(nb::handle logger, const char* level, std::string_view message);
+
+// warnings.warn(message, category, stacklevel).
+void warn(nb::handle category, std::string_view message, int stacklevel = 1);
+
+// The standard library's closeness test (math.isclose), including its tolerance check.
+bool isclose(double a, double b, double rel_tol = 1e-09, double abs_tol = 0.0);
+
+// repr() of a float, which str() equals.
+std::string float_repr(double value);
+
+// str() of any object, as UTF-8.
+std::string to_string(nb::handle obj);
+
+} // namespace tarnel::binding
