@@ -17,11 +17,10 @@ nb::object run(Call&) { return nb::str("derived run"); }
 nb::object kind(Call&) { return nb::str("derived"); }
 nb::object name_get(Call& c) { return c.self().attr("__dict__").attr("get")("_name", nb::none()); }
 
-nb::object echo(Call& c) {
-    nb::list out;
-    for (size_t i = 0; i < c.size(); ++i)
-        out.append(c[i]);
-    return nb::tuple(out);
+nb::object styled_init(Call& c) {
+    nb::setattr(c.self(), "_name", c[1]);
+    nb::setattr(c.self(), "_roughness", c[2]);
+    return nb::none();
 }
 
 void body(Module& m) {
@@ -49,7 +48,7 @@ void body(Module& m) {
     nb::object renamed = m.globals()["_renamed_argument_deprecation"];
     ClassBuilder styled(m, "Styled");
     styled
-        .decorated({"__init__", echo,
+        .decorated({"__init__", styled_init,
                     {self_(), arg("name", Ann::str()).def_none(), kwonly("roughness", Ann::float_()).def(1.0)}},
                    {renamed("old_roughness", "roughness", 87)})
         .method({"name", name_get, {self_()}, Ann::str()})

@@ -194,6 +194,8 @@ void with_warnings_ignored(void (*body)(void*), void* ctx) {
     } catch (nb::python_error& e) {
         // Leave the context with the error held aside, then raise it again.
         nb::object type = nb::borrow(e.type()), value = nb::borrow(e.value()), tb = e.traceback();
+        if (!tb.is_valid())
+            tb = nb::none();
         context.attr("__exit__")(type, value, tb);
         throw;
     } catch (...) {
