@@ -1,0 +1,10 @@
+"""Local stand-in of the platform's web services, for end-to-end tests of the kit.
+
+    with Platform() as platform:
+        platform.worker("sedrona", lambda content: ("SUCCESS", "", {"body": "..."}))
+        ...  # point TARNEL_API_ENDPOINT at platform.url and the job token at platform.token
+"""
+
+from .server import STEPS, AddonError, Platform, RecordedRequest
+
+__all__ = ["STEPS", "AddonError", "Platform", "RecordedRequest"]

@@ -1,0 +1,456 @@
+"""The platform stand-in: a WSGI application served by werkzeug on 127.0.0.1."""
+
+import dataclasses
+import hmac
+import itertools
+import json as jsonlib
+import secrets
+import threading
+import traceback
+from typing import Any, Callable
+
+from werkzeug.exceptions import HTTPException, NotFound
+from werkzeug.routing import Map, RequestRedirect, Rule
+from werkzeug.serving import WSGIRequestHandler, make_server
+from werkzeug.wrappers import Request, Response
+
+API_PREFIX = "/api/"
+
+# Steps whose answers `Platform.fail` can script.
+STEPS = (
+    "create",  # POST jobs/<queue>/
+    "upload",  # job content upload (pre-signed)
+    "start",  # POST jobs/<queue>/<id>/start/
+    "poll",  # GET jobs/<queue>/<id>
+    "result",  # job result download (pre-signed)
+    "temporary_file",  # POST storage/temporary_file/
+    "temporary_upload",  # temporary file upload (pre-signed)
+    "download",  # temporary file download (pre-signed)
+    "addon",  # POST of an add-on job
+    "addon_poll",  # GET of an add-on job
+)
+
+_NOT_AUTHENTICATED = {"detail": "Authentication credentials were not provided."}
+_NOT_FOUND = {"detail": "Not found."}
+
+
+class AddonError(Exception):
+    """Raised by an add-on handler: the add-on job fails with this error name and message."""
+
+    def __init__(self, name, message):
+        super().__init__(name, message)
+        self.name = name
+        self.message = message
+
+
+@dataclasses.dataclass(repr=False)
+class RecordedRequest:
+    """One request as the platform received it."""
+
+    method: str
+    url: str  # without the query string
+    path: str  # the URL's path, e.g. "/api/jobs/melvar/"
+    query: dict
+    headers: dict
+    body: bytes
+    json: Any  # the parsed body of a JSON request, else None
+
+    def __repr__(self):
+        # The authorization header carries the job token: never shown.
+        return f"<RecordedRequest {self.method} {self.path} ({len(self.body)} bytes)>"
+
+
+@dataclasses.dataclass(repr=False)
+class Job:
+    """A worker job: created, uploaded, started, then finished after `polls_left` polls."""
+
+    id: int
+    queue: str
+    worker: Callable
+    polls_left: int
+    upload_fields: dict | None = None  # the form fields sent with the content
+    content: bytes | None = None  # the uploaded file part
+    started: bool = False
+    answer: dict | None = None  # the finished answer, once the worker has run
+
+
+@dataclasses.dataclass(repr=False)
+class AddonJob:
+    id: int
+    path: str
+    body: Any
+    handler: Callable
+    polls_left: int
+    answer: dict | None = None
+
+
+@dataclasses.dataclass(repr=False)
+class StoredObject:
+    content: bytes | None  # None until uploaded
+    kind: str  # "result" or "temporary"
+    file_name: str = ""
+    view_type: str | None = None
+
+
+@dataclasses.dataclass(repr=False)
+class _UploadSlot:
+    fields: dict
+    target: Any  # a Job, or the key of a StoredObject
+
+
+@dataclasses.dataclass
+class _Failure:
+    status: int
+    json: Any
+    times: int | None  # None: every time
+
+
+# The dispatch table: rule, methods, handler name, authorised, scripted-failure step.
+_ROUTES = [
+    ("/api/jobs/<queue>/", ["POST"], "_job_create", True, "create"),
+    ("/api/jobs/<queue>/<int:job_id>/start/", ["POST"], "_job_start", True, "start"),
+    ("/api/jobs/<queue>/<int:job_id>", ["GET"], "_job_poll", True, "poll"),
+    ("/api/storage/temporary_file/", ["POST"], "_temporary_file_create", True, "temporary_file"),
+    ("/api/addon_jobs/<int:job_id>/", ["GET"], "_addon_poll", True, "addon_poll"),
+    # The REST API (entities/, entity_types/, users/current/, files/) joins the table here.
+    # Add-on services: any other POST under the API, looked up among the registered add-ons.
+    ("/api/<path:addon_path>", ["POST"], "_addon_post", True, "addon"),
+    # Pre-signed URLs, outside the API: no authorization.
+    ("/presigned/upload/<slot>/", ["POST", "PUT"], "_upload", False, None),
+    ("/presigned/objects/<key>", ["GET"], "_download", False, None),
+]
+
+
+class _QuietHandler(WSGIRequestHandler):
+    def log_request(self, *args, **kwargs):
+        pass
+
+
+class Platform:
+    """The platform's web services on a free port of 127.0.0.1.
+
+    `url` is the API base URL (ends in "/"), `token` the job token it accepts. Every request is
+    recorded in `requests`. Workers, add-ons and failures are scripted per test; `reset()`
+    clears all of that state.
+    """
+
+    def __init__(self, token=None):
+        self.token = token or secrets.token_urlsafe(16)
+        self.root_url = None
+        self.url = None
+        self._server = None
+        self._thread = None
+        self._lock = threading.RLock()
+        self._routes = Map(
+            [Rule(rule, methods=methods, endpoint=(handler, auth, step)) for rule, methods, handler, auth, step in _ROUTES]
+        )
+        self.reset()
+
+    def __repr__(self):
+        return f"<Platform {self.url or 'stopped'}>"
+
+    # --- lifecycle ---
+
+    def start(self):
+        if self._server is None:
+            self._server = make_server("127.0.0.1", 0, self, threaded=True, request_handler=_QuietHandler)
+            self.root_url = f"http://127.0.0.1:{self._server.server_port}/"
+            self.url = self.root_url + API_PREFIX.lstrip("/")
+            self._thread = threading.Thread(
+                target=self._server.serve_forever, kwargs={"poll_interval": 0.05}, name="devplatform", daemon=True
+            )
+            self._thread.start()
+        return self
+
+    def stop(self):
+        if self._server is not None:
+            self._server.shutdown()
+            self._server.server_close()
+            self._thread.join()
+            self._server = self._thread = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc_info):
+        self.stop()
+
+    def reset(self):
+        """Forget every request, job, stored file, worker, add-on and scripted failure."""
+        with self._lock:
+            self.requests = []
+            self.errors = []  # exceptions raised inside the platform (handler bugs)
+            self.jobs = {}
+            self.addon_jobs = {}
+            self.objects = {}
+            self._workers = {}
+            self._addons = {}
+            self._failures = {}
+            self._slots = {}
+            self._ids = itertools.count(1)
+
+    # --- scripting ---
+
+    def worker(self, queue, fn, polls=0):
+        """Serve `queue` with `fn(content) -> (status, message, result)`.
+
+        `content` is the uploaded file part (bytes); `result` is JSON-able or raw bytes. A job
+        finishes after `polls` not-finished (404) poll answers.
+        """
+        with self._lock:
+            self._workers[queue] = (fn, polls)
+
+    def addon(self, path, handler, polls=0):
+        """Serve the add-on `path` (e.g. "fillspreadsheet/v2/jobs/") with `handler(body, platform)`.
+
+        The handler's return value is the job's result; `AddonError(name, message)` fails the
+        job. The job reports "running" `polls` times first.
+        """
+        with self._lock:
+            self._addons[path.lstrip("/")] = (handler, polls)
+
+    def fail(self, step, status, json=None, times=1):
+        """Answer the next `times` requests of `step` (None: all) with `status` and `json`."""
+        if step not in STEPS:
+            raise ValueError(f"Unknown step {step!r}; steps are {', '.join(STEPS)}")
+        body = {"detail": f"Scripted failure of {step}."} if json is None else json
+        with self._lock:
+            self._failures.setdefault(step, []).append(_Failure(status, body, times))
+
+    # --- storage helpers, for tests and add-on handlers ---
+
+    def store_file(self, content, *, file_name="", view_type=None):
+        """Store `content` in temporary storage; returns its download URL."""
+        with self._lock:
+            key = self._new_key()
+            self.objects[key] = StoredObject(bytes(content), "temporary", file_name or "", view_type)
+            return self._object_url(key)
+
+    def read_file(self, url):
+        """The stored content behind a download URL (LookupError when there is none)."""
+        with self._lock:
+            stored = self.objects.get(self._key_of(url, "presigned/objects/"))
+            if stored is None or stored.content is None:
+                raise LookupError("Nothing is stored at this URL")
+            return stored.content
+
+    def upload_file(self, url, content, fields=None):
+        """Upload `content` to a pre-signed upload URL with its form `fields`, as a service would."""
+        with self._lock:
+            slot = self._slots.get(self._key_of(url, "presigned/upload/").rstrip("/"))
+            if slot is None:
+                raise LookupError("No upload slot at this URL")
+            if not _fields_match(slot.fields, fields or {}):
+                raise ValueError("The upload fields do not match the slot's upload data")
+            self._store_upload(slot, bytes(content), dict(fields or {}))
+
+    # --- WSGI ---
+
+    def __call__(self, environ, start_response):
+        request = Request(environ)
+        with self._lock:
+            try:
+                response = self._dispatch(request)
+            except Exception as error:  # a bug in the platform or in a scripted handler
+                self.errors.append(error)
+                detail = "".join(traceback.format_exception_only(error)).strip()
+                response = _json(500, {"detail": f"devplatform error: {detail}"})
+            finally:
+                request.close()  # the parsed form's spooled files
+        return response(environ, start_response)
+
+    def _dispatch(self, request):
+        body = request.get_data()
+        self.requests.append(
+            RecordedRequest(
+                method=request.method,
+                url=request.base_url,
+                path=request.path,
+                query=request.args.to_dict(),
+                headers=dict(request.headers),
+                body=body,
+                json=_parse_json(body) if request.mimetype == "application/json" else None,
+            )
+        )
+        try:
+            (handler, auth, step), args = self._routes.bind_to_environ(request.environ).match()
+        except RequestRedirect:  # a missing or extra slash is a different URL
+            return _json(404, _NOT_FOUND)
+        except NotFound:
+            return _json(404, _NOT_FOUND)
+        except HTTPException as error:
+            return _json(error.code, {"detail": error.description})
+        if auth and not self._authorised(request):
+            return _json(401, _NOT_AUTHENTICATED)
+        if step is not None and (failure := self._take_failure(step)) is not None:
+            return failure
+        return getattr(self, handler)(request, **args)
+
+    def _authorised(self, request):
+        expected = f"Bearer {self.token}".encode()
+        return hmac.compare_digest(request.headers.get("Authorization", "").encode(), expected)
+
+    def _take_failure(self, step):
+        failures = self._failures.get(step)
+        if not failures:
+            return None
+        failure = failures[0]
+        if failure.times is not None:
+            failure.times -= 1
+            if failure.times <= 0:
+                failures.pop(0)
+        return _json(failure.status, failure.json)
+
+    # --- job endpoints ---
+
+    def _job_create(self, request, queue):
+        if queue not in self._workers:
+            return _json(404, {"detail": f"No worker is available for queue '{queue}'."})
+        fn, polls = self._workers[queue]
+        job = Job(id=next(self._ids), queue=queue, worker=fn, polls_left=polls)
+        self.jobs[job.id] = job
+        upload_url, fields = self._new_slot(job, f"jobs/{job.id}/content")
+        return _json(200, {"id": job.id, "upload_url": upload_url, "upload_data": fields})
+
+    def _job_start(self, request, queue, job_id):
+        job = self._job(queue, job_id)
+        if job is None:
+            return _json(404, _NOT_FOUND)
+        job.started = True
+        return _json(200, {})
+
+    def _job_poll(self, request, queue, job_id):
+        job = self._job(queue, job_id)
+        if job is None or not job.started:
+            return _json(404, _NOT_FOUND)
+        if job.answer is None:
+            if job.polls_left > 0:
+                job.polls_left -= 1
+                return _json(404, _NOT_FOUND)
+            status, message, result = job.worker(job.content)
+            key = self._new_key()
+            content = result if isinstance(result, bytes) else jsonlib.dumps(result).encode()
+            self.objects[key] = StoredObject(content, "result")
+            job.answer = {"status": status, "message": message, "result_url": self._object_url(key)}
+        return _json(200, job.answer)
+
+    def _job(self, queue, job_id):
+        job = self.jobs.get(job_id)
+        return job if job is not None and job.queue == queue else None
+
+    # --- temporary storage ---
+
+    def _temporary_file_create(self, request):
+        payload = _parse_json(request.get_data()) or {}
+        key = self._new_key()
+        self.objects[key] = StoredObject(
+            None, "temporary", payload.get("file_name") or "", request.args.get("view_type")
+        )
+        upload_url, fields = self._new_slot(key, key)
+        return _json(
+            200,
+            {
+                "temporary_upload_url": upload_url,
+                "temporary_upload_kwargs": {"data": fields},
+                "temporary_download_url": self._object_url(key),
+            },
+        )
+
+    # --- add-on services ---
+
+    def _addon_post(self, request, addon_path):
+        if addon_path not in self._addons:
+            return _json(404, _NOT_FOUND)
+        handler, polls = self._addons[addon_path]
+        job = AddonJob(next(self._ids), addon_path, _parse_json(request.get_data()), handler, polls)
+        self.addon_jobs[job.id] = job
+        return _json(201, {"url": f"{self.url}addon_jobs/{job.id}/"})
+
+    def _addon_poll(self, request, job_id):
+        job = self.addon_jobs.get(job_id)
+        if job is None:
+            return _json(404, _NOT_FOUND)
+        if job.answer is None:
+            if job.polls_left > 0:
+                job.polls_left -= 1
+                return _json(200, {"status": "running"})
+            try:
+                job.answer = {"status": "success", "result": job.handler(job.body, self)}
+            except AddonError as error:
+                job.answer = {"status": "failed", "error": {"name": error.name, "message": error.message}}
+        return _json(200, job.answer)
+
+    # --- pre-signed URLs ---
+
+    def _upload(self, request, slot):
+        upload = self._slots.get(slot)
+        is_job = upload is not None and isinstance(upload.target, Job)
+        failure = self._take_failure("upload" if is_job else "temporary_upload")
+        if failure is not None:
+            return failure
+        if upload is None:
+            return _json(404, _NOT_FOUND)
+        if request.method == "PUT":
+            self._store_upload(upload, request.get_data(), {})
+            return Response(status=200)
+        fields = request.form.to_dict()
+        if not _fields_match(upload.fields, fields):
+            return _json(400, {"detail": "The form fields do not match the upload data."})
+        file = request.files.get("file")
+        if file is None:
+            return _json(400, {"detail": "The form has no file part 'file'."})
+        self._store_upload(upload, file.read(), fields)
+        return Response(status=204)
+
+    def _download(self, request, key):
+        stored = self.objects.get(key)
+        failure = self._take_failure("result" if stored is not None and stored.kind == "result" else "download")
+        if failure is not None:
+            return failure
+        if stored is None or stored.content is None:
+            return _json(404, _NOT_FOUND)
+        if stored.kind == "result":
+            return Response(stored.content, 200, mimetype="application/json")
+        response = Response(stored.content, 200, mimetype="text/html" if stored.view_type == "web" else None)
+        if stored.file_name:
+            response.headers.set("Content-Disposition", "attachment", filename=stored.file_name)
+        return response
+
+    # --- internals ---
+
+    def _new_key(self):
+        return secrets.token_hex(8)
+
+    def _object_url(self, key):
+        return f"{self.root_url}presigned/objects/{key}"
+
+    def _new_slot(self, target, key):
+        slot = secrets.token_hex(8)
+        fields = {"key": key, "policy": secrets.token_hex(8)}
+        self._slots[slot] = _UploadSlot(fields, target)
+        return f"{self.root_url}presigned/upload/{slot}/", dict(fields)
+
+    def _store_upload(self, slot, content, fields):
+        if isinstance(slot.target, Job):
+            slot.target.content, slot.target.upload_fields = content, fields
+        else:
+            self.objects[slot.target].content = content
+
+    def _key_of(self, url, prefix):
+        start = f"{self.root_url}{prefix}"
+        return url[len(start) :] if isinstance(url, str) and url.startswith(start) else ""
+
+
+def _fields_match(expected, given):
+    return all(given.get(name) == value for name, value in expected.items())
+
+
+def _parse_json(body):
+    try:
+        return jsonlib.loads(body) if body else None
+    except ValueError:
+        return None
+
+
+def _json(status, payload):
+    return Response(jsonlib.dumps(payload), status, mimetype="application/json")

@@ -1,0 +1,3 @@
+"""Third-party packages as the kit imports them."""
+
+import trimesh

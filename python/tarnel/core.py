@@ -1,0 +1,457 @@
+"""Platform services that the kit's modules rely on: files, colours, HTTP context and helpers."""
+
+import collections
+import functools
+import io
+import numbers
+import os
+import random
+import shutil
+import sys
+import tempfile
+import time
+import uuid
+import warnings
+import weakref
+from importlib import metadata
+
+import requests
+
+from .errors import InternalError
+
+ISCLOSE_ATOL = 1e-4
+ISCLOSE_RTOL = 1e-9
+
+_REQUEST_TIMEOUT = 10
+_CHUNK_SIZE = 1 << 16
+
+
+# --- Files ---------------------------------------------------------------------------------------
+
+# Local path -> the storage that owns it, so that File.from_path(f.source) keeps f's content alive.
+_storages = weakref.WeakValueDictionary()
+
+
+def _remove(path):
+    try:
+        os.remove(path)
+    except FileNotFoundError:
+        pass
+
+
+class _Storage:
+    """A temporary file on disk, removed once no File refers to it any more."""
+
+    __slots__ = ("path", "__weakref__")
+
+    def __init__(self):
+        fd, self.path = tempfile.mkstemp(prefix="tarnel-")
+        os.close(fd)
+        weakref.finalize(self, _remove, self.path)
+        _storages[self.path] = self
+
+
+class File:
+    """A file handle: new and written once, or over bytes, a local path or a URL.
+
+    `File()` is an empty file whose first `open`/`open_binary` gives a writer (which may also
+    read); every later one gives a reader positioned at the start. A URL is downloaded into a
+    temporary file on first access. Temporary storage is removed when no File uses it.
+    """
+
+    def __init__(self):
+        self._init(storage=_Storage(), writable=True)
+
+    def _init(self, *, storage=None, path=None, url=None, headers=None, writable=False):
+        self._storage = storage  # keeps the temporary file alive while this File exists
+        self._path = storage.path if storage is not None else path
+        self._url = url
+        self._headers = headers
+        self._writable = writable
+
+    @classmethod
+    def _make(cls, **kwargs):
+        file = cls.__new__(cls)
+        file._init(**kwargs)
+        return file
+
+    @classmethod
+    def from_data(cls, data):
+        """A file holding `data` (bytes, or str written as UTF-8)."""
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        elif not isinstance(data, (bytes, bytearray, memoryview)):
+            raise TypeError(f"File data must be bytes or str, not {type(data).__name__}")
+        storage = _Storage()
+        with open(storage.path, "wb") as w:
+            w.write(data)
+        return cls._make(storage=storage)
+
+    @classmethod
+    def from_path(cls, path):
+        """A file over a local path; nothing is read until it is opened."""
+        path = os.fspath(path)
+        return cls._make(storage=_storages.get(path), path=path)
+
+    @classmethod
+    def from_url(cls, url, headers=None):
+        """A file over a URL, downloaded with `headers` on first access."""
+        return cls._make(url=url, headers=dict(headers) if headers else None)
+
+    @property
+    def url(self):
+        """The URL the content comes from, or None for a local file."""
+        return self._url
+
+    @property
+    def headers(self):
+        """The request headers of a URL file (a copy), or None."""
+        return dict(self._headers) if self._headers else None
+
+    @property
+    def source(self):
+        """The local path of the content (a URL file is downloaded first)."""
+        return self._local_path()
+
+    def _local_path(self):
+        if self._path is None:
+            storage = _Storage()
+            with _Context.session.get(
+                self._url, headers=self._headers, stream=True, timeout=_REQUEST_TIMEOUT
+            ) as response:
+                response.raise_for_status()
+                with open(storage.path, "wb") as w:
+                    for chunk in response.iter_content(_CHUNK_SIZE):
+                        w.write(chunk)
+            self._storage, self._path = storage, storage.path
+        return self._path
+
+    def open_binary(self):
+        """A binary stream at the start of the file: a writer on a new file, else a reader."""
+        path = self._local_path()
+        if self._writable:
+            self._writable = False
+            return open(path, "r+b")
+        return open(path, "rb")
+
+    def open(self, encoding="utf-8"):
+        """A text stream at the start of the file: a writer on a new file, else a reader."""
+        return io.TextIOWrapper(self.open_binary(), encoding=encoding)
+
+    def getvalue_binary(self):
+        with open(self._local_path(), "rb") as r:
+            return r.read()
+
+    def getvalue(self, encoding="utf-8"):
+        return self.getvalue_binary().decode(encoding)
+
+    def copy(self):
+        """A local file with the same content."""
+        storage = _Storage()
+        shutil.copyfile(self._local_path(), storage.path)
+        return self._make(storage=storage)
+
+
+# --- Colours -------------------------------------------------------------------------------------
+
+
+def _check_int(name, value, high):
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+    value = int(value)
+    if not 0 <= value <= high:
+        raise ValueError(f"{name} must be between 0 and {high}, got {value}")
+    return value
+
+
+class Color:
+    """An RGB colour with integer components 0-255."""
+
+    __slots__ = ("_r", "_g", "_b")
+
+    def __init__(self, r, g, b):
+        self._r = _check_int("Color component 'r'", r, 255)
+        self._g = _check_int("Color component 'g'", g, 255)
+        self._b = _check_int("Color component 'b'", b, 255)
+
+    @classmethod
+    def black(cls):
+        return cls(0, 0, 0)
+
+    @classmethod
+    def white(cls):
+        return cls(255, 255, 255)
+
+    @classmethod
+    def random(cls):
+        return cls(random.randint(0, 255), random.randint(0, 255), random.randint(0, 255))
+
+    @classmethod
+    def from_hollant(cls, code):
+        """The colour of a rendal colour code: r + 256 * g + 65536 * b."""
+        code = _check_int("Colour code", code, 0xFFFFFF)
+        return cls(code & 0xFF, (code >> 8) & 0xFF, code >> 16)
+
+    @property
+    def r(self):
+        return self._r
+
+    @property
+    def g(self):
+        return self._g
+
+    @property
+    def b(self):
+        return self._b
+
+    @property
+    def rgb(self):
+        return self._r, self._g, self._b
+
+    @property
+    def hollant(self):
+        """The rendal programs' integer colour code."""
+        return self._r + (self._g << 8) + (self._b << 16)
+
+    def __iter__(self):
+        return iter(self.rgb)
+
+    def __eq__(self, other):
+        if not isinstance(other, Color):
+            return NotImplemented
+        return self.rgb == other.rgb
+
+    def __hash__(self):
+        return hash(self.rgb)
+
+    def __repr__(self):
+        return f"Color(r={self._r}, g={self._g}, b={self._b})"
+
+
+# --- Platform context and HTTP helpers -----------------------------------------------------------
+
+
+class _Context:
+    """State of the running job; tests set these attributes directly."""
+
+    job_token = os.environ.get("TARNEL_JOB_TOKEN")
+    session = requests.Session()
+    api_local_cache = collections.OrderedDict()
+
+
+def _get_api_endpoint():
+    endpoint = os.environ.get("TARNEL_API_ENDPOINT")
+    if not endpoint:
+        raise EnvironmentError("The platform API endpoint is not set (environment variable TARNEL_API_ENDPOINT)")
+    return endpoint if endpoint.endswith("/") else endpoint + "/"
+
+
+def _get_requests_authorization_header(token):
+    return {"Authorization": "Bearer " + token}
+
+
+def _get_requests_user_agent_header():
+    try:
+        version = metadata.version("tarnel")
+    except metadata.PackageNotFoundError:
+        version = "0.1.0"
+    return {"User-Agent": f"tarnel/{version}"}
+
+
+def _get_requests_headers(token):
+    return {**_get_requests_authorization_header(token), **_get_requests_user_agent_header()}
+
+
+class _MultipartEncoder:
+    """A multipart/form-data body streamed from form fields and one file part.
+
+    Passed to requests as `data`: it reports its length and is read piece by piece, so the file
+    stream is never read whole. The file part (field "file", filename "file") is the stream's
+    whole content from its start; a stream that cannot seek is spooled to disk first.
+    """
+
+    def __init__(self, fields, stream):
+        boundary = uuid.uuid4().hex
+        self.content_type = f"multipart/form-data; boundary={boundary}"
+        head = b"".join(_form_part(boundary, name, value) for name, value in (fields or {}).items())
+        head += (
+            f'--{boundary}\r\nContent-Disposition: form-data; name="file"; filename="file"\r\n'
+            "Content-Type: application/octet-stream\r\n\r\n"
+        ).encode()
+        self._head = head
+        self._tail = f"\r\n--{boundary}--\r\n".encode()
+        self._stream, self._stream_size = _from_start(stream)
+        self._spooled = self._stream is not stream
+        self._length = len(self._head) + self._stream_size + len(self._tail)
+        self._sent = 0
+
+    def __len__(self):
+        return self._length
+
+    def read(self, size=-1):
+        remaining = self._length - self._sent
+        size = remaining if size is None or size < 0 else min(size, remaining)
+        out = bytearray()
+        while len(out) < size:
+            pos = self._sent + len(out)
+            want = size - len(out)
+            stream_start = len(self._head)
+            stream_end = stream_start + self._stream_size
+            if pos < stream_start:
+                out += self._head[pos : pos + want]
+            elif pos < stream_end:
+                data = self._stream.read(min(want, stream_end - pos))
+                if not data:
+                    raise IOError("File stream ended before its size was sent")
+                out += data
+            else:
+                offset = pos - stream_end
+                out += self._tail[offset : offset + want]
+        self._sent += len(out)
+        if self._spooled and self._sent == self._length:
+            self._stream.close()
+        return bytes(out)
+
+    def __iter__(self):
+        while chunk := self.read(_CHUNK_SIZE):
+            yield chunk
+
+
+def _form_part(boundary, name, value):
+    if isinstance(value, str):
+        value = value.encode("utf-8")
+    elif not isinstance(value, bytes):
+        value = str(value).encode("utf-8")
+    name = str(name).replace('"', "%22")
+    return f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"\r\n\r\n'.encode() + value + b"\r\n"
+
+
+def _from_start(stream):
+    """The stream positioned at its start, with its size."""
+    if getattr(stream, "seekable", lambda: False)():
+        stream.seek(0, io.SEEK_END)
+        size = stream.tell()
+        stream.seek(0)
+        return stream, size
+    spool = tempfile.TemporaryFile()
+    shutil.copyfileobj(stream, spool, _CHUNK_SIZE)
+    size = spool.tell()
+    spool.seek(0)
+    return spool, size
+
+
+def _check_addon_answer(response, path):
+    if not 200 <= response.status_code < 300:
+        raise InternalError(f"Add-on service '{path}' answered with HTTP status {response.status_code}")
+
+
+def _post_on_addon_endpoint(path, body, timeout=60, error_mapping=None):
+    """Run a job of the add-on service at `path` with the JSON `body` and return its result.
+
+    The service answers the post with {"url": poll URL}; the poll answers {"status": "running"},
+    {"status": "success", "result": ...} or {"status": "failed", "error": {"name", "message"}}.
+    A failure raises `error_mapping[name](message)`, else InternalError; so does a job that has
+    not ended after `timeout` seconds.
+    """
+    if _Context.job_token is None:
+        raise EnvironmentError("Job token is not initialized")
+    headers = _get_requests_headers(_Context.job_token)
+    response = _Context.session.post(_get_api_endpoint() + path, json=body, headers=headers, timeout=_REQUEST_TIMEOUT)
+    _check_addon_answer(response, path)
+    poll_url = response.json().get("url")
+    if not poll_url:
+        raise InternalError(f"Add-on service '{path}' gave no job URL")
+    start = time.time()
+    while time.time() - start < timeout:
+        response = _Context.session.get(poll_url, headers=headers, timeout=_REQUEST_TIMEOUT)
+        _check_addon_answer(response, path)
+        job = response.json()
+        status = job.get("status")
+        if status == "success":
+            return job.get("result")
+        if status == "failed":
+            error = job.get("error") or {}
+            exception = (error_mapping or {}).get(error.get("name"), InternalError)
+            message = error.get("message")
+            raise exception() if message is None else exception(message)
+        if status != "running":
+            raise InternalError(f"Add-on service '{path}' reported unknown job status {status!r}")
+        time.sleep(1)
+    raise InternalError("Add-on job timed out")
+
+
+# --- Class helpers -------------------------------------------------------------------------------
+
+
+class _SerializableObject:
+    """Base of the kit's objects that serialise themselves."""
+
+
+class _OrderedClass(type):
+    """Metaclass recording the names bound in each class body, in order, as `__fields__`."""
+
+    @classmethod
+    def __prepare__(mcs, name, bases, **kwargs):
+        return {}
+
+    def __new__(mcs, name, bases, namespace, **kwargs):
+        cls = super().__new__(mcs, name, bases, namespace, **kwargs)
+        cls.__fields__ = [key for key in namespace if not (key.startswith("__") and key.endswith("__"))]
+        return cls
+
+
+# --- Argument deprecations -----------------------------------------------------------------------
+
+# Code objects of the wrappers below, so that a warning skips nested wrappers' frames.
+_deprecation_wrappers = set()
+
+
+def _warn_deprecated(message):
+    # Attribute the warning to the caller of the outermost deprecation wrapper.
+    frame, level = sys._getframe(1), 2
+    while frame.f_back is not None and frame.f_back.f_code in _deprecation_wrappers:
+        frame, level = frame.f_back, level + 1
+    warnings.warn(message, DeprecationWarning, stacklevel=level + 1)
+
+
+def _renamed_argument_deprecation(old_name, new_name, version):
+    """Decorator: keyword `old_name` warns and is passed on as `new_name`."""
+
+    def decorator(func):
+        @functools.wraps(func)
+        def wrapper(*args, **kwargs):
+            if old_name in kwargs:
+                _warn_deprecated(
+                    f"Argument '{old_name}' is renamed to '{new_name}' and will be removed in version {version}"
+                )
+                if new_name in kwargs:
+                    raise TypeError(f"{wrapper.__name__}() got values for both '{old_name}' and '{new_name}'")
+                kwargs[new_name] = kwargs.pop(old_name)
+            return func(*args, **kwargs)
+
+        _deprecation_wrappers.add(wrapper.__code__)
+        return wrapper
+
+    return decorator
+
+
+def _removed_argument_deprecation(name, position, version):
+    """Decorator: argument `name` warns; given by position (index `position`, `self` counted) it is dropped."""
+
+    def decorator(func):
+        @functools.wraps(func)
+        def wrapper(*args, **kwargs):
+            if len(args) > position:
+                _warn_deprecated(
+                    f"Argument '{name}' is deprecated and will be removed in version {version};"
+                    " its positional value is ignored"
+                )
+                args = args[:position] + args[position + 1 :]
+            elif name in kwargs:
+                _warn_deprecated(f"Argument '{name}' is deprecated and will be removed in version {version}")
+            return func(*args, **kwargs)
+
+        _deprecation_wrappers.add(wrapper.__code__)
+        return wrapper
+
+    return decorator

@@ -1,0 +1,71 @@
+"""Fixtures shared by every test folder."""
+
+import collections
+import importlib
+import sys
+import time as real_time
+from pathlib import Path
+
+import pytest
+
+# devplatform lives at the repository root and is not installed.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+
+import devplatform  # noqa: E402
+import tarnel.core  # noqa: E402
+
+
+@pytest.fixture(scope="session")
+def _platform_server():
+    with devplatform.Platform() as server:
+        yield server
+
+
+@pytest.fixture
+def platform(_platform_server, monkeypatch):
+    """A running devplatform, emptied, with the kit's endpoint and job token pointing at it."""
+    _platform_server.reset()
+    monkeypatch.setenv("TARNEL_API_ENDPOINT", _platform_server.url)
+    monkeypatch.setattr(tarnel.core._Context, "job_token", _platform_server.token)
+    monkeypatch.setattr(tarnel.core._Context, "api_local_cache", collections.OrderedDict())
+    yield _platform_server
+    errors, _platform_server.errors = _platform_server.errors, []
+    if errors:
+        pytest.fail(f"devplatform raised inside a request: {errors[0]!r}", pytrace=False)
+
+
+class VirtualClock:
+    """Stands in for the `time` module: `time()` gives virtual seconds, `sleep` advances them."""
+
+    def __init__(self, monkeypatch, start=1_700_000_000.0):
+        self._monkeypatch = monkeypatch
+        self.now = start
+        self.sleeps = []
+
+    def time(self):
+        return self.now
+
+    monotonic = perf_counter = time
+
+    def sleep(self, seconds):
+        self.sleeps.append(seconds)
+        self.now += seconds
+
+    def advance(self, seconds):
+        self.now += seconds
+
+    def install(self, module):
+        """Replace `module.time` (a module or its dotted name) by this clock for the test."""
+        if isinstance(module, str):
+            module = importlib.import_module(module)
+        self._monkeypatch.setattr(module, "time", self)
+        return self
+
+    def __getattr__(self, name):
+        return getattr(real_time, name)
+
+
+@pytest.fixture
+def clock(monkeypatch):
+    """A virtual clock; `clock.install(module)` makes that module's `time` use it."""
+    return VirtualClock(monkeypatch)
