@@ -3,5 +3,6 @@
 
 #include "binding/classes.h"
 #include "binding/function.h"
+#include "binding/iterator.h"
 #include "binding/module.h"
 #include "binding/services.h"

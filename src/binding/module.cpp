@@ -1,5 +1,7 @@
 #include "binding/module.h"
 
+#include "binding/iterator.h"
+
 #include <frameobject.h>
 
 namespace tarnel::binding {
@@ -186,23 +188,15 @@ nb::object Module::logger(const char* name) {
 
 void with_warnings_ignored(void (*body)(void*), void* ctx) {
     nb::object warnings = nb::module_::import_("warnings");
-    nb::object context = warnings.attr("catch_warnings")();
-    context.attr("__enter__")();
+    With context(warnings.attr("catch_warnings")());
     try {
         warnings.attr("simplefilter")("ignore");
         body(ctx);
     } catch (nb::python_error& e) {
-        // Leave the context with the error held aside, then raise it again.
-        nb::object type = nb::borrow(e.type()), value = nb::borrow(e.value()), tb = e.traceback();
-        if (!tb.is_valid())
-            tb = nb::none();
-        context.attr("__exit__")(type, value, tb);
-        throw;
-    } catch (...) {
-        context.attr("__exit__")(nb::none(), nb::none(), nb::none());
+        context.exit(e);
         throw;
     }
-    context.attr("__exit__")(nb::none(), nb::none(), nb::none());
+    context.exit();
 }
 
 } // namespace tarnel::binding

@@ -16,6 +16,12 @@ void raise(nb::handle type) {
     throw nb::python_error();
 }
 
+void raise_with(nb::handle type, nb::handle argument) {
+    nb::object exc = nb::borrow(type)(argument);
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr())), exc.ptr());
+    throw nb::python_error();
+}
+
 void raise_format(PyObject* type, const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -11,6 +11,8 @@ namespace tarnel::binding {
 // Raises `type` (an exception class) with a message. Never returns.
 [[noreturn]] void raise(nb::handle type, std::string_view message);
 [[noreturn]] void raise(nb::handle type);
+// Raises type(argument) with any object as its one argument.
+[[noreturn]] void raise_with(nb::handle type, nb::handle argument);
 // Raises with a printf-style message (PyUnicode_FromFormat codes).
 [[noreturn]] void raise_format(PyObject* type, const char* format, ...);
 // `raise type(message) from cause`; a null cause means `from None` (context suppressed).

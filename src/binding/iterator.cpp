@@ -1,0 +1,156 @@
+#include "binding/iterator.h"
+
+#include <structmember.h>
+
+namespace tarnel::binding {
+
+namespace {
+
+struct IteratorObject {
+    PyObject_HEAD
+    IteratorState* state; // null once closed
+    PyObject* weakrefs;
+};
+
+PyTypeObject* iterator_type = nullptr;
+
+void close_state(IteratorObject* it) {
+    if (IteratorState* state = it->state) {
+        it->state = nullptr;
+        try {
+            state->close();
+        } catch (nb::python_error& e) {
+            e.restore();
+        } catch (...) {
+        }
+        delete state;
+    }
+}
+
+PyObject* iterator_next(PyObject* self) {
+    auto* it = reinterpret_cast<IteratorObject*>(self);
+    if (!it->state)
+        return nullptr;
+    try {
+        nb::object item = it->state->next();
+        if (item.is_valid())
+            return item.release().ptr();
+    } catch (nb::python_error& e) {
+        e.restore();
+    } catch (std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    }
+    // Ended or failed: close, keeping a pending error ahead of any raised while closing.
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    close_state(it);
+    if (type) {
+        PyErr_Clear();
+        PyErr_Restore(type, value, tb);
+    }
+    return nullptr;
+}
+
+PyObject* iterator_close(PyObject* self, PyObject*) {
+    close_state(reinterpret_cast<IteratorObject*>(self));
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+void iterator_dealloc(PyObject* self) {
+    auto* it = reinterpret_cast<IteratorObject*>(self);
+    PyTypeObject* type = Py_TYPE(self);
+    if (it->weakrefs)
+        PyObject_ClearWeakRefs(self);
+    PyObject *etype, *evalue, *etb;
+    PyErr_Fetch(&etype, &evalue, &etb);
+    close_state(it);
+    if (PyErr_Occurred())
+        PyErr_WriteUnraisable(self);
+    PyErr_Restore(etype, evalue, etb);
+    PyObject_Free(self);
+    Py_DECREF(type);
+}
+
+PyMethodDef iterator_methods[] = {
+    {"close", iterator_close, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMemberDef iterator_members[] = {
+    {"__weaklistoffset__", T_PYSSIZET, offsetof(IteratorObject, weakrefs), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+PyType_Slot iterator_slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(iterator_dealloc)},
+    {Py_tp_iter, reinterpret_cast<void*>(PyObject_SelfIter)},
+    {Py_tp_iternext, reinterpret_cast<void*>(iterator_next)},
+    {Py_tp_methods, iterator_methods},
+    {Py_tp_members, iterator_members},
+    {0, nullptr},
+};
+
+PyType_Spec iterator_spec = {
+    "tarnel.compiled_generator",
+    sizeof(IteratorObject),
+    0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE,
+    iterator_slots,
+};
+
+} // namespace
+
+nb::object make_iterator(std::unique_ptr<IteratorState> state) {
+    if (!iterator_type) {
+        PyObject* t = PyType_FromSpec(&iterator_spec);
+        if (!t)
+            throw nb::python_error();
+        iterator_type = reinterpret_cast<PyTypeObject*>(t);
+    }
+    auto* it = PyObject_New(IteratorObject, iterator_type);
+    if (!it)
+        throw nb::python_error();
+    it->state = state.release();
+    it->weakrefs = nullptr;
+    return nb::steal(reinterpret_cast<PyObject*>(it));
+}
+
+With::With(nb::handle manager) {
+    nb::object type = nb::borrow(reinterpret_cast<PyObject*>(Py_TYPE(manager.ptr())));
+    nb::object enter = type.attr("__enter__");
+    exit_ = type.attr("__exit__");
+    value_ = enter(manager);
+    exit_ = nb::steal(PyMethod_New(exit_.ptr(), manager.ptr()));
+    if (!exit_.is_valid())
+        throw nb::python_error();
+}
+
+With::~With() {
+    if (!exit_.is_valid())
+        return;
+    // Unwinding past an open context: leave it without raising from a destructor.
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyObject* r = PyObject_CallFunctionObjArgs(exit_.ptr(), Py_None, Py_None, Py_None, nullptr);
+    if (!r)
+        PyErr_Clear();
+    Py_XDECREF(r);
+    PyErr_Restore(type, value, tb);
+}
+
+void With::exit() {
+    nb::object exit = std::move(exit_);
+    exit(nb::none(), nb::none(), nb::none());
+}
+
+bool With::exit(nb::python_error& error) {
+    nb::object exit = std::move(exit_);
+    nb::object tb = error.traceback();
+    nb::object r = exit(nb::borrow(error.type()), nb::borrow(error.value()),
+                        tb.is_valid() ? tb : nb::none());
+    return PyObject_IsTrue(r.ptr()) == 1;
+}
+
+} // namespace tarnel::binding

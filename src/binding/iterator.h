@@ -1,0 +1,43 @@
+// Lazy iterators written in C++ that behave like generators: nothing runs before the first
+// item is requested, and close() (or the end, a failure, or release) closes them once.
+#pragma once
+
+#include "binding/function.h"
+
+#include <memory>
+
+namespace tarnel::binding {
+
+class IteratorState {
+public:
+    virtual ~IteratorState() = default;
+    // The next item, or an invalid object when exhausted.
+    virtual nb::object next() = 0;
+    // Releases what the iterator holds; called once, at the end, on failure or on close().
+    virtual void close() {}
+};
+
+nb::object make_iterator(std::unique_ptr<IteratorState> state);
+
+// The `with` statement: enters a context manager and leaves it once, passing the pending
+// exception (if any) to __exit__ as a `with` block does.
+class With {
+public:
+    explicit With(nb::handle manager);
+    ~With();
+    With(const With&) = delete;
+    With& operator=(const With&) = delete;
+
+    nb::handle value() const { return value_; }
+    // Leaves the context after success.
+    void exit();
+    // Leaves the context with `error` as the exception that ended the block; true when the
+    // manager suppresses it.
+    bool exit(nb::python_error& error);
+
+private:
+    nb::object exit_;
+    nb::object value_;
+};
+
+} // namespace tarnel::binding

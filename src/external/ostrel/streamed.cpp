@@ -1,0 +1,398 @@
+// _StreamedDict: a read-only dictionary over a JSON result file, with streamed access to one
+// string value.
+#include "ostrel.h"
+
+#include "codec.h"
+
+#include <optional>
+
+namespace tarnel::ostrel {
+
+namespace {
+
+constexpr Py_ssize_t default_buffer = 65536;
+constexpr size_t base64_quantum = 4;                // _BASE64_MIN_DECODE_CHUNK
+constexpr size_t base64_piece = 65536;              // base64_quantum ** 8
+constexpr char non_ascii_mark = static_cast<char>(0x80); // stands for one non-ASCII character
+
+Py_ssize_t length(nb::handle value) {
+    Py_ssize_t n = PyObject_Length(value.ptr());
+    if (n < 0)
+        throw nb::python_error();
+    return n;
+}
+
+[[noreturn]] void raise_not_found(nb::handle what) {
+    raise(nb::handle(PyExc_ValueError), "Could not find " + to_string(what) + " in file.");
+}
+
+// The bytes between the first `from` at or after `start` and the next `to` (or the end).
+class Between {
+public:
+    Between(nb::handle file, nb::handle from, nb::handle to, Py_ssize_t start, Py_ssize_t buffer)
+        : file_(nb::borrow(file)), from_(nb::borrow(from)), to_(nb::borrow(to)), start_(start),
+          buffer_(buffer) {}
+
+    nb::object next() {
+        ByteStream file(file_);
+        if (!started_) {
+            started_ = true;
+            Py_ssize_t pos_start = find_word_position(file, from_, start_, buffer_);
+            if (pos_start == -1)
+                raise_not_found(from_);
+            pos_start += length(from_);
+            if (!to_.is_none() && length(to_) != 0) {
+                end_ = find_word_position(file, to_, pos_start, buffer_);
+                if (end_ == -1)
+                    raise_not_found(to_);
+            } else {
+                end_ = file.seek(0, 2);
+            }
+            file.seek(pos_start);
+        }
+        const Py_ssize_t left = end_ - file.tell();
+        const Py_ssize_t size = left < buffer_ ? left : buffer_;
+        if (size <= 0) // an end before the start ends the stream at once
+            return {};
+        return file.read(size);
+    }
+
+private:
+    nb::object file_, from_, to_;
+    Py_ssize_t start_, buffer_;
+    Py_ssize_t end_ = 0;
+    bool started_ = false;
+};
+
+// The raw bytes of one string value, found by the key's text "<key>":.
+class ValueStream {
+public:
+    ValueStream(nb::handle self, nb::handle key, Py_ssize_t buffer)
+        : source_(nb::borrow(self).attr("_file")), encoding_(nb::borrow(self).attr("_encoding")),
+          key_(nb::borrow(key)), buffer_(buffer) {}
+
+    nb::handle encoding() const { return encoding_; }
+
+    nb::object next() {
+        if (!between_) {
+            nb::object key_text = nb::str("\"") + nb::str(key_) + nb::str("\":");
+            nb::object key_string = key_text.attr("encode")(encoding_);
+            nb::object quotes = nb::str("\"").attr("encode")(encoding_);
+            stream_.emplace(source_.attr("open_binary")());
+            ByteStream file(stream_->value());
+            const Py_ssize_t pos = find_word_position(file, key_string, 0, default_buffer);
+            if (pos == -1)
+                raise(nb::handle(PyExc_ValueError),
+                      "Could not find key " + to_string(key_) + " in file");
+            between_.emplace(stream_->value(), quotes, quotes, pos + length(key_string), buffer_);
+        }
+        return between_->next();
+    }
+
+    void close() {
+        between_.reset();
+        if (stream_) {
+            stream_->exit();
+            stream_.reset();
+        }
+    }
+
+private:
+    nb::object source_, encoding_, key_;
+    Py_ssize_t buffer_;
+    std::optional<With> stream_;
+    std::optional<Between> between_;
+};
+
+class BetweenIterator final : public IteratorState {
+public:
+    explicit BetweenIterator(Between between) : between_(std::move(between)) {}
+    nb::object next() override { return between_.next(); }
+
+private:
+    Between between_;
+};
+
+class ValueIterator final : public IteratorState {
+public:
+    ValueIterator(nb::handle self, nb::handle key, Py_ssize_t buffer) : stream_(self, key, buffer) {}
+    nb::object next() override {
+        nb::object piece = stream_.next();
+        if (!piece.is_valid())
+            return {};
+        return piece.attr("decode")(stream_.encoding());
+    }
+    void close() override { stream_.close(); }
+
+private:
+    ValueStream stream_;
+};
+
+// Appends the characters of `text` to `out`, one byte each (non-ASCII ones marked).
+void append_characters(nb::handle text, std::string& out) {
+    PyObject* s = text.ptr();
+    const Py_ssize_t n = PyUnicode_GET_LENGTH(s);
+    if (PyUnicode_IS_ASCII(s)) {
+        out.append(static_cast<const char*>(PyUnicode_DATA(s)), static_cast<size_t>(n));
+        return;
+    }
+    const int kind = PyUnicode_KIND(s);
+    const void* data = PyUnicode_DATA(s);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        Py_UCS4 ch = PyUnicode_READ(kind, data, i);
+        out.push_back(ch < 128 ? static_cast<char>(ch) : non_ascii_mark);
+    }
+}
+
+// Decodes base64 pieces of a value and writes their bytes, gunzipped when asked.
+class PieceWriter {
+public:
+    PieceWriter(nb::handle write, bool decompress) : write_(nb::borrow(write)) {
+        if (decompress)
+            gzip_.emplace();
+    }
+
+    void piece(std::string_view text) {
+        if (text.find(non_ascii_mark) != std::string_view::npos)
+            raise(nb::handle(PyExc_ValueError), "string argument should contain only ASCII characters");
+        decoded_.clear();
+        Base64Result r = base64_decode(text, decoded_);
+        if (r.status != Base64Status::Ok) {
+            nb::object error = nb::module_::import_("binascii").attr("Error");
+            if (r.status == Base64Status::IncorrectPadding)
+                raise(error, "Incorrect padding");
+            raise(error, "Invalid base64-encoded string: number of data characters (" +
+                             std::to_string(r.data_characters) +
+                             ") cannot be 1 more than a multiple of 4");
+        }
+        if (!gzip_) {
+            emit(decoded_.data(), decoded_.size());
+            return;
+        }
+        GzipDecoder::Error error{};
+        if (!gzip_->feed(decoded_, [this](const char* d, size_t n) { emit(d, n); }, error))
+            raise(nb::module_::import_("zlib").attr("error"), error.message);
+    }
+
+    bool gzip_unfinished() const { return gzip_ && !gzip_->finished(); }
+
+private:
+    void emit(const char* data, size_t size) {
+        if (size)
+            write_(nb::bytes(data, size));
+    }
+
+    nb::object write_;
+    std::optional<GzipDecoder> gzip_;
+    std::string decoded_;
+};
+
+// Thrown as the cause of a failed decompression, reported through the log.
+struct TruncatedGzip {};
+
+nb::object get_value_as_file(Call& c) {
+    nb::handle self = c.self();
+    nb::handle key = c[1];
+    const bool decompress = truthy(c[3]);
+    const bool decode = truthy(c[2]) || decompress;
+    nb::object file = c.global(n_File)();
+    With writer(file.attr("open_binary")());
+    try {
+        try {
+            PieceWriter pieces(writer.value().attr("write"), decompress);
+            ValueStream value(self, key, default_buffer);
+            nb::object text_encoding = self.attr("encoding");
+            std::string pending;
+            size_t offset = 0;
+            for (;;) {
+                nb::object raw = value.next();
+                if (!raw.is_valid())
+                    break;
+                nb::object chunk = raw.attr("decode")(value.encoding());
+                if (!decode) {
+                    writer.value().attr("write")(chunk.attr("encode")(text_encoding));
+                    continue;
+                }
+                append_characters(chunk, pending);
+                while (pending.size() - offset >= base64_piece) {
+                    pieces.piece(std::string_view(pending).substr(offset, base64_piece));
+                    offset += base64_piece;
+                }
+                pending.erase(0, offset);
+                offset = 0;
+            }
+            value.close();
+            if (decode) {
+                for (size_t size = base64_piece; size >= base64_quantum; size /= base64_quantum)
+                    while (pending.size() - offset >= size) {
+                        pieces.piece(std::string_view(pending).substr(offset, size));
+                        offset += size;
+                    }
+                if (pending.size() != offset)
+                    raise(nb::handle(PyExc_ValueError),
+                          "Value could not be decoded with base64 properly");
+                if (pieces.gzip_unfinished())
+                    throw TruncatedGzip{};
+            }
+        } catch (nb::python_error& e) {
+            writer.exit(e);
+            throw;
+        }
+        writer.exit();
+        return c.global(n_File).attr("from_path")(file.attr("source"));
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_ValueError))
+            throw;
+        log_error(c, result_content_not_present);
+        return nb::none();
+    } catch (TruncatedGzip&) {
+        writer.exit();
+        log_error(c, "Value of key " + to_string(key) +
+                         " could not be decompressed: the gzip stream is truncated");
+        return nb::none();
+    }
+}
+
+nb::object init(Call& c) {
+    nb::setattr(c.self(), "_file", c[1]);
+    nb::setattr(c.self(), "_encoding", c[2]);
+    nb::setattr(c.self(), "_keys", nb::none());
+    return nb::none();
+}
+
+nb::object from_url(Call& c) {
+    nb::object downloaded = c.global(n_File).attr("from_url")(c[1]);
+    return nb::borrow(c[0])(downloaded.attr("copy")(), c[2]);
+}
+
+nb::object from_dict(Call& c) {
+    nb::object text = c.global(n_json).attr("dumps")(c[1]);
+    nb::object file = c.global(n_File).attr("from_data")(text.attr("encode")(c[2]));
+    return nb::borrow(c[0])(file, c[2]);
+}
+
+nb::object encoding(Call& c) { return c.self().attr("_encoding"); }
+
+nb::object keys(Call& c) {
+    nb::handle self = c.self();
+    if (self.attr("_keys").is_none())
+        nb::setattr(self, "_keys", self.attr("to_dict")().attr("keys")());
+    return self.attr("_keys");
+}
+
+nb::object contains(Call& c) {
+    int r = PySequence_Contains(c.self().attr("keys")().ptr(), c[1].ptr());
+    if (r < 0)
+        throw nb::python_error();
+    return nb::bool_(r == 1);
+}
+
+nb::object getitem(Call& c) {
+    int r = PySequence_Contains(c.self().attr("keys")().ptr(), c[1].ptr());
+    if (r < 0)
+        throw nb::python_error();
+    if (!r)
+        raise_with(nb::handle(PyExc_KeyError), c[1]);
+    return c.self().attr("to_dict")()[c[1]];
+}
+
+nb::object get(Call& c) {
+    PyObject* value = PyObject_GetItem(c.self().ptr(), c[1].ptr());
+    if (value)
+        return nb::steal(value);
+    if (!PyErr_ExceptionMatches(PyExc_KeyError))
+        throw nb::python_error();
+    PyErr_Clear();
+    return nb::borrow(c[2]);
+}
+
+nb::object items(Call& c) { return c.self().attr("to_dict")().attr("items")(); }
+
+nb::object to_dict(Call& c) {
+    With stream(c.self().attr("_file").attr("open_binary")());
+    nb::object result;
+    try {
+        result = c.global(n_json).attr("load")(stream.value());
+    } catch (nb::python_error& e) {
+        stream.exit(e);
+        throw;
+    }
+    stream.exit();
+    return result;
+}
+
+Py_ssize_t index_arg(nb::handle value) {
+    Py_ssize_t n = PyNumber_AsSsize_t(value.ptr(), PyExc_OverflowError);
+    if (n == -1 && PyErr_Occurred())
+        throw nb::python_error();
+    return n;
+}
+
+nb::object stream_dict_value(Call& c) {
+    return make_iterator(std::make_unique<ValueIterator>(c.self(), c[1], index_arg(c[2])));
+}
+
+nb::object stream_between_strings(Call& c) {
+    return make_iterator(std::make_unique<BetweenIterator>(
+        Between(c[1], c[2], c[3], index_arg(c[4]), index_arg(c[5]))));
+}
+
+nb::object find_word(Call& c) {
+    return nb::int_(find_word_position(ByteStream(c[0]), c[1], index_arg(c[2]), index_arg(c[3])));
+}
+
+} // namespace
+
+void bind_streamed_dict(Module& m) {
+    ClassBuilder cls(m, "_StreamedDict", {},
+                     " Class used by the execute method of ExternalProgram to hold the "
+                     "result_content, so that it can be handled both as a dict (backward "
+                     "compatibility) and streamed, to cope with large files. ");
+    auto encoding_arg = [] { return arg("encoding", Ann::str()).def("utf-8"); };
+    cls.method({"__init__", init, {self_(), arg("file", Ann::expr("File")), encoding_arg()}})
+        .class_method({"from_url", from_url, {cls_(), arg("url", Ann::str()), encoding_arg()},
+                       Ann::text_ref("_StreamedDict")})
+        .class_method({"from_dict", from_dict, {cls_(), arg("d", Ann::dict()), encoding_arg()},
+                       Ann::text_ref("_StreamedDict")})
+        .property({"encoding", encoding, {self_()}, Ann::str()})
+        .method({"keys", keys, {self_()}, Ann::expr("KeysView[str]")})
+        .method({"__contains__", contains, {self_(), arg("item", Ann::expr("Any"))}, Ann::bool_()})
+        .method({"__getitem__", getitem, {self_(), arg("item", Ann::str())}, Ann::expr("Any")})
+        .method({"get", get, {self_(), arg("key", Ann::str()), arg("default", Ann::expr("Any")).def_none()},
+                 Ann::expr("Any")})
+        .method({"items", items, {self_()}, Ann::expr("ItemsView[str, Any]")})
+        .method({"to_dict", to_dict, {self_()}, Ann::dict()})
+        .method({"stream_dict_value", stream_dict_value,
+                 {self_(), arg("key", Ann::str()), kwonly("buffer_size", Ann::int_()).def(65536)},
+                 Ann::expr("Iterator[str]"),
+                 " Returns the value of the key as an iterator without loading the content in "
+                 "memory. Only works for a key and a string value written in double quotes, with "
+                 "no double-quote character inside the value.\n\n"
+                 "        :param buffer_size: number of characters returned by one step of the "
+                 "iterator.\n        "})
+        .method({"get_value_as_file", get_value_as_file,
+                 {self_(), arg("key", Ann::str()), kwonly("base64_decode", Ann::bool_()).def(true),
+                  kwonly("decompress", Ann::bool_()).def(false)},
+                 Ann::expr("Optional[File]"),
+                 " Returns the value of the key as a file without loading the content in "
+                 "memory.\n\n"
+                 "        :param base64_decode: decode the value from base64 first.\n"
+                 "        :param decompress: decompress and base64-decode the value.\n        "})
+        .class_method({"_stream_between_strings", stream_between_strings,
+                       {cls_(), arg("file", Ann::expr("IO")), arg("string_from", Ann::expr("AnyStr")),
+                        arg("string_to", Ann::expr("AnyStr")).def_none(),
+                        kwonly("start", Ann::int_()).def(0),
+                        kwonly("buffer_size", Ann::int_()).def(65536)},
+                       Ann::expr("Iterator[AnyStr]")})
+        .static_method({"_find_word_position", find_word,
+                        {arg("file", Ann::expr("IO")), arg("word", Ann::expr("AnyStr")),
+                         kwonly("start", Ann::int_()).def(0),
+                         kwonly("buffer_size", Ann::int_()).def(65536)},
+                        Ann::int_(),
+                        " Finds the first occurrence of the literal word within the file and "
+                        "returns its absolute position: the start position is not subtracted "
+                        "from it. "});
+    cls.finish_and_bind();
+}
+
+} // namespace tarnel::ostrel

@@ -1,0 +1,221 @@
+"""The streamed result dictionary: dictionary face, word search, value streams and decoding."""
+
+import base64
+import gzip
+import io
+import json
+import logging
+import random
+
+import pytest
+
+from tarnel.core import File
+from tarnel.external.ostrel import RESULT_CONTENT_NOT_PRESENT, _StreamedDict
+
+
+def streamed(text, encoding="utf-8"):
+    return _StreamedDict(File.from_data(text.encode(encoding) if isinstance(text, str) else text),
+                         encoding)
+
+
+class CountingFile:
+    """A File whose binary opens are counted."""
+
+    def __init__(self, data):
+        self.file = File.from_data(data)
+        self.opens = 0
+
+    def open_binary(self):
+        self.opens += 1
+        return self.file.open_binary()
+
+
+def test_dictionary_face():
+    source = CountingFile(b'{"a": 1, "b": [2, 3], "c": null}')
+    d = _StreamedDict(source)
+    assert d.encoding == "utf-8"
+    keys = d.keys()
+    assert keys is d.keys() and list(keys) == ["a", "b", "c"]
+    assert source.opens == 1
+    assert "a" in d and "z" not in d and source.opens == 1
+    assert d.get("z", 5) == 5 and source.opens == 1
+    assert d["b"] == [2, 3] and source.opens == 2
+    assert d.get("c", 5) is None
+    with pytest.raises(KeyError) as info:
+        d["z"]
+    assert info.value.args == ("z",)
+    assert dict(d.items()) == {"a": 1, "b": [2, 3], "c": None}
+    assert d.to_dict() is not d.to_dict()
+
+
+def test_to_dict_results():
+    assert streamed("null").to_dict() is None
+    assert streamed('{"é": 1}', "utf-16").to_dict() == {"é": 1}
+    with pytest.raises(TypeError, match="^Expected dict, got list$"):
+        streamed("[1]").to_dict()
+    with pytest.raises(json.JSONDecodeError):
+        streamed("{").keys()
+
+
+def test_constructors_and_argument_checks(platform):
+    d = _StreamedDict.from_dict({"k": "v", "é": "ü"}, "ascii")
+    assert d._file.getvalue_binary() == b'{"k": "v", "\\u00e9": "\\u00fc"}'
+    assert list(d.stream_dict_value("k")) == ["v"]
+    url = platform.store_file(b'{"x": "remote"}')
+    remote = _StreamedDict.from_url(url)
+    assert remote.to_dict() == {"x": "remote"} and remote.to_dict() == {"x": "remote"}
+    assert sum(1 for r in platform.requests if r.method == "GET") == 1
+    with pytest.raises(TypeError, match=r"Argument 'd' has incorrect type \(expected dict, got list\)"):
+        _StreamedDict.from_dict([])
+    with pytest.raises(TypeError, match=r"Argument 'encoding' has incorrect type"):
+        _StreamedDict(File.from_data(b"{}"), b"utf-8")
+    with pytest.raises(TypeError, match=r"Argument 'key' has incorrect type"):
+        d.get_value_as_file(1)
+
+
+# Word search ------------------------------------------------------------------------------------
+
+@pytest.mark.parametrize(
+    "data, word, start, buffer_size, expected",
+    [(b"abcdef", b"cd", 0, 65536, 2), (b"abcdef", b"zz", 0, 65536, -1),
+     (b"abcdef", b"cd", 6, 65536, -1), (b"abcdef", b"cd", 60, 65536, -1),
+     (b"abcdef", b"ef", 0, 2, 4), (b"abcdef", b"cde", 0, 3, 2),
+     (b"aaXaa", b"X", 3, 1, -1), (b"x" * 70000 + b"KEY", b"KEY", 0, 65536, 70000),
+     (b"x" * 65535 + b"KEY", b"KEY", 0, 65536, 65535), (b"abab", b"ab", 2, 4, 2)],
+)
+def test_find_word_position(data, word, start, buffer_size, expected):
+    assert _StreamedDict._find_word_position(io.BytesIO(data), word, start=start,
+                                             buffer_size=buffer_size) == expected
+
+
+def test_find_word_position_rules():
+    with pytest.raises(ValueError, match="^The buffer size must be equal or larger than the string"):
+        _StreamedDict._find_word_position(io.BytesIO(b"abc"), b"abc", buffer_size=2)
+    # The first read steps back len(word) - 1 bytes from the start: an earlier hit is found.
+    assert _StreamedDict._find_word_position(io.BytesIO(b"xabcx"), b"abc", start=2) == 1
+    assert _StreamedDict._find_word_position(io.StringIO("text search"), "search") == 5
+
+
+def test_stream_between_strings():
+    f = io.BytesIO(b'..."value"...')
+    pieces = _StreamedDict._stream_between_strings(f, b'"', b'"', buffer_size=2)
+    assert list(pieces) == [b"va", b"lu", b"e"]
+    assert b"".join(_StreamedDict._stream_between_strings(io.BytesIO(b"a:rest"), b":")) == b"rest"
+    lazy = _StreamedDict._stream_between_strings(io.BytesIO(b"none"), b'"', b'"')
+    with pytest.raises(ValueError, match="^Could not find b'\"' in file.$"):
+        next(lazy)
+    with pytest.raises(ValueError, match="^Could not find b'!' in file.$"):
+        list(_StreamedDict._stream_between_strings(io.BytesIO(b'"abc'), b'"', b"!"))
+
+
+# Value streams ----------------------------------------------------------------------------------
+
+def test_stream_dict_value():
+    d = streamed('{"nested": {"k": "inner"}, "k": "outer", "n": 5, "e": "", "s": "a\\nb"}')
+    assert list(d.stream_dict_value("k")) == ["inner"]
+    assert list(d.stream_dict_value("e")) == []
+    assert "".join(d.stream_dict_value("s", buffer_size=1)) == "a\\nb"
+    assert list(d.stream_dict_value("n")) == ["e"]  # the text between the next two quotes
+    lazy = d.stream_dict_value("missing")
+    with pytest.raises(ValueError, match="^Could not find key missing in file$"):
+        next(lazy)
+
+
+def test_stream_dict_value_straddling_reads():
+    value = "v" * 100000
+    d = streamed('{"pad": "' + "p" * 65530 + '", "key": "' + value + '"}')
+    pieces = list(d.stream_dict_value("key"))
+    assert "".join(pieces) == value and max(map(len, pieces)) == 65536
+
+
+def test_stream_dict_value_closes_its_stream():
+    opened = []
+
+    class Tracking:
+        def __init__(self):
+            self.file = File.from_data(b'{"k": "abcdef"}')
+
+        def open_binary(self):
+            stream = self.file.open_binary()
+            opened.append(stream)
+            return stream
+
+    d = _StreamedDict(Tracking())
+    it = d.stream_dict_value("k", buffer_size=2)
+    assert opened == []
+    assert next(it) == "ab"
+    assert not opened[0].closed
+    it.close()
+    assert opened[0].closed
+    list(d.stream_dict_value("k"))
+    assert opened[1].closed
+
+
+# Values as files --------------------------------------------------------------------------------
+
+def value_file(value, **flags):
+    return streamed('{"other": 1, "v": "' + value + '"}').get_value_as_file("v", **flags)
+
+
+@pytest.mark.parametrize("size", [0, 3, 49152, 49155, 10**5, 3 * 65536 + 1])
+def test_get_value_as_file_decodes(size):
+    data = random.Random(size).randbytes(size)
+    result = value_file(base64.b64encode(data).decode())
+    assert result.getvalue_binary() == data
+
+
+@pytest.mark.parametrize("size", [0, 10, 200000])
+def test_get_value_as_file_decompresses(size):
+    data = random.Random(size).randbytes(size // 2) * 2
+    packed = base64.b64encode(gzip.compress(data)).decode()
+    assert value_file(packed, decompress=True).getvalue_binary() == data
+    assert value_file(packed, base64_decode=False, decompress=True).getvalue_binary() == data
+
+
+def test_get_value_as_file_raw_text():
+    assert value_file("a\\u00e9", base64_decode=False).getvalue_binary() == b"a\\u00e9"
+    assert value_file("", base64_decode=False).getvalue_binary() == b""
+    assert value_file("", decompress=False).getvalue_binary() == b""
+
+
+@pytest.mark.parametrize(
+    "text",
+    ["QUJDREVGR0hJ", "QUJD" + "\\n" + "REVG", "QUJDRE", "x" * 65538, "QUJD!é!REVG"],
+)
+def test_get_value_as_file_failures_return_none(text, caplog):
+    with caplog.at_level(logging.ERROR, logger="tarnel.external.ostrel"):
+        result = value_file(text)
+    # In the file, "\\n" is a backslash and an "n": the second quantum lacks a character.
+    if text == "QUJDREVGR0hJ":
+        assert result is not None
+    else:
+        assert result is None
+        assert [r.getMessage() for r in caplog.records] == [RESULT_CONTENT_NOT_PRESENT]
+
+
+def test_get_value_as_file_missing_key_and_not_gzip(caplog):
+    assert streamed('{"a": "b"}').get_value_as_file("zz") is None
+    assert caplog.records[-1].getMessage() == RESULT_CONTENT_NOT_PRESENT
+    import zlib
+
+    with pytest.raises(zlib.error, match="^Error -3 while decompressing data: incorrect header check$"):
+        value_file(base64.b64encode(b"not gzip data").decode(), decompress=True)
+
+
+def test_truncated_gzip_is_a_decoding_failure(caplog):
+    packed = gzip.compress(random.Random(1).randbytes(5000))
+    truncated = base64.b64encode(packed[: len(packed) // 2 // 3 * 3]).decode()
+    with caplog.at_level(logging.ERROR, logger="tarnel.external.ostrel"):
+        assert value_file(truncated, decompress=True) is None
+    assert caplog.records[-1].getMessage() == (
+        "Value of key v could not be decompressed: the gzip stream is truncated")
+    # Data after the end of the first gzip member is ignored.
+    extra = base64.b64encode(gzip.compress(b"one") + b"trailing junk!").decode()
+    assert value_file(extra, decompress=True).getvalue_binary() == b"one"
+
+
+def test_get_value_as_file_result_is_a_readable_file():
+    result = value_file(base64.b64encode(b"content").decode())
+    assert isinstance(result, File)
+    with open(result.source, "rb") as f:
+        assert f.read() == b"content"
