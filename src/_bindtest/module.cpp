@@ -25,6 +25,11 @@ nb::object none(Call&) { return nb::none(); }
 
 nb::object clock(Call& c) { return c.global(time_name).attr("time")(); }
 
+nb::object find_time(Call& c) {
+    nb::handle found = c.find_global(time_name);
+    return found.is_valid() ? nb::borrow(found) : nb::none();
+}
+
 nb::object log_info(Call& c) {
     log(c.global(logger_name), "info", to_string(c[0]));
     return nb::none();
@@ -145,6 +150,7 @@ void body(Module& m) {
                 Ann::object(Py_None),
                 "Annotations of every kind."});
     m.function({"clock", clock});
+    m.function({"find_time", find_time});
     m.function({"log_info", log_info, {arg("message")}});
     m.function({"raise_error", raise_error, {arg("name"), arg("message")}});
     m.function({"raise_with_cause", raise_with_cause});

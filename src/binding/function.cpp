@@ -391,17 +391,24 @@ bool is_function(nb::handle obj) { return function_type && Py_TYPE(obj.ptr()) ==
 
 nb::handle Call::data() const { return as_fn(fn_)->data ? as_fn(fn_)->data : Py_None; }
 
-nb::object Call::global(Name& name) const {
+nb::handle Call::find_global(Name& name) const {
     PyObject* key = name.ptr();
     PyObject* v = PyDict_GetItemWithError(as_fn(fn_)->globals, key);
     if (!v && !PyErr_Occurred()) {
         PyObject* builtins = PyEval_GetBuiltins();
         v = builtins ? PyDict_GetItemWithError(builtins, key) : nullptr;
-        if (!v && !PyErr_Occurred())
-            PyErr_Format(PyExc_NameError, "name '%U' is not defined", key);
     }
-    if (!v)
+    if (!v && PyErr_Occurred())
         throw nb::python_error();
+    return v;
+}
+
+nb::object Call::global(Name& name) const {
+    nb::handle v = find_global(name);
+    if (!v.is_valid()) {
+        PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.ptr());
+        throw nb::python_error();
+    }
     return nb::borrow(v);
 }
 

@@ -124,6 +124,9 @@ public:
     size_t size() const { return count_; }
     // A module-level name, looked up in the function's module namespace, then in builtins.
     nb::object global(Name& name) const;
+    // The same lookup without raising: a borrowed handle, or an invalid one when the name is
+    // bound nowhere.
+    nb::handle find_global(Name& name) const;
     nb::handle data() const;
     nb::handle function() const { return fn_; }
 

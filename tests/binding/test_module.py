@@ -32,7 +32,7 @@ def test_namespace_holds_exactly_the_bound_names_in_order():
     assert names[len(INTERPRETER_ENTRIES):] == [
         "time", "warnings", "ABC", "abstractmethod", "Optional", "logger", "positional",
         "defaults", "keyword_only", "variadic", "positional_only", "only_kwargs", "floats",
-        "checks", "returns_dict", "returns_str", "annotated", "clock", "log_info",
+        "checks", "returns_dict", "returns_str", "annotated", "clock", "find_time", "log_info",
         "raise_error", "raise_with_cause", "raise_from_none", "isclose", "float_text",
         "call_with_dict", "warn", "warn_ignored", "Record", "Base", "Plain", "Text", "Pair",
         "Counted"]
@@ -138,9 +138,13 @@ def test_module_names_are_looked_up_at_call_time(monkeypatch):
 
     monkeypatch.setattr(bt, "time", FakeTime)
     assert bt.clock() == 123.0
+    assert bt.find_time() is FakeTime
     monkeypatch.delattr(bt, "time")
     with pytest.raises(NameError, match="name 'time' is not defined"):
         bt.clock()
+    assert bt.find_time() is None
+    monkeypatch.setattr("builtins.time", FakeTime, raising=False)
+    assert bt.find_time() is FakeTime
 
 
 def test_raising_services():
