@@ -1,0 +1,58 @@
+#include "arrays.h"
+
+#define NPY_NO_DEPRECATED_API NPY_2_0_API_VERSION
+#define PY_ARRAY_UNIQUE_SYMBOL tarnel_geometry_ARRAY_API
+#include <numpy/arrayobject.h>
+
+#include <cstring>
+
+namespace tarnel::geometry::arrays {
+
+void init() {
+    if (_import_array() < 0)
+        throw nb::python_error();
+}
+
+namespace {
+
+nb::object make(const double* data, int ndim, npy_intp* dims, npy_intp count) {
+    PyObject* arr = PyArray_SimpleNew(ndim, dims, NPY_DOUBLE);
+    if (!arr)
+        throw nb::python_error();
+    std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)), data,
+                static_cast<size_t>(count) * sizeof(double));
+    return nb::steal(arr);
+}
+
+} // namespace
+
+nb::object vector(const double* data, Py_ssize_t n) {
+    npy_intp dims[1] = {n};
+    return make(data, 1, dims, n);
+}
+
+nb::object matrix(const double* data, Py_ssize_t rows, Py_ssize_t cols) {
+    npy_intp dims[2] = {rows, cols};
+    return make(data, 2, dims, rows * cols);
+}
+
+double* data(nb::handle arr) {
+    return static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr.ptr())));
+}
+
+bool read_matrix4(nb::handle obj, double out[16]) {
+    if (!PyArray_Check(obj.ptr()))
+        return false;
+    auto* arr = reinterpret_cast<PyArrayObject*>(obj.ptr());
+    if (PyArray_NDIM(arr) != 2 || PyArray_DIM(arr, 0) != 4 || PyArray_DIM(arr, 1) != 4 ||
+        PyArray_TYPE(arr) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(arr) || !PyArray_ISALIGNED(arr))
+        return false;
+    const char* base = static_cast<const char*>(PyArray_DATA(arr));
+    const npy_intp s0 = PyArray_STRIDE(arr, 0), s1 = PyArray_STRIDE(arr, 1);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[4 * i + j] = *reinterpret_cast<const double*>(base + i * s0 + j * s1);
+    return true;
+}
+
+} // namespace tarnel::geometry::arrays

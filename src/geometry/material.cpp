@@ -1,0 +1,92 @@
+// Material: physical and visual properties, turned into a metallic-roughness glTF material.
+#include "geometry.h"
+
+namespace tarnel::geometry {
+
+namespace {
+
+Name uuid1{"uuid1"}, name_attr{"name"}, density{"density"}, price{"price"}, roughness{"roughness"},
+    metalness{"metalness"}, opacity{"opacity"}, rgb{"rgb"}, visual{"visual"}, material{"material"},
+    PBRMaterial{"PBRMaterial"}, TextureVisuals{"TextureVisuals"}, metallicFactor{"metallicFactor"},
+    roughnessFactor{"roughnessFactor"}, alphaMode{"alphaMode"}, alphaCutoff{"alphaCutoff"},
+    baseColorFactor{"baseColorFactor"};
+
+// Parameters: self, name, density, price, threejs_type, roughness, metalness, opacity, color.
+nb::object init(Call& c) {
+    nb::handle self = c.self();
+    setattr(self, names::uuid, call_method(c.global(names::uuid), uuid1, {}));
+    setattr(self, name_attr, c[1]);
+    setattr(self, density, c[2]);
+    setattr(self, price, c[3]);
+    setattr(self, names::color, c[8]);
+    setattr(self, roughness, c[5]);
+    setattr(self, metalness, c[6]);
+    setattr(self, opacity, c[7]);
+    return nb::none();
+}
+
+nb::object to_trimesh(Call& c) {
+    nb::handle self = c.self();
+    nb::object alpha_opacity = getattr(self, opacity);
+    const char* mode = isclose(to_double(alpha_opacity), 1.0) ? "OPAQUE" : "BLEND";
+    nb::object rgb_values[3];
+    unpack(getattr(getattr(self, names::color), rgb), rgb_values, 3);
+    nb::object scale = nb::int_(255);
+    nb::list factor;
+    for (nb::object& v : rgb_values) {
+        PyObject* q = PyNumber_TrueDivide(v.ptr(), scale.ptr());
+        if (!q)
+            throw nb::python_error();
+        factor.append(nb::steal(q));
+    }
+    factor.append(getattr(self, opacity));
+    nb::object visual_module = getattr(c.global(names::trimesh), visual);
+    nb::object pbr = call_kw(getattr(getattr(visual_module, material), PBRMaterial), {},
+                             {{&name_attr, getattr(self, name_attr)},
+                              {&metallicFactor, getattr(self, metalness)},
+                              {&roughnessFactor, getattr(self, roughness)},
+                              {&alphaMode, nb::str(mode)},
+                              {&alphaCutoff, fl(1.0)},
+                              {&baseColorFactor, factor}});
+    return call_kw(getattr(visual_module, TextureVisuals), {}, {{&material, pbr}});
+}
+
+} // namespace
+
+void bind_material(Module& m) {
+    nb::object renamed = m.globals()["_renamed_argument_deprecation"];
+    nb::object removed = m.globals()["_removed_argument_deprecation"];
+    nb::object deprecations[4] = {
+        renamed("threejs_roughness", "roughness", 87),
+        renamed("threejs_metalness", "metalness", 87),
+        renamed("threejs_opacity", "opacity", 87),
+        removed("threejs_type", 4, 87),
+    };
+    nb::object grey = m.globals()["Color"](221, 221, 221);
+    ClassBuilder cls(m, "Material");
+    cls.decorated(
+           {"__init__", init,
+            {self_(), arg("name", Ann::str()).def_none(), arg("density", Ann::float_()).def_none(),
+             arg("price", Ann::float_()).def_none(),
+             kwonly("threejs_type", Ann::str()).def("MeshStandardMaterial"),
+             kwonly("roughness", Ann::float_()).def(1.0), kwonly("metalness", Ann::float_()).def(0.5),
+             kwonly("opacity", Ann::float_()).def(1.0), kwonly("color", Ann::expr("Color")).def(grey)},
+            Ann::object(Py_None),
+            "A material with physical and visual properties.\n\n"
+            ":param name: optional name.\n"
+            ":param density: optional density.\n"
+            ":param price: optional price.\n"
+            ":param threejs_type: deprecated, ignored.\n"
+            ":param roughness: from 0 to 1; closer to 1 gives a rough texture (formerly "
+            "threejs_roughness).\n"
+            ":param metalness: from 0 to 1; closer to 1 gives a shiny metal look (formerly "
+            "threejs_metalness).\n"
+            ":param opacity: from 0 to 1; closer to 0 makes the material less visible (formerly "
+            "threejs_opacity).\n"
+            ":param color: the colour of the material.\n"},
+           {deprecations[0], deprecations[1], deprecations[2], deprecations[3]})
+        .method({"_to_trimesh", to_trimesh, {self_()}, Ann::expr("trimesh.visual.TextureVisuals")});
+    finish(cls, Own::Material);
+}
+
+} // namespace tarnel::geometry

@@ -1,0 +1,181 @@
+// TransformableObject, the placement protocol of every placeable object, and Group.
+#include "geometry.h"
+
+#include "arrays.h"
+
+namespace tarnel::geometry {
+
+namespace {
+
+PyObject* transformable_init_fn = nullptr; // TransformableObject.__init__ as bound
+PyObject* group_cls = nullptr;
+
+Name translation_matrix_name{"translation_matrix"}, rotation_matrix_name{"rotation_matrix"},
+    reflection_matrix_name{"reflection_matrix"}, scaling_matrix_name{"scaling_matrix"},
+    extend_name{"extend"}, append_name{"append"};
+
+nb::object init(Call& c) {
+    init_transformable(c, c.self());
+    return nb::none();
+}
+
+// _transformation = M @ _transformation, assigned only once both steps succeeded.
+nb::object place(Call& c, nb::handle matrix) {
+    nb::handle self = c.self();
+    nb::object current = getattr(self, names::transformation);
+    PyObject* product = PyNumber_MatrixMultiply(matrix.ptr(), current.ptr());
+    if (!product)
+        throw nb::python_error();
+    setattr(self, names::transformation, nb::steal(product));
+    return nb::borrow(self);
+}
+
+nb::object translate(Call& c) {
+    return place(c, call(c.global(translation_matrix_name), {c[1]}));
+}
+nb::object rotate(Call& c) {
+    return place(c, call(c.global(rotation_matrix_name), {c[1], c[2], c[3]}));
+}
+nb::object mirror(Call& c) {
+    return place(c, call(c.global(reflection_matrix_name), {c[1], c[2]}));
+}
+nb::object scale(Call& c) { return place(c, call(c.global(scaling_matrix_name), {c[1]})); }
+
+nb::object abstract_member(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
+
+// Group --------------------------------------------------------------------------------------
+
+nb::object group_init(Call& c) {
+    nb::handle self = c.self();
+    call(super_attr(group_cls, self, names::init), {});
+    nb::object children = nb::steal(PySequence_List(c[1].ptr()));
+    if (!children.is_valid())
+        throw nb::python_error();
+    setattr(self, names::children, children);
+    return nb::none();
+}
+
+nb::object group_add(Call& c) {
+    nb::handle objects = c[1];
+    nb::object children = getattr(c.self(), names::children);
+    if (PyList_Check(objects.ptr()) || PyTuple_Check(objects.ptr()))
+        call_method(children, extend_name, {objects});
+    else
+        call_method(children, append_name, {objects});
+    return nb::none();
+}
+
+nb::object group_children(Call& c) { return getattr(c.self(), names::children); }
+
+nb::object group_duplicate(Call& c) {
+    nb::object group = c.global(names::Group);
+    nb::list copies;
+    nb::object children = getattr(c.self(), names::children);
+    nb::object it = nb::steal(PyObject_GetIter(children.ptr()));
+    if (!it.is_valid())
+        throw nb::python_error();
+    while (PyObject* child = PyIter_Next(it.ptr())) {
+        nb::object held = nb::steal(child);
+        copies.append(is_instance(held, group) ? call_method(held, names::duplicate, {}) : held);
+    }
+    if (PyErr_Occurred())
+        throw nb::python_error();
+    nb::object duplicate = call(group, {copies});
+    setattr(duplicate, names::transformation, getattr(c.self(), names::transformation));
+    return duplicate;
+}
+
+nb::object group_name(Call&) { return nb::str("group"); }
+
+nb::object group_to_trimesh(Call& c) {
+    nb::object scene = new_scene(c);
+    nb::object gltf = c.global(names::GLTF);
+    nb::object children = getattr(c.self(), names::children);
+    nb::object it = nb::steal(PyObject_GetIter(children.ptr()));
+    if (!it.is_valid())
+        throw nb::python_error();
+    while (PyObject* child = PyIter_Next(it.ptr())) {
+        nb::object held = nb::steal(child);
+        add_to_scene(gltf, scene, held);
+    }
+    if (PyErr_Occurred())
+        throw nb::python_error();
+    return scene;
+}
+
+} // namespace
+
+void init_transformable(Call& c, nb::handle self) {
+    nb::object matrix;
+    if (own(c, {Own::translation_matrix})) {
+        const double zero[3] = {0.0, 0.0, 0.0};
+        double m[16];
+        kernels::translation(zero, m);
+        matrix = arrays::matrix(m, 4, 4);
+    } else {
+        matrix = call(c.global(translation_matrix_name),
+                      {nb::make_tuple(nb::int_(0), nb::int_(0), nb::int_(0))});
+    }
+    setattr(self, names::transformation, matrix);
+}
+
+bool transformable_init_is_own() {
+    PyObject* cls = own_object(Own::TransformableObject);
+    PyObject* f = PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(cls)->tp_dict,
+                                          names::init.ptr());
+    return f && f == transformable_init_fn;
+}
+
+void bind_transformable(Module& m) {
+    ClassBuilder cls(m, "TransformableObject", {m.globals()["ABC"]});
+    const Ann self_ann = Ann::text_ref("TransformableObject");
+    const Ann vector_like = Ann::expr("Union[Vector, Tuple[float, float, float]]");
+    const Ann point_like = Ann::expr("Union['Point', Tuple[float, float, float]]");
+    cls.method({"__init__", init, {self_()}, Ann::object(Py_None)})
+        .method({"translate", translate, {self_(), arg("translation_vector", vector_like)}, self_ann,
+                 "Translate an object along a translation vector.\n\n"
+                 ":param translation_vector: Vector along which translation is to be performed.\n"})
+        .method({"rotate", rotate,
+                 {self_(), arg("angle", Ann::float_()), arg("direction", vector_like),
+                  arg("point", point_like).def_none()},
+                 self_ann,
+                 "Rotate an object along an axis (direction) by an angle. Direction will follow "
+                 "right hand rule.\n\n"
+                 ":param angle: Angle of desired rotation in radians.\n"
+                 ":param direction: Vector along which rotation is to be performed.\n"
+                 ":param point: Point through which the rotation vector runs.\n"})
+        .method({"mirror", mirror, {self_(), arg("point", point_like), arg("normal", vector_like)},
+                 self_ann,
+                 "Mirror an object on a plane defined by a point and normal vector.\n\n"
+                 ":param point: Point within the mirror plane.\n"
+                 ":param normal: Normal vector of the mirror plane.\n"})
+        .method({"scale", scale, {self_(), arg("scaling_vector", vector_like)}, self_ann,
+                 "Scale an object along a scaling vector.\n\n"
+                 ":param scaling_vector: Vector along which scaling is to be performed.\n"})
+        .abstract_property({"_name", abstract_member, {self_()}, Ann::str()})
+        .abstract_method(
+            {"_to_trimesh", abstract_member, {self_()}, Ann::expr("trimesh.parent.Geometry3D")});
+    transformable_init_fn = Py_NewRef(PyDict_GetItemString(cls.ns().ptr(), "__init__"));
+    finish(cls, Own::TransformableObject);
+}
+
+void bind_group(Module& m) {
+    ClassBuilder cls(m, "Group", {m.globals()["TransformableObject"]});
+    cls.method({"__init__", group_init,
+                {self_(), arg("objects", Ann::expr("Sequence[TransformableObject]"))},
+                Ann::none(),
+                "A transformable group of transformable objects.\n\n"
+                ":param objects: the objects that are part of the group.\n"})
+        .method({"add", group_add,
+                 {self_(), arg("objects", Ann::expr("Union[list, tuple, TransformableObject]"))},
+                 Ann::object(Py_None),
+                 "Adds one object, or the objects of a list or tuple, to the group.\n"})
+        .property({"children", group_children, {self_()}, Ann::expr("List[TransformableObject]")})
+        .method({"duplicate", group_duplicate, {self_()}, Ann::text_ref("Group")})
+        .property({"_name", group_name, {self_()}, Ann::str()})
+        .method({"_to_trimesh", group_to_trimesh, {self_()},
+                 Ann::expr("trimesh.parent.Geometry3D")});
+    group_cls = Py_NewRef(cls.finish_and_bind().ptr());
+}
+
+} // namespace tarnel::geometry
