@@ -96,11 +96,11 @@ void bind_rd_wgs_converter(Module& m) {
         .attr("Y0", nb::int_(463000))
         .attr("phi0", nb::float_(52.1551744))
         .attr("lam0", nb::float_(5.38720621))
-        .static_method(todo("from_rd_to_wgs", {arg("coords", e("Tuple[float, float]"))},
+        .static_method(todo("from_rd_to_wgs", {posonly("coords", e("Tuple[float, float]"))},
                             e("List[float]"),
                             "Converts RD coordinates (x, y) to WGS coordinates [latitude, "
                             "longitude]."))
-        .static_method(todo("from_wgs_to_rd", {arg("coords", e("Tuple[float, float]"))},
+        .static_method(todo("from_wgs_to_rd", {posonly("coords", e("Tuple[float, float]"))},
                             e("List[float]"),
                             "Converts WGS coordinates (latitude, longitude) to RD coordinates "
                             "[x, y]."));
@@ -155,7 +155,7 @@ void bind_polygon(Module& m) {
                     ":param skip_duplicate_vertices_check: True to keep duplicate vertices when "
                     "the triangles are serialised, which can save time.\n"))
         .method(todo("_verify", {self_()}, Ann::object(Py_None)))
-        .static_method(todo("_is_simple", {arg("points", points)}, Ann::bool_(),
+        .static_method(todo("_is_simple", {posonly("points", points)}, Ann::bool_(),
                             "Whether the polygon is simple: no two of its lines intersect. Every "
                             "pair of lines is compared, which is accepted for the small polygons "
                             "in use."))
