@@ -42,9 +42,13 @@ void set_own(Own which, nb::handle obj) {
     Py_XSETREF(slot, Py_NewRef(obj.ptr()));
 }
 
-PyObject* own_object(Own which) { return own_objects[static_cast<int>(which)]; }
+PyObject* own_object(Own which) {
+    return own_objects[static_cast<int>(which)];
+}
 
-nb::object lookup(Call& c, Own which) { return c.global(own_names[static_cast<int>(which)]); }
+nb::object lookup(Call& c, Own which) {
+    return c.global(own_names[static_cast<int>(which)]);
+}
 
 bool own(Call& c, std::initializer_list<Own> which) {
     for (Own w : which) {
@@ -102,8 +106,8 @@ nb::object call_method(nb::handle obj, Name& name, std::initializer_list<nb::han
     stack[n++] = obj.ptr();
     for (nb::handle a : args)
         stack[n++] = a.ptr();
-    PyObject* r = PyObject_VectorcallMethod(name.ptr(), stack, n | PY_VECTORCALL_ARGUMENTS_OFFSET,
-                                            nullptr);
+    PyObject* r =
+        PyObject_VectorcallMethod(name.ptr(), stack, n | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr);
     if (!r)
         throw nb::python_error();
     return nb::steal(r);
@@ -160,15 +164,19 @@ bool eq(nb::handle a, nb::handle b) {
 
 void raise_fault(Fault fault) {
     switch (fault) {
-    case Fault::ZeroDivision: raise(nb::handle(PyExc_ZeroDivisionError), "float division by zero");
-    case Fault::NullVector: raise(nb::handle(PyExc_ValueError), "Null vector can't be normalized");
+    case Fault::ZeroDivision:
+        raise(nb::handle(PyExc_ZeroDivisionError), "float division by zero");
+    case Fault::NullVector:
+        raise(nb::handle(PyExc_ValueError), "Null vector can't be normalized");
     case Fault::Overflow:
         // The float power's report: the errno text of ERANGE.
         errno = ERANGE;
         PyErr_SetFromErrno(PyExc_OverflowError);
         throw nb::python_error();
-    case Fault::Unequal: raise(nb::handle(PyExc_ValueError));
-    case Fault::None: break;
+    case Fault::Unequal:
+        raise(nb::handle(PyExc_ValueError));
+    case Fault::None:
+        break;
     }
     raise(nb::handle(PyExc_SystemError), "no fault to raise");
 }
@@ -240,7 +248,7 @@ namespace {
 
 // Reads the listed attributes when the first item is requested, then yields them in order.
 class AttrIterator : public IteratorState {
-public:
+  public:
     AttrIterator(nb::handle obj, std::initializer_list<Name*> attrs)
         : obj_(nb::borrow(obj)), attrs_(attrs) {}
 
@@ -260,7 +268,7 @@ public:
         items_.clear();
     }
 
-private:
+  private:
     nb::object obj_;
     std::vector<Name*> attrs_;
     std::vector<nb::object> items_;
@@ -328,7 +336,8 @@ void unpack(nb::handle obj, nb::object* out, Py_ssize_t n) {
         if (!item) {
             if (PyErr_Occurred())
                 throw nb::python_error();
-            raise_format(PyExc_ValueError, "not enough values to unpack (expected %zd, got %zd)", n, i);
+            raise_format(PyExc_ValueError, "not enough values to unpack (expected %zd, got %zd)", n,
+                         i);
         }
         out[i] = nb::steal(item);
     }
@@ -359,8 +368,8 @@ nb::object point_from(Call& c, nb::handle obj) {
     if (read_point(obj, p))
         return new_point(c, p.x, p.y, p.z);
     nb::object cls = lookup(c, Own::Point);
-    nb::object args = PyTuple_CheckExact(obj.ptr()) ? nb::borrow(obj)
-                                                    : nb::steal(PySequence_Tuple(obj.ptr()));
+    nb::object args =
+        PyTuple_CheckExact(obj.ptr()) ? nb::borrow(obj) : nb::steal(PySequence_Tuple(obj.ptr()));
     if (!args.is_valid())
         throw nb::python_error();
     PyObject* r = PyObject_Call(cls.ptr(), args.ptr(), nullptr);
@@ -370,7 +379,9 @@ nb::object point_from(Call& c, nb::handle obj) {
 }
 
 namespace {
-nb::object constant(Call& c) { return nb::borrow(c.data()); }
+nb::object constant(Call& c) {
+    return nb::borrow(c.data());
+}
 } // namespace
 
 FunctionDef label(const char* text) {

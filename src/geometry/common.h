@@ -18,21 +18,19 @@ using kernels::Vec3;
 namespace names {
 inline Name x{"x"}, y{"y"}, z{"z"}, _x{"_x"}, _y{"_y"}, _z{"_z"};
 inline Name transformation{"_transformation"}, orig_start{"_orig_start_point"},
-    orig_end{"_orig_end_point"}, color{"color"}, start_point{"start_point"},
-    end_point{"end_point"}, vertical{"vertical"}, horizontal{"horizontal"},
-    line_params{"get_line_function_parameters"}, direction{"direction"},
-    normalize{"normalize"}, magnitude{"magnitude"}, squared_magnitude{"squared_magnitude"},
-    coordinates{"coordinates"}, vector_to{"vector_to"}, dot{"dot"}, mirror{"mirror"},
-    project_point{"project_point"}, check_sign_x{"_check_overlap_sign_x"},
-    check_sign_y{"_check_overlap_sign_y"}, name{"_name"}, to_trimesh{"_to_trimesh"},
-    children{"_children"}, uuid_attr{"_uuid"}, init{"__init__"}, mul{"__mul__"},
-    duplicate{"duplicate"}, add_geometry_to_scene{"add_geometry_to_scene"};
+    orig_end{"_orig_end_point"}, color{"color"}, start_point{"start_point"}, end_point{"end_point"},
+    vertical{"vertical"}, horizontal{"horizontal"}, line_params{"get_line_function_parameters"},
+    direction{"direction"}, normalize{"normalize"}, magnitude{"magnitude"},
+    squared_magnitude{"squared_magnitude"}, coordinates{"coordinates"}, vector_to{"vector_to"},
+    dot{"dot"}, mirror{"mirror"}, project_point{"project_point"},
+    check_sign_x{"_check_overlap_sign_x"}, check_sign_y{"_check_overlap_sign_y"}, name{"_name"},
+    to_trimesh{"_to_trimesh"}, children{"_children"}, uuid_attr{"_uuid"}, init{"__init__"},
+    mul{"__mul__"}, duplicate{"duplicate"}, add_geometry_to_scene{"add_geometry_to_scene"};
 // Module-level names.
-inline Name np{"np"}, math{"math"}, uuid{"uuid"}, copy{"copy"}, trimesh{"trimesh"},
-    tee{"tee"}, Color{"Color"}, File{"File"}, rtol{"ISCLOSE_RTOL"}, atol{"ISCLOSE_ATOL"},
-    trimesh_logger{"trimesh_logger"}, Group{"Group"}, GLTF{"_GLTF"},
-    LineRevolve{"LineRevolve"}, cartesian_to_spherical{"cartesian_to_spherical"},
-    points_are_coplanar{"points_are_coplanar"};
+inline Name np{"np"}, math{"math"}, uuid{"uuid"}, copy{"copy"}, trimesh{"trimesh"}, tee{"tee"},
+    Color{"Color"}, File{"File"}, rtol{"ISCLOSE_RTOL"}, atol{"ISCLOSE_ATOL"},
+    trimesh_logger{"trimesh_logger"}, Group{"Group"}, GLTF{"_GLTF"}, LineRevolve{"LineRevolve"},
+    cartesian_to_spherical{"cartesian_to_spherical"}, points_are_coplanar{"points_are_coplanar"};
 } // namespace names
 
 // Module objects that fast paths rely on: a fast path runs only while the module name still
@@ -85,7 +83,9 @@ nb::object super_attr(PyObject* cls, nb::handle self, Name& name);
 
 bool truth(nb::handle obj);
 double to_double(nb::handle obj);
-inline nb::object fl(double v) { return nb::steal(PyFloat_FromDouble(v)); }
+inline nb::object fl(double v) {
+    return nb::steal(PyFloat_FromDouble(v));
+}
 bool is_instance(nb::handle obj, nb::handle cls);
 // obj == other, obj != other
 bool eq(nb::handle a, nb::handle b);
@@ -135,6 +135,8 @@ inline FunctionDef todo(const char* name, std::vector<Param> params, Ann ret = {
 // The `_name` property body: the constant label kept as the function's data.
 FunctionDef label(const char* text);
 // The annotation float without the conversion on entry.
-inline Ann float_unconverted() { return Ann::object(reinterpret_cast<PyObject*>(&PyFloat_Type)); }
+inline Ann float_unconverted() {
+    return Ann::object(reinterpret_cast<PyObject*>(&PyFloat_Type));
+}
 
 } // namespace tarnel::geometry

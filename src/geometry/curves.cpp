@@ -10,29 +10,35 @@ const Ann& point_like() {
     static const Ann a = Ann::expr("Union[Point, Tuple[float, float, float]]");
     return a;
 }
-Ann e(const char* expr) { return Ann::expr(expr); }
-Ann ref(const char* name) { return Ann::text_ref(name); }
-Ann trimesh_geometry() { return Ann::expr("trimesh.parent.Geometry3D"); }
+Ann e(const char* expr) {
+    return Ann::expr(expr);
+}
+Ann ref(const char* name) {
+    return Ann::text_ref(name);
+}
+Ann trimesh_geometry() {
+    return Ann::expr("trimesh.parent.Geometry3D");
+}
 
 } // namespace
 
 void bind_arc(Module& m) {
     nb::object black = m.globals()["Color"].attr("black")();
     ClassBuilder cls(m, "Arc", {m.globals()["TransformableObject"]});
-    cls.method(todo("__init__",
-                    {self_(), arg("centre_point", point_like()), arg("start_point", point_like()),
-                     arg("end_point", point_like()), arg("short_arc", Ann::bool_()).def(true),
-                     kwonly("n_segments", Ann::int_()).def(30),
-                     kwonly("color", e("Color")).def(black)},
-                    Ann::none(),
-                    "A circular arc of constant radius in the x-y plane.\n\n"
-                    ":param centre_point: centre point of the arc, in the x-y plane.\n"
-                    ":param start_point: start point, in the x-y plane, at the radius.\n"
-                    ":param end_point: end point, in the x-y plane, at the same radius.\n"
-                    ":param short_arc: True for an arc angle smaller than pi, False for one "
-                    "larger than pi; a clockwise rotation creates an outward surface.\n"
-                    ":param n_segments: number of discrete segments.\n"
-                    ":param color: visualisation colour.\n"))
+    cls.method(
+           todo("__init__",
+                {self_(), arg("centre_point", point_like()), arg("start_point", point_like()),
+                 arg("end_point", point_like()), arg("short_arc", Ann::bool_()).def(true),
+                 kwonly("n_segments", Ann::int_()).def(30), kwonly("color", e("Color")).def(black)},
+                Ann::none(),
+                "A circular arc of constant radius in the x-y plane.\n\n"
+                ":param centre_point: centre point of the arc, in the x-y plane.\n"
+                ":param start_point: start point, in the x-y plane, at the radius.\n"
+                ":param end_point: end point, in the x-y plane, at the same radius.\n"
+                ":param short_arc: True for an arc angle smaller than pi, False for one "
+                "larger than pi; a clockwise rotation creates an outward surface.\n"
+                ":param n_segments: number of discrete segments.\n"
+                ":param color: visualisation colour.\n"))
         .property(label("arc"))
         .property(todo("radius", {self_()}, Ann::float_()))
         .property(todo("centre_point", {self_()}, e("Point")))
@@ -69,7 +75,8 @@ void bind_arc(Module& m) {
 }
 
 void bind_triangle(Module& m) {
-    ClassBuilder cls(m, "Triangle", {}, "A triangle created from three three-dimensional vertices.");
+    ClassBuilder cls(m, "Triangle", {},
+                     "A triangle created from three three-dimensional vertices.");
     cls.method(todo("__init__",
                     {self_(), arg("point1", e("Point")), arg("point2", e("Point")),
                      arg("point3", e("Point"))},
@@ -213,15 +220,16 @@ void bind_polyline(Module& m) {
     const Ann coordinate = e("Optional[float]");
     const Ann point = e("Point");
     ClassBuilder cls(m, "Polyline", {m.globals()["TransformableObject"]});
-    cls.method(todo("__init__",
-                    {self_(), arg("points", e("List[Point]")), kwonly("color", e("Color")).def(black)},
-                    Ann::none(),
-                    "A polyline made of straight line segments.\n\n"
-                    "It is immutable: every operation that changes a polyline returns a changed "
-                    "copy. The points may contain duplicates; the `lines` of the polyline leave "
-                    "out the zero-length segments between them.\n\n"
-                    ":param points: the points of the polyline.\n"
-                    ":param color: visualisation colour.\n"))
+    cls.method(
+           todo("__init__",
+                {self_(), arg("points", e("List[Point]")), kwonly("color", e("Color")).def(black)},
+                Ann::none(),
+                "A polyline made of straight line segments.\n\n"
+                "It is immutable: every operation that changes a polyline returns a changed "
+                "copy. The points may contain duplicates; the `lines` of the polyline leave "
+                "out the zero-length segments between them.\n\n"
+                ":param points: the points of the polyline.\n"
+                ":param color: visualisation colour.\n"))
         .property(label("polyline"))
         .property(todo("points", {self_()}, e("List[Point]")))
         .class_method(todo("_deserialize", {cls_(), arg("points", e("List[dict]"))}, self_ann))

@@ -38,7 +38,9 @@ nb::object add_geometry_to_scene(Call& c) {
     } else {
         result = fresh_name(c);
         call_kw(getattr(scene, add_geometry), {geom},
-                {{&node_name, result}, {&geom_name, result}, {&transform, matrix_value},
+                {{&node_name, result},
+                 {&geom_name, result},
+                 {&transform, matrix_value},
                  {&metadata, label(name)}});
     }
     if (!result.is_none() && !PyUnicode_CheckExact(result.ptr()))
@@ -59,7 +61,8 @@ nb::object to_gltf(Call& c) {
         for (Py_ssize_t i = 0; i < n; ++i)
             add_to_scene(cls, scene, PyTuple_GET_ITEM(objects.ptr(), i));
         file = call(c.global(names::File), {});
-        nb::object exporter = getattr(getattr(getattr(c.global(names::trimesh), exchange), gltf), export_glb);
+        nb::object exporter =
+            getattr(getattr(getattr(c.global(names::trimesh), exchange), gltf), export_glb);
         nb::object data = call(exporter, {scene});
         With stream(call_method(file, open_binary, {}));
         bool failed = false;
@@ -99,14 +102,16 @@ void add_to_scene(nb::handle gltf_cls, nb::handle scene, nb::handle obj) {
 
 void bind_gltf(Module& m) {
     ClassBuilder cls(m, "_GLTF");
-    cls.static_method({"add_geometry_to_scene", add_geometry_to_scene,
-                       {arg("scene", Ann::expr("trimesh.Scene")),
-                        arg("geometry", Ann::expr("trimesh.parent.Geometry3D")),
-                        kwonly("name", Ann::str()),
-                        kwonly("transform", Ann::expr("np.ndarray")).def_none()},
-                       Ann::str(),
-                       "Method to add geometry to an existing scene.\n"})
-        .class_method({"to_gltf", to_gltf,
+    cls.static_method(
+           {"add_geometry_to_scene",
+            add_geometry_to_scene,
+            {arg("scene", Ann::expr("trimesh.Scene")),
+             arg("geometry", Ann::expr("trimesh.parent.Geometry3D")), kwonly("name", Ann::str()),
+             kwonly("transform", Ann::expr("np.ndarray")).def_none()},
+            Ann::str(),
+            "Method to add geometry to an existing scene.\n"})
+        .class_method({"to_gltf",
+                       to_gltf,
                        {cls_(), star("objects", Ann::text_ref("TransformableObject"))},
                        Ann::expr("File"),
                        "Exports the objects as one binary glTF scene.\n"});

@@ -61,9 +61,13 @@ Vec3 normalize(const Vec3& v, Fault& fault) {
 
 namespace {
 
-Vec3 diff(const Vec3& to, const Vec3& from) { return {to.x - from.x, to.y - from.y, to.z - from.z}; }
+Vec3 diff(const Vec3& to, const Vec3& from) {
+    return {to.x - from.x, to.y - from.y, to.z - from.z};
+}
 
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 } // namespace
 
@@ -145,7 +149,8 @@ std::optional<Vec2> bounded_line_extended_line(const Seg& bounded, const Seg& ex
         return p;
     if (vertical(bounded, tol) && between(p->y, s.y, e.y, tol.atol, inclusive))
         return p;
-    if (between(p->x, s.x, e.x, tol.atol, inclusive) && between(p->y, s.y, e.y, tol.atol, inclusive))
+    if (between(p->x, s.x, e.x, tol.atol, inclusive) &&
+        between(p->y, s.y, e.y, tol.atol, inclusive))
         return p;
     const Vec3 point{p->x, p->y, 0.0};
     if (inclusive && (equal(point, s, tol) || equal(point, e, tol)))
@@ -156,8 +161,12 @@ std::optional<Vec2> bounded_line_extended_line(const Seg& bounded, const Seg& ex
 namespace {
 
 // The interpreter's max() and min() of a two-item list.
-double max2(double a, double b) { return b > a ? b : a; }
-double min2(double a, double b) { return b < a ? b : a; }
+double max2(double a, double b) {
+    return b > a ? b : a;
+}
+double min2(double a, double b) {
+    return b < a ? b : a;
+}
 
 bool apart(double lo1, double hi1, double lo2, double hi2, bool inclusive) {
     return inclusive ? (hi1 < lo2 || lo1 > hi2) : (hi1 <= lo2 || lo1 >= hi2);
@@ -212,8 +221,8 @@ std::optional<Range> region_overlap(Range a, Range b, bool inclusive) {
         end_b = b.a;
         start_b = b.b;
     }
-    const bool touching = close(start_a, end_b, default_rtol, 0.0) ||
-                          close(start_b, end_a, default_rtol, 0.0);
+    const bool touching =
+        close(start_a, end_b, default_rtol, 0.0) || close(start_b, end_a, default_rtol, 0.0);
     if (inclusive) {
         if (!touching && (start_a > end_b || start_b > end_a))
             return std::nullopt;
@@ -249,7 +258,8 @@ std::optional<Overlap> line_overlap(const Seg& self, const Seg& other, bool incl
         return std::nullopt;
     const Params mine = line_params(self, tol);
     const Params theirs = line_params(other, tol);
-    if (!close(mine.a, theirs.a, tol.rtol, tol.atol) || !close(mine.b, theirs.b, tol.rtol, tol.atol))
+    if (!close(mine.a, theirs.a, tol.rtol, tol.atol) ||
+        !close(mine.b, theirs.b, tol.rtol, tol.atol))
         return std::nullopt;
     const std::optional<Range> overlap_x =
         region_overlap({self.s.x, self.e.x}, {other.s.x, other.e.x}, inclusive);

@@ -23,9 +23,13 @@ bool fast(Call& c, nb::handle line, Seg& seg, Tol& tol) {
     return read_seg(line, seg) && fast_tolerances(c, tol) && own(c, {Own::Point, Own::Vector});
 }
 
-Vec3 delta(const Seg& l) { return {l.e.x - l.s.x, l.e.y - l.s.y, l.e.z - l.s.z}; }
+Vec3 delta(const Seg& l) {
+    return {l.e.x - l.s.x, l.e.y - l.s.y, l.e.z - l.s.z};
+}
 
-double attr_double(nb::handle obj, Name& name) { return to_double(getattr(obj, name)); }
+double attr_double(nb::handle obj, Name& name) {
+    return to_double(getattr(obj, name));
+}
 
 nb::object placed(Call& c, Name& stored) {
     nb::handle self = c.self();
@@ -78,13 +82,17 @@ nb::object init(Call& c) {
     return nb::none();
 }
 
-nb::object name(Call&) { return nb::str("line"); }
+nb::object name(Call&) {
+    return nb::str("line");
+}
 
 nb::object getitem(Call& c) {
     return getattr(c.self(), item_index(c[1], 2) == 0 ? names::start_point : names::end_point);
 }
 
-nb::object iter(Call& c) { return attr_iterator(c.self(), {&names::start_point, &names::end_point}); }
+nb::object iter(Call& c) {
+    return attr_iterator(c.self(), {&names::start_point, &names::end_point});
+}
 
 nb::object equals(Call& c) {
     nb::handle self = c.self(), other = c[1];
@@ -94,21 +102,25 @@ nb::object equals(Call& c) {
     Tol tol;
     if (read_seg(self, a) && read_seg(other, b) && own(c, {Own::Point}) && fast_tolerances(c, tol))
         return nb::bool_(kernels::equal(a.s, b.s, tol) && kernels::equal(a.e, b.e, tol));
-    nb::object first = nb::steal(PyObject_RichCompare(getattr(self, names::start_point).ptr(),
-                                                      getattr(other, names::start_point).ptr(), Py_EQ));
+    nb::object first = nb::steal(PyObject_RichCompare(
+        getattr(self, names::start_point).ptr(), getattr(other, names::start_point).ptr(), Py_EQ));
     if (!first.is_valid())
         throw nb::python_error();
     if (!truth(first))
         return first;
-    nb::object second = nb::steal(PyObject_RichCompare(getattr(self, names::end_point).ptr(),
-                                                       getattr(other, names::end_point).ptr(), Py_EQ));
+    nb::object second = nb::steal(PyObject_RichCompare(
+        getattr(self, names::end_point).ptr(), getattr(other, names::end_point).ptr(), Py_EQ));
     if (!second.is_valid())
         throw nb::python_error();
     return second;
 }
 
-nb::object start_point(Call& c) { return placed(c, names::orig_start); }
-nb::object end_point(Call& c) { return placed(c, names::orig_end); }
+nb::object start_point(Call& c) {
+    return placed(c, names::orig_start);
+}
+nb::object end_point(Call& c) {
+    return placed(c, names::orig_end);
+}
 
 nb::object direction_of(nb::handle self, bool normalized) {
     return call_kw(getattr(self, names::direction), {}, {{&normalize_kw, nb::bool_(normalized)}});
@@ -198,11 +210,13 @@ nb::object project_point(Call& c) {
     }
     nb::object dir = call_method(self, names::direction, {});
     nb::object start = getattr(self, names::start_point);
-    nb::object projection = call_method(dir, names::dot, {call_method(start, names::vector_to, {point})});
+    nb::object projection =
+        call_method(dir, names::dot, {call_method(start, names::vector_to, {point})});
     nb::object scaled = nb::steal(PyNumber_Multiply(projection.ptr(), dir.ptr()));
     if (!scaled.is_valid())
         throw nb::python_error();
-    nb::object moved = nb::steal(PyNumber_Add(scaled.ptr(), getattr(self, names::start_point).ptr()));
+    nb::object moved =
+        nb::steal(PyNumber_Add(scaled.ptr(), getattr(self, names::start_point).ptr()));
     if (!moved.is_valid())
         throw nb::python_error();
     return point_from(c, moved);
@@ -239,38 +253,47 @@ nb::object direction_array(Call& c, bool normalized) {
     return call(getattr(c.global(names::np), array_name), {coords});
 }
 
-nb::object length_vector(Call& c) { return direction_array(c, false); }
-nb::object unit_vector(Call& c) { return direction_array(c, true); }
+nb::object length_vector(Call& c) {
+    return direction_array(c, false);
+}
+nb::object unit_vector(Call& c) {
+    return direction_array(c, true);
+}
 
 nb::object geometries(Call& c) {
-    return nb::make_tuple(getattr(c.self(), names::start_point), getattr(c.self(), names::end_point));
+    return nb::make_tuple(getattr(c.self(), names::start_point),
+                          getattr(c.self(), names::end_point));
 }
 
 // horizontal (y close, x not) or vertical (x close, y not), from one read of both points.
 nb::object orientation(Call& c, bool want_vertical) {
     Seg l;
     Tol tol;
-    if (read_seg(c.self(), l) && fast_tolerances(c, tol))
+    if (read_seg(c.self(), l) && fast_tolerances(c, tol) && own(c, {Own::Point}))
         return nb::bool_(want_vertical ? kernels::vertical(l, tol) : kernels::horizontal(l, tol));
     nb::object s = getattr(c.self(), names::start_point), e = getattr(c.self(), names::end_point);
     tol = tolerances(c);
     Name& same = want_vertical ? names::x : names::y;
     Name& other = want_vertical ? names::y : names::x;
-    const bool r =
-        isclose(attr_double(s, same), attr_double(e, same), tol.rtol, tol.atol) &&
-        !isclose(attr_double(s, other), attr_double(e, other), tol.rtol, tol.atol);
+    const bool r = isclose(attr_double(s, same), attr_double(e, same), tol.rtol, tol.atol) &&
+                   !isclose(attr_double(s, other), attr_double(e, other), tol.rtol, tol.atol);
     return nb::bool_(r);
 }
 
-nb::object horizontal(Call& c) { return orientation(c, false); }
-nb::object vertical(Call& c) { return orientation(c, true); }
+nb::object horizontal(Call& c) {
+    return orientation(c, false);
+}
+nb::object vertical(Call& c) {
+    return orientation(c, true);
+}
 
 nb::object discretize(Call& c) {
     const int differs = PyObject_RichCompareBool(c[1].ptr(), nb::int_(2).ptr(), Py_NE);
     if (differs < 0)
         throw nb::python_error();
     if (differs)
-        raise(nb::handle(PyExc_NotImplementedError), "Discretization of line not support for num != 2 ");
+        raise(nb::handle(PyExc_NotImplementedError),
+              "Discretization of line not support for num != 2 ");
     nb::list points;
     points.append(getattr(c.self(), names::start_point));
     points.append(getattr(c.self(), names::end_point));
@@ -293,10 +316,11 @@ nb::object get_line_function_parameters(Call& c) {
     Seg l;
     Tol tol;
     double sx, sy, ex, ey;
-    if (read_seg(c.self(), l) && fast_tolerances(c, tol)) {
+    if (read_seg(c.self(), l) && fast_tolerances(c, tol) && own(c, {Own::Point})) {
         sx = l.s.x, sy = l.s.y, ex = l.e.x, ey = l.e.y;
     } else {
-        nb::object s = getattr(c.self(), names::start_point), e = getattr(c.self(), names::end_point);
+        nb::object s = getattr(c.self(), names::start_point),
+                   e = getattr(c.self(), names::end_point);
         tol = tolerances(c);
         sx = attr_double(s, names::x), sy = attr_double(s, names::y);
         ex = attr_double(e, names::x), ey = attr_double(e, names::y);
@@ -362,7 +386,8 @@ nb::object find_overlap(Call& c) {
                      1e-09, atol))
             return nb::none();
         x = coordinate(self, names::start_point, names::x);
-        nb::object overlap = call(regions, {extent(self, names::y), extent(other, names::y), inclusive});
+        nb::object overlap =
+            call(regions, {extent(self, names::y), extent(other, names::y), inclusive});
         if (overlap.is_none())
             return nb::none();
         overlap = call_method(self, names::check_sign_y, {overlap});
@@ -378,7 +403,8 @@ nb::object find_overlap(Call& c) {
         return nb::none();
     if (!isclose(to_double(mine[1]), to_double(theirs[1]), tol.rtol, tol.atol))
         return nb::none();
-    nb::object overlap_x = call(regions, {extent(self, names::x), extent(other, names::x), inclusive});
+    nb::object overlap_x =
+        call(regions, {extent(self, names::x), extent(other, names::x), inclusive});
     nb::object overlap_y;
     if (isclose(to_double(mine[0]), 0.0, tol.rtol, tol.atol))
         overlap_y = nb::make_tuple(mine[1], mine[1]);
@@ -397,7 +423,8 @@ nb::object find_overlap(Call& c) {
 nb::object check_sign(Call& c, Name& axis) {
     nb::handle self = c.self(), overlap = c[1];
     Seg l;
-    if (read_seg(self, l) && PyTuple_CheckExact(overlap.ptr()) && PyTuple_GET_SIZE(overlap.ptr()) == 2 &&
+    if (read_seg(self, l) && own(c, {Own::Point}) && PyTuple_CheckExact(overlap.ptr()) &&
+        PyTuple_GET_SIZE(overlap.ptr()) == 2 &&
         PyFloat_CheckExact(PyTuple_GET_ITEM(overlap.ptr(), 0)) &&
         PyFloat_CheckExact(PyTuple_GET_ITEM(overlap.ptr(), 1))) {
         const double first = PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(overlap.ptr(), 0));
@@ -428,8 +455,12 @@ nb::object check_sign(Call& c, Name& axis) {
     return nb::borrow(overlap);
 }
 
-nb::object check_sign_x(Call& c) { return check_sign(c, names::x); }
-nb::object check_sign_y(Call& c) { return check_sign(c, names::y); }
+nb::object check_sign_x(Call& c) {
+    return check_sign(c, names::x);
+}
+nb::object check_sign_y(Call& c) {
+    return check_sign(c, names::y);
+}
 
 nb::object to_trimesh(Call& c) {
     nb::handle self = c.self();
@@ -449,7 +480,8 @@ nb::object to_trimesh(Call& c) {
     path.append(end);
     nb::list entity_colors;
     entity_colors.append(nb::steal(PyList_AsTuple(components.ptr())));
-    return call_kw(getattr(c.global(names::trimesh), load_path), {path}, {{&colors, entity_colors}});
+    return call_kw(getattr(c.global(names::trimesh), load_path), {path},
+                   {{&colors, entity_colors}});
 }
 
 } // namespace
@@ -458,7 +490,8 @@ void bind_line(Module& m) {
     nb::object black = m.globals()["Color"].attr("black")();
     const Ann point_like = Ann::expr("Union[Point, Tuple[float, float, float]]");
     ClassBuilder cls(m, "Line", {m.globals()["TransformableObject"]});
-    cls.method({"__init__", init,
+    cls.method({"__init__",
+                init,
                 {self_(), arg("start_point", point_like), arg("end_point", point_like),
                  kwonly("color", Ann::expr("Color")).def(black)},
                 Ann::none(),
@@ -469,57 +502,83 @@ void bind_line(Module& m) {
         .property({"_name", name, {self_()}, Ann::str()})
         .method({"__getitem__", getitem, {self_(), arg("index", Ann::int_())}, Ann::expr("Point")})
         .method({"__iter__", iter, {self_()}, Ann::expr("Iterator[Point]")})
-        .method({"__eq__", equals,
-                 {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
-                 Ann::bool_()})
+        .method(
+            {"__eq__",
+             equals,
+             {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
+             Ann::bool_()})
         .property({"start_point", start_point, {self_()}, Ann::expr("Point")})
         .property({"end_point", end_point, {self_()}, Ann::expr("Point")})
         .property({"length", length, {self_()}, Ann::float_()})
-        .method({"direction", direction, {self_(), arg("normalize", Ann::bool_()).def(true)},
+        .method({"direction",
+                 direction,
+                 {self_(), arg("normalize", Ann::bool_()).def(true)},
                  Ann::expr("Vector"),
                  "Direction vector between start and end point.\n\n"
                  ":param normalize: True to scale the vector to unit length.\n"})
-        .method({"collinear", collinear, {self_(), arg("point", point_like)}, Ann::bool_(),
+        .method({"collinear",
+                 collinear,
+                 {self_(), arg("point", point_like)},
+                 Ann::bool_(),
                  "True if the point is in line with the Line.\n"})
-        .method({"project_point", project_point, {self_(), arg("point", point_like)},
-                 Ann::expr("Point"), "Projection of the point on the unbounded line.\n"})
-        .method({"distance_to_point", distance_to_point, {self_(), arg("point", point_like)},
-                 Ann::float_(), "Minimal distance from the point to the unbounded line.\n"})
+        .method({"project_point",
+                 project_point,
+                 {self_(), arg("point", point_like)},
+                 Ann::expr("Point"),
+                 "Projection of the point on the unbounded line.\n"})
+        .method({"distance_to_point",
+                 distance_to_point,
+                 {self_(), arg("point", point_like)},
+                 Ann::float_(),
+                 "Minimal distance from the point to the unbounded line.\n"})
         .property({"length_vector", length_vector, {self_()}, Ann::expr("np.ndarray")})
         .property({"unit_vector", unit_vector, {self_()}, Ann::expr("np.ndarray")})
-        .property({"geometries", geometries, {self_()}, Ann::expr("Tuple[Point, Point]"),
+        .property({"geometries",
+                   geometries,
+                   {self_()},
+                   Ann::expr("Tuple[Point, Point]"),
                    "Internal (private for the documentation)."})
         .property({"horizontal", horizontal, {self_()}, Ann::bool_()})
         .property({"vertical", vertical, {self_()}, Ann::bool_()})
-        .method({"discretize", discretize, {self_(), arg("num", Ann::int_()).def(2)},
-                 Ann::expr("List[Point]"), "Internal (private for the documentation).\n"})
-        .method({"revolve", revolve,
+        .method({"discretize",
+                 discretize,
+                 {self_(), arg("num", Ann::int_()).def(2)},
+                 Ann::expr("List[Point]"),
+                 "Internal (private for the documentation).\n"})
+        .method({"revolve",
+                 revolve,
                  {self_(), kwonly("material", Ann::expr("Material")).def_none(),
                   starstar("kwargs", Ann::expr("Any"))},
                  Ann::text_ref("LineRevolve"),
                  "Revolve the line around the y-axis; only possible for lines in the x-y plane.\n\n"
                  ":param material: optional material.\n"
                  ":raises NotImplementedError: when the line is not in the x-y plane.\n"})
-        .method({"get_line_function_parameters", get_line_function_parameters, {self_()},
+        .method({"get_line_function_parameters",
+                 get_line_function_parameters,
+                 {self_()},
                  Ann::expr("Tuple[float, float]"),
                  "The parameters (a, b) of the definition y = ax + b of the line, or (nan, nan) "
                  "if the line is vertical.\n"})
-        .method({"find_overlap", find_overlap,
-                 {self_(), arg("other", Ann::text_ref("Line")),
-                  arg("inclusive", Ann::bool_()).def(false)},
-                 Ann::expr("Optional[Union[Point, 'Line']]"),
-                 "The overlapping part of this line with another.\n\n"
-                 ":param other: the other line.\n"
-                 ":param inclusive: True to treat overlapping points as overlap.\n"
-                 ":returns: None, if no overlap is found or the two lines are not parallel; a Point, "
-                 "if an overlap is found with length equal to 0; a Line, if an overlap is found "
-                 "with length larger than 0.\n"})
-        .method({"_check_overlap_sign_x", check_sign_x,
+        .method(
+            {"find_overlap",
+             find_overlap,
+             {self_(), arg("other", Ann::text_ref("Line")),
+              arg("inclusive", Ann::bool_()).def(false)},
+             Ann::expr("Optional[Union[Point, 'Line']]"),
+             "The overlapping part of this line with another.\n\n"
+             ":param other: the other line.\n"
+             ":param inclusive: True to treat overlapping points as overlap.\n"
+             ":returns: None, if no overlap is found or the two lines are not parallel; a Point, "
+             "if an overlap is found with length equal to 0; a Line, if an overlap is found "
+             "with length larger than 0.\n"})
+        .method({"_check_overlap_sign_x",
+                 check_sign_x,
                  {self_(), arg("overlap", Ann::expr("Tuple[float, float]"))},
                  Ann::expr("Tuple[float, float]"),
                  "Reverses the x overlap region when needed, so that it runs in the direction of "
                  "this line.\n"})
-        .method({"_check_overlap_sign_y", check_sign_y,
+        .method({"_check_overlap_sign_y",
+                 check_sign_y,
                  {self_(), arg("overlap", Ann::expr("Tuple[float, float]"))},
                  Ann::expr("Tuple[float, float]"),
                  "Reverses the y overlap region when needed, so that it runs in the direction of "

@@ -11,7 +11,9 @@ namespace {
 
 Name zip_name{"zip"}, normalize_kw{"normalize"};
 
-double attr_double(nb::handle obj, Name& name) { return to_double(getattr(obj, name)); }
+double attr_double(nb::handle obj, Name& name) {
+    return to_double(getattr(obj, name));
+}
 
 nb::object coordinate(nb::handle line, Name& point, Name& axis) {
     return getattr(getattr(line, point), axis);
@@ -36,8 +38,12 @@ nb::object params_of(Call& c, nb::handle line) {
 nb::object get_line_function_parameters(Call& c) {
     return call_method(c[0], names::line_params, {});
 }
-nb::object line_is_horizontal(Call& c) { return getattr(c[0], names::horizontal); }
-nb::object line_is_vertical(Call& c) { return getattr(c[0], names::vertical); }
+nb::object line_is_horizontal(Call& c) {
+    return getattr(c[0], names::horizontal);
+}
+nb::object line_is_vertical(Call& c) {
+    return getattr(c[0], names::vertical);
+}
 
 nb::object between(Call& c, double x, double x1, double x2, nb::handle inclusive) {
     const double atol = to_double(c.global(names::atol));
@@ -46,7 +52,9 @@ nb::object between(Call& c, double x, double x1, double x2, nb::handle inclusive
     return nb::bool_((x1 < x && x < x2) || (x2 < x && x < x1));
 }
 
-nb::object between_bounds(Call& c) { return between(c, c.f(0), c.f(1), c.f(2), c[3]); }
+nb::object between_bounds(Call& c) {
+    return between(c, c.f(0), c.f(1), c.f(2), c[3]);
+}
 
 // x_between_bounds and y_between_bounds.
 nb::object named_between_bounds(Call& c) {
@@ -60,7 +68,8 @@ nb::object extended_line_with_x(Call& c) {
     const double x = c.f(1);
     Seg l;
     Tol tol;
-    if (own(c, {Own::get_line_function_parameters}) && read_seg(line, l) && fast_tolerances(c, tol)) {
+    if (own(c, {Own::get_line_function_parameters, Own::Point}) && read_seg(line, l) &&
+        fast_tolerances(c, tol)) {
         const kernels::Vec2 p = kernels::extended_line_with_x(l, x, tol);
         return new_point(c, p.x, p.y);
     }
@@ -75,7 +84,8 @@ nb::object extended_line_with_y(Call& c) {
     const double y = c.f(1);
     Seg l;
     Tol tol;
-    if (own(c, {Own::get_line_function_parameters}) && read_seg(line, l) && fast_tolerances(c, tol)) {
+    if (own(c, {Own::get_line_function_parameters, Own::Point}) && read_seg(line, l) &&
+        fast_tolerances(c, tol)) {
         Fault fault = Fault::None;
         const double x = kernels::extended_line_with_y(l, y, tol, fault);
         check(fault);
@@ -93,7 +103,8 @@ nb::object bounded_line_with_y(Call& c) {
     nb::handle line = c[0];
     Seg l;
     Tol tol;
-    if (own(c, {Own::extended_line_with_y, Own::between_bounds, Own::get_line_function_parameters}) &&
+    if (own(c, {Own::extended_line_with_y, Own::between_bounds, Own::get_line_function_parameters,
+                Own::Point}) &&
         read_seg(line, l) && fast_tolerances(c, tol)) {
         Fault fault = Fault::None;
         const std::optional<double> x = kernels::bounded_line_with_y(l, c.f(1), tol, fault);
@@ -110,7 +121,7 @@ nb::object bounded_line_with_y(Call& c) {
 
 bool own_extended_lines(Call& c) {
     return own(c, {Own::line_is_vertical, Own::extended_line_with_x,
-                   Own::get_line_function_parameters});
+                   Own::get_line_function_parameters, Own::Point});
 }
 
 nb::object extended_lines(Call& c) {
@@ -146,8 +157,7 @@ nb::object extended_lines(Call& c) {
 }
 
 bool own_bounded_extended(Call& c) {
-    return own_extended_lines(c) &&
-           own(c, {Own::extended_lines, Own::between_bounds, Own::Point});
+    return own_extended_lines(c) && own(c, {Own::extended_lines, Own::between_bounds});
 }
 
 nb::object bounded_line_extended_line(Call& c) {
@@ -169,7 +179,8 @@ nb::object bounded_line_extended_line(Call& c) {
     nb::object s = getattr(bounded, names::start_point), e = getattr(bounded, names::end_point);
     nb::object bounds = lookup(c, Own::between_bounds);
     auto within = [&](Name& axis) {
-        return truth(call(bounds, {getattr(p, axis), getattr(s, axis), getattr(e, axis), inclusive}));
+        return truth(
+            call(bounds, {getattr(p, axis), getattr(s, axis), getattr(e, axis), inclusive}));
     };
     if (truth(getattr(bounded, names::horizontal)) && within(names::x))
         return p;
@@ -244,13 +255,14 @@ nb::object point_is_on_bounded_line(Call& c) {
         return nb::borrow(inclusive);
     nb::object v = call_method(getattr(line, names::start_point), names::vector_to, {point});
     nb::object unit = call_method(v, names::normalize, {});
-    nb::object same = nb::steal(PyObject_RichCompare(
-        unit.ptr(), call_method(line, names::direction, {}).ptr(), Py_EQ));
+    nb::object same = nb::steal(
+        PyObject_RichCompare(unit.ptr(), call_method(line, names::direction, {}).ptr(), Py_EQ));
     if (!same.is_valid())
         throw nb::python_error();
     if (!truth(same))
         return same;
-    nb::object full = call_kw(getattr(line, names::direction), {}, {{&normalize_kw, nb::bool_(false)}});
+    nb::object full =
+        call_kw(getattr(line, names::direction), {}, {{&normalize_kw, nb::bool_(false)}});
     nb::object shorter = nb::steal(PyObject_RichCompare(
         getattr(v, names::magnitude).ptr(), getattr(full, names::magnitude).ptr(), Py_LT));
     if (!shorter.is_valid())
@@ -266,7 +278,9 @@ bool compare(nb::handle a, nb::handle b, int op) {
     return r != 0;
 }
 
-bool touching(nb::handle a, nb::handle b) { return isclose(to_double(a), to_double(b)); }
+bool touching(nb::handle a, nb::handle b) {
+    return isclose(to_double(a), to_double(b));
+}
 
 nb::object find_overlap(Call& c) {
     nb::handle region_a = c[0], region_b = c[1];
@@ -317,23 +331,31 @@ nb::object current_next(Call& c) {
 void bind_line_functions(Module& m) {
     const Ann line = Ann::expr("Line");
     const Ann optional_point_ann = Ann::expr("Optional[Point]");
-    m.function({"calculate_intersection_bounded_line_with_y", bounded_line_with_y,
+    m.function({"calculate_intersection_bounded_line_with_y",
+                bounded_line_with_y,
                 {arg("line", line), arg("y_intersection", Ann::float_())},
                 Ann::expr("Optional[float]"),
                 "The x at which the line between its two points meets the horizontal line at "
                 "`y_intersection`; None when there is no intersection.\n"});
     function(m,
-             {"calculate_intersection_extended_line_with_y", extended_line_with_y,
+             {"calculate_intersection_extended_line_with_y",
+              extended_line_with_y,
               {arg("line", line), arg("y_intersection", Ann::float_())},
               Ann::float_(),
               "The x of the infinitely extended line at the given y.\n"},
              Own::extended_line_with_y);
     function(m,
-             {"line_is_horizontal", line_is_horizontal, {posonly("line", line)}, Ann::bool_(),
+             {"line_is_horizontal",
+              line_is_horizontal,
+              {posonly("line", line)},
+              Ann::bool_(),
               "True if the line is horizontal.\n"},
              Own::line_is_horizontal);
     function(m,
-             {"line_is_vertical", line_is_vertical, {posonly("line", line)}, Ann::bool_(),
+             {"line_is_vertical",
+              line_is_vertical,
+              {posonly("line", line)},
+              Ann::bool_(),
               "True if the line is vertical.\n"},
              Own::line_is_vertical);
     const std::vector<Param> bounds = {arg("x", Ann::float_()), arg("x1", Ann::float_()),
@@ -343,13 +365,15 @@ void bind_line_functions(Module& m) {
     m.function({"x_between_bounds", named_between_bounds, bounds, Ann::bool_(),
                 "Whether x lies between the lower bound x1 and the upper bound x2.\n\n"
                 ":param inclusive: True to count equality with either bound.\n"});
-    m.function({"y_between_bounds", named_between_bounds,
+    m.function({"y_between_bounds",
+                named_between_bounds,
                 {arg("y", Ann::float_()), arg("y1", Ann::float_()), arg("y2", Ann::float_()),
                  arg("inclusive", Ann::bool_()).def(true)},
                 Ann::bool_(),
                 "Whether y lies between the lower bound y1 and the upper bound y2.\n\n"
                 ":param inclusive: True to count equality with either bound.\n"});
-    m.function({"point_is_on_bounded_line", point_is_on_bounded_line,
+    m.function({"point_is_on_bounded_line",
+                point_is_on_bounded_line,
                 {arg("point", Ann::expr("Union[Point, Tuple[float, float, float]]")),
                  arg("line", Ann::expr("Union[Line, Tuple[Tuple[float, float, float], "
                                        "Tuple[float, float, float]]]")),
@@ -358,25 +382,29 @@ void bind_line_functions(Module& m) {
                 "Whether the point lies within the ends of the line.\n\n"
                 ":param inclusive: True to count a point on an end.\n"});
     function(m,
-             {"calculate_intersection_extended_line_with_x", extended_line_with_x,
+             {"calculate_intersection_extended_line_with_x",
+              extended_line_with_x,
               {arg("line", line), arg("x", Ann::float_())},
               Ann::expr("Point"),
               "The point at which the line meets the vertical line at position x.\n"},
              Own::extended_line_with_x);
     function(m,
-             {"get_line_function_parameters", get_line_function_parameters,
+             {"get_line_function_parameters",
+              get_line_function_parameters,
               {posonly("line", line)},
               Ann::expr("Tuple[float, float]"),
               "The parameters (a, b) of the line function y = ax + b.\n"},
              Own::get_line_function_parameters);
     function(m,
-             {"calculate_intersection_extended_lines", extended_lines,
+             {"calculate_intersection_extended_lines",
+              extended_lines,
               {arg("extended_line1", line), arg("extended_line2", line)},
               optional_point_ann,
               "The intersection of two infinitely extended lines; None when they are parallel.\n"},
              Own::extended_lines);
     function(m,
-             {"calculate_intersection_bounded_line_extended_line", bounded_line_extended_line,
+             {"calculate_intersection_bounded_line_extended_line",
+              bounded_line_extended_line,
               {arg("bounded_line", line), arg("extended_line", line),
                arg("inclusive", Ann::bool_()).def(true)},
               optional_point_ann,
@@ -384,7 +412,8 @@ void bind_line_functions(Module& m) {
               "line.\n\n"
               ":param inclusive: True to count end points on the other line.\n"},
              Own::bounded_line_extended_line);
-    m.function({"calculate_intersection_bounded_lines", bounded_lines,
+    m.function({"calculate_intersection_bounded_lines",
+                bounded_lines,
                 {arg("bounded_line1", line), arg("bounded_line2", line),
                  arg("inclusive", Ann::bool_()).def(true)},
                 optional_point_ann,
@@ -395,7 +424,8 @@ void bind_line_functions(Module& m) {
 
 void bind_find_overlap(Module& m) {
     function(m,
-             {"find_overlap", find_overlap,
+             {"find_overlap",
+              find_overlap,
               {arg("region_a", Ann::expr("Tuple[float, float]")),
                arg("region_b", Ann::expr("Tuple[float, float]")),
                arg("inclusive", Ann::bool_()).def(false)},
@@ -408,7 +438,9 @@ void bind_find_overlap(Module& m) {
 }
 
 void bind_current_next(Module& m) {
-    m.function({"_current_next", current_next, {posonly("lst", Ann::expr("List[T]"))},
+    m.function({"_current_next",
+                current_next,
+                {posonly("lst", Ann::expr("List[T]"))},
                 Ann::expr("Iterator[Tuple[T, T]]"),
                 "An iterator over pairs of each element and the next one.\n"});
 }

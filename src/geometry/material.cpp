@@ -65,12 +65,14 @@ void bind_material(Module& m) {
     nb::object grey = m.globals()["Color"](221, 221, 221);
     ClassBuilder cls(m, "Material");
     cls.decorated(
-           {"__init__", init,
+           {"__init__",
+            init,
             {self_(), arg("name", Ann::str()).def_none(), arg("density", Ann::float_()).def_none(),
              arg("price", Ann::float_()).def_none(),
              kwonly("threejs_type", Ann::str()).def("MeshStandardMaterial"),
-             kwonly("roughness", Ann::float_()).def(1.0), kwonly("metalness", Ann::float_()).def(0.5),
-             kwonly("opacity", Ann::float_()).def(1.0), kwonly("color", Ann::expr("Color")).def(grey)},
+             kwonly("roughness", Ann::float_()).def(1.0),
+             kwonly("metalness", Ann::float_()).def(0.5), kwonly("opacity", Ann::float_()).def(1.0),
+             kwonly("color", Ann::expr("Color")).def(grey)},
             Ann::object(Py_None),
             "A material with physical and visual properties.\n\n"
             ":param name: optional name.\n"

@@ -13,8 +13,8 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name identity{"identity"}, zeros{"zeros"}, diag{"diag"}, outer{"outer"}, dot{"dot"},
-    array{"array"}, asarray{"asarray"}, sum{"sum"}, sqrt_name{"sqrt"}, atleast_1d{"atleast_1d"},
+Name identity{"identity"}, zeros{"zeros"}, diag{"diag"}, outer{"outer"}, dot{"dot"}, array{"array"},
+    asarray{"asarray"}, sum{"sum"}, sqrt_name{"sqrt"}, atleast_1d{"atleast_1d"},
     expand_dims{"expand_dims"}, float64{"float64"}, dtype{"dtype"}, linalg{"linalg"},
     matrix_rank{"matrix_rank"}, ndim{"ndim"}, deepcopy{"deepcopy"}, uuid1{"uuid1"};
 
@@ -54,7 +54,8 @@ nb::object index(nb::handle seq, Py_ssize_t i) {
 nb::object head(nb::handle obj, Py_ssize_t stop) {
     PyMappingMethods* mp = Py_TYPE(obj.ptr())->tp_as_mapping;
     if (!mp || !mp->mp_subscript)
-        raise_format(PyExc_TypeError, "'%.200s' object is unsliceable", Py_TYPE(obj.ptr())->tp_name);
+        raise_format(PyExc_TypeError, "'%.200s' object is unsliceable",
+                     Py_TYPE(obj.ptr())->tp_name);
     return get_item(obj, slice_to(stop));
 }
 
@@ -81,9 +82,13 @@ bool finite_point(nb::handle point, double out[3]) {
     return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 
-nb::object matrix4(const double m[16]) { return arrays::matrix(m, 4, 4); }
+nb::object matrix4(const double m[16]) {
+    return arrays::matrix(m, 4, 4);
+}
 
-nb::object tuple_of(nb::handle obj) { return check_result(PySequence_Tuple(obj.ptr())); }
+nb::object tuple_of(nb::handle obj) {
+    return check_result(PySequence_Tuple(obj.ptr()));
+}
 
 nb::object translation_matrix(Call& c) {
     nb::object direction = vector_values(c, c[0]);
@@ -182,8 +187,8 @@ nb::object reflection_matrix(Call& c) {
     kernels::translation(zero, m);
     nb::object result = matrix4(m);
     nb::object block = nb::make_tuple(slice_to(3), slice_to(3));
-    nb::object twice = check_result(
-        PyNumber_Multiply(fl(2.0).ptr(), np_call(c, outer, {unit, unit}).ptr()));
+    nb::object twice =
+        check_result(PyNumber_Multiply(fl(2.0).ptr(), np_call(c, outer, {unit, unit}).ptr()));
     nb::object view = get_item(result, block);
     set_item(result, block, check_result(PyNumber_InPlaceSubtract(view.ptr(), twice.ptr())));
     nb::object projection = np_call(c, dot, {tuple_of(point), unit});
@@ -324,15 +329,20 @@ nb::object calculate_distance_vector(Call& c) {
 } // namespace
 
 void bind_coplanarity(Module& m) {
-    m.function({"points_are_coplanar", points_are_coplanar,
-                {posonly("points", Ann::expr("Sequence[Union[Point, Tuple[float, float, float]]]"))},
+    m.function(
+        {"points_are_coplanar",
+         points_are_coplanar,
+         {posonly("points", Ann::expr("Sequence[Union[Point, Tuple[float, float, float]]]"))},
+         Ann::bool_(),
+         "Whether all points (at least 3) lie in one plane.\n\n"
+         ":param points: Point objects or coordinate triples.\n"});
+    m.function({"lines_in_same_plane",
+                lines_in_same_plane,
+                {arg("line1", Ann::expr("Line")), arg("line2", Ann::expr("Line"))},
                 Ann::bool_(),
-                "Whether all points (at least 3) lie in one plane.\n\n"
-                ":param points: Point objects or coordinate triples.\n"});
-    m.function({"lines_in_same_plane", lines_in_same_plane,
-                {arg("line1", Ann::expr("Line")), arg("line2", Ann::expr("Line"))}, Ann::bool_(),
                 "Whether two lines lie in a shared plane.\n"});
-    m.function({"calculate_distance_vector", calculate_distance_vector,
+    m.function({"calculate_distance_vector",
+                calculate_distance_vector,
                 {arg("start_point", Ann::expr("Point")), arg("end_point", Ann::expr("Point"))},
                 Ann::expr("np.ndarray"),
                 "The distance from the start to the end point as a vector in the direction start "
@@ -344,15 +354,22 @@ void bind_matrices(Module& m) {
     const Ann point_like = Ann::expr("Union[Point, Tuple[float, float, float]]");
     const Ann matrix = Ann::expr("np.ndarray");
     function(m,
-             {"translation_matrix", translation_matrix, {posonly("direction", vector_like)}, matrix,
+             {"translation_matrix",
+              translation_matrix,
+              {posonly("direction", vector_like)},
+              matrix,
               "The translation matrix of a three-dimensional direction vector.\n"},
              Own::translation_matrix);
     function(m,
-             {"scaling_matrix", scaling_matrix, {posonly("scaling_vector", vector_like)}, matrix,
+             {"scaling_matrix",
+              scaling_matrix,
+              {posonly("scaling_vector", vector_like)},
+              matrix,
               "The scaling matrix of a three-dimensional scaling vector.\n"},
              Own::scaling_matrix);
     function(m,
-             {"rotation_matrix", rotation_matrix,
+             {"rotation_matrix",
+              rotation_matrix,
               {arg("angle", Ann::float_()), arg("direction", vector_like),
                arg("point", point_like).def_none()},
               matrix,
@@ -362,13 +379,15 @@ void bind_matrices(Module& m) {
               "z-axis through (1, 0, 0) takes the origin to (1, -1, 0).\n"},
              Own::rotation_matrix);
     function(m,
-             {"reflection_matrix", reflection_matrix,
+             {"reflection_matrix",
+              reflection_matrix,
               {arg("point", point_like), arg("normal", vector_like)},
               matrix,
               "The matrix that mirrors in the plane through `point` with normal `normal`.\n"},
              Own::reflection_matrix);
     function(m,
-             {"unit_vector", unit_vector,
+             {"unit_vector",
+              unit_vector,
               {arg("data", Ann::expr("Any")), arg("axis", Ann::int_()).def_none(),
                arg("out", Ann::expr("Any")).def_none()},
               Ann::expr("Optional[np.ndarray]"),
@@ -376,7 +395,8 @@ void bind_matrices(Module& m) {
               ":param axis: the axis along which the vectors lie; None for the whole array.\n"
               ":param out: an array that receives the result; None is returned then.\n"},
              Own::unit_vector);
-    m.function({"mirror_object", mirror_object,
+    m.function({"mirror_object",
+                mirror_object,
                 {arg("obj", Ann::expr("TransformableObject")), arg("point", Ann::expr("Point")),
                  arg("normal", vector_like)},
                 Ann::expr("TransformableObject"),

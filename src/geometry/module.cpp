@@ -17,8 +17,9 @@ void body(Module& m) {
     m.from_import("itertools", {"tee"});
     m.from_import("typing", {"Iterator", "TextIO", "Dict", "List", "Optional", "Tuple", "TypeVar",
                              "Union", "cast", "Sequence", "Any"});
-    m.from_import("core", {"Color", "ISCLOSE_ATOL", "ISCLOSE_RTOL", "File",
-                           "_renamed_argument_deprecation", "_removed_argument_deprecation"},
+    m.from_import("core",
+                  {"Color", "ISCLOSE_ATOL", "ISCLOSE_RTOL", "File", "_renamed_argument_deprecation",
+                   "_removed_argument_deprecation"},
                   1);
     warnings_ignored([&] {
         m.import("numpy", "np");

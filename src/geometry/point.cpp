@@ -14,16 +14,21 @@ nb::object init(Call& c) {
     Name* const slots[3] = {&names::_x, &names::_y, &names::_z};
     for (int i = 1; i <= 3; ++i) {
         nb::handle v = c[i];
-        setattr(c.self(), *slots[i - 1], PyFloat_CheckExact(v.ptr()) ? nb::borrow(v) : fl(to_double(v)));
+        setattr(c.self(), *slots[i - 1],
+                PyFloat_CheckExact(v.ptr()) ? nb::borrow(v) : fl(to_double(v)));
     }
     return nb::none();
 }
 
 Name* const coordinates_[3] = {&names::x, &names::y, &names::z};
 
-nb::object getitem(Call& c) { return getattr(c.self(), *coordinates_[item_index(c[1], 3)]); }
+nb::object getitem(Call& c) {
+    return getattr(c.self(), *coordinates_[item_index(c[1], 3)]);
+}
 
-nb::object iter(Call& c) { return attr_iterator(c.self(), {&names::x, &names::y, &names::z}); }
+nb::object iter(Call& c) {
+    return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
+}
 
 nb::object equals(Call& c) {
     nb::handle self = c.self(), other = c[1];
@@ -51,12 +56,19 @@ nb::object repr(Call& c) {
     return nb::str((text + ")").c_str());
 }
 
-nb::object get_x(Call& c) { return getattr(c.self(), names::_x); }
-nb::object get_y(Call& c) { return getattr(c.self(), names::_y); }
-nb::object get_z(Call& c) { return getattr(c.self(), names::_z); }
+nb::object get_x(Call& c) {
+    return getattr(c.self(), names::_x);
+}
+nb::object get_y(Call& c) {
+    return getattr(c.self(), names::_y);
+}
+nb::object get_z(Call& c) {
+    return getattr(c.self(), names::_z);
+}
 
 nb::object coordinates(Call& c) {
-    const double v[3] = {to_double(getattr(c.self(), names::x)), to_double(getattr(c.self(), names::y)),
+    const double v[3] = {to_double(getattr(c.self(), names::x)),
+                         to_double(getattr(c.self(), names::y)),
                          to_double(getattr(c.self(), names::z))};
     return arrays::vector(v, 3);
 }
@@ -78,8 +90,9 @@ nb::object vector_to(Call& c) {
     nb::handle self = c.self(), point = c[1];
     nb::object d[3];
     for (int i = 0; i < 3; ++i) {
-        PyObject* item = PySequence_Check(point.ptr()) ? PySequence_GetItem(point.ptr(), i)
-                                                       : PyObject_GetItem(point.ptr(), nb::int_(i).ptr());
+        PyObject* item = PySequence_Check(point.ptr())
+                             ? PySequence_GetItem(point.ptr(), i)
+                             : PyObject_GetItem(point.ptr(), nb::int_(i).ptr());
         if (!item)
             throw nb::python_error();
         nb::object held = nb::steal(item);
@@ -118,7 +131,8 @@ void bind_point(Module& m) {
     const Ann self_ann = Ann::text_ref("Point");
     const Ann number = Ann::object(reinterpret_cast<PyObject*>(&PyFloat_Type));
     const Ann point_like = Ann::expr("Union['Point', Tuple[float, float, float]]");
-    cls.method({"__init__", init,
+    cls.method({"__init__",
+                init,
                 {self_(), arg("x", number), arg("y", number), arg("z", number).def(0.0)},
                 Ann::none(),
                 ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
@@ -126,27 +140,40 @@ void bind_point(Module& m) {
                 ":raises TypeError: for a None coordinate.\n"})
         .method({"__getitem__", getitem, {self_(), arg("index", Ann::int_())}, Ann::float_()})
         .method({"__iter__", iter, {self_()}, Ann::expr("Iterator[float]")})
-        .method({"__eq__", equals,
-                 {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
-                 Ann::bool_()})
+        .method(
+            {"__eq__",
+             equals,
+             {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
+             Ann::bool_()})
         .method({"__repr__", repr, {self_()}, Ann::str()})
         .property({"x", get_x, {self_()}, Ann::float_(), "X-coordinate."})
         .property({"y", get_y, {self_()}, Ann::float_(), "Y-coordinate."})
         .property({"z", get_z, {self_()}, Ann::float_(), "Z-coordinate."})
-        .property({"coordinates", coordinates, {self_()}, Ann::expr("np.ndarray"),
+        .property({"coordinates",
+                   coordinates,
+                   {self_()},
+                   Ann::expr("np.ndarray"),
                    "Coordinates as an array (X, Y, Z)."})
         .method({"copy", copy, {self_()}, self_ann, "A deep copy of the point."})
-        .method({"coincides_with", coincides_with, {self_(), arg("other", self_ann)}, Ann::bool_(),
+        .method({"coincides_with",
+                 coincides_with,
+                 {self_(), arg("other", self_ann)},
+                 Ann::bool_(),
                  "True when the point coincides with `other` within the tolerances."})
-        .method({"vector_to", vector_to, {self_(), arg("point", point_like)}, Ann::expr("Vector"),
+        .method({"vector_to",
+                 vector_to,
+                 {self_(), arg("point", point_like)},
+                 Ann::expr("Vector"),
                  "The vector pointing from this point to `point`.\n\n"
                  ":param point: a Point, or its coordinates (x, y, z).\n"})
-        .method({"get_local_coordinates", get_local_coordinates,
-                 {self_(), arg("local_origin", point_like), arg("spherical", Ann::bool_()).def(false)},
-                 Ann::expr("np.ndarray"),
-                 "The coordinates of this point relative to a local origin.\n\n"
-                 ":param local_origin: the origin, a Point or its coordinates (x, y, z).\n"
-                 ":param spherical: True for spherical coordinates (r, theta, phi).\n"});
+        .method(
+            {"get_local_coordinates",
+             get_local_coordinates,
+             {self_(), arg("local_origin", point_like), arg("spherical", Ann::bool_()).def(false)},
+             Ann::expr("np.ndarray"),
+             "The coordinates of this point relative to a local origin.\n\n"
+             ":param local_origin: the origin, a Point or its coordinates (x, y, z).\n"
+             ":param spherical: True for spherical coordinates (r, theta, phi).\n"});
     finish(cls, Own::Point);
 }
 

@@ -14,11 +14,19 @@ Name thickness{"_thickness"}, rotation_angle{"_rotation_angle"}, material{"mater
 PyObject* revolve_cls = nullptr;
 PyObject* line_revolve_cls = nullptr;
 
-Ann e(const char* expr) { return Ann::expr(expr); }
-Ann ref(const char* name) { return Ann::text_ref(name); }
-Ann trimesh_geometry() { return Ann::expr("trimesh.parent.Geometry3D"); }
+Ann e(const char* expr) {
+    return Ann::expr(expr);
+}
+Ann ref(const char* name) {
+    return Ann::text_ref(name);
+}
+Ann trimesh_geometry() {
+    return Ann::expr("trimesh.parent.Geometry3D");
+}
 
-nb::object abstract_member(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
+nb::object abstract_member(Call&) {
+    raise(nb::handle(PyExc_NotImplementedError));
+}
 
 // Extrusions and tori keep their parts in _children but do not offer them.
 nb::object no_children(Call& c) {
@@ -76,7 +84,9 @@ nb::object line_revolve_init(Call& c) {
     return nb::none();
 }
 
-nb::object line_revolve_line(Call& c) { return getattr(c.self(), line_attr); }
+nb::object line_revolve_line(Call& c) {
+    return getattr(c.self(), line_attr);
+}
 
 } // namespace
 
@@ -88,9 +98,11 @@ void bind_revolve(Module& m) {
     FunctionDef thickness_setter =
         todo("thickness", {self_(), arg("thickness", Ann::float_())}, Ann::object(Py_None));
     revolve
-        .method({"__init__", revolve_init,
-                 {self_(), star("args", e("Any")), kwonly("rotation_angle", Ann::float_()).def_none(),
-                  kwonly("material", material_ann).def_none(), starstar("kwargs", e("Any"))}})
+        .method(
+            {"__init__",
+             revolve_init,
+             {self_(), star("args", e("Any")), kwonly("rotation_angle", Ann::float_()).def_none(),
+              kwonly("material", material_ann).def_none(), starstar("kwargs", e("Any"))}})
         .abstract_property({"surface_area", abstract_member, {self_()}, Ann::float_()})
         .abstract_property({"inner_volume", abstract_member, {self_()}, Ann::float_()})
         .property(todo("thickness", {self_()}, Ann::float_()), &thickness_setter)
@@ -107,7 +119,8 @@ void bind_revolve(Module& m) {
                               "A revolved object of a Line around the global y-axis, for example "
                               "of the line from (1, 1, 0) to (3, 2, 0).");
     line_revolve
-        .method({"__init__", line_revolve_init,
+        .method({"__init__",
+                 line_revolve_init,
                  {self_(), arg("line", e("Line")), star("args", e("Any")),
                   kwonly("material", material_ann).def_none(), starstar("kwargs", e("Any"))},
                  Ann::none(),
@@ -193,14 +206,18 @@ void bind_extrusions(Module& m) {
                      ":param profile_rotation: rotation of the profile about the z-axis, in "
                      "degrees.\n"
                      ":param material: optional material.\n"))
-        .property({"children", no_children, {self_()}, Ann::object(Py_None),
+        .property({"children",
+                   no_children,
+                   {self_()},
+                   Ann::object(Py_None),
                    "Internal (private for the documentation)."})
         .property(todo("profile", {self_()}, profile))
         .property(todo("material", {self_()}, material_ann), &material_setter)
         .property(todo("line", {self_()}, e("Line")))
         .property(todo("length", {self_()}, Ann::float_()))
         .property(todo("uuid", {self_()}, Ann::str(), "Internal (private for the documentation)."))
-        .property(todo("geometries", {self_()}, e("Line"), "Internal (private for the documentation)."))
+        .property(
+            todo("geometries", {self_()}, e("Line"), "Internal (private for the documentation)."))
         .property(todo("transformation", {self_()}, e("np.ndarray"),
                        "Internal (private for the documentation)."))
         .method(todo("_generate_transformation_matrix", {self_()}, e("np.ndarray"),
@@ -231,11 +248,15 @@ void bind_extrusions(Module& m) {
                      ":param n_segments: number of discrete segments of the arc.\n"
                      ":param material: optional material.\n"))
         .property(label("arc-extrusion"))
-        .property({"children", no_children, {self_()}, Ann::object(Py_None),
+        .property({"children",
+                   no_children,
+                   {self_()},
+                   Ann::object(Py_None),
                    "Internal (private for the documentation)."})
-        .method(todo("_construct_segments",
-                     {self_(), arg("n_segments", Ann::int_()), arg("material", material_ann).def_none()},
-                     e("list"), "The list of `n_segments` extrusions along the arc."));
+        .method(todo(
+            "_construct_segments",
+            {self_(), arg("n_segments", Ann::int_()), arg("material", material_ann).def_none()},
+            e("list"), "The list of `n_segments` extrusions along the arc."));
     arc_extrusion.finish_and_bind();
 
     ClassBuilder circular(m, "CircularExtrusion", {m.globals()["TransformableObject"]});
@@ -274,8 +295,8 @@ void bind_extrusions(Module& m) {
         .property(todo("height", {self_()}, Ann::float_(), "Height of the extrusion."))
         .property(todo("cross_sectional_area", {self_()}, Ann::float_(),
                        "Area of the cross-section: width times height."))
-        .property(todo("inner_volume", {self_()}, Ann::float_(),
-                       "Inner volume of the extruded body."));
+        .property(
+            todo("inner_volume", {self_()}, Ann::float_(), "Inner volume of the extruded body."));
     rectangular.finish_and_bind();
 
     ClassBuilder beam(m, "SquareBeam", {m.globals()["RectangularExtrusion"]},
@@ -424,8 +445,8 @@ void bind_solids(Module& m) {
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
     sphere.finish_and_bind();
 
-    nb::object full_turn = nb::steal(
-        PyNumber_Multiply(nb::int_(2).ptr(), m.globals()["math"].attr("pi").ptr()));
+    nb::object full_turn =
+        nb::steal(PyNumber_Multiply(nb::int_(2).ptr(), m.globals()["math"].attr("pi").ptr()));
     if (!full_turn.is_valid())
         throw nb::python_error();
     ClassBuilder torus(m, "Torus", {m.globals()["Group"]});
@@ -446,7 +467,10 @@ void bind_solids(Module& m) {
                      "complete torus.\n"
                      ":param material: optional material.\n"))
         .method(todo("_construct_torus", {self_()}, e("List[ArcRevolve]")))
-        .property({"children", no_children, {self_()}, Ann::object(Py_None),
+        .property({"children",
+                   no_children,
+                   {self_()},
+                   Ann::object(Py_None),
                    "Internal (private for the documentation)."})
         .property(todo("inner_volume", {self_()}, Ann::float_()))
         .property(todo("material", {self_()}, material_ann), &material_setter)

@@ -39,9 +39,13 @@ nb::object rotate(Call& c) {
 nb::object mirror(Call& c) {
     return place(c, call(c.global(reflection_matrix_name), {c[1], c[2]}));
 }
-nb::object scale(Call& c) { return place(c, call(c.global(scaling_matrix_name), {c[1]})); }
+nb::object scale(Call& c) {
+    return place(c, call(c.global(scaling_matrix_name), {c[1]}));
+}
 
-nb::object abstract_member(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
+nb::object abstract_member(Call&) {
+    raise(nb::handle(PyExc_NotImplementedError));
+}
 
 // Group --------------------------------------------------------------------------------------
 
@@ -65,7 +69,9 @@ nb::object group_add(Call& c) {
     return nb::none();
 }
 
-nb::object group_children(Call& c) { return getattr(c.self(), names::children); }
+nb::object group_children(Call& c) {
+    return getattr(c.self(), names::children);
+}
 
 nb::object group_duplicate(Call& c) {
     nb::object group = c.global(names::Group);
@@ -85,7 +91,9 @@ nb::object group_duplicate(Call& c) {
     return duplicate;
 }
 
-nb::object group_name(Call&) { return nb::str("group"); }
+nb::object group_name(Call&) {
+    return nb::str("group");
+}
 
 nb::object group_to_trimesh(Call& c) {
     nb::object scene = new_scene(c);
@@ -121,8 +129,8 @@ void init_transformable(Call& c, nb::handle self) {
 
 bool transformable_init_is_own() {
     PyObject* cls = own_object(Own::TransformableObject);
-    PyObject* f = PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(cls)->tp_dict,
-                                          names::init.ptr());
+    PyObject* f =
+        PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(cls)->tp_dict, names::init.ptr());
     return f && f == transformable_init_fn;
 }
 
@@ -132,10 +140,14 @@ void bind_transformable(Module& m) {
     const Ann vector_like = Ann::expr("Union[Vector, Tuple[float, float, float]]");
     const Ann point_like = Ann::expr("Union['Point', Tuple[float, float, float]]");
     cls.method({"__init__", init, {self_()}, Ann::object(Py_None)})
-        .method({"translate", translate, {self_(), arg("translation_vector", vector_like)}, self_ann,
+        .method({"translate",
+                 translate,
+                 {self_(), arg("translation_vector", vector_like)},
+                 self_ann,
                  "Translate an object along a translation vector.\n\n"
                  ":param translation_vector: Vector along which translation is to be performed.\n"})
-        .method({"rotate", rotate,
+        .method({"rotate",
+                 rotate,
                  {self_(), arg("angle", Ann::float_()), arg("direction", vector_like),
                   arg("point", point_like).def_none()},
                  self_ann,
@@ -144,12 +156,17 @@ void bind_transformable(Module& m) {
                  ":param angle: Angle of desired rotation in radians.\n"
                  ":param direction: Vector along which rotation is to be performed.\n"
                  ":param point: Point through which the rotation vector runs.\n"})
-        .method({"mirror", mirror, {self_(), arg("point", point_like), arg("normal", vector_like)},
+        .method({"mirror",
+                 mirror,
+                 {self_(), arg("point", point_like), arg("normal", vector_like)},
                  self_ann,
                  "Mirror an object on a plane defined by a point and normal vector.\n\n"
                  ":param point: Point within the mirror plane.\n"
                  ":param normal: Normal vector of the mirror plane.\n"})
-        .method({"scale", scale, {self_(), arg("scaling_vector", vector_like)}, self_ann,
+        .method({"scale",
+                 scale,
+                 {self_(), arg("scaling_vector", vector_like)},
+                 self_ann,
                  "Scale an object along a scaling vector.\n\n"
                  ":param scaling_vector: Vector along which scaling is to be performed.\n"})
         .abstract_property({"_name", abstract_member, {self_()}, Ann::str()})
@@ -161,20 +178,22 @@ void bind_transformable(Module& m) {
 
 void bind_group(Module& m) {
     ClassBuilder cls(m, "Group", {m.globals()["TransformableObject"]});
-    cls.method({"__init__", group_init,
+    cls.method({"__init__",
+                group_init,
                 {self_(), arg("objects", Ann::expr("Sequence[TransformableObject]"))},
                 Ann::none(),
                 "A transformable group of transformable objects.\n\n"
                 ":param objects: the objects that are part of the group.\n"})
-        .method({"add", group_add,
+        .method({"add",
+                 group_add,
                  {self_(), arg("objects", Ann::expr("Union[list, tuple, TransformableObject]"))},
                  Ann::object(Py_None),
                  "Adds one object, or the objects of a list or tuple, to the group.\n"})
         .property({"children", group_children, {self_()}, Ann::expr("List[TransformableObject]")})
         .method({"duplicate", group_duplicate, {self_()}, Ann::text_ref("Group")})
         .property({"_name", group_name, {self_()}, Ann::str()})
-        .method({"_to_trimesh", group_to_trimesh, {self_()},
-                 Ann::expr("trimesh.parent.Geometry3D")});
+        .method(
+            {"_to_trimesh", group_to_trimesh, {self_()}, Ann::expr("trimesh.parent.Geometry3D")});
     group_cls = Py_NewRef(cls.finish_and_bind().ptr());
 }
 

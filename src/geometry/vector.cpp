@@ -7,7 +7,9 @@ namespace tarnel::geometry {
 
 namespace {
 
-nb::object cls_of(nb::handle self) { return nb::borrow(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))); }
+nb::object cls_of(nb::handle self) {
+    return nb::borrow(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())));
+}
 
 nb::object num(PyObject* r) {
     if (!r)
@@ -24,9 +26,13 @@ nb::object init(Call& c) {
 
 Name* const components[3] = {&names::x, &names::y, &names::z};
 
-nb::object getitem(Call& c) { return getattr(c.self(), *components[item_index(c[1], 3)]); }
+nb::object getitem(Call& c) {
+    return getattr(c.self(), *components[item_index(c[1], 3)]);
+}
 
-nb::object iter(Call& c) { return attr_iterator(c.self(), {&names::x, &names::y, &names::z}); }
+nb::object iter(Call& c) {
+    return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
+}
 
 nb::object equals(Call& c) {
     nb::handle self = c.self(), other = c[1];
@@ -67,8 +73,12 @@ nb::object componentwise(Call& c, PyObject* (*op)(PyObject*, PyObject*)) {
     return call(cls_of(self), {r[0], r[1], r[2]});
 }
 
-nb::object add(Call& c) { return componentwise(c, PyNumber_Add); }
-nb::object sub(Call& c) { return componentwise(c, PyNumber_Subtract); }
+nb::object add(Call& c) {
+    return componentwise(c, PyNumber_Add);
+}
+nb::object sub(Call& c) {
+    return componentwise(c, PyNumber_Subtract);
+}
 
 nb::object mul(Call& c) {
     nb::handle self = c.self(), s = c[1];
@@ -78,7 +88,9 @@ nb::object mul(Call& c) {
     return call(cls_of(self), {r[0], r[1], r[2]});
 }
 
-nb::object rmul(Call& c) { return call_method(c.self(), names::mul, {c[1]}); }
+nb::object rmul(Call& c) {
+    return call_method(c.self(), names::mul, {c[1]});
+}
 
 nb::object squared_magnitude(Call& c) {
     nb::object two = nb::int_(2);
@@ -116,8 +128,8 @@ nb::object normalize(Call& c) {
             PyErr_NormalizeException(&type, &value, &tb);
             if (tb)
                 PyException_SetTraceback(value, tb);
-            nb::object error = call(nb::handle(PyExc_ValueError),
-                                    {nb::str("Null vector can't be normalized")});
+            nb::object error =
+                call(nb::handle(PyExc_ValueError), {nb::str("Null vector can't be normalized")});
             PyException_SetContext(error.ptr(), value);
             Py_XDECREF(type);
             Py_XDECREF(tb);
@@ -168,7 +180,8 @@ void bind_vector(Module& m) {
         "    Vector(1, 2, 3).dot(Vector(1, 2, 3))      # 14\n"
         "    Vector(1, 0, 0).cross(Vector(0, 1, 0))    # Vector(0, 0, 1)\n");
     const Ann self_ann = Ann::text_ref("Vector");
-    cls.method({"__init__", init,
+    cls.method({"__init__",
+                init,
                 {self_(), arg("x", Ann::float_()), arg("y", Ann::float_()),
                  arg("z", Ann::float_()).def(0.0)},
                 Ann::none(),
@@ -176,20 +189,32 @@ void bind_vector(Module& m) {
                 ":param z: Z-coordinate, 0 when not given.\n"})
         .method({"__getitem__", getitem, {self_(), arg("index", Ann::int_())}, Ann::float_()})
         .method({"__iter__", iter, {self_()}, Ann::expr("Iterator[float]")})
-        .method({"__eq__", equals, {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
-                 Ann::bool_()})
+        .method(
+            {"__eq__",
+             equals,
+             {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
+             Ann::bool_()})
         .method({"__repr__", repr, {self_()}, Ann::str()})
         .method({"__neg__", neg, {self_()}, self_ann})
         .method({"__add__", add, {self_(), arg("other", self_ann)}, self_ann})
         .method({"__sub__", sub, {self_(), arg("other", self_ann)}, self_ann})
         .method({"__mul__", mul, {self_(), arg("other", Ann::float_())}, self_ann})
         .method({"__rmul__", rmul, {self_(), arg("other", Ann::float_())}, self_ann})
-        .property({"squared_magnitude", squared_magnitude, {self_()}, Ann::float_(),
+        .property({"squared_magnitude",
+                   squared_magnitude,
+                   {self_()},
+                   Ann::float_(),
                    "Magnitude without taking the square root, cheaper than `magnitude`."})
         .property({"magnitude", magnitude, {self_()}, Ann::float_(), "Length of the vector."})
-        .property({"coordinates", coordinates, {self_()}, Ann::expr("Tuple[float, float, float]"),
+        .property({"coordinates",
+                   coordinates,
+                   {self_()},
+                   Ann::expr("Tuple[float, float, float]"),
                    "Coordinates as a tuple (X, Y, Z)."})
-        .method({"normalize", normalize, {self_()}, self_ann,
+        .method({"normalize",
+                 normalize,
+                 {self_()},
+                 self_ann,
                  "The vector scaled to unit length.\n\n:raises ValueError: for the null vector.\n"})
         .method({"dot", dot, {self_(), arg("other", self_ann)}, Ann::float_(), "Scalar product."})
         .method({"cross", cross, {self_(), arg("other", self_ann)}, self_ann, "Vector product."});
