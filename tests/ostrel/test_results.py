@@ -249,3 +249,20 @@ def test_write_file_content_to_file_chunks_and_plain_copy():
     ExternalProgram._write_file_content_to_file(target, io.BytesIO("héllo".encode("latin-1")),
                                                 encoding="latin-1")
     assert target.getvalue() == "héllo"
+
+
+@pytest.mark.parametrize("seed", range(40))
+def test_file_body_random_texts_match_standard_decoder(seed):
+    import random
+
+    rng = random.Random(seed)
+    alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+    noise = alphabet * 3 + "==\n -_!"
+    text = "".join(rng.choice(noise) for _ in range(rng.randrange(1, 60)))
+    try:
+        expected = base64.b64decode(text)
+    except binascii.Error as error:
+        with pytest.raises(binascii.Error, match=re.escape(str(error))):
+            _get_file_body(text)
+    else:
+        assert _get_file_body(text).getvalue() == expected
