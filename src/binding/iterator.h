@@ -40,4 +40,18 @@ private:
     nb::object value_;
 };
 
+// Runs body(value) inside `with manager as value:` and returns what the body returns.
+template <typename F> nb::object with_context(nb::handle manager, F&& body) {
+    With context(manager);
+    nb::object result;
+    try {
+        result = body(context.value());
+    } catch (nb::python_error& e) {
+        context.exit(e);
+        throw;
+    }
+    context.exit();
+    return result;
+}
+
 } // namespace tarnel::binding

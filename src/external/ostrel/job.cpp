@@ -96,41 +96,31 @@ nb::object handle_generic_error(Call& c) {
 // Writes the streamed job content into a new File: "{", the subclass's members, version, timeout.
 nb::object write_streamed_content(Call& c, nb::handle timeout) {
     nb::object file = c.global(n_File)();
-    With writer(file.attr("open")(nb::arg("encoding") = "utf-8"));
-    try {
-        nb::object write = nb::borrow(writer.value()).attr("write");
+    with_context(file.attr("open")(nb::arg("encoding") = "utf-8"), [&](nb::handle w) {
+        nb::object write = w.attr("write");
         write("{");
-        c.self().attr("_write_job_content")(writer.value());
+        c.self().attr("_write_job_content")(w);
         write(nb::str(", \"version\": ") + text(c.self().attr("_version")));
         write(nb::str(", \"execution_timeout\": ") + text(timeout));
         write("}");
-    } catch (nb::python_error& e) {
-        writer.exit(e);
-        throw;
-    }
-    writer.exit();
+        return nb::object();
+    });
     return file;
 }
 
 nb::object upload_streamed(Call& c, nb::handle timeout, nb::handle url, nb::handle fields,
                            nb::handle user_agent) {
     nb::object file = write_streamed_content(c, timeout);
-    With reader(file.attr("open_binary")());
-    nb::object response;
-    try {
-        nb::object body = c.global(n_MultipartEncoder)(fields, reader.value());
+    // The reader stays open for the whole request.
+    return with_context(file.attr("open_binary")(), [&](nb::handle reader) {
+        nb::object body = c.global(n_MultipartEncoder)(fields, reader);
         nb::dict headers;
         headers["Content-Type"] = body.attr("content_type");
         if (PyDict_Update(headers.ptr(), user_agent.ptr()) < 0)
             throw nb::python_error();
-        response = session(c).attr("post")(url, nb::arg("data") = body,
-                                           nb::arg("headers") = headers, nb::arg("timeout") = 10);
-    } catch (nb::python_error& e) {
-        reader.exit(e);
-        throw;
-    }
-    reader.exit();
-    return response;
+        return session(c).attr("post")(url, nb::arg("data") = body, nb::arg("headers") = headers,
+                                       nb::arg("timeout") = 10);
+    });
 }
 
 nb::object upload_whole(Call& c, nb::handle timeout, nb::handle url, nb::handle fields,

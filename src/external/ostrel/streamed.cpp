@@ -309,16 +309,8 @@ nb::object get(Call& c) {
 nb::object items(Call& c) { return c.self().attr("to_dict")().attr("items")(); }
 
 nb::object to_dict(Call& c) {
-    With stream(c.self().attr("_file").attr("open_binary")());
-    nb::object result;
-    try {
-        result = c.global(n_json).attr("load")(stream.value());
-    } catch (nb::python_error& e) {
-        stream.exit(e);
-        throw;
-    }
-    stream.exit();
-    return result;
+    return with_context(c.self().attr("_file").attr("open_binary")(),
+                        [&](nb::handle stream) { return c.global(n_json).attr("load")(stream); });
 }
 
 Py_ssize_t index_arg(nb::handle value) {
