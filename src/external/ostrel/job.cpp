@@ -18,7 +18,13 @@ bool queue_is(nb::handle queue, std::initializer_list<const char*> names) {
     return false;
 }
 
-int status_code(nb::handle response) { return nb::cast<int>(response.attr("status_code")); }
+// response.status_code == code, compared as Python compares.
+bool status_is(nb::handle response, long code) {
+    int r = PyObject_RichCompareBool(response.attr("status_code").ptr(), nb::int_(code).ptr(), Py_EQ);
+    if (r < 0)
+        throw nb::python_error();
+    return r == 1;
+}
 
 nb::object session(Call& c) { return c.global(n_Context).attr("session"); }
 
@@ -125,7 +131,10 @@ nb::object upload_streamed(Call& c, nb::handle timeout, nb::handle url, nb::hand
 
 nb::object upload_whole(Call& c, nb::handle timeout, nb::handle url, nb::handle fields,
                         nb::handle user_agent) {
-    nb::dict content = nb::dict(c.self().attr("_job_content"));
+    nb::object content = nb::steal(
+        PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyDict_Type), c.self().attr("_job_content").ptr()));
+    if (!content.is_valid())
+        throw nb::python_error();
     content["execution_timeout"] = timeout;
     nb::object file_content = c.global(n_json).attr("dumps")(content).attr("encode")("utf-8");
     nb::dict files;
@@ -141,8 +150,9 @@ nb::object execute(Call& c) {
     nb::object context = c.global(n_Context);
     if (context.attr("job_token").is_none())
         raise(nb::handle(PyExc_OSError), "Job token is not initialized");
+    nb::object authorization = c.global(n_auth_header)(context.attr("job_token"));
     nb::object user_agent = c.global(n_user_agent)();
-    nb::dict headers = merged(c.global(n_auth_header)(context.attr("job_token")), user_agent);
+    nb::dict headers = merged(authorization, user_agent);
     nb::object queue = self.attr("_queue_name");
     nb::object queue_text = text(queue);
 
@@ -151,9 +161,8 @@ nb::object execute(Call& c) {
         session(c).attr("post")(endpoint + nb::str("jobs/") + queue_text + nb::str("/"),
                                 nb::arg("json") = nb::dict(), nb::arg("headers") = headers,
                                 nb::arg("timeout") = 10);
-    int status = status_code(response);
-    if (status != 200) {
-        if (status == 404)
+    if (!status_is(response, 200)) {
+        if (status_is(response, 404))
             raise_with(nb::handle(PyExc_ConnectionError), response.attr("json")()["detail"]);
         raise(nb::handle(PyExc_ConnectionError), "External program is not accessible");
     }
@@ -166,7 +175,7 @@ nb::object execute(Call& c) {
         response = upload_streamed(c, timeout, upload_url, upload_fields, user_agent);
     else
         response = upload_whole(c, timeout, upload_url, upload_fields, user_agent);
-    if (status_code(response) != 204)
+    if (!status_is(response, 204))
         raise(nb::handle(PyExc_ValueError), "Sending job to external program has failed.");
 
     nb::object job_path = nb::str("jobs/") + queue_text + nb::str("/") + text(job_id);
@@ -187,8 +196,7 @@ nb::object execute(Call& c) {
             break;
         response = session(c).attr("get")(polling_url, nb::arg("headers") = headers,
                                           nb::arg("timeout") = 10);
-        status = status_code(response);
-        if (status == 200) {
+        if (status_is(response, 200)) {
             nb::object job = response.attr("json")();
             nb::object job_status = job["status"];
             nb::object message = job["message"];
@@ -203,7 +211,7 @@ nb::object execute(Call& c) {
             } else {
                 nb::object result = session(c).attr("get")(
                     result_url, nb::arg("headers") = merged({}, user_agent), nb::arg("timeout") = 10);
-                if (status_code(result) != 200)
+                if (!status_is(result, 200))
                     raise(nb::handle(PyExc_ValueError), "Result can not be obtained");
                 result_content = c.global(n_json).attr("loads")(
                     result.attr("content").attr("decode")("utf-8"));
@@ -211,7 +219,7 @@ nb::object execute(Call& c) {
             finished = true;
             break;
         }
-        if (status != 404)
+        if (!status_is(response, 404))
             raise(nb::handle(PyExc_ValueError), "Unexpected error");
         if (wait_time < 5)
             ++wait_time;
@@ -250,7 +258,7 @@ constexpr Py_ssize_t copy_chunk = 59049; // 3**10: base64 of every full chunk ne
 nb::object write_file_content_to_file(Call& c) {
     nb::handle file_to = c[0];
     ByteStream source(c[1]);
-    const char* encoding = c.is_none(2) ? nullptr : PyUnicode_AsUTF8(c[2].ptr());
+    nb::handle encoding = c[2];
     const bool base64 = truthy(c[3]);
     nb::object write = file_to.attr("write");
     const Py_ssize_t position = source.tell();
@@ -266,11 +274,8 @@ nb::object write_file_content_to_file(Call& c) {
             base64_encode(data, encoded);
             data = encoded;
         }
-        nb::object text = nb::steal(
-            PyUnicode_Decode(data.data(), static_cast<Py_ssize_t>(data.size()), encoding, nullptr));
-        if (!text.is_valid())
-            throw nb::python_error();
-        write(text);
+        nb::object piece = base64 ? nb::object(nb::bytes(data.data(), data.size())) : chunk;
+        write(piece.attr("decode")(encoding));
     }
     source.seek(position);
     return nb::none();
