@@ -253,6 +253,19 @@ nb::object get_result(Call& c) {
     return c.global(n_get_file_body)(result[c[1]]);
 }
 
+// bytes.decode(encoding) of `data`, without a bytes object where the encoding is a str.
+nb::object decode_text(std::string_view data, nb::handle encoding) {
+    if (!PyUnicode_Check(encoding.ptr()))
+        return nb::bytes(data.data(), data.size()).attr("decode")(encoding);
+    const char* name = PyUnicode_AsUTF8(encoding.ptr());
+    PyObject* text =
+        name ? PyUnicode_Decode(data.data(), static_cast<Py_ssize_t>(data.size()), name, nullptr)
+             : nullptr;
+    if (!text)
+        throw nb::python_error();
+    return nb::steal(text);
+}
+
 constexpr Py_ssize_t copy_chunk = 59049; // 3**10: base64 of every full chunk needs no padding
 
 nb::object write_file_content_to_file(Call& c) {
@@ -274,8 +287,7 @@ nb::object write_file_content_to_file(Call& c) {
             base64_encode(data, encoded);
             data = encoded;
         }
-        nb::object piece = base64 ? nb::object(nb::bytes(data.data(), data.size())) : chunk;
-        write(piece.attr("decode")(encoding));
+        write(decode_text(data, encoding));
     }
     source.seek(position);
     return nb::none();
