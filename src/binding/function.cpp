@@ -20,7 +20,8 @@ PyTypeObject* function_type = nullptr;
 
 FunctionObject* as_fn(PyObject* o) { return reinterpret_cast<FunctionObject*>(o); }
 
-// Turns a C++ exception from an implementation into the pending Python error.
+} // namespace
+
 void set_error_from_exception() {
     try {
         throw;
@@ -41,7 +42,7 @@ void set_error_from_exception() {
         }
         PyErr_SetString(type, e.what());
     } catch (nb::cast_error&) {
-        PyErr_SetString(PyExc_TypeError, "value has the wrong type");
+        PyErr_SetString(PyExc_TypeError, "a value of an unexpected type was returned or given");
     } catch (std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (std::exception& e) {
@@ -50,6 +51,8 @@ void set_error_from_exception() {
         PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
     }
 }
+
+namespace {
 
 bool check_result(const Signature& sig, PyObject* result) {
     if (sig.result_check == Check::None || result == Py_None)

@@ -155,6 +155,9 @@ nb::object make_function(const FunctionDef& def, nb::handle globals, nb::handle 
 
 bool is_function(nb::handle obj);
 
+// Inside a catch block: turns the C++ exception being handled into the pending Python error.
+void set_error_from_exception();
+
 // Readies the function type; called once when a module loads.
 void init_function_type();
 

@@ -35,10 +35,8 @@ PyObject* iterator_next(PyObject* self) {
         nb::object item = it->state->next();
         if (item.is_valid())
             return item.release().ptr();
-    } catch (nb::python_error& e) {
-        e.restore();
-    } catch (std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        set_error_from_exception();
     }
     // Ended or failed: close, keeping a pending error ahead of any raised while closing.
     PyObject *type, *value, *tb;
@@ -150,7 +148,10 @@ bool With::exit(nb::python_error& error) {
     nb::object tb = error.traceback();
     nb::object r = exit(nb::borrow(error.type()), nb::borrow(error.value()),
                         tb.is_valid() ? tb : nb::none());
-    return PyObject_IsTrue(r.ptr()) == 1;
+    const int suppressed = PyObject_IsTrue(r.ptr());
+    if (suppressed < 0)
+        throw nb::python_error();
+    return suppressed == 1;
 }
 
 } // namespace tarnel::binding

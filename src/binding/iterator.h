@@ -40,4 +40,20 @@ private:
     nb::object value_;
 };
 
+// Runs body(value) inside `with manager as value:` and returns what the body returns (None
+// when the manager suppresses the body's exception).
+template <typename F> nb::object with_context(nb::handle manager, F&& body) {
+    With context(manager);
+    nb::object result;
+    try {
+        result = body(context.value());
+    } catch (nb::python_error& e) {
+        if (!context.exit(e))
+            throw;
+        return nb::none();
+    }
+    context.exit();
+    return result;
+}
+
 } // namespace tarnel::binding

@@ -188,15 +188,11 @@ nb::object Module::logger(const char* name) {
 
 void with_warnings_ignored(void (*body)(void*), void* ctx) {
     nb::object warnings = nb::module_::import_("warnings");
-    With context(warnings.attr("catch_warnings")());
-    try {
+    with_context(warnings.attr("catch_warnings")(), [&](nb::handle) {
         warnings.attr("simplefilter")("ignore");
         body(ctx);
-    } catch (nb::python_error& e) {
-        context.exit(e);
-        throw;
-    }
-    context.exit();
+        return nb::object();
+    });
 }
 
 } // namespace tarnel::binding

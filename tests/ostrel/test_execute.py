@@ -257,3 +257,17 @@ def test_job_content_json(platform, fast):
     assert json.loads(platform.jobs[1].content) == {
         "list": [1, {"a": None}], "f": 1.5, "b": True, "version": 1, "execution_timeout": 25}
     assert analysis._result_content == [1, 2]
+
+
+@pytest.mark.parametrize(
+    "step, answer, missing",
+    [("create", {"upload_url": "x", "id": 1}, "upload_data"),
+     # All three members are read before the status is judged.
+     ("poll", {"status": "FAILED", "message": "Error creating directory"}, "result_url")],
+)
+def test_missing_answer_members(platform, fast, step, answer, missing):
+    platform.worker("sedrona", ok_worker({}))
+    platform.fail(step, 200, json=answer)
+    with pytest.raises(KeyError) as info:
+        WholeAnalysis().execute()
+    assert info.value.args == (missing,)

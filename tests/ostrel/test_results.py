@@ -79,6 +79,30 @@ def test_job_content_property(serialized, expected):
     assert serialized.get("version", 9) == 9  # the content itself is not changed
 
 
+def test_whole_upload_copies_job_content(platform, clock):
+    import tarnel.external.ostrel as module
+
+    clock.install(module)
+    stored = {"a": 1}
+
+    class Stored(ExternalProgram):
+        @property
+        def _job_content(self):
+            return stored
+
+    class Pairs(ExternalProgram):
+        @property
+        def _job_content(self):
+            return [("b", 2)]
+
+    platform.worker("q", lambda content: ("SUCCESS", "", {}))
+    Stored("q", 1).execute()
+    Pairs("q", 1).execute()
+    assert stored == {"a": 1}
+    assert platform.jobs[1].content == b'{"a": 1, "execution_timeout": 25}'
+    assert platform.jobs[2].content == b'{"b": 2, "execution_timeout": 25}'
+
+
 def test_job_content_property_failures():
     with pytest.raises(TypeError, match="^argument after \\*\\* must be a mapping, not NoneType$"):
         Generated(None)._job_content
@@ -190,6 +214,10 @@ def test_file_body_none_is_an_empty_body(caplog):
     assert _get_file_body(None) is None
     assert caplog.records[-1].getMessage() == RESULT_CONTENT_NOT_PRESENT
     assert _get_file_body("YWJj", "ascii").read() == b"abc"
+    with pytest.raises(TypeError, match="must be str, not None"):
+        _get_file_body("YWJj", None)
+    with pytest.raises(TypeError, match="must be str, not None"):
+        ExternalProgram._write_file_content_to_file(io.StringIO(), io.BytesIO(b"x"), encoding=None)
 
 
 RENDAL = [
@@ -249,3 +277,20 @@ def test_write_file_content_to_file_chunks_and_plain_copy():
     ExternalProgram._write_file_content_to_file(target, io.BytesIO("héllo".encode("latin-1")),
                                                 encoding="latin-1")
     assert target.getvalue() == "héllo"
+
+
+@pytest.mark.parametrize("seed", range(40))
+def test_file_body_random_texts_match_standard_decoder(seed):
+    import random
+
+    rng = random.Random(seed)
+    alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+    noise = alphabet * 3 + "==\n -_!"
+    text = "".join(rng.choice(noise) for _ in range(rng.randrange(1, 60)))
+    try:
+        expected = base64.b64decode(text)
+    except binascii.Error as error:
+        with pytest.raises(binascii.Error, match=re.escape(str(error))):
+            _get_file_body(text)
+    else:
+        assert _get_file_body(text).getvalue() == expected

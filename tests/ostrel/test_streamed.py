@@ -128,6 +128,31 @@ def test_stream_dict_value_straddling_reads():
     assert "".join(pieces) == value and max(map(len, pieces)) == 65536
 
 
+def test_generators_are_lazy_and_use_overrides():
+    calls = []
+
+    class Custom(_StreamedDict):
+        @staticmethod
+        def _find_word_position(file, word, *, start=0, buffer_size=65536):
+            calls.append(word)
+            return _StreamedDict._find_word_position(file, word, start=start, buffer_size=buffer_size)
+
+        def stream_dict_value(self, key, *, buffer_size=65536):
+            calls.append("stream")
+            return super().stream_dict_value(key, buffer_size=buffer_size)
+
+    d = Custom(File.from_data(b'{"k": "YWJj"}'))
+    lazy = d.stream_dict_value("k", buffer_size="not a number")
+    assert calls == ["stream"]
+    with pytest.raises(TypeError):
+        next(lazy)
+    calls.clear()
+    assert d.get_value_as_file("k").getvalue_binary() == b"abc"
+    assert calls == ["stream", b'"k":', b'"', b'"']
+    d._file = None
+    d.stream_dict_value("k")  # attributes are read on the first request only
+
+
 def test_stream_dict_value_closes_its_stream():
     opened = []
 
@@ -175,7 +200,8 @@ def test_get_value_as_file_decompresses(size):
 def test_get_value_as_file_raw_text():
     assert value_file("a\\u00e9", base64_decode=False).getvalue_binary() == b"a\\u00e9"
     assert value_file("", base64_decode=False).getvalue_binary() == b""
-    assert value_file("", decompress=False).getvalue_binary() == b""
+    for flags in ({}, {"decompress": True}, {"base64_decode": False, "decompress": True}):
+        assert value_file("", **flags).getvalue_binary() == b""
 
 
 @pytest.mark.parametrize(

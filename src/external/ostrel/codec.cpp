@@ -54,7 +54,23 @@ Base64Result base64_decode(std::string_view text, std::string& out) {
     int quad_pos = 0;
     int pads = 0;
     uint8_t left = 0;
-    for (unsigned char c : text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Fast path: a whole quantum of alphabet characters.
+        if (quad_pos == 0 && i + 4 <= n) {
+            const uint8_t a = decode_table[p[i]], b = decode_table[p[i + 1]],
+                          c2 = decode_table[p[i + 2]], d = decode_table[p[i + 3]];
+            if ((a | b | c2 | d) < 64) {
+                *o++ = static_cast<char>((a << 2) | (b >> 4));
+                *o++ = static_cast<char>((b << 4) | (c2 >> 2));
+                *o++ = static_cast<char>((c2 << 6) | d);
+                pads = 0;
+                i += 3;
+                continue;
+            }
+        }
+        const unsigned char c = p[i];
         if (c == '=') {
             if (quad_pos >= 2 && quad_pos + ++pads >= 4) {
                 quad_pos = 0; // complete padding: the rest of the input is not parsed

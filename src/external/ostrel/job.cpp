@@ -18,7 +18,13 @@ bool queue_is(nb::handle queue, std::initializer_list<const char*> names) {
     return false;
 }
 
-int status_code(nb::handle response) { return nb::cast<int>(response.attr("status_code")); }
+// response.status_code == code, compared as Python compares.
+bool status_is(nb::handle response, long code) {
+    int r = PyObject_RichCompareBool(response.attr("status_code").ptr(), nb::int_(code).ptr(), Py_EQ);
+    if (r < 0)
+        throw nb::python_error();
+    return r == 1;
+}
 
 nb::object session(Call& c) { return c.global(n_Context).attr("session"); }
 
@@ -96,46 +102,39 @@ nb::object handle_generic_error(Call& c) {
 // Writes the streamed job content into a new File: "{", the subclass's members, version, timeout.
 nb::object write_streamed_content(Call& c, nb::handle timeout) {
     nb::object file = c.global(n_File)();
-    With writer(file.attr("open")(nb::arg("encoding") = "utf-8"));
-    try {
-        nb::object write = nb::borrow(writer.value()).attr("write");
+    with_context(file.attr("open")(nb::arg("encoding") = "utf-8"), [&](nb::handle w) {
+        nb::object write = w.attr("write");
         write("{");
-        c.self().attr("_write_job_content")(writer.value());
+        c.self().attr("_write_job_content")(w);
         write(nb::str(", \"version\": ") + text(c.self().attr("_version")));
         write(nb::str(", \"execution_timeout\": ") + text(timeout));
         write("}");
-    } catch (nb::python_error& e) {
-        writer.exit(e);
-        throw;
-    }
-    writer.exit();
+        return nb::object();
+    });
     return file;
 }
 
 nb::object upload_streamed(Call& c, nb::handle timeout, nb::handle url, nb::handle fields,
                            nb::handle user_agent) {
     nb::object file = write_streamed_content(c, timeout);
-    With reader(file.attr("open_binary")());
-    nb::object response;
-    try {
-        nb::object body = c.global(n_MultipartEncoder)(fields, reader.value());
+    // The reader stays open for the whole request.
+    return with_context(file.attr("open_binary")(), [&](nb::handle reader) {
+        nb::object body = c.global(n_MultipartEncoder)(fields, reader);
         nb::dict headers;
         headers["Content-Type"] = body.attr("content_type");
         if (PyDict_Update(headers.ptr(), user_agent.ptr()) < 0)
             throw nb::python_error();
-        response = session(c).attr("post")(url, nb::arg("data") = body,
-                                           nb::arg("headers") = headers, nb::arg("timeout") = 10);
-    } catch (nb::python_error& e) {
-        reader.exit(e);
-        throw;
-    }
-    reader.exit();
-    return response;
+        return session(c).attr("post")(url, nb::arg("data") = body, nb::arg("headers") = headers,
+                                       nb::arg("timeout") = 10);
+    });
 }
 
 nb::object upload_whole(Call& c, nb::handle timeout, nb::handle url, nb::handle fields,
                         nb::handle user_agent) {
-    nb::dict content = nb::dict(c.self().attr("_job_content"));
+    nb::object content = nb::steal(
+        PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyDict_Type), c.self().attr("_job_content").ptr()));
+    if (!content.is_valid())
+        throw nb::python_error();
     content["execution_timeout"] = timeout;
     nb::object file_content = c.global(n_json).attr("dumps")(content).attr("encode")("utf-8");
     nb::dict files;
@@ -151,8 +150,9 @@ nb::object execute(Call& c) {
     nb::object context = c.global(n_Context);
     if (context.attr("job_token").is_none())
         raise(nb::handle(PyExc_OSError), "Job token is not initialized");
+    nb::object authorization = c.global(n_auth_header)(context.attr("job_token"));
     nb::object user_agent = c.global(n_user_agent)();
-    nb::dict headers = merged(c.global(n_auth_header)(context.attr("job_token")), user_agent);
+    nb::dict headers = merged(authorization, user_agent);
     nb::object queue = self.attr("_queue_name");
     nb::object queue_text = text(queue);
 
@@ -161,9 +161,8 @@ nb::object execute(Call& c) {
         session(c).attr("post")(endpoint + nb::str("jobs/") + queue_text + nb::str("/"),
                                 nb::arg("json") = nb::dict(), nb::arg("headers") = headers,
                                 nb::arg("timeout") = 10);
-    int status = status_code(response);
-    if (status != 200) {
-        if (status == 404)
+    if (!status_is(response, 200)) {
+        if (status_is(response, 404))
             raise_with(nb::handle(PyExc_ConnectionError), response.attr("json")()["detail"]);
         raise(nb::handle(PyExc_ConnectionError), "External program is not accessible");
     }
@@ -176,7 +175,7 @@ nb::object execute(Call& c) {
         response = upload_streamed(c, timeout, upload_url, upload_fields, user_agent);
     else
         response = upload_whole(c, timeout, upload_url, upload_fields, user_agent);
-    if (status_code(response) != 204)
+    if (!status_is(response, 204))
         raise(nb::handle(PyExc_ValueError), "Sending job to external program has failed.");
 
     nb::object job_path = nb::str("jobs/") + queue_text + nb::str("/") + text(job_id);
@@ -197,8 +196,7 @@ nb::object execute(Call& c) {
             break;
         response = session(c).attr("get")(polling_url, nb::arg("headers") = headers,
                                           nb::arg("timeout") = 10);
-        status = status_code(response);
-        if (status == 200) {
+        if (status_is(response, 200)) {
             nb::object job = response.attr("json")();
             nb::object job_status = job["status"];
             nb::object message = job["message"];
@@ -213,7 +211,7 @@ nb::object execute(Call& c) {
             } else {
                 nb::object result = session(c).attr("get")(
                     result_url, nb::arg("headers") = merged({}, user_agent), nb::arg("timeout") = 10);
-                if (status_code(result) != 200)
+                if (!status_is(result, 200))
                     raise(nb::handle(PyExc_ValueError), "Result can not be obtained");
                 result_content = c.global(n_json).attr("loads")(
                     result.attr("content").attr("decode")("utf-8"));
@@ -221,7 +219,7 @@ nb::object execute(Call& c) {
             finished = true;
             break;
         }
-        if (status != 404)
+        if (!status_is(response, 404))
             raise(nb::handle(PyExc_ValueError), "Unexpected error");
         if (wait_time < 5)
             ++wait_time;
@@ -255,12 +253,25 @@ nb::object get_result(Call& c) {
     return c.global(n_get_file_body)(result[c[1]]);
 }
 
+// bytes.decode(encoding) of `data`, without a bytes object where the encoding is a str.
+nb::object decode_text(std::string_view data, nb::handle encoding) {
+    if (!PyUnicode_Check(encoding.ptr()))
+        return nb::bytes(data.data(), data.size()).attr("decode")(encoding);
+    const char* name = PyUnicode_AsUTF8(encoding.ptr());
+    PyObject* text =
+        name ? PyUnicode_Decode(data.data(), static_cast<Py_ssize_t>(data.size()), name, nullptr)
+             : nullptr;
+    if (!text)
+        throw nb::python_error();
+    return nb::steal(text);
+}
+
 constexpr Py_ssize_t copy_chunk = 59049; // 3**10: base64 of every full chunk needs no padding
 
 nb::object write_file_content_to_file(Call& c) {
     nb::handle file_to = c[0];
     ByteStream source(c[1]);
-    const char* encoding = c.is_none(2) ? nullptr : PyUnicode_AsUTF8(c[2].ptr());
+    nb::handle encoding = c[2];
     const bool base64 = truthy(c[3]);
     nb::object write = file_to.attr("write");
     const Py_ssize_t position = source.tell();
@@ -276,11 +287,7 @@ nb::object write_file_content_to_file(Call& c) {
             base64_encode(data, encoded);
             data = encoded;
         }
-        nb::object text = nb::steal(
-            PyUnicode_Decode(data.data(), static_cast<Py_ssize_t>(data.size()), encoding, nullptr));
-        if (!text.is_valid())
-            throw nb::python_error();
-        write(text);
+        write(decode_text(data, encoding));
     }
     source.seek(position);
     return nb::none();

@@ -7,11 +7,15 @@ namespace tarnel::ostrel {
 
 nb::object ByteStream::read(Py_ssize_t size) const { return file_.attr("read")(size); }
 
-Py_ssize_t ByteStream::seek(Py_ssize_t offset, int whence) const {
-    return nb::cast<Py_ssize_t>(file_.attr("seek")(offset, whence));
-}
+void ByteStream::seek(Py_ssize_t offset, int whence) const { file_.attr("seek")(offset, whence); }
 
-Py_ssize_t ByteStream::tell() const { return nb::cast<Py_ssize_t>(file_.attr("tell")()); }
+Py_ssize_t ByteStream::tell() const {
+    nb::object position = file_.attr("tell")();
+    Py_ssize_t n = PyNumber_AsSsize_t(position.ptr(), PyExc_OverflowError);
+    if (n == -1 && PyErr_Occurred())
+        throw nb::python_error();
+    return n;
+}
 
 std::string_view bytes_view(nb::handle owner) {
     if (PyBytes_Check(owner.ptr()))
@@ -31,7 +35,8 @@ Py_ssize_t find_word_position(const ByteStream& file, nb::handle word, Py_ssize_
     if (buffer_size < word_size)
         raise(nb::handle(PyExc_ValueError),
               "The buffer size must be equal or larger than the string being searched for.");
-    const Py_ssize_t file_size = file.seek(0, 2);
+    file.seek(0, 2);
+    const Py_ssize_t file_size = file.tell();
     file.seek(start);
     const Py_ssize_t overlap = word_size - 1;
     const bool raw = PyBytes_Check(word.ptr());
@@ -50,7 +55,10 @@ Py_ssize_t find_word_position(const ByteStream& file, nb::handle word, Py_ssize_
             size_t hit = find_bytes(bytes_view(buffer), bytes_view(word));
             index = hit == std::string_view::npos ? -1 : static_cast<Py_ssize_t>(hit);
         } else {
-            index = nb::cast<Py_ssize_t>(buffer.attr("find")(word));
+            nb::object found = buffer.attr("find")(word);
+            index = PyNumber_AsSsize_t(found.ptr(), PyExc_OverflowError);
+            if (index == -1 && PyErr_Occurred())
+                throw nb::python_error();
         }
         if (index >= 0)
             return file.tell() - (length - index);

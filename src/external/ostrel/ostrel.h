@@ -42,7 +42,7 @@ class ByteStream {
 public:
     explicit ByteStream(nb::handle file) : file_(file) {}
     nb::object read(Py_ssize_t size) const;
-    Py_ssize_t seek(Py_ssize_t offset, int whence = 0) const;
+    void seek(Py_ssize_t offset, int whence = 0) const;
     Py_ssize_t tell() const;
     nb::handle file() const { return file_; }
 

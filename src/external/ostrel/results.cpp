@@ -30,10 +30,7 @@ nb::object get_file_body(Call& c) {
         log_error(c, result_content_not_present);
         return nb::none();
     }
-    nb::object encoded = nb::steal(PyUnicode_AsEncodedString(
-        c[0].ptr(), c.is_none(1) ? nullptr : PyUnicode_AsUTF8(c[1].ptr()), nullptr));
-    if (!encoded.is_valid())
-        throw nb::python_error();
+    nb::object encoded = c[0].attr("encode")(c[1]);
     std::string out;
     Base64Result r = base64_decode(bytes_view(encoded), out);
     if (r.status == Base64Status::OneExtraCharacter) {

@@ -26,71 +26,105 @@ Py_ssize_t length(nb::handle value) {
     raise(nb::handle(PyExc_ValueError), "Could not find " + to_string(what) + " in file.");
 }
 
-// The bytes between the first `from` at or after `start` and the next `to` (or the end).
-class Between {
-public:
-    Between(nb::handle file, nb::handle from, nb::handle to, Py_ssize_t start, Py_ssize_t buffer)
-        : file_(nb::borrow(file)), from_(nb::borrow(from)), to_(nb::borrow(to)), start_(start),
-          buffer_(buffer) {}
+Py_ssize_t index_arg(nb::handle value) {
+    Py_ssize_t n = PyNumber_AsSsize_t(value.ptr(), PyExc_OverflowError);
+    if (n == -1 && PyErr_Occurred())
+        throw nb::python_error();
+    return n;
+}
 
-    nb::object next() {
+// cls._find_word_position(file, word, start=start, buffer_size=buffer_size), through the class
+// so that an override is used.
+Py_ssize_t find_through(nb::handle cls, nb::handle file, nb::handle word, nb::handle start,
+                        nb::handle buffer_size) {
+    return index_arg(cls.attr("_find_word_position")(file, word, nb::arg("start") = start,
+                                                     nb::arg("buffer_size") = buffer_size));
+}
+
+// _stream_between_strings: the bytes between the first `from` at or after `start` and the next
+// `to` (or the end of the file). Everything, argument conversions included, waits for the first
+// request.
+class BetweenIterator final : public IteratorState {
+public:
+    BetweenIterator(nb::handle cls, nb::handle file, nb::handle from, nb::handle to,
+                    nb::handle start, nb::handle buffer)
+        : cls_(nb::borrow(cls)), file_(nb::borrow(file)), from_(nb::borrow(from)),
+          to_(nb::borrow(to)), start_(nb::borrow(start)), buffer_(nb::borrow(buffer)) {}
+
+    nb::object next() override {
         ByteStream file(file_);
         if (!started_) {
             started_ = true;
-            Py_ssize_t pos_start = find_word_position(file, from_, start_, buffer_);
+            buffer_size_ = index_arg(buffer_);
+            Py_ssize_t pos_start = find_through(cls_, file_, from_, start_, buffer_);
             if (pos_start == -1)
                 raise_not_found(from_);
             pos_start += length(from_);
             if (!to_.is_none() && length(to_) != 0) {
-                end_ = find_word_position(file, to_, pos_start, buffer_);
+                end_ = find_through(cls_, file_, to_, nb::int_(pos_start), buffer_);
                 if (end_ == -1)
                     raise_not_found(to_);
             } else {
-                end_ = file.seek(0, 2);
+                file.seek(0, 2);
+                end_ = file.tell();
             }
             file.seek(pos_start);
         }
         const Py_ssize_t left = end_ - file.tell();
-        const Py_ssize_t size = left < buffer_ ? left : buffer_;
+        const Py_ssize_t size = left < buffer_size_ ? left : buffer_size_;
         if (size <= 0) // an end before the start ends the stream at once
             return {};
         return file.read(size);
     }
 
 private:
-    nb::object file_, from_, to_;
-    Py_ssize_t start_, buffer_;
+    nb::object cls_, file_, from_, to_, start_, buffer_;
+    Py_ssize_t buffer_size_ = 0;
     Py_ssize_t end_ = 0;
     bool started_ = false;
 };
 
-// The raw bytes of one string value, found by the key's text "<key>":.
-class ValueStream {
+// stream_dict_value: the text of one string value, found by the key's text "<key>":, decoded
+// piece by piece.
+class ValueIterator final : public IteratorState {
 public:
-    ValueStream(nb::handle self, nb::handle key, Py_ssize_t buffer)
-        : source_(nb::borrow(self).attr("_file")), encoding_(nb::borrow(self).attr("_encoding")),
-          key_(nb::borrow(key)), buffer_(buffer) {}
+    ValueIterator(nb::handle self, nb::handle key, nb::handle buffer)
+        : self_(nb::borrow(self)), key_(nb::borrow(key)), buffer_(nb::borrow(buffer)) {}
 
-    nb::handle encoding() const { return encoding_; }
-
-    nb::object next() {
-        if (!between_) {
+    nb::object next() override {
+        if (!pieces_.is_valid()) {
+            encoding_ = self_.attr("_encoding");
             nb::object key_text = nb::str("\"") + nb::str(key_) + nb::str("\":");
             nb::object key_string = key_text.attr("encode")(encoding_);
             nb::object quotes = nb::str("\"").attr("encode")(encoding_);
-            stream_.emplace(source_.attr("open_binary")());
-            ByteStream file(stream_->value());
-            const Py_ssize_t pos = find_word_position(file, key_string, 0, default_buffer);
+            stream_.emplace(self_.attr("_file").attr("open_binary")());
+            nb::handle file = stream_->value();
+            const Py_ssize_t pos = find_through(self_, file, key_string, nb::int_(0),
+                                                nb::int_(default_buffer));
             if (pos == -1)
                 raise(nb::handle(PyExc_ValueError),
                       "Could not find key " + to_string(key_) + " in file");
-            between_.emplace(stream_->value(), quotes, quotes, pos + length(key_string), buffer_);
+            pieces_ = nb::steal(PyObject_GetIter(
+                self_.attr("_stream_between_strings")(file, quotes, quotes,
+                                                      nb::arg("start") = pos + length(key_string),
+                                                      nb::arg("buffer_size") = buffer_)
+                    .ptr()));
+            if (!pieces_.is_valid())
+                throw nb::python_error();
         }
-        return between_->next();
+        PyObject* piece = PyIter_Next(pieces_.ptr());
+        if (!piece) {
+            if (PyErr_Occurred())
+                throw nb::python_error();
+            return {};
+        }
+        return nb::steal(piece).attr("decode")(encoding_);
     }
 
-    void close() {
-        between_.reset();
+    void close() override {
+        if (pieces_.is_valid() && nb::hasattr(pieces_, "close"))
+            pieces_.attr("close")();
+        pieces_.reset();
         if (stream_) {
             stream_->exit();
             stream_.reset();
@@ -98,34 +132,8 @@ public:
     }
 
 private:
-    nb::object source_, encoding_, key_;
-    Py_ssize_t buffer_;
+    nb::object self_, key_, buffer_, encoding_, pieces_;
     std::optional<With> stream_;
-    std::optional<Between> between_;
-};
-
-class BetweenIterator final : public IteratorState {
-public:
-    explicit BetweenIterator(Between between) : between_(std::move(between)) {}
-    nb::object next() override { return between_.next(); }
-
-private:
-    Between between_;
-};
-
-class ValueIterator final : public IteratorState {
-public:
-    ValueIterator(nb::handle self, nb::handle key, Py_ssize_t buffer) : stream_(self, key, buffer) {}
-    nb::object next() override {
-        nb::object piece = stream_.next();
-        if (!piece.is_valid())
-            return {};
-        return piece.attr("decode")(stream_.encoding());
-    }
-    void close() override { stream_.close(); }
-
-private:
-    ValueStream stream_;
 };
 
 // Appends the characters of `text` to `out`, one byte each (non-ASCII ones marked).
@@ -169,12 +177,14 @@ public:
             emit(decoded_.data(), decoded_.size());
             return;
         }
+        fed_ = fed_ || !decoded_.empty();
         GzipDecoder::Error error{};
         if (!gzip_->feed(decoded_, [this](const char* d, size_t n) { emit(d, n); }, error))
             raise(nb::module_::import_("zlib").attr("error"), error.message);
     }
 
-    bool gzip_unfinished() const { return gzip_ && !gzip_->finished(); }
+    // Some compressed bytes arrived but the gzip stream did not end.
+    bool gzip_unfinished() const { return gzip_ && fed_ && !gzip_->finished(); }
 
 private:
     void emit(const char* data, size_t size) {
@@ -185,6 +195,7 @@ private:
     nb::object write_;
     std::optional<GzipDecoder> gzip_;
     std::string decoded_;
+    bool fed_ = false;
 };
 
 // Thrown as the cause of a failed decompression, reported through the log.
@@ -200,15 +211,21 @@ nb::object get_value_as_file(Call& c) {
     try {
         try {
             PieceWriter pieces(writer.value().attr("write"), decompress);
-            ValueStream value(self, key, default_buffer);
+            nb::object chunks = nb::steal(
+                PyObject_GetIter(self.attr("stream_dict_value")(key).ptr()));
+            if (!chunks.is_valid())
+                throw nb::python_error();
             nb::object text_encoding = self.attr("encoding");
             std::string pending;
             size_t offset = 0;
             for (;;) {
-                nb::object raw = value.next();
-                if (!raw.is_valid())
+                PyObject* next = PyIter_Next(chunks.ptr());
+                if (!next) {
+                    if (PyErr_Occurred())
+                        throw nb::python_error();
                     break;
-                nb::object chunk = raw.attr("decode")(value.encoding());
+                }
+                nb::object chunk = nb::steal(next);
                 if (!decode) {
                     writer.value().attr("write")(chunk.attr("encode")(text_encoding));
                     continue;
@@ -221,7 +238,6 @@ nb::object get_value_as_file(Call& c) {
                 pending.erase(0, offset);
                 offset = 0;
             }
-            value.close();
             if (decode) {
                 for (size_t size = base64_piece; size >= base64_quantum; size /= base64_quantum)
                     while (pending.size() - offset >= size) {
@@ -309,32 +325,16 @@ nb::object get(Call& c) {
 nb::object items(Call& c) { return c.self().attr("to_dict")().attr("items")(); }
 
 nb::object to_dict(Call& c) {
-    With stream(c.self().attr("_file").attr("open_binary")());
-    nb::object result;
-    try {
-        result = c.global(n_json).attr("load")(stream.value());
-    } catch (nb::python_error& e) {
-        stream.exit(e);
-        throw;
-    }
-    stream.exit();
-    return result;
-}
-
-Py_ssize_t index_arg(nb::handle value) {
-    Py_ssize_t n = PyNumber_AsSsize_t(value.ptr(), PyExc_OverflowError);
-    if (n == -1 && PyErr_Occurred())
-        throw nb::python_error();
-    return n;
+    return with_context(c.self().attr("_file").attr("open_binary")(),
+                        [&](nb::handle stream) { return c.global(n_json).attr("load")(stream); });
 }
 
 nb::object stream_dict_value(Call& c) {
-    return make_iterator(std::make_unique<ValueIterator>(c.self(), c[1], index_arg(c[2])));
+    return make_iterator(std::make_unique<ValueIterator>(c.self(), c[1], c[2]));
 }
 
 nb::object stream_between_strings(Call& c) {
-    return make_iterator(std::make_unique<BetweenIterator>(
-        Between(c[1], c[2], c[3], index_arg(c[4]), index_arg(c[5]))));
+    return make_iterator(std::make_unique<BetweenIterator>(c[0], c[1], c[2], c[3], c[4], c[5]));
 }
 
 nb::object find_word(Call& c) {
