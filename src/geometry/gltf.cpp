@@ -64,17 +64,8 @@ nb::object to_gltf(Call& c) {
         nb::object exporter =
             getattr(getattr(getattr(c.global(names::trimesh), exchange), gltf), export_glb);
         nb::object data = call(exporter, {scene});
-        With stream(call_method(file, open_binary, {}));
-        bool failed = false;
-        try {
-            call_method(stream.value(), write, {data});
-        } catch (nb::python_error& e) {
-            failed = true;
-            if (!stream.exit(e))
-                throw;
-        }
-        if (!failed)
-            stream.exit();
+        with_context(call_method(file, open_binary, {}),
+                     [&](nb::handle stream) { return call_method(stream, write, {data}); });
     } catch (...) {
         // The logger gets its state back whatever failed; the export's error is what propagates.
         if (PyObject_SetAttr(logger.ptr(), disabled.ptr(), previous.ptr()) < 0)
