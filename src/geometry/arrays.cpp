@@ -55,4 +55,47 @@ bool read_matrix4(nb::handle obj, double out[16]) {
     return true;
 }
 
+namespace {
+
+// matrix . vector through numpy's matrix product, the function behind np.dot.
+void product(PyObject* matrix, const double* v, Py_ssize_t n, double* out, Py_ssize_t rows) {
+    nb::object column = vector(v, n);
+    PyObject* r = PyArray_MatrixProduct2(matrix, column.ptr(), nullptr);
+    if (!r)
+        throw nb::python_error();
+    nb::object result = nb::steal(r);
+    auto* arr = reinterpret_cast<PyArrayObject*>(r);
+    const char* base = static_cast<const char*>(PyArray_DATA(arr));
+    const npy_intp stride = PyArray_STRIDE(arr, 0);
+    for (Py_ssize_t i = 0; i < rows; ++i)
+        out[i] = *reinterpret_cast<const double*>(base + i * stride);
+}
+
+} // namespace
+
+bool place(nb::handle matrix, const kernels::Vec3* points, kernels::Vec3* out, int count) {
+    double m[16];
+    if (!read_matrix4(matrix, m))
+        return false;
+    const bool linear_identity = m[0] == 1.0 && m[1] == 0.0 && m[2] == 0.0 && m[4] == 0.0 &&
+                                 m[5] == 1.0 && m[6] == 0.0 && m[8] == 0.0 && m[9] == 0.0 &&
+                                 m[10] == 1.0;
+    for (int i = 0; i < count; ++i) {
+        if (linear_identity) {
+            out[i] = kernels::place(m, points[i]);
+            continue;
+        }
+        const double column[4] = {points[i].x, points[i].y, points[i].z, 1.0};
+        double r[4];
+        product(matrix.ptr(), column, 4, r, 3);
+        out[i] = {r[0], r[1], r[2]};
+    }
+    return true;
+}
+
+void dot3(const double r[9], const double p[3], double out[3]) {
+    nb::object block = matrix(r, 3, 3);
+    product(block.ptr(), p, 3, out, 3);
+}
+
 } // namespace tarnel::geometry::arrays

@@ -1,6 +1,8 @@
 // numpy float arrays made and read through numpy's C interface.
 #pragma once
 
+#include "kernels.h"
+
 #include <nanobind/nanobind.h>
 
 namespace tarnel::geometry::arrays {
@@ -19,5 +21,14 @@ double* data(nb::handle arr);
 
 // Reads a float64 array of shape (4, 4), in any memory layout; false for anything else.
 bool read_matrix4(nb::handle obj, double out[16]);
+
+// The points placed by a float64 (4, 4) array, each as np.dot(matrix, (x, y, z, 1))[:3]; false
+// when `matrix` is not such an array. Matrix-vector products go through numpy's own product
+// (its BLAS kernels fuse and reorder sums by processor), except for a linear part equal to the
+// identity, where every order of the sum gives the same result.
+bool place(nb::handle matrix, const kernels::Vec3* points, kernels::Vec3* out, int count);
+
+// np.dot(r, p) for a (3, 3) matrix and a vector of three, through numpy's product.
+void dot3(const double r[9], const double p[3], double out[3]);
 
 } // namespace tarnel::geometry::arrays

@@ -228,8 +228,6 @@ bool read_point(nb::handle p, Vec3& out) {
 bool read_seg(nb::handle line, Seg& out) {
     if (Py_TYPE(line.ptr()) != reinterpret_cast<PyTypeObject*>(own_object(Own::Line)))
         return false;
-    double m[16];
-    Vec3 s, e;
     nb::object t = nb::steal(PyObject_GetAttr(line.ptr(), names::transformation.ptr()));
     nb::object ps = nb::steal(PyObject_GetAttr(line.ptr(), names::orig_start.ptr()));
     nb::object pe = nb::steal(PyObject_GetAttr(line.ptr(), names::orig_end.ptr()));
@@ -237,10 +235,12 @@ bool read_seg(nb::handle line, Seg& out) {
         PyErr_Clear();
         return false;
     }
-    if (!arrays::read_matrix4(t, m) || !read_point(ps, s) || !read_point(pe, e))
+    Vec3 stored[2], placed[2];
+    if (!read_point(ps, stored[0]) || !read_point(pe, stored[1]) ||
+        !arrays::place(t, stored, placed, 2))
         return false;
-    out.s = kernels::place(m, s);
-    out.e = kernels::place(m, e);
+    out.s = placed[0];
+    out.e = placed[1];
     return true;
 }
 

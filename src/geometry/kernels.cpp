@@ -316,7 +316,7 @@ bool unit3(const double v[3], double u[3]) {
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(v[i]))
             return false;
-    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const double length = std::sqrt(0.0 + v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!(length > 0.0) || !std::isfinite(length))
         return false;
     for (int i = 0; i < 3; ++i)
@@ -324,7 +324,7 @@ bool unit3(const double v[3], double u[3]) {
     return true;
 }
 
-void rotation(double sina, double cosa, const double u[3], const double* point, double m[16]) {
+void rotation(double sina, double cosa, const double u[3], double m[16]) {
     // R = diag(cos) + outer(u, u) * (1 - cos) + sin * [u]x, each term added as numpy does.
     double r[3][3];
     for (int i = 0; i < 3; ++i)
@@ -342,10 +342,6 @@ void rotation(double sina, double cosa, const double u[3], const double* point, 
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             m[4 * i + j] = r[i][j];
-    if (!point)
-        return;
-    for (int i = 0; i < 3; ++i)
-        m[4 * i + 3] = point[i] - (r[i][0] * point[0] + r[i][1] * point[1] + r[i][2] * point[2]);
 }
 
 void reflection(const double p[3], const double n[3], double m[16]) {
@@ -354,7 +350,7 @@ void reflection(const double p[3], const double n[3], double m[16]) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             m[4 * i + j] -= 2.0 * (n[i] * n[j]);
-    const double scale = 2.0 * (p[0] * n[0] + p[1] * n[1] + p[2] * n[2]);
+    const double scale = 2.0 * (0.0 + p[0] * n[0] + p[1] * n[1] + p[2] * n[2]);
     for (int i = 0; i < 3; ++i)
         m[4 * i + 3] = scale * n[i];
 }

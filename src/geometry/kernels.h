@@ -25,7 +25,8 @@ bool close(double a, double b, double rtol, double atol);
 // Point and Vector equality: each coordinate close, x first.
 bool equal(const Vec3& a, const Vec3& b, Tol tol);
 
-// matrix (row-major 4x4) times the column (x, y, z, 1); the fourth component is dropped.
+// matrix (row-major 4x4) times the column (x, y, z, 1), summed in column order; the fourth
+// component is dropped.
 Vec3 place(const double* m, const Vec3& p);
 
 // A failure the interpreter would raise; the callers turn it into the Python exception.
@@ -95,8 +96,9 @@ void scaling(const double s[3], double m[16]);
 // False when the direction cannot be normalised without a floating-point exception (zero,
 // overflowing or non-finite): the caller then leaves the work to numpy, which reports it.
 bool unit3(const double v[3], double u[3]);
-// `u` is the normalised axis; `point` null for an axis through the origin.
-void rotation(double sina, double cosa, const double u[3], const double* point, double m[16]);
+// The rotation about an axis through the origin; `u` is the normalised axis. A rotation about
+// an axis through p adds p - R.p as the translation.
+void rotation(double sina, double cosa, const double u[3], double m[16]);
 void reflection(const double p[3], const double n[3], double m[16]);
 
 } // namespace tarnel::geometry::kernels

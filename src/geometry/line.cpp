@@ -35,12 +35,9 @@ nb::object placed(Call& c, Name& stored) {
     nb::handle self = c.self();
     nb::object matrix = getattr(self, names::transformation);
     nb::object point = getattr(self, stored);
-    double m[16];
-    Vec3 p;
-    if (arrays::read_matrix4(matrix, m) && read_point(point, p)) {
-        const Vec3 r = kernels::place(m, p);
-        return new_point(c, r.x, r.y, r.z);
-    }
+    Vec3 original, placed_point;
+    if (read_point(point, original) && arrays::place(matrix, &original, &placed_point, 1))
+        return new_point(c, placed_point.x, placed_point.y, placed_point.z);
     nb::list column;
     column.append(getattr(point, names::x));
     column.append(getattr(point, names::y));

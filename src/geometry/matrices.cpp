@@ -144,7 +144,14 @@ nb::object rotation_matrix(Call& c) {
     double u[3], p[3], m[16];
     if (own(c, {Own::unit_vector}) && fast_unit(axis, u) &&
         (point.is_none() || finite_point(point, p))) {
-        kernels::rotation(sina, cosa, u, point.is_none() ? nullptr : p, m);
+        kernels::rotation(sina, cosa, u, m);
+        if (!point.is_none()) {
+            const double r[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+            double rp[3];
+            arrays::dot3(r, p, rp);
+            for (int i = 0; i < 3; ++i)
+                m[4 * i + 3] = p[i] - rp[i];
+        }
         return matrix4(m);
     }
     nb::object unit = unit_vector_call(c, axis);

@@ -253,15 +253,19 @@ def random_line(rng, cls=Line):
     return line
 
 
-def test_placed_points_follow_the_float_formula():
+def test_placed_points_follow_the_formula():
     rng = random.Random(4)
-    for _ in range(200):
+    for i in range(300):
         line = random_line(rng)
-        m = line._transformation.tolist()
+        if i % 3 == 0:
+            line = Line(*[[rng.uniform(-10, 10) for _ in range(3)] for _ in range(2)]).translate(
+                [rng.uniform(-10, 10) for _ in range(3)])
+        m = line._transformation
         for stored, placed in ((line._orig_start_point, line.start_point), (line._orig_end_point, line.end_point)):
             x, y, z = stored
-            expected = tuple(r[0] * x + r[1] * y + r[2] * z + r[3] * 1.0 for r in m[:3])
-            assert tuple(placed) == expected
+            assert tuple(placed) == tuple(np.dot(m, [x, y, z, 1])[0:3])
+            if i % 3 == 0:  # a pure translation: the plain float sum gives the same
+                assert tuple(placed) == tuple(r[0] * x + r[1] * y + r[2] * z + r[3] * 1.0 for r in m.tolist()[:3])
         s, e = line.start_point, line.end_point
         assert line.length == math.sqrt((e.x - s.x) ** 2 + (e.y - s.y) ** 2 + (e.z - s.z) ** 2)
         if not math.isclose(e.x - s.x, 0, rel_tol=g.ISCLOSE_RTOL, abs_tol=g.ISCLOSE_ATOL):

@@ -46,10 +46,10 @@ def test_scaling_matrix_errors():
 
 
 def reference_rotation(angle, direction, point=None):
-    """The rotation as the formula is written in numpy, the point column in plain floats."""
+    """The rotation as the formula is written with numpy."""
     sina, cosa = math.sin(angle), math.cos(angle)
     u = np.array(direction[:3], dtype=np.float64)
-    u /= math.sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2])
+    u /= math.sqrt(np.dot(u, u))
     r = np.diag([cosa, cosa, cosa])
     r += np.outer(u, u) * (1.0 - cosa)
     u *= sina
@@ -57,8 +57,8 @@ def reference_rotation(angle, direction, point=None):
     m = np.identity(4)
     m[:3, :3] = r
     if point is not None:
-        p = [float(c) for c in point]
-        m[:3, 3] = [p[i] - (r[i, 0] * p[0] + r[i, 1] * p[1] + r[i, 2] * p[2]) for i in range(3)]
+        p = np.array(tuple(point), dtype=np.float64)
+        m[:3, 3] = p - np.dot(r, p)
     return m
 
 
@@ -93,8 +93,7 @@ def test_rotation_matrix_of_unusual_arguments_goes_through_numpy():
     # numpy arrays, integer directions and arrays as points give the same matrix
     expected = g.rotation_matrix(1.0, [1.0, 2.0, 2.0], [1.0, 2.0, 3.0])
     unusual = g.rotation_matrix(1, np.array([1, 2, 2]), np.array([1, 2, 3]))
-    assert unusual[:3, :3].tolist() == expected[:3, :3].tolist()
-    np.testing.assert_allclose(unusual, expected, rtol=0, atol=1e-15)
+    assert unusual.tolist() == expected.tolist()
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         m = g.rotation_matrix(1.0, (0, 0, 0))
