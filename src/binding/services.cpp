@@ -1,5 +1,7 @@
 #include "binding/services.h"
 
+#include "binding/numeric.h"
+
 #include <cmath>
 #include <cstdarg>
 
@@ -65,12 +67,7 @@ bool isclose(double a, double b, double rel_tol, double abs_tol) {
         PyErr_SetString(PyExc_ValueError, "tolerances must be non-negative");
         throw nb::python_error();
     }
-    if (a == b)
-        return true;
-    if (std::isinf(a) || std::isinf(b))
-        return false;
-    const double diff = std::fabs(b - a);
-    return diff <= std::fabs(rel_tol * b) || diff <= std::fabs(rel_tol * a) || diff <= abs_tol;
+    return close_values(a, b, rel_tol, abs_tol);
 }
 
 std::string float_repr(double value) {

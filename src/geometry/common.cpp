@@ -282,6 +282,18 @@ nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs) {
     return make_iterator(std::make_unique<AttrIterator>(obj, attrs));
 }
 
+nb::object tolerant_equals(Call& c, Own cls, Name* const (&attrs)[3]) {
+    nb::handle self = c.self(), other = c[1];
+    if (!is_instance(other, lookup(c, cls)))
+        return nb::borrow(Py_NotImplemented);
+    const Tol tol = tolerances(c);
+    for (Name* n : attrs)
+        if (!isclose(to_double(getattr(self, *n)), to_double(getattr(other, *n)), tol.rtol,
+                     tol.atol))
+            return nb::bool_(false);
+    return nb::bool_(true);
+}
+
 bool read_numbers(nb::handle seq, double* out, Py_ssize_t n) {
     PyObject* o = seq.ptr();
     if (!PyTuple_CheckExact(o) && !PyList_CheckExact(o))

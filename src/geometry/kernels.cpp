@@ -1,5 +1,7 @@
 #include "kernels.h"
 
+#include "binding/numeric.h"
+
 #include <cmath>
 #include <limits>
 
@@ -13,12 +15,7 @@ constexpr double default_rtol = 1e-09;
 } // namespace
 
 bool close(double a, double b, double rtol, double atol) {
-    if (a == b)
-        return true;
-    if (std::isinf(a) || std::isinf(b))
-        return false;
-    const double diff = std::fabs(b - a);
-    return diff <= std::fabs(rtol * b) || diff <= std::fabs(rtol * a) || diff <= atol;
+    return binding::close_values(a, b, rtol, atol);
 }
 
 bool equal(const Vec3& a, const Vec3& b, Tol tol) {

@@ -30,17 +30,9 @@ nb::object iter(Call& c) {
     return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
 }
 
-nb::object equals(Call& c) {
-    nb::handle self = c.self(), other = c[1];
-    if (!is_instance(other, lookup(c, Own::Point)))
-        return nb::borrow(Py_NotImplemented);
-    const Tol tol = tolerances(c);
-    for (Name* n : {&names::_x, &names::_y, &names::_z})
-        if (!isclose(to_double(getattr(self, *n)), to_double(getattr(other, *n)), tol.rtol,
-                     tol.atol))
-            return nb::bool_(false);
-    return nb::bool_(true);
-}
+Name* const stored_[3] = {&names::_x, &names::_y, &names::_z};
+
+nb::object equals(Call& c) { return tolerant_equals(c, Own::Point, stored_); }
 
 nb::object repr(Call& c) {
     nb::object spec = nb::str(".3e");

@@ -34,17 +34,7 @@ nb::object iter(Call& c) {
     return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
 }
 
-nb::object equals(Call& c) {
-    nb::handle self = c.self(), other = c[1];
-    if (!is_instance(other, lookup(c, Own::Vector)))
-        return nb::borrow(Py_NotImplemented);
-    const Tol tol = tolerances(c);
-    for (Name* n : components)
-        if (!isclose(to_double(getattr(self, *n)), to_double(getattr(other, *n)), tol.rtol,
-                     tol.atol))
-            return nb::bool_(false);
-    return nb::bool_(true);
-}
+nb::object equals(Call& c) { return tolerant_equals(c, Own::Vector, components); }
 
 nb::object repr(Call& c) {
     std::string text = "Vector(";
