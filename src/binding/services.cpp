@@ -46,7 +46,16 @@ void raise_from(nb::handle type, std::string_view message, nb::handle cause) {
     throw nb::python_error();
 }
 
-void reraise(nb::python_error& error) { throw error; }
+void raise_in_handler(nb::handle handled, nb::handle type, std::string_view message) {
+    nb::str text(message.data(), message.size());
+    PyObject* previous = PyErr_GetHandledException();
+    PyErr_SetHandledException(handled.ptr());
+    PyErr_SetObject(type.ptr(), text.ptr()); // chains the handled exception as the context
+    PyErr_SetHandledException(previous);
+    Py_XDECREF(previous);
+    throw nb::python_error();
+}
+
 
 nb::object error_class(const char* name) {
     return nb::module_::import_("tarnel.errors").attr(name);

@@ -17,8 +17,9 @@ namespace tarnel::binding {
 [[noreturn]] void raise_format(PyObject* type, const char* format, ...);
 // `raise type(message) from cause`; a null cause means `from None` (context suppressed).
 [[noreturn]] void raise_from(nb::handle type, std::string_view message, nb::handle cause);
-// Re-raises `error` unchanged.
-[[noreturn]] void reraise(nb::python_error& error);
+// Raises type(message) as a `raise` inside `except` for `handled` does: `handled` becomes its
+// context (and keeps its own).
+[[noreturn]] void raise_in_handler(nb::handle handled, nb::handle type, std::string_view message);
 
 // An exception class of the package's `errors` module.
 nb::object error_class(const char* name);

@@ -167,7 +167,12 @@ void raise_fault(Fault fault) {
     case Fault::ZeroDivision:
         raise(nb::handle(PyExc_ZeroDivisionError), "float division by zero");
     case Fault::NullVector:
-        raise(nb::handle(PyExc_ValueError), "Null vector can't be normalized");
+        // As Vector.normalize raises it: while the division error is handled.
+        try {
+            raise(nb::handle(PyExc_ZeroDivisionError), "float division by zero");
+        } catch (nb::python_error& e) {
+            raise_in_handler(e.value(), PyExc_ValueError, "Null vector can't be normalized");
+        }
     case Fault::Overflow:
         // The float power's report: the errno text of ERANGE.
         errno = ERANGE;
@@ -228,13 +233,16 @@ bool read_point(nb::handle p, Vec3& out) {
 bool read_seg(nb::handle line, Seg& out) {
     if (Py_TYPE(line.ptr()) != reinterpret_cast<PyTypeObject*>(own_object(Own::Line)))
         return false;
-    nb::object t = nb::steal(PyObject_GetAttr(line.ptr(), names::transformation.ptr()));
-    nb::object ps = nb::steal(PyObject_GetAttr(line.ptr(), names::orig_start.ptr()));
-    nb::object pe = nb::steal(PyObject_GetAttr(line.ptr(), names::orig_end.ptr()));
-    if (!t.is_valid() || !ps.is_valid() || !pe.is_valid()) {
-        PyErr_Clear();
-        return false;
+    nb::object attrs[3];
+    Name* const wanted[3] = {&names::transformation, &names::orig_start, &names::orig_end};
+    for (int i = 0; i < 3; ++i) {
+        attrs[i] = nb::steal(PyObject_GetAttr(line.ptr(), wanted[i]->ptr()));
+        if (!attrs[i].is_valid()) {
+            PyErr_Clear();
+            return false;
+        }
     }
+    const nb::object &t = attrs[0], &ps = attrs[1], &pe = attrs[2];
     Vec3 stored[2], placed[2];
     if (!read_point(ps, stored[0]) || !read_point(pe, stored[1]) ||
         !arrays::place(t, stored, placed, 2))

@@ -99,7 +99,10 @@ nb::object vector_to(Call& c) {
 nb::object get_local_coordinates(Call& c) {
     nb::object np = c.global(names::np);
     nb::object array = np.attr("array");
-    nb::object own = call(array, {nb::steal(PySequence_Tuple(c.self().ptr()))});
+    nb::object own_items = nb::steal(PySequence_Tuple(c.self().ptr()));
+    if (!own_items.is_valid())
+        throw nb::python_error();
+    nb::object own = call(array, {own_items});
     nb::object origin_items = nb::steal(PySequence_Tuple(c[1].ptr()));
     if (!origin_items.is_valid())
         throw nb::python_error();

@@ -112,19 +112,8 @@ nb::object normalize(Call& c) {
     for (int i = 0; i < 3; ++i) {
         PyObject* q = PyNumber_TrueDivide(getattr(self, *components[i]).ptr(), m.ptr());
         if (!q && PyErr_ExceptionMatches(PyExc_ZeroDivisionError)) {
-            // Raised while the division error is handled, so it becomes the context.
-            PyObject *type, *value, *tb;
-            PyErr_Fetch(&type, &value, &tb);
-            PyErr_NormalizeException(&type, &value, &tb);
-            if (tb)
-                PyException_SetTraceback(value, tb);
-            nb::object error =
-                call(nb::handle(PyExc_ValueError), {nb::str("Null vector can't be normalized")});
-            PyException_SetContext(error.ptr(), value);
-            Py_XDECREF(type);
-            Py_XDECREF(tb);
-            PyErr_SetObject(PyExc_ValueError, error.ptr());
-            throw nb::python_error();
+            nb::python_error division;
+            raise_in_handler(division.value(), PyExc_ValueError, "Null vector can't be normalized");
         }
         r[i] = num(q);
     }

@@ -194,3 +194,37 @@ def test_point_local_coordinates(monkeypatch):
     monkeypatch.setattr(g, "cartesian_to_spherical", lambda c: seen.append(c.tolist()) or "spherical")
     assert Point(0, 0, 5).get_local_coordinates((0, 0, 0), spherical=True) == "spherical"
     assert seen == [[0.0, 0.0, 5.0]]
+
+
+def test_null_vector_error_chains_like_an_except_block():
+    from tarnel.geometry import Line
+
+    for raise_null in (lambda: Vector(0, 0, 0).normalize(),
+                       lambda: Line((0, 0, 0), (1, 0, 0)).scale((0, 1, 1)).direction()):
+        try:
+            raise KeyError("outer")
+        except KeyError:
+            with pytest.raises(ValueError, match="^Null vector can't be normalized$") as info:
+                raise_null()
+        division = info.value.__context__
+        assert isinstance(division, ZeroDivisionError)
+        assert isinstance(division.__context__, KeyError)
+
+
+@pytest.mark.parametrize(
+    "components", [(3.878684761437256, -1.4724871478896535, 0.5), (0.1, 0.2, 0.3), (1e154, 1e-154, 7.0)])
+def test_magnitudes_use_the_float_power(components):
+    from tarnel.geometry import Line
+
+    expected = math.sqrt(sum(c ** 2 for c in components))
+    assert Vector(*components).magnitude == expected
+    assert Line((0, 0, 0), components).length == expected
+
+
+def test_local_coordinates_propagate_iteration_errors():
+    class Broken(Point):
+        def __iter__(self):
+            raise RuntimeError("no coordinates")
+
+    with pytest.raises(RuntimeError, match="no coordinates"):
+        Broken(1, 2).get_local_coordinates((0, 0, 0))
