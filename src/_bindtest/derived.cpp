@@ -57,10 +57,10 @@ void body(Module& m) {
     m.function({"text_result", first, {arg("value", Ann::float_())}, Ann::str()});
 }
 
-const ModuleSpec spec{"tarnel._bindtest_derived", body, text_style};
+const ModuleSpec definition{"tarnel._bindtest_derived", body, text_style};
 
 } // namespace
 
 } // namespace tarnel::bindtest_derived
 
-TARNEL_MODULE(_bindtest_derived, tarnel::bindtest_derived::spec)
+TARNEL_MODULE(_bindtest_derived, tarnel::bindtest_derived::definition)

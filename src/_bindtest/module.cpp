@@ -204,10 +204,10 @@ void body(Module& m) {
     (void)warnings;
 }
 
-const ModuleSpec spec{"tarnel._bindtest", body};
+const ModuleSpec definition{"tarnel._bindtest", body};
 
 } // namespace
 
 } // namespace tarnel::bindtest
 
-TARNEL_MODULE(_bindtest, tarnel::bindtest::spec)
+TARNEL_MODULE(_bindtest, tarnel::bindtest::definition)

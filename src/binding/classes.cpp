@@ -136,26 +136,26 @@ nb::object ClassBuilder::finish_and_bind() {
 
 nb::object enum_auto() { return nb::module_::import_("enum").attr("auto")(); }
 
-nb::object make_enum(Module& m, const EnumSpec& spec, const char* owner) {
+nb::object make_enum(Module& m, const EnumSpec& definition, const char* owner) {
     nb::list members;
-    for (const auto& [name, value] : spec.members)
+    for (const auto& [name, value] : definition.members)
         members.append(nb::make_tuple(nb::str(name), value));
-    std::string qualname = owner ? std::string(owner) + "." + spec.name : spec.name;
+    std::string qualname = owner ? std::string(owner) + "." + definition.name : definition.name;
     nb::object Enum = nb::module_::import_("enum").attr("Enum");
     nb::object cls =
-        spec.mixin.is_valid()
-            ? Enum(spec.name, members, nb::arg("module") = m.name_object(),
-                   nb::arg("qualname") = qualname.c_str(), nb::arg("type") = spec.mixin)
-            : Enum(spec.name, members, nb::arg("module") = m.name_object(),
+        definition.mixin.is_valid()
+            ? Enum(definition.name, members, nb::arg("module") = m.name_object(),
+                   nb::arg("qualname") = qualname.c_str(), nb::arg("type") = definition.mixin)
+            : Enum(definition.name, members, nb::arg("module") = m.name_object(),
                    nb::arg("qualname") = qualname.c_str());
-    if (spec.doc)
-        cls.attr("__doc__") = spec.doc;
+    if (definition.doc)
+        cls.attr("__doc__") = definition.doc;
     return cls;
 }
 
-nb::object nested_enum(ClassBuilder& owner, const EnumSpec& spec) {
-    nb::object cls = make_enum(owner.module(), spec, owner.qualname().c_str());
-    owner.attr(spec.name, cls);
+nb::object nested_enum(ClassBuilder& owner, const EnumSpec& definition) {
+    nb::object cls = make_enum(owner.module(), definition, owner.qualname().c_str());
+    owner.attr(definition.name, cls);
     return cls;
 }
 

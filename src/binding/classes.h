@@ -66,9 +66,9 @@ struct EnumSpec {
 
 // An enum.Enum subclass made through the functional API. `owner` is the qualified name of the
 // enclosing class, or null for a top-level enumeration.
-nb::object make_enum(Module& m, const EnumSpec& spec, const char* owner = nullptr);
+nb::object make_enum(Module& m, const EnumSpec& definition, const char* owner = nullptr);
 // An enumeration nested in the class under construction, stored as a class attribute.
-nb::object nested_enum(ClassBuilder& owner, const EnumSpec& spec);
+nb::object nested_enum(ClassBuilder& owner, const EnumSpec& definition);
 
 // The value `enum.auto()`.
 nb::object enum_auto();

@@ -12,7 +12,7 @@ namespace {
 struct Frame {
     PyModuleDef def;
     PyModuleDef_Slot slots[3];
-    const ModuleSpec* spec = nullptr;
+    const ModuleSpec* definition = nullptr;
     PyObject* module = nullptr;   // the one initialised module object
     PyObject* nb_anchor = nullptr; // private module that anchors the nanobind internals
     int64_t interpreter = -1;
@@ -24,7 +24,7 @@ const char* leaf_name(const char* dotted) {
     return dot ? dot + 1 : dotted;
 }
 
-PyObject* frame_create(PyObject* spec, PyModuleDef*) {
+PyObject* frame_create(PyObject* import_spec, PyModuleDef*) {
     int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
     if (current == -1)
         return nullptr;
@@ -35,7 +35,7 @@ PyObject* frame_create(PyObject* spec, PyModuleDef*) {
                                            "loaded into one interpreter per process.");
         return nullptr;
     }
-    PyObject* name = PyObject_GetAttrString(spec, "name");
+    PyObject* name = PyObject_GetAttrString(import_spec, "name");
     if (!name)
         return nullptr;
     PyObject* m = PyModule_NewObject(name);
@@ -45,8 +45,8 @@ PyObject* frame_create(PyObject* spec, PyModuleDef*) {
 
 // Adds a traceback entry "init <dotted name>" to the pending error.
 void add_init_traceback(PyObject* globals) {
-    std::string what = std::string("init ") + frame.spec->name;
-    PyCodeObject* code = PyCode_NewEmpty(frame.spec->name, what.c_str(), 1);
+    std::string what = std::string("init ") + frame.definition->name;
+    PyCodeObject* code = PyCode_NewEmpty(frame.definition->name, what.c_str(), 1);
     if (!code)
         return;
     PyObject *type, *value, *tb;
@@ -66,14 +66,14 @@ int frame_exec(PyObject* m) {
             return 0;
         PyErr_Format(PyExc_RuntimeError,
                      "Module '%s' has already been imported. Re-initialisation is not supported.",
-                     leaf_name(frame.spec->name));
+                     leaf_name(frame.definition->name));
         return -1;
     }
     frame.module = Py_NewRef(m);
     PyObject* globals = PyModule_GetDict(m);
     try {
         if (!frame.nb_anchor) {
-            std::string anchor = std::string(frame.spec->name) + "._nanobind";
+            std::string anchor = std::string(frame.definition->name) + "._nanobind";
             frame.nb_anchor = PyModule_New(anchor.c_str());
             if (!frame.nb_anchor || !nb::register_module(frame.nb_anchor))
                 throw nb::python_error();
@@ -81,15 +81,15 @@ int frame_exec(PyObject* m) {
         init_function_type();
         if (PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins()) < 0)
             throw nb::python_error();
-        Module module(m, *frame.spec);
-        frame.spec->body(module);
+        Module module(m, *frame.definition);
+        frame.definition->body(module);
         return 0;
     } catch (nb::python_error& e) {
         e.restore();
     } catch (...) {
     }
     if (!PyErr_Occurred())
-        PyErr_Format(PyExc_ImportError, "init %s", frame.spec->name);
+        PyErr_Format(PyExc_ImportError, "init %s", frame.definition->name);
     add_init_traceback(globals);
     Py_CLEAR(frame.module);
     return -1;
@@ -97,24 +97,24 @@ int frame_exec(PyObject* m) {
 
 } // namespace
 
-PyObject* module_init(const ModuleSpec& spec) {
-    if (!frame.spec) {
-        frame.spec = &spec;
+PyObject* module_init(const ModuleSpec& definition) {
+    if (!frame.definition) {
+        frame.definition = &definition;
         frame.slots[0] = {Py_mod_create, reinterpret_cast<void*>(frame_create)};
         frame.slots[1] = {Py_mod_exec, reinterpret_cast<void*>(frame_exec)};
         frame.slots[2] = {0, nullptr};
         frame.def = {PyModuleDef_HEAD_INIT};
-        frame.def.m_name = leaf_name(spec.name);
-        frame.def.m_doc = spec.doc;
+        frame.def.m_name = leaf_name(definition.name);
+        frame.def.m_doc = definition.doc;
         frame.def.m_size = 0;
         frame.def.m_slots = frame.slots;
     }
     return PyModuleDef_Init(&frame.def);
 }
 
-Module::Module(nb::handle module, const ModuleSpec& spec)
-    : module_(module), globals_(PyModule_GetDict(module.ptr())), name_(nb::str(spec.name)),
-      spec_(spec) {}
+Module::Module(nb::handle module, const ModuleSpec& definition)
+    : module_(module), globals_(PyModule_GetDict(module.ptr())), name_(nb::str(definition.name)),
+      spec_(definition) {}
 
 void Module::bind(const char* name, nb::handle value) {
     if (PyDict_SetItemString(globals_.ptr(), name, value.ptr()) < 0)

@@ -20,7 +20,7 @@ struct ModuleSpec {
 
 class Module {
 public:
-    Module(nb::handle module, const ModuleSpec& spec);
+    Module(nb::handle module, const ModuleSpec& definition);
 
     nb::handle object() const { return module_; }
     nb::handle globals() const { return globals_; }
@@ -64,10 +64,10 @@ template <typename F> void warnings_ignored(F&& f) {
     with_warnings_ignored([](void* ctx) { (*static_cast<Fn*>(ctx))(); }, &f);
 }
 
-PyObject* module_init(const ModuleSpec& spec);
+PyObject* module_init(const ModuleSpec& definition);
 
 } // namespace tarnel::binding
 
-#define TARNEL_MODULE(leaf, spec)                                                               \
+#define TARNEL_MODULE(leaf, definition)                                                         \
     extern "C" NB_EXPORT PyObject* PyInit_##leaf();                                             \
-    extern "C" PyObject* PyInit_##leaf() { return ::tarnel::binding::module_init(spec); }
+    extern "C" PyObject* PyInit_##leaf() { return ::tarnel::binding::module_init(definition); }

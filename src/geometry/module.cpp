@@ -62,10 +62,10 @@ void body(Module& m) {
     bind_meshes(m);
 }
 
-const ModuleSpec spec{"tarnel.geometry", body};
+const ModuleSpec definition{"tarnel.geometry", body};
 
 } // namespace
 
 } // namespace tarnel::geometry
 
-TARNEL_MODULE(geometry, tarnel::geometry::spec)
+TARNEL_MODULE(geometry, tarnel::geometry::definition)

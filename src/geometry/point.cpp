@@ -35,10 +35,10 @@ Name* const stored_[3] = {&names::_x, &names::_y, &names::_z};
 nb::object equals(Call& c) { return tolerant_equals(c, Own::Point, stored_); }
 
 nb::object repr(Call& c) {
-    nb::object spec = nb::str(".3e");
+    nb::object format = nb::str(".3e");
     std::string text = "Point(";
     for (int i = 0; i < 3; ++i) {
-        PyObject* f = PyObject_Format(getattr(c.self(), *coordinates_[i]).ptr(), spec.ptr());
+        PyObject* f = PyObject_Format(getattr(c.self(), *coordinates_[i]).ptr(), format.ptr());
         if (!f)
             throw nb::python_error();
         if (i)

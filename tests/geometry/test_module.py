@@ -87,10 +87,10 @@ def test_import_twice_gives_the_same_module():
 
 
 def test_second_module_object_is_refused():
-    spec = importlib.util.find_spec("tarnel.geometry")
-    second = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.find_spec("tarnel.geometry")
+    second = importlib.util.module_from_spec(module_spec)
     with pytest.raises(RuntimeError) as info:
-        spec.loader.exec_module(second)
+        module_spec.loader.exec_module(second)
     assert str(info.value) == (
         "Module 'geometry' has already been imported. Re-initialisation is not supported.")
 

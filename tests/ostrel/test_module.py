@@ -46,7 +46,7 @@ def test_classes():
 
 def test_import_again_and_second_module_object():
     assert importlib.import_module("tarnel.external.ostrel") is ostrel
-    spec = importlib.util.find_spec("tarnel.external.ostrel")
+    module_spec = importlib.util.find_spec("tarnel.external.ostrel")
     with pytest.raises(RuntimeError, match="^Module 'ostrel' has already been imported. "
                                            "Re-initialisation is not supported.$"):
-        spec.loader.exec_module(importlib.util.module_from_spec(spec))
+        module_spec.loader.exec_module(importlib.util.module_from_spec(module_spec))

@@ -117,10 +117,10 @@ void body(Module& m) {
     bind_result_functions(m);
 }
 
-const ModuleSpec spec{"tarnel.external.ostrel", body};
+const ModuleSpec definition{"tarnel.external.ostrel", body};
 
 } // namespace
 
 } // namespace tarnel::ostrel
 
-TARNEL_MODULE(ostrel, tarnel::ostrel::spec)
+TARNEL_MODULE(ostrel, tarnel::ostrel::definition)
