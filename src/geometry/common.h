@@ -129,6 +129,17 @@ int item_index(nb::handle index, int count);
 // Point(*obj) through the module's Point; exact Points and tuples skip the iteration.
 nb::object point_from(Call& c, nb::handle obj);
 
+// Annotations of the declarations: an expression, a forward reference, the trimesh geometry.
+inline Ann e(const char* expr) {
+    return Ann::expr(expr);
+}
+inline Ann ref(const char* name) {
+    return Ann::text_ref(name);
+}
+inline Ann trimesh_geometry() {
+    return Ann::expr("trimesh.parent.Geometry3D");
+}
+
 // The body of a member whose behaviour belongs to a later part of the module.
 nb::object not_implemented(Call& c);
 // A member declared now, its behaviour to come.

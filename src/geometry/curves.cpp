@@ -10,15 +10,6 @@ const Ann& point_like() {
     static const Ann a = Ann::expr("Union[Point, Tuple[float, float, float]]");
     return a;
 }
-Ann e(const char* expr) {
-    return Ann::expr(expr);
-}
-Ann ref(const char* name) {
-    return Ann::text_ref(name);
-}
-Ann trimesh_geometry() {
-    return Ann::expr("trimesh.parent.Geometry3D");
-}
 
 } // namespace
 

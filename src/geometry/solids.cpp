@@ -14,15 +14,6 @@ Name thickness{"_thickness"}, rotation_angle{"_rotation_angle"}, material{"mater
 PyObject* revolve_cls = nullptr;
 PyObject* line_revolve_cls = nullptr;
 
-Ann e(const char* expr) {
-    return Ann::expr(expr);
-}
-Ann ref(const char* name) {
-    return Ann::text_ref(name);
-}
-Ann trimesh_geometry() {
-    return Ann::expr("trimesh.parent.Geometry3D");
-}
 
 nb::object abstract_member(Call&) {
     raise(nb::handle(PyExc_NotImplementedError));
