@@ -1,7 +1,6 @@
 // Test-only module that exercises every feature of the binding layer.
 #include "binding/binding.h"
 
-#include <cstdlib>
 
 namespace tarnel::bindtest {
 
@@ -118,7 +117,7 @@ nb::object abstract_body(Call&) { raise(nb::handle(PyExc_NotImplementedError)); 
 
 void body(Module& m) {
     m.import("time");
-    nb::object warnings = m.import("warnings");
+    m.import("warnings");
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"Optional"});
     m.bind("logger", m.logger(m.name()));
@@ -175,7 +174,7 @@ void body(Module& m) {
                  Ann::bool_()})
         .attr("__hash__", nb::none())
         .attr("KIND", nb::str("record"));
-    nb::object record_cls = record.finish_and_bind();
+    record.finish_and_bind();
 
     ClassBuilder base(m, "Base", {m.globals()["ABC"]}, "An abstract base.");
     nested_enum(base, {"Mode", {{"FAST", nb::int_(1)}, {"SLOW", nb::int_(2)}, {"QUICK", nb::int_(1)}},
@@ -200,8 +199,6 @@ void body(Module& m) {
     m.bind("Pair", make_enum(m, {"Pair", {{"LOW", nb::make_tuple(0, "low")},
                                           {"HIGH", nb::make_tuple(1, "high")}}}));
     m.bind("Counted", make_enum(m, {"Counted", {{"FIRST", enum_auto()}, {"SECOND", enum_auto()}}}));
-    (void)record_cls;
-    (void)warnings;
 }
 
 const ModuleSpec definition{"tarnel._bindtest", body};
