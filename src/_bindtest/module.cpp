@@ -1,7 +1,6 @@
 // Test-only module that exercises every feature of the binding layer.
 #include "binding/binding.h"
 
-
 namespace tarnel::bindtest {
 
 using namespace tarnel::binding;
