@@ -361,6 +361,9 @@ def _post_on_addon_endpoint(path, body, timeout=60, error_mapping=None):
     poll_url = response.json().get("url")
     if not poll_url:
         raise InternalError(f"Add-on service '{path}' gave no job URL")
+    # The job token goes only to the platform's own API.
+    if not str(poll_url).startswith(_get_api_endpoint()):
+        raise InternalError(f"Add-on service '{path}' gave a job URL outside the platform's API")
     start = time.time()
     while time.time() - start < timeout:
         response = _Context.session.get(poll_url, headers=headers, timeout=_REQUEST_TIMEOUT)

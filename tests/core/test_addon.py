@@ -84,3 +84,10 @@ def test_missing_job_token(platform, monkeypatch):
     with pytest.raises(EnvironmentError, match="Job token is not initialized"):
         _post_on_addon_endpoint(PATH, {})
     assert platform.requests == []
+
+
+def test_job_url_outside_the_api_is_refused(platform, clock):
+    platform.fail("addon", 201, json={"url": "http://127.0.0.2:1/elsewhere/"})
+    with pytest.raises(InternalError, match="job URL outside the platform's API"):
+        _post_on_addon_endpoint(PATH, {})
+    assert len(platform.requests) == 1
