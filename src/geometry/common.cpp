@@ -290,6 +290,15 @@ nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs) {
     return make_iterator(std::make_unique<AttrIterator>(obj, attrs));
 }
 
+nb::object xyz_item(Call& c) {
+    static Name* const xyz[3] = {&names::x, &names::y, &names::z};
+    return getattr(c.self(), *xyz[item_index(c[1], 3)]);
+}
+
+nb::object xyz_iter(Call& c) {
+    return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
+}
+
 nb::object tolerant_equals(Call& c, Own cls, Name* const (&attrs)[3]) {
     nb::handle self = c.self(), other = c[1];
     if (!is_instance(other, lookup(c, cls)))

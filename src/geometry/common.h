@@ -116,6 +116,10 @@ bool read_numbers(nb::handle seq, double* out, Py_ssize_t n);
 // A generator-like iterator: reads the attributes when the first item is requested.
 nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs);
 
+// The value classes' indexing and iteration over their public x, y and z.
+nb::object xyz_item(Call& c);
+nb::object xyz_iter(Call& c);
+
 // The value classes' equality: NotImplemented for an object that is not an instance of `cls`,
 // else whether the three attributes are each close with the module's tolerances.
 nb::object tolerant_equals(Call& c, Own cls, Name* const (&attrs)[3]);

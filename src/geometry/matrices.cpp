@@ -301,11 +301,8 @@ nb::object points_are_coplanar(Call& c) {
     }
     if (!offsets.is_valid()) {
         nb::list tuples;
-        nb::object it = check_result(PyObject_GetIter(rows.ptr()));
-        while (PyObject* p = PyIter_Next(it.ptr()))
-            tuples.append(tuple_of(nb::steal(p)));
-        if (PyErr_Occurred())
-            throw nb::python_error();
+        for (nb::handle row : rows)
+            tuples.append(tuple_of(row));
         offsets = check_result(
             PyNumber_Subtract(np_call(c, array, {tuples}).ptr(), tuple_of(last).ptr()));
     }

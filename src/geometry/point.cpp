@@ -22,14 +22,6 @@ nb::object init(Call& c) {
 
 Name* const coordinates_[3] = {&names::x, &names::y, &names::z};
 
-nb::object getitem(Call& c) {
-    return getattr(c.self(), *coordinates_[item_index(c[1], 3)]);
-}
-
-nb::object iter(Call& c) {
-    return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
-}
-
 Name* const stored_[3] = {&names::_x, &names::_y, &names::_z};
 
 nb::object equals(Call& c) { return tolerant_equals(c, Own::Point, stored_); }
@@ -133,8 +125,8 @@ void bind_point(Module& m) {
                 ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
                 ":param z: Z-coordinate, 0 when not given.\n"
                 ":raises TypeError: for a None coordinate.\n"})
-        .method({"__getitem__", getitem, {self_(), arg("index", Ann::int_())}, Ann::float_()})
-        .method({"__iter__", iter, {self_()}, Ann::expr("Iterator[float]")})
+        .method({"__getitem__", xyz_item, {self_(), arg("index", Ann::int_())}, Ann::float_()})
+        .method({"__iter__", xyz_iter, {self_()}, Ann::expr("Iterator[float]")})
         .method(
             {"__eq__",
              equals,

@@ -76,16 +76,9 @@ nb::object group_children(Call& c) {
 nb::object group_duplicate(Call& c) {
     nb::object group = c.global(names::Group);
     nb::list copies;
-    nb::object children = getattr(c.self(), names::children);
-    nb::object it = nb::steal(PyObject_GetIter(children.ptr()));
-    if (!it.is_valid())
-        throw nb::python_error();
-    while (PyObject* child = PyIter_Next(it.ptr())) {
-        nb::object held = nb::steal(child);
-        copies.append(is_instance(held, group) ? call_method(held, names::duplicate, {}) : held);
-    }
-    if (PyErr_Occurred())
-        throw nb::python_error();
+    for (nb::handle child : getattr(c.self(), names::children))
+        copies.append(is_instance(child, group) ? call_method(child, names::duplicate, {})
+                                                : nb::borrow(child));
     nb::object duplicate = call(group, {copies});
     setattr(duplicate, names::transformation, getattr(c.self(), names::transformation));
     return duplicate;
@@ -98,16 +91,8 @@ nb::object group_name(Call&) {
 nb::object group_to_trimesh(Call& c) {
     nb::object scene = new_scene(c);
     nb::object gltf = c.global(names::GLTF);
-    nb::object children = getattr(c.self(), names::children);
-    nb::object it = nb::steal(PyObject_GetIter(children.ptr()));
-    if (!it.is_valid())
-        throw nb::python_error();
-    while (PyObject* child = PyIter_Next(it.ptr())) {
-        nb::object held = nb::steal(child);
-        add_to_scene(gltf, scene, held);
-    }
-    if (PyErr_Occurred())
-        throw nb::python_error();
+    for (nb::handle child : getattr(c.self(), names::children))
+        add_to_scene(gltf, scene, child);
     return scene;
 }
 

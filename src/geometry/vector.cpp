@@ -26,14 +26,6 @@ nb::object init(Call& c) {
 
 Name* const components[3] = {&names::x, &names::y, &names::z};
 
-nb::object getitem(Call& c) {
-    return getattr(c.self(), *components[item_index(c[1], 3)]);
-}
-
-nb::object iter(Call& c) {
-    return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
-}
-
 nb::object equals(Call& c) { return tolerant_equals(c, Own::Vector, components); }
 
 nb::object repr(Call& c) {
@@ -166,8 +158,8 @@ void bind_vector(Module& m) {
                 Ann::none(),
                 ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
                 ":param z: Z-coordinate, 0 when not given.\n"})
-        .method({"__getitem__", getitem, {self_(), arg("index", Ann::int_())}, Ann::float_()})
-        .method({"__iter__", iter, {self_()}, Ann::expr("Iterator[float]")})
+        .method({"__getitem__", xyz_item, {self_(), arg("index", Ann::int_())}, Ann::float_()})
+        .method({"__iter__", xyz_iter, {self_()}, Ann::expr("Iterator[float]")})
         .method(
             {"__eq__",
              equals,

@@ -211,21 +211,11 @@ nb::object get_value_as_file(Call& c) {
     try {
         try {
             PieceWriter pieces(writer.value().attr("write"), decompress);
-            nb::object chunks = nb::steal(
-                PyObject_GetIter(self.attr("stream_dict_value")(key).ptr()));
-            if (!chunks.is_valid())
-                throw nb::python_error();
+            nb::object chunks = self.attr("stream_dict_value")(key);
             nb::object text_encoding = self.attr("encoding");
             std::string pending;
             size_t offset = 0;
-            for (;;) {
-                PyObject* next = PyIter_Next(chunks.ptr());
-                if (!next) {
-                    if (PyErr_Occurred())
-                        throw nb::python_error();
-                    break;
-                }
-                nb::object chunk = nb::steal(next);
+            for (nb::handle chunk : chunks) {
                 if (!decode) {
                     writer.value().attr("write")(chunk.attr("encode")(text_encoding));
                     continue;
