@@ -1,6 +1,9 @@
 // The function type: vectorcall, descriptor binding, introspection attributes, GC.
 #include "binding/function_object.h"
 
+#include "binding/call.h"
+#include "binding/state.h"
+
 #include <structmember.h>
 
 #include <algorithm>
@@ -78,6 +81,9 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
     }
     std::fill(values, values + n, nullptr);
 
+    // Native recursion enters the interpreter's guard, so a cycle raises RecursionError.
+    if (Py_EnterRecursiveCall(" while calling a Python object"))
+        return nullptr;
     PyObject* result = nullptr;
     if (bind_arguments(fn, args, PyVectorcall_NARGS(nargsf), kwnames, values)) {
         try {
@@ -92,6 +98,7 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
     }
     for (size_t i = 0; i < n; ++i)
         Py_XDECREF(values[i]);
+    Py_LeaveRecursiveCall();
     return result;
 }
 
@@ -142,6 +149,7 @@ int function_traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(fn->kwdefaults);
     Py_VISIT(fn->annotations);
     Py_VISIT(fn->globals);
+    Py_VISIT(fn->home);
     Py_VISIT(fn->data);
     return 0;
 }
@@ -155,6 +163,7 @@ int function_clear(PyObject* self) {
     Py_CLEAR(fn->kwdefaults);
     Py_CLEAR(fn->annotations);
     Py_CLEAR(fn->globals);
+    Py_CLEAR(fn->home);
     Py_CLEAR(fn->data);
     return 0;
 }
@@ -335,16 +344,21 @@ PyType_Spec function_spec = {
 
 // Creation ------------------------------------------------------------------------------------
 
+nb::object evaluate(const char* expr, nb::handle globals, nb::handle locals) {
+    return checked(PyRun_String(expr, Py_eval_input, globals.ptr(),
+                                locals.is_valid() ? locals.ptr() : globals.ptr()));
+}
+
 nb::object stored_annotation(const Ann& ann, const AnnotationStyle& style, nb::handle globals,
                              nb::handle locals) {
     using T = Ann::Tag;
     auto builtin = [&](const char* text, PyTypeObject* type) -> nb::object {
         if (style.text_names)
-            return nb::str(text);
+            return checked(PyUnicode_FromString(text));
         return nb::borrow(reinterpret_cast<PyObject*>(type));
     };
     switch (ann.tag) {
-    case T::None: return {};
+    case T::Unannotated: return {};
     case T::Float: return builtin("float", &PyFloat_Type);
     case T::Str: return builtin("unicode", &PyUnicode_Type);
     case T::Dict: return builtin("dict", &PyDict_Type);
@@ -352,25 +366,35 @@ nb::object stored_annotation(const Ann& ann, const AnnotationStyle& style, nb::h
     case T::ListExact: return builtin("list", &PyList_Type);
     case T::Int: return builtin("int", &PyLong_Type);
     case T::Bool: return nb::borrow(reinterpret_cast<PyObject*>(&PyBool_Type));
-    case T::Object: return ann.obj;
-    case T::Expr: {
-        PyObject* r = PyRun_String(ann.text, Py_eval_input, globals.ptr(),
-                                   locals.is_valid() ? locals.ptr() : globals.ptr());
-        if (!r)
-            throw nb::python_error();
-        return nb::steal(r);
-    }
+    case T::NoneValue: return nb::none();
+    case T::Text: return checked(PyUnicode_FromString(ann.text));
+    case T::Expr: return evaluate(ann.text, globals, locals);
+    case T::Object: return nb::borrow(ann.value);
     }
     return {};
 }
 
-Check check_for(const Param& p) {
+nb::object default_object(const Default& d, nb::handle globals, nb::handle locals) {
+    using T = Default::Tag;
+    switch (d.tag) {
+    case T::Required: return {};
+    case T::None: return nb::none();
+    case T::Bool: return nb::bool_(d.integer != 0);
+    case T::Int: return checked(PyLong_FromLongLong(d.integer));
+    case T::Float: return make_float(d.number);
+    case T::Text: return checked(PyUnicode_FromString(d.text));
+    case T::Expr: return evaluate(d.text, globals, locals);
+    case T::Object: return nb::borrow(d.object);
+    }
+    return {};
+}
+
+// The check of a parameter given its default (invalid when required).
+Check check_for(const Param& p, nb::handle default_value) {
     switch (p.ann.tag) {
     case Ann::Tag::Float: {
-        if (!p.has_default)
-            return Check::Float;
-        PyObject* d = p.default_value.ptr();
-        return PyFloat_Check(d) || PyLong_Check(d) ? Check::Float : Check::None;
+        PyObject* d = default_value.ptr();
+        return !d || PyFloat_Check(d) || PyLong_Check(d) ? Check::Float : Check::None;
     }
     case Ann::Tag::Str: return Check::ExactStr;
     case Ann::Tag::Dict: return Check::ExactDict;
@@ -391,6 +415,13 @@ void init_function_type() {
 }
 
 bool is_function(nb::handle obj) { return function_type && Py_TYPE(obj.ptr()) == function_type; }
+
+ModuleState& Call::state() const { return module_state(as_fn(fn_)->home); }
+
+void Call::wrong_arity(size_t expected) const {
+    throw std::logic_error("a function body reads " + std::to_string(expected) +
+                           " arguments of a function with " + std::to_string(count_));
+}
 
 nb::handle Call::data() const { return as_fn(fn_)->data ? as_fn(fn_)->data : Py_None; }
 
@@ -415,35 +446,39 @@ nb::object Call::global(Name& name) const {
     return nb::borrow(v);
 }
 
-nb::object make_function(const FunctionDef& def, nb::handle globals, nb::handle module_name,
-                         const char* qualname, const AnnotationStyle& style,
-                         nb::handle eval_locals) {
+nb::object make_function(const FunctionDef& def, nb::handle home, const char* qualname,
+                         const AnnotationStyle& style, nb::handle eval_locals) {
     init_function_type();
+    nb::handle globals = PyModule_GetDict(home.ptr());
+    nb::handle module_name = PyDict_GetItemString(globals.ptr(), "__name__");
     auto sig = std::make_unique<Signature>();
     sig->name = def.name;
     nb::list defaults;
     nb::dict kwdefaults, annotations;
     for (const Param& p : def.params) {
-        ParamInfo info{nb::str(p.name).release().ptr(), p.kind, check_for(p)};
-        PyUnicode_InternInPlace(&info.name);
-        const Py_ssize_t index = static_cast<Py_ssize_t>(sig->params.size());
-        nb::object value = p.default_value;
-        if (info.check == Check::Float && p.has_default)
-            value = nb::steal(PyFloat_FromDouble(PyFloat_AsDouble(value.ptr())));
+        nb::object value = default_object(p.default_value, globals, eval_locals);
+        ParamInfo info{nullptr, p.kind, check_for(p, value)};
+        info.name = PyUnicode_InternFromString(p.name);
+        if (!info.name)
+            throw_pending();
+        sig->params.push_back(info);
+        const Py_ssize_t index = static_cast<Py_ssize_t>(sig->params.size()) - 1;
+        if (info.check == Check::Float && value.is_valid())
+            value = make_float(to_double(value));
         switch (p.kind) {
         case Kind::PositionalOnly:
             ++sig->n_posonly;
             [[fallthrough]];
         case Kind::Positional:
             ++sig->n_positional;
-            if (p.has_default)
+            if (value.is_valid())
                 defaults.append(value);
             else if (nb::len(defaults) != 0)
                 throw std::logic_error(std::string("non-default parameter follows default: ") +
                                        p.name);
             break;
         case Kind::KeywordOnly:
-            if (p.has_default)
+            if (value.is_valid())
                 kwdefaults[info.name] = value;
             break;
         case Kind::VarPositional: sig->varargs = index; break;
@@ -454,7 +489,6 @@ nb::object make_function(const FunctionDef& def, nb::handle globals, nb::handle 
         nb::object ann = stored_annotation(p.ann, style, globals, eval_locals);
         if (ann.is_valid())
             annotations[info.name] = ann;
-        sig->params.push_back(info);
     }
     nb::object ret = stored_annotation(def.ret, style, globals, eval_locals);
     if (ret.is_valid())
@@ -467,20 +501,27 @@ nb::object make_function(const FunctionDef& def, nb::handle globals, nb::handle 
         sig->result_name = style.str_name;
     }
 
+    nb::object name = checked(PyUnicode_FromString(def.name));
+    nb::object qualified = checked(PyUnicode_FromString(qualname ? qualname : def.name));
+    nb::object doc = def.doc ? checked(PyUnicode_FromString(def.doc)) : nb::none();
+    nb::object defaults_tuple =
+        nb::len(defaults) ? checked(PyList_AsTuple(defaults.ptr())) : nb::object();
+
     FunctionObject* fn = PyObject_GC_New(FunctionObject, function_type);
     if (!fn)
-        throw nb::python_error();
+        throw_pending();
     fn->vectorcall = function_vectorcall;
     fn->dict = nullptr;
     fn->weakrefs = nullptr;
-    fn->name = nb::str(def.name).release().ptr();
-    fn->qualname = nb::str(qualname ? qualname : def.name).release().ptr();
+    fn->name = name.release().ptr();
+    fn->qualname = qualified.release().ptr();
     fn->module = Py_XNewRef(module_name.ptr());
-    fn->doc = def.doc ? nb::str(def.doc).release().ptr() : Py_NewRef(Py_None);
-    fn->defaults = nb::len(defaults) ? PyList_AsTuple(defaults.ptr()) : nullptr;
+    fn->doc = doc.release().ptr();
+    fn->defaults = defaults_tuple.release().ptr();
     fn->kwdefaults = nb::len(kwdefaults) ? kwdefaults.release().ptr() : nullptr;
     fn->annotations = annotations.release().ptr();
-    fn->globals = Py_XNewRef(globals.ptr());
+    fn->globals = Py_NewRef(globals.ptr());
+    fn->home = Py_NewRef(home.ptr());
     fn->data = def.data.is_valid() ? Py_NewRef(def.data.ptr()) : nullptr;
     fn->sig = sig.release();
     fn->impl = def.impl;

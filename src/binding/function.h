@@ -3,6 +3,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,81 +26,109 @@ private:
     PyObject* obj_ = nullptr;
 };
 
-// How the annotation of a parameter or result is declared. The stored value depends on the
-// module's annotation style; the built-in tags also carry the argument checks.
+// How the annotation of a parameter or result is declared: a literal, so declarations can be
+// tables. The stored value depends on the module's annotation style; the built-in tags also
+// carry the argument checks.
 struct Ann {
     enum class Tag : uint8_t {
-        None,      // no annotation
-        Float,     // float: converted on entry when required or defaulting to a number
-        Str,       // str: exactly str or None
-        Dict,      // dict: exactly dict or None
-        List,      // list: not checked
-        ListExact, // list: exactly list or None
-        Int,       // int: not checked
-        Bool,      // bool: not checked
-        Object,    // any given object, stored as given
-        Expr,      // an expression evaluated in the module namespace when the function is made
+        Unannotated, // no annotation
+        Float,       // float: converted on entry when required or defaulting to a number
+        Str,         // str: exactly str or None
+        Dict,        // dict: exactly dict or None
+        List,        // list: not checked
+        ListExact,   // list: exactly list or None
+        Int,         // int: not checked
+        Bool,        // bool: not checked
+        NoneValue,   // the annotation None (a function that returns nothing)
+        Text,        // a text stored as it stands (a forward reference by name)
+        Expr,        // an expression evaluated in the module namespace when the function is made
+        Object,      // a given object, stored as it is (borrowed until the function is made)
     };
-    Tag tag = Tag::None;
-    nb::object obj;
+    Tag tag = Tag::Unannotated;
     const char* text = nullptr;
+    PyObject* value = nullptr; // Tag::Object
 
-    static Ann none() { return {}; }
-    static Ann float_() { return {Tag::Float}; }
-    static Ann str() { return {Tag::Str}; }
-    static Ann dict() { return {Tag::Dict}; }
-    static Ann list() { return {Tag::List}; }
-    static Ann list_exact() { return {Tag::ListExact}; }
-    static Ann int_() { return {Tag::Int}; }
-    static Ann bool_() { return {Tag::Bool}; }
-    static Ann object(nb::handle o) { return {Tag::Object, nb::borrow(o)}; }
-    // A text stored as it stands (a forward reference by name).
-    static Ann text_ref(const char* t) { return {Tag::Object, nb::str(t)}; }
-    static Ann expr(const char* e) { return {Tag::Expr, {}, e}; }
+    static constexpr Ann unannotated() { return {}; }
+    static constexpr Ann none() { return {}; } // transitional: use unannotated()
+    static constexpr Ann float_() { return {Tag::Float}; }
+    static constexpr Ann str() { return {Tag::Str}; }
+    static constexpr Ann dict() { return {Tag::Dict}; }
+    static constexpr Ann list() { return {Tag::List}; }
+    static constexpr Ann list_exact() { return {Tag::ListExact}; }
+    static constexpr Ann int_() { return {Tag::Int}; }
+    static constexpr Ann bool_() { return {Tag::Bool}; }
+    static constexpr Ann returns_none() { return {Tag::NoneValue}; }
+    static constexpr Ann text_ref(const char* t) { return {Tag::Text, t}; }
+    static constexpr Ann expr(const char* e) { return {Tag::Expr, e}; }
+    static Ann object(nb::handle o) { return {Tag::Object, nullptr, o.ptr()}; }
+    // A built-in type stored as the annotation, with no conversion on entry.
+    static Ann type(PyTypeObject* t) { return {Tag::Object, nullptr, reinterpret_cast<PyObject*>(t)}; }
 };
 
 enum class Kind : uint8_t { PositionalOnly, Positional, VarPositional, KeywordOnly, VarKeyword };
 
 enum class Check : uint8_t { None, Float, ExactStr, ExactDict, ExactList };
 
+// A parameter default: a literal, an expression evaluated once when the function is made, or a
+// given object.
+struct Default {
+    enum class Tag : uint8_t { Required, None, Bool, Int, Float, Text, Expr, Object };
+    Tag tag = Tag::Required;
+    long long integer = 0;
+    double number = 0.0;
+    const char* text = nullptr;
+    PyObject* object = nullptr;
+
+    constexpr bool given() const { return tag != Tag::Required; }
+};
+
 struct Param {
     const char* name;
     Kind kind = Kind::Positional;
-    Ann ann;
-    nb::object default_value; // empty: required
-    bool has_default = false;
+    Ann ann = {};
+    Default default_value = {};
 
-    Param&& annotate(Ann a) && {
-        ann = std::move(a);
+    constexpr Param&& annotate(Ann a) && {
+        ann = a;
         return std::move(*this);
     }
-    template <typename T> Param&& def(T&& value) && {
-        default_value = nb::cast(std::forward<T>(value));
-        has_default = true;
-        return std::move(*this);
+    constexpr Param&& def(bool value) && { return with({Default::Tag::Bool, value}); }
+    constexpr Param&& def(int value) && { return with({Default::Tag::Int, value}); }
+    constexpr Param&& def(long long value) && { return with({Default::Tag::Int, value}); }
+    constexpr Param&& def(double value) && { return with({Default::Tag::Float, 0, value}); }
+    constexpr Param&& def(const char* text) && {
+        return with({Default::Tag::Text, 0, 0.0, text});
     }
-    Param&& def_none() && {
-        default_value = nb::none();
-        has_default = true;
+    constexpr Param&& def_none() && { return with({Default::Tag::None}); }
+    // An expression evaluated once in the module namespace when the function is made.
+    constexpr Param&& def_expr(const char* expr) && {
+        return with({Default::Tag::Expr, 0, 0.0, expr});
+    }
+    // A given object (borrowed until the function is made).
+    Param&& def(nb::handle value) && {
+        return with({Default::Tag::Object, 0, 0.0, nullptr, value.ptr()});
+    }
+
+private:
+    constexpr Param&& with(Default d) {
+        default_value = d;
         return std::move(*this);
     }
 };
 
-inline Param self_() { return {"self"}; }
-inline Param cls_() { return {"cls"}; }
-inline Param arg(const char* name, Ann a = {}) { return {name, Kind::Positional, std::move(a)}; }
-inline Param posonly(const char* name, Ann a = {}) {
-    return {name, Kind::PositionalOnly, std::move(a)};
+constexpr Param self_() { return {"self"}; }
+constexpr Param cls_() { return {"cls"}; }
+constexpr Param arg(const char* name, Ann a = {}) { return {name, Kind::Positional, a}; }
+constexpr Param posonly(const char* name, Ann a = {}) {
+    return {name, Kind::PositionalOnly, a};
 }
-inline Param kwonly(const char* name, Ann a = {}) {
-    return {name, Kind::KeywordOnly, std::move(a)};
+constexpr Param kwonly(const char* name, Ann a = {}) { return {name, Kind::KeywordOnly, a}; }
+constexpr Param star(const char* name, Ann a = {}) { return {name, Kind::VarPositional, a}; }
+constexpr Param starstar(const char* name, Ann a = {}) {
+    return {name, Kind::VarKeyword, a};
 }
-inline Param star(const char* name, Ann a = {}) {
-    return {name, Kind::VarPositional, std::move(a)};
-}
-inline Param starstar(const char* name, Ann a = {}) {
-    return {name, Kind::VarKeyword, std::move(a)};
-}
+
+class ModuleState;
 
 class Call;
 using Impl = nb::object (*)(Call&);
@@ -108,7 +137,7 @@ struct FunctionDef {
     const char* name;
     Impl impl;
     std::vector<Param> params = {};
-    Ann ret = {}; // Ann::Tag::None: no result annotation
+    Ann ret = {}; // unannotated: no result annotation
     const char* doc = nullptr;
     nb::object data = {}; // per-function object the implementation may read
 };
@@ -119,9 +148,20 @@ class Call {
 public:
     nb::handle operator[](size_t i) const { return values_[i]; }
     nb::handle self() const { return values_[0]; }
+    size_t size() const { return count_; }
+    // Transitional: read arguments through args<N>().
     double f(size_t i) const { return PyFloat_AS_DOUBLE(values_[i]); }
     bool is_none(size_t i) const { return values_[i] == Py_None; }
-    size_t size() const { return count_; }
+    // The bound arguments by name: `auto [self, x, y] = c.args<3>();` for a function that
+    // declares exactly three parameters.
+    template <size_t N> std::array<nb::handle, N> args() const {
+        if (count_ != N)
+            wrong_arity(N);
+        std::array<nb::handle, N> out;
+        for (size_t i = 0; i < N; ++i)
+            out[i] = values_[i];
+        return out;
+    }
     // A module-level name, looked up in the function's module namespace, then in builtins.
     nb::object global(Name& name) const;
     // The same lookup without raising: a borrowed handle, or an invalid one when the name is
@@ -129,10 +169,13 @@ public:
     nb::handle find_global(Name& name) const;
     nb::handle data() const;
     nb::handle function() const { return fn_; }
+    // The state of the module that made the function.
+    ModuleState& state() const;
 
 private:
     friend struct FunctionAccess;
     Call(PyObject* fn, PyObject** values, size_t count) : fn_(fn), values_(values), count_(count) {}
+    [[noreturn]] void wrong_arity(size_t expected) const;
     PyObject* fn_;
     PyObject** values_;
     size_t count_;
@@ -148,10 +191,11 @@ struct AnnotationStyle {
 inline constexpr AnnotationStyle types_style{false, false, "str"};
 inline constexpr AnnotationStyle text_style{true, true, "unicode"};
 
-// Creates a function object. `globals` is the module namespace; `qualname` defaults to the name.
-nb::object make_function(const FunctionDef& def, nb::handle globals, nb::handle module_name,
-                         const char* qualname, const AnnotationStyle& style,
-                         nb::handle eval_locals = {});
+// Creates a function object of `home` (a module of the kit, whose namespace the function's
+// globals are); `qualname` defaults to the name. Expressions in annotations and defaults are
+// evaluated with `eval_locals` (a class namespace under construction) before the globals.
+nb::object make_function(const FunctionDef& def, nb::handle home, const char* qualname,
+                         const AnnotationStyle& style, nb::handle eval_locals = {});
 
 bool is_function(nb::handle obj);
 

@@ -21,6 +21,14 @@ struct Signature {
     bool has_checks = false;
     Check result_check = Check::None;
     std::string result_name;
+
+    Signature() = default;
+    Signature(const Signature&) = delete;
+    Signature& operator=(const Signature&) = delete;
+    ~Signature() {
+        for (ParamInfo& p : params)
+            Py_XDECREF(p.name);
+    }
 };
 
 struct FunctionObject {
@@ -36,6 +44,7 @@ struct FunctionObject {
     PyObject* kwdefaults;  // dict or nullptr
     PyObject* annotations; // dict
     PyObject* globals;     // the module namespace
+    PyObject* home;        // the module object whose state the function may read
     PyObject* data;        // or nullptr
     Signature* sig;
     Impl impl;

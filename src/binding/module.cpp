@@ -1,6 +1,7 @@
 #include "binding/module.h"
 
-#include "binding/iterator.h"
+#include "binding/call.h"
+#include "binding/state.h"
 
 #include <frameobject.h>
 
@@ -8,13 +9,14 @@ namespace tarnel::binding {
 
 namespace {
 
-// Each extension module links its own copy of this library, so these statics are per module.
+// Each extension module links its own copy of this library, so the frame is per module. It
+// owns no Python object: the module's objects live in its state.
 struct Frame {
     PyModuleDef def;
     PyModuleDef_Slot slots[3];
     const ModuleSpec* definition = nullptr;
-    PyObject* module = nullptr;   // the one initialised module object
-    PyObject* nb_anchor = nullptr; // private module that anchors the nanobind internals
+    PyObject* module = nullptr;    // the one initialised module object (not owned)
+    PyObject* nb_anchor = nullptr; // private module anchoring the nanobind internals (immortal)
     int64_t interpreter = -1;
 };
 Frame frame;
@@ -60,6 +62,31 @@ void add_init_traceback(PyObject* globals) {
     }
 }
 
+ModuleState** state_slot(PyObject* m) { return static_cast<ModuleState**>(PyModule_GetState(m)); }
+
+int frame_traverse(PyObject* m, visitproc visit, void* arg) {
+    ModuleState** slot = state_slot(m);
+    return slot && *slot ? (*slot)->traverse(visit, arg) : 0;
+}
+
+int frame_clear(PyObject* m) {
+    ModuleState** slot = state_slot(m);
+    if (slot && *slot)
+        (*slot)->clear();
+    return 0;
+}
+
+void frame_free(void* module) {
+    auto* m = static_cast<PyObject*>(module);
+    ModuleState** slot = state_slot(m);
+    if (slot) {
+        delete *slot;
+        *slot = nullptr;
+    }
+    if (frame.module == m)
+        frame.module = nullptr;
+}
+
 int frame_exec(PyObject* m) {
     if (frame.module) {
         if (frame.module == m)
@@ -69,9 +96,10 @@ int frame_exec(PyObject* m) {
                      leaf_name(frame.definition->name));
         return -1;
     }
-    frame.module = Py_NewRef(m);
+    frame.module = m;
     PyObject* globals = PyModule_GetDict(m);
     try {
+        *state_slot(m) = new ModuleState(globals);
         if (!frame.nb_anchor) {
             std::string anchor = std::string(frame.definition->name) + "._nanobind";
             frame.nb_anchor = PyModule_New(anchor.c_str());
@@ -91,7 +119,7 @@ int frame_exec(PyObject* m) {
     if (!PyErr_Occurred())
         PyErr_Format(PyExc_ImportError, "init %s", frame.definition->name);
     add_init_traceback(globals);
-    Py_CLEAR(frame.module);
+    frame.module = nullptr;
     return -1;
 }
 
@@ -106,8 +134,11 @@ PyObject* module_init(const ModuleSpec& definition) {
         frame.def = {PyModuleDef_HEAD_INIT};
         frame.def.m_name = leaf_name(definition.name);
         frame.def.m_doc = definition.doc;
-        frame.def.m_size = 0;
+        frame.def.m_size = sizeof(ModuleState*);
         frame.def.m_slots = frame.slots;
+        frame.def.m_traverse = frame_traverse;
+        frame.def.m_clear = frame_clear;
+        frame.def.m_free = frame_free;
     }
     return PyModuleDef_Init(&frame.def);
 }
@@ -171,8 +202,10 @@ void Module::from_import(const char* module, std::initializer_list<const char*> 
         bind(name, import_name(module, name, level));
 }
 
+ModuleState& Module::state() const { return module_state(module_.ptr()); }
+
 nb::object Module::make_function(const FunctionDef& def, const char* qualname, nb::handle locals) {
-    return binding::make_function(def, globals_, name_, qualname, spec_.style, locals);
+    return binding::make_function(def, module_, qualname, spec_.style, locals);
 }
 
 nb::object Module::function(const FunctionDef& def) {
@@ -184,15 +217,6 @@ nb::object Module::function(const FunctionDef& def) {
 nb::object Module::logger(const char* name) {
     nb::object logging = import_hidden("logging");
     return logging.attr("getLogger")(name);
-}
-
-void with_warnings_ignored(void (*body)(void*), void* ctx) {
-    nb::object warnings = nb::module_::import_("warnings");
-    with_context(warnings.attr("catch_warnings")(), [&](nb::handle) {
-        warnings.attr("simplefilter")("ignore");
-        body(ctx);
-        return nb::object();
-    });
 }
 
 } // namespace tarnel::binding

@@ -1,11 +1,10 @@
 // Module frame: multi-phase initialisation, guards, and ordered binding of the namespace.
 #pragma once
 
-#include "binding/function.h"
+#include "binding/state.h"
 
 #include <initializer_list>
 #include <string>
-#include <type_traits>
 
 namespace tarnel::binding {
 
@@ -27,6 +26,8 @@ public:
     nb::handle name_object() const { return name_; }
     const char* name() const { return spec_.name; }
     const AnnotationStyle& style() const { return spec_.style; }
+    // The module's private objects.
+    ModuleState& state() const;
 
     // Binds `value` under `name` in the namespace (binding order is insertion order).
     void bind(const char* name, nb::handle value);
@@ -44,6 +45,12 @@ public:
                              nb::handle locals = {});
     // A module-level function, created and bound under its name.
     nb::object function(const FunctionDef& def);
+    // The same, kept in the module state as the own object of `slot`.
+    template <typename E> nb::object own_function(const FunctionDef& def, E slot, Name& name) {
+        nb::object f = function(def);
+        state().keep(slot, f, &name);
+        return f;
+    }
 
     // A logger of the standard logging facility.
     nb::object logger(const char* name);
@@ -54,15 +61,6 @@ private:
     nb::object name_;
     const ModuleSpec& spec_;
 };
-
-// Runs `body` inside warnings.catch_warnings() with simplefilter("ignore"); the filters are
-// restored whether or not `body` throws.
-void with_warnings_ignored(void (*body)(void*), void* ctx);
-
-template <typename F> void warnings_ignored(F&& f) {
-    using Fn = std::remove_reference_t<F>;
-    with_warnings_ignored([](void* ctx) { (*static_cast<Fn*>(ctx))(); }, &f);
-}
 
 PyObject* module_init(const ModuleSpec& definition);
 

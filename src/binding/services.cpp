@@ -1,5 +1,6 @@
 #include "binding/services.h"
 
+#include "binding/context.h"
 #include "binding/numeric.h"
 
 #include <cmath>
@@ -95,6 +96,15 @@ std::string to_string(nb::handle obj) {
     if (!data)
         throw nb::python_error();
     return std::string(data, size);
+}
+
+void with_warnings_ignored(void (*body)(void*), void* ctx) {
+    nb::object warnings = nb::module_::import_("warnings");
+    with_context(warnings.attr("catch_warnings")(), [&](nb::handle) {
+        warnings.attr("simplefilter")("ignore");
+        body(ctx);
+        return nb::object();
+    });
 }
 
 } // namespace tarnel::binding

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tarnel::binding {
 
@@ -38,5 +39,14 @@ std::string float_repr(double value);
 
 // str() of any object, as UTF-8.
 std::string to_string(nb::handle obj);
+
+// Runs `body` inside warnings.catch_warnings() with simplefilter("ignore"); the filters are
+// restored whether or not `body` throws.
+void with_warnings_ignored(void (*body)(void*), void* ctx);
+
+template <typename F> void warnings_ignored(F&& f) {
+    using Fn = std::remove_reference_t<F>;
+    with_warnings_ignored([](void* ctx) { (*static_cast<Fn*>(ctx))(); }, &f);
+}
 
 } // namespace tarnel::binding

@@ -71,97 +71,6 @@ nb::object function(Module& m, const FunctionDef& def, Own which) {
     return f;
 }
 
-nb::object call(nb::handle f, std::initializer_list<nb::handle> args) {
-    PyObject* stack[8];
-    size_t n = 0;
-    for (nb::handle a : args)
-        stack[n++] = a.ptr();
-    PyObject* r = PyObject_Vectorcall(f.ptr(), stack, n, nullptr);
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
-}
-
-nb::object call_kw(nb::handle f, std::initializer_list<nb::handle> args,
-                   std::initializer_list<std::pair<Name*, nb::handle>> kwargs) {
-    PyObject* stack[12];
-    size_t n = 0;
-    for (nb::handle a : args)
-        stack[n++] = a.ptr();
-    nb::object kwnames = nb::steal(PyTuple_New(static_cast<Py_ssize_t>(kwargs.size())));
-    Py_ssize_t k = 0;
-    for (const auto& [name, value] : kwargs) {
-        PyTuple_SET_ITEM(kwnames.ptr(), k++, Py_NewRef(name->ptr()));
-        stack[n++] = value.ptr();
-    }
-    PyObject* r = PyObject_Vectorcall(f.ptr(), stack, n - kwargs.size(), kwnames.ptr());
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
-}
-
-nb::object call_method(nb::handle obj, Name& name, std::initializer_list<nb::handle> args) {
-    PyObject* stack[8];
-    size_t n = 0;
-    stack[n++] = obj.ptr();
-    for (nb::handle a : args)
-        stack[n++] = a.ptr();
-    PyObject* r =
-        PyObject_VectorcallMethod(name.ptr(), stack, n | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr);
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
-}
-
-nb::object getattr(nb::handle obj, Name& name) {
-    PyObject* r = PyObject_GetAttr(obj.ptr(), name.ptr());
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
-}
-
-void setattr(nb::handle obj, Name& name, nb::handle value) {
-    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0)
-        throw nb::python_error();
-}
-
-nb::object super_attr(PyObject* cls, nb::handle self, Name& name) {
-    PyObject* sup = PyObject_CallFunctionObjArgs(reinterpret_cast<PyObject*>(&PySuper_Type), cls,
-                                                 self.ptr(), nullptr);
-    if (!sup)
-        throw nb::python_error();
-    nb::object holder = nb::steal(sup);
-    return getattr(holder, name);
-}
-
-bool truth(nb::handle obj) {
-    int r = PyObject_IsTrue(obj.ptr());
-    if (r < 0)
-        throw nb::python_error();
-    return r != 0;
-}
-
-double to_double(nb::handle obj) {
-    double d = PyFloat_AsDouble(obj.ptr());
-    if (d == -1.0 && PyErr_Occurred())
-        throw nb::python_error();
-    return d;
-}
-
-bool is_instance(nb::handle obj, nb::handle cls) {
-    int r = PyObject_IsInstance(obj.ptr(), cls.ptr());
-    if (r < 0)
-        throw nb::python_error();
-    return r != 0;
-}
-
-bool eq(nb::handle a, nb::handle b) {
-    int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_EQ);
-    if (r < 0)
-        throw nb::python_error();
-    return r != 0;
-}
-
 void raise_fault(Fault fault) {
     switch (fault) {
     case Fault::ZeroDivision:
@@ -200,11 +109,11 @@ bool fast_tolerances(Call& c, Tol& tol) {
 }
 
 nb::object new_point(Call& c, double x, double y, double z) {
-    return call(lookup(c, Own::Point), {fl(x), fl(y), fl(z)});
+    return call(lookup(c, Own::Point), {make_float(x), make_float(y), make_float(z)});
 }
 
 nb::object new_vector(Call& c, const Vec3& v) {
-    return call(lookup(c, Own::Vector), {fl(v.x), fl(v.y), fl(v.z)});
+    return call(lookup(c, Own::Vector), {make_float(v.x), make_float(v.y), make_float(v.z)});
 }
 
 namespace {
@@ -292,7 +201,7 @@ nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs) {
 
 nb::object xyz_item(Call& c) {
     static Name* const xyz[3] = {&names::x, &names::y, &names::z};
-    return getattr(c.self(), *xyz[item_index(c[1], 3)]);
+    return getattr(c.self(), *xyz[list_index(c[1], 3)]);
 }
 
 nb::object xyz_iter(Call& c) {
@@ -334,62 +243,6 @@ bool read_numbers(nb::handle seq, double* out, Py_ssize_t n) {
         }
     }
     return true;
-}
-
-void unpack(nb::handle obj, nb::object* out, Py_ssize_t n) {
-    PyObject* o = obj.ptr();
-    if (PyTuple_CheckExact(o) || PyList_CheckExact(o)) {
-        const Py_ssize_t size = PySequence_Fast_GET_SIZE(o);
-        if (size < n)
-            raise_format(PyExc_ValueError, "not enough values to unpack (expected %zd, got %zd)", n,
-                         size);
-        if (size > n)
-            raise_format(PyExc_ValueError, "too many values to unpack (expected %zd)", n);
-        for (Py_ssize_t i = 0; i < n; ++i)
-            out[i] = nb::borrow(PySequence_Fast_GET_ITEM(o, i));
-        return;
-    }
-    PyObject* it = PyObject_GetIter(o);
-    if (!it) {
-        if (PyErr_ExceptionMatches(PyExc_TypeError) && !Py_TYPE(o)->tp_iter &&
-            !PySequence_Check(o)) {
-            PyErr_Clear();
-            raise_format(PyExc_TypeError, "cannot unpack non-iterable %.200s object",
-                         Py_TYPE(o)->tp_name);
-        }
-        throw nb::python_error();
-    }
-    nb::object iterator = nb::steal(it);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = PyIter_Next(it);
-        if (!item) {
-            if (PyErr_Occurred())
-                throw nb::python_error();
-            raise_format(PyExc_ValueError, "not enough values to unpack (expected %zd, got %zd)", n,
-                         i);
-        }
-        out[i] = nb::steal(item);
-    }
-    PyObject* extra = PyIter_Next(it);
-    if (extra) {
-        Py_DECREF(extra);
-        raise_format(PyExc_ValueError, "too many values to unpack (expected %zd)", n);
-    }
-    if (PyErr_Occurred())
-        throw nb::python_error();
-}
-
-int item_index(nb::handle index, int count) {
-    if (!PyLong_Check(index.ptr()))
-        raise_format(PyExc_TypeError, "list indices must be integers, not %.200s",
-                     Py_TYPE(index.ptr())->tp_name);
-    int overflow = 0;
-    const long i = PyLong_AsLongAndOverflow(index.ptr(), &overflow);
-    if (i == -1 && PyErr_Occurred())
-        throw nb::python_error();
-    if (overflow || i < 0 || i >= count)
-        raise(nb::handle(PyExc_IndexError), "list index out of range");
-    return static_cast<int>(i);
 }
 
 nb::object point_from(Call& c, nb::handle obj) {

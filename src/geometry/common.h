@@ -71,25 +71,6 @@ nb::object finish(ClassBuilder& cls, Own which);
 // Creates and binds a module function and records it.
 nb::object function(Module& m, const FunctionDef& def, Own which);
 
-// Calls. Keyword names are interned Names.
-nb::object call(nb::handle f, std::initializer_list<nb::handle> args);
-nb::object call_kw(nb::handle f, std::initializer_list<nb::handle> args,
-                   std::initializer_list<std::pair<Name*, nb::handle>> kwargs);
-nb::object call_method(nb::handle obj, Name& name, std::initializer_list<nb::handle> args);
-nb::object getattr(nb::handle obj, Name& name);
-void setattr(nb::handle obj, Name& name, nb::handle value);
-// super(cls, self).name
-nb::object super_attr(PyObject* cls, nb::handle self, Name& name);
-
-bool truth(nb::handle obj);
-double to_double(nb::handle obj);
-inline nb::object fl(double v) {
-    return nb::steal(PyFloat_FromDouble(v));
-}
-bool is_instance(nb::handle obj, nb::handle cls);
-// obj == other, obj != other
-bool eq(nb::handle a, nb::handle b);
-
 // Raises the interpreter's exception for a kernel fault.
 [[noreturn]] void raise_fault(Fault fault);
 inline void check(Fault fault) {
@@ -123,12 +104,6 @@ nb::object xyz_iter(Call& c);
 // The value classes' equality: NotImplemented for an object that is not an instance of `cls`,
 // else whether the three attributes are each close with the module's tolerances.
 nb::object tolerant_equals(Call& c, Own cls, Name* const (&attrs)[3]);
-
-// `a, b, ... = obj` into `n` objects, with the interpreter's unpacking errors.
-void unpack(nb::handle obj, nb::object* out, Py_ssize_t n);
-
-// The index rules of Vector, Point and Line: an int from 0 to count - 1.
-int item_index(nb::handle index, int count);
 
 // Point(*obj) through the module's Point; exact Points and tuples skip the iteration.
 nb::object point_from(Call& c, nb::handle obj);

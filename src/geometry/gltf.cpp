@@ -34,14 +34,14 @@ nb::object add_geometry_to_scene(Call& c) {
         call_method(scene_graph, from_edgelist, {call_method(sub_graph, to_edgelist, {})});
         result = getattr(sub_graph, base_frame);
         call_kw(getattr(scene_graph, update), {},
-                {{&frame_to, result}, {&matrix, matrix_value}, {&metadata, label(name)}});
+                {{frame_to, result}, {matrix, matrix_value}, {metadata, label(name)}});
     } else {
         result = fresh_name(c);
         call_kw(getattr(scene, add_geometry), {geom},
-                {{&node_name, result},
-                 {&geom_name, result},
-                 {&transform, matrix_value},
-                 {&metadata, label(name)}});
+                {{node_name, result},
+                 {geom_name, result},
+                 {transform, matrix_value},
+                 {metadata, label(name)}});
     }
     if (!result.is_none() && !PyUnicode_CheckExact(result.ptr()))
         raise_format(PyExc_TypeError, "Expected %.16s, got %.200s", "str",
@@ -80,7 +80,7 @@ nb::object to_gltf(Call& c) {
 
 nb::object new_scene(Call& c) {
     nb::object scene_cls = getattr(c.global(names::trimesh), Scene);
-    return call_kw(scene_cls, {}, {{&base_frame, fresh_name(c)}});
+    return call_kw(scene_cls, {}, {{base_frame, fresh_name(c)}});
 }
 
 void add_to_scene(nb::handle gltf_cls, nb::handle scene, nb::handle obj) {
@@ -88,7 +88,7 @@ void add_to_scene(nb::handle gltf_cls, nb::handle scene, nb::handle obj) {
     nb::object matrix_value = getattr(obj, names::transformation);
     nb::object name = getattr(obj, names::name);
     call_kw(getattr(gltf_cls, names::add_geometry_to_scene), {scene, geom},
-            {{&transform, matrix_value}, {&name_kw, name}});
+            {{transform, matrix_value}, {name_kw, name}});
 }
 
 void bind_gltf(Module& m) {

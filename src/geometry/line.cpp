@@ -84,7 +84,7 @@ nb::object name(Call&) {
 }
 
 nb::object getitem(Call& c) {
-    return getattr(c.self(), item_index(c[1], 2) == 0 ? names::start_point : names::end_point);
+    return getattr(c.self(), list_index(c[1], 2) == 0 ? names::start_point : names::end_point);
 }
 
 nb::object iter(Call& c) {
@@ -120,7 +120,7 @@ nb::object end_point(Call& c) {
 }
 
 nb::object direction_of(nb::handle self, bool normalized) {
-    return call_kw(getattr(self, names::direction), {}, {{&normalize_kw, nb::bool_(normalized)}});
+    return call_kw(getattr(self, names::direction), {}, {{normalize_kw, nb::bool_(normalized)}});
 }
 
 nb::object length(Call& c) {
@@ -130,7 +130,7 @@ nb::object length(Call& c) {
         Fault fault = Fault::None;
         const double m = kernels::magnitude(delta(l), fault);
         check(fault);
-        return fl(m);
+        return make_float(m);
     }
     return getattr(direction_of(c.self(), false), names::magnitude);
 }
@@ -230,7 +230,7 @@ nb::object distance_to_point(Call& c) {
         check(fault);
         const double d = kernels::magnitude({p.x - r.x, p.y - r.y, p.z - r.z}, fault);
         check(fault);
-        return fl(d);
+        return make_float(d);
     }
     nb::object projected = call_method(self, names::project_point, {point});
     return getattr(call_method(projected, names::vector_to, {point}), names::magnitude);
@@ -329,7 +329,7 @@ nb::object get_line_function_parameters(Call& c) {
     }
     const double a = (ey - sy) / (ex - sx);
     const double b = sy - a * sx;
-    return nb::make_tuple(fl(a), fl(b));
+    return nb::make_tuple(make_float(a), make_float(b));
 }
 
 // Line(Point(x1, y1), Point(x2, y2)), or Point(x1, y1) when the two coincide.
@@ -366,7 +366,7 @@ nb::object find_overlap(Call& c) {
             kernels::line_overlap(a, b, inclusive.ptr() == Py_True, tol);
         if (!o)
             return nb::none();
-        return overlap_result(c, fl(o->x1), fl(o->y1), fl(o->x2), fl(o->y2));
+        return overlap_result(c, make_float(o->x1), make_float(o->y1), make_float(o->x2), make_float(o->y2));
     }
     nb::object regions = lookup(c, Own::find_overlap);
     auto coordinate = [&](nb::handle line, Name& point, Name& axis) {
@@ -478,7 +478,7 @@ nb::object to_trimesh(Call& c) {
     nb::list entity_colors;
     entity_colors.append(nb::steal(PyList_AsTuple(components.ptr())));
     return call_kw(getattr(c.global(names::trimesh), load_path), {path},
-                   {{&colors, entity_colors}});
+                   {{colors, entity_colors}});
 }
 
 } // namespace

@@ -76,7 +76,7 @@ nb::object extended_line_with_x(Call& c) {
     nb::object ab[2];
     unpack(params_of(c, line), ab, 2);
     const double y = to_double(ab[0]) * x + to_double(ab[1]);
-    return call(lookup(c, Own::Point), {c[1], fl(y)});
+    return call(lookup(c, Own::Point), {c[1], make_float(y)});
 }
 
 nb::object extended_line_with_y(Call& c) {
@@ -89,14 +89,14 @@ nb::object extended_line_with_y(Call& c) {
         Fault fault = Fault::None;
         const double x = kernels::extended_line_with_y(l, y, tol, fault);
         check(fault);
-        return fl(x);
+        return make_float(x);
     }
     nb::object ab[2];
     unpack(params_of(c, line), ab, 2);
     const double a = to_double(ab[0]), b = to_double(ab[1]);
     if (a == 0.0)
         raise_fault(Fault::ZeroDivision);
-    return fl((y - b) / a);
+    return make_float((y - b) / a);
 }
 
 nb::object bounded_line_with_y(Call& c) {
@@ -109,7 +109,7 @@ nb::object bounded_line_with_y(Call& c) {
         Fault fault = Fault::None;
         const std::optional<double> x = kernels::bounded_line_with_y(l, c.f(1), tol, fault);
         check(fault);
-        return x ? fl(*x) : nb::none();
+        return x ? make_float(*x) : nb::none();
     }
     nb::object x = call(lookup(c, Own::extended_line_with_y), {line, c[1]});
     nb::object sx = coordinate(line, names::start_point, names::x);
@@ -262,7 +262,7 @@ nb::object point_is_on_bounded_line(Call& c) {
     if (!truth(same))
         return same;
     nb::object full =
-        call_kw(getattr(line, names::direction), {}, {{&normalize_kw, nb::bool_(false)}});
+        call_kw(getattr(line, names::direction), {}, {{normalize_kw, nb::bool_(false)}});
     nb::object shorter = nb::steal(PyObject_RichCompare(
         getattr(v, names::magnitude).ptr(), getattr(full, names::magnitude).ptr(), Py_LT));
     if (!shorter.is_valid())

@@ -42,13 +42,13 @@ nb::object to_trimesh(Call& c) {
     factor.append(getattr(self, opacity));
     nb::object visual_module = getattr(c.global(names::trimesh), visual);
     nb::object pbr = call_kw(getattr(getattr(visual_module, material), PBRMaterial), {},
-                             {{&name_attr, getattr(self, name_attr)},
-                              {&metallicFactor, getattr(self, metalness)},
-                              {&roughnessFactor, getattr(self, roughness)},
-                              {&alphaMode, nb::str(mode)},
-                              {&alphaCutoff, fl(1.0)},
-                              {&baseColorFactor, factor}});
-    return call_kw(getattr(visual_module, TextureVisuals), {}, {{&material, pbr}});
+                             {{name_attr, getattr(self, name_attr)},
+                              {metallicFactor, getattr(self, metalness)},
+                              {roughnessFactor, getattr(self, roughness)},
+                              {alphaMode, nb::str(mode)},
+                              {alphaCutoff, make_float(1.0)},
+                              {baseColorFactor, factor}});
+    return call_kw(getattr(visual_module, TextureVisuals), {}, {{material, pbr}});
 }
 
 } // namespace

@@ -155,17 +155,17 @@ nb::object rotation_matrix(Call& c) {
         return matrix4(m);
     }
     nb::object unit = unit_vector_call(c, axis);
-    nb::object r = np_call(c, diag, {nb::make_tuple(fl(cosa), fl(cosa), fl(cosa))});
+    nb::object r = np_call(c, diag, {nb::make_tuple(make_float(cosa), make_float(cosa), make_float(cosa))});
     nb::object spread = check_result(
-        PyNumber_Multiply(np_call(c, outer, {unit, unit}).ptr(), fl(1.0 - cosa).ptr()));
+        PyNumber_Multiply(np_call(c, outer, {unit, unit}).ptr(), make_float(1.0 - cosa).ptr()));
     r = check_result(PyNumber_InPlaceAdd(r.ptr(), spread.ptr()));
-    unit = check_result(PyNumber_InPlaceMultiply(unit.ptr(), fl(sina).ptr()));
+    unit = check_result(PyNumber_InPlaceMultiply(unit.ptr(), make_float(sina).ptr()));
     auto at = [&](int i) { return index(unit, i); };
     auto neg = [&](int i) { return check_result(PyNumber_Negative(at(i).ptr())); };
     nb::list rows;
-    rows.append(nb::make_tuple(fl(0.0), neg(2), at(1)));
-    rows.append(nb::make_tuple(at(2), fl(0.0), neg(0)));
-    rows.append(nb::make_tuple(neg(1), at(0), fl(0.0)));
+    rows.append(nb::make_tuple(make_float(0.0), neg(2), at(1)));
+    rows.append(nb::make_tuple(at(2), make_float(0.0), neg(0)));
+    rows.append(nb::make_tuple(neg(1), at(0), make_float(0.0)));
     r = check_result(PyNumber_InPlaceAdd(r.ptr(), np_call(c, array, {rows}).ptr()));
     const double zero[3] = {0.0, 0.0, 0.0};
     kernels::translation(zero, m);
@@ -175,7 +175,7 @@ nb::object rotation_matrix(Call& c) {
     if (point.is_none())
         return result;
     nb::object pt = call_kw(getattr(c.global(names::np), array), {tuple_of(point)},
-                            {{&dtype, getattr(c.global(names::np), float64)}});
+                            {{dtype, getattr(c.global(names::np), float64)}});
     nb::object moved = check_result(PyNumber_Subtract(pt.ptr(), np_call(c, dot, {r, pt}).ptr()));
     set_item(result, nb::make_tuple(slice_to(3), nb::int_(3)), moved);
     return result;
@@ -195,11 +195,11 @@ nb::object reflection_matrix(Call& c) {
     nb::object result = matrix4(m);
     nb::object block = nb::make_tuple(slice_to(3), slice_to(3));
     nb::object twice =
-        check_result(PyNumber_Multiply(fl(2.0).ptr(), np_call(c, outer, {unit, unit}).ptr()));
+        check_result(PyNumber_Multiply(make_float(2.0).ptr(), np_call(c, outer, {unit, unit}).ptr()));
     nb::object view = get_item(result, block);
     set_item(result, block, check_result(PyNumber_InPlaceSubtract(view.ptr(), twice.ptr())));
     nb::object projection = np_call(c, dot, {tuple_of(point), unit});
-    nb::object scale = check_result(PyNumber_Multiply(fl(2.0).ptr(), projection.ptr()));
+    nb::object scale = check_result(PyNumber_Multiply(make_float(2.0).ptr(), projection.ptr()));
     set_item(result, nb::make_tuple(slice_to(3), nb::int_(3)),
              check_result(PyNumber_Multiply(scale.ptr(), unit.ptr())));
     return result;
@@ -213,10 +213,10 @@ nb::object unit_vector(Call& c) {
         if (fast_unit(data, u))
             return arrays::vector(u, 3);
         nb::object np = c.global(names::np);
-        values = call_kw(getattr(np, array), {data}, {{&dtype, getattr(np, float64)}});
+        values = call_kw(getattr(np, array), {data}, {{dtype, getattr(np, float64)}});
         if (to_double(getattr(values, ndim)) == 1.0) {
             const double length = std::sqrt(to_double(np_call(c, dot, {values, values})));
-            return check_result(PyNumber_InPlaceTrueDivide(values.ptr(), fl(length).ptr()));
+            return check_result(PyNumber_InPlaceTrueDivide(values.ptr(), make_float(length).ptr()));
         }
     } else {
         if (data.ptr() != out.ptr()) {

@@ -15,7 +15,7 @@ nb::object init(Call& c) {
     for (int i = 1; i <= 3; ++i) {
         nb::handle v = c[i];
         setattr(c.self(), *slots[i - 1],
-                PyFloat_CheckExact(v.ptr()) ? nb::borrow(v) : fl(to_double(v)));
+                PyFloat_CheckExact(v.ptr()) ? nb::borrow(v) : make_float(to_double(v)));
     }
     return nb::none();
 }

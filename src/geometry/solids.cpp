@@ -30,7 +30,7 @@ nb::object no_children(Call& c) {
 nb::object revolve_init(Call& c) {
     nb::handle self = c.self(), angle = c[2], given = c[3];
     call(super_attr(revolve_cls, self, names::init), {});
-    setattr(self, thickness, fl(0.0));
+    setattr(self, thickness, make_float(0.0));
     if (angle.is_none()) {
         nb::object full = nb::steal(
             PyNumber_Multiply(nb::int_(2).ptr(), getattr(c.global(names::math), pi).ptr()));
@@ -44,7 +44,7 @@ nb::object revolve_init(Call& c) {
         setattr(self, material, given);
     else
         setattr(self, material,
-                call_kw(lookup(c, Own::Material), {}, {{&name_kw, nb::str("default-material")}}));
+                call_kw(lookup(c, Own::Material), {}, {{name_kw, nb::str("default-material")}}));
     return nb::none();
 }
 

@@ -88,7 +88,7 @@ nb::object magnitude(Call& c) {
     const double sq = to_double(getattr(c.self(), names::squared_magnitude));
     if (sq < 0.0)
         raise(nb::handle(PyExc_ValueError), "math domain error");
-    return fl(std::sqrt(sq));
+    return make_float(std::sqrt(sq));
 }
 
 nb::object coordinates(Call& c) {
