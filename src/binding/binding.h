@@ -7,5 +7,6 @@
 #include "binding/function.h"
 #include "binding/iterator.h"
 #include "binding/module.h"
+#include "binding/record.h"
 #include "binding/services.h"
 #include "binding/state.h"

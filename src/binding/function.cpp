@@ -2,6 +2,7 @@
 #include "binding/function_object.h"
 
 #include "binding/call.h"
+#include "binding/services.h"
 #include "binding/state.h"
 
 #include <structmember.h>
@@ -370,6 +371,12 @@ nb::object stored_annotation(const Ann& ann, const AnnotationStyle& style, nb::h
     case T::Text: return checked(PyUnicode_FromString(ann.text));
     case T::Expr: return evaluate(ann.text, globals, locals);
     case T::Object: return nb::borrow(ann.value);
+    case T::Builtin: {
+        PyObject* value = PyDict_GetItemString(PyEval_GetBuiltins(), ann.text);
+        if (!value)
+            raise_format(PyExc_NameError, "name '%s' is not defined", ann.text);
+        return nb::borrow(value);
+    }
     }
     return {};
 }
@@ -425,15 +432,16 @@ void Call::wrong_arity(size_t expected) const {
 
 nb::handle Call::data() const { return as_fn(fn_)->data ? as_fn(fn_)->data : Py_None; }
 
-nb::handle Call::find_global(Name& name) const {
-    PyObject* key = name.ptr();
-    PyObject* v = PyDict_GetItemWithError(as_fn(fn_)->globals, key);
+nb::handle Call::find_global(Name& name) const { return find_global(nb::handle(name.ptr())); }
+
+nb::handle Call::find_global(nb::handle key) const {
+    PyObject* v = PyDict_GetItemWithError(as_fn(fn_)->globals, key.ptr());
     if (!v && !PyErr_Occurred()) {
         PyObject* builtins = PyEval_GetBuiltins();
-        v = builtins ? PyDict_GetItemWithError(builtins, key) : nullptr;
+        v = builtins ? PyDict_GetItemWithError(builtins, key.ptr()) : nullptr;
     }
     if (!v && PyErr_Occurred())
-        throw nb::python_error();
+        throw_pending();
     return v;
 }
 

@@ -43,6 +43,7 @@ struct Ann {
         Text,        // a text stored as it stands (a forward reference by name)
         Expr,        // an expression evaluated in the module namespace when the function is made
         Object,      // a given object, stored as it is (borrowed until the function is made)
+        Builtin,     // a built-in named by the text, stored as it is, with no check on entry
     };
     Tag tag = Tag::Unannotated;
     const char* text = nullptr;
@@ -60,6 +61,7 @@ struct Ann {
     static constexpr Ann returns_none() { return {Tag::NoneValue}; }
     static constexpr Ann text_ref(const char* t) { return {Tag::Text, t}; }
     static constexpr Ann expr(const char* e) { return {Tag::Expr, e}; }
+    static constexpr Ann builtin(const char* name) { return {Tag::Builtin, name}; }
     static Ann object(nb::handle o) { return {Tag::Object, nullptr, o.ptr()}; }
     // A built-in type stored as the annotation, with no conversion on entry.
     static Ann type(PyTypeObject* t) { return {Tag::Object, nullptr, reinterpret_cast<PyObject*>(t)}; }
@@ -88,31 +90,35 @@ struct Param {
     Ann ann = {};
     Default default_value = {};
 
-    constexpr Param&& annotate(Ann a) && {
-        ann = a;
-        return std::move(*this);
+    // Copies with a default (or an annotation), so declarations stay constant expressions.
+    constexpr Param annotate(Ann a) const {
+        Param p = *this;
+        p.ann = a;
+        return p;
     }
-    constexpr Param&& def(bool value) && { return with({Default::Tag::Bool, value}); }
-    constexpr Param&& def(int value) && { return with({Default::Tag::Int, value}); }
-    constexpr Param&& def(long long value) && { return with({Default::Tag::Int, value}); }
-    constexpr Param&& def(double value) && { return with({Default::Tag::Float, 0, value}); }
-    constexpr Param&& def(const char* text) && {
+    constexpr Param def(bool value) const { return with({Default::Tag::Bool, value}); }
+    constexpr Param def(int value) const { return with({Default::Tag::Int, value}); }
+    constexpr Param def(long long value) const { return with({Default::Tag::Int, value}); }
+    constexpr Param def(double value) const { return with({Default::Tag::Float, 0, value}); }
+    constexpr Param def(const char* text) const {
         return with({Default::Tag::Text, 0, 0.0, text});
     }
-    constexpr Param&& def_none() && { return with({Default::Tag::None}); }
-    // An expression evaluated once in the module namespace when the function is made.
-    constexpr Param&& def_expr(const char* expr) && {
+    constexpr Param def_none() const { return with({Default::Tag::None}); }
+    // An expression evaluated once when the function is made (in the class namespace under
+    // construction, then the module namespace).
+    constexpr Param def_expr(const char* expr) const {
         return with({Default::Tag::Expr, 0, 0.0, expr});
     }
     // A given object (borrowed until the function is made).
-    Param&& def(nb::handle value) && {
+    Param def(nb::handle value) const {
         return with({Default::Tag::Object, 0, 0.0, nullptr, value.ptr()});
     }
 
 private:
-    constexpr Param&& with(Default d) {
-        default_value = d;
-        return std::move(*this);
+    constexpr Param with(Default d) const {
+        Param p = *this;
+        p.default_value = d;
+        return p;
     }
 };
 
@@ -167,6 +173,8 @@ public:
     // The same lookup without raising: a borrowed handle, or an invalid one when the name is
     // bound nowhere.
     nb::handle find_global(Name& name) const;
+    // The same for an interned key.
+    nb::handle find_global(nb::handle key) const;
     nb::handle data() const;
     nb::handle function() const { return fn_; }
     // The state of the module that made the function.

@@ -1,0 +1,175 @@
+// Test-only module: synthetic record classes, one table per engine kind.
+#include "binding/binding.h"
+
+namespace tarnel::bindtest_records {
+
+using namespace tarnel::binding;
+using namespace tarnel::binding::record;
+
+namespace {
+
+constexpr Constructor item_init{
+    .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str())},
+    .steps = {store("_object_id", value_of("object_id")), store("_name", value_of("name"))},
+};
+constexpr Serializer item_wire{
+    .frame = Serializer::Frame::Wrapped,
+    .keys = {{"object_id", "_object_id"}, {"name", "_name"}},
+    .hook = "_serialize_properties",
+};
+constexpr RecordSpec item{
+    .name = "Item",
+    .bases = {"ABC"},
+    .init = &item_init,
+    .members = {stored_property("object_id", "_object_id", Ann::int_(), " ID of the item. "),
+                stored_property("name", "_name", Ann::str(), " Name of the item. "),
+                {.kind = Member::Kind::Method, .name = "_serialize_properties",
+                 .impl = abstract_body, .params = {self_()}, .ret = Ann::dict(), .abstract = true},
+                serializer("_serialize", item_wire)},
+};
+
+constexpr Enumeration shade{"Shade", {{"LIGHT", 1}, {"DARK", 2}, {"PALE", 1}}, "Shades."};
+
+// Six fields of every kind: a tested text, a flag, converted and unconverted floats, an
+// enumeration member default and a list made fresh for None.
+constexpr Constructor layer_init{
+    .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str()),
+               arg("comment", Ann::str()).def_none(), arg("flag").def_none(),
+               arg("weight", Ann::float_()).def(1), arg("scale", Ann::float_()).def_none(),
+               arg("shade", Ann::expr("Shade")).def_expr("Shade.DARK"),
+               kwonly("items", Ann::expr("List[int]")).def_none()},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")}, {"name", value_of("name")}}},
+              {.kind = Step::Kind::Check, .refuse = Refuse::Negative, .params = {"weight"},
+               .exception = "ValueError", .prefix = "weight must not be negative, not ",
+               .suffix = "."},
+              store("_comment", value_of("comment")), store("_flag", value_of("flag")),
+              store("_weight", value_of("weight")), store("_scale", value_of("scale")),
+              store("_shade", value_of("shade")),
+              store("_items", value_of("items"), Transform::ListOrNew)},
+    .doc = "A layer of six fields.",
+};
+constexpr Serializer layer_wire{
+    .keys = {{"comment", "_comment", Wire::AsStored, Container::None, When::NotNone},
+             {"flag", "_flag", Wire::AsStored, Container::None, When::NotNone},
+             {"weight", "_weight"},
+             {"scale", "_scale", Wire::AsStored, Container::None, When::NotNone},
+             {"shade", "_shade", Wire::EnumValue},
+             {"items", "_items", Wire::AsStored, Container::List, When::Truthy}},
+};
+constexpr RecordSpec layer{
+    .name = "Layer",
+    .bases = {"Item"},
+    .enums = {&shade},
+    .init = &layer_init,
+    .members = {stored_property("shade", "_shade", Ann::expr("Shade")),
+                serializer("_serialize_properties", layer_wire)},
+};
+
+// The base's keys first, then the class's own.
+constexpr Serializer marked_wire{
+    .frame = Serializer::Frame::BaseFirst,
+    .keys = {{"shades", "_shades", Wire::EnumValue, Container::Tuple}},
+};
+constexpr Constructor marked_init{
+    .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str()),
+               arg("shades", Ann::expr("List[Layer.Shade]"))},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}},
+              store("_shades", value_of("shades"))},
+};
+constexpr RecordSpec marked{
+    .name = "Marked",
+    .bases = {"Layer"},
+    .init = &marked_init,
+    .members = {serializer("_serialize_properties", marked_wire)},
+};
+
+constexpr Constructor selection_init{
+    .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str()),
+               arg("objects", Ann::expr("List[dict]"))},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}},
+              {.kind = Step::Kind::Check, .refuse = Refuse::Empty, .params = {"objects"},
+               .exception = "ValueError", .prefix = "Selection must have at least 1 object"},
+              store("_objects", value_of("objects"))},
+};
+constexpr Serializer selection_wire{.keys = {{"objects", "_objects"}}};
+constexpr RecordSpec selection{
+    .name = "Selection",
+    .bases = {"Item"},
+    .init = &selection_init,
+    .members = {serializer("_serialize_properties", selection_wire)},
+};
+
+constexpr Constructor abstract_init{
+    .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str())},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}}},
+    .abstract = true,
+};
+constexpr RecordSpec abstract_item{
+    .name = "AbstractItem",
+    .bases = {"Item"},
+    .doc = "An abstract intermediate class.",
+    .init = &abstract_init,
+};
+
+nb::object serial_number(Call& c) {
+    static Name counter{"_counter"}, next_name{"__next__"};
+    return call_method(c.global(counter), next_name);
+}
+
+nb::object coord_sum(Call& c) {
+    static Name x{"x"}, y{"y"}, z{"z"};
+    nb::handle self = c.self();
+    return add(add(getattr(self, x), getattr(self, y)), getattr(self, z));
+}
+
+// A plain class: refusal of None in any coordinate before conversion, computed and constant
+// values, decorators, constant and hook properties, a class attribute and a flat serialiser.
+constexpr Constructor coord_init{
+    .params = {self_(), arg("x", Ann::builtin("float")), arg("y", Ann::builtin("float")),
+               arg("z", Ann::builtin("float")).def(0.0), kwonly("old").def_none(),
+               kwonly("new").def_none()},
+    .steps = {{.kind = Step::Kind::Check, .refuse = Refuse::None, .params = {"x", "y", "z"},
+               .exception = "TypeError", .prefix = "Cannot instantiate a Coord with None."},
+              store("_serial", computed(serial_number)),
+              store("_x", value_of("x"), Transform::Float),
+              store("_y", value_of("y"), Transform::Float),
+              store("_z", value_of("z"), Transform::Float), store("_unit", constant("'m'")),
+              store("_tags", new_list()), store("_new", value_of("new"))},
+    .ret = Ann::returns_none(),
+    .decorators = {"_renamed_argument_deprecation('old', 'new', 87)"},
+};
+constexpr Serializer coord_wire{.keys = {{"x", "x"}, {"y", "y"}, {"z", "z"}, {"unit", "_unit"}}};
+constexpr RecordSpec coord{
+    .name = "Coord",
+    .doc = "A coordinate triple.",
+    .init = &coord_init,
+    .members = {class_attribute("DIMENSIONS", "3"),
+                stored_property("x", "_x", Ann::float_(), "X."),
+                stored_property("y", "_y", Ann::float_(), "Y."),
+                stored_property("z", "_z", Ann::float_(), "Z."),
+                constant_property("_label", "'coord'", Ann::str()),
+                hook_property("total", coord_sum, Ann::float_(), "x + y + z."),
+                serializer("to_dict", coord_wire)},
+};
+
+void body(Module& m) {
+    m.from_import("abc", {"ABC", "abstractmethod"});
+    m.from_import("typing", {"List"});
+    m.from_import("itertools", {"count"});
+    m.from_import("core", {"_renamed_argument_deprecation"}, 1);
+    m.bind("_counter", m.globals()["count"](1));
+    for (const RecordSpec* spec : {&item, &layer, &marked, &selection, &abstract_item, &coord})
+        make_record(m, *spec);
+}
+
+const ModuleSpec definition{"tarnel._bindtest_records", body, text_style};
+
+} // namespace
+
+} // namespace tarnel::bindtest_records
+
+TARNEL_MODULE(_bindtest_records, tarnel::bindtest_records::definition)

@@ -1,0 +1,530 @@
+// The record-class engine. Tables are compiled once, when the class is made, into the data of
+// the functions that run them: interned names, parameter indices and constant objects.
+#include "binding/record.h"
+
+#include "binding/call.h"
+#include "binding/services.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarnel::binding::record {
+
+namespace {
+
+nb::object intern(const char* text) {
+    PyObject* s = PyUnicode_InternFromString(text);
+    return checked(s);
+}
+
+// Compiled tables -------------------------------------------------------------------------
+
+struct CompiledSource {
+    Source::Kind kind = Source::Kind::Param;
+    size_t param = 0;
+    nb::object constant;
+    Impl hook = nullptr;
+};
+
+struct CompiledStep {
+    Step::Kind kind;
+    nb::object attribute;
+    CompiledSource source;
+    Transform transform = Transform::AsGiven;
+    // Base: positional sources, then keyword sources named by `keywords`.
+    std::vector<CompiledSource> positional;
+    std::vector<CompiledSource> by_keyword;
+    nb::object keywords; // tuple of interned names, or invalid
+    Refuse refuse = Refuse::None;
+    std::vector<size_t> params;
+    nb::object exception;
+    std::string prefix;
+    bool show_value = false;
+    std::string suffix;
+    Impl hook = nullptr;
+};
+
+struct CompiledKey {
+    nb::object key;
+    nb::object source;
+    Wire wire;
+    Container container;
+    When when;
+};
+
+// What an engine function reads from its data: the compiled table. The owner class (for the
+// MRO's next method) sits beside it in the function's data list, which the GC traverses.
+struct Compiled {
+    std::vector<CompiledStep> steps;
+    Serializer::Frame frame = Serializer::Frame::Flat;
+    std::vector<CompiledKey> keys;
+    nb::object name;     // the function's own name, for the MRO's next method
+    nb::object hook;     // Wrapped: the merged method
+    nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
+};
+
+constexpr const char* capsule_name = "tarnel.record";
+
+nb::object make_data(std::unique_ptr<Compiled> compiled) {
+    nb::object capsule = checked(PyCapsule_New(compiled.get(), capsule_name, [](PyObject* c) {
+        delete static_cast<Compiled*>(PyCapsule_GetPointer(c, capsule_name));
+    }));
+    compiled.release();
+    nb::object data = checked(PyList_New(2));
+    PyList_SET_ITEM(data.ptr(), 0, capsule.release().ptr());
+    PyList_SET_ITEM(data.ptr(), 1, Py_NewRef(Py_None));
+    return data;
+}
+
+const Compiled& compiled_of(Call& c) {
+    return *static_cast<Compiled*>(
+        PyCapsule_GetPointer(PyList_GET_ITEM(c.data().ptr(), 0), capsule_name));
+}
+
+nb::handle owner_of(Call& c) { return PyList_GET_ITEM(c.data().ptr(), 1); }
+
+// Runs the table's steps ----------------------------------------------------------------------
+
+nb::object value(Call& c, const CompiledSource& s) {
+    switch (s.kind) {
+    case Source::Kind::Param: return nb::borrow(c[s.param]);
+    case Source::Kind::Constant: return s.constant;
+    case Source::Kind::NewList: return checked(PyList_New(0));
+    case Source::Kind::NewDict: return checked(PyDict_New());
+    case Source::Kind::Hook: return s.hook(c);
+    }
+    return {};
+}
+
+// The attribute `name` of the class after `owner` in the MRO of type(self), as super() finds
+// it, unbound; `bind` tells whether it is a method descriptor to be called with self first.
+nb::object mro_next(nb::handle self, nb::handle owner, nb::handle name, bool& unbound) {
+    PyTypeObject* type = Py_TYPE(self.ptr());
+    PyObject* mro = type->tp_mro;
+    const Py_ssize_t n = mro ? PyTuple_GET_SIZE(mro) : 0;
+    Py_ssize_t i = 0;
+    while (i < n && PyTuple_GET_ITEM(mro, i) != owner.ptr())
+        ++i;
+    if (i == n)
+        raise(nb::handle(PyExc_TypeError),
+              "super(type, obj): obj must be an instance or subtype of type");
+    for (++i; i < n; ++i) {
+        PyObject* dict = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(mro, i))->tp_dict;
+        PyObject* found = PyDict_GetItemWithError(dict, name.ptr());
+        if (!found) {
+            if (PyErr_Occurred())
+                throw_pending();
+            continue;
+        }
+        if (PyType_HasFeature(Py_TYPE(found), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
+            unbound = true;
+            return nb::borrow(found);
+        }
+        unbound = false;
+        descrgetfunc get = Py_TYPE(found)->tp_descr_get;
+        if (!get)
+            return nb::borrow(found);
+        return checked(get(found, self.ptr(), reinterpret_cast<PyObject*>(type)));
+    }
+    PyErr_Format(PyExc_AttributeError, "'super' object has no attribute '%U'", name.ptr());
+    throw_pending();
+}
+
+void call_base(Call& c, const CompiledStep& step) {
+    static Name init{"__init__"};
+    bool unbound = false;
+    nb::object next = mro_next(c.self(), owner_of(c), init.ptr(), unbound);
+    std::vector<nb::object> held;
+    std::vector<PyObject*> stack;
+    stack.reserve(step.positional.size() + step.by_keyword.size() + 1);
+    if (unbound)
+        stack.push_back(c.self().ptr());
+    for (const CompiledSource& s : step.positional) {
+        held.push_back(value(c, s));
+        stack.push_back(held.back().ptr());
+    }
+    const size_t npos = stack.size();
+    for (const CompiledSource& s : step.by_keyword) {
+        held.push_back(value(c, s));
+        stack.push_back(held.back().ptr());
+    }
+    nb::object r = checked(PyObject_Vectorcall(next.ptr(), stack.data(), npos,
+                                               step.keywords.is_valid() ? step.keywords.ptr()
+                                                                        : nullptr));
+    if (!r.is_none())
+        raise_format(PyExc_TypeError, "__init__() should return None, not '%.200s'",
+                     Py_TYPE(r.ptr())->tp_name);
+}
+
+bool refused(Refuse refuse, nb::handle v) {
+    switch (refuse) {
+    case Refuse::None: return v.is_none();
+    case Refuse::Empty: return length(v) == 0;
+    case Refuse::Negative: {
+        nb::object zero = checked(PyLong_FromLong(0));
+        return compare(v, zero, Py_LT);
+    }
+    }
+    return false;
+}
+
+void run_check(Call& c, const CompiledStep& step) {
+    for (size_t index : step.params) {
+        nb::handle v = c[index];
+        if (!refused(step.refuse, v))
+            continue;
+        nb::handle type = c.find_global(step.exception);
+        if (!type.is_valid()) {
+            PyErr_Format(PyExc_NameError, "name '%U' is not defined", step.exception.ptr());
+            throw_pending();
+        }
+        std::string message = step.prefix;
+        if (step.show_value)
+            message += to_string(v) + step.suffix;
+        raise(type, message);
+    }
+}
+
+nb::object transformed(nb::object v, Transform transform) {
+    switch (transform) {
+    case Transform::AsGiven: return v;
+    case Transform::Float: return PyFloat_CheckExact(v.ptr()) ? v : make_float(to_double(v));
+    case Transform::ListOrNew: return v.is_none() ? checked(PyList_New(0)) : v;
+    }
+    return v;
+}
+
+nb::object run_init(Call& c) {
+    nb::handle self = c.self();
+    for (const CompiledStep& step : compiled_of(c).steps) {
+        switch (step.kind) {
+        case Step::Kind::Base: call_base(c, step); break;
+        case Step::Kind::Check: run_check(c, step); break;
+        case Step::Kind::Store:
+            checked_status(PyObject_SetAttr(self.ptr(), step.attribute.ptr(),
+                                            transformed(value(c, step.source), step.transform)
+                                                .ptr()));
+            break;
+        case Step::Kind::Hook: step.hook(c); break;
+        }
+    }
+    return nb::none();
+}
+
+// Properties ---------------------------------------------------------------------------------
+
+nb::object stored_get(Call& c) { return checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr())); }
+
+nb::object constant_get(Call& c) { return nb::borrow(c.data()); }
+
+// Serialisers --------------------------------------------------------------------------------
+
+nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
+    if (wire == Wire::AsStored)
+        return nb::borrow(v);
+    static Name value_name{"value"}, stored_value{"_value_"};
+    // A member whose `value` is Enum's own gives the `_value_` it keeps.
+    PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
+    if (descriptor && descriptor == table.enum_value.ptr())
+        return getattr(v, stored_value);
+    return getattr(v, value_name);
+}
+
+nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& key) {
+    if (key.container == Container::None)
+        return wire_item(table, v, key.wire);
+    nb::object items = checked(PyList_New(0));
+    nb::object it = iterate(v);
+    for (nb::object item = next_item(it); item.is_valid(); item = next_item(it))
+        checked_status(PyList_Append(items.ptr(), wire_item(table, item, key.wire).ptr()));
+    if (key.container == Container::Tuple)
+        return checked(PyList_AsTuple(items.ptr()));
+    return items;
+}
+
+void write_keys(const Compiled& table, nb::handle self, nb::handle out) {
+    for (const CompiledKey& key : table.keys) {
+        nb::object v = checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
+        if (key.when == When::NotNone && v.is_none())
+            continue;
+        if (key.when == When::Truthy && !truth(v))
+            continue;
+        set_item(out, key.key, wire_value(table, v, key));
+    }
+}
+
+// dict(target).update(mapping) for a mapping; anything else is refused as `{**x}` refuses it.
+void merge(nb::handle target, nb::handle mapping) {
+    static Name keys{"keys"};
+    if (!PyDict_Check(mapping.ptr()) && !find_attr(mapping, keys).is_valid())
+        raise_format(PyExc_TypeError, "'%.200s' object is not a mapping",
+                     Py_TYPE(mapping.ptr())->tp_name);
+    checked_status(PyDict_Merge(target.ptr(), mapping.ptr(), 1));
+}
+
+nb::object run_serializer(Call& c) {
+    const Compiled& table = compiled_of(c);
+    nb::handle self = c.self();
+    switch (table.frame) {
+    case Serializer::Frame::Flat: {
+        nb::object out = checked(PyDict_New());
+        write_keys(table, self, out);
+        return out;
+    }
+    case Serializer::Frame::BaseFirst: {
+        bool unbound = false;
+        nb::object next = mro_next(self, owner_of(c), table.name, unbound);
+        PyObject* args[1] = {self.ptr()};
+        nb::object out = checked(unbound ? PyObject_Vectorcall(next.ptr(), args, 1, nullptr)
+                                         : PyObject_CallNoArgs(next.ptr()));
+        write_keys(table, self, out);
+        return out;
+    }
+    case Serializer::Frame::Wrapped: {
+        nb::object inner = checked(PyDict_New());
+        write_keys(table, self, inner);
+        nb::object own = checked(
+            PyObject_CallMethodNoArgs(self.ptr(), table.hook.ptr()));
+        merge(inner, own);
+        nb::object outer = checked(PyDict_New());
+        nb::object name = checked(PyObject_GetAttrString(type_of(self).ptr(), "__name__"));
+        set_item(outer, name, inner);
+        return outer;
+    }
+    }
+    return {};
+}
+
+// Making the class ---------------------------------------------------------------------------
+
+class Maker {
+public:
+    Maker(Module& m, const RecordSpec& spec) : m_(m), spec_(spec) {}
+
+    nb::object make() {
+        std::vector<nb::object> bases;
+        for (const char* base : spec_.bases)
+            bases.push_back(module_name(base));
+        std::vector<nb::handle> handles(bases.begin(), bases.end());
+        nb::object metaclass = spec_.metaclass ? module_name(spec_.metaclass) : nb::object();
+        ClassBuilder cls(m_, spec_.name, handles, spec_.doc, metaclass);
+        for (const Enumeration* e : spec_.enums)
+            add_enum(cls, *e);
+        if (spec_.init)
+            add_init(cls, *spec_.init);
+        for (const Member& member : spec_.members)
+            add_member(cls, member);
+        nb::object made = cls.finish_and_bind();
+        for (nb::handle data : owned_)
+            checked_status(PyList_SetItem(data.ptr(), 1, Py_NewRef(made.ptr())));
+        return made;
+    }
+
+private:
+    nb::object module_name(const char* name) {
+        PyObject* v = PyDict_GetItemString(m_.globals().ptr(), name);
+        if (!v) {
+            PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
+            throw_pending();
+        }
+        return nb::borrow(v);
+    }
+
+    nb::object evaluate(ClassBuilder& cls, const char* expr) {
+        return checked(PyRun_String(expr, Py_eval_input, m_.globals().ptr(), cls.ns().ptr()));
+    }
+
+    void add_enum(ClassBuilder& cls, const Enumeration& e) {
+        EnumSpec spec{e.name, {}, e.doc};
+        for (const EnumMember& member : e.members)
+            spec.members.emplace_back(member.name, checked(PyLong_FromLongLong(member.value)));
+        nested_enum(cls, spec);
+    }
+
+    static size_t param_index(std::initializer_list<Param> params, const char* name) {
+        size_t i = 0;
+        for (const Param& p : params) {
+            if (std::string_view(p.name) == name)
+                return i;
+            ++i;
+        }
+        throw std::logic_error(std::string("a record step names no parameter: ") + name);
+    }
+
+    CompiledSource compile(ClassBuilder& cls, std::initializer_list<Param> params,
+                           const Source& s) {
+        CompiledSource out{s.kind};
+        if (s.kind == Source::Kind::Param)
+            out.param = param_index(params, s.text);
+        else if (s.kind == Source::Kind::Constant)
+            out.constant = evaluate(cls, s.text);
+        out.hook = s.hook;
+        return out;
+    }
+
+    CompiledStep compile(ClassBuilder& cls, std::initializer_list<Param> params, const Step& s) {
+        CompiledStep out{s.kind};
+        switch (s.kind) {
+        case Step::Kind::Store:
+            out.attribute = intern(s.attribute);
+            out.source = compile(cls, params, s.source);
+            out.transform = s.transform;
+            break;
+        case Step::Kind::Base: {
+            nb::list names;
+            for (const BaseArgument& a : s.base_arguments) {
+                if (a.keyword) {
+                    out.by_keyword.push_back(compile(cls, params, a.source));
+                    names.append(intern(a.keyword));
+                } else {
+                    out.positional.push_back(compile(cls, params, a.source));
+                }
+            }
+            if (nb::len(names))
+                out.keywords = nb::tuple(names);
+            break;
+        }
+        case Step::Kind::Check:
+            out.refuse = s.refuse;
+            for (const char* p : s.params)
+                out.params.push_back(param_index(params, p));
+            out.exception = intern(s.exception);
+            out.prefix = s.prefix;
+            out.show_value = s.suffix != nullptr;
+            out.suffix = s.suffix ? s.suffix : "";
+            break;
+        case Step::Kind::Hook: out.hook = s.hook; break;
+        }
+        return out;
+    }
+
+    nb::object engine_function(ClassBuilder& cls, const char* name, Impl impl,
+                               std::initializer_list<Param> params, Ann ret, const char* doc,
+                               nb::object data) {
+        return cls.make_method({name, impl, std::vector<Param>(params), ret, doc, std::move(data)});
+    }
+
+    // Applies decorators (outermost first) and abstractmethod, then stores the member.
+    void place(ClassBuilder& cls, const char* name, nb::object value,
+               std::initializer_list<const char*> decorators, bool abstract) {
+        if (abstract)
+            value = call(abstractmethod(), {value});
+        std::vector<nb::object> made;
+        for (const char* d : decorators)
+            made.push_back(evaluate(cls, d));
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            value = call(*it, {value});
+        cls.attr(name, value);
+    }
+
+    void add_init(ClassBuilder& cls, const Constructor& init) {
+        auto table = std::make_unique<Compiled>();
+        for (const Step& s : init.steps)
+            table->steps.push_back(compile(cls, init.params, s));
+        nb::object data = make_data(std::move(table));
+        owned_.push_back(data);
+        nb::object fn =
+            engine_function(cls, "__init__", run_init, init.params, init.ret, init.doc, data);
+        place(cls, "__init__", fn, init.decorators, init.abstract);
+    }
+
+    void add_member(ClassBuilder& cls, const Member& member) {
+        using K = Member::Kind;
+        const std::initializer_list<Param> self_only = {self_()};
+        switch (member.kind) {
+        case K::Method:
+        case K::StaticMethod:
+        case K::ClassMethod: {
+            nb::object fn = cls.make_method(
+                {member.name, member.impl, std::vector<Param>(member.params), member.ret,
+                 member.doc});
+            if (member.kind == K::StaticMethod)
+                fn = call(builtin("staticmethod"), {fn});
+            else if (member.kind == K::ClassMethod)
+                fn = call(builtin("classmethod"), {fn});
+            place(cls, member.name, fn, member.decorators, member.abstract);
+            return;
+        }
+        case K::StoredProperty:
+        case K::ConstantProperty:
+        case K::HookProperty: {
+            Impl impl = member.kind == K::StoredProperty     ? stored_get
+                        : member.kind == K::ConstantProperty ? constant_get
+                                                             : member.impl;
+            nb::object data = member.kind == K::StoredProperty ? intern(member.source)
+                              : member.kind == K::ConstantProperty
+                                  ? evaluate(cls, member.source)
+                                  : nb::object();
+            nb::object getter =
+                engine_function(cls, member.name, impl, self_only, member.ret, member.doc, data);
+            if (member.abstract)
+                getter = call(abstractmethod(), {getter});
+            nb::object doc = member.doc ? make_str(member.doc) : nb::none();
+            nb::object prop = call(builtin("property"), {getter, nb::none(), nb::none(), doc});
+            place(cls, member.name, prop, member.decorators, false);
+            return;
+        }
+        case K::Serializer: {
+            const Serializer& s = *member.serializer;
+            auto table = std::make_unique<Compiled>();
+            table->frame = s.frame;
+            table->name = intern(member.name);
+            if (s.hook)
+                table->hook = intern(s.hook);
+            for (const Key& k : s.keys)
+                table->keys.push_back({intern(k.key), intern(k.source), k.wire, k.container,
+                                       k.when});
+            table->enum_value = enum_value_descriptor();
+            nb::object data = make_data(std::move(table));
+            owned_.push_back(data);
+            nb::object fn = engine_function(cls, member.name, run_serializer, self_only,
+                                            member.ret, member.doc, data);
+            place(cls, member.name, fn, member.decorators, member.abstract);
+            return;
+        }
+        case K::Attribute: cls.attr(member.name, evaluate(cls, member.source)); return;
+        }
+    }
+
+    static nb::object builtin(const char* name) {
+        PyObject* v = PyDict_GetItemString(PyEval_GetBuiltins(), name);
+        if (!v)
+            throw std::logic_error(std::string("no built-in ") + name);
+        return nb::borrow(v);
+    }
+
+    nb::object abstractmethod() {
+        if (!abstractmethod_.is_valid())
+            abstractmethod_ = checked(PyImport_ImportModule("abc")).attr("abstractmethod");
+        return abstractmethod_;
+    }
+
+    nb::object enum_value_descriptor() {
+        if (!enum_value_.is_valid()) {
+            nb::object Enum = checked(PyImport_ImportModule("enum")).attr("Enum");
+            PyObject* d = PyDict_GetItemString(reinterpret_cast<PyTypeObject*>(Enum.ptr())->tp_dict,
+                                               "value");
+            enum_value_ = d ? nb::borrow(d) : nb::none();
+        }
+        return enum_value_;
+    }
+
+    Module& m_;
+    const RecordSpec& spec_;
+    std::vector<nb::object> owned_; // data lists that receive the class once it exists
+    nb::object abstractmethod_, enum_value_;
+};
+
+} // namespace
+
+nb::object make_record(Module& m, const RecordSpec& spec) { return Maker(m, spec).make(); }
+
+void add_stored_property(ClassBuilder& cls, const char* name, const char* attribute, Ann ret,
+                         const char* doc) {
+    FunctionDef getter{name, stored_get, {self_()}, ret, doc, intern(attribute)};
+    cls.property(getter, nullptr, nullptr, doc);
+}
+
+} // namespace tarnel::binding::record

@@ -1,0 +1,194 @@
+// The record-class engine: a class is a table of literals (bases by name, nested enumerations,
+// constructor parameters and steps, properties, methods, serialisers), and one engine makes
+// the class from it by calling its metaclass, with every member a binding-layer Function.
+#pragma once
+
+#include "binding/classes.h"
+#include "binding/module.h"
+
+#include <initializer_list>
+
+namespace tarnel::binding::record {
+
+// Where a constructor step takes a value from.
+struct Source {
+    enum class Kind : uint8_t { Param, Constant, NewList, NewDict, Hook };
+    Kind kind = Kind::Param;
+    const char* text = nullptr; // the parameter, or the constant's expression
+    Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
+};
+// A parameter's bound value.
+constexpr Source value_of(const char* param) { return {Source::Kind::Param, param}; }
+// An expression evaluated once when the class is made (in the class namespace, then the
+// module's).
+constexpr Source constant(const char* expr) { return {Source::Kind::Constant, expr}; }
+constexpr Source new_list() { return {Source::Kind::NewList}; }
+constexpr Source new_dict() { return {Source::Kind::NewDict}; }
+constexpr Source computed(Impl hook) { return {Source::Kind::Hook, nullptr, hook}; }
+
+// How a stored value is transformed.
+enum class Transform : uint8_t {
+    AsGiven,
+    Float,     // float(value): an exact float is kept, anything else converted as float() does
+    ListOrNew, // None becomes a new empty list; anything else is kept
+};
+
+// A refused value: the step raises `exception` (a module name, else a built-in) with the text
+// prefix + str(value) + suffix, or prefix alone when the value is not shown.
+enum class Refuse : uint8_t {
+    None,     // the value is None (any of the listed parameters)
+    Empty,    // len(value) == 0; a value without a length raises the interpreter's TypeError
+    Negative, // value < 0
+};
+
+struct BaseArgument {
+    const char* keyword; // null: passed by position
+    Source source;
+};
+
+struct Step {
+    enum class Kind : uint8_t { Base, Check, Store, Hook };
+    Kind kind;
+    // Store: instance attribute, value, transform.
+    const char* attribute = nullptr;
+    Source source = {};
+    Transform transform = Transform::AsGiven;
+    // Base: the arguments of the MRO's next __init__.
+    std::initializer_list<BaseArgument> base_arguments = {};
+    // Check: the refusal, the parameters tested, the exception and its message.
+    Refuse refuse = Refuse::None;
+    std::initializer_list<const char*> params = {};
+    const char* exception = nullptr;
+    const char* prefix = "";
+    const char* suffix = nullptr; // null: the value is not part of the message
+    // Hook: a C++ function given the bound arguments.
+    Impl hook = nullptr;
+};
+
+// Rows without lists have helpers; a row with a list (a base call, a check) is written with
+// designated initializers, so that the list's storage is the table's own.
+constexpr Step store(const char* attribute, Source source,
+                     Transform transform = Transform::AsGiven) {
+    return {.kind = Step::Kind::Store, .attribute = attribute, .source = source,
+            .transform = transform};
+}
+constexpr Step hook(Impl fn) { return {.kind = Step::Kind::Hook, .hook = fn}; }
+
+struct Constructor {
+    std::initializer_list<Param> params = {}; // self first
+    std::initializer_list<Step> steps = {};
+    Ann ret = {};
+    const char* doc = nullptr;
+    bool abstract = false;
+    // Decorator expressions evaluated when the class is made, outermost first.
+    std::initializer_list<const char*> decorators = {};
+};
+
+// Serialisation: one row per key.
+enum class Wire : uint8_t {
+    AsStored,  // the value itself
+    EnumValue, // member.value
+};
+enum class Container : uint8_t {
+    None,  // one value
+    List,  // a new list of the item forms
+    Tuple, // a new tuple of the item forms
+};
+enum class When : uint8_t { Always, NotNone, Truthy };
+
+struct Key {
+    const char* key;
+    const char* source; // attribute or property of self
+    Wire wire = Wire::AsStored;
+    Container container = Container::None;
+    When when = When::Always;
+};
+
+struct Serializer {
+    enum class Frame : uint8_t {
+        Flat,      // a new dict of the keys
+        BaseFirst, // the MRO's next method of the same name gives the first keys
+        Wrapped,   // {type(self).__name__: {keys..., then the entries of self.<hook>()}}
+    };
+    Frame frame = Frame::Flat;
+    std::initializer_list<Key> keys = {};
+    const char* hook = nullptr; // Wrapped: the method whose mapping is merged after the keys
+};
+
+// One entry of a class namespace, in order.
+struct Member {
+    enum class Kind : uint8_t {
+        Method,
+        StaticMethod,
+        ClassMethod,
+        StoredProperty,   // returns self.<source>
+        ConstantProperty, // returns the value of the expression `source`, made once
+        HookProperty,     // returns impl(self)
+        Serializer,
+        Attribute, // a class attribute: the value of the expression `source`
+    };
+    Kind kind;
+    const char* name;
+    Impl impl = nullptr;
+    std::initializer_list<Param> params = {};
+    Ann ret = {};
+    const char* doc = nullptr;
+    const char* source = nullptr;
+    const record::Serializer* serializer = nullptr;
+    bool abstract = false; // wrapped by abstractmethod (a property's getter is)
+    std::initializer_list<const char*> decorators = {}; // expressions, outermost first
+};
+
+constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
+                                 const char* doc = nullptr) {
+    return {.kind = Member::Kind::StoredProperty, .name = name, .ret = ret, .doc = doc,
+            .source = attribute};
+}
+constexpr Member constant_property(const char* name, const char* expr, Ann ret,
+                                   const char* doc = nullptr) {
+    return {.kind = Member::Kind::ConstantProperty, .name = name, .ret = ret, .doc = doc,
+            .source = expr};
+}
+constexpr Member hook_property(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
+    return {.kind = Member::Kind::HookProperty, .name = name, .impl = impl, .ret = ret,
+            .doc = doc};
+}
+constexpr Member serializer(const char* name, const record::Serializer& s, Ann ret = Ann::dict(),
+                            const char* doc = nullptr) {
+    return {.kind = Member::Kind::Serializer, .name = name, .ret = ret, .doc = doc,
+            .serializer = &s};
+}
+constexpr Member class_attribute(const char* name, const char* expr) {
+    return {.kind = Member::Kind::Attribute, .name = name, .source = expr};
+}
+
+// A nested enumeration with integer values, in declaration order (a repeated value is an alias).
+struct EnumMember {
+    const char* name;
+    long long value;
+};
+struct Enumeration {
+    const char* name;
+    std::initializer_list<EnumMember> members;
+    const char* doc = nullptr;
+};
+
+struct RecordSpec {
+    const char* name;
+    std::initializer_list<const char*> bases = {}; // module names, looked up when made
+    const char* doc = nullptr;
+    std::initializer_list<const Enumeration*> enums = {};
+    const Constructor* init = nullptr;
+    std::initializer_list<Member> members = {};
+    const char* metaclass = nullptr; // a module name; default: derived from the bases
+};
+
+// Makes the class of `spec` and binds it in the module namespace; returns it.
+nb::object make_record(Module& m, const RecordSpec& spec);
+
+// The engine's property body for `name` reading `attribute`, as a ClassBuilder property (for
+// classes not yet made from tables).
+void add_stored_property(ClassBuilder& cls, const char* name, const char* attribute, Ann ret,
+                         const char* doc = nullptr);
+
+} // namespace tarnel::binding::record
