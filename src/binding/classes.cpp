@@ -1,5 +1,8 @@
 #include "binding/classes.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace tarnel::binding {
 
 nb::object calculate_metaclass(nb::handle explicit_meta, nb::handle bases) {
@@ -124,8 +127,73 @@ ClassBuilder& ClassBuilder::attr(const char* name, nb::handle value) {
     return *this;
 }
 
+namespace {
+
+// The call of a class whose metaclass is `type`: while __new__ is object's and __init__ is a
+// kit function, the instance is allocated and the function runs on it directly, without the
+// argument tuple and the method lookups of type.__call__; anything else takes that route.
+PyObject* construct(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+    static Name init_name{"__init__"};
+    auto* type = reinterpret_cast<PyTypeObject*>(cls);
+    PyObject* init = type->tp_new == PyBaseObject_Type.tp_new &&
+                             !PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT)
+                         ? _PyType_Lookup(type, init_name.ptr())
+                         : nullptr;
+    const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+    const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+    if (!init || !is_function(init)) {
+        PyObject* tuple = PyTuple_New(nargs);
+        if (!tuple)
+            return nullptr;
+        for (Py_ssize_t i = 0; i < nargs; ++i)
+            PyTuple_SET_ITEM(tuple, i, Py_NewRef(args[i]));
+        PyObject* kwargs = nkw ? PyDict_New() : nullptr;
+        for (Py_ssize_t i = 0; kwargs && i < nkw; ++i)
+            if (PyDict_SetItem(kwargs, PyTuple_GET_ITEM(kwnames, i), args[nargs + i]) < 0)
+                Py_CLEAR(kwargs);
+        PyObject* result = nkw && !kwargs ? nullptr : PyType_Type.tp_call(cls, tuple, kwargs);
+        Py_DECREF(tuple);
+        Py_XDECREF(kwargs);
+        return result;
+    }
+    // object.__new__ itself, which also readies the instance's inline attribute values.
+    PyObject* no_args = PyTuple_New(0);
+    PyObject* self = no_args ? type->tp_new(type, no_args, nullptr) : nullptr;
+    Py_XDECREF(no_args);
+    if (!self)
+        return nullptr;
+    Py_INCREF(init); // the function may be replaced while it runs
+    PyObject* small[8];
+    std::unique_ptr<PyObject*[]> large;
+    PyObject** stack = small;
+    if (static_cast<size_t>(nargs + nkw + 1) > std::size(small)) {
+        large.reset(new PyObject*[nargs + nkw + 1]);
+        stack = large.get();
+    }
+    stack[0] = self;
+    std::copy_n(args, nargs + nkw, stack + 1);
+    PyObject* result = PyObject_Vectorcall(init, stack, (nargs + 1), kwnames);
+    Py_DECREF(init);
+    if (result && result != Py_None) {
+        PyErr_Format(PyExc_TypeError, "__init__() should return None, not '%.200s'",
+                     Py_TYPE(result)->tp_name);
+        Py_CLEAR(result);
+    }
+    if (!result) {
+        Py_DECREF(self);
+        return nullptr;
+    }
+    Py_DECREF(result);
+    return self;
+}
+
+} // namespace
+
 nb::object ClassBuilder::finish() {
-    return metaclass_(nb::str(name_.c_str()), bases_, ns_);
+    nb::object cls = metaclass_(nb::str(name_.c_str()), bases_, ns_);
+    if (Py_TYPE(cls.ptr()) == &PyType_Type)
+        reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_vectorcall = construct;
+    return cls;
 }
 
 nb::object ClassBuilder::finish_and_bind() {
