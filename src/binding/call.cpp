@@ -245,4 +245,8 @@ nb::object next_item(nb::handle iterator) {
 
 nb::object abstract_body(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
 
+bool contains(nb::handle container, nb::handle item) {
+    return checked_status(PySequence_Contains(container.ptr(), item.ptr())) != 0;
+}
+
 } // namespace tarnel::binding

@@ -104,4 +104,7 @@ inline nb::object make_str(std::string_view text) {
 // The body of an abstract member: raises NotImplementedError without a message.
 nb::object abstract_body(Call& c);
 
+// `item in container`, as the interpreter tests it.
+bool contains(nb::handle container, nb::handle item);
+
 } // namespace tarnel::binding

@@ -57,21 +57,6 @@ def test_second_module_object_is_refused():
         "Module '_bindtest' has already been imported. Re-initialisation is not supported.")
 
 
-def test_second_interpreter_is_refused():
-    interpreters = pytest.importorskip("_xxsubinterpreters")
-    import tarnel._bindtest  # noqa: F401  (loaded in this interpreter first)
-
-    interp = interpreters.create()
-    try:
-        with pytest.raises(interpreters.RunFailedError) as info:
-            interpreters.run_string(interp, "import tarnel._bindtest")
-    finally:
-        interpreters.destroy(interp)
-    assert "ImportError" in str(info.value)
-    assert str(info.value).endswith(
-        "Interpreter change detected - this module can only be loaded into one interpreter per process.")
-
-
 @pytest.mark.parametrize(
     "mode, message",
     [("import", "ImportError: cannot import name missing_name"),

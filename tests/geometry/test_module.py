@@ -136,15 +136,3 @@ def test_missing_core_name_fails_the_import():
     )
     assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines() == ["True", "ImportError: cannot import name ISCLOSE_RTOL"]
-
-
-def test_second_interpreter_is_refused():
-    interpreters = pytest.importorskip("_xxsubinterpreters")
-    interp = interpreters.create()
-    try:
-        with pytest.raises(interpreters.RunFailedError) as info:
-            interpreters.run_string(interp, "import tarnel.geometry")
-    finally:
-        interpreters.destroy(interp)
-    assert str(info.value).endswith(
-        "Interpreter change detected - this module can only be loaded into one interpreter per process.")

@@ -113,6 +113,13 @@ Base64Result base64_decode(std::string_view text, std::string& out) {
     return {Base64Status::Ok, 0};
 }
 
+std::string base64_error_text(const Base64Result& result) {
+    if (result.status == Base64Status::OneExtraCharacter)
+        return "Invalid base64-encoded string: number of data characters (" +
+               std::to_string(result.data_characters) + ") cannot be 1 more than a multiple of 4";
+    return "Incorrect padding";
+}
+
 struct GzipDecoder::State {
     z_stream zs{};
     std::array<unsigned char, 1 << 18> out{};

@@ -24,6 +24,9 @@ struct Base64Result {
 // complete padding sequence ends the input. Decoded bytes are appended to `out`.
 Base64Result base64_decode(std::string_view text, std::string& out);
 
+// The standard library's error text for a decoding that did not end well.
+std::string base64_error_text(const Base64Result& result);
+
 // Inflates a gzip stream fed piece by piece; output is handed out in bounded chunks.
 class GzipDecoder {
 public:

@@ -2,8 +2,7 @@
 #include "ostrel.h"
 
 #include "codec.h"
-
-#include <cstring>
+#include "stream.h"
 
 namespace tarnel::ostrel {
 
@@ -20,64 +19,55 @@ bool queue_is(nb::handle queue, std::initializer_list<const char*> names) {
 
 // response.status_code == code, compared as Python compares.
 bool status_is(nb::handle response, long code) {
-    int r = PyObject_RichCompareBool(response.attr("status_code").ptr(), nb::int_(code).ptr(), Py_EQ);
-    if (r < 0)
-        throw nb::python_error();
-    return r == 1;
+    return response.attr("status_code").equal(nb::int_(code));
 }
 
-nb::object session(Call& c) { return c.global(n_Context).attr("session"); }
+nb::object session(const Call& c) { return c.global(n_Context).attr("session"); }
 
 // Header dicts: the second mapping's entries replace those of the same name in the first.
 nb::dict merged(nb::handle first, nb::handle second) {
-    nb::dict d;
-    if (first.is_valid() && PyDict_Update(d.ptr(), first.ptr()) < 0)
-        throw nb::python_error();
-    if (PyDict_Update(d.ptr(), second.ptr()) < 0)
-        throw nb::python_error();
-    return d;
+    nb::dict headers;
+    if (first.is_valid())
+        headers.update(first);
+    headers.update(second);
+    return headers;
 }
 
 nb::str text(nb::handle value) { return nb::str(value); }
 
 nb::object program_init(Call& c) {
-    nb::handle self = c.self();
-    nb::setattr(self, "_queue_name", c[1]);
+    auto [self, queue_name, version] = c.args<3>();
+    nb::setattr(self, "_queue_name", queue_name);
     nb::setattr(self, "_result_content", nb::none());
-    nb::setattr(self, "_version", c[2]);
+    nb::setattr(self, "_version", version);
     return nb::none();
 }
 
 nb::object job_content(Call& c) {
-    nb::object generated = c.self().attr("_generate_job_content")();
+    auto [self] = c.args<1>();
+    nb::object generated = self.attr("_generate_job_content")();
     nb::object serialized = generated.attr("_serialize")();
     nb::object content;
     if (PyDict_CheckExact(serialized.ptr())) {
-        content = nb::steal(PyDict_Copy(serialized.ptr()));
+        content = checked(PyDict_Copy(serialized.ptr()));
     } else if (serialized.is_none() || !PyMapping_Check(serialized.ptr()) ||
                !nb::hasattr(serialized, "keys")) {
         raise_format(PyExc_TypeError, "argument after ** must be a mapping, not %.200s",
                      Py_TYPE(serialized.ptr())->tp_name);
     } else {
-        content = nb::dict();
-        if (PyDict_Merge(content.ptr(), serialized.ptr(), 1) < 0)
-            throw nb::python_error();
+        nb::dict copy;
+        copy.update(serialized);
+        content = std::move(copy);
     }
-    if (!content.is_valid())
-        throw nb::python_error();
-    content["version"] = c.self().attr("_version");
+    content["version"] = self.attr("_version");
     return content;
 }
 
-nb::object generate_job_content(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
-
-nb::object write_job_content(Call&) { return nb::none(); }
-
-nb::object handle_execution_error(Call&) { return nb::none(); }
+// The hooks a subclass may leave as they are: they do nothing.
+nb::object default_hook(Call&) { return nb::none(); }
 
 nb::object handle_generic_error(Call& c) {
-    nb::handle message = c[1];
-    nb::handle status = c[2];
+    auto [self, message, status] = c.args<3>();
     nb::object error = c.global(n_ExecutionError);
     static const std::pair<const char*, const char*> messages[] = {
         {"Error creating directory", "Error creating directory, please check worker permissions"},
@@ -89,64 +79,38 @@ nb::object handle_generic_error(Call& c) {
         for (const auto& [worker_message, text] : messages)
             if (PyUnicode_CompareWithASCIIString(message.ptr(), worker_message) == 0)
                 raise(error, text);
-    std::string text = "Current worker version does not support the feature you are requesting on '" +
-                       to_string(nb::handle(reinterpret_cast<PyObject*>(Py_TYPE(c.self().ptr())))
-                                     .attr("__name__")) +
-                       "'. Please contact TARNEL to receive the latest worker.";
+    std::string text =
+        "Current worker version does not support the feature you are requesting on '" +
+        to_string(type_of(self).attr("__name__")) +
+        "'. Please contact TARNEL to receive the latest worker.";
     if (!status.is_none() &&
         PyUnicode_CompareWithASCIIString(status.ptr(), "CONTENT_VERSION_NOT_SUPPORTED_ERROR") == 0)
         raise(error, text);
     return nb::none();
 }
 
-// Writes the streamed job content into a new File: "{", the subclass's members, version, timeout.
-nb::object write_streamed_content(Call& c, nb::handle timeout) {
-    nb::object file = c.global(n_File)();
-    with_context(file.attr("open")(nb::arg("encoding") = "utf-8"), [&](nb::handle w) {
-        nb::object write = w.attr("write");
-        write("{");
-        c.self().attr("_write_job_content")(w);
-        write(nb::str(", \"version\": ") + text(c.self().attr("_version")));
-        write(nb::str(", \"execution_timeout\": ") + text(timeout));
-        write("}");
-        return nb::object();
-    });
-    return file;
-}
+// execute() ------------------------------------------------------------------------------------
 
-nb::object upload_streamed(Call& c, nb::handle timeout, nb::handle url, nb::handle fields,
-                           nb::handle user_agent) {
-    nb::object file = write_streamed_content(c, timeout);
-    // The reader stays open for the whole request.
-    return with_context(file.attr("open_binary")(), [&](nb::handle reader) {
-        nb::object body = c.global(n_MultipartEncoder)(fields, reader);
-        nb::dict headers;
-        headers["Content-Type"] = body.attr("content_type");
-        if (PyDict_Update(headers.ptr(), user_agent.ptr()) < 0)
-            throw nb::python_error();
-        return session(c).attr("post")(url, nb::arg("data") = body, nb::arg("headers") = headers,
-                                       nb::arg("timeout") = 10);
-    });
-}
+// What the phases of one execute() share.
+struct Run {
+    const Call& c;
+    nb::handle self;
+    nb::handle timeout;
+    nb::dict headers;      // authorization and user agent, for the job endpoints
+    nb::object user_agent; // alone, for the pre-signed upload and result URLs
+    nb::object queue;
+    nb::object queue_text;
+};
 
-nb::object upload_whole(Call& c, nb::handle timeout, nb::handle url, nb::handle fields,
-                        nb::handle user_agent) {
-    nb::object content = nb::steal(
-        PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyDict_Type), c.self().attr("_job_content").ptr()));
-    if (!content.is_valid())
-        throw nb::python_error();
-    content["execution_timeout"] = timeout;
-    nb::object file_content = c.global(n_json).attr("dumps")(content).attr("encode")("utf-8");
-    nb::dict files;
-    files["file"] = file_content;
-    return session(c).attr("post")(url, nb::arg("data") = fields,
-                                   nb::arg("headers") = merged({}, user_agent),
-                                   nb::arg("files") = files, nb::arg("timeout") = 10);
-}
+// The platform's answer to a new job.
+struct CreatedJob {
+    nb::object upload_url;
+    nb::object upload_fields;
+    nb::object id;
+};
 
-nb::object execute(Call& c) {
-    nb::handle self = c.self();
-    nb::handle timeout = c[1];
+// The headers and queue of a run, once the job token is known to be set.
+Run prepare_run(const Call& c, nb::handle self, nb::handle timeout) {
     nb::object context = c.global(n_Context);
     if (context.attr("job_token").is_none())
         raise(nb::handle(PyExc_OSError), "Job token is not initialized");
@@ -155,70 +119,101 @@ nb::object execute(Call& c) {
     nb::dict headers = merged(authorization, user_agent);
     nb::object queue = self.attr("_queue_name");
     nb::object queue_text = text(queue);
+    return {c, self, timeout, std::move(headers), std::move(user_agent), std::move(queue),
+            std::move(queue_text)};
+}
 
-    nb::object endpoint = c.global(n_api_endpoint)();
+CreatedJob create_job(const Run& run) {
+    nb::object endpoint = run.c.global(n_api_endpoint)();
     nb::object response =
-        session(c).attr("post")(endpoint + nb::str("jobs/") + queue_text + nb::str("/"),
-                                nb::arg("json") = nb::dict(), nb::arg("headers") = headers,
-                                nb::arg("timeout") = 10);
+        session(run.c).attr("post")(endpoint + nb::str("jobs/") + run.queue_text + nb::str("/"),
+                                    nb::arg("json") = nb::dict(), nb::arg("headers") = run.headers,
+                                    nb::arg("timeout") = 10);
     if (!status_is(response, 200)) {
         if (status_is(response, 404))
             raise_with(nb::handle(PyExc_ConnectionError), response.attr("json")()["detail"]);
         raise(nb::handle(PyExc_ConnectionError), "External program is not accessible");
     }
     nb::object answer = response.attr("json")();
-    nb::object upload_url = answer["upload_url"];
-    nb::object upload_fields = answer["upload_data"];
-    nb::object job_id = answer["id"];
+    return {answer["upload_url"], answer["upload_data"], answer["id"]};
+}
 
-    if (queue_is(queue, {"melvar", "merrowin", "brondel", "generic"}))
-        response = upload_streamed(c, timeout, upload_url, upload_fields, user_agent);
-    else
-        response = upload_whole(c, timeout, upload_url, upload_fields, user_agent);
+// Writes the streamed job content into a new File: "{", the subclass's members, version, timeout.
+nb::object write_streamed_content(const Run& run) {
+    nb::object file = run.c.global(n_File)();
+    with_context(file.attr("open")(nb::arg("encoding") = "utf-8"), [&](nb::handle w) {
+        nb::object write = w.attr("write");
+        write("{");
+        run.self.attr("_write_job_content")(w);
+        write(nb::str(", \"version\": ") + text(run.self.attr("_version")));
+        write(nb::str(", \"execution_timeout\": ") + text(run.timeout));
+        write("}");
+        return nb::object();
+    });
+    return file;
+}
+
+nb::object upload_streamed(const Run& run, const CreatedJob& job) {
+    nb::object file = write_streamed_content(run);
+    // The reader stays open for the whole request.
+    return with_context(file.attr("open_binary")(), [&](nb::handle reader) {
+        nb::object body = run.c.global(n_MultipartEncoder)(job.upload_fields, reader);
+        nb::dict headers;
+        headers["Content-Type"] = body.attr("content_type");
+        headers.update(run.user_agent);
+        return session(run.c).attr("post")(job.upload_url, nb::arg("data") = body,
+                                           nb::arg("headers") = headers, nb::arg("timeout") = 10);
+    });
+}
+
+nb::object upload_whole(const Run& run, const CreatedJob& job) {
+    nb::object job_content = run.self.attr("_job_content");
+    nb::object content = call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {job_content});
+    content["execution_timeout"] = run.timeout;
+    nb::object file_content = run.c.global(n_json).attr("dumps")(content).attr("encode")("utf-8");
+    nb::dict files;
+    files["file"] = file_content;
+    return session(run.c).attr("post")(job.upload_url, nb::arg("data") = job.upload_fields,
+                                       nb::arg("headers") = merged({}, run.user_agent),
+                                       nb::arg("files") = files, nb::arg("timeout") = 10);
+}
+
+// The job content goes to the pre-signed upload URL: streamed from a file for the workers that
+// read it so, else as one JSON document.
+void upload_job(const Run& run, const CreatedJob& job) {
+    nb::object response = queue_is(run.queue, {"melvar", "merrowin", "brondel", "generic"})
+                              ? upload_streamed(run, job)
+                              : upload_whole(run, job);
     if (!status_is(response, 204))
         raise(nb::handle(PyExc_ValueError), "Sending job to external program has failed.");
+}
 
-    nb::object job_path = nb::str("jobs/") + queue_text + nb::str("/") + text(job_id);
-    session(c).attr("post")(c.global(n_api_endpoint)() + job_path + nb::str("/start/"),
-                            nb::arg("headers") = headers, nb::arg("timeout") = 10);
+// "jobs/<queue>/<id>", below the API endpoint.
+nb::object job_path(const Run& run, nb::handle id) {
+    return nb::str("jobs/") + run.queue_text + nb::str("/") + text(id);
+}
 
+void start_job(const Run& run, nb::handle path) {
+    session(run.c).attr("post")(run.c.global(n_api_endpoint)() + path + nb::str("/start/"),
+                                nb::arg("headers") = run.headers, nb::arg("timeout") = 10);
+}
+
+// Polls the job until the platform reports it (404 means not yet), waiting a second longer each
+// time up to five, until the timeout; the report is the platform's answer. A reported job never
+// times out, even when its result is JSON null.
+nb::object poll_job(const Run& run, nb::handle path) {
+    const Call& c = run.c;
     long wait_time = 0;
     nb::object start_time = c.global(n_time).attr("time")();
-    nb::object result_content = nb::none();
-    bool finished = false;
-    nb::object polling_url = c.global(n_api_endpoint)() + job_path;
+    nb::object polling_url = c.global(n_api_endpoint)() + path;
     for (;;) {
         nb::object elapsed = c.global(n_time).attr("time")() - start_time;
-        int running = PyObject_RichCompareBool(elapsed.ptr(), timeout.ptr(), Py_LT);
-        if (running < 0)
-            throw nb::python_error();
-        if (!running)
+        if (!compare(elapsed, run.timeout, Py_LT))
             break;
-        response = session(c).attr("get")(polling_url, nb::arg("headers") = headers,
-                                          nb::arg("timeout") = 10);
-        if (status_is(response, 200)) {
-            nb::object job = response.attr("json")();
-            nb::object job_status = job["status"];
-            nb::object message = job["message"];
-            nb::object result_url = job["result_url"];
-            if (!job_status.equal(nb::str("SUCCESS"))) {
-                self.attr("_handle_generic_error")(message, job_status);
-                self.attr("_handle_execution_error")(message);
-                raise(c.global(n_ExecutionError), "Something went wrong during the execution.");
-            }
-            if (queue_is(queue, {"melvar", "fennick"})) {
-                result_content = c.global(n_StreamedDict).attr("from_url")(result_url);
-            } else {
-                nb::object result = session(c).attr("get")(
-                    result_url, nb::arg("headers") = merged({}, user_agent), nb::arg("timeout") = 10);
-                if (!status_is(result, 200))
-                    raise(nb::handle(PyExc_ValueError), "Result can not be obtained");
-                result_content = c.global(n_json).attr("loads")(
-                    result.attr("content").attr("decode")("utf-8"));
-            }
-            finished = true;
-            break;
-        }
+        nb::object response = session(c).attr("get")(polling_url, nb::arg("headers") = run.headers,
+                                                     nb::arg("timeout") = 10);
+        if (status_is(response, 200))
+            return response.attr("json")();
         if (!status_is(response, 404))
             raise(nb::handle(PyExc_ValueError), "Unexpected error");
         if (wait_time < 5)
@@ -228,17 +223,51 @@ nb::object execute(Call& c) {
                 " seconds to retry...");
         c.global(n_time).attr("sleep")(wait_time);
     }
-    // A finished job never times out, even when its result is JSON null.
-    if (!finished)
-        raise(nb::handle(PyExc_TimeoutError), "Timeout: external analysis has taken longer than " +
-                                                  to_string(timeout) + " seconds");
+    raise(nb::handle(PyExc_TimeoutError), "Timeout: external analysis has taken longer than " +
+                                              to_string(run.timeout) + " seconds");
+}
+
+// The result of the reported job: a failed job raises once the error hooks had their turn; a
+// streamed dictionary over the result file for the workers that write large results, else the
+// decoded JSON document.
+nb::object fetch_result(const Run& run, nb::handle report) {
+    nb::object job_status = report["status"];
+    nb::object message = report["message"];
+    nb::object result_url = report["result_url"];
+    if (!job_status.equal(nb::str("SUCCESS"))) {
+        run.self.attr("_handle_generic_error")(message, job_status);
+        run.self.attr("_handle_execution_error")(message);
+        raise(run.c.global(n_ExecutionError), "Something went wrong during the execution.");
+    }
+    if (queue_is(run.queue, {"melvar", "fennick"}))
+        return run.c.global(n_StreamedDict).attr("from_url")(result_url);
+    nb::object result =
+        session(run.c).attr("get")(result_url, nb::arg("headers") = merged({}, run.user_agent),
+                                   nb::arg("timeout") = 10);
+    if (!status_is(result, 200))
+        raise(nb::handle(PyExc_ValueError), "Result can not be obtained");
+    return run.c.global(n_json).attr("loads")(result.attr("content").attr("decode")("utf-8"));
+}
+
+nb::object execute(Call& c) {
+    auto [self, timeout] = c.args<2>();
+    const Run run = prepare_run(c, self, timeout);
+    const CreatedJob job = create_job(run);
+    upload_job(run, job);
+    const nb::object path = job_path(run, job.id);
+    start_job(run, path);
+    const nb::object report = poll_job(run, path);
+    nb::object result_content = fetch_result(run, report);
     log(c.global(n_logger), "info", "External analysis completed successfully, returning results");
     nb::setattr(self, "_result_content", result_content);
     return nb::none();
 }
 
+// Results --------------------------------------------------------------------------------------
+
 nb::object get_result_content(Call& c) {
-    nb::object result = c.self().attr("_result_content");
+    auto [self] = c.args<1>();
+    nb::object result = self.attr("_result_content");
     if (result.is_none()) {
         log_error(c, result_content_not_present);
         raise(nb::handle(PyExc_ValueError), result_content_not_present);
@@ -247,10 +276,11 @@ nb::object get_result_content(Call& c) {
 }
 
 nb::object get_result(Call& c) {
-    nb::object result = c.self().attr("_get_result_content")();
-    if (truthy(c[2]) && nb::isinstance(result, c.global(n_StreamedDict)))
-        return result.attr("get_value_as_file")(c[1], nb::arg("base64_decode") = c[3]);
-    return c.global(n_get_file_body)(result[c[1]]);
+    auto [self, key, as_file, decode] = c.args<4>();
+    nb::object result = self.attr("_get_result_content")();
+    if (truth(as_file) && nb::isinstance(result, c.global(n_StreamedDict)))
+        return result.attr("get_value_as_file")(key, nb::arg("base64_decode") = decode);
+    return c.global(n_get_file_body)(result[key]);
 }
 
 // bytes.decode(encoding) of `data`, without a bytes object where the encoding is a str.
@@ -258,21 +288,18 @@ nb::object decode_text(std::string_view data, nb::handle encoding) {
     if (!PyUnicode_Check(encoding.ptr()))
         return nb::bytes(data.data(), data.size()).attr("decode")(encoding);
     const char* name = PyUnicode_AsUTF8(encoding.ptr());
-    PyObject* text =
-        name ? PyUnicode_Decode(data.data(), static_cast<Py_ssize_t>(data.size()), name, nullptr)
-             : nullptr;
-    if (!text)
-        throw nb::python_error();
-    return nb::steal(text);
+    if (!name)
+        throw_pending();
+    return checked(
+        PyUnicode_Decode(data.data(), static_cast<Py_ssize_t>(data.size()), name, nullptr));
 }
 
 constexpr Py_ssize_t copy_chunk = 59049; // 3**10: base64 of every full chunk needs no padding
 
 nb::object write_file_content_to_file(Call& c) {
-    nb::handle file_to = c[0];
-    ByteStream source(c[1]);
-    nb::handle encoding = c[2];
-    const bool base64 = truthy(c[3]);
+    auto [file_to, file_from, encoding, base64_encoding] = c.args<4>();
+    ByteStream source(file_from);
+    const bool base64 = truth(base64_encoding);
     nb::object write = file_to.attr("write");
     const Py_ssize_t position = source.tell();
     source.seek(0);
@@ -301,23 +328,24 @@ void bind_external_program(Module& m) {
                      "    .. warning:: Do not use this class directly in an application.\n    ");
     cls.method({"__init__", program_init,
                 {self_(), arg("queue_name", Ann::str()), arg("version", Ann::int_())},
-                Ann::none(),
+                Ann::unannotated(),
                 "\n        :param queue_name: name of the outside integration.\n"
-                "        :param version: version of the interface between the kit and the worker.\n        "})
+                "        :param version: version of the interface between the kit and the "
+                "worker.\n        "})
         .property({"_job_content", job_content, {self_()}, Ann::dict()})
-        .method({"_generate_job_content", generate_job_content, {self_()},
+        .method({"_generate_job_content", abstract_body, {self_()},
                  Ann::object(m.globals()["_JobContent"]),
                  " The specific job content is generated in the class that inherits from this "
                  "base class. "})
-        .method({"_write_job_content", write_job_content, {self_(), arg("w", Ann::expr("TextIO"))},
-                 Ann::object(Py_None), " Write without the opening and closing bracket! "})
-        .method({"_handle_execution_error", handle_execution_error,
-                 {self_(), arg("message", Ann::str())}, Ann::object(Py_None)})
+        .method({"_write_job_content", default_hook, {self_(), arg("w", Ann::expr("TextIO"))},
+                 Ann::returns_none(), " Write without the opening and closing bracket! "})
+        .method({"_handle_execution_error", default_hook,
+                 {self_(), arg("message", Ann::str())}, Ann::returns_none()})
         .method({"_handle_generic_error", handle_generic_error,
                  {self_(), arg("message", Ann::str()), arg("status", Ann::str())},
-                 Ann::object(Py_None), " Error mapping applicable for all workers. "})
+                 Ann::returns_none(), " Error mapping applicable for all workers. "})
         .method({"execute", execute, {self_(), arg("timeout", Ann::int_()).def(25)},
-                 Ann::object(Py_None),
+                 Ann::returns_none(),
                  " Runs the external analysis on a worker.\n\n"
                  "        :param timeout: time limit in seconds.\n\n"
                  "        :raises TimeoutError: when the time limit is exceeded.\n"
@@ -331,10 +359,11 @@ void bind_external_program(Module& m) {
                   kwonly("base64_decode", Ann::bool_()).def(true)},
                  Ann::expr("Optional[Union[BytesIO, File]]")})
         .static_method({"_write_file_content_to_file", write_file_content_to_file,
-                        {arg("file_to", Ann::expr("TextIO")), arg("file_from", Ann::expr("BinaryIO")),
+                        {arg("file_to", Ann::expr("TextIO")),
+                         arg("file_from", Ann::expr("BinaryIO")),
                          kwonly("encoding", Ann::str()).def("utf-8"),
                          kwonly("base64_encoding", Ann::bool_()).def(false)},
-                        Ann::object(Py_None),
+                        Ann::returns_none(),
                         " Writes the content of file_from to file_to in chunks.\n\n"
                         "        :param encoding: the encoding from bytes to text.\n"
                         "        :param base64_encoding: whether base64 is applied.\n        "});

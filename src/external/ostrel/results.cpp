@@ -2,60 +2,51 @@
 #include "ostrel.h"
 
 #include "codec.h"
+#include "stream.h"
 
 namespace tarnel::ostrel {
+
+void raise_base64_error(const ModuleState& state, const Base64Result& result) {
+    raise(nb::handle(state.object(Kept::Binascii)).attr("Error"), base64_error_text(result));
+}
 
 namespace {
 
 // _JobContent ----------------------------------------------------------------------------------
 
 nb::object job_content_init(Call& c) {
+    auto [self, dict, kwargs] = c.args<3>();
     // A given dict is shared, not copied; keyword arguments are then dropped.
-    nb::handle data = c.is_none(1) ? c[2] : c[1];
-    nb::setattr(c.self(), "_data", data);
+    nb::setattr(self, "_data", dict.is_none() ? kwargs : dict);
     return nb::none();
 }
 
-nb::object job_content_serialize(Call& c) { return c.self().attr("_data"); }
+nb::object job_content_serialize(Call& c) {
+    auto [self] = c.args<1>();
+    return self.attr("_data");
+}
 
 // Result bodies --------------------------------------------------------------------------------
 
-[[noreturn]] void raise_binascii(const char* message) {
-    raise(nb::module_::import_("binascii").attr("Error"), message);
-}
-
 nb::object get_file_body(Call& c) {
+    auto [file_content, encoding] = c.args<2>();
     // None cannot be decoded either: handled like the empty body.
-    if (c.is_none(0) || PyUnicode_GET_LENGTH(c[0].ptr()) == 0) {
+    if (file_content.is_none() || PyUnicode_GET_LENGTH(file_content.ptr()) == 0) {
         log_error(c, result_content_not_present);
         return nb::none();
     }
-    nb::object encoded = c[0].attr("encode")(c[1]);
+    nb::object encoded = file_content.attr("encode")(encoding);
     std::string out;
-    Base64Result r = base64_decode(bytes_view(encoded), out);
-    if (r.status == Base64Status::OneExtraCharacter) {
-        std::string text = "Invalid base64-encoded string: number of data characters (" +
-                           std::to_string(r.data_characters) +
-                           ") cannot be 1 more than a multiple of 4";
-        raise_binascii(text.c_str());
-    }
-    if (r.status == Base64Status::IncorrectPadding)
-        raise_binascii("Incorrect padding");
+    const Base64Result result = base64_decode(bytes_view(encoded), out);
+    if (result.status != Base64Status::Ok)
+        raise_base64_error(c.state(), result);
     return c.global(n_BytesIO)(nb::bytes(out.data(), out.size()));
 }
 
-bool contains(nb::handle container, const char* key) {
-    int r = PySequence_Contains(container.ptr(), nb::str(key).ptr());
-    if (r < 0)
-        throw nb::python_error();
-    return r == 1;
-}
-
 nb::object get_rendal_file_body(Call& c) {
-    nb::handle result = c[0];
-    nb::handle extension = c[1];
+    auto [result, extension] = c.args<2>();
     nb::object file_body = c.global(n_get_file_body);
-    if (contains(result, "files")) {
+    if (contains(result, nb::str("files"))) {
         for (nb::handle entry : result["files"]) {
             if (entry["extension"].equal(extension))
                 return file_body(entry["body"]);
@@ -63,7 +54,7 @@ nb::object get_rendal_file_body(Call& c) {
         log_error(c, "No file with extension '" + to_string(extension) + "' returned by analysis");
         return nb::none();
     }
-    if (contains(result, "body"))
+    if (contains(result, nb::str("body")))
         return file_body(result["body"]);
     log_error(c, result_content_not_present);
     return nb::none();
@@ -77,7 +68,8 @@ void bind_job_content(Module& m) {
                      "from a dict {key1: value1, key2: value2} or from keyword arguments "
                      "(key1=value1, key2=value2). ");
     cls.method({"__init__", job_content_init,
-                {self_(), arg("_dict", Ann::dict()).def_none(), starstar("kwargs", Ann::expr("Any"))}})
+                {self_(), arg("_dict", Ann::dict()).def_none(),
+                 starstar("kwargs", Ann::expr("Any"))}})
         .method({"_serialize", job_content_serialize, {self_()}, Ann::dict()});
     cls.finish_and_bind();
 }

@@ -3,6 +3,7 @@
 #include "ostrel.h"
 
 #include "codec.h"
+#include "stream.h"
 
 #include <optional>
 
@@ -15,30 +16,16 @@ constexpr size_t base64_quantum = 4;                // _BASE64_MIN_DECODE_CHUNK
 constexpr size_t base64_piece = 65536;              // base64_quantum ** 8
 constexpr char non_ascii_mark = static_cast<char>(0x80); // stands for one non-ASCII character
 
-Py_ssize_t length(nb::handle value) {
-    Py_ssize_t n = PyObject_Length(value.ptr());
-    if (n < 0)
-        throw nb::python_error();
-    return n;
-}
-
 [[noreturn]] void raise_not_found(nb::handle what) {
     raise(nb::handle(PyExc_ValueError), "Could not find " + to_string(what) + " in file.");
-}
-
-Py_ssize_t index_arg(nb::handle value) {
-    Py_ssize_t n = PyNumber_AsSsize_t(value.ptr(), PyExc_OverflowError);
-    if (n == -1 && PyErr_Occurred())
-        throw nb::python_error();
-    return n;
 }
 
 // cls._find_word_position(file, word, start=start, buffer_size=buffer_size), through the class
 // so that an override is used.
 Py_ssize_t find_through(nb::handle cls, nb::handle file, nb::handle word, nb::handle start,
                         nb::handle buffer_size) {
-    return index_arg(cls.attr("_find_word_position")(file, word, nb::arg("start") = start,
-                                                     nb::arg("buffer_size") = buffer_size));
+    return to_index(cls.attr("_find_word_position")(file, word, nb::arg("start") = start,
+                                                    nb::arg("buffer_size") = buffer_size));
 }
 
 // _stream_between_strings: the bytes between the first `from` at or after `start` and the next
@@ -55,7 +42,7 @@ public:
         ByteStream file(file_);
         if (!started_) {
             started_ = true;
-            buffer_size_ = index_arg(buffer_);
+            buffer_size_ = to_index(buffer_);
             Py_ssize_t pos_start = find_through(cls_, file_, from_, start_, buffer_);
             if (pos_start == -1)
                 raise_not_found(from_);
@@ -104,21 +91,14 @@ public:
             if (pos == -1)
                 raise(nb::handle(PyExc_ValueError),
                       "Could not find key " + to_string(key_) + " in file");
-            pieces_ = nb::steal(PyObject_GetIter(
-                self_.attr("_stream_between_strings")(file, quotes, quotes,
-                                                      nb::arg("start") = pos + length(key_string),
-                                                      nb::arg("buffer_size") = buffer_)
-                    .ptr()));
-            if (!pieces_.is_valid())
-                throw nb::python_error();
+            pieces_ = iterate(self_.attr("_stream_between_strings")(
+                file, quotes, quotes, nb::arg("start") = pos + length(key_string),
+                nb::arg("buffer_size") = buffer_));
         }
-        PyObject* piece = PyIter_Next(pieces_.ptr());
-        if (!piece) {
-            if (PyErr_Occurred())
-                throw nb::python_error();
+        nb::object piece = next_item(pieces_);
+        if (!piece.is_valid())
             return {};
-        }
-        return nb::steal(piece).attr("decode")(encoding_);
+        return piece.attr("decode")(encoding_);
     }
 
     void close() override {
@@ -155,24 +135,20 @@ void append_characters(nb::handle text, std::string& out) {
 // Decodes base64 pieces of a value and writes their bytes, gunzipped when asked.
 class PieceWriter {
 public:
-    PieceWriter(nb::handle write, bool decompress) : write_(nb::borrow(write)) {
+    PieceWriter(const ModuleState& state, nb::handle write, bool decompress)
+        : state_(state), write_(nb::borrow(write)) {
         if (decompress)
             gzip_.emplace();
     }
 
     void piece(std::string_view text) {
         if (text.find(non_ascii_mark) != std::string_view::npos)
-            raise(nb::handle(PyExc_ValueError), "string argument should contain only ASCII characters");
+            raise(nb::handle(PyExc_ValueError),
+                  "string argument should contain only ASCII characters");
         decoded_.clear();
-        Base64Result r = base64_decode(text, decoded_);
-        if (r.status != Base64Status::Ok) {
-            nb::object error = nb::module_::import_("binascii").attr("Error");
-            if (r.status == Base64Status::IncorrectPadding)
-                raise(error, "Incorrect padding");
-            raise(error, "Invalid base64-encoded string: number of data characters (" +
-                             std::to_string(r.data_characters) +
-                             ") cannot be 1 more than a multiple of 4");
-        }
+        const Base64Result result = base64_decode(text, decoded_);
+        if (result.status != Base64Status::Ok)
+            raise_base64_error(state_, result);
         if (!gzip_) {
             emit(decoded_.data(), decoded_.size());
             return;
@@ -180,7 +156,7 @@ public:
         fed_ = fed_ || !decoded_.empty();
         GzipDecoder::Error error{};
         if (!gzip_->feed(decoded_, [this](const char* d, size_t n) { emit(d, n); }, error))
-            raise(nb::module_::import_("zlib").attr("error"), error.message);
+            raise(nb::handle(state_.object(Kept::Zlib)).attr("error"), error.message);
     }
 
     // Some compressed bytes arrived but the gzip stream did not end.
@@ -192,6 +168,7 @@ private:
             write_(nb::bytes(data, size));
     }
 
+    const ModuleState& state_;
     nb::object write_;
     std::optional<GzipDecoder> gzip_;
     std::string decoded_;
@@ -202,15 +179,14 @@ private:
 struct TruncatedGzip {};
 
 nb::object get_value_as_file(Call& c) {
-    nb::handle self = c.self();
-    nb::handle key = c[1];
-    const bool decompress = truthy(c[3]);
-    const bool decode = truthy(c[2]) || decompress;
+    auto [self, key, decode_arg, decompress_arg] = c.args<4>();
+    const bool decompress = truth(decompress_arg);
+    const bool decode = truth(decode_arg) || decompress;
     nb::object file = c.global(n_File)();
     With writer(file.attr("open_binary")());
     try {
         try {
-            PieceWriter pieces(writer.value().attr("write"), decompress);
+            PieceWriter pieces(c.state(), writer.value().attr("write"), decompress);
             nb::object chunks = self.attr("stream_dict_value")(key);
             nb::object text_encoding = self.attr("encoding");
             std::string pending;
@@ -260,75 +236,89 @@ nb::object get_value_as_file(Call& c) {
 }
 
 nb::object init(Call& c) {
-    nb::setattr(c.self(), "_file", c[1]);
-    nb::setattr(c.self(), "_encoding", c[2]);
-    nb::setattr(c.self(), "_keys", nb::none());
+    auto [self, file, encoding] = c.args<3>();
+    nb::setattr(self, "_file", file);
+    nb::setattr(self, "_encoding", encoding);
+    nb::setattr(self, "_keys", nb::none());
     return nb::none();
 }
 
 nb::object from_url(Call& c) {
-    nb::object downloaded = c.global(n_File).attr("from_url")(c[1]);
-    return nb::borrow(c[0])(downloaded.attr("copy")(), c[2]);
+    auto [cls, url, encoding] = c.args<3>();
+    nb::object downloaded = c.global(n_File).attr("from_url")(url);
+    return nb::borrow(cls)(downloaded.attr("copy")(), encoding);
 }
 
 nb::object from_dict(Call& c) {
-    nb::object text = c.global(n_json).attr("dumps")(c[1]);
-    nb::object file = c.global(n_File).attr("from_data")(text.attr("encode")(c[2]));
-    return nb::borrow(c[0])(file, c[2]);
+    auto [cls, dict, encoding] = c.args<3>();
+    nb::object text = c.global(n_json).attr("dumps")(dict);
+    nb::object file = c.global(n_File).attr("from_data")(text.attr("encode")(encoding));
+    return nb::borrow(cls)(file, encoding);
 }
 
-nb::object encoding(Call& c) { return c.self().attr("_encoding"); }
+nb::object encoding(Call& c) {
+    auto [self] = c.args<1>();
+    return self.attr("_encoding");
+}
 
 nb::object keys(Call& c) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     if (self.attr("_keys").is_none())
         nb::setattr(self, "_keys", self.attr("to_dict")().attr("keys")());
     return self.attr("_keys");
 }
 
-nb::object contains(Call& c) {
-    int r = PySequence_Contains(c.self().attr("keys")().ptr(), c[1].ptr());
-    if (r < 0)
-        throw nb::python_error();
-    return nb::bool_(r == 1);
+nb::object contains_impl(Call& c) {
+    auto [self, item] = c.args<2>();
+    return nb::bool_(contains(self.attr("keys")(), item));
 }
 
 nb::object getitem(Call& c) {
-    int r = PySequence_Contains(c.self().attr("keys")().ptr(), c[1].ptr());
-    if (r < 0)
-        throw nb::python_error();
-    if (!r)
-        raise_with(nb::handle(PyExc_KeyError), c[1]);
-    return c.self().attr("to_dict")()[c[1]];
+    auto [self, item] = c.args<2>();
+    if (!contains(self.attr("keys")(), item))
+        raise_with(nb::handle(PyExc_KeyError), item);
+    return self.attr("to_dict")()[item];
 }
 
 nb::object get(Call& c) {
-    PyObject* value = PyObject_GetItem(c.self().ptr(), c[1].ptr());
-    if (value)
-        return nb::steal(value);
-    if (!PyErr_ExceptionMatches(PyExc_KeyError))
-        throw nb::python_error();
-    PyErr_Clear();
-    return nb::borrow(c[2]);
+    auto [self, key, default_value] = c.args<3>();
+    try {
+        return get_item(self, key);
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_KeyError))
+            throw;
+        return nb::borrow(default_value);
+    }
 }
 
-nb::object items(Call& c) { return c.self().attr("to_dict")().attr("items")(); }
+nb::object items(Call& c) {
+    auto [self] = c.args<1>();
+    return self.attr("to_dict")().attr("items")();
+}
 
 nb::object to_dict(Call& c) {
-    return with_context(c.self().attr("_file").attr("open_binary")(),
+    auto [self] = c.args<1>();
+    return with_context(self.attr("_file").attr("open_binary")(),
                         [&](nb::handle stream) { return c.global(n_json).attr("load")(stream); });
 }
 
 nb::object stream_dict_value(Call& c) {
-    return make_iterator(std::make_unique<ValueIterator>(c.self(), c[1], c[2]));
+    auto [self, key, buffer_size] = c.args<3>();
+    return make_iterator(std::make_unique<ValueIterator>(self, key, buffer_size));
 }
 
 nb::object stream_between_strings(Call& c) {
-    return make_iterator(std::make_unique<BetweenIterator>(c[0], c[1], c[2], c[3], c[4], c[5]));
+    auto [cls, file, string_from, string_to, start, buffer_size] = c.args<6>();
+    return make_iterator(
+        std::make_unique<BetweenIterator>(cls, file, string_from, string_to, start, buffer_size));
 }
 
 nb::object find_word(Call& c) {
-    return nb::int_(find_word_position(ByteStream(c[0]), c[1], index_arg(c[2]), index_arg(c[3])));
+    auto [file, word, start, buffer_size] = c.args<4>();
+    // buffer_size is converted before start: a call with both wrong reports buffer_size.
+    const Py_ssize_t buffer_bytes = to_index(buffer_size);
+    const Py_ssize_t start_position = to_index(start);
+    return nb::int_(find_word_position(ByteStream(file), word, start_position, buffer_bytes));
 }
 
 } // namespace
@@ -346,9 +336,11 @@ void bind_streamed_dict(Module& m) {
                        Ann::text_ref("_StreamedDict")})
         .property({"encoding", encoding, {self_()}, Ann::str()})
         .method({"keys", keys, {self_()}, Ann::expr("KeysView[str]")})
-        .method({"__contains__", contains, {self_(), arg("item", Ann::expr("Any"))}, Ann::bool_()})
+        .method({"__contains__", contains_impl, {self_(), arg("item", Ann::expr("Any"))},
+                 Ann::bool_()})
         .method({"__getitem__", getitem, {self_(), arg("item", Ann::str())}, Ann::expr("Any")})
-        .method({"get", get, {self_(), arg("key", Ann::str()), arg("default", Ann::expr("Any")).def_none()},
+        .method({"get", get,
+                 {self_(), arg("key", Ann::str()), arg("default", Ann::expr("Any")).def_none()},
                  Ann::expr("Any")})
         .method({"items", items, {self_()}, Ann::expr("ItemsView[str, Any]")})
         .method({"to_dict", to_dict, {self_()}, Ann::dict()})
@@ -369,7 +361,8 @@ void bind_streamed_dict(Module& m) {
                  "        :param base64_decode: decode the value from base64 first.\n"
                  "        :param decompress: decompress and base64-decode the value.\n        "})
         .class_method({"_stream_between_strings", stream_between_strings,
-                       {cls_(), arg("file", Ann::expr("IO")), arg("string_from", Ann::expr("AnyStr")),
+                       {cls_(), arg("file", Ann::expr("IO")),
+                        arg("string_from", Ann::expr("AnyStr")),
                         arg("string_to", Ann::expr("AnyStr")).def_none(),
                         kwonly("start", Ann::int_()).def(0),
                         kwonly("buffer_size", Ann::int_()).def(65536)},

@@ -1,0 +1,24 @@
+"""Load guards that every extension module of the kit shares."""
+
+import importlib
+
+import pytest
+
+MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel"]
+
+
+@pytest.mark.parametrize("name", MODULES)
+def test_second_interpreter_is_refused(name):
+    interpreters = pytest.importorskip("_xxsubinterpreters")
+    importlib.import_module(name)  # loaded in this interpreter first
+
+    interp = interpreters.create()
+    try:
+        with pytest.raises(interpreters.RunFailedError) as info:
+            interpreters.run_string(interp, f"import {name}")
+    finally:
+        interpreters.destroy(interp)
+    assert "ImportError" in str(info.value)
+    assert str(info.value).endswith(
+        "Interpreter change detected - this module can only be loaded into one interpreter per "
+        "process.")
