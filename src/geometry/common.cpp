@@ -193,7 +193,8 @@ nb::object xyz_item(Call& c) {
 }
 
 nb::object xyz_iter(Call& c) {
-    return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
+    auto [self] = c.args<1>();
+    return attr_iterator(self, {&names::x, &names::y, &names::z});
 }
 
 } // namespace

@@ -26,7 +26,7 @@ Vec3 delta(const Seg& l) {
 }
 
 nb::object placed(Call& c, Name& stored) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     nb::object matrix = getattr(self, names::transformation);
     nb::object point = getattr(self, stored);
     Vec3 original, placed_point;
@@ -80,7 +80,8 @@ nb::object getitem(Call& c) {
 }
 
 nb::object iter(Call& c) {
-    return attr_iterator(c.self(), {&names::start_point, &names::end_point});
+    auto [self] = c.args<1>();
+    return attr_iterator(self, {&names::start_point, &names::end_point});
 }
 
 nb::object equals(Call& c) {
@@ -113,15 +114,16 @@ nb::object direction_of(nb::handle self, bool normalized) {
 }
 
 nb::object length(Call& c) {
+    auto [self] = c.args<1>();
     Seg l;
     Tol tol;
-    if (fast(c, c.self(), l, tol)) {
+    if (fast(c, self, l, tol)) {
         Fault fault = Fault::None;
         const double m = kernels::magnitude(delta(l), fault);
         check(fault);
         return make_float(m);
     }
-    return getattr(direction_of(c.self(), false), names::magnitude);
+    return getattr(direction_of(self, false), names::magnitude);
 }
 
 nb::object direction(Call& c) {
@@ -212,16 +214,17 @@ nb::object distance_to_point(Call& c) {
 }
 
 nb::object direction_array(Call& c, bool normalized) {
+    auto [self] = c.args<1>();
     Seg l;
     Tol tol;
-    if (fast(c, c.self(), l, tol)) {
+    if (fast(c, self, l, tol)) {
         Fault fault = Fault::None;
         const Vec3 d = normalized ? kernels::normalize(delta(l), fault) : delta(l);
         check(fault);
         const double v[3] = {d.x, d.y, d.z};
         return arrays::vector(v, 3);
     }
-    nb::object coords = getattr(direction_of(c.self(), normalized), names::coordinates);
+    nb::object coords = getattr(direction_of(self, normalized), names::coordinates);
     return call(getattr(c.global(names::np), names::array), {coords});
 }
 
@@ -233,17 +236,19 @@ nb::object unit_vector(Call& c) {
 }
 
 nb::object geometries(Call& c) {
-    nb::object start = getattr(c.self(), names::start_point);
-    return nb::make_tuple(start, getattr(c.self(), names::end_point));
+    auto [self] = c.args<1>();
+    nb::object start = getattr(self, names::start_point);
+    return nb::make_tuple(start, getattr(self, names::end_point));
 }
 
 // horizontal (y close, x not) or vertical (x close, y not), from one read of both points.
 nb::object orientation(Call& c, bool want_vertical) {
+    auto [self] = c.args<1>();
     Seg l;
     Tol tol;
-    if (read_seg(c, c.self(), l) && fast_tolerances(c, tol) && c.state().holds({Own::Point}))
+    if (read_seg(c, self, l) && fast_tolerances(c, tol) && c.state().holds({Own::Point}))
         return nb::bool_(want_vertical ? kernels::vertical(l, tol) : kernels::horizontal(l, tol));
-    nb::object s = getattr(c.self(), names::start_point), e = getattr(c.self(), names::end_point);
+    nb::object s = getattr(self, names::start_point), e = getattr(self, names::end_point);
     tol = tolerances(c);
     Name& same = want_vertical ? names::x : names::y;
     Name& other = want_vertical ? names::y : names::x;
@@ -283,14 +288,14 @@ nb::object revolve(Call& c) {
 }
 
 nb::object get_line_function_parameters(Call& c) {
+    auto [self] = c.args<1>();
     Seg l;
     Tol tol;
     double sx, sy, ex, ey;
-    if (read_seg(c, c.self(), l) && fast_tolerances(c, tol) && c.state().holds({Own::Point})) {
+    if (read_seg(c, self, l) && fast_tolerances(c, tol) && c.state().holds({Own::Point})) {
         sx = l.s.x, sy = l.s.y, ex = l.e.x, ey = l.e.y;
     } else {
-        nb::object s = getattr(c.self(), names::start_point),
-                   e = getattr(c.self(), names::end_point);
+        nb::object s = getattr(self, names::start_point), e = getattr(self, names::end_point);
         tol = tolerances(c);
         sx = to_double(getattr(s, names::x)), sy = to_double(getattr(s, names::y));
         ex = to_double(getattr(e, names::x)), ey = to_double(getattr(e, names::y));
@@ -421,7 +426,7 @@ nb::object check_sign_y(Call& c) {
 }
 
 nb::object to_trimesh(Call& c) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     nb::object start = to_tuple(getattr(self, names::orig_start));
     nb::object end = to_tuple(getattr(self, names::orig_end));
     nb::object components = to_list(getattr(self, names::color));

@@ -27,7 +27,7 @@ nb::object init(Call& c) {
 }
 
 nb::object to_trimesh(Call& c) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     nb::object alpha_opacity = getattr(self, opacity);
     const char* mode = isclose(to_double(alpha_opacity), 1.0) ? "OPAQUE" : "BLEND";
     nb::object rgb_values[3];

@@ -30,10 +30,11 @@ nb::object equals(Call& c) {
 }
 
 nb::object repr(Call& c) {
+    auto [self] = c.args<1>();
     nb::object format = make_str(".3e");
     std::string text = "Point(";
     for (int i = 0; i < 3; ++i) {
-        nb::object value = getattr(c.self(), *coordinates_[i]);
+        nb::object value = getattr(self, *coordinates_[i]);
         nb::object formatted = checked(PyObject_Format(value.ptr(), format.ptr()));
         if (i)
             text += ", ";
@@ -43,24 +44,27 @@ nb::object repr(Call& c) {
 }
 
 nb::object get_x(Call& c) {
-    return getattr(c.self(), names::_x);
+    auto [self] = c.args<1>();
+    return getattr(self, names::_x);
 }
 nb::object get_y(Call& c) {
-    return getattr(c.self(), names::_y);
+    auto [self] = c.args<1>();
+    return getattr(self, names::_y);
 }
 nb::object get_z(Call& c) {
-    return getattr(c.self(), names::_z);
+    auto [self] = c.args<1>();
+    return getattr(self, names::_z);
 }
 
 nb::object coordinates(Call& c) {
-    const double v[3] = {to_double(getattr(c.self(), names::x)),
-                         to_double(getattr(c.self(), names::y)),
-                         to_double(getattr(c.self(), names::z))};
+    auto [self] = c.args<1>();
+    const double v[3] = {to_double(getattr(self, names::x)), to_double(getattr(self, names::y)),
+                         to_double(getattr(self, names::z))};
     return arrays::vector(v, 3);
 }
 
 nb::object copy(Call& c) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     return call(type_of(self),
                 {getattr(self, names::_x), getattr(self, names::_y), getattr(self, names::_z)});
 }

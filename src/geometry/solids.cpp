@@ -12,7 +12,8 @@ Name thickness{"_thickness"}, rotation_angle{"_rotation_angle"}, line_attr{"_lin
 
 // Extrusions and tori keep their parts in _children but do not offer them.
 nb::object no_children(Call& c) {
-    nb::object type_name = getattr(type_of(c.self()), names::dunder_name);
+    auto [self] = c.args<1>();
+    nb::object type_name = getattr(type_of(self), names::dunder_name);
     raise(nb::handle(PyExc_AttributeError),
           "'" + to_string(type_name) + "' has no attribute 'children'");
 }
@@ -55,7 +56,8 @@ nb::object line_revolve_init(Call& c) {
 }
 
 nb::object line_revolve_line(Call& c) {
-    return getattr(c.self(), line_attr);
+    auto [self] = c.args<1>();
+    return getattr(self, line_attr);
 }
 
 } // namespace

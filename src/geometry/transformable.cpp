@@ -10,7 +10,8 @@ namespace {
 Name extend_name{"extend"}, append_name{"append"};
 
 nb::object init(Call& c) {
-    init_transformable(c, c.self());
+    auto [self] = c.args<1>();
+    init_transformable(c, self);
     return nb::none();
 }
 
@@ -59,17 +60,19 @@ nb::object group_add(Call& c) {
 }
 
 nb::object group_children(Call& c) {
-    return getattr(c.self(), names::children);
+    auto [self] = c.args<1>();
+    return getattr(self, names::children);
 }
 
 nb::object group_duplicate(Call& c) {
+    auto [self] = c.args<1>();
     nb::object group = lookup(c, Own::Group);
     nb::list copies;
-    for (nb::handle child : getattr(c.self(), names::children))
+    for (nb::handle child : getattr(self, names::children))
         copies.append(is_instance(child, group) ? call_method(child, names::duplicate, {})
                                                 : nb::borrow(child));
     nb::object duplicate = call(group, {copies});
-    setattr(duplicate, names::transformation, getattr(c.self(), names::transformation));
+    setattr(duplicate, names::transformation, getattr(self, names::transformation));
     return duplicate;
 }
 
@@ -78,9 +81,10 @@ nb::object group_name(Call&) {
 }
 
 nb::object group_to_trimesh(Call& c) {
+    auto [self] = c.args<1>();
     nb::object scene = new_scene(c);
     nb::object gltf = c.global(names::GLTF);
-    for (nb::handle child : getattr(c.self(), names::children))
+    for (nb::handle child : getattr(self, names::children))
         add_to_scene(gltf, scene, child);
     return scene;
 }

@@ -22,17 +22,18 @@ nb::object equals(Call& c) {
 }
 
 nb::object repr(Call& c) {
+    auto [self] = c.args<1>();
     std::string text = "Vector(";
     for (int i = 0; i < 3; ++i) {
         if (i)
             text += ", ";
-        text += to_string(getattr(c.self(), *components[i]));
+        text += to_string(getattr(self, *components[i]));
     }
     return make_str(text + ")");
 }
 
 nb::object neg(Call& c) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     nb::object x = negative(getattr(self, names::x));
     nb::object y = negative(getattr(self, names::y));
     nb::object z = negative(getattr(self, names::z));
@@ -71,24 +72,26 @@ nb::object scale_from_left(Call& c) {
 }
 
 nb::object squared_magnitude(Call& c) {
+    auto [self] = c.args<1>();
     nb::object two = nb::int_(2);
     nb::object sum;
     for (Name* n : components) {
-        nb::object sq = checked(PyNumber_Power(getattr(c.self(), *n).ptr(), two.ptr(), Py_None));
+        nb::object sq = checked(PyNumber_Power(getattr(self, *n).ptr(), two.ptr(), Py_None));
         sum = sum.is_valid() ? add(sum, sq) : sq;
     }
     return sum;
 }
 
 nb::object magnitude(Call& c) {
-    const double sq = to_double(getattr(c.self(), names::squared_magnitude));
+    auto [self] = c.args<1>();
+    const double sq = to_double(getattr(self, names::squared_magnitude));
     if (sq < 0.0)
         raise(nb::handle(PyExc_ValueError), "math domain error");
     return make_float(std::sqrt(sq));
 }
 
 nb::object coordinates(Call& c) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     nb::object x = getattr(self, names::x);
     nb::object y = getattr(self, names::y);
     nb::object z = getattr(self, names::z);
@@ -96,7 +99,7 @@ nb::object coordinates(Call& c) {
 }
 
 nb::object normalize(Call& c) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     nb::object m = getattr(self, names::magnitude);
     nb::object r[3];
     for (int i = 0; i < 3; ++i) {
