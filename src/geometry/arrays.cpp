@@ -1,5 +1,7 @@
 #include "arrays.h"
 
+#include "binding/call.h"
+
 #define NPY_NO_DEPRECATED_API NPY_2_0_API_VERSION
 #define PY_ARRAY_UNIQUE_SYMBOL tarnel_geometry_ARRAY_API
 #include <numpy/arrayobject.h>
@@ -9,19 +11,16 @@
 namespace tarnel::geometry::arrays {
 
 void init() {
-    if (_import_array() < 0)
-        throw nb::python_error();
+    binding::checked_status(_import_array());
 }
 
 namespace {
 
 nb::object make(const double* data, int ndim, npy_intp* dims, npy_intp count) {
-    PyObject* arr = PyArray_SimpleNew(ndim, dims, NPY_DOUBLE);
-    if (!arr)
-        throw nb::python_error();
-    std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr)), data,
+    nb::object arr = binding::checked(PyArray_SimpleNew(ndim, dims, NPY_DOUBLE));
+    std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr.ptr())), data,
                 static_cast<size_t>(count) * sizeof(double));
-    return nb::steal(arr);
+    return arr;
 }
 
 } // namespace
@@ -60,11 +59,8 @@ namespace {
 // matrix . vector through numpy's matrix product, the function behind np.dot.
 void product(PyObject* matrix, const double* v, Py_ssize_t n, double* out, Py_ssize_t rows) {
     nb::object column = vector(v, n);
-    PyObject* r = PyArray_MatrixProduct2(matrix, column.ptr(), nullptr);
-    if (!r)
-        throw nb::python_error();
-    nb::object result = nb::steal(r);
-    auto* arr = reinterpret_cast<PyArrayObject*>(r);
+    nb::object result = binding::checked(PyArray_MatrixProduct2(matrix, column.ptr(), nullptr));
+    auto* arr = reinterpret_cast<PyArrayObject*>(result.ptr());
     const char* base = static_cast<const char*>(PyArray_DATA(arr));
     const npy_intp stride = PyArray_STRIDE(arr, 0);
     for (Py_ssize_t i = 0; i < rows; ++i)

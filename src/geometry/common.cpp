@@ -9,15 +9,16 @@ namespace tarnel::geometry {
 
 namespace {
 
-// The objects the module bound, kept for identity tests only (private module state).
-PyObject* own_objects[static_cast<int>(Own::count)] = {};
-
+// The module names of the named slots, in slot order.
 Name own_names[] = {
     Name{"Vector"},
     Name{"Point"},
     Name{"Line"},
     Name{"TransformableObject"},
     Name{"Material"},
+    Name{"Group"},
+    Name{"Revolve"},
+    Name{"LineRevolve"},
     Name{"translation_matrix"},
     Name{"scaling_matrix"},
     Name{"rotation_matrix"},
@@ -33,42 +34,26 @@ Name own_names[] = {
     Name{"calculate_intersection_extended_lines"},
     Name{"calculate_intersection_bounded_line_extended_line"},
 };
-static_assert(std::size(own_names) == static_cast<size_t>(Own::count));
+static_assert(std::size(own_names) == static_cast<size_t>(Own::transformable_init));
+
+Name& own_name(Own which) {
+    return own_names[static_cast<int>(which)];
+}
 
 } // namespace
 
-void set_own(Own which, nb::handle obj) {
-    PyObject*& slot = own_objects[static_cast<int>(which)];
-    Py_XSETREF(slot, Py_NewRef(obj.ptr()));
-}
-
-PyObject* own_object(Own which) {
-    return own_objects[static_cast<int>(which)];
-}
-
 nb::object lookup(Call& c, Own which) {
-    return c.global(own_names[static_cast<int>(which)]);
-}
-
-bool own(Call& c, std::initializer_list<Own> which) {
-    for (Own w : which) {
-        const int i = static_cast<int>(w);
-        if (c.find_global(own_names[i]).ptr() != own_objects[i])
-            return false;
-    }
-    return true;
+    return c.global(own_name(which));
 }
 
 nb::object finish(ClassBuilder& cls, Own which) {
     nb::object obj = cls.finish_and_bind();
-    set_own(which, obj);
+    cls.module().state().keep(which, obj, &own_name(which));
     return obj;
 }
 
 nb::object function(Module& m, const FunctionDef& def, Own which) {
-    nb::object f = m.function(def);
-    set_own(which, f);
-    return f;
+    return m.own_function(def, which, own_name(which));
 }
 
 void raise_fault(Fault fault) {
@@ -86,7 +71,7 @@ void raise_fault(Fault fault) {
         // The float power's report: the errno text of ERANGE.
         errno = ERANGE;
         PyErr_SetFromErrno(PyExc_OverflowError);
-        throw nb::python_error();
+        throw_pending();
     case Fault::Unequal:
         raise(nb::handle(PyExc_ValueError));
     case Fault::None:
@@ -133,14 +118,14 @@ bool read_float_attr(nb::handle obj, Name& name, double& out) {
 
 } // namespace
 
-bool read_point(nb::handle p, Vec3& out) {
-    return Py_TYPE(p.ptr()) == reinterpret_cast<PyTypeObject*>(own_object(Own::Point)) &&
+bool read_point(Call& c, nb::handle p, Vec3& out) {
+    return type_of(p).ptr() == c.state().object(Own::Point) &&
            read_float_attr(p, names::_x, out.x) && read_float_attr(p, names::_y, out.y) &&
            read_float_attr(p, names::_z, out.z);
 }
 
-bool read_seg(nb::handle line, Seg& out) {
-    if (Py_TYPE(line.ptr()) != reinterpret_cast<PyTypeObject*>(own_object(Own::Line)))
+bool read_seg(Call& c, nb::handle line, Seg& out) {
+    if (type_of(line).ptr() != c.state().object(Own::Line))
         return false;
     nb::object attrs[3];
     Name* const wanted[3] = {&names::transformation, &names::orig_start, &names::orig_end};
@@ -153,7 +138,7 @@ bool read_seg(nb::handle line, Seg& out) {
     }
     const nb::object &t = attrs[0], &ps = attrs[1], &pe = attrs[2];
     Vec3 stored[2], placed[2];
-    if (!read_point(ps, stored[0]) || !read_point(pe, stored[1]) ||
+    if (!read_point(c, ps, stored[0]) || !read_point(c, pe, stored[1]) ||
         !arrays::place(t, stored, placed, 2))
         return false;
     out.s = placed[0];
@@ -199,17 +184,33 @@ nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs) {
     return make_iterator(std::make_unique<AttrIterator>(obj, attrs));
 }
 
+namespace {
+
 nb::object xyz_item(Call& c) {
     static Name* const xyz[3] = {&names::x, &names::y, &names::z};
-    return getattr(c.self(), *xyz[list_index(c[1], 3)]);
+    auto [self, index] = c.args<2>();
+    return getattr(self, *xyz[list_index(index, 3)]);
 }
 
 nb::object xyz_iter(Call& c) {
-    return attr_iterator(c.self(), {&names::x, &names::y, &names::z});
+    auto [self] = c.args<1>();
+    return attr_iterator(self, {&names::x, &names::y, &names::z});
+}
+
+} // namespace
+
+void value_protocol(ClassBuilder& cls, Impl equals, Impl repr) {
+    cls.method({"__getitem__", xyz_item, {self_(), arg("index", Ann::int_())}, Ann::float_()})
+        .method({"__iter__", xyz_iter, {self_()}, Ann::expr("Iterator[float]")})
+        .method({"__eq__",
+                 equals,
+                 {self_(), arg("other", Ann::type(&PyBaseObject_Type))},
+                 Ann::bool_()})
+        .method({"__repr__", repr, {self_()}, Ann::str()});
 }
 
 nb::object tolerant_equals(Call& c, Own cls, Name* const (&attrs)[3]) {
-    nb::handle self = c.self(), other = c[1];
+    auto [self, other] = c.args<2>();
     if (!is_instance(other, lookup(c, cls)))
         return nb::borrow(Py_NotImplemented);
     const Tol tol = tolerances(c);
@@ -247,17 +248,9 @@ bool read_numbers(nb::handle seq, double* out, Py_ssize_t n) {
 
 nb::object point_from(Call& c, nb::handle obj) {
     Vec3 p;
-    if (read_point(obj, p))
+    if (read_point(c, obj, p))
         return new_point(c, p.x, p.y, p.z);
-    nb::object cls = lookup(c, Own::Point);
-    nb::object args =
-        PyTuple_CheckExact(obj.ptr()) ? nb::borrow(obj) : nb::steal(PySequence_Tuple(obj.ptr()));
-    if (!args.is_valid())
-        throw nb::python_error();
-    PyObject* r = PyObject_Call(cls.ptr(), args.ptr(), nullptr);
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
+    return call_star(lookup(c, Own::Point), obj);
 }
 
 namespace {
@@ -267,14 +260,12 @@ nb::object constant(Call& c) {
 } // namespace
 
 FunctionDef label(const char* text) {
-    return {"_name", constant, {self_()}, Ann::str(), nullptr, nb::str(text)};
+    return {"_name", constant, {self_()}, Ann::str(), nullptr, make_str(text)};
 }
 
 nb::object not_implemented(Call& c) {
-    nb::object qualname = nb::steal(PyObject_GetAttrString(c.function().ptr(), "__qualname__"));
-    if (!qualname.is_valid())
-        throw nb::python_error();
-    raise(nb::handle(PyExc_NotImplementedError), to_string(qualname) + " is not implemented yet");
+    raise(nb::handle(PyExc_NotImplementedError),
+          to_string(getattr(c.function(), names::qualname)) + " is not implemented yet");
 }
 
 } // namespace tarnel::geometry

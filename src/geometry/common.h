@@ -1,5 +1,5 @@
-// Shared by the class families of tarnel.geometry: interned names, the module's own objects
-// (to tell whether a module name still holds them), calls, and reading points and segments.
+// Shared by the class families of tarnel.geometry: interned names, the slots of the module's own
+// objects in its state, and reading points and segments.
 #pragma once
 
 #include "binding/binding.h"
@@ -25,22 +25,29 @@ inline Name transformation{"_transformation"}, orig_start{"_orig_start_point"},
     dot{"dot"}, mirror{"mirror"}, project_point{"project_point"},
     check_sign_x{"_check_overlap_sign_x"}, check_sign_y{"_check_overlap_sign_y"}, name{"_name"},
     to_trimesh{"_to_trimesh"}, children{"_children"}, uuid_attr{"_uuid"}, init{"__init__"},
-    mul{"__mul__"}, duplicate{"duplicate"}, add_geometry_to_scene{"add_geometry_to_scene"};
+    mul{"__mul__"}, duplicate{"duplicate"}, add_geometry_to_scene{"add_geometry_to_scene"},
+    qualname{"__qualname__"}, dunder_name{"__name__"}, material{"material"}, uuid1{"uuid1"},
+    array{"array"};
 // Module-level names.
 inline Name np{"np"}, math{"math"}, uuid{"uuid"}, copy{"copy"}, trimesh{"trimesh"}, tee{"tee"},
     Color{"Color"}, File{"File"}, rtol{"ISCLOSE_RTOL"}, atol{"ISCLOSE_ATOL"},
-    trimesh_logger{"trimesh_logger"}, Group{"Group"}, GLTF{"_GLTF"}, LineRevolve{"LineRevolve"},
+    trimesh_logger{"trimesh_logger"}, GLTF{"_GLTF"},
     cartesian_to_spherical{"cartesian_to_spherical"}, points_are_coplanar{"points_are_coplanar"};
 } // namespace names
 
-// Module objects that fast paths rely on: a fast path runs only while the module name still
-// holds the object the module bound, otherwise the call goes through whatever is bound now.
+// The slots of the module state. The named ones hold the module's own classes and functions: a
+// fast path runs only while the module name still holds the object the module bound, otherwise
+// the call goes through whatever is bound now. The classes are also what `super()` starts from
+// in their own methods, as a class body's `__class__` is.
 enum class Own : int {
     Vector,
     Point,
     Line,
     TransformableObject,
     Material,
+    Group,
+    Revolve,
+    LineRevolve,
     translation_matrix,
     scaling_matrix,
     rotation_matrix,
@@ -55,20 +62,16 @@ enum class Own : int {
     extended_line_with_y,
     extended_lines,
     bounded_line_extended_line,
-    count
+    // Private: TransformableObject.__init__ as the class was made, which no module name binds.
+    transformable_init,
 };
 
-// Records the object bound under the name of `which`.
-void set_own(Own which, nb::handle obj);
-PyObject* own_object(Own which);
-// What the module name of `which` holds now.
+// What the module name of a named slot holds now.
 nb::object lookup(Call& c, Own which);
-// True when every listed module name holds the module's own object.
-bool own(Call& c, std::initializer_list<Own> which);
 
-// Binds a class built by `cls` and records it; returns it.
+// Binds a class built by `cls` and keeps it as the own object of `which`; returns it.
 nb::object finish(ClassBuilder& cls, Own which);
-// Creates and binds a module function and records it.
+// Creates and binds a module function and keeps it as the own object of `which`.
 nb::object function(Module& m, const FunctionDef& def, Own which);
 
 // Raises the interpreter's exception for a kernel fault.
@@ -88,18 +91,23 @@ nb::object new_point(Call& c, double x, double y, double z = 0.0);
 nb::object new_vector(Call& c, const Vec3& v);
 
 // The coordinates of an instance of the module's own Point holding floats.
-bool read_point(nb::handle p, Vec3& out);
+bool read_point(Call& c, nb::handle p, Vec3& out);
 // The placed end points of an instance of the module's own Line.
-bool read_seg(nb::handle line, Seg& out);
+bool read_seg(Call& c, nb::handle line, Seg& out);
 // Three numbers from a tuple or list holding exactly floats or ints.
 bool read_numbers(nb::handle seq, double* out, Py_ssize_t n);
+
+// line.<point>.<axis>, e.g. line.start_point.x
+inline nb::object coordinate(nb::handle line, Name& point, Name& axis) {
+    return getattr(getattr(line, point), axis);
+}
 
 // A generator-like iterator: reads the attributes when the first item is requested.
 nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs);
 
-// The value classes' indexing and iteration over their public x, y and z.
-nb::object xyz_item(Call& c);
-nb::object xyz_iter(Call& c);
+// The value classes' __getitem__ and __iter__ over their public x, y and z, then their __eq__
+// and __repr__.
+void value_protocol(ClassBuilder& cls, Impl equals, Impl repr);
 
 // The value classes' equality: NotImplemented for an object that is not an instance of `cls`,
 // else whether the three attributes are each close with the module's tolerances.
@@ -108,13 +116,7 @@ nb::object tolerant_equals(Call& c, Own cls, Name* const (&attrs)[3]);
 // Point(*obj) through the module's Point; exact Points and tuples skip the iteration.
 nb::object point_from(Call& c, nb::handle obj);
 
-// Annotations of the declarations: an expression, a forward reference, the trimesh geometry.
-inline Ann e(const char* expr) {
-    return Ann::expr(expr);
-}
-inline Ann ref(const char* name) {
-    return Ann::text_ref(name);
-}
+// The annotation of the `_to_trimesh` members.
 inline Ann trimesh_geometry() {
     return Ann::expr("trimesh.parent.Geometry3D");
 }
@@ -128,9 +130,5 @@ inline FunctionDef todo(const char* name, std::vector<Param> params, Ann ret = {
 }
 // The `_name` property body: the constant label kept as the function's data.
 FunctionDef label(const char* text);
-// The annotation float without the conversion on entry.
-inline Ann float_unconverted() {
-    return Ann::object(reinterpret_cast<PyObject*>(&PyFloat_Type));
-}
 
 } // namespace tarnel::geometry

@@ -14,29 +14,28 @@ const Ann& point_like() {
 } // namespace
 
 void bind_arc(Module& m) {
-    nb::object black = m.globals()["Color"].attr("black")();
     ClassBuilder cls(m, "Arc", {m.globals()["TransformableObject"]});
-    cls.method(
-           todo("__init__",
-                {self_(), arg("centre_point", point_like()), arg("start_point", point_like()),
-                 arg("end_point", point_like()), arg("short_arc", Ann::bool_()).def(true),
-                 kwonly("n_segments", Ann::int_()).def(30), kwonly("color", e("Color")).def(black)},
-                Ann::none(),
-                "A circular arc of constant radius in the x-y plane.\n\n"
-                ":param centre_point: centre point of the arc, in the x-y plane.\n"
-                ":param start_point: start point, in the x-y plane, at the radius.\n"
-                ":param end_point: end point, in the x-y plane, at the same radius.\n"
-                ":param short_arc: True for an arc angle smaller than pi, False for one "
-                "larger than pi; a clockwise rotation creates an outward surface.\n"
-                ":param n_segments: number of discrete segments.\n"
-                ":param color: visualisation colour.\n"))
+    cls.method(todo("__init__",
+                    {self_(), arg("centre_point", point_like()), arg("start_point", point_like()),
+                     arg("end_point", point_like()), arg("short_arc", Ann::bool_()).def(true),
+                     kwonly("n_segments", Ann::int_()).def(30),
+                     kwonly("color", Ann::expr("Color")).def_expr("Color.black()")},
+                    Ann::unannotated(),
+                    "A circular arc of constant radius in the x-y plane.\n\n"
+                    ":param centre_point: centre point of the arc, in the x-y plane.\n"
+                    ":param start_point: start point, in the x-y plane, at the radius.\n"
+                    ":param end_point: end point, in the x-y plane, at the same radius.\n"
+                    ":param short_arc: True for an arc angle smaller than pi, False for one "
+                    "larger than pi; a clockwise rotation creates an outward surface.\n"
+                    ":param n_segments: number of discrete segments.\n"
+                    ":param color: visualisation colour.\n"))
         .property(label("arc"))
         .property(todo("radius", {self_()}, Ann::float_()))
-        .property(todo("centre_point", {self_()}, e("Point")))
-        .property(todo("start_point", {self_()}, e("Point")))
-        .property(todo("end_point", {self_()}, e("Point")))
+        .property(todo("centre_point", {self_()}, Ann::expr("Point")))
+        .property(todo("start_point", {self_()}, Ann::expr("Point")))
+        .property(todo("end_point", {self_()}, Ann::expr("Point")))
         .property(todo("n_segments", {self_()}, Ann::int_()))
-        .property(todo("theta1_theta2", {self_()}, e("Tuple[float, float]"),
+        .property(todo("theta1_theta2", {self_()}, Ann::expr("Tuple[float, float]"),
                        "Angles of the end point (theta1) and of the start point (theta2) with "
                        "respect to the x-axis, in radians."))
         .property(todo("theta1", {self_()}, Ann::float_(),
@@ -44,19 +43,21 @@ void bind_arc(Module& m) {
         .property(todo("theta2", {self_()}, Ann::float_(),
                        "Angle of the start point with respect to the x-axis, in radians."))
         .property(todo("short_arc", {self_()}, Ann::bool_()))
-        .property(todo("geometries", {self_()}, e("Tuple[Point, Point, Point]"),
+        .property(todo("geometries", {self_()}, Ann::expr("Tuple[Point, Point, Point]"),
                        "Internal (private for the documentation)."))
         .property(todo("angle", {self_()}, Ann::float_(),
                        "Absolute angle of the arc in radians: the difference between theta1 and "
                        "theta2."))
         .property(todo("length", {self_()}, Ann::float_(), "Arc length."))
-        .method(todo("discretize", {self_(), arg("num", Ann::int_()).def(2)}, e("List[Point]"),
+        .method(todo("discretize", {self_(), arg("num", Ann::int_()).def(2)},
+                     Ann::expr("List[Point]"),
                      "A discrete representation of the arc as a list of points.\n\n"
                      ":param num: number of points, larger than 1.\n"))
         .method(todo("revolve",
                      {self_(), kwonly("rotation_angle", Ann::float_()).def_none(),
-                      kwonly("material", e("Material")).def_none(), starstar("kwargs", e("Any"))},
-                     ref("ArcRevolve"),
+                      kwonly("material", Ann::expr("Material")).def_none(),
+                      starstar("kwargs", Ann::expr("Any"))},
+                     Ann::text_ref("ArcRevolve"),
                      "The arc revolved about the global y-axis.\n\n"
                      ":param rotation_angle: angle by the right-hand rule, the rotation starting "
                      "in positive z-direction, in radians; a full turn (2 pi) when not given.\n"
@@ -69,15 +70,15 @@ void bind_triangle(Module& m) {
     ClassBuilder cls(m, "Triangle", {},
                      "A triangle created from three three-dimensional vertices.");
     cls.method(todo("__init__",
-                    {self_(), arg("point1", e("Point")), arg("point2", e("Point")),
-                     arg("point3", e("Point"))},
-                    Ann::none(),
+                    {self_(), arg("point1", Ann::expr("Point")), arg("point2", Ann::expr("Point")),
+                     arg("point3", Ann::expr("Point"))},
+                    Ann::unannotated(),
                     ":param point1: first vertex.\n:param point2: second vertex.\n"
                     ":param point3: third vertex.\n"))
         .method(todo("area", {self_()}, Ann::float_(), "Area of the triangle."))
-        .property(todo("centroid", {self_()}, e("Tuple[float, float, float]"),
+        .property(todo("centroid", {self_()}, Ann::expr("Tuple[float, float, float]"),
                        "Centroid (X, Y, Z) of the triangle."))
-        .property(todo("moment_of_inertia", {self_()}, e("Tuple[float, float]"),
+        .property(todo("moment_of_inertia", {self_()}, Ann::expr("Tuple[float, float]"),
                        "Moments of inertia (Ix, Iy), in the x-y plane only."))
         .method(todo("__repr__", {self_()}, Ann::str()));
     cls.finish_and_bind();
@@ -94,55 +95,55 @@ void bind_rd_wgs_converter(Module& m) {
         .attr("Y0", nb::int_(463000))
         .attr("phi0", nb::float_(52.1551744))
         .attr("lam0", nb::float_(5.38720621))
-        .static_method(todo("from_rd_to_wgs", {posonly("coords", e("Tuple[float, float]"))},
-                            e("List[float]"),
+        .static_method(todo("from_rd_to_wgs", {posonly("coords", Ann::expr("Tuple[float, float]"))},
+                            Ann::expr("List[float]"),
                             "Converts RD coordinates (x, y) to WGS coordinates [latitude, "
                             "longitude]."))
-        .static_method(todo("from_wgs_to_rd", {posonly("coords", e("Tuple[float, float]"))},
-                            e("List[float]"),
+        .static_method(todo("from_wgs_to_rd", {posonly("coords", Ann::expr("Tuple[float, float]"))},
+                            Ann::expr("List[float]"),
                             "Converts WGS coordinates (latitude, longitude) to RD coordinates "
                             "[x, y]."));
     cls.finish_and_bind();
 }
 
 void bind_coordinate_conversions(Module& m) {
-    const Ann triple = e("Tuple[float, float, float]");
+    const Ann triple = Ann::expr("Tuple[float, float, float]");
     m.function(todo("spherical_to_cartesian", {posonly("spherical_coordinates", triple)},
-                    e("np.ndarray"),
+                    Ann::expr("np.ndarray"),
                     "Spherical coordinates (r, theta, phi) in the ISO (physics) convention to "
                     "Cartesian coordinates (x, y, z)."));
     m.function(todo("cartesian_to_spherical", {posonly("cartesian_coordinates", triple)},
-                    e("np.ndarray"),
+                    Ann::expr("np.ndarray"),
                     "Cartesian coordinates (x, y, z) to spherical coordinates (r, theta, phi) in "
                     "the ISO (physics) convention."));
     m.function(todo("cylindrical_to_cartesian", {posonly("cylindrical_coordinates", triple)},
-                    e("np.ndarray"),
+                    Ann::expr("np.ndarray"),
                     "Cylindrical coordinates (rho, phi, z) in the ISO convention, with the "
                     "Cartesian x-y plane as reference plane and the z-axis as cylinder axis, to "
                     "Cartesian coordinates (x, y, z)."));
     m.function(todo("cartesian_to_cylindrical", {posonly("cartesian_coordinates", triple)},
-                    e("np.ndarray"),
+                    Ann::expr("np.ndarray"),
                     "Cartesian coordinates (x, y, z) to cylindrical coordinates (rho, phi, z), "
                     "phi between -pi and +pi."));
 }
 
 void bind_circumference_is_clockwise(Module& m) {
-    m.function(todo("circumference_is_clockwise", {posonly("circumference", e("List[Point]"))},
-                    Ann::bool_(),
+    m.function(todo("circumference_is_clockwise",
+                    {posonly("circumference", Ann::expr("List[Point]"))}, Ann::bool_(),
                     "The direction of a circumference in the x-y plane: True if clockwise, False "
                     "if counter-clockwise."));
 }
 
 void bind_polygon(Module& m) {
-    const Ann points = e("List[Point]");
-    const Ann point = e("Point");
+    const Ann points = Ann::expr("List[Point]");
+    const Ann point = Ann::expr("Point");
     ClassBuilder cls(m, "Polygon", {m.globals()["TransformableObject"]});
     cls.method(todo("__init__",
                     {self_(), arg("points", points),
                      kwonly("surface_orientation", Ann::bool_()).def(false),
-                     kwonly("material", e("Material")).def_none(),
+                     kwonly("material", Ann::expr("Material")).def_none(),
                      kwonly("skip_duplicate_vertices_check", Ann::bool_()).def(false)},
-                    Ann::none(),
+                    Ann::unannotated(),
                     "A closed two-dimensional polygon without holes in the x-y plane.\n\n"
                     ":param points: the profile, closed automatically: the start point is not "
                     "repeated at the end; only x and y count.\n"
@@ -152,7 +153,7 @@ void bind_polygon(Module& m) {
                     ":param material: optional material.\n"
                     ":param skip_duplicate_vertices_check: True to keep duplicate vertices when "
                     "the triangles are serialised, which can save time.\n"))
-        .method(todo("_verify", {self_()}, Ann::object(Py_None)))
+        .method(todo("_verify", {self_()}, Ann::returns_none()))
         .static_method(todo("_is_simple", {posonly("points", points)}, Ann::bool_(),
                             "Whether the polygon is simple: no two of its lines intersect. Every "
                             "pair of lines is compared, which is accepted for the small polygons "
@@ -160,14 +161,14 @@ void bind_polygon(Module& m) {
         .method(todo("has_clockwise_circumference", {self_()}, Ann::bool_(),
                      "True if the input points run clockwise, False if counter-clockwise."))
         .property(todo("cross_sectional_area", {self_()}, Ann::float_()))
-        .property(todo("centroid", {self_()}, e("Tuple[float, float]"), "Centroid (X, Y)."))
-        .property(todo("moment_of_inertia", {self_()}, e("Tuple[float, float]"),
+        .property(todo("centroid", {self_()}, Ann::expr("Tuple[float, float]"), "Centroid (X, Y)."))
+        .property(todo("moment_of_inertia", {self_()}, Ann::expr("Tuple[float, float]"),
                        "Moments of inertia (Ix, Iy) in the x-y plane."))
         .method(todo("extrude",
-                     {self_(), arg("line", e("Line")),
+                     {self_(), arg("line", Ann::expr("Line")),
                       kwonly("profile_rotation", Ann::float_()).def(0.0),
-                      kwonly("material", e("Material")).def_none()},
-                     e("Extrusion"),
+                      kwonly("material", Ann::expr("Material")).def_none()},
+                     Ann::expr("Extrusion"),
                      "Extrudes the polygon in the direction of the line, whose length gives the "
                      "thickness; the polygon must be defined clockwise.\n\n"
                      ":param profile_rotation: rotation of the profile about the z-axis, in "
@@ -188,50 +189,52 @@ void bind_polygon(Module& m) {
                             "The barycentric coefficients of `p`, with a small tolerance against "
                             "a vanishing denominator."))
         .method(todo("_get_ear", {self_(), arg("circumference", points)},
-                     e("Tuple[Triangle, list]"),
+                     Ann::expr("Tuple[Triangle, list]"),
                      "Cuts one triangle (the ear) off the circumference, which must run "
                      "counter-clockwise and not be closed, and gives it with the circumference "
                      "that remains."))
-        .method(todo("_triangulate_by_earclipping", {self_()}, e("List[Triangle]"),
+        .method(todo("_triangulate_by_earclipping", {self_()}, Ann::expr("List[Triangle]"),
                      "Splits the simple polygon into triangles by ear clipping."))
         .method(todo("_triangle_vertices_and_faces", {self_()},
-                     e("Tuple[List[List[float]], List[List[int]]]"),
+                     Ann::expr("Tuple[List[List[float]], List[List[int]]]"),
                      "The vertices and faces of all triangles after triangulation, the faces in "
                      "clockwise orientation."))
-        .method(todo("_triangles", {self_()}, e("List[Triangle]"), "The triangles as objects."))
-        .method(todo("_check_duplicate_points", {self_()}, Ann::object(Py_None)))
+        .method(
+            todo("_triangles", {self_()}, Ann::expr("List[Triangle]"), "The triangles as objects."))
+        .method(todo("_check_duplicate_points", {self_()}, Ann::returns_none()))
         .property(label("polygon"))
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
     cls.finish_and_bind();
 }
 
 void bind_polyline(Module& m) {
-    nb::object black = m.globals()["Color"].attr("black")();
-    const Ann self_ann = ref("Polyline");
-    const Ann coordinate = e("Optional[float]");
-    const Ann point = e("Point");
+    const Ann self_ann = Ann::text_ref("Polyline");
+    const Ann coordinate = Ann::expr("Optional[float]");
+    const Ann point = Ann::expr("Point");
     ClassBuilder cls(m, "Polyline", {m.globals()["TransformableObject"]});
-    cls.method(
-           todo("__init__",
-                {self_(), arg("points", e("List[Point]")), kwonly("color", e("Color")).def(black)},
-                Ann::none(),
-                "A polyline made of straight line segments.\n\n"
-                "It is immutable: every operation that changes a polyline returns a changed "
-                "copy. The points may contain duplicates; the `lines` of the polyline leave "
-                "out the zero-length segments between them.\n\n"
-                ":param points: the points of the polyline.\n"
-                ":param color: visualisation colour.\n"))
+    cls.method(todo("__init__",
+                    {self_(), arg("points", Ann::expr("List[Point]")),
+                     kwonly("color", Ann::expr("Color")).def_expr("Color.black()")},
+                    Ann::unannotated(),
+                    "A polyline made of straight line segments.\n\n"
+                    "It is immutable: every operation that changes a polyline returns a changed "
+                    "copy. The points may contain duplicates; the `lines` of the polyline leave "
+                    "out the zero-length segments between them.\n\n"
+                    ":param points: the points of the polyline.\n"
+                    ":param color: visualisation colour.\n"))
         .property(label("polyline"))
-        .property(todo("points", {self_()}, e("List[Point]")))
-        .class_method(todo("_deserialize", {cls_(), arg("points", e("List[dict]"))}, self_ann))
-        .class_method(todo("from_lines", {cls_(), arg("lines", e("Sequence[Line]"))}, self_ann,
+        .property(todo("points", {self_()}, Ann::expr("List[Point]")))
+        .class_method(
+            todo("_deserialize", {cls_(), arg("points", Ann::expr("List[dict]"))}, self_ann))
+        .class_method(todo("from_lines", {cls_(), arg("lines", Ann::expr("Sequence[Line]"))},
+                           self_ann,
                            "A polyline from lines; the end of each line must coincide with the "
                            "start of the next."))
         .method(todo("is_equal_to", {self_(), arg("other", self_ann)}, Ann::bool_(),
                      "Whether all points of this polyline coincide with those of the other."))
         .property(todo("start_point", {self_()}, point, "The first point."))
         .property(todo("end_point", {self_()}, point, "The last point."))
-        .property(todo("lines", {self_()}, e("List[Line]"),
+        .property(todo("lines", {self_()}, Ann::expr("List[Line]"),
                        "The lines connecting the points, skipping those between coincident "
                        "points."))
         .property(todo("x_min", {self_()}, coordinate, "The lowest x-coordinate present."))
@@ -241,7 +244,7 @@ void bind_polyline(Module& m) {
         .property(todo("z_min", {self_()}, coordinate, "The lowest z-coordinate present."))
         .property(todo("z_max", {self_()}, coordinate, "The highest z-coordinate present."))
         .method(todo("get_reversed_polyline", {self_()}, self_ann))
-        .method(todo("serialize", {self_()}, e("List[dict]"),
+        .method(todo("serialize", {self_()}, Ann::expr("List[dict]"),
                      "One mapping of the x- and y-coordinate per point, ready for JSON."))
         .method(todo("filter_duplicate_points", {self_()}, self_ann,
                      "A new polyline without the second of two coinciding consecutive points."))
@@ -254,22 +257,24 @@ void bind_polyline(Module& m) {
                      ":param strict: False to accept equal y-coordinates of neighbouring "
                      "points.\n"))
         .method(todo("intersections_with_polyline", {self_(), arg("other_polyline", self_ann)},
-                     e("List[Point]"), "The intersections, ordered along this polyline."))
+                     Ann::expr("List[Point]"), "The intersections, ordered along this polyline."))
         .method(todo("intersections_with_x_location", {self_(), arg("x", Ann::float_())},
-                     e("List[Point]"),
+                     Ann::expr("List[Point]"),
                      "The intersections, ordered from the start to the end of this polyline."))
         .method(todo("point_is_on_polyline", {self_(), arg("point", point)}, Ann::bool_()))
         .method(todo("get_polyline_between",
                      {self_(), arg("start_point", point), arg("end_point", point),
                       arg("inclusive", Ann::bool_()).def(false)},
                      self_ann))
-        .method(todo("find_overlaps", {self_(), arg("other", self_ann)}, e("List['Polyline']"),
+        .method(todo("find_overlaps", {self_(), arg("other", self_ann)},
+                     Ann::expr("List['Polyline']"),
                      "The overlapping regions, each pointing in the direction of this "
                      "polyline."))
         .method(todo("combine_with", {self_(), arg("other", self_ann)}, self_ann))
         .static_method(todo("_concatenate",
                             {arg("polyline_1", self_ann), arg("polyline_2", self_ann)}, self_ann))
-        .method(todo("split", {self_(), arg("point", point)}, e("Tuple['Polyline', 'Polyline']"),
+        .method(todo("split", {self_(), arg("point", point)},
+                     Ann::expr("Tuple['Polyline', 'Polyline']"),
                      "The parts before and after the point."))
         .class_method(todo("get_lowest_or_highest_profile_x",
                            {cls_(), arg("profile_1", self_ann), arg("profile_2", self_ann),
@@ -285,8 +290,8 @@ void bind_polyline(Module& m) {
 }
 
 void bind_geographic(Module& m) {
-    const Ann any = e("Any");
-    const Ann points = e("List['GeoPoint']");
+    const Ann any = Ann::expr("Any");
+    const Ann points = Ann::expr("List['GeoPoint']");
     ClassBuilder point(m, "GeoPoint", {},
                        "A geographical point on the Earth's surface, given by a latitude and "
                        "longitude pair.\n\n"
@@ -294,14 +299,14 @@ void bind_geographic(Module& m) {
                        "GeoPointField.");
     point
         .method(todo("__init__", {self_(), arg("lat", Ann::float_()), arg("lon", Ann::float_())},
-                     Ann::none(),
+                     Ann::unannotated(),
                      ":param lat: latitude, between -90 and 90 degrees.\n"
                      ":param lon: longitude, between -180 and 180 degrees.\n"))
         .method(todo("__eq__", {self_(), arg("other", any)}, Ann::bool_()))
         .method(todo("__repr__", {self_()}, Ann::str()))
-        .class_method(todo("from_rd", {cls_(), arg("coords", e("Tuple[float, float]"))},
-                           ref("GeoPoint"), "A point from RD coordinates (x, y)."))
-        .property(todo("rd", {self_()}, e("Tuple[float, float]"),
+        .class_method(todo("from_rd", {cls_(), arg("coords", Ann::expr("Tuple[float, float]"))},
+                           Ann::text_ref("GeoPoint"), "A point from RD coordinates (x, y)."))
+        .property(todo("rd", {self_()}, Ann::expr("Tuple[float, float]"),
                        "The RD representation (x, y) of the point."));
     point.finish_and_bind();
 
@@ -311,8 +316,8 @@ void bind_geographic(Module& m) {
                           "Applications create it directly or receive it from a "
                           "GeoPolylineField.");
     polyline
-        .method(todo("__init__", {self_(), star("points", e("GeoPoint"))}, Ann::none(),
-                     ":param points: at least two points.\n"))
+        .method(todo("__init__", {self_(), star("points", Ann::expr("GeoPoint"))},
+                     Ann::unannotated(), ":param points: at least two points.\n"))
         .method(todo("__eq__", {self_(), arg("other", any)}, Ann::bool_()))
         .method(todo("__repr__", {self_()}, Ann::str()))
         .property(todo("points", {self_()}, points));
@@ -323,7 +328,8 @@ void bind_geographic(Module& m) {
                          "GeoPoints.\n\n"
                          "Applications create it directly or receive it from a GeoPolygonField.");
     polygon
-        .method(todo("__init__", {self_(), star("points", e("GeoPoint"))}, Ann::none(),
+        .method(todo("__init__", {self_(), star("points", Ann::expr("GeoPoint"))},
+                     Ann::unannotated(),
                      ":param points: at least three points; the polygon is closed automatically, "
                      "so the start point need not be added at the end.\n"))
         .method(todo("__eq__", {self_(), arg("other", any)}, Ann::bool_()))

@@ -8,7 +8,7 @@ namespace tarnel::geometry {
 // self._transformation = translation_matrix((0, 0, 0))
 void init_transformable(Call& c, nb::handle self);
 // Whether TransformableObject.__init__ is still the module's own.
-bool transformable_init_is_own();
+bool transformable_init_is_own(Call& c);
 
 // trimesh.Scene(base_frame=uuid.uuid4().hex)
 nb::object new_scene(Call& c);

@@ -24,7 +24,7 @@ nb::object label(nb::handle name) {
 
 // The node label travels as node metadata, which trimesh writes as the glTF node's extras.
 nb::object add_geometry_to_scene(Call& c) {
-    nb::handle scene = c[0], geom = c[1], name = c[2], matrix_value = c[3];
+    auto [scene, geom, name, matrix_value] = c.args<4>();
     nb::object scene_cls = getattr(c.global(names::trimesh), Scene);
     nb::object result;
     if (is_instance(geom, scene_cls)) {
@@ -50,7 +50,7 @@ nb::object add_geometry_to_scene(Call& c) {
 }
 
 nb::object to_gltf(Call& c) {
-    nb::handle cls = c[0], objects = c[1];
+    auto [cls, objects] = c.args<2>();
     nb::object logger = c.global(names::trimesh_logger);
     nb::object previous = getattr(logger, disabled);
     setattr(logger, disabled, nb::bool_(true));

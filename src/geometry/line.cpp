@@ -13,103 +13,92 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name nan_name{"nan"}, dot_name{"dot"}, load_path{"load_path"}, colors{"colors"},
-    material_kw{"material"}, normalize_kw{"normalize"}, array_name{"array"};
-
-PyObject* line_cls = nullptr;
+Name nan_name{"nan"}, load_path{"load_path"}, colors{"colors"};
 
 // The fast path's view of self: its placed end points.
 bool fast(Call& c, nb::handle line, Seg& seg, Tol& tol) {
-    return read_seg(line, seg) && fast_tolerances(c, tol) && own(c, {Own::Point, Own::Vector});
+    return read_seg(c, line, seg) && fast_tolerances(c, tol) &&
+           c.state().holds({Own::Point, Own::Vector});
 }
 
 Vec3 delta(const Seg& l) {
     return {l.e.x - l.s.x, l.e.y - l.s.y, l.e.z - l.s.z};
 }
 
-double attr_double(nb::handle obj, Name& name) {
-    return to_double(getattr(obj, name));
-}
-
 nb::object placed(Call& c, Name& stored) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     nb::object matrix = getattr(self, names::transformation);
     nb::object point = getattr(self, stored);
     Vec3 original, placed_point;
-    if (read_point(point, original) && arrays::place(matrix, &original, &placed_point, 1))
+    if (read_point(c, point, original) && arrays::place(matrix, &original, &placed_point, 1))
         return new_point(c, placed_point.x, placed_point.y, placed_point.z);
     nb::list column;
     column.append(getattr(point, names::x));
     column.append(getattr(point, names::y));
     column.append(getattr(point, names::z));
     column.append(nb::int_(1));
-    nb::object r = call(getattr(c.global(names::np), dot_name), {matrix, column});
+    nb::object r = call(getattr(c.global(names::np), names::dot), {matrix, column});
     nb::object items[3];
-    for (int i = 0; i < 3; ++i) {
-        PyObject* item = PySequence_GetItem(r.ptr(), i);
-        if (!item)
-            throw nb::python_error();
-        items[i] = nb::steal(item);
-    }
+    for (int i = 0; i < 3; ++i)
+        items[i] = checked(PySequence_GetItem(r.ptr(), i));
     return call(lookup(c, Own::Point), {items[0], items[1], items[2]});
 }
 
 bool points_equal(Call& c, nb::handle a, nb::handle b) {
     Vec3 pa, pb;
     Tol tol;
-    if (read_point(a, pa) && read_point(b, pb) && own(c, {Own::Point}) && fast_tolerances(c, tol))
+    if (read_point(c, a, pa) && read_point(c, b, pb) && c.state().holds({Own::Point}) &&
+        fast_tolerances(c, tol))
         return kernels::equal(pa, pb, tol);
     return eq(a, b);
 }
 
 nb::object init(Call& c) {
-    nb::handle self = c.self();
-    if (Py_TYPE(self.ptr()) == reinterpret_cast<PyTypeObject*>(line_cls) &&
-        transformable_init_is_own())
+    auto [self, start_point, end_point, color] = c.args<4>();
+    nb::handle line_cls = c.state().object(Own::Line);
+    if (type_of(self).is(line_cls) && transformable_init_is_own(c))
         init_transformable(c, self);
     else
         call(super_attr(line_cls, self, names::init), {});
-    nb::object start = point_from(c, c[1]);
-    nb::object end = point_from(c, c[2]);
+    nb::object start = point_from(c, start_point);
+    nb::object end = point_from(c, end_point);
     if (points_equal(c, start, end))
         raise(nb::handle(PyExc_ValueError), "Start and end point may not coincide");
     setattr(self, names::orig_start, start);
     setattr(self, names::orig_end, end);
-    setattr(self, names::color, c[3]);
+    setattr(self, names::color, color);
     return nb::none();
 }
 
 nb::object name(Call&) {
-    return nb::str("line");
+    return make_str("line");
 }
 
 nb::object getitem(Call& c) {
-    return getattr(c.self(), list_index(c[1], 2) == 0 ? names::start_point : names::end_point);
+    auto [self, index] = c.args<2>();
+    return getattr(self, list_index(index, 2) == 0 ? names::start_point : names::end_point);
 }
 
 nb::object iter(Call& c) {
-    return attr_iterator(c.self(), {&names::start_point, &names::end_point});
+    auto [self] = c.args<1>();
+    return attr_iterator(self, {&names::start_point, &names::end_point});
 }
 
 nb::object equals(Call& c) {
-    nb::handle self = c.self(), other = c[1];
+    auto [self, other] = c.args<2>();
     if (!is_instance(other, lookup(c, Own::Line)))
         return nb::borrow(Py_NotImplemented);
     Seg a, b;
     Tol tol;
-    if (read_seg(self, a) && read_seg(other, b) && own(c, {Own::Point}) && fast_tolerances(c, tol))
+    if (read_seg(c, self, a) && read_seg(c, other, b) && c.state().holds({Own::Point}) &&
+        fast_tolerances(c, tol))
         return nb::bool_(kernels::equal(a.s, b.s, tol) && kernels::equal(a.e, b.e, tol));
-    nb::object first = nb::steal(PyObject_RichCompare(
-        getattr(self, names::start_point).ptr(), getattr(other, names::start_point).ptr(), Py_EQ));
-    if (!first.is_valid())
-        throw nb::python_error();
+    nb::object start = getattr(self, names::start_point);
+    nb::object first = rich_compare(start, getattr(other, names::start_point), Py_EQ);
     if (!truth(first))
         return first;
-    nb::object second = nb::steal(PyObject_RichCompare(
-        getattr(self, names::end_point).ptr(), getattr(other, names::end_point).ptr(), Py_EQ));
-    if (!second.is_valid())
-        throw nb::python_error();
-    return second;
+    nb::object end = getattr(self, names::end_point);
+    return rich_compare(end, getattr(other, names::end_point), Py_EQ);
 }
 
 nb::object start_point(Call& c) {
@@ -120,73 +109,65 @@ nb::object end_point(Call& c) {
 }
 
 nb::object direction_of(nb::handle self, bool normalized) {
-    return call_kw(getattr(self, names::direction), {}, {{normalize_kw, nb::bool_(normalized)}});
+    return call_kw(getattr(self, names::direction), {},
+                   {{names::normalize, nb::bool_(normalized)}});
 }
 
 nb::object length(Call& c) {
+    auto [self] = c.args<1>();
     Seg l;
     Tol tol;
-    if (fast(c, c.self(), l, tol)) {
+    if (fast(c, self, l, tol)) {
         Fault fault = Fault::None;
         const double m = kernels::magnitude(delta(l), fault);
         check(fault);
         return make_float(m);
     }
-    return getattr(direction_of(c.self(), false), names::magnitude);
+    return getattr(direction_of(self, false), names::magnitude);
 }
 
 nb::object direction(Call& c) {
+    auto [self, normalize] = c.args<2>();
     Seg l;
     Tol tol;
-    const bool normalized = truth(c[1]);
-    if (fast(c, c.self(), l, tol)) {
+    const bool normalized = truth(normalize);
+    if (fast(c, self, l, tol)) {
         Fault fault = Fault::None;
         const Vec3 d = normalized ? kernels::normalize(delta(l), fault) : delta(l);
         check(fault);
         return new_vector(c, d);
     }
-    nb::object start = getattr(c.self(), names::start_point);
-    nb::object v = call_method(start, names::vector_to, {getattr(c.self(), names::end_point)});
+    nb::object start = getattr(self, names::start_point);
+    nb::object v = call_method(start, names::vector_to, {getattr(self, names::end_point)});
     return normalized ? call_method(v, names::normalize, {}) : v;
 }
 
 nb::object collinear(Call& c) {
-    nb::handle self = c.self();
-    nb::object p = point_from(c, c[1]);
+    auto [self, point_like] = c.args<2>();
+    nb::object p = point_from(c, point_like);
     Seg l;
     Tol tol;
     Vec3 point;
-    if (fast(c, self, l, tol) && read_point(p, point)) {
+    if (fast(c, self, l, tol) && read_point(c, p, point)) {
         Fault fault = Fault::None;
         const bool r = kernels::collinear(l, point, tol, fault);
         check(fault);
         return nb::bool_(r);
     }
     nb::object start = getattr(self, names::start_point);
-    const int differs = PyObject_RichCompareBool(start.ptr(), p.ptr(), Py_NE);
-    if (differs < 0)
-        throw nb::python_error();
-    nb::object from = differs ? start : getattr(self, names::end_point);
+    nb::object from = compare(start, p, Py_NE) ? start : getattr(self, names::end_point);
     nb::object vec = call_method(call_method(from, names::vector_to, {p}), names::normalize, {});
     nb::object dir = call_method(self, names::direction, {});
-    nb::object same = nb::steal(PyObject_RichCompare(dir.ptr(), vec.ptr(), Py_EQ));
-    if (!same.is_valid())
-        throw nb::python_error();
+    nb::object same = rich_compare(dir, vec, Py_EQ);
     if (truth(same))
         return same;
-    nb::object negated = nb::steal(PyNumber_Negative(vec.ptr()));
-    if (!negated.is_valid())
-        throw nb::python_error();
-    nb::object opposite = nb::steal(PyObject_RichCompare(dir.ptr(), negated.ptr(), Py_EQ));
-    if (!opposite.is_valid())
-        throw nb::python_error();
-    return opposite;
+    return rich_compare(dir, negative(vec), Py_EQ);
 }
 
 // The point argument of project_point and distance_to_point: read by index, not converted.
-bool read_indexed(nb::handle point, Vec3& p) {
+bool read_indexed(Call& c, nb::handle point, Vec3& p) {
     double v[3];
-    if (read_point(point, p))
+    if (read_point(c, point, p))
         return true;
     if (!read_numbers(point, v, 3))
         return false;
@@ -194,40 +175,36 @@ bool read_indexed(nb::handle point, Vec3& p) {
     return true;
 }
 
-nb::object project_point(Call& c) {
-    nb::handle self = c.self(), point = c[1];
+// The fast path of project_point and distance_to_point: the point and its projection.
+bool fast_projection(Call& c, nb::handle self, nb::handle point, Vec3& p, Vec3& projected) {
     Seg l;
     Tol tol;
-    Vec3 p;
-    if (fast(c, self, l, tol) && read_indexed(point, p)) {
-        Fault fault = Fault::None;
-        const Vec3 r = kernels::project_point(l, p, fault);
-        check(fault);
+    if (!fast(c, self, l, tol) || !read_indexed(c, point, p))
+        return false;
+    Fault fault = Fault::None;
+    projected = kernels::project_point(l, p, fault);
+    check(fault);
+    return true;
+}
+
+nb::object project_point(Call& c) {
+    auto [self, point] = c.args<2>();
+    Vec3 p, r;
+    if (fast_projection(c, self, point, p, r))
         return new_point(c, r.x, r.y, r.z);
-    }
     nb::object dir = call_method(self, names::direction, {});
     nb::object start = getattr(self, names::start_point);
     nb::object projection =
         call_method(dir, names::dot, {call_method(start, names::vector_to, {point})});
-    nb::object scaled = nb::steal(PyNumber_Multiply(projection.ptr(), dir.ptr()));
-    if (!scaled.is_valid())
-        throw nb::python_error();
-    nb::object moved =
-        nb::steal(PyNumber_Add(scaled.ptr(), getattr(self, names::start_point).ptr()));
-    if (!moved.is_valid())
-        throw nb::python_error();
-    return point_from(c, moved);
+    nb::object scaled = multiply(projection, dir);
+    return point_from(c, add(scaled, getattr(self, names::start_point)));
 }
 
 nb::object distance_to_point(Call& c) {
-    nb::handle self = c.self(), point = c[1];
-    Seg l;
-    Tol tol;
-    Vec3 p;
-    if (fast(c, self, l, tol) && read_indexed(point, p)) {
+    auto [self, point] = c.args<2>();
+    Vec3 p, r;
+    if (fast_projection(c, self, point, p, r)) {
         Fault fault = Fault::None;
-        const Vec3 r = kernels::project_point(l, p, fault);
-        check(fault);
         const double d = kernels::magnitude({p.x - r.x, p.y - r.y, p.z - r.z}, fault);
         check(fault);
         return make_float(d);
@@ -237,17 +214,18 @@ nb::object distance_to_point(Call& c) {
 }
 
 nb::object direction_array(Call& c, bool normalized) {
+    auto [self] = c.args<1>();
     Seg l;
     Tol tol;
-    if (fast(c, c.self(), l, tol)) {
+    if (fast(c, self, l, tol)) {
         Fault fault = Fault::None;
         const Vec3 d = normalized ? kernels::normalize(delta(l), fault) : delta(l);
         check(fault);
         const double v[3] = {d.x, d.y, d.z};
         return arrays::vector(v, 3);
     }
-    nb::object coords = getattr(direction_of(c.self(), normalized), names::coordinates);
-    return call(getattr(c.global(names::np), array_name), {coords});
+    nb::object coords = getattr(direction_of(self, normalized), names::coordinates);
+    return call(getattr(c.global(names::np), names::array), {coords});
 }
 
 nb::object length_vector(Call& c) {
@@ -258,22 +236,28 @@ nb::object unit_vector(Call& c) {
 }
 
 nb::object geometries(Call& c) {
-    return nb::make_tuple(getattr(c.self(), names::start_point),
-                          getattr(c.self(), names::end_point));
+    auto [self] = c.args<1>();
+    nb::object start = getattr(self, names::start_point);
+    return nb::make_tuple(start, getattr(self, names::end_point));
 }
 
 // horizontal (y close, x not) or vertical (x close, y not), from one read of both points.
 nb::object orientation(Call& c, bool want_vertical) {
+    auto [self] = c.args<1>();
     Seg l;
     Tol tol;
-    if (read_seg(c.self(), l) && fast_tolerances(c, tol) && own(c, {Own::Point}))
+    if (read_seg(c, self, l) && fast_tolerances(c, tol) && c.state().holds({Own::Point}))
         return nb::bool_(want_vertical ? kernels::vertical(l, tol) : kernels::horizontal(l, tol));
-    nb::object s = getattr(c.self(), names::start_point), e = getattr(c.self(), names::end_point);
+    nb::object s = getattr(self, names::start_point), e = getattr(self, names::end_point);
     tol = tolerances(c);
     Name& same = want_vertical ? names::x : names::y;
     Name& other = want_vertical ? names::y : names::x;
-    const bool r = isclose(attr_double(s, same), attr_double(e, same), tol.rtol, tol.atol) &&
-                   !isclose(attr_double(s, other), attr_double(e, other), tol.rtol, tol.atol);
+    const double s_same = to_double(getattr(s, same));
+    bool r = isclose(s_same, to_double(getattr(e, same)), tol.rtol, tol.atol);
+    if (r) {
+        const double s_other = to_double(getattr(s, other));
+        r = !isclose(s_other, to_double(getattr(e, other)), tol.rtol, tol.atol);
+    }
     return nb::bool_(r);
 }
 
@@ -285,42 +269,36 @@ nb::object vertical(Call& c) {
 }
 
 nb::object discretize(Call& c) {
-    const int differs = PyObject_RichCompareBool(c[1].ptr(), nb::int_(2).ptr(), Py_NE);
-    if (differs < 0)
-        throw nb::python_error();
-    if (differs)
+    auto [self, num] = c.args<2>();
+    if (compare(num, nb::int_(2), Py_NE))
         raise(nb::handle(PyExc_NotImplementedError),
               "Discretization of line not support for num != 2 ");
     nb::list points;
-    points.append(getattr(c.self(), names::start_point));
-    points.append(getattr(c.self(), names::end_point));
+    points.append(getattr(self, names::start_point));
+    points.append(getattr(self, names::end_point));
     return points;
 }
 
 nb::object revolve(Call& c) {
-    nb::dict kwargs;
-    kwargs["material"] = c[1];
-    if (PyDict_Update(kwargs.ptr(), c[2].ptr()) < 0)
-        throw nb::python_error();
-    nb::object args = nb::make_tuple(c.self());
-    PyObject* r = PyObject_Call(c.global(names::LineRevolve).ptr(), args.ptr(), kwargs.ptr());
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
+    auto [self, material, kwargs] = c.args<3>();
+    nb::dict options;
+    options["material"] = material;
+    checked_status(PyDict_Update(options.ptr(), kwargs.ptr()));
+    return call_star(lookup(c, Own::LineRevolve), nb::make_tuple(self), options);
 }
 
 nb::object get_line_function_parameters(Call& c) {
+    auto [self] = c.args<1>();
     Seg l;
     Tol tol;
     double sx, sy, ex, ey;
-    if (read_seg(c.self(), l) && fast_tolerances(c, tol) && own(c, {Own::Point})) {
+    if (read_seg(c, self, l) && fast_tolerances(c, tol) && c.state().holds({Own::Point})) {
         sx = l.s.x, sy = l.s.y, ex = l.e.x, ey = l.e.y;
     } else {
-        nb::object s = getattr(c.self(), names::start_point),
-                   e = getattr(c.self(), names::end_point);
+        nb::object s = getattr(self, names::start_point), e = getattr(self, names::end_point);
         tol = tolerances(c);
-        sx = attr_double(s, names::x), sy = attr_double(s, names::y);
-        ex = attr_double(e, names::x), ey = attr_double(e, names::y);
+        sx = to_double(getattr(s, names::x)), sy = to_double(getattr(s, names::y));
+        ex = to_double(getattr(e, names::x)), ey = to_double(getattr(e, names::y));
     }
     if (isclose(ex - sx, 0.0, tol.rtol, tol.atol)) {
         // The vertical case answers numpy's NaN object itself.
@@ -337,44 +315,33 @@ nb::object overlap_result(Call& c, nb::handle x1, nb::handle y1, nb::handle x2, 
     nb::object point_cls = lookup(c, Own::Point);
     nb::object first = call(point_cls, {x1, y1});
     nb::object second = call(point_cls, {x2, y2});
-    PyObject* args[2] = {first.ptr(), second.ptr()};
-    PyObject* line = PyObject_Vectorcall(lookup(c, Own::Line).ptr(), args, 2, nullptr);
-    if (line)
-        return nb::steal(line);
-    if (!PyErr_ExceptionMatches(PyExc_ValueError))
-        throw nb::python_error();
-    PyErr_Clear();
+    try {
+        return call(lookup(c, Own::Line), {first, second});
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_ValueError))
+            throw;
+    }
     return call(point_cls, {x1, y1});
 }
 
-nb::object item(nb::handle seq, Py_ssize_t i) {
-    PyObject* r = PySequence_Check(seq.ptr()) ? PySequence_GetItem(seq.ptr(), i)
-                                              : PyObject_GetItem(seq.ptr(), nb::int_(i).ptr());
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
-}
-
 nb::object find_overlap(Call& c) {
-    nb::handle self = c.self(), other = c[1], inclusive = c[2];
+    auto [self, other, inclusive] = c.args<3>();
     Seg a, b;
     Tol tol;
-    if ((inclusive.ptr() == Py_True || inclusive.ptr() == Py_False) && read_seg(self, a) &&
-        read_seg(other, b) && fast_tolerances(c, tol) &&
-        own(c, {Own::Point, Own::Line, Own::find_overlap})) {
+    if ((inclusive.ptr() == Py_True || inclusive.ptr() == Py_False) && read_seg(c, self, a) &&
+        read_seg(c, other, b) && fast_tolerances(c, tol) &&
+        c.state().holds({Own::Point, Own::Line, Own::find_overlap})) {
         const std::optional<kernels::Overlap> o =
             kernels::line_overlap(a, b, inclusive.ptr() == Py_True, tol);
         if (!o)
             return nb::none();
-        return overlap_result(c, make_float(o->x1), make_float(o->y1), make_float(o->x2), make_float(o->y2));
+        return overlap_result(c, make_float(o->x1), make_float(o->y1), make_float(o->x2),
+                              make_float(o->y2));
     }
     nb::object regions = lookup(c, Own::find_overlap);
-    auto coordinate = [&](nb::handle line, Name& point, Name& axis) {
-        return getattr(getattr(line, point), axis);
-    };
     auto extent = [&](nb::handle line, Name& axis) {
-        return nb::make_tuple(coordinate(line, names::start_point, axis),
-                              coordinate(line, names::end_point, axis));
+        nb::object start = coordinate(line, names::start_point, axis);
+        return nb::make_tuple(start, coordinate(line, names::end_point, axis));
     };
     if (truth(getattr(self, names::vertical)) && truth(getattr(other, names::vertical))) {
         const double atol = to_double(c.global(names::atol));
@@ -388,7 +355,8 @@ nb::object find_overlap(Call& c) {
         if (overlap.is_none())
             return nb::none();
         overlap = call_method(self, names::check_sign_y, {overlap});
-        return overlap_result(c, x, item(overlap, 0), x, item(overlap, 1));
+        nb::object low = item(overlap, 0), high = item(overlap, 1);
+        return overlap_result(c, x, low, x, high);
     }
     if (truth(getattr(self, names::vertical)) || truth(getattr(other, names::vertical)))
         return nb::none();
@@ -411,17 +379,18 @@ nb::object find_overlap(Call& c) {
         return nb::none();
     overlap_x = call_method(self, names::check_sign_x, {overlap_x});
     overlap_y = call_method(self, names::check_sign_y, {overlap_y});
-    return overlap_result(c, item(overlap_x, 0), item(overlap_y, 0), item(overlap_x, 1),
-                          item(overlap_y, 1));
+    nb::object x1 = item(overlap_x, 0), y1 = item(overlap_y, 0);
+    nb::object x2 = item(overlap_x, 1), y2 = item(overlap_y, 1);
+    return overlap_result(c, x1, y1, x2, y2);
 }
 
 // (A and not B) or (not A and B), with A = overlap[1] - overlap[0] > 0 and
 // B = end - start > 0 along `axis`, evaluated as often as that expression evaluates them.
 nb::object check_sign(Call& c, Name& axis) {
-    nb::handle self = c.self(), overlap = c[1];
+    auto [self, overlap] = c.args<2>();
     Seg l;
-    if (read_seg(self, l) && own(c, {Own::Point}) && PyTuple_CheckExact(overlap.ptr()) &&
-        PyTuple_GET_SIZE(overlap.ptr()) == 2 &&
+    if (read_seg(c, self, l) && c.state().holds({Own::Point}) &&
+        PyTuple_CheckExact(overlap.ptr()) && PyTuple_GET_SIZE(overlap.ptr()) == 2 &&
         PyFloat_CheckExact(PyTuple_GET_ITEM(overlap.ptr(), 0)) &&
         PyFloat_CheckExact(PyTuple_GET_ITEM(overlap.ptr(), 1))) {
         const double first = PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(overlap.ptr(), 0));
@@ -434,18 +403,15 @@ nb::object check_sign(Call& c, Name& axis) {
     }
     nb::object zero = nb::int_(0);
     auto positive = [&](nb::handle high, nb::handle low) {
-        nb::object d = nb::steal(PyNumber_Subtract(high.ptr(), low.ptr()));
-        if (!d.is_valid())
-            throw nb::python_error();
-        nb::object r = nb::steal(PyObject_RichCompare(d.ptr(), zero.ptr(), Py_GT));
-        if (!r.is_valid())
-            throw nb::python_error();
-        return truth(r);
+        return truth(rich_compare(subtract(high, low), zero, Py_GT));
     };
-    auto a = [&] { return positive(item(overlap, 1), item(overlap, 0)); };
+    auto a = [&] {
+        nb::object high = item(overlap, 1);
+        return positive(high, item(overlap, 0));
+    };
     auto b = [&] {
-        return positive(getattr(getattr(self, names::end_point), axis),
-                        getattr(getattr(self, names::start_point), axis));
+        nb::object high = getattr(getattr(self, names::end_point), axis);
+        return positive(high, getattr(getattr(self, names::start_point), axis));
     };
     if ((a() && !b()) || (!a() && b()))
         return nb::make_tuple(item(overlap, 1), item(overlap, 0));
@@ -460,38 +426,29 @@ nb::object check_sign_y(Call& c) {
 }
 
 nb::object to_trimesh(Call& c) {
-    nb::handle self = c.self();
-    nb::object start = nb::steal(PySequence_Tuple(getattr(self, names::orig_start).ptr()));
-    if (!start.is_valid())
-        throw nb::python_error();
-    nb::object end = nb::steal(PySequence_Tuple(getattr(self, names::orig_end).ptr()));
-    if (!end.is_valid())
-        throw nb::python_error();
-    nb::object components = nb::steal(PySequence_List(getattr(self, names::color).ptr()));
-    if (!components.is_valid())
-        throw nb::python_error();
-    if (PyList_Append(components.ptr(), nb::int_(255).ptr()) < 0)
-        throw nb::python_error();
+    auto [self] = c.args<1>();
+    nb::object start = to_tuple(getattr(self, names::orig_start));
+    nb::object end = to_tuple(getattr(self, names::orig_end));
+    nb::object components = to_list(getattr(self, names::color));
+    checked_status(PyList_Append(components.ptr(), nb::int_(255).ptr()));
     nb::list path;
     path.append(start);
     path.append(end);
     nb::list entity_colors;
-    entity_colors.append(nb::steal(PyList_AsTuple(components.ptr())));
-    return call_kw(getattr(c.global(names::trimesh), load_path), {path},
-                   {{colors, entity_colors}});
+    entity_colors.append(to_tuple(components));
+    return call_kw(getattr(c.global(names::trimesh), load_path), {path}, {{colors, entity_colors}});
 }
 
 } // namespace
 
 void bind_line(Module& m) {
-    nb::object black = m.globals()["Color"].attr("black")();
     const Ann point_like = Ann::expr("Union[Point, Tuple[float, float, float]]");
     ClassBuilder cls(m, "Line", {m.globals()["TransformableObject"]});
     cls.method({"__init__",
                 init,
                 {self_(), arg("start_point", point_like), arg("end_point", point_like),
-                 kwonly("color", Ann::expr("Color")).def(black)},
-                Ann::none(),
+                 kwonly("color", Ann::expr("Color")).def_expr("Color.black()")},
+                Ann::unannotated(),
                 "A straight line between a start and an end point.\n\n"
                 ":param start_point: start point; it cannot coincide with the end point.\n"
                 ":param end_point: end point; it cannot coincide with the start point.\n"
@@ -499,11 +456,10 @@ void bind_line(Module& m) {
         .property({"_name", name, {self_()}, Ann::str()})
         .method({"__getitem__", getitem, {self_(), arg("index", Ann::int_())}, Ann::expr("Point")})
         .method({"__iter__", iter, {self_()}, Ann::expr("Iterator[Point]")})
-        .method(
-            {"__eq__",
-             equals,
-             {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
-             Ann::bool_()})
+        .method({"__eq__",
+                 equals,
+                 {self_(), arg("other", Ann::type(&PyBaseObject_Type))},
+                 Ann::bool_()})
         .property({"start_point", start_point, {self_()}, Ann::expr("Point")})
         .property({"end_point", end_point, {self_()}, Ann::expr("Point")})
         .property({"length", length, {self_()}, Ann::float_()})
@@ -580,8 +536,8 @@ void bind_line(Module& m) {
                  Ann::expr("Tuple[float, float]"),
                  "Reverses the y overlap region when needed, so that it runs in the direction of "
                  "this line.\n"})
-        .method({"_to_trimesh", to_trimesh, {self_()}, Ann::expr("trimesh.parent.Geometry3D")});
-    line_cls = Py_NewRef(finish(cls, Own::Line).ptr());
+        .method({"_to_trimesh", to_trimesh, {self_()}, trimesh_geometry()});
+    finish(cls, Own::Line);
 }
 
 } // namespace tarnel::geometry

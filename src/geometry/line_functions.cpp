@@ -9,15 +9,7 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name zip_name{"zip"}, normalize_kw{"normalize"};
-
-double attr_double(nb::handle obj, Name& name) {
-    return to_double(getattr(obj, name));
-}
-
-nb::object coordinate(nb::handle line, Name& point, Name& axis) {
-    return getattr(getattr(line, point), axis);
-}
+Name zip_name{"zip"};
 
 // `inclusive` as a fast path can use it: exactly True or False.
 bool plain_bool(nb::handle obj, bool& out) {
@@ -36,13 +28,16 @@ nb::object params_of(Call& c, nb::handle line) {
 }
 
 nb::object get_line_function_parameters(Call& c) {
-    return call_method(c[0], names::line_params, {});
+    auto [line] = c.args<1>();
+    return call_method(line, names::line_params, {});
 }
 nb::object line_is_horizontal(Call& c) {
-    return getattr(c[0], names::horizontal);
+    auto [line] = c.args<1>();
+    return getattr(line, names::horizontal);
 }
 nb::object line_is_vertical(Call& c) {
-    return getattr(c[0], names::vertical);
+    auto [line] = c.args<1>();
+    return getattr(line, names::vertical);
 }
 
 nb::object between(Call& c, double x, double x1, double x2, nb::handle inclusive) {
@@ -53,22 +48,24 @@ nb::object between(Call& c, double x, double x1, double x2, nb::handle inclusive
 }
 
 nb::object between_bounds(Call& c) {
-    return between(c, c.f(0), c.f(1), c.f(2), c[3]);
+    auto [x, x1, x2, inclusive] = c.args<4>();
+    return between(c, float_value(x), float_value(x1), float_value(x2), inclusive);
 }
 
 // x_between_bounds and y_between_bounds.
 nb::object named_between_bounds(Call& c) {
-    if (own(c, {Own::between_bounds}))
-        return between(c, c.f(0), c.f(1), c.f(2), c[3]);
-    return call(lookup(c, Own::between_bounds), {c[0], c[1], c[2], c[3]});
+    auto [x, x1, x2, inclusive] = c.args<4>();
+    if (c.state().holds({Own::between_bounds}))
+        return between(c, float_value(x), float_value(x1), float_value(x2), inclusive);
+    return call(lookup(c, Own::between_bounds), {x, x1, x2, inclusive});
 }
 
 nb::object extended_line_with_x(Call& c) {
-    nb::handle line = c[0];
-    const double x = c.f(1);
+    auto [line, x_value] = c.args<2>();
+    const double x = float_value(x_value);
     Seg l;
     Tol tol;
-    if (own(c, {Own::get_line_function_parameters, Own::Point}) && read_seg(line, l) &&
+    if (c.state().holds({Own::get_line_function_parameters, Own::Point}) && read_seg(c, line, l) &&
         fast_tolerances(c, tol)) {
         const kernels::Vec2 p = kernels::extended_line_with_x(l, x, tol);
         return new_point(c, p.x, p.y);
@@ -76,15 +73,15 @@ nb::object extended_line_with_x(Call& c) {
     nb::object ab[2];
     unpack(params_of(c, line), ab, 2);
     const double y = to_double(ab[0]) * x + to_double(ab[1]);
-    return call(lookup(c, Own::Point), {c[1], make_float(y)});
+    return call(lookup(c, Own::Point), {x_value, make_float(y)});
 }
 
 nb::object extended_line_with_y(Call& c) {
-    nb::handle line = c[0];
-    const double y = c.f(1);
+    auto [line, y_value] = c.args<2>();
+    const double y = float_value(y_value);
     Seg l;
     Tol tol;
-    if (own(c, {Own::get_line_function_parameters, Own::Point}) && read_seg(line, l) &&
+    if (c.state().holds({Own::get_line_function_parameters, Own::Point}) && read_seg(c, line, l) &&
         fast_tolerances(c, tol)) {
         Fault fault = Fault::None;
         const double x = kernels::extended_line_with_y(l, y, tol, fault);
@@ -100,18 +97,19 @@ nb::object extended_line_with_y(Call& c) {
 }
 
 nb::object bounded_line_with_y(Call& c) {
-    nb::handle line = c[0];
+    auto [line, y_intersection] = c.args<2>();
     Seg l;
     Tol tol;
-    if (own(c, {Own::extended_line_with_y, Own::between_bounds, Own::get_line_function_parameters,
-                Own::Point}) &&
-        read_seg(line, l) && fast_tolerances(c, tol)) {
+    if (c.state().holds({Own::extended_line_with_y, Own::between_bounds,
+                         Own::get_line_function_parameters, Own::Point}) &&
+        read_seg(c, line, l) && fast_tolerances(c, tol)) {
         Fault fault = Fault::None;
-        const std::optional<double> x = kernels::bounded_line_with_y(l, c.f(1), tol, fault);
+        const std::optional<double> x =
+            kernels::bounded_line_with_y(l, float_value(y_intersection), tol, fault);
         check(fault);
         return x ? make_float(*x) : nb::none();
     }
-    nb::object x = call(lookup(c, Own::extended_line_with_y), {line, c[1]});
+    nb::object x = call(lookup(c, Own::extended_line_with_y), {line, y_intersection});
     nb::object sx = coordinate(line, names::start_point, names::x);
     nb::object ex = coordinate(line, names::end_point, names::x);
     if (truth(call(lookup(c, Own::between_bounds), {x, sx, ex})))
@@ -119,16 +117,18 @@ nb::object bounded_line_with_y(Call& c) {
     return nb::none();
 }
 
-bool own_extended_lines(Call& c) {
-    return own(c, {Own::line_is_vertical, Own::extended_line_with_x,
-                   Own::get_line_function_parameters, Own::Point});
+// Whether the module's own functions that calculate_intersection_extended_lines calls are bound.
+bool holds_extended_lines_steps(Call& c) {
+    return c.state().holds({Own::line_is_vertical, Own::extended_line_with_x,
+                            Own::get_line_function_parameters, Own::Point});
 }
 
 nb::object extended_lines(Call& c) {
-    nb::handle l1 = c[0], l2 = c[1];
+    auto [l1, l2] = c.args<2>();
     Seg a, b;
     Tol tol;
-    if (own_extended_lines(c) && read_seg(l1, a) && read_seg(l2, b) && fast_tolerances(c, tol)) {
+    if (holds_extended_lines_steps(c) && read_seg(c, l1, a) && read_seg(c, l2, b) &&
+        fast_tolerances(c, tol)) {
         Fault fault = Fault::None;
         const std::optional<kernels::Vec2> p = kernels::extended_lines(a, b, tol, fault);
         check(fault);
@@ -156,17 +156,19 @@ nb::object extended_lines(Call& c) {
     return new_point(c, x, a1 * x + b1);
 }
 
-bool own_bounded_extended(Call& c) {
-    return own_extended_lines(c) && own(c, {Own::extended_lines, Own::between_bounds});
+// The same for calculate_intersection_bounded_line_extended_line.
+bool holds_bounded_extended_steps(Call& c) {
+    return holds_extended_lines_steps(c) &&
+           c.state().holds({Own::extended_lines, Own::between_bounds});
 }
 
 nb::object bounded_line_extended_line(Call& c) {
-    nb::handle bounded = c[0], extended = c[1], inclusive = c[2];
+    auto [bounded, extended, inclusive] = c.args<3>();
     Seg a, b;
     Tol tol;
     bool incl;
-    if (plain_bool(inclusive, incl) && own_bounded_extended(c) && read_seg(bounded, a) &&
-        read_seg(extended, b) && fast_tolerances(c, tol)) {
+    if (plain_bool(inclusive, incl) && holds_bounded_extended_steps(c) && read_seg(c, bounded, a) &&
+        read_seg(c, extended, b) && fast_tolerances(c, tol)) {
         Fault fault = Fault::None;
         const std::optional<kernels::Vec2> p =
             kernels::bounded_line_extended_line(a, b, incl, tol, fault);
@@ -194,21 +196,21 @@ nb::object bounded_line_extended_line(Call& c) {
 }
 
 nb::object bounded_lines(Call& c) {
-    nb::handle l1 = c[0], l2 = c[1], inclusive = c[2];
+    auto [l1, l2, inclusive] = c.args<3>();
     Seg a, b;
     Tol tol;
     bool incl;
-    if (plain_bool(inclusive, incl) && own_bounded_extended(c) &&
-        own(c, {Own::bounded_line_extended_line}) && read_seg(l1, a) && read_seg(l2, b) &&
-        fast_tolerances(c, tol)) {
+    if (plain_bool(inclusive, incl) && holds_bounded_extended_steps(c) &&
+        c.state().holds({Own::bounded_line_extended_line}) && read_seg(c, l1, a) &&
+        read_seg(c, l2, b) && fast_tolerances(c, tol)) {
         Fault fault = Fault::None;
         const std::optional<kernels::Vec2> p = kernels::bounded_lines(a, b, incl, tol, fault);
         check(fault);
         return optional_point(c, p);
     }
     auto extent = [&](nb::handle line, Name& axis, double& lo, double& hi) {
-        const double s = attr_double(getattr(line, names::start_point), axis);
-        const double e = attr_double(getattr(line, names::end_point), axis);
+        const double s = to_double(coordinate(line, names::start_point, axis));
+        const double e = to_double(coordinate(line, names::end_point, axis));
         lo = e < s ? e : s;
         hi = e > s ? e : s;
     };
@@ -232,20 +234,15 @@ nb::object bounded_lines(Call& c) {
 }
 
 nb::object point_is_on_bounded_line(Call& c) {
-    nb::handle inclusive = c[2];
-    nb::object point = point_from(c, c[0]);
-    nb::object line_args = nb::steal(PySequence_Tuple(c[1].ptr()));
-    if (!line_args.is_valid())
-        throw nb::python_error();
-    PyObject* made = PyObject_Call(lookup(c, Own::Line).ptr(), line_args.ptr(), nullptr);
-    if (!made)
-        throw nb::python_error();
-    nb::object line = nb::steal(made);
+    auto [point_like, line_like, inclusive] = c.args<3>();
+    nb::object point = point_from(c, point_like);
+    nb::object line_args = to_tuple(line_like);
+    nb::object line = call_star(lookup(c, Own::Line), line_args);
     Vec3 p;
     Seg l;
     Tol tol;
-    if (read_point(point, p) && read_seg(line, l) && own(c, {Own::Point, Own::Vector}) &&
-        fast_tolerances(c, tol)) {
+    if (read_point(c, point, p) && read_seg(c, line, l) &&
+        c.state().holds({Own::Point, Own::Vector}) && fast_tolerances(c, tol)) {
         Fault fault = Fault::None;
         const std::optional<bool> r = kernels::point_on_segment(p, l, tol, fault);
         check(fault);
@@ -255,35 +252,22 @@ nb::object point_is_on_bounded_line(Call& c) {
         return nb::borrow(inclusive);
     nb::object v = call_method(getattr(line, names::start_point), names::vector_to, {point});
     nb::object unit = call_method(v, names::normalize, {});
-    nb::object same = nb::steal(
-        PyObject_RichCompare(unit.ptr(), call_method(line, names::direction, {}).ptr(), Py_EQ));
-    if (!same.is_valid())
-        throw nb::python_error();
+    nb::object same = rich_compare(unit, call_method(line, names::direction, {}), Py_EQ);
     if (!truth(same))
         return same;
     nb::object full =
-        call_kw(getattr(line, names::direction), {}, {{normalize_kw, nb::bool_(false)}});
-    nb::object shorter = nb::steal(PyObject_RichCompare(
-        getattr(v, names::magnitude).ptr(), getattr(full, names::magnitude).ptr(), Py_LT));
-    if (!shorter.is_valid())
-        throw nb::python_error();
-    return shorter;
+        call_kw(getattr(line, names::direction), {}, {{names::normalize, nb::bool_(false)}});
+    nb::object shorter = getattr(v, names::magnitude);
+    return rich_compare(shorter, getattr(full, names::magnitude), Py_LT);
 }
 
-// find_overlap(region_a, region_b, inclusive): compares the bounds as the objects they are.
-bool compare(nb::handle a, nb::handle b, int op) {
-    const int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
-    if (r < 0)
-        throw nb::python_error();
-    return r != 0;
-}
-
+// find_overlap(region_a, region_b, inclusive) compares the bounds as the objects they are.
 bool touching(nb::handle a, nb::handle b) {
     return isclose(to_double(a), to_double(b));
 }
 
 nb::object find_overlap(Call& c) {
-    nb::handle region_a = c[0], region_b = c[1];
+    auto [region_a, region_b, inclusive] = c.args<3>();
     nb::object a[2], b[2];
     unpack(region_a, a, 2);
     unpack(region_b, b, 2);
@@ -299,7 +283,7 @@ nb::object find_overlap(Call& c) {
         b[1] = r[0];
         b[0] = r[1];
     }
-    if (truth(c[2])) {
+    if (truth(inclusive)) {
         if (!(touching(a[0], b[1]) || touching(b[0], a[1])) &&
             (compare(a[0], b[1], Py_GT) || compare(b[0], a[1], Py_GT)))
             return nb::none();
@@ -313,16 +297,11 @@ nb::object find_overlap(Call& c) {
 }
 
 nb::object current_next(Call& c) {
-    nb::object it = nb::steal(PyObject_GetIter(c[0].ptr()));
-    if (!it.is_valid())
-        throw nb::python_error();
+    auto [lst] = c.args<1>();
+    nb::object it = iterate(lst);
     nb::object pair[2];
     unpack(call(c.global(names::tee), {it}), pair, 2);
-    PyObject* first = PyIter_Next(pair[1].ptr());
-    if (first)
-        Py_DECREF(first);
-    else if (PyErr_Occurred())
-        throw nb::python_error();
+    next_item(pair[1]);
     return call(c.global(zip_name), {pair[0], pair[1]});
 }
 

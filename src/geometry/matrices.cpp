@@ -13,50 +13,26 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name identity{"identity"}, zeros{"zeros"}, diag{"diag"}, outer{"outer"}, dot{"dot"}, array{"array"},
-    asarray{"asarray"}, sum{"sum"}, sqrt_name{"sqrt"}, atleast_1d{"atleast_1d"},
-    expand_dims{"expand_dims"}, float64{"float64"}, dtype{"dtype"}, linalg{"linalg"},
-    matrix_rank{"matrix_rank"}, ndim{"ndim"}, deepcopy{"deepcopy"}, uuid1{"uuid1"};
+Name diag{"diag"}, outer{"outer"}, asarray{"asarray"}, sum{"sum"}, sqrt_name{"sqrt"},
+    atleast_1d{"atleast_1d"}, expand_dims{"expand_dims"}, float64{"float64"}, dtype{"dtype"},
+    linalg{"linalg"}, matrix_rank{"matrix_rank"}, ndim{"ndim"}, deepcopy{"deepcopy"};
 
 nb::object np_call(Call& c, Name& fn, std::initializer_list<nb::handle> args) {
     return call(getattr(c.global(names::np), fn), args);
 }
 
-nb::object check_result(PyObject* r) {
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
-}
-
-nb::object slice(Py_ssize_t start, Py_ssize_t stop) {
-    return check_result(PySlice_New(nb::int_(start).ptr(), nb::int_(stop).ptr(), nullptr));
-}
+// The slice :stop.
 nb::object slice_to(Py_ssize_t stop) {
-    return check_result(PySlice_New(nullptr, nb::int_(stop).ptr(), nullptr));
+    return slice({}, nb::int_(stop));
 }
 
-void set_item(nb::handle obj, nb::handle key, nb::handle value) {
-    if (PyObject_SetItem(obj.ptr(), key.ptr(), value.ptr()) < 0)
-        throw nb::python_error();
-}
-
-nb::object get_item(nb::handle obj, nb::handle key) {
-    return check_result(PyObject_GetItem(obj.ptr(), key.ptr()));
-}
-
-nb::object index(nb::handle seq, Py_ssize_t i) {
-    if (PySequence_Check(seq.ptr()))
-        return check_result(PySequence_GetItem(seq.ptr(), i));
-    return get_item(seq, nb::int_(i));
-}
-
-// obj[:stop] as compiled code slices: objects without item access are unsliceable.
-nb::object head(nb::handle obj, Py_ssize_t stop) {
-    PyMappingMethods* mp = Py_TYPE(obj.ptr())->tp_as_mapping;
+// points[:stop] as compiled code slices it: an object without item access is unsliceable.
+nb::object head(nb::handle points, Py_ssize_t stop) {
+    PyMappingMethods* mp = Py_TYPE(points.ptr())->tp_as_mapping;
     if (!mp || !mp->mp_subscript)
         raise_format(PyExc_TypeError, "'%.200s' object is unsliceable",
-                     Py_TYPE(obj.ptr())->tp_name);
-    return get_item(obj, slice_to(stop));
+                     Py_TYPE(points.ptr())->tp_name);
+    return get_item(points, slice_to(stop));
 }
 
 // A Vector stands for its coordinates.
@@ -72,9 +48,9 @@ bool number(nb::handle v, double& out) {
 }
 
 // A point argument iterated into three finite numbers.
-bool finite_point(nb::handle point, double out[3]) {
+bool finite_point(Call& c, nb::handle point, double out[3]) {
     Vec3 p;
-    if (read_point(point, p)) {
+    if (read_point(c, point, p)) {
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
     } else if (!read_numbers(point, out, 3)) {
         return false;
@@ -86,12 +62,9 @@ nb::object matrix4(const double m[16]) {
     return arrays::matrix(m, 4, 4);
 }
 
-nb::object tuple_of(nb::handle obj) {
-    return check_result(PySequence_Tuple(obj.ptr()));
-}
-
 nb::object translation_matrix(Call& c) {
-    nb::object direction = vector_values(c, c[0]);
+    auto [direction_like] = c.args<1>();
+    nb::object direction = vector_values(c, direction_like);
     double d[3];
     double m[16];
     if (read_numbers(direction, d, 3)) {
@@ -101,24 +74,25 @@ nb::object translation_matrix(Call& c) {
     const double zero[3] = {0.0, 0.0, 0.0};
     kernels::translation(zero, m);
     nb::object result = matrix4(m);
-    set_item(result, nb::make_tuple(slice(0, 3), nb::int_(3)), direction);
+    set_item(result, nb::make_tuple(slice(nb::int_(0), nb::int_(3)), nb::int_(3)), direction);
     return result;
 }
 
 nb::object scaling_matrix(Call& c) {
-    nb::object factors = vector_values(c, c[0]);
+    auto [scaling_vector] = c.args<1>();
+    nb::object factors = vector_values(c, scaling_vector);
     double m[16];
     const double none[3] = {0.0, 0.0, 0.0};
     kernels::scaling(none, m);
     nb::object result = matrix4(m);
     double* data = arrays::data(result);
     for (int i = 0; i < 3; ++i) {
-        nb::object item = index(factors, i);
+        nb::object factor = item(factors, i);
         double v;
-        if (number(item, v))
+        if (number(factor, v))
             data[5 * i] = v;
         else
-            set_item(result, nb::make_tuple(nb::int_(i), nb::int_(i)), item);
+            set_item(result, nb::make_tuple(nb::int_(i), nb::int_(i)), factor);
     }
     return result;
 }
@@ -134,16 +108,16 @@ nb::object unit_vector_call(Call& c, nb::handle data) {
 }
 
 nb::object rotation_matrix(Call& c) {
-    const double angle = c.f(0);
-    nb::object direction = vector_values(c, c[1]);
-    nb::handle point = c[2];
+    auto [angle_value, direction_like, point] = c.args<3>();
+    const double angle = float_value(angle_value);
+    nb::object direction = vector_values(c, direction_like);
     if (std::isinf(angle))
         raise(nb::handle(PyExc_ValueError), "math domain error");
     const double sina = std::sin(angle), cosa = std::cos(angle);
-    nb::object axis = head(direction, 3);
+    nb::object axis = get_item(direction, slice_to(3));
     double u[3], p[3], m[16];
-    if (own(c, {Own::unit_vector}) && fast_unit(axis, u) &&
-        (point.is_none() || finite_point(point, p))) {
+    if (c.state().holds({Own::unit_vector}) && fast_unit(axis, u) &&
+        (point.is_none() || finite_point(c, point, p))) {
         kernels::rotation(sina, cosa, u, m);
         if (!point.is_none()) {
             const double r[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
@@ -155,18 +129,18 @@ nb::object rotation_matrix(Call& c) {
         return matrix4(m);
     }
     nb::object unit = unit_vector_call(c, axis);
-    nb::object r = np_call(c, diag, {nb::make_tuple(make_float(cosa), make_float(cosa), make_float(cosa))});
-    nb::object spread = check_result(
-        PyNumber_Multiply(np_call(c, outer, {unit, unit}).ptr(), make_float(1.0 - cosa).ptr()));
-    r = check_result(PyNumber_InPlaceAdd(r.ptr(), spread.ptr()));
-    unit = check_result(PyNumber_InPlaceMultiply(unit.ptr(), make_float(sina).ptr()));
-    auto at = [&](int i) { return index(unit, i); };
-    auto neg = [&](int i) { return check_result(PyNumber_Negative(at(i).ptr())); };
+    nb::object diagonal = make_float(cosa);
+    nb::object r = np_call(c, diag, {nb::make_tuple(diagonal, diagonal, diagonal)});
+    nb::object spread = multiply(np_call(c, outer, {unit, unit}), make_float(1.0 - cosa));
+    r = checked(PyNumber_InPlaceAdd(r.ptr(), spread.ptr()));
+    unit = checked(PyNumber_InPlaceMultiply(unit.ptr(), make_float(sina).ptr()));
+    auto at = [&](int i) { return item(unit, i); };
+    auto neg = [&](int i) { return negative(at(i)); };
     nb::list rows;
     rows.append(nb::make_tuple(make_float(0.0), neg(2), at(1)));
     rows.append(nb::make_tuple(at(2), make_float(0.0), neg(0)));
     rows.append(nb::make_tuple(neg(1), at(0), make_float(0.0)));
-    r = check_result(PyNumber_InPlaceAdd(r.ptr(), np_call(c, array, {rows}).ptr()));
+    r = checked(PyNumber_InPlaceAdd(r.ptr(), np_call(c, names::array, {rows}).ptr()));
     const double zero[3] = {0.0, 0.0, 0.0};
     kernels::translation(zero, m);
     nb::object result = matrix4(m);
@@ -174,18 +148,19 @@ nb::object rotation_matrix(Call& c) {
     set_item(result, block, r);
     if (point.is_none())
         return result;
-    nb::object pt = call_kw(getattr(c.global(names::np), array), {tuple_of(point)},
-                            {{dtype, getattr(c.global(names::np), float64)}});
-    nb::object moved = check_result(PyNumber_Subtract(pt.ptr(), np_call(c, dot, {r, pt}).ptr()));
+    nb::object array = getattr(c.global(names::np), names::array);
+    nb::object coordinates = to_tuple(point);
+    nb::object pt = call_kw(array, {coordinates}, {{dtype, getattr(c.global(names::np), float64)}});
+    nb::object moved = subtract(pt, np_call(c, names::dot, {r, pt}));
     set_item(result, nb::make_tuple(slice_to(3), nb::int_(3)), moved);
     return result;
 }
 
 nb::object reflection_matrix(Call& c) {
-    nb::handle point = c[0];
-    nb::object normal = vector_values(c, c[1]);
+    auto [point, normal_like] = c.args<2>();
+    nb::object normal = vector_values(c, normal_like);
     double n[3], p[3], m[16];
-    if (own(c, {Own::unit_vector}) && fast_unit(normal, n) && finite_point(point, p)) {
+    if (c.state().holds({Own::unit_vector}) && fast_unit(normal, n) && finite_point(c, point, p)) {
         kernels::reflection(p, n, m);
         return matrix4(m);
     }
@@ -194,58 +169,52 @@ nb::object reflection_matrix(Call& c) {
     kernels::translation(zero, m);
     nb::object result = matrix4(m);
     nb::object block = nb::make_tuple(slice_to(3), slice_to(3));
-    nb::object twice =
-        check_result(PyNumber_Multiply(make_float(2.0).ptr(), np_call(c, outer, {unit, unit}).ptr()));
+    nb::object two = make_float(2.0);
+    nb::object twice = multiply(two, np_call(c, outer, {unit, unit}));
     nb::object view = get_item(result, block);
-    set_item(result, block, check_result(PyNumber_InPlaceSubtract(view.ptr(), twice.ptr())));
-    nb::object projection = np_call(c, dot, {tuple_of(point), unit});
-    nb::object scale = check_result(PyNumber_Multiply(make_float(2.0).ptr(), projection.ptr()));
-    set_item(result, nb::make_tuple(slice_to(3), nb::int_(3)),
-             check_result(PyNumber_Multiply(scale.ptr(), unit.ptr())));
+    set_item(result, block, checked(PyNumber_InPlaceSubtract(view.ptr(), twice.ptr())));
+    nb::object projection = np_call(c, names::dot, {to_tuple(point), unit});
+    nb::object scale = multiply(two, projection);
+    set_item(result, nb::make_tuple(slice_to(3), nb::int_(3)), multiply(scale, unit));
     return result;
 }
 
 nb::object unit_vector(Call& c) {
-    nb::handle data = c[0], axis = c[1], out = c[2];
+    auto [data, axis, out] = c.args<3>();
     nb::object values;
     if (out.is_none()) {
         double u[3];
         if (fast_unit(data, u))
             return arrays::vector(u, 3);
         nb::object np = c.global(names::np);
-        values = call_kw(getattr(np, array), {data}, {{dtype, getattr(np, float64)}});
+        nb::object array = getattr(np, names::array);
+        values = call_kw(array, {data}, {{dtype, getattr(np, float64)}});
         if (to_double(getattr(values, ndim)) == 1.0) {
-            const double length = std::sqrt(to_double(np_call(c, dot, {values, values})));
-            return check_result(PyNumber_InPlaceTrueDivide(values.ptr(), make_float(length).ptr()));
+            const double length = std::sqrt(to_double(np_call(c, names::dot, {values, values})));
+            return checked(PyNumber_InPlaceTrueDivide(values.ptr(), make_float(length).ptr()));
         }
     } else {
-        if (data.ptr() != out.ptr()) {
-            PyObject* all = PySlice_New(nullptr, nullptr, nullptr);
-            nb::object everything = check_result(all);
-            set_item(out, everything, np_call(c, asarray, {data}));
-        }
+        if (!data.is(out))
+            set_item(out, slice({}, {}), np_call(c, asarray, {data}));
         values = nb::borrow(out);
     }
-    nb::object squares = check_result(PyNumber_Multiply(values.ptr(), values.ptr()));
+    nb::object squares = multiply(values, values);
     nb::object length = np_call(c, atleast_1d, {np_call(c, sum, {squares, axis})});
     np_call(c, sqrt_name, {length, length});
     if (!axis.is_none())
         length = np_call(c, expand_dims, {length, axis});
-    values = check_result(PyNumber_InPlaceTrueDivide(values.ptr(), length.ptr()));
+    values = checked(PyNumber_InPlaceTrueDivide(values.ptr(), length.ptr()));
     return out.is_none() ? values : nb::none();
 }
 
 nb::object mirror_object(Call& c) {
-    nb::handle obj = c[0];
+    auto [obj, point, normal] = c.args<3>();
     nb::object copy = call(getattr(c.global(names::copy), deepcopy), {obj});
-    setattr(copy, names::uuid_attr, call_method(c.global(names::uuid), uuid1, {}));
-    nb::object listed = check_result(PyObject_Dir(obj.ptr()));
-    const int has = PySequence_Contains(listed.ptr(), names::mirror.ptr());
-    if (has < 0)
-        throw nb::python_error();
-    if (!has)
+    setattr(copy, names::uuid_attr, call_method(c.global(names::uuid), names::uuid1, {}));
+    nb::object listed = checked(PyObject_Dir(obj.ptr()));
+    if (!checked_status(PySequence_Contains(listed.ptr(), names::mirror.ptr())))
         raise(nb::handle(PyExc_AttributeError), "Target object has no mirror method");
-    call_method(copy, names::mirror, {c[1], c[2]});
+    call_method(copy, names::mirror, {point, normal});
     return copy;
 }
 
@@ -253,9 +222,9 @@ nb::object mirror_object(Call& c) {
 
 // The coordinates of one point, when it is a Point of the module or a tuple or list of
 // `count` plain numbers (count 0: any length, reported back).
-bool point_values(nb::handle p, double* out, Py_ssize_t& count) {
+bool point_values(Call& c, nb::handle p, double* out, Py_ssize_t& count) {
     Vec3 v;
-    if (read_point(p, v)) {
+    if (read_point(c, p, v)) {
         if (count != 0 && count != 3)
             return false;
         count = 3;
@@ -273,26 +242,24 @@ bool point_values(nb::handle p, double* out, Py_ssize_t& count) {
 }
 
 nb::object points_are_coplanar(Call& c) {
-    nb::handle points = c[0];
-    const Py_ssize_t n = PyObject_Length(points.ptr());
-    if (n < 0)
-        throw nb::python_error();
+    auto [points] = c.args<1>();
+    const Py_ssize_t n = length(points);
     if (n < 3)
         raise(nb::handle(PyExc_ValueError), "Need at least 3 points");
     if (n == 3)
         return nb::bool_(true);
     nb::object rows = head(points, -1);
-    nb::object last = index(points, -1);
+    nb::object last = item(points, -1);
     nb::object offsets;
     if (PyList_CheckExact(rows.ptr()) || PyTuple_CheckExact(rows.ptr())) {
         const Py_ssize_t count_rows = PySequence_Fast_GET_SIZE(rows.ptr());
         std::vector<double> values(static_cast<size_t>(count_rows) * 3);
         double origin[3];
         Py_ssize_t k = 0;
-        bool ok = point_values(last, origin, k);
+        bool ok = point_values(c, last, origin, k);
         for (Py_ssize_t i = 0; ok && i < count_rows; ++i) {
             double row[3];
-            ok = point_values(PySequence_Fast_GET_ITEM(rows.ptr(), i), row, k);
+            ok = point_values(c, PySequence_Fast_GET_ITEM(rows.ptr(), i), row, k);
             for (Py_ssize_t j = 0; ok && j < k; ++j)
                 values[static_cast<size_t>(i * k + j)] = row[j] - origin[j];
         }
@@ -302,17 +269,18 @@ nb::object points_are_coplanar(Call& c) {
     if (!offsets.is_valid()) {
         nb::list tuples;
         for (nb::handle row : rows)
-            tuples.append(tuple_of(row));
-        offsets = check_result(
-            PyNumber_Subtract(np_call(c, array, {tuples}).ptr(), tuple_of(last).ptr()));
+            tuples.append(to_tuple(row));
+        nb::object rows_array = np_call(c, names::array, {tuples});
+        offsets = subtract(rows_array, to_tuple(last));
     }
     nb::object rank = call(getattr(getattr(c.global(names::np), linalg), matrix_rank), {offsets});
-    return check_result(PyObject_RichCompare(rank.ptr(), nb::int_(2).ptr(), Py_LE));
+    return rich_compare(rank, nb::int_(2), Py_LE);
 }
 
 nb::object lines_in_same_plane(Call& c) {
+    auto [line1, line2] = c.args<2>();
     nb::list points;
-    for (nb::handle line : {c[0], c[1]}) {
+    for (nb::handle line : {line1, line2}) {
         points.append(getattr(line, names::start_point));
         points.append(getattr(line, names::end_point));
     }
@@ -320,14 +288,15 @@ nb::object lines_in_same_plane(Call& c) {
 }
 
 nb::object calculate_distance_vector(Call& c) {
+    auto [start_point, end_point] = c.args<2>();
     Vec3 s, e;
-    if (read_point(c[0], s) && read_point(c[1], e)) {
+    if (read_point(c, start_point, s) && read_point(c, end_point, e)) {
         const double d[3] = {e.x - s.x, e.y - s.y, e.z - s.z};
         return arrays::vector(d, 3);
     }
-    nb::object end = np_call(c, array, {tuple_of(c[1])});
-    nb::object start = np_call(c, array, {tuple_of(c[0])});
-    return check_result(PyNumber_Subtract(end.ptr(), start.ptr()));
+    nb::object end = np_call(c, names::array, {to_tuple(end_point)});
+    nb::object start = np_call(c, names::array, {to_tuple(start_point)});
+    return subtract(end, start);
 }
 
 } // namespace

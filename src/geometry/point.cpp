@@ -7,103 +7,90 @@ namespace tarnel::geometry {
 
 namespace {
 
+Name* const coordinates_[3] = {&names::x, &names::y, &names::z};
+
+Name* const stored_[3] = {&names::_x, &names::_y, &names::_z};
+
 nb::object init(Call& c) {
-    for (int i = 1; i <= 3; ++i)
-        if (c.is_none(i))
+    auto [self, x, y, z] = c.args<4>();
+    const nb::handle given[3] = {x, y, z};
+    for (nb::handle v : given)
+        if (v.is_none())
             raise(nb::handle(PyExc_TypeError), "Cannot instantiate a Point with None.");
-    Name* const slots[3] = {&names::_x, &names::_y, &names::_z};
-    for (int i = 1; i <= 3; ++i) {
-        nb::handle v = c[i];
-        setattr(c.self(), *slots[i - 1],
+    for (int i = 0; i < 3; ++i) {
+        nb::handle v = given[i];
+        setattr(self, *stored_[i],
                 PyFloat_CheckExact(v.ptr()) ? nb::borrow(v) : make_float(to_double(v)));
     }
     return nb::none();
 }
 
-Name* const coordinates_[3] = {&names::x, &names::y, &names::z};
-
-Name* const stored_[3] = {&names::_x, &names::_y, &names::_z};
-
-nb::object equals(Call& c) { return tolerant_equals(c, Own::Point, stored_); }
+nb::object equals(Call& c) {
+    return tolerant_equals(c, Own::Point, stored_);
+}
 
 nb::object repr(Call& c) {
-    nb::object format = nb::str(".3e");
+    auto [self] = c.args<1>();
+    nb::object format = make_str(".3e");
     std::string text = "Point(";
     for (int i = 0; i < 3; ++i) {
-        PyObject* f = PyObject_Format(getattr(c.self(), *coordinates_[i]).ptr(), format.ptr());
-        if (!f)
-            throw nb::python_error();
+        nb::object value = getattr(self, *coordinates_[i]);
+        nb::object formatted = checked(PyObject_Format(value.ptr(), format.ptr()));
         if (i)
             text += ", ";
-        text += to_string(nb::steal(f));
+        text += to_string(formatted);
     }
-    return nb::str((text + ")").c_str());
+    return make_str(text + ")");
 }
 
 nb::object get_x(Call& c) {
-    return getattr(c.self(), names::_x);
+    auto [self] = c.args<1>();
+    return getattr(self, names::_x);
 }
 nb::object get_y(Call& c) {
-    return getattr(c.self(), names::_y);
+    auto [self] = c.args<1>();
+    return getattr(self, names::_y);
 }
 nb::object get_z(Call& c) {
-    return getattr(c.self(), names::_z);
+    auto [self] = c.args<1>();
+    return getattr(self, names::_z);
 }
 
 nb::object coordinates(Call& c) {
-    const double v[3] = {to_double(getattr(c.self(), names::x)),
-                         to_double(getattr(c.self(), names::y)),
-                         to_double(getattr(c.self(), names::z))};
+    auto [self] = c.args<1>();
+    const double v[3] = {to_double(getattr(self, names::x)), to_double(getattr(self, names::y)),
+                         to_double(getattr(self, names::z))};
     return arrays::vector(v, 3);
 }
 
 nb::object copy(Call& c) {
-    nb::handle self = c.self();
-    return call(nb::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))),
+    auto [self] = c.args<1>();
+    return call(type_of(self),
                 {getattr(self, names::_x), getattr(self, names::_y), getattr(self, names::_z)});
 }
 
 nb::object coincides_with(Call& c) {
-    PyObject* r = PyObject_RichCompare(c.self().ptr(), c[1].ptr(), Py_EQ);
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
+    auto [self, other] = c.args<2>();
+    return rich_compare(self, other, Py_EQ);
 }
 
 nb::object vector_to(Call& c) {
-    nb::handle self = c.self(), point = c[1];
+    auto [self, point] = c.args<2>();
     nb::object d[3];
     for (int i = 0; i < 3; ++i) {
-        PyObject* item = PySequence_Check(point.ptr())
-                             ? PySequence_GetItem(point.ptr(), i)
-                             : PyObject_GetItem(point.ptr(), nb::int_(i).ptr());
-        if (!item)
-            throw nb::python_error();
-        nb::object held = nb::steal(item);
-        PyObject* r = PyNumber_Subtract(item, getattr(self, *coordinates_[i]).ptr());
-        if (!r)
-            throw nb::python_error();
-        d[i] = nb::steal(r);
+        nb::object theirs = item(point, i);
+        d[i] = subtract(theirs, getattr(self, *coordinates_[i]));
     }
     return call(lookup(c, Own::Vector), {d[0], d[1], d[2]});
 }
 
 nb::object get_local_coordinates(Call& c) {
-    nb::object np = c.global(names::np);
-    nb::object array = np.attr("array");
-    nb::object own_items = nb::steal(PySequence_Tuple(c.self().ptr()));
-    if (!own_items.is_valid())
-        throw nb::python_error();
-    nb::object own = call(array, {own_items});
-    nb::object origin_items = nb::steal(PySequence_Tuple(c[1].ptr()));
-    if (!origin_items.is_valid())
-        throw nb::python_error();
-    nb::object origin = call(array, {origin_items});
-    PyObject* diff = PyNumber_Subtract(own.ptr(), origin.ptr());
-    if (!diff)
-        throw nb::python_error();
-    nb::object result = nb::steal(diff);
-    if (truth(c[2]))
+    auto [self, local_origin, spherical] = c.args<3>();
+    nb::object array = getattr(c.global(names::np), names::array);
+    nb::object own = call(array, {to_tuple(self)});
+    nb::object origin = call(array, {to_tuple(local_origin)});
+    nb::object result = subtract(own, origin);
+    if (truth(spherical))
         return call(c.global(names::cartesian_to_spherical), {result});
     return result;
 }
@@ -116,24 +103,17 @@ void bind_point(Module& m) {
                      "many structural two- and three-dimensional objects.\n\n"
                      "``Point(1, 2)`` is a two-dimensional point, its Z being 0.\n");
     const Ann self_ann = Ann::text_ref("Point");
-    const Ann number = Ann::object(reinterpret_cast<PyObject*>(&PyFloat_Type));
+    const Ann number = Ann::type(&PyFloat_Type);
     const Ann point_like = Ann::expr("Union['Point', Tuple[float, float, float]]");
     cls.method({"__init__",
                 init,
                 {self_(), arg("x", number), arg("y", number), arg("z", number).def(0.0)},
-                Ann::none(),
+                Ann::unannotated(),
                 ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
                 ":param z: Z-coordinate, 0 when not given.\n"
-                ":raises TypeError: for a None coordinate.\n"})
-        .method({"__getitem__", xyz_item, {self_(), arg("index", Ann::int_())}, Ann::float_()})
-        .method({"__iter__", xyz_iter, {self_()}, Ann::expr("Iterator[float]")})
-        .method(
-            {"__eq__",
-             equals,
-             {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
-             Ann::bool_()})
-        .method({"__repr__", repr, {self_()}, Ann::str()})
-        .property({"x", get_x, {self_()}, Ann::float_(), "X-coordinate."})
+                ":raises TypeError: for a None coordinate.\n"});
+    value_protocol(cls, equals, repr);
+    cls.property({"x", get_x, {self_()}, Ann::float_(), "X-coordinate."})
         .property({"y", get_y, {self_()}, Ann::float_(), "Y-coordinate."})
         .property({"z", get_z, {self_()}, Ann::float_(), "Z-coordinate."})
         .property({"coordinates",

@@ -7,146 +7,132 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name thickness{"_thickness"}, rotation_angle{"_rotation_angle"}, material{"material"},
-    line_attr{"_line"}, uuid1{"uuid1"}, name_kw{"name"}, rotation_angle_kw{"rotation_angle"},
-    material_kw{"material"}, pi{"pi"};
-
-PyObject* revolve_cls = nullptr;
-PyObject* line_revolve_cls = nullptr;
-
-
-nb::object abstract_member(Call&) {
-    raise(nb::handle(PyExc_NotImplementedError));
-}
+Name thickness{"_thickness"}, rotation_angle{"_rotation_angle"}, line_attr{"_line"},
+    name_kw{"name"}, rotation_angle_kw{"rotation_angle"}, pi{"pi"};
 
 // Extrusions and tori keep their parts in _children but do not offer them.
 nb::object no_children(Call& c) {
-    nb::object type = nb::borrow(reinterpret_cast<PyObject*>(Py_TYPE(c.self().ptr())));
+    auto [self] = c.args<1>();
+    nb::object type_name = getattr(type_of(self), names::dunder_name);
     raise(nb::handle(PyExc_AttributeError),
-          "'" + to_string(type.attr("__name__")) + "' has no attribute 'children'");
+          "'" + to_string(type_name) + "' has no attribute 'children'");
 }
 
 // Revolve(*args, rotation_angle=None, material=None, **kwargs): the extra arguments are ignored.
 nb::object revolve_init(Call& c) {
-    nb::handle self = c.self(), angle = c[2], given = c[3];
-    call(super_attr(revolve_cls, self, names::init), {});
+    auto [self, args, angle, given, kwargs] = c.args<5>();
+    call(super_attr(c.state().object(Own::Revolve), self, names::init), {});
     setattr(self, thickness, make_float(0.0));
-    if (angle.is_none()) {
-        nb::object full = nb::steal(
-            PyNumber_Multiply(nb::int_(2).ptr(), getattr(c.global(names::math), pi).ptr()));
-        if (!full.is_valid())
-            throw nb::python_error();
-        setattr(self, rotation_angle, full);
-    } else {
-        setattr(self, rotation_angle, angle);
-    }
-    if (truth(given))
-        setattr(self, material, given);
+    if (angle.is_none())
+        setattr(self, rotation_angle, multiply(nb::int_(2), getattr(c.global(names::math), pi)));
     else
-        setattr(self, material,
-                call_kw(lookup(c, Own::Material), {}, {{name_kw, nb::str("default-material")}}));
+        setattr(self, rotation_angle, angle);
+    if (truth(given))
+        setattr(self, names::material, given);
+    else
+        setattr(self, names::material,
+                call_kw(lookup(c, Own::Material), {}, {{name_kw, make_str("default-material")}}));
     return nb::none();
 }
 
 // LineRevolve(line, *args, material=None, **kwargs): a full turn of a line in the x-y plane.
 nb::object line_revolve_init(Call& c) {
-    nb::handle self = c.self(), line = c[1], args = c[2], given = c[3], kwargs = c[4];
+    auto [self, line, args, given, kwargs] = c.args<5>();
     for (Name* end : {&names::start_point, &names::end_point})
-        if (!isclose(to_double(getattr(getattr(line, *end), names::z)), 0.0))
+        if (!isclose(to_double(coordinate(line, *end, names::z)), 0.0))
             raise(nb::handle(PyExc_NotImplementedError),
                   "Line revolve only implemented in xy plane (z=0)");
-    if (PyDict_DelItem(kwargs.ptr(), rotation_angle_kw.ptr()) < 0) {
-        if (!PyErr_ExceptionMatches(PyExc_KeyError))
-            throw nb::python_error();
-        PyErr_Clear();
-    }
+    // kwargs.pop("rotation_angle", None) on the call's own **kwargs dict.
+    if (checked_status(PyDict_Contains(kwargs.ptr(), rotation_angle_kw.ptr())))
+        checked_status(PyDict_DelItem(kwargs.ptr(), rotation_angle_kw.ptr()));
     nb::dict options;
     options["rotation_angle"] = nb::none();
     options["material"] = given;
-    if (PyDict_Update(options.ptr(), kwargs.ptr()) < 0)
-        throw nb::python_error();
-    nb::object base_init = super_attr(line_revolve_cls, self, names::init);
-    PyObject* done = PyObject_Call(base_init.ptr(), args.ptr(), options.ptr());
-    if (!done)
-        throw nb::python_error();
-    Py_DECREF(done);
+    checked_status(PyDict_Update(options.ptr(), kwargs.ptr()));
+    call_star(super_attr(c.state().object(Own::LineRevolve), self, names::init), args, options);
     setattr(self, line_attr, line);
-    setattr(self, names::uuid_attr, call_method(c.global(names::uuid), uuid1, {}));
+    setattr(self, names::uuid_attr, call_method(c.global(names::uuid), names::uuid1, {}));
     return nb::none();
 }
 
 nb::object line_revolve_line(Call& c) {
-    return getattr(c.self(), line_attr);
+    auto [self] = c.args<1>();
+    return getattr(self, line_attr);
 }
 
 } // namespace
 
 void bind_revolve(Module& m) {
-    const Ann material_ann = e("Material");
+    const Ann material_ann = Ann::expr("Material");
     ClassBuilder revolve(m, "Revolve", {m.globals()["TransformableObject"], m.globals()["ABC"]},
                          "Abstract base class of a revolved object: a body made by revolving an "
                          "outline about the global y-axis.");
     FunctionDef thickness_setter =
-        todo("thickness", {self_(), arg("thickness", Ann::float_())}, Ann::object(Py_None));
+        todo("thickness", {self_(), arg("thickness", Ann::float_())}, Ann::returns_none());
     revolve
         .method(
             {"__init__",
              revolve_init,
-             {self_(), star("args", e("Any")), kwonly("rotation_angle", Ann::float_()).def_none(),
-              kwonly("material", material_ann).def_none(), starstar("kwargs", e("Any"))}})
-        .abstract_property({"surface_area", abstract_member, {self_()}, Ann::float_()})
-        .abstract_property({"inner_volume", abstract_member, {self_()}, Ann::float_()})
+             {self_(), star("args", Ann::expr("Any")),
+              kwonly("rotation_angle", Ann::float_()).def_none(),
+              kwonly("material", material_ann).def_none(), starstar("kwargs", Ann::expr("Any"))}})
+        .abstract_property({"surface_area", abstract_body, {self_()}, Ann::float_()})
+        .abstract_property({"inner_volume", abstract_body, {self_()}, Ann::float_()})
         .property(todo("thickness", {self_()}, Ann::float_()), &thickness_setter)
         .property(todo("mass", {self_()}, Ann::float_(),
                        "Mass of the object: the density of the material times the surface area "
                        "times the thickness."))
         .property(label("revolve"))
-        .abstract_property(
-            {"_trimesh_linestring", abstract_member, {self_()}, e("Sequence[Tuple[float, float]]")})
+        .abstract_property({"_trimesh_linestring",
+                            abstract_body,
+                            {self_()},
+                            Ann::expr("Sequence[Tuple[float, float]]")})
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
-    revolve_cls = Py_NewRef(revolve.finish_and_bind().ptr());
+    nb::object revolve_cls = finish(revolve, Own::Revolve);
 
     ClassBuilder line_revolve(m, "LineRevolve", {revolve_cls},
                               "A revolved object of a Line around the global y-axis, for example "
                               "of the line from (1, 1, 0) to (3, 2, 0).");
     line_revolve
-        .method({"__init__",
-                 line_revolve_init,
-                 {self_(), arg("line", e("Line")), star("args", e("Any")),
-                  kwonly("material", material_ann).def_none(), starstar("kwargs", e("Any"))},
-                 Ann::none(),
-                 ":param line: the line that is to be revolved.\n"
-                 ":param material: optional material.\n"})
+        .method(
+            {"__init__",
+             line_revolve_init,
+             {self_(), arg("line", Ann::expr("Line")), star("args", Ann::expr("Any")),
+              kwonly("material", material_ann).def_none(), starstar("kwargs", Ann::expr("Any"))},
+             Ann::unannotated(),
+             ":param line: the line that is to be revolved.\n"
+             ":param material: optional material.\n"})
         .property(label("line-revolve"))
-        .property({"line", line_revolve_line, {self_()}, e("Line")})
-        .property(todo("uuid", {self_()}, e("uuid.UUID")))
+        .property({"line", line_revolve_line, {self_()}, Ann::expr("Line")})
+        .property(todo("uuid", {self_()}, Ann::expr("uuid.UUID")))
         .property(todo("height", {self_()}, Ann::float_()))
         .property(todo("surface_area", {self_()}, Ann::float_(),
                        "Total exterior area of the revolved object."))
         .property(todo("inner_volume", {self_()}, Ann::float_(),
                        "Inner volume of the revolved object; only for a line that is not "
                        "horizontal and runs in positive y-direction."))
-        .property(todo("geometries", {self_()}, e("Tuple[Line, ...]"),
+        .property(todo("geometries", {self_()}, Ann::expr("Tuple[Line, ...]"),
                        "Internal (private for the documentation)."))
-        .property(todo("_trimesh_linestring", {self_()}, e("List[Tuple[float, float]]")));
-    line_revolve_cls = Py_NewRef(line_revolve.finish_and_bind().ptr());
+        .property(todo("_trimesh_linestring", {self_()}, Ann::expr("List[Tuple[float, float]]")));
+    finish(line_revolve, Own::LineRevolve);
 }
 
 void bind_arc_revolve(Module& m) {
     ClassBuilder cls(m, "ArcRevolve", {m.globals()["Revolve"]},
                      "A revolved object of an Arc around the global y-axis.");
     cls.method(todo("__init__",
-                    {self_(), arg("arc", e("Arc")), star("args", e("Any")),
+                    {self_(), arg("arc", Ann::expr("Arc")), star("args", Ann::expr("Any")),
                      kwonly("rotation_angle", Ann::float_()).def_none(),
-                     kwonly("material", e("Material")).def_none(), starstar("kwargs", e("Any"))},
-                    Ann::none(),
+                     kwonly("material", Ann::expr("Material")).def_none(),
+                     starstar("kwargs", Ann::expr("Any"))},
+                    Ann::unannotated(),
                     ":param arc: the arc that is to be revolved.\n"
                     ":param rotation_angle: angle of the revolved object by the right-hand rule, "
                     "the rotation starting in positive z-direction, in radians; a full turn (2 pi) "
                     "when not given.\n"
                     ":param material: optional material.\n"))
         .property(label("arc-revolve"))
-        .property(todo("arc", {self_()}, e("Arc")))
+        .property(todo("arc", {self_()}, Ann::expr("Arc")))
         .property(todo("uuid", {self_()}, Ann::str()))
         .property(todo("surface_area", {self_()}, Ann::float_(), "Total exterior area."))
         .property(todo("inner_volume", {self_()}, Ann::float_(),
@@ -154,20 +140,19 @@ void bind_arc_revolve(Module& m) {
                        "same side of its centre with respect to the y-axis and which runs "
                        "clockwise."))
         .property(todo("height", {self_()}, Ann::float_(), "Height of the body."))
-        .property(todo("geometries", {self_()}, e("Tuple[Arc, ...]"),
+        .property(todo("geometries", {self_()}, Ann::expr("Tuple[Arc, ...]"),
                        "Internal (private for the documentation)."))
-        .property(todo("_trimesh_linestring", {self_()}, e("List[Tuple[float, float]]")));
+        .property(todo("_trimesh_linestring", {self_()}, Ann::expr("List[Tuple[float, float]]")));
     cls.finish_and_bind();
 }
 
 void bind_cartesian_axes(Module& m) {
-    nb::object origin = m.globals()["Point"](0, 0, 0);
     ClassBuilder cls(m, "CartesianAxes", {m.globals()["Group"]});
     cls.method(todo("__init__",
-                    {self_(), arg("origin", e("Point")).def(origin),
+                    {self_(), arg("origin", Ann::expr("Point")).def_expr("Point(0, 0, 0)"),
                      arg("axis_length", Ann::float_()).def(1.0),
                      arg("axis_diameter", Ann::float_()).def(0.05)},
-                    Ann::none(),
+                    Ann::unannotated(),
                     "A visual aid showing the positive x-axis (red), y-axis (green) and z-axis "
                     "(blue).\n\n"
                     ":param origin: coordinates of the origin.\n"
@@ -177,17 +162,17 @@ void bind_cartesian_axes(Module& m) {
 }
 
 void bind_extrusions(Module& m) {
-    const Ann material_ann = e("Material");
-    const Ann profile = e("List[Point]");
+    const Ann material_ann = Ann::expr("Material");
+    const Ann profile = Ann::expr("List[Point]");
     ClassBuilder extrusion(m, "Extrusion", {m.globals()["Group"]});
     FunctionDef material_setter =
-        todo("material", {self_(), arg("material", material_ann)}, Ann::object(Py_None));
+        todo("material", {self_(), arg("material", material_ann)}, Ann::returns_none());
     extrusion
         .method(todo("__init__",
-                     {self_(), arg("profile", profile), arg("line", e("Line")),
+                     {self_(), arg("profile", profile), arg("line", Ann::expr("Line")),
                       arg("profile_rotation", Ann::float_()).def(0.0),
                       kwonly("material", material_ann).def_none()},
-                     Ann::none(),
+                     Ann::unannotated(),
                      "A body extruded from a set of points, the profile, along a Line.\n\n"
                      ":param profile: the profile in the z = 0 plane, running clockwise, its "
                      "start point repeated at its end; local coordinates with the start point of "
@@ -200,22 +185,22 @@ void bind_extrusions(Module& m) {
         .property({"children",
                    no_children,
                    {self_()},
-                   Ann::object(Py_None),
+                   Ann::returns_none(),
                    "Internal (private for the documentation)."})
         .property(todo("profile", {self_()}, profile))
         .property(todo("material", {self_()}, material_ann), &material_setter)
-        .property(todo("line", {self_()}, e("Line")))
+        .property(todo("line", {self_()}, Ann::expr("Line")))
         .property(todo("length", {self_()}, Ann::float_()))
         .property(todo("uuid", {self_()}, Ann::str(), "Internal (private for the documentation)."))
-        .property(
-            todo("geometries", {self_()}, e("Line"), "Internal (private for the documentation)."))
-        .property(todo("transformation", {self_()}, e("np.ndarray"),
+        .property(todo("geometries", {self_()}, Ann::expr("Line"),
                        "Internal (private for the documentation)."))
-        .method(todo("_generate_transformation_matrix", {self_()}, e("np.ndarray"),
+        .property(todo("transformation", {self_()}, Ann::expr("np.ndarray"),
+                       "Internal (private for the documentation)."))
+        .method(todo("_generate_transformation_matrix", {self_()}, Ann::expr("np.ndarray"),
                      "The extrusion is drawn in +z direction with the profile in the x-y plane; "
                      "this matrix turns it into the right direction."))
         .method(todo("_create_visualisation_elements", {self_()},
-                     e("Tuple['Polygon', 'TriangleAssembly', 'Polygon']"),
+                     Ann::expr("Tuple['Polygon', 'TriangleAssembly', 'Polygon']"),
                      "The elements of the extrusion with the profile in the x-y plane and the "
                      "extrusion in +z direction."))
         .property(label("extrusion"));
@@ -224,11 +209,11 @@ void bind_extrusions(Module& m) {
     ClassBuilder arc_extrusion(m, "ArcExtrusion", {m.globals()["Group"]});
     arc_extrusion
         .method(todo("__init__",
-                     {self_(), arg("profile", profile), arg("arc", e("Arc")),
+                     {self_(), arg("profile", profile), arg("arc", Ann::expr("Arc")),
                       arg("profile_rotation", Ann::float_()).def(0.0),
                       arg("n_segments", Ann::int_()).def(50),
                       kwonly("material", material_ann).def_none()},
-                     Ann::none(),
+                     Ann::unannotated(),
                      "A discretised extrusion of a cross-section along an Arc.\n\n"
                      ":param profile: local coordinates: the z-axis along the arc from its start "
                      "to its end, the x-axis along the global positive z-axis, the y-axis by the "
@@ -242,34 +227,34 @@ void bind_extrusions(Module& m) {
         .property({"children",
                    no_children,
                    {self_()},
-                   Ann::object(Py_None),
+                   Ann::returns_none(),
                    "Internal (private for the documentation)."})
         .method(todo(
             "_construct_segments",
             {self_(), arg("n_segments", Ann::int_()), arg("material", material_ann).def_none()},
-            e("list"), "The list of `n_segments` extrusions along the arc."));
+            Ann::expr("list"), "The list of `n_segments` extrusions along the arc."));
     arc_extrusion.finish_and_bind();
 
     ClassBuilder circular(m, "CircularExtrusion", {m.globals()["TransformableObject"]});
     circular
         .method(todo("__init__",
-                     {self_(), arg("diameter", Ann::float_()), arg("line", e("Line")),
+                     {self_(), arg("diameter", Ann::float_()), arg("line", Ann::expr("Line")),
                       kwonly("shell_thickness", Ann::float_()).def_none(),
                       kwonly("material", material_ann).def_none()},
-                     Ann::none(),
+                     Ann::unannotated(),
                      "An extrusion with a circular cross-section along a Line, for example a "
                      "circular foundation pile.\n\n"
                      ":param diameter: outer diameter of the cross-section.\n"
                      ":param line: the line to extrude along.\n"
                      ":param shell_thickness: optional; None for a solid body.\n"
                      ":param material: optional material.\n"))
-        .property(todo("line", {self_()}, e("Line")))
+        .property(todo("line", {self_()}, Ann::expr("Line")))
         .property(todo("length", {self_()}, Ann::float_()))
         .property(todo("diameter", {self_()}, Ann::float_()))
         .property(todo("radius", {self_()}, Ann::float_()))
-        .property(todo("shell_thickness", {self_()}, e("Optional[float]")))
+        .property(todo("shell_thickness", {self_()}, Ann::expr("Optional[float]")))
         .property(todo("cross_sectional_area", {self_()}, Ann::float_()))
-        .method(todo("_generate_transformation_matrix", {self_()}, Ann::object(Py_None),
+        .method(todo("_generate_transformation_matrix", {self_()}, Ann::returns_none(),
                      "Builds the transformation matrix from the line of the extrusion."))
         .property(label("circular-extrusion"))
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
@@ -277,10 +262,10 @@ void bind_extrusions(Module& m) {
 
     ClassBuilder rectangular(m, "RectangularExtrusion", {m.globals()["Extrusion"]});
     rectangular
-        .method(todo("__init__",
-                     {self_(), arg("width", Ann::float_()), arg("height", Ann::float_()),
-                      arg("line", e("Line")), arg("profile_rotation", Ann::float_()).def(0.0),
-                      kwonly("material", material_ann).def_none()}))
+        .method(todo("__init__", {self_(), arg("width", Ann::float_()),
+                                  arg("height", Ann::float_()), arg("line", Ann::expr("Line")),
+                                  arg("profile_rotation", Ann::float_()).def(0.0),
+                                  kwonly("material", material_ann).def_none()}))
         .property(label("rectangular-extrusion"))
         .property(todo("width", {self_()}, Ann::float_(), "Width of the extrusion."))
         .property(todo("height", {self_()}, Ann::float_(), "Height of the extrusion."))
@@ -295,7 +280,7 @@ void bind_extrusions(Module& m) {
     beam.method(todo("__init__",
                      {self_(), arg("length_x", Ann::float_()), arg("length_y", Ann::float_()),
                       arg("length_z", Ann::float_()), kwonly("material", material_ann).def_none()},
-                     Ann::none(),
+                     Ann::unannotated(),
                      ":param length_x: width in x-direction.\n"
                      ":param length_y: length in y-direction.\n"
                      ":param length_z: height in z-direction.\n"
@@ -304,8 +289,8 @@ void bind_extrusions(Module& m) {
 }
 
 void bind_convert_points_for_lathe(Module& m) {
-    m.function(todo("convert_points_for_lathe", {posonly("points", e("Sequence[Point]"))},
-                    e("List[dict]"),
+    m.function(todo("convert_points_for_lathe", {posonly("points", Ann::expr("Sequence[Point]"))},
+                    Ann::expr("List[dict]"),
                     "Converts points to dictionaries with the keys 'x' and 'y', holding each "
                     "point's x and y."));
 }
@@ -329,36 +314,40 @@ void bind_cone_and_dome_measures(Module& m) {
 }
 
 void bind_mesh_helpers(Module& m) {
-    m.function(todo("add_point", {arg("unique_points", e("List[Point]")), arg("point", e("Point"))},
-                    e("Tuple[List[Point], int]"),
-                    "Adds a point to a list of unique points, only when it is not already in the "
-                    "list."));
-    m.function(todo("get_vertices_faces", {posonly("triangles", e("List[Triangle]"))},
-                    e("Tuple[list, list]"), "The vertices and faces of a list of triangles."));
+    m.function(
+        todo("add_point",
+             {arg("unique_points", Ann::expr("List[Point]")), arg("point", Ann::expr("Point"))},
+             Ann::expr("Tuple[List[Point], int]"),
+             "Adds a point to a list of unique points, only when it is not already in the "
+             "list."));
+    m.function(todo("get_vertices_faces", {posonly("triangles", Ann::expr("List[Triangle]"))},
+                    Ann::expr("Tuple[list, list]"),
+                    "The vertices and faces of a list of triangles."));
 }
 
 void bind_patterns(Module& m) {
     ClassBuilder pattern(m, "Pattern", {m.globals()["Group"]});
     pattern
         .method(todo("__init__",
-                     {self_(), arg("base_object", e("TransformableObject")),
-                      arg("duplicate_translation_list", e("List[List[float]]"))},
-                     Ann::none(),
+                     {self_(), arg("base_object", Ann::expr("TransformableObject")),
+                      arg("duplicate_translation_list", Ann::expr("List[List[float]]"))},
+                     Ann::unannotated(),
                      "A base object and duplicates of it, each translated by one vector.\n\n"
                      ":param base_object: the object to duplicate.\n"
                      ":param duplicate_translation_list: one translation vector per duplicate.\n"))
-        .method(todo("_add_base_object_copy", {self_(), arg("translation_vector", e("Vector"))},
-                     Ann::object(Py_None)))
+        .method(todo("_add_base_object_copy",
+                     {self_(), arg("translation_vector", Ann::expr("Vector"))},
+                     Ann::returns_none()))
         .property(label("pattern"))
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
     pattern.finish_and_bind();
 
     ClassBuilder linear(m, "LinearPattern", {m.globals()["Pattern"]});
     linear.method(todo("__init__",
-                       {self_(), arg("base_object", e("TransformableObject")),
-                        arg("direction", e("List[float]")), arg("number_of_elements", Ann::int_()),
-                        arg("spacing", Ann::float_())},
-                       Ann::none(),
+                       {self_(), arg("base_object", Ann::expr("TransformableObject")),
+                        arg("direction", Ann::expr("List[float]")),
+                        arg("number_of_elements", Ann::int_()), arg("spacing", Ann::float_())},
+                       Ann::unannotated(),
                        "A linear, evenly spaced pattern along one direction.\n\n"
                        ":param base_object: the object to duplicate.\n"
                        ":param direction: unit vector of the direction.\n"
@@ -368,33 +357,33 @@ void bind_patterns(Module& m) {
     linear.finish_and_bind();
 
     ClassBuilder bidirectional(m, "BidirectionalPattern", {m.globals()["Pattern"]});
-    bidirectional.method(
-        todo("__init__",
-             {self_(), arg("base_object", e("TransformableObject")),
-              arg("direction_1", e("List[float]")), arg("direction_2", e("List[float]")),
-              arg("number_of_elements_1", Ann::int_()), arg("number_of_elements_2", Ann::int_()),
-              arg("spacing_1", Ann::float_()), arg("spacing_2", Ann::float_())},
-             Ann::none(),
-             "A two-dimensional pattern, evenly spaced along two directions.\n\n"
-             ":param base_object: the object to duplicate.\n"
-             ":param direction_1: unit vector of the first direction.\n"
-             ":param direction_2: unit vector of the second direction.\n"
-             ":param number_of_elements_1: total number of elements along the first direction.\n"
-             ":param number_of_elements_2: total number of elements along the second direction.\n"
-             ":param spacing_1: spacing along the first direction.\n"
-             ":param spacing_2: spacing along the second direction.\n"));
+    bidirectional.method(todo(
+        "__init__",
+        {self_(), arg("base_object", Ann::expr("TransformableObject")),
+         arg("direction_1", Ann::expr("List[float]")), arg("direction_2", Ann::expr("List[float]")),
+         arg("number_of_elements_1", Ann::int_()), arg("number_of_elements_2", Ann::int_()),
+         arg("spacing_1", Ann::float_()), arg("spacing_2", Ann::float_())},
+        Ann::unannotated(),
+        "A two-dimensional pattern, evenly spaced along two directions.\n\n"
+        ":param base_object: the object to duplicate.\n"
+        ":param direction_1: unit vector of the first direction.\n"
+        ":param direction_2: unit vector of the second direction.\n"
+        ":param number_of_elements_1: total number of elements along the first direction.\n"
+        ":param number_of_elements_2: total number of elements along the second direction.\n"
+        ":param spacing_1: spacing along the first direction.\n"
+        ":param spacing_2: spacing along the second direction.\n"));
     bidirectional.finish_and_bind();
 }
 
 void bind_solids(Module& m) {
-    const Ann material_ann = e("Material");
+    const Ann material_ann = Ann::expr("Material");
     ClassBuilder cone(m, "Cone", {m.globals()["TransformableObject"]}, "Creates a cone object.");
     cone.method(todo("__init__",
                      {self_(), arg("diameter", Ann::float_()), arg("height", Ann::float_()),
-                      kwonly("origin", e("Point")).def_none(),
-                      kwonly("orientation", e("Vector")).def_none(),
+                      kwonly("origin", Ann::expr("Point")).def_none(),
+                      kwonly("orientation", Ann::expr("Vector")).def_none(),
                       kwonly("material", material_ann).def_none()},
-                     Ann::none(),
+                     Ann::unannotated(),
                      ":param diameter: diameter of the circular base.\n"
                      ":param height: height from base to tip.\n"
                      ":param origin: centre of the base; the point (0, 0, 0) when not given.\n"
@@ -402,12 +391,12 @@ void bind_solids(Module& m) {
                      "(0, 0, 1) when not given.\n"
                      ":param material: optional material.\n"))
         .class_method(todo("from_line",
-                           {cls_(), arg("diameter", Ann::float_()), arg("line", e("Line")),
+                           {cls_(), arg("diameter", Ann::float_()), arg("line", Ann::expr("Line")),
                             kwonly("material", material_ann).def_none()},
-                           ref("Cone"),
+                           Ann::text_ref("Cone"),
                            "A cone from the diameter of its base and a line whose start point is "
                            "the centre of the base and whose end point is the tip."))
-        .method(todo("_create_cone", {self_()}, e("Dict[str, LineRevolve]")))
+        .method(todo("_create_cone", {self_()}, Ann::expr("Dict[str, LineRevolve]")))
         .property(label("cone"))
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
     cone.finish_and_bind();
@@ -418,11 +407,11 @@ void bind_solids(Module& m) {
                         "30 each by default.");
     sphere
         .method(todo("__init__",
-                     {self_(), arg("centre_point", e("Point")), arg("radius", Ann::float_()),
-                      arg("width_segments", Ann::float_()).def(30.0),
+                     {self_(), arg("centre_point", Ann::expr("Point")),
+                      arg("radius", Ann::float_()), arg("width_segments", Ann::float_()).def(30.0),
                       arg("height_segments", Ann::float_()).def(30.0),
                       arg("material", material_ann).def_none()},
-                     Ann::none(),
+                     Ann::unannotated(),
                      ":param centre_point: centre of the sphere.\n"
                      ":param radius: radius of the sphere.\n"
                      ":param width_segments: smoothness in the x-z plane.\n"
@@ -436,20 +425,16 @@ void bind_solids(Module& m) {
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
     sphere.finish_and_bind();
 
-    nb::object full_turn =
-        nb::steal(PyNumber_Multiply(nb::int_(2).ptr(), m.globals()["math"].attr("pi").ptr()));
-    if (!full_turn.is_valid())
-        throw nb::python_error();
     ClassBuilder torus(m, "Torus", {m.globals()["Group"]});
     FunctionDef material_setter =
-        todo("material", {self_(), arg("value", material_ann)}, Ann::object(Py_None));
+        todo("material", {self_(), arg("value", material_ann)}, Ann::returns_none());
     torus
         .method(todo("__init__",
                      {self_(), arg("radius_cross_section", Ann::float_()),
                       arg("radius_rotation_axis", Ann::float_()),
-                      arg("rotation_angle", float_unconverted()).def(full_turn),
+                      arg("rotation_angle", Ann::type(&PyFloat_Type)).def_expr("2 * math.pi"),
                       kwonly("material", material_ann).def_none()},
-                     Ann::none(),
+                     Ann::unannotated(),
                      "A torus.\n\n"
                      ":param radius_cross_section: radius of the cross-section.\n"
                      ":param radius_rotation_axis: distance from the central axis to the centre "
@@ -457,11 +442,11 @@ void bind_solids(Module& m) {
                      ":param rotation_angle: how large a section of the torus is made; 2 pi for a "
                      "complete torus.\n"
                      ":param material: optional material.\n"))
-        .method(todo("_construct_torus", {self_()}, e("List[ArcRevolve]")))
+        .method(todo("_construct_torus", {self_()}, Ann::expr("List[ArcRevolve]")))
         .property({"children",
                    no_children,
                    {self_()},
-                   Ann::object(Py_None),
+                   Ann::returns_none(),
                    "Internal (private for the documentation)."})
         .property(todo("inner_volume", {self_()}, Ann::float_()))
         .property(todo("material", {self_()}, material_ann), &material_setter)
@@ -471,10 +456,10 @@ void bind_solids(Module& m) {
     ClassBuilder assembly(m, "TriangleAssembly", {m.globals()["TransformableObject"]});
     assembly
         .method(todo("__init__",
-                     {self_(), arg("triangles", e("List[Triangle]")),
+                     {self_(), arg("triangles", Ann::expr("List[Triangle]")),
                       kwonly("material", material_ann).def_none(),
                       kwonly("skip_duplicate_vertices_check", Ann::bool_()).def(false)},
-                     Ann::none(),
+                     Ann::unannotated(),
                      "The fundamental visualisation geometry, built up from triangles.\n\n"
                      "The right-hand rule on each triangle's circumference determines the "
                      "direction of its surface.\n\n"
@@ -483,7 +468,7 @@ void bind_solids(Module& m) {
                      ":param skip_duplicate_vertices_check: True to keep duplicate vertices when "
                      "the triangles are serialised, which may improve performance.\n"))
         .method(todo("_get_vertices_and_faces", {self_()},
-                     e("Tuple[List[List[float]], List[List[int]]]"),
+                     Ann::expr("Tuple[List[List[float]], List[List[int]]]"),
                      "The vertices and faces of the triangles."))
         .property(label("assembly"))
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
@@ -491,18 +476,19 @@ void bind_solids(Module& m) {
 }
 
 void bind_meshes(Module& m) {
-    const Ann material_ann = e("Material");
-    const Ann text = e("TextIO");
+    const Ann material_ann = Ann::expr("Material");
+    const Ann text = Ann::expr("TextIO");
     ClassBuilder mesh(m, "_Mesh", {m.globals()["TransformableObject"]});
     mesh.method(todo("__init__",
-                     {self_(), arg("vertices", e("List[List[float]]")),
-                      arg("faces", e("List[List[int]]")), arg("material", material_ann).def_none()},
-                     Ann::none(),
+                     {self_(), arg("vertices", Ann::expr("List[List[float]]")),
+                      arg("faces", Ann::expr("List[List[int]]")),
+                      arg("material", material_ann).def_none()},
+                     Ann::unannotated(),
                      "Fundamental visualisation geometry made from a list of vertices and a list "
                      "of faces.\n"))
         .class_method(todo("from_obj",
                            {cls_(), arg("file", text), arg("material", material_ann).def_none()},
-                           ref("_Mesh"),
+                           Ann::text_ref("_Mesh"),
                            "Reads an OBJ file, given as a text stream, into one mesh of all its "
                            "vertices and faces; groups in the file are not taken into account "
                            "(_MeshAssembly keeps them apart).\n\n"
@@ -512,18 +498,18 @@ void bind_meshes(Module& m) {
     mesh.finish_and_bind();
 
     m.function(todo("_parse_vertices_and_faces_from_obj", {posonly("file", text)},
-                    e("Tuple[list, list]"),
+                    Ann::expr("Tuple[list, list]"),
                     "All vertices and faces of an OBJ file in one list each, the groups of the "
                     "file left out of account."));
 
     ClassBuilder assembly(m, "_MeshAssembly", {m.globals()["Group"]});
     assembly
-        .method(todo("__init__", {self_(), arg("meshes", e("List[_Mesh]"))}, Ann::none(),
-                     "A group of mesh objects.\n"))
+        .method(todo("__init__", {self_(), arg("meshes", Ann::expr("List[_Mesh]"))},
+                     Ann::unannotated(), "A group of mesh objects.\n"))
         .class_method(todo("from_obj",
                            {cls_(), arg("file", text), arg("material_library", text).def_none(),
                             arg("default_material", material_ann).def_none()},
-                           ref("_MeshAssembly"),
+                           Ann::text_ref("_MeshAssembly"),
                            "Reads an OBJ file and makes one _Mesh per group defined in it, each "
                            "added as a child of the assembly.\n\n"
                            ":param material_library: the matching material library (MTL file).\n"
@@ -531,10 +517,11 @@ void bind_meshes(Module& m) {
                            "holds none.\n"));
     assembly.finish_and_bind();
 
-    m.function(todo("_parse_vertices_and_grouped_faces_from_obj", {posonly("file", text)},
-                    e("Tuple[List[List[float]], List[Tuple[List[List[int]], Optional[str]]]]"),
-                    "The vertices of an OBJ file and its faces as separate entries per group, "
-                    "each entry pairing the group's faces with an optional text."));
+    m.function(
+        todo("_parse_vertices_and_grouped_faces_from_obj", {posonly("file", text)},
+             Ann::expr("Tuple[List[List[float]], List[Tuple[List[List[int]], Optional[str]]]]"),
+             "The vertices of an OBJ file and its faces as separate entries per group, "
+             "each entry pairing the group's faces with an optional text."));
     m.function(todo("_parse_obj_material_library", {posonly("file", text)}, Ann::dict(),
                     "The material library of an OBJ file (the MTL file): the material names as "
                     "keys and their properties as values."));

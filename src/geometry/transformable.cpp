@@ -7,61 +7,51 @@ namespace tarnel::geometry {
 
 namespace {
 
-PyObject* transformable_init_fn = nullptr; // TransformableObject.__init__ as bound
-PyObject* group_cls = nullptr;
-
-Name translation_matrix_name{"translation_matrix"}, rotation_matrix_name{"rotation_matrix"},
-    reflection_matrix_name{"reflection_matrix"}, scaling_matrix_name{"scaling_matrix"},
-    extend_name{"extend"}, append_name{"append"};
+Name extend_name{"extend"}, append_name{"append"};
 
 nb::object init(Call& c) {
-    init_transformable(c, c.self());
+    auto [self] = c.args<1>();
+    init_transformable(c, self);
     return nb::none();
 }
 
-// _transformation = M @ _transformation, assigned only once both steps succeeded.
-nb::object place(Call& c, nb::handle matrix) {
-    nb::handle self = c.self();
+// self._transformation = M @ self._transformation, assigned only once both steps succeeded.
+nb::object place(nb::handle self, nb::handle matrix) {
     nb::object current = getattr(self, names::transformation);
-    PyObject* product = PyNumber_MatrixMultiply(matrix.ptr(), current.ptr());
-    if (!product)
-        throw nb::python_error();
-    setattr(self, names::transformation, nb::steal(product));
+    setattr(self, names::transformation,
+            checked(PyNumber_MatrixMultiply(matrix.ptr(), current.ptr())));
     return nb::borrow(self);
 }
 
 nb::object translate(Call& c) {
-    return place(c, call(c.global(translation_matrix_name), {c[1]}));
+    auto [self, translation_vector] = c.args<2>();
+    return place(self, call(lookup(c, Own::translation_matrix), {translation_vector}));
 }
 nb::object rotate(Call& c) {
-    return place(c, call(c.global(rotation_matrix_name), {c[1], c[2], c[3]}));
+    auto [self, angle, direction, point] = c.args<4>();
+    return place(self, call(lookup(c, Own::rotation_matrix), {angle, direction, point}));
 }
 nb::object mirror(Call& c) {
-    return place(c, call(c.global(reflection_matrix_name), {c[1], c[2]}));
+    auto [self, point, normal] = c.args<3>();
+    return place(self, call(lookup(c, Own::reflection_matrix), {point, normal}));
 }
 nb::object scale(Call& c) {
-    return place(c, call(c.global(scaling_matrix_name), {c[1]}));
-}
-
-nb::object abstract_member(Call&) {
-    raise(nb::handle(PyExc_NotImplementedError));
+    auto [self, scaling_vector] = c.args<2>();
+    return place(self, call(lookup(c, Own::scaling_matrix), {scaling_vector}));
 }
 
 // Group --------------------------------------------------------------------------------------
 
 nb::object group_init(Call& c) {
-    nb::handle self = c.self();
-    call(super_attr(group_cls, self, names::init), {});
-    nb::object children = nb::steal(PySequence_List(c[1].ptr()));
-    if (!children.is_valid())
-        throw nb::python_error();
-    setattr(self, names::children, children);
+    auto [self, objects] = c.args<2>();
+    call(super_attr(c.state().object(Own::Group), self, names::init), {});
+    setattr(self, names::children, to_list(objects));
     return nb::none();
 }
 
 nb::object group_add(Call& c) {
-    nb::handle objects = c[1];
-    nb::object children = getattr(c.self(), names::children);
+    auto [self, objects] = c.args<2>();
+    nb::object children = getattr(self, names::children);
     if (PyList_Check(objects.ptr()) || PyTuple_Check(objects.ptr()))
         call_method(children, extend_name, {objects});
     else
@@ -70,28 +60,31 @@ nb::object group_add(Call& c) {
 }
 
 nb::object group_children(Call& c) {
-    return getattr(c.self(), names::children);
+    auto [self] = c.args<1>();
+    return getattr(self, names::children);
 }
 
 nb::object group_duplicate(Call& c) {
-    nb::object group = c.global(names::Group);
+    auto [self] = c.args<1>();
+    nb::object group = lookup(c, Own::Group);
     nb::list copies;
-    for (nb::handle child : getattr(c.self(), names::children))
+    for (nb::handle child : getattr(self, names::children))
         copies.append(is_instance(child, group) ? call_method(child, names::duplicate, {})
                                                 : nb::borrow(child));
     nb::object duplicate = call(group, {copies});
-    setattr(duplicate, names::transformation, getattr(c.self(), names::transformation));
+    setattr(duplicate, names::transformation, getattr(self, names::transformation));
     return duplicate;
 }
 
 nb::object group_name(Call&) {
-    return nb::str("group");
+    return make_str("group");
 }
 
 nb::object group_to_trimesh(Call& c) {
+    auto [self] = c.args<1>();
     nb::object scene = new_scene(c);
     nb::object gltf = c.global(names::GLTF);
-    for (nb::handle child : getattr(c.self(), names::children))
+    for (nb::handle child : getattr(self, names::children))
         add_to_scene(gltf, scene, child);
     return scene;
 }
@@ -100,23 +93,23 @@ nb::object group_to_trimesh(Call& c) {
 
 void init_transformable(Call& c, nb::handle self) {
     nb::object matrix;
-    if (own(c, {Own::translation_matrix})) {
+    if (c.state().holds({Own::translation_matrix})) {
         const double zero[3] = {0.0, 0.0, 0.0};
         double m[16];
         kernels::translation(zero, m);
         matrix = arrays::matrix(m, 4, 4);
     } else {
-        matrix = call(c.global(translation_matrix_name),
+        matrix = call(lookup(c, Own::translation_matrix),
                       {nb::make_tuple(nb::int_(0), nb::int_(0), nb::int_(0))});
     }
     setattr(self, names::transformation, matrix);
 }
 
-bool transformable_init_is_own() {
-    PyObject* cls = own_object(Own::TransformableObject);
-    PyObject* f =
-        PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(cls)->tp_dict, names::init.ptr());
-    return f && f == transformable_init_fn;
+bool transformable_init_is_own(Call& c) {
+    const ModuleState& state = c.state();
+    auto* cls = reinterpret_cast<PyTypeObject*>(state.object(Own::TransformableObject));
+    PyObject* f = PyDict_GetItemWithError(cls->tp_dict, names::init.ptr());
+    return f && f == state.object(Own::transformable_init);
 }
 
 void bind_transformable(Module& m) {
@@ -124,7 +117,7 @@ void bind_transformable(Module& m) {
     const Ann self_ann = Ann::text_ref("TransformableObject");
     const Ann vector_like = Ann::expr("Union[Vector, Tuple[float, float, float]]");
     const Ann point_like = Ann::expr("Union['Point', Tuple[float, float, float]]");
-    cls.method({"__init__", init, {self_()}, Ann::object(Py_None)})
+    cls.method({"__init__", init, {self_()}, Ann::returns_none()})
         .method({"translate",
                  translate,
                  {self_(), arg("translation_vector", vector_like)},
@@ -154,10 +147,9 @@ void bind_transformable(Module& m) {
                  self_ann,
                  "Scale an object along a scaling vector.\n\n"
                  ":param scaling_vector: Vector along which scaling is to be performed.\n"})
-        .abstract_property({"_name", abstract_member, {self_()}, Ann::str()})
-        .abstract_method(
-            {"_to_trimesh", abstract_member, {self_()}, Ann::expr("trimesh.parent.Geometry3D")});
-    transformable_init_fn = Py_NewRef(PyDict_GetItemString(cls.ns().ptr(), "__init__"));
+        .abstract_property({"_name", abstract_body, {self_()}, Ann::str()})
+        .abstract_method({"_to_trimesh", abstract_body, {self_()}, trimesh_geometry()});
+    m.state().keep(Own::transformable_init, get_item(cls.ns(), names::init));
     finish(cls, Own::TransformableObject);
 }
 
@@ -166,20 +158,19 @@ void bind_group(Module& m) {
     cls.method({"__init__",
                 group_init,
                 {self_(), arg("objects", Ann::expr("Sequence[TransformableObject]"))},
-                Ann::none(),
+                Ann::unannotated(),
                 "A transformable group of transformable objects.\n\n"
                 ":param objects: the objects that are part of the group.\n"})
         .method({"add",
                  group_add,
                  {self_(), arg("objects", Ann::expr("Union[list, tuple, TransformableObject]"))},
-                 Ann::object(Py_None),
+                 Ann::returns_none(),
                  "Adds one object, or the objects of a list or tuple, to the group.\n"})
         .property({"children", group_children, {self_()}, Ann::expr("List[TransformableObject]")})
         .method({"duplicate", group_duplicate, {self_()}, Ann::text_ref("Group")})
         .property({"_name", group_name, {self_()}, Ann::str()})
-        .method(
-            {"_to_trimesh", group_to_trimesh, {self_()}, Ann::expr("trimesh.parent.Geometry3D")});
-    group_cls = Py_NewRef(cls.finish_and_bind().ptr());
+        .method({"_to_trimesh", group_to_trimesh, {self_()}, trimesh_geometry()});
+    finish(cls, Own::Group);
 }
 
 } // namespace tarnel::geometry

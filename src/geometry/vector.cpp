@@ -7,134 +7,137 @@ namespace tarnel::geometry {
 
 namespace {
 
-nb::object cls_of(nb::handle self) {
-    return nb::borrow(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())));
-}
-
-nb::object num(PyObject* r) {
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
-}
+Name* const components[3] = {&names::x, &names::y, &names::z};
 
 nb::object init(Call& c) {
-    setattr(c.self(), names::x, c[1]);
-    setattr(c.self(), names::y, c[2]);
-    setattr(c.self(), names::z, c[3]);
+    auto [self, x, y, z] = c.args<4>();
+    setattr(self, names::x, x);
+    setattr(self, names::y, y);
+    setattr(self, names::z, z);
     return nb::none();
 }
 
-Name* const components[3] = {&names::x, &names::y, &names::z};
-
-nb::object equals(Call& c) { return tolerant_equals(c, Own::Vector, components); }
+nb::object equals(Call& c) {
+    return tolerant_equals(c, Own::Vector, components);
+}
 
 nb::object repr(Call& c) {
+    auto [self] = c.args<1>();
     std::string text = "Vector(";
     for (int i = 0; i < 3; ++i) {
         if (i)
             text += ", ";
-        text += to_string(getattr(c.self(), *components[i]));
+        text += to_string(getattr(self, *components[i]));
     }
-    return nb::str((text + ")").c_str());
+    return make_str(text + ")");
 }
 
 nb::object neg(Call& c) {
-    nb::handle self = c.self();
-    nb::object x = num(PyNumber_Negative(getattr(self, names::x).ptr()));
-    nb::object y = num(PyNumber_Negative(getattr(self, names::y).ptr()));
-    nb::object z = num(PyNumber_Negative(getattr(self, names::z).ptr()));
-    return call(cls_of(self), {x, y, z});
+    auto [self] = c.args<1>();
+    nb::object x = negative(getattr(self, names::x));
+    nb::object y = negative(getattr(self, names::y));
+    nb::object z = negative(getattr(self, names::z));
+    return call(type_of(self), {x, y, z});
 }
 
 // Component-wise self (op) other, through the components' own arithmetic.
-nb::object componentwise(Call& c, PyObject* (*op)(PyObject*, PyObject*)) {
-    nb::handle self = c.self(), other = c[1];
+nb::object componentwise(Call& c, nb::object (*op)(nb::handle, nb::handle)) {
+    auto [self, other] = c.args<2>();
+    nb::object r[3];
+    for (int i = 0; i < 3; ++i) {
+        nb::object mine = getattr(self, *components[i]);
+        r[i] = op(mine, getattr(other, *components[i]));
+    }
+    return call(type_of(self), {r[0], r[1], r[2]});
+}
+
+nb::object add_vector(Call& c) {
+    return componentwise(c, add);
+}
+nb::object subtract_vector(Call& c) {
+    return componentwise(c, subtract);
+}
+
+nb::object scale(Call& c) {
+    auto [self, factor] = c.args<2>();
     nb::object r[3];
     for (int i = 0; i < 3; ++i)
-        r[i] = num(op(getattr(self, *components[i]).ptr(), getattr(other, *components[i]).ptr()));
-    return call(cls_of(self), {r[0], r[1], r[2]});
+        r[i] = multiply(getattr(self, *components[i]), factor);
+    return call(type_of(self), {r[0], r[1], r[2]});
 }
 
-nb::object add(Call& c) {
-    return componentwise(c, PyNumber_Add);
-}
-nb::object sub(Call& c) {
-    return componentwise(c, PyNumber_Subtract);
-}
-
-nb::object mul(Call& c) {
-    nb::handle self = c.self(), s = c[1];
-    nb::object r[3];
-    for (int i = 0; i < 3; ++i)
-        r[i] = num(PyNumber_Multiply(getattr(self, *components[i]).ptr(), s.ptr()));
-    return call(cls_of(self), {r[0], r[1], r[2]});
-}
-
-nb::object rmul(Call& c) {
-    return call_method(c.self(), names::mul, {c[1]});
+nb::object scale_from_left(Call& c) {
+    auto [self, factor] = c.args<2>();
+    return call_method(self, names::mul, {factor});
 }
 
 nb::object squared_magnitude(Call& c) {
+    auto [self] = c.args<1>();
     nb::object two = nb::int_(2);
     nb::object sum;
     for (Name* n : components) {
-        nb::object sq = num(PyNumber_Power(getattr(c.self(), *n).ptr(), two.ptr(), Py_None));
-        sum = sum.is_valid() ? num(PyNumber_Add(sum.ptr(), sq.ptr())) : sq;
+        nb::object sq = checked(PyNumber_Power(getattr(self, *n).ptr(), two.ptr(), Py_None));
+        sum = sum.is_valid() ? add(sum, sq) : sq;
     }
     return sum;
 }
 
 nb::object magnitude(Call& c) {
-    const double sq = to_double(getattr(c.self(), names::squared_magnitude));
+    auto [self] = c.args<1>();
+    const double sq = to_double(getattr(self, names::squared_magnitude));
     if (sq < 0.0)
         raise(nb::handle(PyExc_ValueError), "math domain error");
     return make_float(std::sqrt(sq));
 }
 
 nb::object coordinates(Call& c) {
-    nb::handle self = c.self();
-    return nb::make_tuple(getattr(self, names::x), getattr(self, names::y),
-                          getattr(self, names::z));
+    auto [self] = c.args<1>();
+    nb::object x = getattr(self, names::x);
+    nb::object y = getattr(self, names::y);
+    nb::object z = getattr(self, names::z);
+    return nb::make_tuple(x, y, z);
 }
 
 nb::object normalize(Call& c) {
-    nb::handle self = c.self();
+    auto [self] = c.args<1>();
     nb::object m = getattr(self, names::magnitude);
     nb::object r[3];
     for (int i = 0; i < 3; ++i) {
-        PyObject* q = PyNumber_TrueDivide(getattr(self, *components[i]).ptr(), m.ptr());
-        if (!q && PyErr_ExceptionMatches(PyExc_ZeroDivisionError)) {
-            nb::python_error division;
+        try {
+            r[i] = true_divide(getattr(self, *components[i]), m);
+        } catch (nb::python_error& division) {
+            if (!division.matches(PyExc_ZeroDivisionError))
+                throw;
             raise_in_handler(division.value(), PyExc_ValueError, "Null vector can't be normalized");
         }
-        r[i] = num(q);
     }
-    return call(cls_of(self), {r[0], r[1], r[2]});
+    return call(type_of(self), {r[0], r[1], r[2]});
 }
 
 nb::object dot(Call& c) {
-    nb::handle self = c.self(), other = c[1];
+    auto [self, other] = c.args<2>();
     nb::object sum;
     for (Name* n : components) {
-        nb::object p = num(PyNumber_Multiply(getattr(self, *n).ptr(), getattr(other, *n).ptr()));
-        sum = sum.is_valid() ? num(PyNumber_Add(sum.ptr(), p.ptr())) : p;
+        nb::object mine = getattr(self, *n);
+        nb::object p = multiply(mine, getattr(other, *n));
+        sum = sum.is_valid() ? add(sum, p) : p;
     }
     return sum;
 }
 
 nb::object cross(Call& c) {
-    nb::handle self = c.self(), other = c[1];
+    auto [self, other] = c.args<2>();
     nb::object a[3], b[3];
     for (int i = 0; i < 3; ++i) {
         a[i] = getattr(self, *components[i]);
         b[i] = getattr(other, *components[i]);
     }
     auto term = [&](int i, int j) {
-        nb::object p = num(PyNumber_Multiply(a[i].ptr(), b[j].ptr()));
-        nb::object q = num(PyNumber_Multiply(a[j].ptr(), b[i].ptr()));
-        return num(PyNumber_Subtract(p.ptr(), q.ptr()));
+        nb::object p = multiply(a[i], b[j]);
+        nb::object q = multiply(a[j], b[i]);
+        return subtract(p, q);
     };
-    return call(cls_of(self), {term(1, 2), term(2, 0), term(0, 1)});
+    return call(type_of(self), {term(1, 2), term(2, 0), term(0, 1)});
 }
 
 } // namespace
@@ -155,22 +158,15 @@ void bind_vector(Module& m) {
                 init,
                 {self_(), arg("x", Ann::float_()), arg("y", Ann::float_()),
                  arg("z", Ann::float_()).def(0.0)},
-                Ann::none(),
+                Ann::unannotated(),
                 ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
-                ":param z: Z-coordinate, 0 when not given.\n"})
-        .method({"__getitem__", xyz_item, {self_(), arg("index", Ann::int_())}, Ann::float_()})
-        .method({"__iter__", xyz_iter, {self_()}, Ann::expr("Iterator[float]")})
-        .method(
-            {"__eq__",
-             equals,
-             {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
-             Ann::bool_()})
-        .method({"__repr__", repr, {self_()}, Ann::str()})
-        .method({"__neg__", neg, {self_()}, self_ann})
-        .method({"__add__", add, {self_(), arg("other", self_ann)}, self_ann})
-        .method({"__sub__", sub, {self_(), arg("other", self_ann)}, self_ann})
-        .method({"__mul__", mul, {self_(), arg("other", Ann::float_())}, self_ann})
-        .method({"__rmul__", rmul, {self_(), arg("other", Ann::float_())}, self_ann})
+                ":param z: Z-coordinate, 0 when not given.\n"});
+    value_protocol(cls, equals, repr);
+    cls.method({"__neg__", neg, {self_()}, self_ann})
+        .method({"__add__", add_vector, {self_(), arg("other", self_ann)}, self_ann})
+        .method({"__sub__", subtract_vector, {self_(), arg("other", self_ann)}, self_ann})
+        .method({"__mul__", scale, {self_(), arg("other", Ann::float_())}, self_ann})
+        .method({"__rmul__", scale_from_left, {self_(), arg("other", Ann::float_())}, self_ann})
         .property({"squared_magnitude",
                    squared_magnitude,
                    {self_()},

@@ -2,6 +2,7 @@
 
 import math
 import random
+import re
 import warnings
 
 import numpy as np
@@ -104,6 +105,19 @@ def test_rotation_matrix_of_unusual_arguments_goes_through_numpy():
         g.rotation_matrix(1.0, (0, 0, 1), (1, 2))
     with pytest.raises(TypeError, match="must be real number"):
         g.rotation_matrix("1", (0, 0, 1))
+
+
+@pytest.mark.parametrize("direction, message", [
+    (None, "'NoneType' object is not subscriptable"),
+    (5, "'int' object is not subscriptable"),
+    ({"x": 1}, "unhashable type: 'slice'"),
+])
+def test_rotation_matrix_cuts_the_direction_as_the_interpreter_does(direction, message):
+    with pytest.raises(TypeError) as interpreter:
+        direction[:3]
+    assert str(interpreter.value) == message
+    with pytest.raises(TypeError, match=f"^{re.escape(message)}$"):
+        g.rotation_matrix(0.5, direction)
 
 
 def test_rotation_matrix_uses_the_module_unit_vector(monkeypatch):

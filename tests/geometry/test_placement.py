@@ -161,6 +161,29 @@ def test_group_duplicate():
     assert type(MyGroup([a]).duplicate()) is Group
 
 
+def group_holding_itself():
+    group = Group([])
+    group.add(group)
+    return group
+
+
+def chain_of_groups(depth=20_000):
+    group = Group([])
+    for _ in range(depth):
+        group = Group([group])
+    return group
+
+
+@pytest.mark.parametrize("make", [group_holding_itself, chain_of_groups], ids=["cycle", "chain"])
+@pytest.mark.parametrize("walk", [lambda group: group.duplicate(), lambda group: group._to_trimesh(),
+                                  g._GLTF.to_gltf], ids=["duplicate", "_to_trimesh", "to_gltf"])
+def test_groups_nested_too_deep_raise_recursion_error(make, walk):
+    group = make()
+    with pytest.raises(RecursionError):
+        walk(group)
+    assert g.trimesh_logger.disabled is False
+
+
 def test_group_scene_of_nothing():
     scene = Group([])._to_trimesh()
     assert isinstance(scene, g.trimesh.Scene)
