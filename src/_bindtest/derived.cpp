@@ -18,8 +18,9 @@ nb::object kind(Call&) { return nb::str("derived"); }
 nb::object name_get(Call& c) { return c.self().attr("__dict__").attr("get")("_name", nb::none()); }
 
 nb::object styled_init(Call& c) {
-    nb::setattr(c.self(), "_name", c[1]);
-    nb::setattr(c.self(), "_roughness", c[2]);
+    auto [self, name, roughness] = c.args<3>();
+    nb::setattr(self, "_name", name);
+    nb::setattr(self, "_roughness", roughness);
     return nb::none();
 }
 

@@ -17,8 +17,8 @@ nb::object echo(Call& c) {
     return nb::tuple(out);
 }
 
-nb::object first(Call& c) { return nb::borrow(c[0]); }
-nb::object second(Call& c) { return nb::borrow(c[1]); }
+nb::object first(Call& c) { return nb::borrow(c[0]); } // any signature: the first argument
+nb::object second(Call& c) { return nb::borrow(c[1]); } // any signature: the second argument
 nb::object none(Call&) { return nb::none(); }
 
 nb::object clock(Call& c) { return c.global(time_name).attr("time")(); }
@@ -29,11 +29,15 @@ nb::object find_time(Call& c) {
 }
 
 nb::object log_info(Call& c) {
-    log(c.global(logger_name), "info", to_string(c[0]));
+    auto [message] = c.args<1>();
+    log(c.global(logger_name), "info", to_string(message));
     return nb::none();
 }
 
-nb::object raise_error(Call& c) { raise(error_class(to_string(c[0]).c_str()), to_string(c[1])); }
+nb::object raise_error(Call& c) {
+    auto [name, message] = c.args<2>();
+    raise(error_class(to_string(name).c_str()), to_string(message));
+}
 
 nb::object raise_with_cause(Call&) {
     try {
@@ -52,26 +56,31 @@ nb::object raise_from_none(Call&) {
 }
 
 nb::object isclose_impl(Call& c) {
-    return nb::bool_(isclose(c.f(0), c.f(1), c.f(2), c.f(3)));
+    auto [a, b, rel_tol, abs_tol] = c.args<4>();
+    return nb::bool_(
+        isclose(float_value(a), float_value(b), float_value(rel_tol), float_value(abs_tol)));
 }
 
-nb::object float_text(Call& c) { return nb::str(float_repr(c.f(0)).c_str()); }
+nb::object float_text(Call& c) {
+    auto [x] = c.args<1>();
+    return nb::str(float_repr(float_value(x)).c_str());
+}
 
 nb::object call_with_dict(Call& c) {
-    PyObject* r = Py_TYPE(c[0].ptr())->tp_call(c[0].ptr(), c[1].ptr(), c[2].ptr());
-    if (!r)
-        throw nb::python_error();
-    return nb::steal(r);
+    auto [f, args, kwargs] = c.args<3>();
+    return checked(Py_TYPE(f.ptr())->tp_call(f.ptr(), args.ptr(), kwargs.ptr()));
 }
 
 nb::object warn_impl(Call& c) {
-    warn(nb::handle(PyExc_UserWarning), to_string(c[0]));
+    auto [message] = c.args<1>();
+    warn(nb::handle(PyExc_UserWarning), to_string(message));
     return nb::none();
 }
 
 // Warns inside the ignoring context and optionally fails there.
 nb::object warn_ignored(Call& c) {
-    const bool fail = nb::cast<bool>(c[0]);
+    auto [fail_arg] = c.args<1>();
+    const bool fail = nb::cast<bool>(fail_arg);
     warnings_ignored([&] {
         warn(nb::handle(PyExc_UserWarning), "ignored warning");
         if (fail)
@@ -82,14 +91,15 @@ nb::object warn_ignored(Call& c) {
 
 // Instance state lives in __dict__ under documented names.
 nb::object record_init(Call& c) {
-    nb::setattr(c.self(), "_x", c[1]);
-    nb::setattr(c.self(), "_name", c[2]);
+    auto [self, x, name] = c.args<3>();
+    nb::setattr(self, "_x", x);
+    nb::setattr(self, "_name", name);
     return nb::none();
 }
 nb::object record_x(Call& c) { return c.self().attr("_x"); }
 nb::object record_name(Call& c) { return c.self().attr("_name"); }
 nb::object record_eq(Call& c) {
-    nb::handle other = c[1];
+    auto [self, other] = c.args<2>();
     if (!nb::isinstance(other, nb::handle(reinterpret_cast<PyObject*>(Py_TYPE(c.self().ptr())))))
         return nb::borrow(Py_NotImplemented);
     return nb::bool_(c.self().attr("_x").equal(other.attr("_x")) &&
@@ -104,14 +114,18 @@ nb::object base_value_get(Call& c) {
     return c.self().attr("__dict__").attr("get")("_value", nb::none());
 }
 nb::object base_value_set(Call& c) {
-    c.self().attr("__dict__")["_value"] = c[1];
+    auto [self, value] = c.args<2>();
+    self.attr("__dict__")["_value"] = value;
     return nb::none();
 }
 nb::object base_value_del(Call& c) {
     nb::del(c.self().attr("__dict__")["_value"]);
     return nb::none();
 }
-nb::object class_name(Call& c) { return c[0].attr("__name__"); }
+nb::object class_name(Call& c) {
+    auto [cls] = c.args<1>();
+    return cls.attr("__name__");
+}
 nb::object abstract_body(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
 
 void body(Module& m) {
@@ -127,7 +141,7 @@ void body(Module& m) {
     m.function({"positional", echo, {arg("a"), arg("b")}});
     m.function({"defaults", echo,
                 {arg("a"), arg("b").def(1), arg("c").def("x")},
-                Ann::none(),
+                Ann::unannotated(),
                 "Positional parameters with defaults."});
     m.function({"keyword_only", echo, {arg("a"), kwonly("b"), kwonly("c").def(2)}});
     m.function({"variadic", echo, {arg("a"), arg("b").def(0), star("args"), starstar("kwargs")}});
@@ -145,7 +159,7 @@ void body(Module& m) {
     m.function({"annotated", none,
                 {arg("a", Ann::int_()), arg("b", Ann::bool_()), arg("c", Ann::expr("Optional[int]")),
                  arg("d", Ann::text_ref("Record"))},
-                Ann::object(Py_None),
+                Ann::returns_none(),
                 "Annotations of every kind."});
     m.function({"clock", clock});
     m.function({"find_time", find_time});

@@ -50,7 +50,6 @@ struct Ann {
     PyObject* value = nullptr; // Tag::Object
 
     static constexpr Ann unannotated() { return {}; }
-    static constexpr Ann none() { return {}; } // transitional: use unannotated()
     static constexpr Ann float_() { return {Tag::Float}; }
     static constexpr Ann str() { return {Tag::Str}; }
     static constexpr Ann dict() { return {Tag::Dict}; }
@@ -155,9 +154,6 @@ public:
     nb::handle operator[](size_t i) const { return values_[i]; }
     nb::handle self() const { return values_[0]; }
     size_t size() const { return count_; }
-    // Transitional: read arguments through args<N>().
-    double f(size_t i) const { return PyFloat_AS_DOUBLE(values_[i]); }
-    bool is_none(size_t i) const { return values_[i] == Py_None; }
     // The bound arguments by name: `auto [self, x, y] = c.args<3>();` for a function that
     // declares exactly three parameters.
     template <size_t N> std::array<nb::handle, N> args() const {
