@@ -203,9 +203,8 @@ nb::object run_init(Call& c) {
         case Step::Kind::Base: call_base(c, step); break;
         case Step::Kind::Check: run_check(c, step); break;
         case Step::Kind::Store:
-            checked_status(PyObject_SetAttr(self.ptr(), step.attribute.ptr(),
-                                            transformed(value(c, step.source), step.transform)
-                                                .ptr()));
+            setattr_interned(self, step.attribute,
+                             transformed(value(c, step.source), step.transform));
             break;
         case Step::Kind::Hook: step.hook(c); break;
         }

@@ -98,6 +98,12 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
     const bool exact = min_pos == npos && sig.varargs < 0;
     const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
 
+    // The common call: every parameter given by position.
+    if (!kwnames && nargs == npos && static_cast<size_t>(npos) == sig.params.size()) {
+        for (Py_ssize_t i = 0; i < nargs; ++i)
+            values[i] = Py_NewRef(args[i]);
+        return !sig.has_checks || apply_checks(sig, values);
+    }
     if (nargs > npos && sig.varargs < 0) {
         raise_argtuple_invalid(name, exact, min_pos, npos, nargs);
         return false;

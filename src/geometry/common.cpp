@@ -52,6 +52,12 @@ nb::object finish(ClassBuilder& cls, Own which) {
     return obj;
 }
 
+nb::object finish(Module& m, const record::RecordSpec& spec, Own which) {
+    nb::object obj = make_record(m, spec);
+    m.state().keep(which, obj, &own_name(which));
+    return obj;
+}
+
 nb::object function(Module& m, const FunctionDef& def, Own which) {
     return m.own_function(def, which, own_name(which));
 }
@@ -184,8 +190,6 @@ nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs) {
     return make_iterator(std::make_unique<AttrIterator>(obj, attrs));
 }
 
-namespace {
-
 nb::object xyz_item(Call& c) {
     static Name* const xyz[3] = {&names::x, &names::y, &names::z};
     auto [self, index] = c.args<2>();
@@ -195,18 +199,6 @@ nb::object xyz_item(Call& c) {
 nb::object xyz_iter(Call& c) {
     auto [self] = c.args<1>();
     return attr_iterator(self, {&names::x, &names::y, &names::z});
-}
-
-} // namespace
-
-void value_protocol(ClassBuilder& cls, Impl equals, Impl repr) {
-    cls.method({"__getitem__", xyz_item, {self_(), arg("index", Ann::int_())}, Ann::float_()})
-        .method({"__iter__", xyz_iter, {self_()}, Ann::expr("Iterator[float]")})
-        .method({"__eq__",
-                 equals,
-                 {self_(), arg("other", Ann::type(&PyBaseObject_Type))},
-                 Ann::bool_()})
-        .method({"__repr__", repr, {self_()}, Ann::str()});
 }
 
 nb::object tolerant_equals(Call& c, Own cls, Name* const (&attrs)[3]) {

@@ -71,6 +71,8 @@ nb::object lookup(Call& c, Own which);
 
 // Binds a class built by `cls` and keeps it as the own object of `which`; returns it.
 nb::object finish(ClassBuilder& cls, Own which);
+// Makes and binds the class of a record table and keeps it as the own object of `which`.
+nb::object finish(Module& m, const record::RecordSpec& spec, Own which);
 // Creates and binds a module function and keeps it as the own object of `which`.
 nb::object function(Module& m, const FunctionDef& def, Own which);
 
@@ -107,7 +109,9 @@ nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs);
 
 // The value classes' __getitem__ and __iter__ over their public x, y and z, then their __eq__
 // and __repr__.
-void value_protocol(ClassBuilder& cls, Impl equals, Impl repr);
+// The value classes' indexing and iteration over their public x, y and z.
+nb::object xyz_item(Call& c);
+nb::object xyz_iter(Call& c);
 
 // The value classes' equality: NotImplemented for an object that is not an instance of `cls`,
 // else whether the three attributes are each close with the module's tolerances.

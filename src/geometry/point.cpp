@@ -7,23 +7,11 @@ namespace tarnel::geometry {
 
 namespace {
 
+using namespace record;
+
 Name* const coordinates_[3] = {&names::x, &names::y, &names::z};
 
 Name* const stored_[3] = {&names::_x, &names::_y, &names::_z};
-
-nb::object init(Call& c) {
-    auto [self, x, y, z] = c.args<4>();
-    const nb::handle given[3] = {x, y, z};
-    for (nb::handle v : given)
-        if (v.is_none())
-            raise(nb::handle(PyExc_TypeError), "Cannot instantiate a Point with None.");
-    for (int i = 0; i < 3; ++i) {
-        nb::handle v = given[i];
-        setattr(self, *stored_[i],
-                PyFloat_CheckExact(v.ptr()) ? nb::borrow(v) : make_float(to_double(v)));
-    }
-    return nb::none();
-}
 
 nb::object equals(Call& c) {
     return tolerant_equals(c, Own::Point, stored_);
@@ -41,19 +29,6 @@ nb::object repr(Call& c) {
         text += to_string(formatted);
     }
     return make_str(text + ")");
-}
-
-nb::object get_x(Call& c) {
-    auto [self] = c.args<1>();
-    return getattr(self, names::_x);
-}
-nb::object get_y(Call& c) {
-    auto [self] = c.args<1>();
-    return getattr(self, names::_y);
-}
-nb::object get_z(Call& c) {
-    auto [self] = c.args<1>();
-    return getattr(self, names::_z);
 }
 
 nb::object coordinates(Call& c) {
@@ -95,53 +70,64 @@ nb::object get_local_coordinates(Call& c) {
     return result;
 }
 
+constexpr Ann point_ann = Ann::text_ref("Point");
+constexpr Ann point_like = Ann::expr("Union['Point', Tuple[float, float, float]]");
+
+// None is refused before the coordinates are converted.
+constexpr Constructor point_init{
+    .params = {self_(), arg("x", Ann::builtin("float")), arg("y", Ann::builtin("float")),
+               arg("z", Ann::builtin("float")).def(0.0)},
+    .steps = {{.kind = Step::Kind::Check, .refuse = Refuse::None, .params = {"x", "y", "z"},
+               .exception = "TypeError", .prefix = "Cannot instantiate a Point with None."},
+              store("_x", value_of("x"), Transform::Float),
+              store("_y", value_of("y"), Transform::Float),
+              store("_z", value_of("z"), Transform::Float)},
+    .doc = ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
+           ":param z: Z-coordinate, 0 when not given.\n"
+           ":raises TypeError: for a None coordinate.\n",
+};
+
+constexpr RecordSpec point{
+    .name = "Point",
+    .doc = "A point given by the three-dimensional coordinates X, Y and Z; the basis of\n"
+           "many structural two- and three-dimensional objects.\n\n"
+           "``Point(1, 2)`` is a two-dimensional point, its Z being 0.\n",
+    .init = &point_init,
+    .members =
+        {{.kind = Member::Kind::Method, .name = "__getitem__", .impl = xyz_item,
+          .params = {self_(), arg("index", Ann::int_())}, .ret = Ann::float_()},
+         {.kind = Member::Kind::Method, .name = "__iter__", .impl = xyz_iter, .params = {self_()},
+          .ret = Ann::expr("Iterator[float]")},
+         {.kind = Member::Kind::Method, .name = "__eq__", .impl = equals,
+          .params = {self_(), arg("other", Ann::builtin("object"))}, .ret = Ann::bool_()},
+         {.kind = Member::Kind::Method, .name = "__repr__", .impl = repr, .params = {self_()},
+          .ret = Ann::str()},
+         stored_property("x", "_x", Ann::float_(), "X-coordinate."),
+         stored_property("y", "_y", Ann::float_(), "Y-coordinate."),
+         stored_property("z", "_z", Ann::float_(), "Z-coordinate."),
+         hook_property("coordinates", coordinates, Ann::expr("np.ndarray"),
+                       "Coordinates as an array (X, Y, Z)."),
+         {.kind = Member::Kind::Method, .name = "copy", .impl = copy, .params = {self_()},
+          .ret = point_ann, .doc = "A deep copy of the point."},
+         {.kind = Member::Kind::Method, .name = "coincides_with", .impl = coincides_with,
+          .params = {self_(), arg("other", point_ann)}, .ret = Ann::bool_(),
+          .doc = "True when the point coincides with `other` within the tolerances."},
+         {.kind = Member::Kind::Method, .name = "vector_to", .impl = vector_to,
+          .params = {self_(), arg("point", point_like)}, .ret = Ann::expr("Vector"),
+          .doc = "The vector pointing from this point to `point`.\n\n"
+                 ":param point: a Point, or its coordinates (x, y, z).\n"},
+         {.kind = Member::Kind::Method, .name = "get_local_coordinates",
+          .impl = get_local_coordinates,
+          .params = {self_(), arg("local_origin", point_like),
+                     arg("spherical", Ann::bool_()).def(false)},
+          .ret = Ann::expr("np.ndarray"),
+          .doc = "The coordinates of this point relative to a local origin.\n\n"
+                 ":param local_origin: the origin, a Point or its coordinates (x, y, z).\n"
+                 ":param spherical: True for spherical coordinates (r, theta, phi).\n"}},
+};
+
 } // namespace
 
-void bind_point(Module& m) {
-    ClassBuilder cls(m, "Point", {},
-                     "A point given by the three-dimensional coordinates X, Y and Z; the basis of\n"
-                     "many structural two- and three-dimensional objects.\n\n"
-                     "``Point(1, 2)`` is a two-dimensional point, its Z being 0.\n");
-    const Ann self_ann = Ann::text_ref("Point");
-    const Ann number = Ann::type(&PyFloat_Type);
-    const Ann point_like = Ann::expr("Union['Point', Tuple[float, float, float]]");
-    cls.method({"__init__",
-                init,
-                {self_(), arg("x", number), arg("y", number), arg("z", number).def(0.0)},
-                Ann::unannotated(),
-                ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
-                ":param z: Z-coordinate, 0 when not given.\n"
-                ":raises TypeError: for a None coordinate.\n"});
-    value_protocol(cls, equals, repr);
-    cls.property({"x", get_x, {self_()}, Ann::float_(), "X-coordinate."})
-        .property({"y", get_y, {self_()}, Ann::float_(), "Y-coordinate."})
-        .property({"z", get_z, {self_()}, Ann::float_(), "Z-coordinate."})
-        .property({"coordinates",
-                   coordinates,
-                   {self_()},
-                   Ann::expr("np.ndarray"),
-                   "Coordinates as an array (X, Y, Z)."})
-        .method({"copy", copy, {self_()}, self_ann, "A deep copy of the point."})
-        .method({"coincides_with",
-                 coincides_with,
-                 {self_(), arg("other", self_ann)},
-                 Ann::bool_(),
-                 "True when the point coincides with `other` within the tolerances."})
-        .method({"vector_to",
-                 vector_to,
-                 {self_(), arg("point", point_like)},
-                 Ann::expr("Vector"),
-                 "The vector pointing from this point to `point`.\n\n"
-                 ":param point: a Point, or its coordinates (x, y, z).\n"})
-        .method(
-            {"get_local_coordinates",
-             get_local_coordinates,
-             {self_(), arg("local_origin", point_like), arg("spherical", Ann::bool_()).def(false)},
-             Ann::expr("np.ndarray"),
-             "The coordinates of this point relative to a local origin.\n\n"
-             ":param local_origin: the origin, a Point or its coordinates (x, y, z).\n"
-             ":param spherical: True for spherical coordinates (r, theta, phi).\n"});
-    finish(cls, Own::Point);
-}
+void bind_point(Module& m) { finish(m, point, Own::Point); }
 
 } // namespace tarnel::geometry

@@ -7,15 +7,9 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name* const components[3] = {&names::x, &names::y, &names::z};
+using namespace record;
 
-nb::object init(Call& c) {
-    auto [self, x, y, z] = c.args<4>();
-    setattr(self, names::x, x);
-    setattr(self, names::y, y);
-    setattr(self, names::z, z);
-    return nb::none();
-}
+Name* const components[3] = {&names::x, &names::y, &names::z};
 
 nb::object equals(Call& c) {
     return tolerant_equals(c, Own::Vector, components);
@@ -140,52 +134,65 @@ nb::object cross(Call& c) {
     return call(type_of(self), {term(1, 2), term(2, 0), term(0, 1)});
 }
 
+constexpr Ann vector_ann = Ann::text_ref("Vector");
+
+constexpr Constructor vector_init{
+    .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_()),
+               arg("z", Ann::float_()).def(0.0)},
+    .steps = {store("x", value_of("x")), store("y", value_of("y")), store("z", value_of("z"))},
+    .doc = ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
+           ":param z: Z-coordinate, 0 when not given.\n",
+};
+
+constexpr RecordSpec vector{
+    .name = "Vector",
+    .doc = "A three-dimensional vector in space.\n\n"
+           "Supports negation, addition, subtraction, multiplication by a number from either "
+           "side,\nthe dot product and the cross product:\n\n"
+           "    -Vector(1, 2, 3)                          # Vector(-1, -2, -3)\n"
+           "    Vector(1, 2, 3) + Vector(1, 2, 3)         # Vector(2, 4, 6)\n"
+           "    Vector(1, 2, 3) * 3 == 3 * Vector(1, 2, 3)  # Vector(3, 6, 9)\n"
+           "    Vector(1, 2, 3).dot(Vector(1, 2, 3))      # 14\n"
+           "    Vector(1, 0, 0).cross(Vector(0, 1, 0))    # Vector(0, 0, 1)\n",
+    .init = &vector_init,
+    .members =
+        {{.kind = Member::Kind::Method, .name = "__getitem__", .impl = xyz_item,
+          .params = {self_(), arg("index", Ann::int_())}, .ret = Ann::float_()},
+         {.kind = Member::Kind::Method, .name = "__iter__", .impl = xyz_iter, .params = {self_()},
+          .ret = Ann::expr("Iterator[float]")},
+         {.kind = Member::Kind::Method, .name = "__eq__", .impl = equals,
+          .params = {self_(), arg("other", Ann::builtin("object"))}, .ret = Ann::bool_()},
+         {.kind = Member::Kind::Method, .name = "__repr__", .impl = repr, .params = {self_()},
+          .ret = Ann::str()},
+         {.kind = Member::Kind::Method, .name = "__neg__", .impl = neg, .params = {self_()},
+          .ret = vector_ann},
+         {.kind = Member::Kind::Method, .name = "__add__", .impl = add_vector,
+          .params = {self_(), arg("other", vector_ann)}, .ret = vector_ann},
+         {.kind = Member::Kind::Method, .name = "__sub__", .impl = subtract_vector,
+          .params = {self_(), arg("other", vector_ann)}, .ret = vector_ann},
+         {.kind = Member::Kind::Method, .name = "__mul__", .impl = scale,
+          .params = {self_(), arg("other", Ann::float_())}, .ret = vector_ann},
+         {.kind = Member::Kind::Method, .name = "__rmul__", .impl = scale_from_left,
+          .params = {self_(), arg("other", Ann::float_())}, .ret = vector_ann},
+         hook_property("squared_magnitude", squared_magnitude, Ann::float_(),
+                       "Magnitude without taking the square root, cheaper than `magnitude`."),
+         hook_property("magnitude", magnitude, Ann::float_(), "Length of the vector."),
+         hook_property("coordinates", coordinates, Ann::expr("Tuple[float, float, float]"),
+                       "Coordinates as a tuple (X, Y, Z)."),
+         {.kind = Member::Kind::Method, .name = "normalize", .impl = normalize,
+          .params = {self_()}, .ret = vector_ann,
+          .doc = "The vector scaled to unit length.\n\n:raises ValueError: for the null "
+                 "vector.\n"},
+         {.kind = Member::Kind::Method, .name = "dot", .impl = dot,
+          .params = {self_(), arg("other", vector_ann)}, .ret = Ann::float_(),
+          .doc = "Scalar product."},
+         {.kind = Member::Kind::Method, .name = "cross", .impl = cross,
+          .params = {self_(), arg("other", vector_ann)}, .ret = vector_ann,
+          .doc = "Vector product."}},
+};
+
 } // namespace
 
-void bind_vector(Module& m) {
-    ClassBuilder cls(
-        m, "Vector", {},
-        "A three-dimensional vector in space.\n\n"
-        "Supports negation, addition, subtraction, multiplication by a number from either side,\n"
-        "the dot product and the cross product:\n\n"
-        "    -Vector(1, 2, 3)                          # Vector(-1, -2, -3)\n"
-        "    Vector(1, 2, 3) + Vector(1, 2, 3)         # Vector(2, 4, 6)\n"
-        "    Vector(1, 2, 3) * 3 == 3 * Vector(1, 2, 3)  # Vector(3, 6, 9)\n"
-        "    Vector(1, 2, 3).dot(Vector(1, 2, 3))      # 14\n"
-        "    Vector(1, 0, 0).cross(Vector(0, 1, 0))    # Vector(0, 0, 1)\n");
-    const Ann self_ann = Ann::text_ref("Vector");
-    cls.method({"__init__",
-                init,
-                {self_(), arg("x", Ann::float_()), arg("y", Ann::float_()),
-                 arg("z", Ann::float_()).def(0.0)},
-                Ann::unannotated(),
-                ":param x: X-coordinate.\n:param y: Y-coordinate.\n"
-                ":param z: Z-coordinate, 0 when not given.\n"});
-    value_protocol(cls, equals, repr);
-    cls.method({"__neg__", neg, {self_()}, self_ann})
-        .method({"__add__", add_vector, {self_(), arg("other", self_ann)}, self_ann})
-        .method({"__sub__", subtract_vector, {self_(), arg("other", self_ann)}, self_ann})
-        .method({"__mul__", scale, {self_(), arg("other", Ann::float_())}, self_ann})
-        .method({"__rmul__", scale_from_left, {self_(), arg("other", Ann::float_())}, self_ann})
-        .property({"squared_magnitude",
-                   squared_magnitude,
-                   {self_()},
-                   Ann::float_(),
-                   "Magnitude without taking the square root, cheaper than `magnitude`."})
-        .property({"magnitude", magnitude, {self_()}, Ann::float_(), "Length of the vector."})
-        .property({"coordinates",
-                   coordinates,
-                   {self_()},
-                   Ann::expr("Tuple[float, float, float]"),
-                   "Coordinates as a tuple (X, Y, Z)."})
-        .method({"normalize",
-                 normalize,
-                 {self_()},
-                 self_ann,
-                 "The vector scaled to unit length.\n\n:raises ValueError: for the null vector.\n"})
-        .method({"dot", dot, {self_(), arg("other", self_ann)}, Ann::float_(), "Scalar product."})
-        .method({"cross", cross, {self_(), arg("other", self_ann)}, self_ann, "Vector product."});
-    finish(cls, Own::Vector);
-}
+void bind_vector(Module& m) { finish(m, vector, Own::Vector); }
 
 } // namespace tarnel::geometry
