@@ -103,12 +103,6 @@ void setattr(nb::handle obj, Name& name, nb::handle value) {
     setattr_interned(obj, name.ptr(), value);
 }
 
-void setattr_interned(nb::handle obj, nb::handle name, nb::handle value) {
-    // PyObject_SetAttr less its interning of the name, which is interned already.
-    setattrofunc set = Py_TYPE(obj.ptr())->tp_setattro;
-    checked_status(set ? set(obj.ptr(), name.ptr(), value.ptr())
-                       : PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()));
-}
 
 nb::object find_attr(nb::handle obj, Name& name) {
     PyObject* value = nullptr;

@@ -43,8 +43,12 @@ nb::object call_star(nb::handle f, nb::handle args, nb::handle kwargs = {});
 // Attributes by interned name.
 nb::object getattr(nb::handle obj, Name& name);
 void setattr(nb::handle obj, Name& name, nb::handle value);
-// setattr with a name that is an interned str.
-void setattr_interned(nb::handle obj, nb::handle name, nb::handle value);
+// setattr with a name that is an interned str: PyObject_SetAttr less its interning.
+inline void setattr_interned(nb::handle obj, nb::handle name, nb::handle value) {
+    setattrofunc set = Py_TYPE(obj.ptr())->tp_setattro;
+    checked_status(set ? set(obj.ptr(), name.ptr(), value.ptr())
+                       : PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()));
+}
 // The attribute, or an invalid object when it is missing (other errors raise).
 nb::object find_attr(nb::handle obj, Name& name);
 // super(cls, self).name

@@ -430,6 +430,8 @@ void Call::wrong_arity(size_t expected) const {
                            " arguments of a function with " + std::to_string(count_));
 }
 
+void* Call::native() const { return as_fn(fn_)->native; }
+
 nb::handle Call::data() const { return as_fn(fn_)->data ? as_fn(fn_)->data : Py_None; }
 
 nb::handle Call::find_global(Name& name) const { return find_global(nb::handle(name.ptr())); }
@@ -531,6 +533,7 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
     fn->globals = Py_NewRef(globals.ptr());
     fn->home = Py_NewRef(home.ptr());
     fn->data = def.data.is_valid() ? Py_NewRef(def.data.ptr()) : nullptr;
+    fn->native = def.native;
     fn->sig = sig.release();
     fn->impl = def.impl;
     PyObject_GC_Track(fn);

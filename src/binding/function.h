@@ -145,6 +145,7 @@ struct FunctionDef {
     Ann ret = {}; // unannotated: no result annotation
     const char* doc = nullptr;
     nb::object data = {}; // per-function object the implementation may read
+    void* native = nullptr; // per-function C++ data, owned by `data`
 };
 
 // The bound arguments of one call, one value per declared parameter (the *args tuple and the
@@ -172,6 +173,7 @@ public:
     // The same for an interned key.
     nb::handle find_global(nb::handle key) const;
     nb::handle data() const;
+    void* native() const;
     nb::handle function() const { return fn_; }
     // The state of the module that made the function.
     ModuleState& state() const;

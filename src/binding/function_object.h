@@ -46,6 +46,7 @@ struct FunctionObject {
     PyObject* globals;     // the module namespace
     PyObject* home;        // the module object whose state the function may read
     PyObject* data;        // or nullptr
+    void* native;          // C++ data kept alive by `data`, or nullptr
     Signature* sig;
     Impl impl;
 };

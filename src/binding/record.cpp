@@ -78,10 +78,7 @@ nb::object make_data(std::unique_ptr<Compiled> compiled) {
     return data;
 }
 
-const Compiled& compiled_of(Call& c) {
-    return *static_cast<Compiled*>(
-        PyCapsule_GetPointer(PyList_GET_ITEM(c.data().ptr(), 0), capsule_name));
-}
+const Compiled& compiled_of(Call& c) { return *static_cast<const Compiled*>(c.native()); }
 
 nb::handle owner_of(Call& c) { return PyList_GET_ITEM(c.data().ptr(), 1); }
 
@@ -203,8 +200,11 @@ nb::object run_init(Call& c) {
         case Step::Kind::Base: call_base(c, step); break;
         case Step::Kind::Check: run_check(c, step); break;
         case Step::Kind::Store:
-            setattr_interned(self, step.attribute,
-                             transformed(value(c, step.source), step.transform));
+            if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven)
+                setattr_interned(self, step.attribute, c[step.source.param]); // the common row
+            else
+                setattr_interned(self, step.attribute,
+                                 transformed(value(c, step.source), step.transform));
             break;
         case Step::Kind::Hook: step.hook(c); break;
         }
@@ -401,8 +401,9 @@ private:
 
     nb::object engine_function(ClassBuilder& cls, const char* name, Impl impl,
                                std::initializer_list<Param> params, Ann ret, const char* doc,
-                               nb::object data) {
-        return cls.make_method({name, impl, std::vector<Param>(params), ret, doc, std::move(data)});
+                               nb::object data, const Compiled* table = nullptr) {
+        return cls.make_method({name, impl, std::vector<Param>(params), ret, doc, std::move(data),
+                                const_cast<Compiled*>(table)});
     }
 
     // Applies decorators (outermost first) and abstractmethod, then stores the member.
@@ -422,10 +423,11 @@ private:
         auto table = std::make_unique<Compiled>();
         for (const Step& s : init.steps)
             table->steps.push_back(compile(cls, init.params, s));
+        const Compiled* native = table.get();
         nb::object data = make_data(std::move(table));
         owned_.push_back(data);
-        nb::object fn =
-            engine_function(cls, "__init__", run_init, init.params, init.ret, init.doc, data);
+        nb::object fn = engine_function(cls, "__init__", run_init, init.params, init.ret,
+                                        init.doc, data, native);
         place(cls, "__init__", fn, init.decorators, init.abstract);
     }
 
@@ -476,10 +478,11 @@ private:
                 table->keys.push_back({intern(k.key), intern(k.source), k.wire, k.container,
                                        k.when});
             table->enum_value = enum_value_descriptor();
+            const Compiled* native = table.get();
             nb::object data = make_data(std::move(table));
             owned_.push_back(data);
             nb::object fn = engine_function(cls, member.name, run_serializer, self_only,
-                                            member.ret, member.doc, data);
+                                            member.ret, member.doc, data, native);
             place(cls, member.name, fn, member.decorators, member.abstract);
             return;
         }
