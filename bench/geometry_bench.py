@@ -245,17 +245,37 @@ def main():
     ends = [((rng.uniform(-9, 9), rng.uniform(-9, 9), rng.uniform(-9, 9)),
              (rng.uniform(-9, 9), rng.uniform(-9, 9), rng.uniform(-9, 9))) for _ in range(n)]
 
-    def lines(cls):
+    # Constructions keep their results, with the garbage collector on, as an application does.
+    triples = [a for a, _ in ends]
+
+    def values(cls):
         def run():
-            for a, b in ends:
-                line = cls(a, b)
-                line.start_point
-                line.end_point
-                line.length
+            made = []
+            for x, y, z in triples:
+                made.append(cls(x, y, z))
+            return made
         return run
 
+    for kit_cls, ref_cls in ((kit.Vector, Vector), (kit.Point, Point)):
+        assert [tuple(v) for v in values(kit_cls)()[:1000]] == [
+            (v.x, v.y, v.z) for v in values(ref_cls)()[:1000]]
+        compare(f"100,000 {kit_cls.__name__}(x, y, z)", values(kit_cls), values(ref_cls),
+                repeat=7, goal=1.2)
+
+    def lines(cls):
+        def run():
+            made = []
+            for a, b in ends:
+                line = cls(a, b)
+                made.append((line, line.start_point, line.end_point, line.length))
+            return made
+        return run
+
+    kit_lines, ref_lines = lines(kit.Line)()[:1000], lines(Line)()[:1000]
+    assert all(tuple(k[1]) == (r[1].x, r[1].y, r[1].z) and k[3] == r[3]
+               for k, r in zip(kit_lines, ref_lines))
     compare("100,000 Line constructions + start_point, end_point, length", lines(kit.Line),
-            lines(Line), repeat=3, goal=3)
+            lines(Line), repeat=3, goal=5)
 
     segments = [[(rng.uniform(0, 10), rng.uniform(0, 10)) for _ in range(4)] for _ in range(n)]
     kit_pairs = [(kit.Line(s[0], s[1]), kit.Line(s[2], s[3])) for s in segments]

@@ -423,6 +423,10 @@ void init_function_type() {
 
 bool is_function(nb::handle obj) { return function_type && Py_TYPE(obj.ptr()) == function_type; }
 
+void* native_of(nb::handle obj, Impl impl) {
+    return is_function(obj) && as_fn(obj.ptr())->impl == impl ? as_fn(obj.ptr())->native : nullptr;
+}
+
 ModuleState& Call::state() const { return module_state(as_fn(fn_)->home); }
 
 void Call::wrong_arity(size_t expected) const {

@@ -204,6 +204,8 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
                          const AnnotationStyle& style, nb::handle eval_locals = {});
 
 bool is_function(nb::handle obj);
+// The native data of `obj` when it is a kit function running `impl`, else null.
+void* native_of(nb::handle obj, Impl impl);
 
 // Inside a catch block: turns the C++ exception being handled into the pending Python error.
 void set_error_from_exception();

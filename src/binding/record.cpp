@@ -243,16 +243,50 @@ nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& ke
     return items;
 }
 
-void write_keys(const Compiled& table, nb::handle self, nb::handle out) {
-    for (const CompiledKey& key : table.keys) {
-        nb::object v = checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
-        if (key.when == When::NotNone && v.is_none())
-            continue;
-        if (key.when == When::Truthy && !truth(v))
-            continue;
-        set_item(out, key.key, wire_value(table, v, key));
+// The written entries of a table, read in row order: the key and its wire value, or no value
+// for a key that is left out.
+class Entries {
+public:
+    Entries(const Compiled& table, nb::handle self) : table_(table) {
+        const size_t n = table.keys.size();
+        values_ = n <= std::size(small_) ? small_ : (large_ = std::make_unique<nb::object[]>(n)).get();
+        for (size_t i = 0; i < n; ++i) {
+            const CompiledKey& key = table.keys[i];
+            nb::object v = checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
+            if ((key.when == When::NotNone && v.is_none()) || (key.when == When::Truthy && !truth(v)))
+                continue;
+            values_[i] = wire_value(table, v, key);
+            ++count_;
+        }
     }
-}
+
+    size_t count() const { return count_; }
+
+    // A new dict of the entries, with room for `extra` more.
+    nb::object dict(size_t extra = 0) const {
+        nb::object out = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(count_ + extra)));
+        write(out);
+        return out;
+    }
+
+    void write(nb::handle out) const {
+        const bool exact = PyDict_CheckExact(out.ptr());
+        for (size_t i = 0; i < table_.keys.size(); ++i) {
+            if (!values_[i].is_valid())
+                continue;
+            PyObject* key = table_.keys[i].key.ptr();
+            checked_status(exact ? PyDict_SetItem(out.ptr(), key, values_[i].ptr())
+                                 : PyObject_SetItem(out.ptr(), key, values_[i].ptr()));
+        }
+    }
+
+private:
+    const Compiled& table_;
+    nb::object small_[12];
+    std::unique_ptr<nb::object[]> large_;
+    nb::object* values_;
+    size_t count_ = 0;
+};
 
 // dict(target).update(mapping) for a mapping; anything else is refused as `{**x}` refuses it.
 void merge(nb::handle target, nb::handle mapping) {
@@ -263,34 +297,50 @@ void merge(nb::handle target, nb::handle mapping) {
     checked_status(PyDict_Merge(target.ptr(), mapping.ptr(), 1));
 }
 
+// {type(self).__name__: inner}
+nb::object wrap(nb::handle self, nb::handle inner) {
+    nb::object outer = checked(_PyDict_NewPresized(1));
+    nb::object name = checked(PyType_GetName(Py_TYPE(self.ptr())));
+    checked_status(PyDict_SetItem(outer.ptr(), name.ptr(), inner.ptr()));
+    return outer;
+}
+
 nb::object run_serializer(Call& c) {
     const Compiled& table = compiled_of(c);
     nb::handle self = c.self();
     switch (table.frame) {
-    case Serializer::Frame::Flat: {
-        nb::object out = checked(PyDict_New());
-        write_keys(table, self, out);
-        return out;
-    }
+    case Serializer::Frame::Flat: return Entries(table, self).dict();
     case Serializer::Frame::BaseFirst: {
         bool unbound = false;
         nb::object next = mro_next(self, owner_of(c), table.name, unbound);
         PyObject* args[1] = {self.ptr()};
         nb::object out = checked(unbound ? PyObject_Vectorcall(next.ptr(), args, 1, nullptr)
                                          : PyObject_CallNoArgs(next.ptr()));
-        write_keys(table, self, out);
+        Entries(table, self).write(out);
         return out;
     }
     case Serializer::Frame::Wrapped: {
-        nb::object inner = checked(PyDict_New());
-        write_keys(table, self, inner);
-        nb::object own = checked(
-            PyObject_CallMethodNoArgs(self.ptr(), table.hook.ptr()));
+        // The keys are read before the hook runs; the dict is made once both are known.
+        Entries entries(table, self);
+        PyObject* found = nullptr;
+        const int unbound = _PyObject_GetMethod(self.ptr(), table.hook.ptr(), &found);
+        nb::object method = checked(found);
+        auto* own_table = unbound ? static_cast<const Compiled*>(native_of(method, run_serializer))
+                                  : nullptr;
+        if (own_table && own_table->frame == Serializer::Frame::Flat) {
+            // The hook is the engine's own flat serialiser: its entries go straight in.
+            Entries own(*own_table, self);
+            nb::object inner = entries.dict(own.count());
+            own.write(inner);
+            return wrap(self, inner);
+        }
+        PyObject* args[1] = {self.ptr()};
+        nb::object own = checked(unbound ? PyObject_Vectorcall(method.ptr(), args, 1, nullptr)
+                                         : PyObject_CallNoArgs(method.ptr()));
+        const Py_ssize_t more = PyDict_Check(own.ptr()) ? PyDict_GET_SIZE(own.ptr()) : 0;
+        nb::object inner = entries.dict(static_cast<size_t>(more));
         merge(inner, own);
-        nb::object outer = checked(PyDict_New());
-        nb::object name = checked(PyObject_GetAttrString(type_of(self).ptr(), "__name__"));
-        set_item(outer, name, inner);
-        return outer;
+        return wrap(self, inner);
     }
     }
     return {};
