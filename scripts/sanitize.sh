@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the kit with AddressSanitizer and UndefinedBehaviorSanitizer, in a build directory and
+# virtual environment of its own, and runs the whole test suite under them. Arguments go to pytest.
+# Any sanitizer report, in pytest or in a process a test starts, fails the run.
+venv_name=.venv-sanitize
+build_settings=("build-dir=build/sanitize-{wheel_tag}" install.strip=false)
+source "$(dirname "$0")/env.sh"
+install_package "[test]" TARNEL_BUILD_TESTS=ON TARNEL_SANITIZE=ON
+cd "$root"
+
+# ASan and LeakSanitizer write their reports to files, so that reports of subprocesses are seen
+# even where a test reads the subprocess's standard error. UBSan only writes to standard error:
+# pytest captures at the sys level only, so a report that stops pytest is not swallowed.
+reports=$(mktemp -d)
+trap 'rm -rf "$reports"' EXIT
+
+# The interpreter is not instrumented, so the runtime has to be loaded first, and the C++ runtime
+# with it so that its exception interceptor finds the real __cxa_throw. The interpreter's
+# allocator hands its blocks to malloc so that ASan sees the objects too. The interpreter has no
+# frame pointers: allocation stacks need the slow unwinder, kept short for speed, to show the
+# functions the suppressions name.
+export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so)"
+export PYTHONMALLOC=malloc
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10"
+ASAN_OPTIONS+=":log_path=$reports/asan"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+status=0
+python -m pytest --capture=sys "$@" || status=$?
+if compgen -G "$reports/*" > /dev/null; then
+  cat "$reports"/* >&2
+  echo "sanitize.sh: sanitizer reports above" >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

@@ -1,0 +1,87 @@
+"""The modules' hot calls, repeated, keep the number of live objects and the traced memory flat."""
+
+import base64
+import gc
+import json
+import tracemalloc
+
+import pytest
+
+import tarnel._bindtest as bt
+import tarnel.geometry as g
+from tarnel.core import File
+from tarnel.external.ostrel import _StreamedDict
+
+# A leak of one object or one small block per call grows well past these over the rounds below;
+# caches and free lists stay within them.
+OBJECT_ALLOWANCE = 50
+MEMORY_ALLOWANCE = 8 * 1024
+WARM_UP = 100
+
+CROSSING = (g.Line((0, 0), (2, 2)), g.Line((0, 2), (2, 0)))
+
+
+def read_line():
+    line = g.Line((0, 0, 0), (1, 2, 3))
+    return line.start_point, line.end_point, line.length
+
+
+def refused(call, *args, **kwargs):
+    try:
+        call(*args, **kwargs)
+    except TypeError:
+        return
+    raise AssertionError(f"{call!r} accepted {args!r} {kwargs!r}")
+
+
+@pytest.fixture
+def result(tmp_path):
+    """A streamed dictionary over a small local result file."""
+    path = tmp_path / "result.json"
+    blob = base64.b64encode(b"payload" * 20).decode()
+    path.write_text(json.dumps({"name": "value", "blob": blob}))
+    return _StreamedDict(File.from_path(path))
+
+
+# Each case is called with the streamed dictionary; the rounds keep every case well under a second.
+@pytest.mark.parametrize(
+    "call, rounds",
+    [
+        pytest.param(lambda d: g.Vector(1, 2, 3), 20_000, id="Vector"),
+        pytest.param(lambda d: g.Point(1, 2, 3), 20_000, id="Point"),
+        pytest.param(lambda d: read_line(), 20_000, id="Line"),
+        pytest.param(lambda d: g.calculate_intersection_bounded_lines(*CROSSING), 20_000,
+                     id="calculate_intersection_bounded_lines"),
+        pytest.param(lambda d: g.translation_matrix((1, 2, 3)), 20_000, id="translation_matrix"),
+        pytest.param(lambda d: g.rotation_matrix(0.5, (0, 0, 1), (1, 2, 3)), 20_000,
+                     id="rotation_matrix"),
+        pytest.param(lambda d: g.Material(), 5_000, id="Material"),
+        pytest.param(lambda d: d.get("name"), 5_000, id="get"),
+        pytest.param(lambda d: "".join(d.stream_dict_value("name")), 2_000,
+                     id="stream_dict_value"),
+        pytest.param(lambda d: d.get_value_as_file("blob").getvalue_binary(), 1_000,
+                     id="get_value_as_file"),
+        pytest.param(lambda d: bt.floats(1, 2, 3), 20_000, id="bindtest-floats"),
+        pytest.param(lambda d: refused(g.translation_matrix), 20_000, id="geometry-count"),
+        pytest.param(lambda d: refused(g.Material, name=5), 5_000, id="geometry-type"),
+        pytest.param(lambda d: refused(_StreamedDict.from_dict, []), 20_000, id="ostrel-type"),
+        pytest.param(lambda d: refused(d.stream_dict_value), 20_000, id="ostrel-count"),
+        pytest.param(lambda d: refused(bt.positional, 1), 20_000, id="bindtest-count"),
+    ],
+)
+def test_repeated_calls_do_not_leak(call, rounds, result):
+    for _ in range(WARM_UP):
+        call(result)
+    gc.collect()
+    objects = len(gc.get_objects())
+    tracemalloc.start()
+    try:
+        for _ in range(rounds):
+            call(result)
+        gc.collect()
+        memory = tracemalloc.get_traced_memory()[0]
+    finally:
+        tracemalloc.stop()
+    grown = len(gc.get_objects()) - objects
+    assert grown <= OBJECT_ALLOWANCE, f"{grown} more live objects after {rounds} calls"
+    assert memory <= MEMORY_ALLOWANCE, f"{memory} bytes still allocated after {rounds} calls"
