@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Sets up everything on a fresh machine and runs the whole test suite; incremental on later runs.
+# Sets up everything on a fresh machine and runs the whole test suite, then the format check;
+# incremental on later runs.
 source "$(dirname "$0")/env.sh"
 install_package "[test]" TARNEL_BUILD_TESTS=ON
 cd "$root"
-python -m pytest "$@"
+status=0
+python -m pytest "$@" || status=$?
+bash scripts/format.sh || { echo "C++ sources differ from .clang-format: bash scripts/format.sh --fix"; status=1; }
+exit "$status"

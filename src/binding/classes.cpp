@@ -1,5 +1,7 @@
 #include "binding/classes.h"
 
+#include "binding/call.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -13,12 +15,12 @@ nb::object calculate_metaclass(nb::handle explicit_meta, nb::handle bases) {
         PyObject* base_meta = reinterpret_cast<PyObject*>(Py_TYPE(PyTuple_GET_ITEM(bases.ptr(), i)));
         int sub = PyObject_IsSubclass(winner, base_meta);
         if (sub < 0)
-            throw nb::python_error();
+            throw_pending();
         if (sub)
             continue;
         sub = PyObject_IsSubclass(base_meta, winner);
         if (sub < 0)
-            throw nb::python_error();
+            throw_pending();
         if (sub) {
             winner = base_meta;
             continue;
@@ -26,7 +28,7 @@ nb::object calculate_metaclass(nb::handle explicit_meta, nb::handle bases) {
         PyErr_SetString(PyExc_TypeError,
                         "metaclass conflict: the metaclass of a derived class must be a (non-strict) "
                         "subclass of the metaclasses of all its bases");
-        throw nb::python_error();
+        throw_pending();
     }
     return nb::borrow(winner);
 }
@@ -62,7 +64,7 @@ void ClassBuilder::prepare(std::vector<nb::handle> bases, const char* doc, nb::h
 
 void ClassBuilder::store(const char* name, nb::handle value) {
     if (PyObject_SetItem(ns_.ptr(), nb::str(name).ptr(), value.ptr()) < 0)
-        throw nb::python_error();
+        throw_pending();
 }
 
 nb::object ClassBuilder::make_method(const FunctionDef& def) {

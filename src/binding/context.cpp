@@ -11,7 +11,7 @@ With::With(nb::handle manager) {
     value_ = enter(manager);
     exit_ = nb::steal(PyMethod_New(exit_.ptr(), manager.ptr()));
     if (!exit_.is_valid())
-        throw nb::python_error();
+        throw_pending();
 }
 
 With::~With() {
@@ -39,7 +39,7 @@ bool With::exit(nb::python_error& error) {
                         tb.is_valid() ? tb : nb::none());
     const int suppressed = PyObject_IsTrue(r.ptr());
     if (suppressed < 0)
-        throw nb::python_error();
+        throw_pending();
     return suppressed == 1;
 }
 

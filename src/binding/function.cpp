@@ -417,7 +417,7 @@ void init_function_type() {
         return;
     PyObject* t = PyType_FromSpec(&function_spec);
     if (!t)
-        throw nb::python_error();
+        throw_pending();
     function_type = reinterpret_cast<PyTypeObject*>(t);
 }
 
@@ -455,7 +455,7 @@ nb::object Call::global(Name& name) const {
     nb::handle v = find_global(name);
     if (!v.is_valid()) {
         PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.ptr());
-        throw nb::python_error();
+        throw_pending();
     }
     return nb::borrow(v);
 }

@@ -1,5 +1,7 @@
 #include "binding/iterator.h"
 
+#include "binding/call.h"
+
 #include <structmember.h>
 
 namespace tarnel::binding {
@@ -104,12 +106,12 @@ nb::object make_iterator(std::unique_ptr<IteratorState> state) {
     if (!iterator_type) {
         PyObject* t = PyType_FromSpec(&iterator_spec);
         if (!t)
-            throw nb::python_error();
+            throw_pending();
         iterator_type = reinterpret_cast<PyTypeObject*>(t);
     }
     auto* it = PyObject_New(IteratorObject, iterator_type);
     if (!it)
-        throw nb::python_error();
+        throw_pending();
     it->state = state.release();
     it->weakrefs = nullptr;
     return nb::steal(reinterpret_cast<PyObject*>(it));

@@ -104,11 +104,11 @@ int frame_exec(PyObject* m) {
             std::string anchor = std::string(frame.definition->name) + "._nanobind";
             frame.nb_anchor = PyModule_New(anchor.c_str());
             if (!frame.nb_anchor || !nb::register_module(frame.nb_anchor))
-                throw nb::python_error();
+                throw_pending();
         }
         init_function_type();
         if (PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins()) < 0)
-            throw nb::python_error();
+            throw_pending();
         Module module(m, *frame.definition);
         frame.definition->body(module);
         return 0;
@@ -149,13 +149,13 @@ Module::Module(nb::handle module, const ModuleSpec& definition)
 
 void Module::bind(const char* name, nb::handle value) {
     if (PyDict_SetItemString(globals_.ptr(), name, value.ptr()) < 0)
-        throw nb::python_error();
+        throw_pending();
 }
 
 nb::object Module::import_hidden(const char* name) {
     PyObject* m = PyImport_ImportModule(name);
     if (!m)
-        throw nb::python_error();
+        throw_pending();
     return nb::steal(m);
 }
 
@@ -176,13 +176,13 @@ nb::object Module::import_name(const char* module, const char* name, int level) 
     nb::object fromlist = nb::make_tuple(nb::str(name));
     PyObject* raw = PyImport_ImportModuleLevel(module, globals_.ptr(), nullptr, fromlist.ptr(), level);
     if (!raw)
-        throw nb::python_error();
+        throw_pending();
     nb::object mod = nb::steal(raw);
     PyObject* value = PyObject_GetAttrString(mod.ptr(), name);
     if (value)
         return nb::steal(value);
     if (!PyErr_ExceptionMatches(PyExc_AttributeError))
-        throw nb::python_error();
+        throw_pending();
     PyErr_Clear();
     // A submodule that is imported but not yet an attribute of its package.
     nb::object package = nb::steal(PyObject_GetAttrString(mod.ptr(), "__name__"));
@@ -194,7 +194,7 @@ nb::object Module::import_name(const char* module, const char* name, int level) 
     }
     PyErr_Clear();
     PyErr_Format(PyExc_ImportError, "cannot import name %S", nb::str(name).ptr());
-    throw nb::python_error();
+    throw_pending();
 }
 
 void Module::from_import(const char* module, std::initializer_list<const char*> names, int level) {

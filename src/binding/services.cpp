@@ -1,5 +1,6 @@
 #include "binding/services.h"
 
+#include "binding/call.h"
 #include "binding/context.h"
 #include "binding/numeric.h"
 
@@ -11,18 +12,18 @@ namespace tarnel::binding {
 void raise(nb::handle type, std::string_view message) {
     nb::str text(message.data(), message.size());
     PyErr_SetObject(type.ptr(), text.ptr());
-    throw nb::python_error();
+    throw_pending();
 }
 
 void raise(nb::handle type) {
     PyErr_SetNone(type.ptr());
-    throw nb::python_error();
+    throw_pending();
 }
 
 void raise_with(nb::handle type, nb::handle argument) {
     nb::object exc = nb::borrow(type)(argument);
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr())), exc.ptr());
-    throw nb::python_error();
+    throw_pending();
 }
 
 void raise_format(PyObject* type, const char* format, ...) {
@@ -30,7 +31,7 @@ void raise_format(PyObject* type, const char* format, ...) {
     va_start(args, format);
     PyErr_FormatV(type, format, args);
     va_end(args);
-    throw nb::python_error();
+    throw_pending();
 }
 
 void raise_from(nb::handle type, std::string_view message, nb::handle cause) {
@@ -44,7 +45,7 @@ void raise_from(nb::handle type, std::string_view message, nb::handle cause) {
         nb::setattr(exc, "__suppress_context__", nb::bool_(true));
     }
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr())), exc.ptr());
-    throw nb::python_error();
+    throw_pending();
 }
 
 void raise_in_handler(nb::handle handled, nb::handle type, std::string_view message) {
@@ -54,7 +55,7 @@ void raise_in_handler(nb::handle handled, nb::handle type, std::string_view mess
     PyErr_SetObject(type.ptr(), text.ptr()); // chains the handled exception as the context
     PyErr_SetHandledException(previous);
     Py_XDECREF(previous);
-    throw nb::python_error();
+    throw_pending();
 }
 
 
@@ -69,13 +70,13 @@ void log(nb::handle logger, const char* level, std::string_view message) {
 void warn(nb::handle category, std::string_view message, int stacklevel) {
     std::string text(message);
     if (PyErr_WarnEx(category.ptr(), text.c_str(), stacklevel) < 0)
-        throw nb::python_error();
+        throw_pending();
 }
 
 bool isclose(double a, double b, double rel_tol, double abs_tol) {
     if (rel_tol < 0.0 || abs_tol < 0.0) {
         PyErr_SetString(PyExc_ValueError, "tolerances must be non-negative");
-        throw nb::python_error();
+        throw_pending();
     }
     return close_values(a, b, rel_tol, abs_tol);
 }
@@ -83,7 +84,7 @@ bool isclose(double a, double b, double rel_tol, double abs_tol) {
 std::string float_repr(double value) {
     char* text = PyOS_double_to_string(value, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
     if (!text)
-        throw nb::python_error();
+        throw_pending();
     std::string result(text);
     PyMem_Free(text);
     return result;
@@ -94,7 +95,7 @@ std::string to_string(nb::handle obj) {
     Py_ssize_t size;
     const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
     if (!data)
-        throw nb::python_error();
+        throw_pending();
     return std::string(data, size);
 }
 

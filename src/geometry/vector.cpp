@@ -156,10 +156,8 @@ constexpr RecordSpec vector{
            "    Vector(1, 0, 0).cross(Vector(0, 1, 0))    # Vector(0, 0, 1)\n",
     .init = &vector_init,
     .members =
-        {{.kind = Member::Kind::Method, .name = "__getitem__", .impl = xyz_item,
-          .params = {self_(), arg("index", Ann::int_())}, .ret = Ann::float_()},
-         {.kind = Member::Kind::Method, .name = "__iter__", .impl = xyz_iter, .params = {self_()},
-          .ret = Ann::expr("Iterator[float]")},
+        {xyz_item_member,
+         xyz_iter_member,
          {.kind = Member::Kind::Method, .name = "__eq__", .impl = equals,
           .params = {self_(), arg("other", Ann::builtin("object"))}, .ret = Ann::bool_()},
          {.kind = Member::Kind::Method, .name = "__repr__", .impl = repr, .params = {self_()},
