@@ -1,5 +1,6 @@
 // Test-only module that exercises every feature of the binding layer.
 #include "binding/binding.h"
+#include "calls.h"
 
 namespace tarnel::bindtest {
 
@@ -9,6 +10,12 @@ namespace {
 
 Name time_name{"time"};
 Name logger_name{"logger"};
+Name helper_name{"helper"};
+Name built_name{"Built"};
+Name args_name{"_args"}, kwargs_name{"_kwargs"}, inits_name{"_inits"};
+
+// The module's own objects, kept in its state.
+enum class Own { helper, Built };
 
 nb::object echo(Call& c) {
     nb::list out;
@@ -128,6 +135,58 @@ nb::object class_name(Call& c) {
 }
 nb::object abstract_body(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
 
+nb::object helper_body(nb::handle x) { return nb::make_tuple("helper", x); }
+nb::object helper(Call& c) {
+    auto [x] = c.args<1>();
+    return helper_body(x);
+}
+
+// The fast path runs the helper's body directly while the module name `helper` still holds the
+// module's own function; otherwise it calls whatever the name binds now.
+nb::object use_helper(Call& c) {
+    auto [x] = c.args<1>();
+    if (c.state().holds({Own::helper}))
+        return nb::make_tuple("fast", helper_body(x));
+    return nb::make_tuple("general", call(c.global(helper_name), {x}));
+}
+
+nb::object use_both(Call& c) {
+    return nb::str(c.state().holds({Own::helper, Own::Built}) ? "fast" : "general");
+}
+
+nb::object kept_helper(Call& c) { return nb::borrow(c.state().object(Own::helper)); }
+
+// Calls f(f): with f this function itself the cycle never leaves native code.
+nb::object recurse(Call& c) {
+    auto [f] = c.args<1>();
+    return call(f, {f});
+}
+
+// A body that reads more arguments than the function declares.
+nb::object misread(Call& c) {
+    auto [x, y] = c.args<2>();
+    return nb::make_tuple(x, y);
+}
+
+// A function made at call time, so that dropping it releases its parameter names.
+nb::object fresh_function(Call&) {
+    nb::object home = nb::module_::import_("tarnel._bindtest");
+    return make_function({"fresh", echo,
+                          {arg("fresh_positional", Ann::float_()).def(1),
+                           kwonly("fresh_keyword", Ann::str()).def_none()}},
+                         home, nullptr, types_style);
+}
+
+// Records its arguments and how many times it ran on this instance.
+nb::object built_init(Call& c) {
+    auto [self, args, kwargs] = c.args<3>();
+    setattr(self, args_name, args);
+    setattr(self, kwargs_name, kwargs);
+    nb::object inits = find_attr(self, inits_name);
+    setattr(self, inits_name, inits.is_valid() ? add(inits, nb::int_(1)) : nb::int_(1));
+    return nb::none();
+}
+
 void body(Module& m) {
     m.import("time");
     m.import("warnings");
@@ -212,6 +271,28 @@ void body(Module& m) {
     m.bind("Pair", make_enum(m, {"Pair", {{"LOW", nb::make_tuple(0, "low")},
                                           {"HIGH", nb::make_tuple(1, "high")}}}));
     m.bind("Counted", make_enum(m, {"Counted", {{"FIRST", enum_auto()}, {"SECOND", enum_auto()}}}));
+
+    bind_call_probes(m);
+
+    m.own_function({"helper", helper, {arg("x")}}, Own::helper, helper_name);
+    m.function({"use_helper", use_helper, {arg("x")}});
+    m.function({"use_both", use_both});
+    m.function({"kept_helper", kept_helper});
+    ClassBuilder built(m, "Built", {}, "Counts the runs of its __init__.");
+    built.method({"__init__", built_init, {self_(), star("args"), starstar("kwargs")}});
+    m.state().keep(Own::Built, built.finish_and_bind(), &built_name);
+
+    m.function({"recurse", recurse, {arg("f")}});
+    m.function({"misread", misread, {arg("x")}});
+    m.function({"fresh_function", fresh_function});
+    m.function({"literals", echo,
+                {arg("flag").def(true), arg("count").def(7), arg("ratio", Ann::float_()).def(2),
+                 arg("scale").def(0.5), arg("label").def("x"),
+                 arg("mode", Ann::expr("Plain")).def_expr("Plain.B"),
+                 arg("marker", Ann::object(m.globals()["Record"])).def(nb::handle(Py_Ellipsis)),
+                 kwonly("raw", Ann::builtin("bytes")).def_none(),
+                 kwonly("kind", Ann::type(&PyLong_Type)).def(-3)},
+                Ann::builtin("tuple")});
 }
 
 const ModuleSpec definition{"tarnel._bindtest", body};
