@@ -18,8 +18,8 @@ constexpr size_t max_positional = 12;
 constexpr size_t max_keywords = 8;
 
 // The keyword names a spread call may pass; each reaches the callee as this interned name.
-Name keyword_names[max_keywords] = {Name{"alpha"}, Name{"beta"}, Name{"gamma"}, Name{"delta"},
-                                    Name{"epsilon"}, Name{"zeta"}, Name{"eta"}, Name{"theta"}};
+Name keyword_names[max_keywords] = {Name{"alpha"},   Name{"beta"}, Name{"gamma"}, Name{"delta"},
+                                    Name{"epsilon"}, Name{"zeta"}, Name{"eta"},   Name{"theta"}};
 
 Name& keyword_name(nb::handle key) {
     for (Name& name : keyword_names)
@@ -217,8 +217,8 @@ nb::object set_item_of(Call& c) {
 // obj[start:stop], a None bound omitted.
 nb::object slice_of(Call& c) {
     auto [obj, start, stop] = c.args<3>();
-    return get_item(obj, slice(start.is_none() ? nb::handle() : start,
-                               stop.is_none() ? nb::handle() : stop));
+    return get_item(
+        obj, slice(start.is_none() ? nb::handle() : start, stop.is_none() ? nb::handle() : stop));
 }
 
 nb::object list_index_of(Call& c) {
@@ -252,7 +252,9 @@ nb::object drain(Call& c) {
 }
 
 // The funnel reached with no error pending.
-nb::object fail_without_error(Call&) { throw_pending(); }
+nb::object fail_without_error(Call&) {
+    throw_pending();
+}
 
 } // namespace
 

@@ -12,10 +12,18 @@ using namespace tarnel::binding;
 
 namespace {
 
-nb::object first(Call& c) { return nb::borrow(c[0]); }
-nb::object run(Call&) { return nb::str("derived run"); }
-nb::object kind(Call&) { return nb::str("derived"); }
-nb::object name_get(Call& c) { return c.self().attr("__dict__").attr("get")("_name", nb::none()); }
+nb::object first(Call& c) {
+    return nb::borrow(c[0]);
+}
+nb::object run(Call&) {
+    return nb::str("derived run");
+}
+nb::object kind(Call&) {
+    return nb::str("derived");
+}
+nb::object name_get(Call& c) {
+    return c.self().attr("__dict__").attr("get")("_name", nb::none());
+}
 
 nb::object styled_init(Call& c) {
     auto [self, name, roughness] = c.args<3>();
@@ -49,8 +57,10 @@ void body(Module& m) {
     nb::object renamed = m.globals()["_renamed_argument_deprecation"];
     ClassBuilder styled(m, "Styled");
     styled
-        .decorated({"__init__", styled_init,
-                    {self_(), arg("name", Ann::str()).def_none(), kwonly("roughness", Ann::float_()).def(1.0)}},
+        .decorated({"__init__",
+                    styled_init,
+                    {self_(), arg("name", Ann::str()).def_none(),
+                     kwonly("roughness", Ann::float_()).def(1.0)}},
                    {renamed("old_roughness", "roughness", 87)})
         .method({"name", name_get, {self_()}, Ann::str()})
         .method({"label", first, {arg("value"), arg("count", Ann::int_()).def(1)}, Ann::str()});

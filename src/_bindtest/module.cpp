@@ -24,11 +24,19 @@ nb::object echo(Call& c) {
     return nb::tuple(out);
 }
 
-nb::object first(Call& c) { return nb::borrow(c[0]); } // any signature: the first argument
-nb::object second(Call& c) { return nb::borrow(c[1]); } // any signature: the second argument
-nb::object none(Call&) { return nb::none(); }
+nb::object first(Call& c) {
+    return nb::borrow(c[0]);
+} // any signature: the first argument
+nb::object second(Call& c) {
+    return nb::borrow(c[1]);
+} // any signature: the second argument
+nb::object none(Call&) {
+    return nb::none();
+}
 
-nb::object clock(Call& c) { return c.global(time_name).attr("time")(); }
+nb::object clock(Call& c) {
+    return c.global(time_name).attr("time")();
+}
 
 nb::object find_time(Call& c) {
     nb::handle found = c.find_global(time_name);
@@ -103,8 +111,12 @@ nb::object record_init(Call& c) {
     nb::setattr(self, "_name", name);
     return nb::none();
 }
-nb::object record_x(Call& c) { return c.self().attr("_x"); }
-nb::object record_name(Call& c) { return c.self().attr("_name"); }
+nb::object record_x(Call& c) {
+    return c.self().attr("_x");
+}
+nb::object record_name(Call& c) {
+    return c.self().attr("_name");
+}
 nb::object record_eq(Call& c) {
     auto [self, other] = c.args<2>();
     if (!nb::isinstance(other, nb::handle(reinterpret_cast<PyObject*>(Py_TYPE(c.self().ptr())))))
@@ -133,9 +145,13 @@ nb::object class_name(Call& c) {
     auto [cls] = c.args<1>();
     return cls.attr("__name__");
 }
-nb::object abstract_body(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
+nb::object abstract_body(Call&) {
+    raise(nb::handle(PyExc_NotImplementedError));
+}
 
-nb::object helper_body(nb::handle x) { return nb::make_tuple("helper", x); }
+nb::object helper_body(nb::handle x) {
+    return nb::make_tuple("helper", x);
+}
 nb::object helper(Call& c) {
     auto [x] = c.args<1>();
     return helper_body(x);
@@ -154,7 +170,9 @@ nb::object use_both(Call& c) {
     return nb::str(c.state().holds({Own::helper, Own::Built}) ? "fast" : "general");
 }
 
-nb::object kept_helper(Call& c) { return nb::borrow(c.state().object(Own::helper)); }
+nb::object kept_helper(Call& c) {
+    return nb::borrow(c.state().object(Own::helper));
+}
 
 // Calls f(f): with f this function itself the cycle never leaves native code.
 nb::object recurse(Call& c) {
@@ -171,7 +189,8 @@ nb::object misread(Call& c) {
 // A function made at call time, so that dropping it releases its parameter names.
 nb::object fresh_function(Call&) {
     nb::object home = nb::module_::import_("tarnel._bindtest");
-    return make_function({"fresh", echo,
+    return make_function({"fresh",
+                          echo,
                           {arg("fresh_positional", Ann::float_()).def(1),
                            kwonly("fresh_keyword", Ann::str()).def_none()}},
                          home, nullptr, types_style);
@@ -198,7 +217,8 @@ void body(Module& m) {
     warnings_ignored([] { warn(nb::handle(PyExc_UserWarning), "warning while loading"); });
 
     m.function({"positional", echo, {arg("a"), arg("b")}});
-    m.function({"defaults", echo,
+    m.function({"defaults",
+                echo,
                 {arg("a"), arg("b").def(1), arg("c").def("x")},
                 Ann::unannotated(),
                 "Positional parameters with defaults."});
@@ -206,18 +226,21 @@ void body(Module& m) {
     m.function({"variadic", echo, {arg("a"), arg("b").def(0), star("args"), starstar("kwargs")}});
     m.function({"positional_only", echo, {posonly("a"), arg("b")}});
     m.function({"only_kwargs", echo, {starstar("kwargs")}});
-    m.function({"floats", echo,
+    m.function({"floats",
+                echo,
                 {arg("x", Ann::float_()), arg("y", Ann::float_()).def(0),
                  arg("z", Ann::float_()).def_none()}});
-    m.function({"checks", echo,
+    m.function({"checks",
+                echo,
                 {arg("name", Ann::str()), arg("data", Ann::dict()).def_none(),
                  arg("items", Ann::list_exact()).def_none(), arg("loose", Ann::list()).def_none(),
                  arg("x", Ann::float_()).def(1)}});
     m.function({"returns_dict", first, {arg("value")}, Ann::dict()});
     m.function({"returns_str", first, {arg("value")}, Ann::str()});
-    m.function({"annotated", none,
-                {arg("a", Ann::int_()), arg("b", Ann::bool_()), arg("c", Ann::expr("Optional[int]")),
-                 arg("d", Ann::text_ref("Record"))},
+    m.function({"annotated",
+                none,
+                {arg("a", Ann::int_()), arg("b", Ann::bool_()),
+                 arg("c", Ann::expr("Optional[int]")), arg("d", Ann::text_ref("Record"))},
                 Ann::returns_none(),
                 "Annotations of every kind."});
     m.function({"clock", clock});
@@ -226,30 +249,35 @@ void body(Module& m) {
     m.function({"raise_error", raise_error, {arg("name"), arg("message")}});
     m.function({"raise_with_cause", raise_with_cause});
     m.function({"raise_from_none", raise_from_none});
-    m.function({"isclose", isclose_impl,
-                {arg("a", Ann::float_()), arg("b", Ann::float_()),
-                 kwonly("rel_tol", Ann::float_()).def(1e-9),
-                 kwonly("abs_tol", Ann::float_()).def(0.0)}});
+    m.function(
+        {"isclose",
+         isclose_impl,
+         {arg("a", Ann::float_()), arg("b", Ann::float_()),
+          kwonly("rel_tol", Ann::float_()).def(1e-9), kwonly("abs_tol", Ann::float_()).def(0.0)}});
     m.function({"float_text", float_text, {arg("x", Ann::float_())}});
     m.function({"call_with_dict", call_with_dict, {arg("f"), arg("args"), arg("kwargs")}});
     m.function({"warn", warn_impl, {arg("message")}});
     m.function({"warn_ignored", warn_ignored, {arg("fail")}});
 
-
     ClassBuilder record(m, "Record", {}, "A record with state in its __dict__.");
-    record.method({"__init__", record_init,
-                   {self_(), arg("x", Ann::float_()), arg("name", Ann::str()).def_none()}})
+    record
+        .method({"__init__",
+                 record_init,
+                 {self_(), arg("x", Ann::float_()), arg("name", Ann::str()).def_none()}})
         .property({"x", record_x, {self_()}, Ann::float_(), "The x value."})
         .property({"name", record_name, {self_()}, Ann::str()})
-        .method({"__eq__", record_eq, {self_(), arg("other", Ann::object(
-                                                                 reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
-                 Ann::bool_()})
+        .method(
+            {"__eq__",
+             record_eq,
+             {self_(), arg("other", Ann::object(reinterpret_cast<PyObject*>(&PyBaseObject_Type)))},
+             Ann::bool_()})
         .attr("__hash__", nb::none())
         .attr("KIND", nb::str("record"));
     record.finish_and_bind();
 
     ClassBuilder base(m, "Base", {m.globals()["ABC"]}, "An abstract base.");
-    nested_enum(base, {"Mode", {{"FAST", nb::int_(1)}, {"SLOW", nb::int_(2)}, {"QUICK", nb::int_(1)}},
+    nested_enum(base, {"Mode",
+                       {{"FAST", nb::int_(1)}, {"SLOW", nb::int_(2)}, {"QUICK", nb::int_(1)}},
                        "Run modes."});
     ClassBuilder inner(base, "Inner");
     inner.method({"hello", first, {self_()}});
@@ -265,11 +293,15 @@ void body(Module& m) {
         .attr("LIMIT", nb::int_(5));
     base.finish_and_bind();
 
-    m.bind("Plain", make_enum(m, {"Plain", {{"A", nb::int_(1)}, {"B", nb::int_(2)}}, "Plain values."}));
-    m.bind("Text", make_enum(m, {"Text", {{"ONE", nb::str("one")}, {"TWO", nb::str("two")}}, nullptr,
+    m.bind("Plain",
+           make_enum(m, {"Plain", {{"A", nb::int_(1)}, {"B", nb::int_(2)}}, "Plain values."}));
+    m.bind("Text", make_enum(m, {"Text",
+                                 {{"ONE", nb::str("one")}, {"TWO", nb::str("two")}},
+                                 nullptr,
                                  nb::handle(reinterpret_cast<PyObject*>(&PyUnicode_Type))}));
-    m.bind("Pair", make_enum(m, {"Pair", {{"LOW", nb::make_tuple(0, "low")},
-                                          {"HIGH", nb::make_tuple(1, "high")}}}));
+    m.bind("Pair", make_enum(m, {"Pair",
+                                 {{"LOW", nb::make_tuple(0, "low")},
+                                  {"HIGH", nb::make_tuple(1, "high")}}}));
     m.bind("Counted", make_enum(m, {"Counted", {{"FIRST", enum_auto()}, {"SECOND", enum_auto()}}}));
 
     bind_call_probes(m);
@@ -285,7 +317,8 @@ void body(Module& m) {
     m.function({"recurse", recurse, {arg("f")}});
     m.function({"misread", misread, {arg("x")}});
     m.function({"fresh_function", fresh_function});
-    m.function({"literals", echo,
+    m.function({"literals",
+                echo,
                 {arg("flag").def(true), arg("count").def(7), arg("ratio", Ann::float_()).def(2),
                  arg("scale").def(0.5), arg("label").def("x"),
                  arg("mode", Ann::expr("Plain")).def_expr("Plain.B"),

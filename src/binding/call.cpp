@@ -17,7 +17,7 @@ namespace {
 // Room for a vectorcall: one free slot in front (PY_VECTORCALL_ARGUMENTS_OFFSET) and the
 // arguments; small calls stay on the stack.
 class Stack {
-public:
+  public:
     explicit Stack(size_t n) : data_(n + 1 <= std::size(small_) ? small_ : nullptr) {
         if (!data_) {
             heap_.reset(new PyObject*[n + 1]);
@@ -27,7 +27,7 @@ public:
     PyObject** args() { return data_ + 1; }
     PyObject** with_self() { return data_; }
 
-private:
+  private:
     PyObject* small_[10];
     std::unique_ptr<PyObject*[]> heap_;
     PyObject** data_;
@@ -103,7 +103,6 @@ void setattr(nb::handle obj, Name& name, nb::handle value) {
     setattr_interned(obj, name.ptr(), value);
 }
 
-
 nb::object find_attr(nb::handle obj, Name& name) {
     PyObject* value = nullptr;
     checked_status(_PyObject_LookupAttr(obj.ptr(), name.ptr(), &value));
@@ -117,9 +116,13 @@ nb::object super_attr(nb::handle cls, nb::handle self, Name& name) {
     return getattr(sup, name);
 }
 
-bool truth(nb::handle obj) { return checked_status(PyObject_IsTrue(obj.ptr())) != 0; }
+bool truth(nb::handle obj) {
+    return checked_status(PyObject_IsTrue(obj.ptr())) != 0;
+}
 
-bool eq(nb::handle a, nb::handle b) { return compare(a, b, Py_EQ); }
+bool eq(nb::handle a, nb::handle b) {
+    return compare(a, b, Py_EQ);
+}
 
 bool compare(nb::handle a, nb::handle b, int op) {
     return checked_status(PyObject_RichCompareBool(a.ptr(), b.ptr(), op)) != 0;
@@ -147,7 +150,9 @@ Py_ssize_t to_index(nb::handle obj) {
     return i;
 }
 
-nb::object add(nb::handle a, nb::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
+nb::object add(nb::handle a, nb::handle b) {
+    return checked(PyNumber_Add(a.ptr(), b.ptr()));
+}
 nb::object subtract(nb::handle a, nb::handle b) {
     return checked(PyNumber_Subtract(a.ptr(), b.ptr()));
 }
@@ -157,7 +162,9 @@ nb::object multiply(nb::handle a, nb::handle b) {
 nb::object true_divide(nb::handle a, nb::handle b) {
     return checked(PyNumber_TrueDivide(a.ptr(), b.ptr()));
 }
-nb::object negative(nb::handle a) { return checked(PyNumber_Negative(a.ptr())); }
+nb::object negative(nb::handle a) {
+    return checked(PyNumber_Negative(a.ptr()));
+}
 
 void unpack(nb::handle obj, nb::object* out, Py_ssize_t n) {
     PyObject* o = obj.ptr();
@@ -233,9 +240,15 @@ Py_ssize_t length(nb::handle obj) {
     return n;
 }
 
-nb::object to_tuple(nb::handle obj) { return checked(PySequence_Tuple(obj.ptr())); }
-nb::object to_list(nb::handle obj) { return checked(PySequence_List(obj.ptr())); }
-nb::object iterate(nb::handle obj) { return checked(PyObject_GetIter(obj.ptr())); }
+nb::object to_tuple(nb::handle obj) {
+    return checked(PySequence_Tuple(obj.ptr()));
+}
+nb::object to_list(nb::handle obj) {
+    return checked(PySequence_List(obj.ptr()));
+}
+nb::object iterate(nb::handle obj) {
+    return checked(PyObject_GetIter(obj.ptr()));
+}
 
 nb::object next_item(nb::handle iterator) {
     PyObject* value = PyIter_Next(iterator.ptr());
@@ -244,7 +257,9 @@ nb::object next_item(nb::handle iterator) {
     return nb::steal(value);
 }
 
-nb::object abstract_body(Call&) { raise(nb::handle(PyExc_NotImplementedError)); }
+nb::object abstract_body(Call&) {
+    raise(nb::handle(PyExc_NotImplementedError));
+}
 
 bool contains(nb::handle container, nb::handle item) {
     return checked_status(PySequence_Contains(container.ptr(), item.ptr())) != 0;

@@ -59,7 +59,9 @@ inline nb::handle type_of(nb::handle obj) {
     return reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr()));
 }
 
-// Truth, identity-free comparison and instance tests, as the interpreter does them.
+// Truth, comparison and instance tests. eq and compare answer as PyObject_RichCompareBool does
+// (as `in` and container comparison do): an object is equal to itself whatever its __eq__ says;
+// rich_compare gives the result of the comparison itself.
 bool truth(nb::handle obj);
 bool eq(nb::handle a, nb::handle b);
 bool compare(nb::handle a, nb::handle b, int op);
@@ -68,9 +70,13 @@ bool is_instance(nb::handle obj, nb::handle cls);
 
 // Numbers: float conversion with the semantics of float(x) for real numbers, and back.
 double to_double(nb::handle obj);
-inline nb::object make_float(double value) { return checked(PyFloat_FromDouble(value)); }
+inline nb::object make_float(double value) {
+    return checked(PyFloat_FromDouble(value));
+}
 // The double of a parameter already converted to float on entry.
-inline double float_value(nb::handle converted) { return PyFloat_AS_DOUBLE(converted.ptr()); }
+inline double float_value(nb::handle converted) {
+    return PyFloat_AS_DOUBLE(converted.ptr());
+}
 Py_ssize_t to_index(nb::handle obj);
 
 // Arithmetic on objects.

@@ -8,11 +8,12 @@
 namespace tarnel::binding {
 
 nb::object calculate_metaclass(nb::handle explicit_meta, nb::handle bases) {
-    PyObject* winner = explicit_meta.is_valid() ? explicit_meta.ptr()
-                                                : reinterpret_cast<PyObject*>(&PyType_Type);
+    PyObject* winner =
+        explicit_meta.is_valid() ? explicit_meta.ptr() : reinterpret_cast<PyObject*>(&PyType_Type);
     const Py_ssize_t n = PyTuple_GET_SIZE(bases.ptr());
     for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* base_meta = reinterpret_cast<PyObject*>(Py_TYPE(PyTuple_GET_ITEM(bases.ptr(), i)));
+        PyObject* base_meta =
+            reinterpret_cast<PyObject*>(Py_TYPE(PyTuple_GET_ITEM(bases.ptr(), i)));
         int sub = PyObject_IsSubclass(winner, base_meta);
         if (sub < 0)
             throw_pending();
@@ -25,9 +26,10 @@ nb::object calculate_metaclass(nb::handle explicit_meta, nb::handle bases) {
             winner = base_meta;
             continue;
         }
-        PyErr_SetString(PyExc_TypeError,
-                        "metaclass conflict: the metaclass of a derived class must be a (non-strict) "
-                        "subclass of the metaclasses of all its bases");
+        PyErr_SetString(
+            PyExc_TypeError,
+            "metaclass conflict: the metaclass of a derived class must be a (non-strict) "
+            "subclass of the metaclasses of all its bases");
         throw_pending();
     }
     return nb::borrow(winner);
@@ -81,7 +83,9 @@ namespace {
 nb::object builtin(const char* name) {
     return nb::borrow(PyDict_GetItemString(PyEval_GetBuiltins(), name));
 }
-nb::object abstractmethod() { return nb::module_::import_("abc").attr("abstractmethod"); }
+nb::object abstractmethod() {
+    return nb::module_::import_("abc").attr("abstractmethod");
+}
 } // namespace
 
 ClassBuilder& ClassBuilder::abstract_method(const FunctionDef& def) {
@@ -109,7 +113,8 @@ ClassBuilder& ClassBuilder::property(const FunctionDef& getter, const FunctionDe
     return *this;
 }
 
-ClassBuilder& ClassBuilder::abstract_property(const FunctionDef& getter, const FunctionDef* setter) {
+ClassBuilder& ClassBuilder::abstract_property(const FunctionDef& getter,
+                                              const FunctionDef* setter) {
     nb::object fget = abstractmethod()(make_method(getter));
     nb::object fset = setter ? make_method(*setter) : nb::none();
     store(getter.name, builtin("property")(fget, fset));
@@ -137,10 +142,10 @@ namespace {
 PyObject* construct(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     static Name init_name{"__init__"};
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
-    PyObject* init = type->tp_new == PyBaseObject_Type.tp_new &&
-                             !PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT)
-                         ? _PyType_Lookup(type, init_name.ptr())
-                         : nullptr;
+    PyObject* init =
+        type->tp_new == PyBaseObject_Type.tp_new && !PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT)
+            ? _PyType_Lookup(type, init_name.ptr())
+            : nullptr;
     const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
     if (!init || !is_function(init)) {
@@ -204,7 +209,9 @@ nb::object ClassBuilder::finish_and_bind() {
     return cls;
 }
 
-nb::object enum_auto() { return nb::module_::import_("enum").attr("auto")(); }
+nb::object enum_auto() {
+    return nb::module_::import_("enum").attr("auto")();
+}
 
 nb::object make_enum(Module& m, const EnumSpec& definition, const char* owner) {
     nb::list members;

@@ -10,7 +10,7 @@
 namespace tarnel::binding {
 
 class ClassBuilder {
-public:
+  public:
     // A top-level class of `m`. Without an explicit metaclass it is derived from the bases.
     ClassBuilder(Module& m, const char* name, std::vector<nb::handle> bases = {},
                  const char* doc = nullptr, nb::handle metaclass = {});
@@ -42,7 +42,7 @@ public:
     // Creates the class object and binds it in the module namespace.
     nb::object finish_and_bind();
 
-private:
+  private:
     void prepare(std::vector<nb::handle> bases, const char* doc, nb::handle metaclass);
     void store(const char* name, nb::handle value);
 

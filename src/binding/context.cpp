@@ -35,8 +35,8 @@ void With::exit() {
 bool With::exit(nb::python_error& error) {
     nb::object exit = std::move(exit_);
     nb::object tb = error.traceback();
-    nb::object r = exit(nb::borrow(error.type()), nb::borrow(error.value()),
-                        tb.is_valid() ? tb : nb::none());
+    nb::object r =
+        exit(nb::borrow(error.type()), nb::borrow(error.value()), tb.is_valid() ? tb : nb::none());
     const int suppressed = PyObject_IsTrue(r.ptr());
     if (suppressed < 0)
         throw_pending();

@@ -8,7 +8,7 @@ namespace tarnel::binding {
 // The `with` statement: enters a context manager and leaves it once, passing the pending
 // exception (if any) to __exit__ as a `with` block does.
 class With {
-public:
+  public:
     explicit With(nb::handle manager);
     ~With();
     With(const With&) = delete;
@@ -21,7 +21,7 @@ public:
     // manager suppresses it.
     bool exit(nb::python_error& error);
 
-private:
+  private:
     nb::object exit_;
     nb::object value_;
 };

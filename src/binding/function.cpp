@@ -22,7 +22,9 @@ namespace {
 
 PyTypeObject* function_type = nullptr;
 
-FunctionObject* as_fn(PyObject* o) { return reinterpret_cast<FunctionObject*>(o); }
+FunctionObject* as_fn(PyObject* o) {
+    return reinterpret_cast<FunctionObject*>(o);
+}
 
 } // namespace
 
@@ -34,15 +36,32 @@ void set_error_from_exception() {
     } catch (nb::builtin_exception& e) {
         PyObject* type = PyExc_RuntimeError;
         switch (e.type()) {
-        case nb::exception_type::stop_iteration: type = PyExc_StopIteration; break;
-        case nb::exception_type::index_error: type = PyExc_IndexError; break;
-        case nb::exception_type::key_error: type = PyExc_KeyError; break;
-        case nb::exception_type::value_error: type = PyExc_ValueError; break;
-        case nb::exception_type::type_error: type = PyExc_TypeError; break;
-        case nb::exception_type::buffer_error: type = PyExc_BufferError; break;
-        case nb::exception_type::import_error: type = PyExc_ImportError; break;
-        case nb::exception_type::attribute_error: type = PyExc_AttributeError; break;
-        default: break;
+        case nb::exception_type::stop_iteration:
+            type = PyExc_StopIteration;
+            break;
+        case nb::exception_type::index_error:
+            type = PyExc_IndexError;
+            break;
+        case nb::exception_type::key_error:
+            type = PyExc_KeyError;
+            break;
+        case nb::exception_type::value_error:
+            type = PyExc_ValueError;
+            break;
+        case nb::exception_type::type_error:
+            type = PyExc_TypeError;
+            break;
+        case nb::exception_type::buffer_error:
+            type = PyExc_BufferError;
+            break;
+        case nb::exception_type::import_error:
+            type = PyExc_ImportError;
+            break;
+        case nb::exception_type::attribute_error:
+            type = PyExc_AttributeError;
+            break;
+        default:
+            break;
         }
         PyErr_SetString(type, e.what());
     } catch (nb::cast_error&) {
@@ -185,8 +204,12 @@ void function_dealloc(PyObject* self) {
 
 // Attribute accessors -------------------------------------------------------------------------
 
-PyObject* get_name(PyObject* self, void*) { return Py_NewRef(as_fn(self)->name); }
-PyObject* get_qualname(PyObject* self, void*) { return Py_NewRef(as_fn(self)->qualname); }
+PyObject* get_name(PyObject* self, void*) {
+    return Py_NewRef(as_fn(self)->name);
+}
+PyObject* get_qualname(PyObject* self, void*) {
+    return Py_NewRef(as_fn(self)->qualname);
+}
 
 int set_text(PyObject*& slot, PyObject* value, const char* what) {
     if (!value || !PyUnicode_Check(value)) {
@@ -196,25 +219,35 @@ int set_text(PyObject*& slot, PyObject* value, const char* what) {
     Py_SETREF(slot, Py_NewRef(value));
     return 0;
 }
-int set_name(PyObject* self, PyObject* v, void*) { return set_text(as_fn(self)->name, v, "__name__"); }
+int set_name(PyObject* self, PyObject* v, void*) {
+    return set_text(as_fn(self)->name, v, "__name__");
+}
 int set_qualname(PyObject* self, PyObject* v, void*) {
     return set_text(as_fn(self)->qualname, v, "__qualname__");
 }
 
-PyObject* or_none(PyObject* o) { return Py_NewRef(o ? o : Py_None); }
+PyObject* or_none(PyObject* o) {
+    return Py_NewRef(o ? o : Py_None);
+}
 
-PyObject* get_doc(PyObject* self, void*) { return or_none(as_fn(self)->doc); }
+PyObject* get_doc(PyObject* self, void*) {
+    return or_none(as_fn(self)->doc);
+}
 int set_doc(PyObject* self, PyObject* v, void*) {
     Py_XSETREF(as_fn(self)->doc, Py_XNewRef(v));
     return 0;
 }
-PyObject* get_module(PyObject* self, void*) { return or_none(as_fn(self)->module); }
+PyObject* get_module(PyObject* self, void*) {
+    return or_none(as_fn(self)->module);
+}
 int set_module(PyObject* self, PyObject* v, void*) {
     Py_XSETREF(as_fn(self)->module, Py_XNewRef(v));
     return 0;
 }
 
-PyObject* get_defaults(PyObject* self, void*) { return or_none(as_fn(self)->defaults); }
+PyObject* get_defaults(PyObject* self, void*) {
+    return or_none(as_fn(self)->defaults);
+}
 int set_defaults(PyObject* self, PyObject* v, void*) {
     if (v == Py_None)
         v = nullptr;
@@ -225,7 +258,9 @@ int set_defaults(PyObject* self, PyObject* v, void*) {
     Py_XSETREF(as_fn(self)->defaults, Py_XNewRef(v));
     return 0;
 }
-PyObject* get_kwdefaults(PyObject* self, void*) { return or_none(as_fn(self)->kwdefaults); }
+PyObject* get_kwdefaults(PyObject* self, void*) {
+    return or_none(as_fn(self)->kwdefaults);
+}
 int set_kwdefaults(PyObject* self, PyObject* v, void*) {
     if (v == Py_None)
         v = nullptr;
@@ -252,7 +287,9 @@ int set_annotations(PyObject* self, PyObject* v, void*) {
     Py_XSETREF(as_fn(self)->annotations, Py_XNewRef(v));
     return 0;
 }
-PyObject* get_globals(PyObject* self, void*) { return or_none(as_fn(self)->globals); }
+PyObject* get_globals(PyObject* self, void*) {
+    return or_none(as_fn(self)->globals);
+}
 
 // inspect.Signature built from the declared parameters and the current defaults.
 PyObject* get_signature(PyObject* self, void*) {
@@ -263,8 +300,7 @@ PyObject* get_signature(PyObject* self, void*) {
         nb::object empty = parameter.attr("empty");
         static const char* kind_names[] = {"POSITIONAL_ONLY", "POSITIONAL_OR_KEYWORD",
                                            "VAR_POSITIONAL", "KEYWORD_ONLY", "VAR_KEYWORD"};
-        nb::dict annotations =
-            fn->annotations ? nb::borrow<nb::dict>(fn->annotations) : nb::dict();
+        nb::dict annotations = fn->annotations ? nb::borrow<nb::dict>(fn->annotations) : nb::dict();
         const Signature& sig = *fn->sig;
         const Py_ssize_t ndefaults = fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0;
         nb::list params;
@@ -285,14 +321,18 @@ PyObject* get_signature(PyObject* self, void*) {
                                     nb::arg("default") = def, nb::arg("annotation") = ann));
         }
         nb::object ret = annotations.contains("return") ? nb::object(annotations["return"]) : empty;
-        return inspect.attr("Signature")(params, nb::arg("return_annotation") = ret).release().ptr();
+        return inspect.attr("Signature")(params, nb::arg("return_annotation") = ret)
+            .release()
+            .ptr();
     } catch (...) {
         set_error_from_exception();
         return nullptr;
     }
 }
 
-PyObject* function_reduce(PyObject* self, PyObject*) { return Py_NewRef(as_fn(self)->qualname); }
+PyObject* function_reduce(PyObject* self, PyObject*) {
+    return Py_NewRef(as_fn(self)->qualname);
+}
 
 PyGetSetDef function_getset[] = {
     {"__name__", get_name, set_name, nullptr, nullptr},
@@ -338,8 +378,7 @@ PyType_Spec function_spec = {
     sizeof(FunctionObject),
     0,
     Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL |
-        Py_TPFLAGS_METHOD_DESCRIPTOR | Py_TPFLAGS_DISALLOW_INSTANTIATION |
-        Py_TPFLAGS_IMMUTABLETYPE,
+        Py_TPFLAGS_METHOD_DESCRIPTOR | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE,
     function_slots,
 };
 
@@ -359,18 +398,29 @@ nb::object stored_annotation(const Ann& ann, const AnnotationStyle& style, nb::h
         return nb::borrow(reinterpret_cast<PyObject*>(type));
     };
     switch (ann.tag) {
-    case T::Unannotated: return {};
-    case T::Float: return builtin("float", &PyFloat_Type);
-    case T::Str: return builtin("unicode", &PyUnicode_Type);
-    case T::Dict: return builtin("dict", &PyDict_Type);
+    case T::Unannotated:
+        return {};
+    case T::Float:
+        return builtin("float", &PyFloat_Type);
+    case T::Str:
+        return builtin("unicode", &PyUnicode_Type);
+    case T::Dict:
+        return builtin("dict", &PyDict_Type);
     case T::List:
-    case T::ListExact: return builtin("list", &PyList_Type);
-    case T::Int: return builtin("int", &PyLong_Type);
-    case T::Bool: return nb::borrow(reinterpret_cast<PyObject*>(&PyBool_Type));
-    case T::NoneValue: return nb::none();
-    case T::Text: return checked(PyUnicode_FromString(ann.text));
-    case T::Expr: return evaluate(ann.text, globals, locals);
-    case T::Object: return nb::borrow(ann.value);
+    case T::ListExact:
+        return builtin("list", &PyList_Type);
+    case T::Int:
+        return builtin("int", &PyLong_Type);
+    case T::Bool:
+        return nb::borrow(reinterpret_cast<PyObject*>(&PyBool_Type));
+    case T::NoneValue:
+        return nb::none();
+    case T::Text:
+        return checked(PyUnicode_FromString(ann.text));
+    case T::Expr:
+        return evaluate(ann.text, globals, locals);
+    case T::Object:
+        return nb::borrow(ann.value);
     case T::Builtin: {
         PyObject* value = PyDict_GetItemString(PyEval_GetBuiltins(), ann.text);
         if (!value)
@@ -384,14 +434,22 @@ nb::object stored_annotation(const Ann& ann, const AnnotationStyle& style, nb::h
 nb::object default_object(const Default& d, nb::handle globals, nb::handle locals) {
     using T = Default::Tag;
     switch (d.tag) {
-    case T::Required: return {};
-    case T::None: return nb::none();
-    case T::Bool: return nb::bool_(d.integer != 0);
-    case T::Int: return checked(PyLong_FromLongLong(d.integer));
-    case T::Float: return make_float(d.number);
-    case T::Text: return checked(PyUnicode_FromString(d.text));
-    case T::Expr: return evaluate(d.text, globals, locals);
-    case T::Object: return nb::borrow(d.object);
+    case T::Required:
+        return {};
+    case T::None:
+        return nb::none();
+    case T::Bool:
+        return nb::bool_(d.integer != 0);
+    case T::Int:
+        return checked(PyLong_FromLongLong(d.integer));
+    case T::Float:
+        return make_float(d.number);
+    case T::Text:
+        return checked(PyUnicode_FromString(d.text));
+    case T::Expr:
+        return evaluate(d.text, globals, locals);
+    case T::Object:
+        return nb::borrow(d.object);
     }
     return {};
 }
@@ -403,10 +461,14 @@ Check check_for(const Param& p, nb::handle default_value) {
         PyObject* d = default_value.ptr();
         return !d || PyFloat_Check(d) || PyLong_Check(d) ? Check::Float : Check::None;
     }
-    case Ann::Tag::Str: return Check::ExactStr;
-    case Ann::Tag::Dict: return Check::ExactDict;
-    case Ann::Tag::ListExact: return Check::ExactList;
-    default: return Check::None;
+    case Ann::Tag::Str:
+        return Check::ExactStr;
+    case Ann::Tag::Dict:
+        return Check::ExactDict;
+    case Ann::Tag::ListExact:
+        return Check::ExactList;
+    default:
+        return Check::None;
     }
 }
 
@@ -421,24 +483,34 @@ void init_function_type() {
     function_type = reinterpret_cast<PyTypeObject*>(t);
 }
 
-bool is_function(nb::handle obj) { return function_type && Py_TYPE(obj.ptr()) == function_type; }
+bool is_function(nb::handle obj) {
+    return function_type && Py_TYPE(obj.ptr()) == function_type;
+}
 
 void* native_of(nb::handle obj, Impl impl) {
     return is_function(obj) && as_fn(obj.ptr())->impl == impl ? as_fn(obj.ptr())->native : nullptr;
 }
 
-ModuleState& Call::state() const { return module_state(as_fn(fn_)->home); }
+ModuleState& Call::state() const {
+    return module_state(as_fn(fn_)->home);
+}
 
 void Call::wrong_arity(size_t expected) const {
     throw std::logic_error("a function body reads " + std::to_string(expected) +
                            " arguments of a function with " + std::to_string(count_));
 }
 
-void* Call::native() const { return as_fn(fn_)->native; }
+void* Call::native() const {
+    return as_fn(fn_)->native;
+}
 
-nb::handle Call::data() const { return as_fn(fn_)->data ? as_fn(fn_)->data : Py_None; }
+nb::handle Call::data() const {
+    return as_fn(fn_)->data ? as_fn(fn_)->data : Py_None;
+}
 
-nb::handle Call::find_global(Name& name) const { return find_global(nb::handle(name.ptr())); }
+nb::handle Call::find_global(Name& name) const {
+    return find_global(nb::handle(name.ptr()));
+}
 
 nb::handle Call::find_global(nb::handle key) const {
     PyObject* v = PyDict_GetItemWithError(as_fn(fn_)->globals, key.ptr());
@@ -495,8 +567,12 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
             if (value.is_valid())
                 kwdefaults[info.name] = value;
             break;
-        case Kind::VarPositional: sig->varargs = index; break;
-        case Kind::VarKeyword: sig->varkw = index; break;
+        case Kind::VarPositional:
+            sig->varargs = index;
+            break;
+        case Kind::VarKeyword:
+            sig->varkw = index;
+            break;
         }
         if (info.check != Check::None)
             sig->has_checks = true;

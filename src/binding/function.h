@@ -15,13 +15,13 @@ namespace nb = nanobind;
 // An interned name, created on first use and kept for the life of the process. Functions keep
 // names, never the objects they stand for, so a patched module attribute is seen at call time.
 class Name {
-public:
+  public:
     constexpr explicit Name(const char* text) : text_(text) {}
     PyObject* ptr();
     const char* text() const { return text_; }
     operator nb::handle() { return ptr(); }
 
-private:
+  private:
     const char* text_;
     PyObject* obj_ = nullptr;
 };
@@ -63,7 +63,9 @@ struct Ann {
     static constexpr Ann builtin(const char* name) { return {Tag::Builtin, name}; }
     static Ann object(nb::handle o) { return {Tag::Object, nullptr, o.ptr()}; }
     // A built-in type stored as the annotation, with no conversion on entry.
-    static Ann type(PyTypeObject* t) { return {Tag::Object, nullptr, reinterpret_cast<PyObject*>(t)}; }
+    static Ann type(PyTypeObject* t) {
+        return {Tag::Object, nullptr, reinterpret_cast<PyObject*>(t)};
+    }
 };
 
 enum class Kind : uint8_t { PositionalOnly, Positional, VarPositional, KeywordOnly, VarKeyword };
@@ -99,9 +101,7 @@ struct Param {
     constexpr Param def(int value) const { return with({Default::Tag::Int, value}); }
     constexpr Param def(long long value) const { return with({Default::Tag::Int, value}); }
     constexpr Param def(double value) const { return with({Default::Tag::Float, 0, value}); }
-    constexpr Param def(const char* text) const {
-        return with({Default::Tag::Text, 0, 0.0, text});
-    }
+    constexpr Param def(const char* text) const { return with({Default::Tag::Text, 0, 0.0, text}); }
     constexpr Param def_none() const { return with({Default::Tag::None}); }
     // An expression evaluated once when the function is made (in the class namespace under
     // construction, then the module namespace).
@@ -113,7 +113,7 @@ struct Param {
         return with({Default::Tag::Object, 0, 0.0, nullptr, value.ptr()});
     }
 
-private:
+  private:
     constexpr Param with(Default d) const {
         Param p = *this;
         p.default_value = d;
@@ -121,14 +121,24 @@ private:
     }
 };
 
-constexpr Param self_() { return {"self"}; }
-constexpr Param cls_() { return {"cls"}; }
-constexpr Param arg(const char* name, Ann a = {}) { return {name, Kind::Positional, a}; }
+constexpr Param self_() {
+    return {"self"};
+}
+constexpr Param cls_() {
+    return {"cls"};
+}
+constexpr Param arg(const char* name, Ann a = {}) {
+    return {name, Kind::Positional, a};
+}
 constexpr Param posonly(const char* name, Ann a = {}) {
     return {name, Kind::PositionalOnly, a};
 }
-constexpr Param kwonly(const char* name, Ann a = {}) { return {name, Kind::KeywordOnly, a}; }
-constexpr Param star(const char* name, Ann a = {}) { return {name, Kind::VarPositional, a}; }
+constexpr Param kwonly(const char* name, Ann a = {}) {
+    return {name, Kind::KeywordOnly, a};
+}
+constexpr Param star(const char* name, Ann a = {}) {
+    return {name, Kind::VarPositional, a};
+}
 constexpr Param starstar(const char* name, Ann a = {}) {
     return {name, Kind::VarKeyword, a};
 }
@@ -144,14 +154,14 @@ struct FunctionDef {
     std::vector<Param> params = {};
     Ann ret = {}; // unannotated: no result annotation
     const char* doc = nullptr;
-    nb::object data = {}; // per-function object the implementation may read
+    nb::object data = {};   // per-function object the implementation may read
     void* native = nullptr; // per-function C++ data, owned by `data`
 };
 
 // The bound arguments of one call, one value per declared parameter (the *args tuple and the
 // **kwargs dict included), already converted and checked.
 class Call {
-public:
+  public:
     nb::handle operator[](size_t i) const { return values_[i]; }
     nb::handle self() const { return values_[0]; }
     size_t size() const { return count_; }
@@ -178,7 +188,7 @@ public:
     // The state of the module that made the function.
     ModuleState& state() const;
 
-private:
+  private:
     friend struct FunctionAccess;
     Call(PyObject* fn, PyObject** values, size_t count) : fn_(fn), values_(values), count_(count) {}
     [[noreturn]] void wrong_arity(size_t expected) const;
@@ -189,9 +199,9 @@ private:
 
 // Annotation styles of the kit's modules.
 struct AnnotationStyle {
-    bool text_names;          // store "float", "unicode", "dict", "int" instead of the types
-    bool check_str_result;    // functions annotated to return str check their result
-    const char* str_name;     // expected-type name in a failed str result check
+    bool text_names;       // store "float", "unicode", "dict", "int" instead of the types
+    bool check_str_result; // functions annotated to return str check their result
+    const char* str_name;  // expected-type name in a failed str result check
 };
 
 inline constexpr AnnotationStyle types_style{false, false, "str"};

@@ -32,8 +32,7 @@ struct Signature {
 };
 
 struct FunctionObject {
-    PyObject_HEAD
-    vectorcallfunc vectorcall;
+    PyObject_HEAD vectorcallfunc vectorcall;
     PyObject* dict;
     PyObject* weakrefs;
     PyObject* name;
@@ -59,8 +58,8 @@ struct FunctionAccess {
 
 // Binds positional arguments and keywords to `values` (one new reference per parameter),
 // applies the declared conversions and checks. Returns false with a Python error set.
-bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
-                    PyObject* kwnames, PyObject** values);
+bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    PyObject** values);
 
 // Raises the compiled-Python text for a wrong positional count.
 void raise_argtuple_invalid(const char* name, bool exact, Py_ssize_t min, Py_ssize_t max,

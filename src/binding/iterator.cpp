@@ -9,8 +9,7 @@ namespace tarnel::binding {
 namespace {
 
 struct IteratorObject {
-    PyObject_HEAD
-    IteratorState* state; // null once closed
+    PyObject_HEAD IteratorState* state; // null once closed
     PyObject* weakrefs;
 };
 

@@ -9,7 +9,7 @@
 namespace tarnel::binding {
 
 class IteratorState {
-public:
+  public:
     virtual ~IteratorState() = default;
     // The next item, or an invalid object when exhausted.
     virtual nb::object next() = 0;

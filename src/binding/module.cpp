@@ -62,7 +62,9 @@ void add_init_traceback(PyObject* globals) {
     }
 }
 
-ModuleState** state_slot(PyObject* m) { return static_cast<ModuleState**>(PyModule_GetState(m)); }
+ModuleState** state_slot(PyObject* m) {
+    return static_cast<ModuleState**>(PyModule_GetState(m));
+}
 
 int frame_traverse(PyObject* m, visitproc visit, void* arg) {
     ModuleState** slot = state_slot(m);
@@ -174,7 +176,8 @@ nb::object Module::import(const char* name, const char* alias) {
 
 nb::object Module::import_name(const char* module, const char* name, int level) {
     nb::object fromlist = nb::make_tuple(nb::str(name));
-    PyObject* raw = PyImport_ImportModuleLevel(module, globals_.ptr(), nullptr, fromlist.ptr(), level);
+    PyObject* raw =
+        PyImport_ImportModuleLevel(module, globals_.ptr(), nullptr, fromlist.ptr(), level);
     if (!raw)
         throw_pending();
     nb::object mod = nb::steal(raw);
@@ -202,7 +205,9 @@ void Module::from_import(const char* module, std::initializer_list<const char*> 
         bind(name, import_name(module, name, level));
 }
 
-ModuleState& Module::state() const { return module_state(module_.ptr()); }
+ModuleState& Module::state() const {
+    return module_state(module_.ptr());
+}
 
 nb::object Module::make_function(const FunctionDef& def, const char* qualname, nb::handle locals) {
     return binding::make_function(def, module_, qualname, spec_.style, locals);

@@ -18,7 +18,7 @@ struct ModuleSpec {
 };
 
 class Module {
-public:
+  public:
     Module(nb::handle module, const ModuleSpec& definition);
 
     nb::handle object() const { return module_; }
@@ -55,7 +55,7 @@ public:
     // A logger of the standard logging facility.
     nb::object logger(const char* name);
 
-private:
+  private:
     nb::handle module_;
     nb::handle globals_;
     nb::object name_;
@@ -66,6 +66,8 @@ PyObject* module_init(const ModuleSpec& definition);
 
 } // namespace tarnel::binding
 
-#define TARNEL_MODULE(leaf, definition)                                                         \
-    extern "C" NB_EXPORT PyObject* PyInit_##leaf();                                             \
-    extern "C" PyObject* PyInit_##leaf() { return ::tarnel::binding::module_init(definition); }
+#define TARNEL_MODULE(leaf, definition)                                                            \
+    extern "C" NB_EXPORT PyObject* PyInit_##leaf();                                                \
+    extern "C" PyObject* PyInit_##leaf() {                                                         \
+        return ::tarnel::binding::module_init(definition);                                         \
+    }

@@ -60,8 +60,8 @@ struct Compiled {
     std::vector<CompiledStep> steps;
     Serializer::Frame frame = Serializer::Frame::Flat;
     std::vector<CompiledKey> keys;
-    nb::object name;     // the function's own name, for the MRO's next method
-    nb::object hook;     // Wrapped: the merged method
+    nb::object name;       // the function's own name, for the MRO's next method
+    nb::object hook;       // Wrapped: the merged method
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
 };
 
@@ -78,19 +78,28 @@ nb::object make_data(std::unique_ptr<Compiled> compiled) {
     return data;
 }
 
-const Compiled& compiled_of(Call& c) { return *static_cast<const Compiled*>(c.native()); }
+const Compiled& compiled_of(Call& c) {
+    return *static_cast<const Compiled*>(c.native());
+}
 
-nb::handle owner_of(Call& c) { return PyList_GET_ITEM(c.data().ptr(), 1); }
+nb::handle owner_of(Call& c) {
+    return PyList_GET_ITEM(c.data().ptr(), 1);
+}
 
 // Runs the table's steps ----------------------------------------------------------------------
 
 nb::object value(Call& c, const CompiledSource& s) {
     switch (s.kind) {
-    case Source::Kind::Param: return nb::borrow(c[s.param]);
-    case Source::Kind::Constant: return s.constant;
-    case Source::Kind::NewList: return checked(PyList_New(0));
-    case Source::Kind::NewDict: return checked(PyDict_New());
-    case Source::Kind::Hook: return s.hook(c);
+    case Source::Kind::Param:
+        return nb::borrow(c[s.param]);
+    case Source::Kind::Constant:
+        return s.constant;
+    case Source::Kind::NewList:
+        return checked(PyList_New(0));
+    case Source::Kind::NewDict:
+        return checked(PyDict_New());
+    case Source::Kind::Hook:
+        return s.hook(c);
     }
     return {};
 }
@@ -147,9 +156,8 @@ void call_base(Call& c, const CompiledStep& step) {
         held.push_back(value(c, s));
         stack.push_back(held.back().ptr());
     }
-    nb::object r = checked(PyObject_Vectorcall(next.ptr(), stack.data(), npos,
-                                               step.keywords.is_valid() ? step.keywords.ptr()
-                                                                        : nullptr));
+    nb::object r = checked(PyObject_Vectorcall(
+        next.ptr(), stack.data(), npos, step.keywords.is_valid() ? step.keywords.ptr() : nullptr));
     if (!r.is_none())
         raise_format(PyExc_TypeError, "__init__() should return None, not '%.200s'",
                      Py_TYPE(r.ptr())->tp_name);
@@ -157,8 +165,10 @@ void call_base(Call& c, const CompiledStep& step) {
 
 bool refused(Refuse refuse, nb::handle v) {
     switch (refuse) {
-    case Refuse::None: return v.is_none();
-    case Refuse::Empty: return length(v) == 0;
+    case Refuse::None:
+        return v.is_none();
+    case Refuse::Empty:
+        return length(v) == 0;
     case Refuse::Negative: {
         nb::object zero = checked(PyLong_FromLong(0));
         return compare(v, zero, Py_LT);
@@ -186,9 +196,12 @@ void run_check(Call& c, const CompiledStep& step) {
 
 nb::object transformed(nb::object v, Transform transform) {
     switch (transform) {
-    case Transform::AsGiven: return v;
-    case Transform::Float: return PyFloat_CheckExact(v.ptr()) ? v : make_float(to_double(v));
-    case Transform::ListOrNew: return v.is_none() ? checked(PyList_New(0)) : v;
+    case Transform::AsGiven:
+        return v;
+    case Transform::Float:
+        return PyFloat_CheckExact(v.ptr()) ? v : make_float(to_double(v));
+    case Transform::ListOrNew:
+        return v.is_none() ? checked(PyList_New(0)) : v;
     }
     return v;
 }
@@ -197,8 +210,12 @@ nb::object run_init(Call& c) {
     nb::handle self = c.self();
     for (const CompiledStep& step : compiled_of(c).steps) {
         switch (step.kind) {
-        case Step::Kind::Base: call_base(c, step); break;
-        case Step::Kind::Check: run_check(c, step); break;
+        case Step::Kind::Base:
+            call_base(c, step);
+            break;
+        case Step::Kind::Check:
+            run_check(c, step);
+            break;
         case Step::Kind::Store:
             if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven)
                 setattr_interned(self, step.attribute, c[step.source.param]); // the common row
@@ -206,7 +223,9 @@ nb::object run_init(Call& c) {
                 setattr_interned(self, step.attribute,
                                  transformed(value(c, step.source), step.transform));
             break;
-        case Step::Kind::Hook: step.hook(c); break;
+        case Step::Kind::Hook:
+            step.hook(c);
+            break;
         }
     }
     return nb::none();
@@ -214,9 +233,13 @@ nb::object run_init(Call& c) {
 
 // Properties ---------------------------------------------------------------------------------
 
-nb::object stored_get(Call& c) { return checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr())); }
+nb::object stored_get(Call& c) {
+    return checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+}
 
-nb::object constant_get(Call& c) { return nb::borrow(c.data()); }
+nb::object constant_get(Call& c) {
+    return nb::borrow(c.data());
+}
 
 // Serialisers --------------------------------------------------------------------------------
 
@@ -246,14 +269,16 @@ nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& ke
 // The written entries of a table, read in row order: the key and its wire value, or no value
 // for a key that is left out.
 class Entries {
-public:
+  public:
     Entries(const Compiled& table, nb::handle self) : table_(table) {
         const size_t n = table.keys.size();
-        values_ = n <= std::size(small_) ? small_ : (large_ = std::make_unique<nb::object[]>(n)).get();
+        values_ =
+            n <= std::size(small_) ? small_ : (large_ = std::make_unique<nb::object[]>(n)).get();
         for (size_t i = 0; i < n; ++i) {
             const CompiledKey& key = table.keys[i];
             nb::object v = checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
-            if ((key.when == When::NotNone && v.is_none()) || (key.when == When::Truthy && !truth(v)))
+            if ((key.when == When::NotNone && v.is_none()) ||
+                (key.when == When::Truthy && !truth(v)))
                 continue;
             values_[i] = wire_value(table, v, key);
             ++count_;
@@ -280,7 +305,7 @@ public:
         }
     }
 
-private:
+  private:
     const Compiled& table_;
     nb::object small_[12];
     std::unique_ptr<nb::object[]> large_;
@@ -309,7 +334,8 @@ nb::object run_serializer(Call& c) {
     const Compiled& table = compiled_of(c);
     nb::handle self = c.self();
     switch (table.frame) {
-    case Serializer::Frame::Flat: return Entries(table, self).dict();
+    case Serializer::Frame::Flat:
+        return Entries(table, self).dict();
     case Serializer::Frame::BaseFirst: {
         bool unbound = false;
         nb::object next = mro_next(self, owner_of(c), table.name, unbound);
@@ -325,8 +351,8 @@ nb::object run_serializer(Call& c) {
         PyObject* found = nullptr;
         const int unbound = _PyObject_GetMethod(self.ptr(), table.hook.ptr(), &found);
         nb::object method = checked(found);
-        auto* own_table = unbound ? static_cast<const Compiled*>(native_of(method, run_serializer))
-                                  : nullptr;
+        auto* own_table =
+            unbound ? static_cast<const Compiled*>(native_of(method, run_serializer)) : nullptr;
         if (own_table && own_table->frame == Serializer::Frame::Flat) {
             // The hook is the engine's own flat serialiser: its entries go straight in.
             Entries own(*own_table, self);
@@ -349,7 +375,7 @@ nb::object run_serializer(Call& c) {
 // Making the class ---------------------------------------------------------------------------
 
 class Maker {
-public:
+  public:
     Maker(Module& m, const RecordSpec& spec) : m_(m), spec_(spec) {}
 
     nb::object make() {
@@ -371,7 +397,7 @@ public:
         return made;
     }
 
-private:
+  private:
     nb::object module_name(const char* name) {
         PyObject* v = PyDict_GetItemString(m_.globals().ptr(), name);
         if (!v) {
@@ -444,7 +470,9 @@ private:
             out.show_value = s.suffix != nullptr;
             out.suffix = s.suffix ? s.suffix : "";
             break;
-        case Step::Kind::Hook: out.hook = s.hook; break;
+        case Step::Kind::Hook:
+            out.hook = s.hook;
+            break;
         }
         return out;
     }
@@ -476,8 +504,8 @@ private:
         const Compiled* native = table.get();
         nb::object data = make_data(std::move(table));
         owned_.push_back(data);
-        nb::object fn = engine_function(cls, "__init__", run_init, init.params, init.ret,
-                                        init.doc, data, native);
+        nb::object fn = engine_function(cls, "__init__", run_init, init.params, init.ret, init.doc,
+                                        data, native);
         place(cls, "__init__", fn, init.decorators, init.abstract);
     }
 
@@ -488,9 +516,9 @@ private:
         case K::Method:
         case K::StaticMethod:
         case K::ClassMethod: {
-            nb::object fn = cls.make_method(
-                {member.name, member.impl, std::vector<Param>(member.params), member.ret,
-                 member.doc});
+            nb::object fn =
+                cls.make_method({member.name, member.impl, std::vector<Param>(member.params),
+                                 member.ret, member.doc});
             if (member.kind == K::StaticMethod)
                 fn = call(builtin("staticmethod"), {fn});
             else if (member.kind == K::ClassMethod)
@@ -504,10 +532,9 @@ private:
             Impl impl = member.kind == K::StoredProperty     ? stored_get
                         : member.kind == K::ConstantProperty ? constant_get
                                                              : member.impl;
-            nb::object data = member.kind == K::StoredProperty ? intern(member.source)
-                              : member.kind == K::ConstantProperty
-                                  ? evaluate(cls, member.source)
-                                  : nb::object();
+            nb::object data = member.kind == K::StoredProperty     ? intern(member.source)
+                              : member.kind == K::ConstantProperty ? evaluate(cls, member.source)
+                                                                   : nb::object();
             nb::object getter =
                 engine_function(cls, member.name, impl, self_only, member.ret, member.doc, data);
             if (member.abstract)
@@ -525,18 +552,20 @@ private:
             if (s.hook)
                 table->hook = intern(s.hook);
             for (const Key& k : s.keys)
-                table->keys.push_back({intern(k.key), intern(k.source), k.wire, k.container,
-                                       k.when});
+                table->keys.push_back(
+                    {intern(k.key), intern(k.source), k.wire, k.container, k.when});
             table->enum_value = enum_value_descriptor();
             const Compiled* native = table.get();
             nb::object data = make_data(std::move(table));
             owned_.push_back(data);
-            nb::object fn = engine_function(cls, member.name, run_serializer, self_only,
-                                            member.ret, member.doc, data, native);
+            nb::object fn = engine_function(cls, member.name, run_serializer, self_only, member.ret,
+                                            member.doc, data, native);
             place(cls, member.name, fn, member.decorators, member.abstract);
             return;
         }
-        case K::Attribute: cls.attr(member.name, evaluate(cls, member.source)); return;
+        case K::Attribute:
+            cls.attr(member.name, evaluate(cls, member.source));
+            return;
         }
     }
 
@@ -556,8 +585,8 @@ private:
     nb::object enum_value_descriptor() {
         if (!enum_value_.is_valid()) {
             nb::object Enum = checked(PyImport_ImportModule("enum")).attr("Enum");
-            PyObject* d = PyDict_GetItemString(reinterpret_cast<PyTypeObject*>(Enum.ptr())->tp_dict,
-                                               "value");
+            PyObject* d =
+                PyDict_GetItemString(reinterpret_cast<PyTypeObject*>(Enum.ptr())->tp_dict, "value");
             enum_value_ = d ? nb::borrow(d) : nb::none();
         }
         return enum_value_;
@@ -571,7 +600,9 @@ private:
 
 } // namespace
 
-nb::object make_record(Module& m, const RecordSpec& spec) { return Maker(m, spec).make(); }
+nb::object make_record(Module& m, const RecordSpec& spec) {
+    return Maker(m, spec).make();
+}
 
 void add_stored_property(ClassBuilder& cls, const char* name, const char* attribute, Ann ret,
                          const char* doc) {

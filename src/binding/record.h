@@ -18,13 +18,23 @@ struct Source {
     Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
 };
 // A parameter's bound value.
-constexpr Source value_of(const char* param) { return {Source::Kind::Param, param}; }
+constexpr Source value_of(const char* param) {
+    return {Source::Kind::Param, param};
+}
 // An expression evaluated once when the class is made (in the class namespace, then the
 // module's).
-constexpr Source constant(const char* expr) { return {Source::Kind::Constant, expr}; }
-constexpr Source new_list() { return {Source::Kind::NewList}; }
-constexpr Source new_dict() { return {Source::Kind::NewDict}; }
-constexpr Source computed(Impl hook) { return {Source::Kind::Hook, nullptr, hook}; }
+constexpr Source constant(const char* expr) {
+    return {Source::Kind::Constant, expr};
+}
+constexpr Source new_list() {
+    return {Source::Kind::NewList};
+}
+constexpr Source new_dict() {
+    return {Source::Kind::NewDict};
+}
+constexpr Source computed(Impl hook) {
+    return {Source::Kind::Hook, nullptr, hook};
+}
 
 // How a stored value is transformed.
 enum class Transform : uint8_t {
@@ -69,10 +79,14 @@ struct Step {
 // designated initializers, so that the list's storage is the table's own.
 constexpr Step store(const char* attribute, Source source,
                      Transform transform = Transform::AsGiven) {
-    return {.kind = Step::Kind::Store, .attribute = attribute, .source = source,
+    return {.kind = Step::Kind::Store,
+            .attribute = attribute,
+            .source = source,
             .transform = transform};
 }
-constexpr Step hook(Impl fn) { return {.kind = Step::Kind::Hook, .hook = fn}; }
+constexpr Step hook(Impl fn) {
+    return {.kind = Step::Kind::Hook, .hook = fn};
+}
 
 struct Constructor {
     std::initializer_list<Param> params = {}; // self first
@@ -141,22 +155,27 @@ struct Member {
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
                                  const char* doc = nullptr) {
-    return {.kind = Member::Kind::StoredProperty, .name = name, .ret = ret, .doc = doc,
+    return {.kind = Member::Kind::StoredProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
             .source = attribute};
 }
 constexpr Member constant_property(const char* name, const char* expr, Ann ret,
                                    const char* doc = nullptr) {
-    return {.kind = Member::Kind::ConstantProperty, .name = name, .ret = ret, .doc = doc,
+    return {.kind = Member::Kind::ConstantProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
             .source = expr};
 }
 constexpr Member hook_property(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
-    return {.kind = Member::Kind::HookProperty, .name = name, .impl = impl, .ret = ret,
-            .doc = doc};
+    return {.kind = Member::Kind::HookProperty, .name = name, .impl = impl, .ret = ret, .doc = doc};
 }
 constexpr Member serializer(const char* name, const record::Serializer& s, Ann ret = Ann::dict(),
                             const char* doc = nullptr) {
-    return {.kind = Member::Kind::Serializer, .name = name, .ret = ret, .doc = doc,
-            .serializer = &s};
+    return {
+        .kind = Member::Kind::Serializer, .name = name, .ret = ret, .doc = doc, .serializer = &s};
 }
 constexpr Member class_attribute(const char* name, const char* expr) {
     return {.kind = Member::Kind::Attribute, .name = name, .source = expr};

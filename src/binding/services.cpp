@@ -58,7 +58,6 @@ void raise_in_handler(nb::handle handled, nb::handle type, std::string_view mess
     throw_pending();
 }
 
-
 nb::object error_class(const char* name) {
     return nb::module_::import_("tarnel.errors").attr(name);
 }

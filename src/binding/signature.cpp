@@ -41,19 +41,27 @@ Py_ssize_t find_keyword(PyObject* kwnames, Py_ssize_t nkw, PyObject* name) {
 
 const char* expected_type_name(Check check) {
     switch (check) {
-    case Check::ExactStr: return "str";
-    case Check::ExactDict: return "dict";
-    case Check::ExactList: return "list";
-    default: return "";
+    case Check::ExactStr:
+        return "str";
+    case Check::ExactDict:
+        return "dict";
+    case Check::ExactList:
+        return "list";
+    default:
+        return "";
     }
 }
 
 PyTypeObject* expected_type(Check check) {
     switch (check) {
-    case Check::ExactStr: return &PyUnicode_Type;
-    case Check::ExactDict: return &PyDict_Type;
-    case Check::ExactList: return &PyList_Type;
-    default: return nullptr;
+    case Check::ExactStr:
+        return &PyUnicode_Type;
+    case Check::ExactDict:
+        return &PyDict_Type;
+    case Check::ExactList:
+        return &PyList_Type;
+    default:
+        return nullptr;
     }
 }
 
@@ -78,9 +86,9 @@ bool apply_checks(const Signature& sig, PyObject** values) {
         PyObject* v = values[i];
         if (v == Py_None || Py_TYPE(v) == expected_type(check))
             continue;
-        PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
-                     PyUnicode_AsUTF8(sig.params[i].name), expected_type_name(check),
-                     Py_TYPE(v)->tp_name);
+        PyErr_Format(
+            PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
+            PyUnicode_AsUTF8(sig.params[i].name), expected_type_name(check), Py_TYPE(v)->tp_name);
         return false;
     }
     return true;
@@ -88,8 +96,8 @@ bool apply_checks(const Signature& sig, PyObject** values) {
 
 } // namespace
 
-bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
-                    PyObject* kwnames, PyObject** values) {
+bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    PyObject** values) {
     const Signature& sig = *fn->sig;
     const char* name = sig.name.c_str();
     const Py_ssize_t npos = sig.n_positional;
@@ -179,7 +187,8 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
                     return false;
                 continue;
             }
-            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", name, key);
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", name,
+                         key);
             return false;
         }
     }

@@ -10,7 +10,7 @@
 namespace tarnel::binding {
 
 class ModuleState {
-public:
+  public:
     explicit ModuleState(PyObject* globals) : globals_(globals) {}
     ~ModuleState() { clear(); }
     ModuleState(const ModuleState&) = delete;
@@ -45,7 +45,7 @@ public:
     int traverse(visitproc visit, void* arg);
     void clear();
 
-private:
+  private:
     struct Entry {
         PyObject* obj = nullptr;
         Name* name = nullptr;

@@ -35,7 +35,8 @@ Vec3 place(const double* m, const Vec3& p) {
 
 // The C library's pow, which the interpreter's float ** calls. Read through a volatile pointer so
 // that the compiler cannot turn pow(x, 2) into x * x, which differs in the last bit for some x.
-double (*const volatile libm_pow)(double, double) = static_cast<double (*)(double, double)>(&std::pow);
+double (*const volatile libm_pow)(double,
+                                  double) = static_cast<double (*)(double, double)>(&std::pow);
 
 double square(double x, Fault& fault) {
     const double r = libm_pow(x, 2.0);

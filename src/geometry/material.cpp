@@ -13,7 +13,9 @@ Name name_attr{"name"}, density{"density"}, price{"price"}, roughness{"roughness
     roughnessFactor{"roughnessFactor"}, alphaMode{"alphaMode"}, alphaCutoff{"alphaCutoff"},
     baseColorFactor{"baseColorFactor"};
 
-nb::object new_uuid(Call& c) { return call_method(c.global(names::uuid), names::uuid1); }
+nb::object new_uuid(Call& c) {
+    return call_method(c.global(names::uuid), names::uuid1);
+}
 
 nb::object to_trimesh(Call& c) {
     auto [self] = c.args<1>();
@@ -72,12 +74,17 @@ constexpr Constructor material_init{
 constexpr RecordSpec material{
     .name = "Material",
     .init = &material_init,
-    .members = {{.kind = Member::Kind::Method, .name = "_to_trimesh", .impl = to_trimesh,
-                 .params = {self_()}, .ret = Ann::expr("trimesh.visual.TextureVisuals")}},
+    .members = {{.kind = Member::Kind::Method,
+                 .name = "_to_trimesh",
+                 .impl = to_trimesh,
+                 .params = {self_()},
+                 .ret = Ann::expr("trimesh.visual.TextureVisuals")}},
 };
 
 } // namespace
 
-void bind_material(Module& m) { finish(m, material, Own::Material); }
+void bind_material(Module& m) {
+    finish(m, material, Own::Material);
+}
 
 } // namespace tarnel::geometry

@@ -77,8 +77,11 @@ constexpr Ann point_like = Ann::expr("Union['Point', Tuple[float, float, float]]
 constexpr Constructor point_init{
     .params = {self_(), arg("x", Ann::builtin("float")), arg("y", Ann::builtin("float")),
                arg("z", Ann::builtin("float")).def(0.0)},
-    .steps = {{.kind = Step::Kind::Check, .refuse = Refuse::None, .params = {"x", "y", "z"},
-               .exception = "TypeError", .prefix = "Cannot instantiate a Point with None."},
+    .steps = {{.kind = Step::Kind::Check,
+               .refuse = Refuse::None,
+               .params = {"x", "y", "z"},
+               .exception = "TypeError",
+               .prefix = "Cannot instantiate a Point with None."},
               store("_x", value_of("x"), Transform::Float),
               store("_y", value_of("y"), Transform::Float),
               store("_z", value_of("z"), Transform::Float)},
@@ -93,39 +96,57 @@ constexpr RecordSpec point{
            "many structural two- and three-dimensional objects.\n\n"
            "``Point(1, 2)`` is a two-dimensional point, its Z being 0.\n",
     .init = &point_init,
-    .members =
-        {xyz_item_member,
-         xyz_iter_member,
-         {.kind = Member::Kind::Method, .name = "__eq__", .impl = equals,
-          .params = {self_(), arg("other", Ann::builtin("object"))}, .ret = Ann::bool_()},
-         {.kind = Member::Kind::Method, .name = "__repr__", .impl = repr, .params = {self_()},
-          .ret = Ann::str()},
-         stored_property("x", "_x", Ann::float_(), "X-coordinate."),
-         stored_property("y", "_y", Ann::float_(), "Y-coordinate."),
-         stored_property("z", "_z", Ann::float_(), "Z-coordinate."),
-         hook_property("coordinates", coordinates, Ann::expr("np.ndarray"),
-                       "Coordinates as an array (X, Y, Z)."),
-         {.kind = Member::Kind::Method, .name = "copy", .impl = copy, .params = {self_()},
-          .ret = point_ann, .doc = "A deep copy of the point."},
-         {.kind = Member::Kind::Method, .name = "coincides_with", .impl = coincides_with,
-          .params = {self_(), arg("other", point_ann)}, .ret = Ann::bool_(),
-          .doc = "True when the point coincides with `other` within the tolerances."},
-         {.kind = Member::Kind::Method, .name = "vector_to", .impl = vector_to,
-          .params = {self_(), arg("point", point_like)}, .ret = Ann::expr("Vector"),
-          .doc = "The vector pointing from this point to `point`.\n\n"
-                 ":param point: a Point, or its coordinates (x, y, z).\n"},
-         {.kind = Member::Kind::Method, .name = "get_local_coordinates",
-          .impl = get_local_coordinates,
-          .params = {self_(), arg("local_origin", point_like),
-                     arg("spherical", Ann::bool_()).def(false)},
-          .ret = Ann::expr("np.ndarray"),
-          .doc = "The coordinates of this point relative to a local origin.\n\n"
-                 ":param local_origin: the origin, a Point or its coordinates (x, y, z).\n"
-                 ":param spherical: True for spherical coordinates (r, theta, phi).\n"}},
+    .members = {xyz_item_member,
+                xyz_iter_member,
+                {.kind = Member::Kind::Method,
+                 .name = "__eq__",
+                 .impl = equals,
+                 .params = {self_(), arg("other", Ann::builtin("object"))},
+                 .ret = Ann::bool_()},
+                {.kind = Member::Kind::Method,
+                 .name = "__repr__",
+                 .impl = repr,
+                 .params = {self_()},
+                 .ret = Ann::str()},
+                stored_property("x", "_x", Ann::float_(), "X-coordinate."),
+                stored_property("y", "_y", Ann::float_(), "Y-coordinate."),
+                stored_property("z", "_z", Ann::float_(), "Z-coordinate."),
+                hook_property("coordinates", coordinates, Ann::expr("np.ndarray"),
+                              "Coordinates as an array (X, Y, Z)."),
+                {.kind = Member::Kind::Method,
+                 .name = "copy",
+                 .impl = copy,
+                 .params = {self_()},
+                 .ret = point_ann,
+                 .doc = "A deep copy of the point."},
+                {.kind = Member::Kind::Method,
+                 .name = "coincides_with",
+                 .impl = coincides_with,
+                 .params = {self_(), arg("other", point_ann)},
+                 .ret = Ann::bool_(),
+                 .doc = "True when the point coincides with `other` within the tolerances."},
+                {.kind = Member::Kind::Method,
+                 .name = "vector_to",
+                 .impl = vector_to,
+                 .params = {self_(), arg("point", point_like)},
+                 .ret = Ann::expr("Vector"),
+                 .doc = "The vector pointing from this point to `point`.\n\n"
+                        ":param point: a Point, or its coordinates (x, y, z).\n"},
+                {.kind = Member::Kind::Method,
+                 .name = "get_local_coordinates",
+                 .impl = get_local_coordinates,
+                 .params = {self_(), arg("local_origin", point_like),
+                            arg("spherical", Ann::bool_()).def(false)},
+                 .ret = Ann::expr("np.ndarray"),
+                 .doc = "The coordinates of this point relative to a local origin.\n\n"
+                        ":param local_origin: the origin, a Point or its coordinates (x, y, z).\n"
+                        ":param spherical: True for spherical coordinates (r, theta, phi).\n"}},
 };
 
 } // namespace
 
-void bind_point(Module& m) { finish(m, point, Own::Point); }
+void bind_point(Module& m) {
+    finish(m, point, Own::Point);
+}
 
 } // namespace tarnel::geometry

@@ -131,7 +131,9 @@ GzipDecoder::GzipDecoder() : state_(std::make_unique<State>()) {
         throw std::bad_alloc();
 }
 
-GzipDecoder::~GzipDecoder() { inflateEnd(&state_->zs); }
+GzipDecoder::~GzipDecoder() {
+    inflateEnd(&state_->zs);
+}
 
 bool GzipDecoder::feed_impl(std::string_view input, void (*sink)(void*, const char*, size_t),
                             void* ctx, Error& error) {
@@ -157,9 +159,14 @@ bool GzipDecoder::feed_impl(std::string_view input, void (*sink)(void*, const ch
             const char* msg = zs.msg;
             if (!msg) {
                 switch (err) {
-                case Z_STREAM_ERROR: msg = "inconsistent stream state"; break;
-                case Z_DATA_ERROR: msg = "invalid input data"; break;
-                default: break;
+                case Z_STREAM_ERROR:
+                    msg = "inconsistent stream state";
+                    break;
+                case Z_DATA_ERROR:
+                    msg = "invalid input data";
+                    break;
+                default:
+                    break;
                 }
             }
             error.code = err;

@@ -29,7 +29,7 @@ std::string base64_error_text(const Base64Result& result);
 
 // Inflates a gzip stream fed piece by piece; output is handed out in bounded chunks.
 class GzipDecoder {
-public:
+  public:
     GzipDecoder();
     ~GzipDecoder();
     GzipDecoder(const GzipDecoder&) = delete;
@@ -47,7 +47,7 @@ public:
     }
     bool finished() const { return finished_; }
 
-private:
+  private:
     template <typename Sink> static void sink_thunk(void* ctx, const char* data, size_t size) {
         (*static_cast<Sink*>(ctx))(data, size);
     }

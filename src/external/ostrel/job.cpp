@@ -22,7 +22,9 @@ bool status_is(nb::handle response, long code) {
     return response.attr("status_code").equal(nb::int_(code));
 }
 
-nb::object session(const Call& c) { return c.global(n_Context).attr("session"); }
+nb::object session(const Call& c) {
+    return c.global(n_Context).attr("session");
+}
 
 // Header dicts: the second mapping's entries replace those of the same name in the first.
 nb::dict merged(nb::handle first, nb::handle second) {
@@ -33,7 +35,9 @@ nb::dict merged(nb::handle first, nb::handle second) {
     return headers;
 }
 
-nb::str text(nb::handle value) { return nb::str(value); }
+nb::str text(nb::handle value) {
+    return nb::str(value);
+}
 
 nb::object program_init(Call& c) {
     auto [self, queue_name, version] = c.args<3>();
@@ -64,7 +68,9 @@ nb::object job_content(Call& c) {
 }
 
 // The hooks a subclass may leave as they are: they do nothing.
-nb::object default_hook(Call&) { return nb::none(); }
+nb::object default_hook(Call&) {
+    return nb::none();
+}
 
 nb::object handle_generic_error(Call& c) {
     auto [self, message, status] = c.args<3>();
@@ -119,16 +125,20 @@ Run prepare_run(const Call& c, nb::handle self, nb::handle timeout) {
     nb::dict headers = merged(authorization, user_agent);
     nb::object queue = self.attr("_queue_name");
     nb::object queue_text = text(queue);
-    return {c, self, timeout, std::move(headers), std::move(user_agent), std::move(queue),
+    return {c,
+            self,
+            timeout,
+            std::move(headers),
+            std::move(user_agent),
+            std::move(queue),
             std::move(queue_text)};
 }
 
 CreatedJob create_job(const Run& run) {
     nb::object endpoint = run.c.global(n_api_endpoint)();
-    nb::object response =
-        session(run.c).attr("post")(endpoint + nb::str("jobs/") + run.queue_text + nb::str("/"),
-                                    nb::arg("json") = nb::dict(), nb::arg("headers") = run.headers,
-                                    nb::arg("timeout") = 10);
+    nb::object response = session(run.c).attr("post")(
+        endpoint + nb::str("jobs/") + run.queue_text + nb::str("/"), nb::arg("json") = nb::dict(),
+        nb::arg("headers") = run.headers, nb::arg("timeout") = 10);
     if (!status_is(response, 200)) {
         if (status_is(response, 404))
             raise_with(nb::handle(PyExc_ConnectionError), response.attr("json")()["detail"]);
@@ -241,9 +251,8 @@ nb::object fetch_result(const Run& run, nb::handle report) {
     }
     if (queue_is(run.queue, {"melvar", "fennick"}))
         return run.c.global(n_StreamedDict).attr("from_url")(result_url);
-    nb::object result =
-        session(run.c).attr("get")(result_url, nb::arg("headers") = merged({}, run.user_agent),
-                                   nb::arg("timeout") = 10);
+    nb::object result = session(run.c).attr("get")(
+        result_url, nb::arg("headers") = merged({}, run.user_agent), nb::arg("timeout") = 10);
     if (!status_is(result, 200))
         raise(nb::handle(PyExc_ValueError), "Result can not be obtained");
     return run.c.global(n_json).attr("loads")(result.attr("content").attr("decode")("utf-8"));
@@ -326,25 +335,37 @@ void bind_external_program(Module& m) {
     ClassBuilder cls(m, "ExternalProgram", {m.globals()["ABC"]},
                      " Base class for an external analysis.\n\n"
                      "    .. warning:: Do not use this class directly in an application.\n    ");
-    cls.method({"__init__", program_init,
+    cls.method({"__init__",
+                program_init,
                 {self_(), arg("queue_name", Ann::str()), arg("version", Ann::int_())},
                 Ann::unannotated(),
                 "\n        :param queue_name: name of the outside integration.\n"
                 "        :param version: version of the interface between the kit and the "
                 "worker.\n        "})
         .property({"_job_content", job_content, {self_()}, Ann::dict()})
-        .method({"_generate_job_content", abstract_body, {self_()},
+        .method({"_generate_job_content",
+                 abstract_body,
+                 {self_()},
                  Ann::object(m.globals()["_JobContent"]),
                  " The specific job content is generated in the class that inherits from this "
                  "base class. "})
-        .method({"_write_job_content", default_hook, {self_(), arg("w", Ann::expr("TextIO"))},
-                 Ann::returns_none(), " Write without the opening and closing bracket! "})
-        .method({"_handle_execution_error", default_hook,
-                 {self_(), arg("message", Ann::str())}, Ann::returns_none()})
-        .method({"_handle_generic_error", handle_generic_error,
+        .method({"_write_job_content",
+                 default_hook,
+                 {self_(), arg("w", Ann::expr("TextIO"))},
+                 Ann::returns_none(),
+                 " Write without the opening and closing bracket! "})
+        .method({"_handle_execution_error",
+                 default_hook,
+                 {self_(), arg("message", Ann::str())},
+                 Ann::returns_none()})
+        .method({"_handle_generic_error",
+                 handle_generic_error,
                  {self_(), arg("message", Ann::str()), arg("status", Ann::str())},
-                 Ann::returns_none(), " Error mapping applicable for all workers. "})
-        .method({"execute", execute, {self_(), arg("timeout", Ann::int_()).def(25)},
+                 Ann::returns_none(),
+                 " Error mapping applicable for all workers. "})
+        .method({"execute",
+                 execute,
+                 {self_(), arg("timeout", Ann::int_()).def(25)},
                  Ann::returns_none(),
                  " Runs the external analysis on a worker.\n\n"
                  "        :param timeout: time limit in seconds.\n\n"
@@ -352,21 +373,25 @@ void bind_external_program(Module& m) {
                  "        :raises ConnectionError: when no worker is installed or connected.\n"
                  "        :raises ExecutionError: when the outside program cannot execute with the "
                  "given inputs.\n        "})
-        .method({"_get_result_content", get_result_content, {self_()},
+        .method({"_get_result_content",
+                 get_result_content,
+                 {self_()},
                  Ann::expr("Union[dict, _StreamedDict]")})
-        .method({"_get_result", get_result,
+        .method({"_get_result",
+                 get_result,
                  {self_(), arg("key", Ann::str()), kwonly("as_file", Ann::bool_()),
                   kwonly("base64_decode", Ann::bool_()).def(true)},
                  Ann::expr("Optional[Union[BytesIO, File]]")})
-        .static_method({"_write_file_content_to_file", write_file_content_to_file,
-                        {arg("file_to", Ann::expr("TextIO")),
-                         arg("file_from", Ann::expr("BinaryIO")),
-                         kwonly("encoding", Ann::str()).def("utf-8"),
-                         kwonly("base64_encoding", Ann::bool_()).def(false)},
-                        Ann::returns_none(),
-                        " Writes the content of file_from to file_to in chunks.\n\n"
-                        "        :param encoding: the encoding from bytes to text.\n"
-                        "        :param base64_encoding: whether base64 is applied.\n        "});
+        .static_method(
+            {"_write_file_content_to_file",
+             write_file_content_to_file,
+             {arg("file_to", Ann::expr("TextIO")), arg("file_from", Ann::expr("BinaryIO")),
+              kwonly("encoding", Ann::str()).def("utf-8"),
+              kwonly("base64_encoding", Ann::bool_()).def(false)},
+             Ann::returns_none(),
+             " Writes the content of file_from to file_to in chunks.\n\n"
+             "        :param encoding: the encoding from bytes to text.\n"
+             "        :param base64_encoding: whether base64 is applied.\n        "});
     cls.finish_and_bind();
 }
 

@@ -67,20 +67,23 @@ void bind_job_content(Module& m) {
                      " Container for the input of a job. Instantiate like a dictionary: either "
                      "from a dict {key1: value1, key2: value2} or from keyword arguments "
                      "(key1=value1, key2=value2). ");
-    cls.method({"__init__", job_content_init,
-                {self_(), arg("_dict", Ann::dict()).def_none(),
-                 starstar("kwargs", Ann::expr("Any"))}})
+    cls.method(
+           {"__init__",
+            job_content_init,
+            {self_(), arg("_dict", Ann::dict()).def_none(), starstar("kwargs", Ann::expr("Any"))}})
         .method({"_serialize", job_content_serialize, {self_()}, Ann::dict()});
     cls.finish_and_bind();
 }
 
 void bind_result_functions(Module& m) {
-    m.function({"_get_file_body", get_file_body,
+    m.function({"_get_file_body",
+                get_file_body,
                 {arg("file_content", Ann::str()), arg("encoding", Ann::str()).def("utf-8")},
                 Ann::expr("Optional[BytesIO]"),
                 " Checks the file content for the null value and returns the corresponding file "
                 "body; when the content is that null value an error is sent to the logger. "});
-    m.function({"_get_rendal_file_body", get_rendal_file_body,
+    m.function({"_get_rendal_file_body",
+                get_rendal_file_body,
                 {arg("result_content", Ann::dict()), arg("extension", Ann::str())},
                 Ann::expr("Optional[BytesIO]")});
 }

@@ -4,11 +4,17 @@
 
 namespace tarnel::ostrel {
 
-nb::object ByteStream::read(Py_ssize_t size) const { return file_.attr("read")(size); }
+nb::object ByteStream::read(Py_ssize_t size) const {
+    return file_.attr("read")(size);
+}
 
-void ByteStream::seek(Py_ssize_t offset, int whence) const { file_.attr("seek")(offset, whence); }
+void ByteStream::seek(Py_ssize_t offset, int whence) const {
+    file_.attr("seek")(offset, whence);
+}
 
-Py_ssize_t ByteStream::tell() const { return to_index(file_.attr("tell")()); }
+Py_ssize_t ByteStream::tell() const {
+    return to_index(file_.attr("tell")());
+}
 
 std::string_view bytes_view(nb::handle owner) {
     if (PyBytes_Check(owner.ptr()))

@@ -10,13 +10,13 @@ namespace tarnel::ostrel {
 
 // A readable, seekable Python byte stream.
 class ByteStream {
-public:
+  public:
     explicit ByteStream(nb::handle file) : file_(file) {}
     nb::object read(Py_ssize_t size) const;
     void seek(Py_ssize_t offset, int whence = 0) const;
     Py_ssize_t tell() const;
 
-private:
+  private:
     nb::handle file_;
 };
 

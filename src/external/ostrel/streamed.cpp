@@ -12,8 +12,8 @@ namespace tarnel::ostrel {
 namespace {
 
 constexpr Py_ssize_t default_buffer = 65536;
-constexpr size_t base64_quantum = 4;                // _BASE64_MIN_DECODE_CHUNK
-constexpr size_t base64_piece = 65536;              // base64_quantum ** 8
+constexpr size_t base64_quantum = 4;                     // _BASE64_MIN_DECODE_CHUNK
+constexpr size_t base64_piece = 65536;                   // base64_quantum ** 8
 constexpr char non_ascii_mark = static_cast<char>(0x80); // stands for one non-ASCII character
 
 [[noreturn]] void raise_not_found(nb::handle what) {
@@ -32,7 +32,7 @@ Py_ssize_t find_through(nb::handle cls, nb::handle file, nb::handle word, nb::ha
 // `to` (or the end of the file). Everything, argument conversions included, waits for the first
 // request.
 class BetweenIterator final : public IteratorState {
-public:
+  public:
     BetweenIterator(nb::handle cls, nb::handle file, nb::handle from, nb::handle to,
                     nb::handle start, nb::handle buffer)
         : cls_(nb::borrow(cls)), file_(nb::borrow(file)), from_(nb::borrow(from)),
@@ -64,7 +64,7 @@ public:
         return file.read(size);
     }
 
-private:
+  private:
     nb::object cls_, file_, from_, to_, start_, buffer_;
     Py_ssize_t buffer_size_ = 0;
     Py_ssize_t end_ = 0;
@@ -74,7 +74,7 @@ private:
 // stream_dict_value: the text of one string value, found by the key's text "<key>":, decoded
 // piece by piece.
 class ValueIterator final : public IteratorState {
-public:
+  public:
     ValueIterator(nb::handle self, nb::handle key, nb::handle buffer)
         : self_(nb::borrow(self)), key_(nb::borrow(key)), buffer_(nb::borrow(buffer)) {}
 
@@ -86,8 +86,8 @@ public:
             nb::object quotes = nb::str("\"").attr("encode")(encoding_);
             stream_.emplace(self_.attr("_file").attr("open_binary")());
             nb::handle file = stream_->value();
-            const Py_ssize_t pos = find_through(self_, file, key_string, nb::int_(0),
-                                                nb::int_(default_buffer));
+            const Py_ssize_t pos =
+                find_through(self_, file, key_string, nb::int_(0), nb::int_(default_buffer));
             if (pos == -1)
                 raise(nb::handle(PyExc_ValueError),
                       "Could not find key " + to_string(key_) + " in file");
@@ -111,7 +111,7 @@ public:
         }
     }
 
-private:
+  private:
     nb::object self_, key_, buffer_, encoding_, pieces_;
     std::optional<With> stream_;
 };
@@ -134,7 +134,7 @@ void append_characters(nb::handle text, std::string& out) {
 
 // Decodes base64 pieces of a value and writes their bytes, gunzipped when asked.
 class PieceWriter {
-public:
+  public:
     PieceWriter(const ModuleState& state, nb::handle write, bool decompress)
         : state_(state), write_(nb::borrow(write)) {
         if (decompress)
@@ -162,7 +162,7 @@ public:
     // Some compressed bytes arrived but the gzip stream did not end.
     bool gzip_unfinished() const { return gzip_ && fed_ && !gzip_->finished(); }
 
-private:
+  private:
     void emit(const char* data, size_t size) {
         if (size)
             write_(nb::bytes(data, size));
@@ -330,21 +330,27 @@ void bind_streamed_dict(Module& m) {
                      "compatibility) and streamed, to cope with large files. ");
     auto encoding_arg = [] { return arg("encoding", Ann::str()).def("utf-8"); };
     cls.method({"__init__", init, {self_(), arg("file", Ann::expr("File")), encoding_arg()}})
-        .class_method({"from_url", from_url, {cls_(), arg("url", Ann::str()), encoding_arg()},
+        .class_method({"from_url",
+                       from_url,
+                       {cls_(), arg("url", Ann::str()), encoding_arg()},
                        Ann::text_ref("_StreamedDict")})
-        .class_method({"from_dict", from_dict, {cls_(), arg("d", Ann::dict()), encoding_arg()},
+        .class_method({"from_dict",
+                       from_dict,
+                       {cls_(), arg("d", Ann::dict()), encoding_arg()},
                        Ann::text_ref("_StreamedDict")})
         .property({"encoding", encoding, {self_()}, Ann::str()})
         .method({"keys", keys, {self_()}, Ann::expr("KeysView[str]")})
-        .method({"__contains__", contains_impl, {self_(), arg("item", Ann::expr("Any"))},
-                 Ann::bool_()})
+        .method(
+            {"__contains__", contains_impl, {self_(), arg("item", Ann::expr("Any"))}, Ann::bool_()})
         .method({"__getitem__", getitem, {self_(), arg("item", Ann::str())}, Ann::expr("Any")})
-        .method({"get", get,
+        .method({"get",
+                 get,
                  {self_(), arg("key", Ann::str()), arg("default", Ann::expr("Any")).def_none()},
                  Ann::expr("Any")})
         .method({"items", items, {self_()}, Ann::expr("ItemsView[str, Any]")})
         .method({"to_dict", to_dict, {self_()}, Ann::dict()})
-        .method({"stream_dict_value", stream_dict_value,
+        .method({"stream_dict_value",
+                 stream_dict_value,
                  {self_(), arg("key", Ann::str()), kwonly("buffer_size", Ann::int_()).def(65536)},
                  Ann::expr("Iterator[str]"),
                  " Returns the value of the key as an iterator without loading the content in "
@@ -352,7 +358,8 @@ void bind_streamed_dict(Module& m) {
                  "no double-quote character inside the value.\n\n"
                  "        :param buffer_size: number of characters returned by one step of the "
                  "iterator.\n        "})
-        .method({"get_value_as_file", get_value_as_file,
+        .method({"get_value_as_file",
+                 get_value_as_file,
                  {self_(), arg("key", Ann::str()), kwonly("base64_decode", Ann::bool_()).def(true),
                   kwonly("decompress", Ann::bool_()).def(false)},
                  Ann::expr("Optional[File]"),
@@ -360,21 +367,22 @@ void bind_streamed_dict(Module& m) {
                  "memory.\n\n"
                  "        :param base64_decode: decode the value from base64 first.\n"
                  "        :param decompress: decompress and base64-decode the value.\n        "})
-        .class_method({"_stream_between_strings", stream_between_strings,
-                       {cls_(), arg("file", Ann::expr("IO")),
-                        arg("string_from", Ann::expr("AnyStr")),
-                        arg("string_to", Ann::expr("AnyStr")).def_none(),
-                        kwonly("start", Ann::int_()).def(0),
-                        kwonly("buffer_size", Ann::int_()).def(65536)},
-                       Ann::expr("Iterator[AnyStr]")})
-        .static_method({"_find_word_position", find_word,
-                        {arg("file", Ann::expr("IO")), arg("word", Ann::expr("AnyStr")),
-                         kwonly("start", Ann::int_()).def(0),
-                         kwonly("buffer_size", Ann::int_()).def(65536)},
-                        Ann::int_(),
-                        " Finds the first occurrence of the literal word within the file and "
-                        "returns its absolute position: the start position is not subtracted "
-                        "from it. "});
+        .class_method(
+            {"_stream_between_strings",
+             stream_between_strings,
+             {cls_(), arg("file", Ann::expr("IO")), arg("string_from", Ann::expr("AnyStr")),
+              arg("string_to", Ann::expr("AnyStr")).def_none(), kwonly("start", Ann::int_()).def(0),
+              kwonly("buffer_size", Ann::int_()).def(65536)},
+             Ann::expr("Iterator[AnyStr]")})
+        .static_method(
+            {"_find_word_position",
+             find_word,
+             {arg("file", Ann::expr("IO")), arg("word", Ann::expr("AnyStr")),
+              kwonly("start", Ann::int_()).def(0), kwonly("buffer_size", Ann::int_()).def(65536)},
+             Ann::int_(),
+             " Finds the first occurrence of the literal word within the file and "
+             "returns its absolute position: the start position is not subtracted "
+             "from it. "});
     cls.finish_and_bind();
 }
 
