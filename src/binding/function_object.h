@@ -19,6 +19,8 @@ struct Signature {
     Py_ssize_t varargs = -1; // index of *args, or -1
     Py_ssize_t varkw = -1;   // index of **kwargs, or -1
     bool has_checks = false;
+    std::vector<uint16_t> converted; // parameters converted to float on entry, in order
+    std::vector<uint16_t> tested;    // parameters tested for an exact type, in order
     Check result_check = Check::None;
     std::string result_name;
 

@@ -44,6 +44,13 @@ struct CompiledStep {
     bool show_value = false;
     std::string suffix;
     Impl hook = nullptr;
+    // Base: the MRO's next __init__ last found for a type, valid while the type's version tag
+    // is the same (a change to any class dict on its MRO gives it a new tag).
+    struct {
+        PyTypeObject* type = nullptr;
+        unsigned int version = 0;
+        PyObject* init = nullptr; // borrowed from the class dict that holds it
+    } mutable next;
 };
 
 struct CompiledKey {
@@ -138,26 +145,49 @@ nb::object mro_next(nb::handle self, nb::handle owner, nb::handle name, bool& un
     throw_pending();
 }
 
-void call_base(Call& c, const CompiledStep& step) {
+// The MRO's next __init__ for type(self), and whether it takes self as its first argument.
+nb::object next_init(Call& c, const CompiledStep& step, bool& unbound) {
     static Name init{"__init__"};
+    PyTypeObject* type = Py_TYPE(c.self().ptr());
+    const bool tagged = PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG);
+    if (tagged && step.next.type == type && step.next.version == type->tp_version_tag) {
+        unbound = true;
+        return nb::borrow(step.next.init);
+    }
+    nb::object found = mro_next(c.self(), owner_of(c), init.ptr(), unbound);
+    if (unbound && tagged)
+        step.next = {type, type->tp_version_tag, found.ptr()};
+    return found;
+}
+
+void call_base(Call& c, const CompiledStep& step) {
     bool unbound = false;
-    nb::object next = mro_next(c.self(), owner_of(c), init.ptr(), unbound);
-    std::vector<nb::object> held;
-    std::vector<PyObject*> stack;
-    stack.reserve(step.positional.size() + step.by_keyword.size() + 1);
+    nb::object next = next_init(c, step, unbound);
+    const size_t n = step.positional.size() + step.by_keyword.size();
+    nb::object small_held[8];
+    PyObject* small_stack[9];
+    std::unique_ptr<nb::object[]> large_held;
+    std::unique_ptr<PyObject*[]> large_stack;
+    nb::object* held = small_held;
+    PyObject** stack = small_stack;
+    if (n > std::size(small_held)) {
+        large_held = std::make_unique<nb::object[]>(n);
+        large_stack = std::make_unique<PyObject*[]>(n + 1);
+        held = large_held.get();
+        stack = large_stack.get();
+    }
+    size_t k = 0;
     if (unbound)
-        stack.push_back(c.self().ptr());
-    for (const CompiledSource& s : step.positional) {
-        held.push_back(value(c, s));
-        stack.push_back(held.back().ptr());
-    }
-    const size_t npos = stack.size();
-    for (const CompiledSource& s : step.by_keyword) {
-        held.push_back(value(c, s));
-        stack.push_back(held.back().ptr());
-    }
+        stack[k++] = c.self().ptr();
+    size_t i = 0;
+    for (const auto* sources : {&step.positional, &step.by_keyword})
+        for (const CompiledSource& s : *sources) {
+            held[i] = value(c, s);
+            stack[k++] = held[i++].ptr();
+        }
+    const size_t npos = k - step.by_keyword.size();
     nb::object r = checked(PyObject_Vectorcall(
-        next.ptr(), stack.data(), npos, step.keywords.is_valid() ? step.keywords.ptr() : nullptr));
+        next.ptr(), stack, npos, step.keywords.is_valid() ? step.keywords.ptr() : nullptr));
     if (!r.is_none())
         raise_format(PyExc_TypeError, "__init__() should return None, not '%.200s'",
                      Py_TYPE(r.ptr())->tp_name);

@@ -67,9 +67,8 @@ PyTypeObject* expected_type(Check check) {
 
 // Float conversions first, in parameter order, then the exact-type tests in parameter order.
 bool apply_checks(const Signature& sig, PyObject** values) {
-    const size_t n = sig.params.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (sig.params[i].check != Check::Float || PyFloat_CheckExact(values[i]))
+    for (uint16_t i : sig.converted) {
+        if (PyFloat_CheckExact(values[i]))
             continue;
         double d = PyFloat_AsDouble(values[i]);
         if (d == -1.0 && PyErr_Occurred())
@@ -79,10 +78,8 @@ bool apply_checks(const Signature& sig, PyObject** values) {
             return false;
         Py_SETREF(values[i], f);
     }
-    for (size_t i = 0; i < n; ++i) {
-        Check check = sig.params[i].check;
-        if (check == Check::None || check == Check::Float)
-            continue;
+    for (uint16_t i : sig.tested) {
+        const Check check = sig.params[i].check;
         PyObject* v = values[i];
         if (v == Py_None || Py_TYPE(v) == expected_type(check))
             continue;

@@ -280,3 +280,19 @@ def test_round_trips_keep_memory_flat():
     tracemalloc.stop()
     grown = sum(s.size_diff for s in after.compare_to(before, "filename"))
     assert grown < 64 * 1024
+
+
+def test_base_constructor_patched_after_use(monkeypatch):
+    rec.Layer(1, "before")
+    original = rec.Item.__init__
+    seen = []
+
+    def patched(self, object_id, name=None):
+        seen.append((object_id, name))
+        original(self, object_id, name)
+
+    monkeypatch.setattr(rec.Item, "__init__", patched)
+    assert rec.Layer(2, "after")._name == "after" and seen == [(2, "after")]
+    monkeypatch.undo()
+    rec.Layer(3, "restored")
+    assert seen == [(2, "after")]
