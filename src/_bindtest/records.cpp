@@ -138,8 +138,25 @@ nb::object coord_sum(Call& c) {
     return add(add(getattr(self, x), getattr(self, y)), getattr(self, z));
 }
 
+nb::object mark_made(Call& c) {
+    static Name made{"_made"};
+    setattr(c.self(), made, nb::bool_(true));
+    return nb::none();
+}
+
+nb::object origin(Call&) {
+    return make_str("origin");
+}
+
+nb::object dimensions_of(Call& c) {
+    static Name dimensions{"DIMENSIONS"};
+    auto [cls] = c.args<1>();
+    return getattr(cls, dimensions);
+}
+
 // A plain class: refusal of None in any coordinate before conversion, computed and constant
-// values, decorators, constant and hook properties, a class attribute and a flat serialiser.
+// values, a hook step, decorators, constant and hook properties, a class attribute, a flat
+// serialiser, a static and a class method.
 constexpr Constructor coord_init{
     .params = {self_(), arg("x", Ann::builtin("float")), arg("y", Ann::builtin("float")),
                arg("z", Ann::builtin("float")).def(0.0), kwonly("old").def_none(),
@@ -155,7 +172,8 @@ constexpr Constructor coord_init{
               store("_z", value_of("z"), Transform::Float),
               store("_unit", constant("'m'")),
               store("_tags", new_list()),
-              store("_new", value_of("new"))},
+              store("_new", value_of("new")),
+              hook(mark_made)},
     .ret = Ann::returns_none(),
     .decorators = {"_renamed_argument_deprecation('old', 'new', 87)"},
 };
@@ -164,12 +182,19 @@ constexpr RecordSpec coord{
     .name = "Coord",
     .doc = "A coordinate triple.",
     .init = &coord_init,
-    .members = {class_attribute("DIMENSIONS", "3"), stored_property("x", "_x", Ann::float_(), "X."),
+    .members = {class_attribute("DIMENSIONS", "3"),
+                stored_property("x", "_x", Ann::float_(), "X."),
                 stored_property("y", "_y", Ann::float_(), "Y."),
                 stored_property("z", "_z", Ann::float_(), "Z."),
                 constant_property("_label", "'coord'", Ann::str()),
                 hook_property("total", coord_sum, Ann::float_(), "x + y + z."),
-                serializer("to_dict", coord_wire)},
+                serializer("to_dict", coord_wire),
+                {.kind = Member::Kind::StaticMethod, .name = "origin", .impl = origin},
+                {.kind = Member::Kind::ClassMethod,
+                 .name = "dimensions",
+                 .impl = dimensions_of,
+                 .params = {cls_()},
+                 .ret = Ann::int_()}},
 };
 
 void body(Module& m) {

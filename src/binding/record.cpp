@@ -103,8 +103,6 @@ nb::object value(Call& c, const CompiledSource& s) {
         return s.constant;
     case Source::Kind::NewList:
         return checked(PyList_New(0));
-    case Source::Kind::NewDict:
-        return checked(PyDict_New());
     case Source::Kind::Hook:
         return s.hook(c);
     }
@@ -632,12 +630,6 @@ class Maker {
 
 nb::object make_record(Module& m, const RecordSpec& spec) {
     return Maker(m, spec).make();
-}
-
-void add_stored_property(ClassBuilder& cls, const char* name, const char* attribute, Ann ret,
-                         const char* doc) {
-    FunctionDef getter{name, stored_get, {self_()}, ret, doc, intern(attribute)};
-    cls.property(getter, nullptr, nullptr, doc);
 }
 
 } // namespace tarnel::binding::record

@@ -12,7 +12,7 @@ namespace tarnel::binding::record {
 
 // Where a constructor step takes a value from.
 struct Source {
-    enum class Kind : uint8_t { Param, Constant, NewList, NewDict, Hook };
+    enum class Kind : uint8_t { Param, Constant, NewList, Hook };
     Kind kind = Kind::Param;
     const char* text = nullptr; // the parameter, or the constant's expression
     Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
@@ -28,9 +28,6 @@ constexpr Source constant(const char* expr) {
 }
 constexpr Source new_list() {
     return {Source::Kind::NewList};
-}
-constexpr Source new_dict() {
-    return {Source::Kind::NewDict};
 }
 constexpr Source computed(Impl hook) {
     return {Source::Kind::Hook, nullptr, hook};
@@ -204,10 +201,5 @@ struct RecordSpec {
 
 // Makes the class of `spec` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordSpec& spec);
-
-// The engine's property body for `name` reading `attribute`, as a ClassBuilder property (for
-// classes not yet made from tables).
-void add_stored_property(ClassBuilder& cls, const char* name, const char* attribute, Ann ret,
-                         const char* doc = nullptr);
 
 } // namespace tarnel::binding::record

@@ -31,7 +31,8 @@ def test_module_namespace_and_classes():
 @pytest.mark.parametrize("cls, names", [
     (rec.Item, ["__init__", "object_id", "name", "_serialize_properties", "_serialize"]),
     (rec.Layer, ["Shade", "__init__", "shade", "_serialize_properties"]),
-    (rec.Coord, ["__init__", "DIMENSIONS", "x", "y", "z", "_label", "total", "to_dict"]),
+    (rec.Coord, ["__init__", "DIMENSIONS", "x", "y", "z", "_label", "total", "to_dict", "origin",
+                 "dimensions"]),
 ])
 def test_class_namespace_order(cls, names):
     assert [k for k in vars(cls) if not k.startswith("__") or k == "__init__"
@@ -141,10 +142,21 @@ def test_properties():
     assert (coord.x, coord.total, coord._label, rec.Coord.DIMENSIONS) == (1.0, 6.0, "coord", 3)
 
 
-def test_computed_and_constant_stores():
+def test_computed_and_constant_stores_and_hook_step():
     first, second = rec.Coord(0, 0), rec.Coord(0, 0)
     assert second._serial == first._serial + 1
     assert first._unit == "m" and first._tags == [] and first._tags is not second._tags
+    assert list(vars(first)) == ["_serial", "_x", "_y", "_z", "_unit", "_tags", "_new", "_made"]
+
+
+def test_static_and_class_methods():
+    class Wider(rec.Coord):
+        DIMENSIONS = 4
+
+    assert (rec.Coord.origin(), rec.Coord(1, 2).origin()) == ("origin", "origin")
+    assert (rec.Coord.dimensions(), Wider.dimensions(), Wider(1, 2).dimensions()) == (3, 4, 4)
+    assert isinstance(vars(rec.Coord)["origin"], staticmethod)
+    assert rec.Coord.dimensions.__func__.__qualname__ == "Coord.dimensions"
 
 
 def test_decorated_constructor():
