@@ -110,6 +110,7 @@ constexpr Serializer selection_wire{.keys = {{"objects", "_objects"}}};
 constexpr RecordSpec selection{
     .name = "Selection",
     .bases = {"Item"},
+    .enums = {&shade}, // the same template as Layer's: a class of its own
     .init = &selection_init,
     .members = {serializer("_serialize_properties", selection_wire)},
 };

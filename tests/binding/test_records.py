@@ -26,6 +26,9 @@ def test_module_namespace_and_classes():
     assert Shade.__qualname__ == "Layer.Shade" and "Shade" not in vars(rec)
     assert [m.name for m in Shade] == ["LIGHT", "DARK"] and Shade.PALE is Shade.LIGHT
     assert Shade.__doc__ == "Shades."
+    other = rec.Selection.Shade
+    assert other is not Shade and other.__qualname__ == "Selection.Shade"
+    assert [(m.name, m.value) for m in other] == [(m.name, m.value) for m in Shade]
 
 
 @pytest.mark.parametrize("cls, names", [
