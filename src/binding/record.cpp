@@ -628,6 +628,10 @@ class Maker {
 
 } // namespace
 
+FunctionDef constant_getter(const char* name, nb::handle value, Ann ret) {
+    return {name, constant_get, {self_()}, ret, nullptr, nb::borrow(value)};
+}
+
 nb::object make_record(Module& m, const RecordSpec& spec) {
     return Maker(m, spec).make();
 }

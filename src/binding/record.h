@@ -199,6 +199,10 @@ struct RecordSpec {
     const char* metaclass = nullptr; // a module name; default: derived from the bases
 };
 
+// The getter of a constant property (the engine's own body), for a class built with
+// ClassBuilder: returns `value` itself.
+FunctionDef constant_getter(const char* name, nb::handle value, Ann ret);
+
 // Makes the class of `spec` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordSpec& spec);
 

@@ -245,14 +245,8 @@ nb::object point_from(Call& c, nb::handle obj) {
     return call_star(lookup(c, Own::Point), obj);
 }
 
-namespace {
-nb::object constant(Call& c) {
-    return nb::borrow(c.data());
-}
-} // namespace
-
 FunctionDef label(const char* text) {
-    return {"_name", constant, {self_()}, Ann::str(), nullptr, make_str(text)};
+    return record::constant_getter("_name", make_str(text), Ann::str());
 }
 
 nb::object not_implemented(Call& c) {
