@@ -2,16 +2,7 @@
 
 #include "kernels.h"
 
-#include <algorithm>
-
 namespace tarnel::codec {
-
-namespace {
-
-// Characters the scalar rules decode alone after a vector call that decoded nothing.
-constexpr size_t retry_after = 256;
-
-} // namespace
 
 Isa best_isa() {
     static const Isa best = detect_isa();
@@ -74,9 +65,7 @@ Base64Result base64_decode(std::string_view text, std::string& out, Isa isa) {
             if (i >= next_clean) {
                 const CleanRun run = clean(p + i, n - i, o, static_cast<size_t>(o_end - o));
                 o += run.characters / 4 * 3;
-                // A call that decoded nothing met dense bytes outside the alphabet: the scalar
-                // rules go on alone for a while, so such text is not slowed by failed calls.
-                next_clean = i + (run.characters ? run.resume : std::max(run.resume, retry_after));
+                next_clean = i + run.resume;
                 i += run.characters;
                 if (i == n)
                     break;

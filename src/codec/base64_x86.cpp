@@ -140,9 +140,8 @@ TARNEL_SSE41 CleanRun decode_clean_sse41(const uint8_t* text, size_t size, uint8
         const __m128i bad = _mm_and_si128(_mm_shuffle_epi8(invalid, _mm_and_si128(chars, nibble)),
                                           _mm_shuffle_epi8(classes, high));
         if (!_mm_testz_si128(bad, bad)) {
-            const auto good =
-                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())));
-            return {done, done + std::countr_one(good) + 1};
+            const auto good = _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128()));
+            return {done, done + std::bit_width(~static_cast<uint32_t>(good) & 0xffff)};
         }
         const __m128i index = _mm_add_epi8(high, _mm_cmpeq_epi8(chars, _mm_set1_epi8('/')));
         const __m128i values = _mm_add_epi8(chars, _mm_shuffle_epi8(shifts, index));
@@ -170,9 +169,8 @@ TARNEL_AVX2 CleanRun decode_clean_avx2(const uint8_t* text, size_t size, uint8_t
             _mm256_and_si256(_mm256_shuffle_epi8(invalid, _mm256_and_si256(chars, nibble)),
                              _mm256_shuffle_epi8(classes, high));
         if (!_mm256_testz_si256(bad, bad)) {
-            const auto good = static_cast<uint32_t>(
-                _mm256_movemask_epi8(_mm256_cmpeq_epi8(bad, _mm256_setzero_si256())));
-            return {done, done + std::countr_one(good) + 1};
+            const auto good = _mm256_movemask_epi8(_mm256_cmpeq_epi8(bad, _mm256_setzero_si256()));
+            return {done, done + std::bit_width(~static_cast<uint32_t>(good))};
         }
         const __m256i index =
             _mm256_add_epi8(high, _mm256_cmpeq_epi8(chars, _mm256_set1_epi8('/')));

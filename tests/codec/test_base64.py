@@ -67,6 +67,8 @@ TEXTS = {
     "unpadded": lambda rng, size: encoded(rng, size).rstrip(b"="),
     "whitespace": lambda rng, size: inserted(rng, encoded(rng, size), WHITESPACE, 8),
     "line breaks": lambda rng, size: base64.encodebytes(rng.randbytes(size)),
+    "crlf line breaks": lambda rng, size: base64.encodebytes(rng.randbytes(size)).replace(
+        b"\n", b"\r\n"),
     "garbage": lambda rng, size: inserted(rng, encoded(rng, size), GARBAGE, 4),
     "url-safe": lambda rng, size: encoded(rng, size).translate(bytes.maketrans(b"+/", b"-_")),
     "padding inside": lambda rng, size: inserted(rng, encoded(rng, size), b"=", 3),
@@ -115,7 +117,8 @@ def test_every_byte_at_every_place_of_a_block(level):
     assert_decodes_alike(texts, level)
 
 
-@pytest.mark.parametrize("kind", ["clean", "line breaks", "whitespace", "garbage", "padding inside"])
+@pytest.mark.parametrize("kind", [
+    "clean", "line breaks", "crlf line breaks", "whitespace", "garbage", "padding inside"])
 @pytest.mark.parametrize("size", [1 << 16, (1 << 20) + 1])
 def test_decoding_large_texts(kind, size, level):
     assert_decodes_alike([TEXTS[kind](random.Random(f"large {kind}"), size)], level)
