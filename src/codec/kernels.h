@@ -31,8 +31,8 @@ struct CleanRun {
 // Decodes whole blocks of alphabet characters from the front of `text` into `out`, which has room
 // for `space` bytes; stops at the first block holding any other byte, or when the next block or
 // its store no longer fits (resume is then `size`). After a block with other bytes, resume is just
-// past the last of them: where they are dense, calls so stay one a block of text, and a clean run
-// after a line break is tried at once.
+// past the last of them: text dense with such bytes costs at most one call a block, and the clean
+// run after a line break is tried at once.
 using CleanDecoder = CleanRun (*)(const uint8_t* text, size_t size, uint8_t* out, size_t space);
 
 // Encodes whole 3-byte groups from the front of `data` into `out`, which has room for
