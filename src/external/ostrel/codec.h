@@ -1,6 +1,9 @@
-// Byte codecs of the job framework: base64 with the standard library's lenient decoding rules,
-// and gzip decompression in bounded pieces.
+// Byte codecs of the job framework: gzip decompression in bounded pieces, and the base64 and search
+// kernels of the codec library under the names the module uses.
 #pragma once
+
+#include "codec/base64.h"
+#include "codec/search.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,22 +13,12 @@
 
 namespace tarnel::ostrel {
 
-// Standard base64 of `data`, appended to `out`.
-void base64_encode(std::string_view data, std::string& out);
-
-enum class Base64Status { Ok, OneExtraCharacter, IncorrectPadding };
-
-struct Base64Result {
-    Base64Status status;
-    size_t data_characters; // for OneExtraCharacter: the count the error text reports
-};
-
-// Decodes like the lenient standard decoder: characters outside the alphabet are skipped, and a
-// complete padding sequence ends the input. Decoded bytes are appended to `out`.
-Base64Result base64_decode(std::string_view text, std::string& out);
-
-// The standard library's error text for a decoding that did not end well.
-std::string base64_error_text(const Base64Result& result);
+using codec::base64_decode;
+using codec::base64_encode;
+using codec::base64_error_text;
+using codec::Base64Result;
+using codec::Base64Status;
+using codec::find_bytes;
 
 // Inflates a gzip stream fed piece by piece; output is handed out in bounded chunks.
 class GzipDecoder {
@@ -58,8 +51,5 @@ class GzipDecoder {
     std::unique_ptr<State> state_;
     bool finished_ = false;
 };
-
-// Position of the first occurrence of `word` in `buffer`, or npos; an empty word is found at 0.
-size_t find_bytes(std::string_view buffer, std::string_view word);
 
 } // namespace tarnel::ostrel

@@ -5,6 +5,10 @@
 
 #include <string_view>
 
+namespace tarnel::codec {
+struct Base64Result;
+} // namespace tarnel::codec
+
 namespace tarnel::ostrel {
 
 namespace nb = nanobind;
@@ -42,9 +46,7 @@ inline void log_error(Call& c, std::string_view message) {
     log(c.global(n_logger), "error", message);
 }
 
-struct Base64Result;
-
 // binascii.Error for a base64 text that did not decode.
-[[noreturn]] void raise_base64_error(const ModuleState& state, const Base64Result& result);
+[[noreturn]] void raise_base64_error(const ModuleState& state, const codec::Base64Result& result);
 
 } // namespace tarnel::ostrel

@@ -1,0 +1,12 @@
+// Byte searches in memory.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tarnel::codec {
+
+// Position of the first occurrence of `word` in `buffer`, or npos; an empty word is found at 0.
+size_t find_bytes(std::string_view buffer, std::string_view word);
+
+} // namespace tarnel::codec
