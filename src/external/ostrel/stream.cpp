@@ -2,6 +2,8 @@
 
 #include "codec.h"
 
+#include <cstring>
+
 namespace tarnel::ostrel {
 
 nb::object ByteStream::read(Py_ssize_t size) const {
@@ -26,6 +28,69 @@ std::string_view bytes_view(nb::handle owner) {
                  Py_TYPE(owner.ptr())->tp_name);
 }
 
+std::optional<BlockReader> BlockReader::open(nb::handle file, size_t capacity) {
+    PyObject* readinto = PyObject_GetAttrString(file.ptr(), "readinto");
+    if (!readinto) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError))
+            throw_pending();
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return BlockReader(nb::steal(readinto), capacity);
+}
+
+BlockReader::BlockReader(nb::handle readinto, size_t capacity)
+    : readinto_(nb::borrow(readinto)),
+      buffer_(checked(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(capacity)))),
+      whole_(checked(PyMemoryView_FromObject(buffer_.ptr()))), capacity_(capacity) {}
+
+nb::handle BlockReader::view_from(size_t offset) {
+    if (offset == 0)
+        return whole_;
+    if (!tail_.is_valid() || tail_offset_ != offset) {
+        tail_ = checked(PySequence_GetSlice(whole_.ptr(), static_cast<Py_ssize_t>(offset),
+                                            static_cast<Py_ssize_t>(capacity_)));
+        tail_offset_ = offset;
+    }
+    return tail_;
+}
+
+size_t BlockReader::refill(size_t keep) {
+    if (keep > size_)
+        keep = size_;
+    std::memmove(storage(), storage() + size_ - keep, keep);
+    size_ = keep;
+    // A stream may return fewer bytes than asked before its end: read on until it says 0.
+    while (size_ < capacity_) {
+        const Py_ssize_t read = to_index(readinto_(view_from(size_)));
+        if (read <= 0)
+            break;
+        size_ += static_cast<size_t>(read);
+    }
+    return size_ - keep;
+}
+
+namespace {
+
+// The word search over the blocks of a BlockReader: the same blocks as the read loop (each one
+// starts len(word) - 1 bytes before the end of the previous one), with the stream read once.
+Py_ssize_t find_in_blocks(BlockReader& reader, std::string_view word, Py_ssize_t position) {
+    const size_t overlap = word.size() - 1;
+    size_t keep = 0;
+    for (;;) {
+        if (reader.refill(keep) == 0)
+            return -1;
+        const std::string_view block = reader.data();
+        const size_t hit = find_bytes(block, word);
+        if (hit != std::string_view::npos)
+            return position + static_cast<Py_ssize_t>(hit);
+        keep = overlap;
+        position += static_cast<Py_ssize_t>(block.size() - keep);
+    }
+}
+
+} // namespace
+
 Py_ssize_t find_word_position(const ByteStream& file, nb::handle word, Py_ssize_t start,
                               Py_ssize_t buffer_size) {
     const Py_ssize_t word_size = length(word);
@@ -37,6 +102,17 @@ Py_ssize_t find_word_position(const ByteStream& file, nb::handle word, Py_ssize_
     file.seek(start);
     const Py_ssize_t overlap = word_size - 1;
     const bool raw = PyBytes_Check(word.ptr());
+    if (raw && word_size > 0) {
+        if (std::optional<BlockReader> reader =
+                BlockReader::open(file.handle(), static_cast<size_t>(buffer_size))) {
+            Py_ssize_t position = start;
+            if (overlap <= position && position < file_size) {
+                position -= overlap;
+                file.seek(position);
+            }
+            return find_in_blocks(*reader, bytes_view(word), position);
+        }
+    }
     for (;;) {
         Py_ssize_t position = file.tell();
         if (overlap <= position && position < file_size)
