@@ -245,3 +245,84 @@ def test_get_value_as_file_result_is_a_readable_file():
     assert isinstance(result, File)
     with open(result.source, "rb") as f:
         assert f.read() == b"content"
+
+
+# The one-pass route of get_value_as_file against the general one --------------------------------
+
+class GeneralRoute(_StreamedDict):
+    """Overrides the word search with itself, which keeps get_value_as_file on the general route."""
+
+    @staticmethod
+    def _find_word_position(file, word, *, start=0, buffer_size=65536):
+        return _StreamedDict._find_word_position(file, word, start=start, buffer_size=buffer_size)
+
+
+def value_outcome(cls, data, encoding, flags):
+    d = cls(File.from_data(data), encoding)
+    try:
+        result = d.get_value_as_file("v", **flags)
+    except Exception as error:  # noqa: BLE001 (the exception is the outcome compared)
+        return type(error), str(error)
+    return None if result is None else result.getvalue_binary()
+
+
+def encoded(size, seed=0):
+    return base64.b64encode(random.Random(seed).randbytes(size))
+
+
+BLOCK = 1 << 20
+CORRUPT_GZIP = base64.b64encode(b"\x1f\x8b\x08\x00" + b"\xff" * 200)
+
+
+@pytest.mark.parametrize(
+    "value, tail, encoding, flags, outcome",
+    [
+        (encoded(49152), b'"}', "utf-8", {}, "data"),  # one whole piece
+        (encoded(BLOCK // 4 * 3 - 3), b'"}', "utf-8", {}, "data"),  # closing quote ends a block
+        (encoded(BLOCK // 4 * 3), b'"}', "utf-8", {}, "data"),  # closing quote starts a block
+        (encoded(BLOCK // 4 * 3 + 3), b'"}', "latin-1", {}, "data"),
+        (encoded(3 * BLOCK // 2) + b"\\n" + encoded(30), b'"}', "UTF-8", {}, None),
+        (encoded(200000)[:-1], b'"}', "utf-8", {}, None),  # not a whole base64 quantum
+        (encoded(200000), b"", "utf-8", {}, None),  # no closing quote: runs to the end of file
+        (CORRUPT_GZIP, b"", "utf-8", {"decompress": True}, None),  # a zlib error, then no end
+        (CORRUPT_GZIP, b'"}', "utf-8", {"decompress": True}, "zlib.error"),
+        (encoded(70000) + "é".encode() + encoded(90), b'"}', "utf-8", {}, None),
+        (encoded(65535 // 4 * 3) + b"A" + "é".encode() + encoded(9), b'"}', "utf-8", {}, None),
+        (encoded(100) + b"\xff", b'"}', "utf-8", {}, None),  # does not decode
+        (encoded(100) + "é".encode(), b'"}', "ascii", {}, None),
+        (base64.b64encode(gzip.compress(encoded(300000))), b'"}', "utf-8", {"decompress": True},
+         "data"),
+        (encoded(1000), b'"}', "utf-16-le", {}, "data"),
+    ],
+)
+def test_one_pass_route_matches_general_route(value, tail, encoding, flags, outcome):
+    data = ('{"log": "' + "x" * 70000 + '", "v": "').encode(encoding)
+    data += (value + tail).decode("latin-1").encode(encoding) if encoding == "utf-16-le" else value + tail
+    one_pass = value_outcome(_StreamedDict, data, encoding, flags)
+    assert one_pass == value_outcome(GeneralRoute, data, encoding, flags)
+    if outcome == "data":
+        data = base64.b64decode(value)
+        assert one_pass == (gzip.decompress(data) if flags else data)
+    elif outcome:
+        assert one_pass[0].__module__ + "." + one_pass[0].__name__ == outcome
+    else:
+        assert one_pass is None
+
+
+def test_one_pass_route_only_for_own_methods():
+    calls = []
+
+    class Custom(_StreamedDict):
+        @classmethod
+        def _stream_between_strings(cls, file, string_from, string_to=None, *, start=0,
+                                    buffer_size=65536):
+            calls.append(start)
+            return super()._stream_between_strings(file, string_from, string_to, start=start,
+                                                   buffer_size=buffer_size)
+
+    data = b'{"v": "YWJj"}'
+    assert Custom(File.from_data(data)).get_value_as_file("v").getvalue_binary() == b"abc"
+    assert calls == [5]
+    d = _StreamedDict(File.from_data(data))
+    d.stream_dict_value = lambda key: iter(["ZGVm"])
+    assert d.get_value_as_file("v").getvalue_binary() == b"def"

@@ -2,6 +2,7 @@
 
 #include "codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarnel::ostrel {
@@ -36,11 +37,16 @@ std::optional<BlockReader> BlockReader::open(nb::handle file, size_t capacity) {
         PyErr_Clear();
         return std::nullopt;
     }
-    return BlockReader(nb::steal(readinto), capacity);
+    return BlockReader(file, nb::steal(readinto), capacity);
 }
 
-BlockReader::BlockReader(nb::handle readinto, size_t capacity)
-    : readinto_(nb::borrow(readinto)),
+BlockReader BlockReader::any(nb::handle file, size_t capacity) {
+    std::optional<BlockReader> reader = open(file, capacity);
+    return reader ? std::move(*reader) : BlockReader(file, nb::object(), capacity);
+}
+
+BlockReader::BlockReader(nb::handle file, nb::object readinto, size_t capacity)
+    : file_(file), readinto_(std::move(readinto)),
       buffer_(checked(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(capacity)))),
       whole_(checked(PyMemoryView_FromObject(buffer_.ptr()))), capacity_(capacity) {}
 
@@ -62,10 +68,19 @@ size_t BlockReader::refill(size_t keep) {
     size_ = keep;
     // A stream may return fewer bytes than asked before its end: read on until it says 0.
     while (size_ < capacity_) {
-        const Py_ssize_t read = to_index(readinto_(view_from(size_)));
-        if (read <= 0)
+        size_t read;
+        if (readinto_.is_valid()) {
+            read =
+                static_cast<size_t>(std::max<Py_ssize_t>(to_index(readinto_(view_from(size_))), 0));
+        } else {
+            nb::object chunk = ByteStream(file_).read(static_cast<Py_ssize_t>(capacity_ - size_));
+            const std::string_view bytes = bytes_view(chunk);
+            read = std::min(bytes.size(), capacity_ - size_);
+            std::memcpy(storage() + size_, bytes.data(), read);
+        }
+        if (read == 0)
             break;
-        size_ += static_cast<size_t>(read);
+        size_ += read;
     }
     return size_ - keep;
 }

@@ -29,6 +29,8 @@ class BlockReader {
   public:
     // A reader of `capacity` bytes, or none when the stream has no readinto.
     static std::optional<BlockReader> open(nb::handle file, size_t capacity);
+    // A reader of `capacity` bytes that copies what read() returns where there is no readinto.
+    static BlockReader any(nb::handle file, size_t capacity);
 
     // Moves the last `keep` bytes of the buffer to its front and fills the rest from the stream,
     // up to the capacity or the end of the stream; returns the count of new bytes.
@@ -36,12 +38,13 @@ class BlockReader {
     std::string_view data() const { return {storage(), size_}; }
 
   private:
-    BlockReader(nb::handle readinto, size_t capacity);
+    BlockReader(nb::handle file, nb::object readinto, size_t capacity);
     char* storage() const { return PyByteArray_AS_STRING(buffer_.ptr()); }
     // A memoryview of the buffer from `offset` to its end, reused while the offset stays.
     nb::handle view_from(size_t offset);
 
-    nb::object readinto_;
+    nb::handle file_;
+    nb::object readinto_; // unset: read() and a copy
     nb::object buffer_;
     nb::object whole_;
     nb::object tail_;

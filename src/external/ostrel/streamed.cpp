@@ -5,6 +5,9 @@
 #include "codec.h"
 #include "stream.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <optional>
 
 namespace tarnel::ostrel {
@@ -132,7 +135,9 @@ void append_characters(nb::handle text, std::string& out) {
     }
 }
 
-// Decodes base64 pieces of a value and writes their bytes, gunzipped when asked.
+constexpr size_t output_batch = size_t{1} << 20; // decoded bytes gathered for one write
+
+// Decodes base64 pieces of a value and writes their bytes, gunzipped when asked, in batches.
 class PieceWriter {
   public:
     PieceWriter(const ModuleState& state, nb::handle write, bool decompress)
@@ -145,38 +150,212 @@ class PieceWriter {
         if (text.find(non_ascii_mark) != std::string_view::npos)
             raise(nb::handle(PyExc_ValueError),
                   "string argument should contain only ASCII characters");
+        if (!gzip_) {
+            const Base64Result result = base64_decode(text, output_);
+            if (result.status != Base64Status::Ok)
+                raise_base64_error(state_, result);
+            if (output_.size() >= output_batch)
+                flush();
+            return;
+        }
         decoded_.clear();
         const Base64Result result = base64_decode(text, decoded_);
         if (result.status != Base64Status::Ok)
             raise_base64_error(state_, result);
-        if (!gzip_) {
-            emit(decoded_.data(), decoded_.size());
-            return;
-        }
         fed_ = fed_ || !decoded_.empty();
         GzipDecoder::Error error{};
-        if (!gzip_->feed(decoded_, [this](const char* d, size_t n) { emit(d, n); }, error))
+        if (!gzip_->feed(
+                decoded_,
+                [this](const char* data, size_t size) {
+                    output_.append(data, size);
+                    if (output_.size() >= output_batch)
+                        flush();
+                },
+                error))
             raise(nb::handle(state_.object(Kept::Zlib)).attr("error"), error.message);
+    }
+
+    // Writes what is gathered.
+    void flush() {
+        if (output_.empty())
+            return;
+        write_(nb::bytes(output_.data(), output_.size()));
+        output_.clear();
     }
 
     // Some compressed bytes arrived but the gzip stream did not end.
     bool gzip_unfinished() const { return gzip_ && fed_ && !gzip_->finished(); }
 
   private:
-    void emit(const char* data, size_t size) {
-        if (size)
-            write_(nb::bytes(data, size));
-    }
-
     const ModuleState& state_;
     nb::object write_;
     std::optional<GzipDecoder> gzip_;
     std::string decoded_;
+    std::string output_;
     bool fed_ = false;
+};
+
+// Cuts the characters of a value into the pieces decoded one at a time: whole pieces while the
+// value goes on, then what is left in ever smaller multiples of the base64 quantum.
+class PieceCutter {
+  public:
+    explicit PieceCutter(PieceWriter& pieces) : pieces_(pieces) {}
+
+    // The characters of one decoded chunk of the value.
+    void characters(nb::handle text) {
+        append_characters(text, pending_);
+        cut();
+    }
+
+    // ASCII bytes of the value, which are its characters: whole pieces decode where they lie.
+    void ascii(std::string_view bytes) {
+        if (!pending_.empty()) {
+            pending_.append(bytes);
+            cut();
+            return;
+        }
+        while (bytes.size() >= base64_piece) {
+            pieces_.piece(bytes.substr(0, base64_piece));
+            bytes.remove_prefix(base64_piece);
+        }
+        pending_.assign(bytes);
+    }
+
+    // The end of the value.
+    void finish() {
+        size_t offset = 0;
+        for (size_t size = base64_piece; size >= base64_quantum; size /= base64_quantum)
+            while (pending_.size() - offset >= size) {
+                pieces_.piece(std::string_view(pending_).substr(offset, size));
+                offset += size;
+            }
+        if (pending_.size() != offset)
+            raise(nb::handle(PyExc_ValueError), "Value could not be decoded with base64 properly");
+    }
+
+  private:
+    void cut() {
+        size_t offset = 0;
+        while (pending_.size() - offset >= base64_piece) {
+            pieces_.piece(std::string_view(pending_).substr(offset, base64_piece));
+            offset += base64_piece;
+        }
+        pending_.erase(0, offset);
+    }
+
+    PieceWriter& pieces_;
+    std::string pending_;
 };
 
 // Thrown as the cause of a failed decompression, reported through the log.
 struct TruncatedGzip {};
+
+inline Name n_stream_dict_value{"stream_dict_value"};
+inline Name n_stream_between_strings{"_stream_between_strings"};
+inline Name n_find_word_position{"_find_word_position"};
+
+// Whether stream_dict_value and the methods it reaches through `self` are still the class's own:
+// bound by the class as this module made them, and not shadowed by the instance.
+bool own_value_methods(const ModuleState& state, nb::handle self) {
+    const std::pair<Kept, Name*> methods[] = {
+        {Kept::StreamDictValue, &n_stream_dict_value},
+        {Kept::StreamBetweenStrings, &n_stream_between_strings},
+        {Kept::FindWordPosition, &n_find_word_position},
+    };
+    PyObject** instance_dict = _PyObject_GetDictPtr(self.ptr());
+    for (const auto& [slot, name] : methods) {
+        if (_PyType_Lookup(Py_TYPE(self.ptr()), name->ptr()) != state.object(slot))
+            return false;
+        if (instance_dict && *instance_dict) {
+            if (PyDict_GetItemWithError(*instance_dict, name->ptr()))
+                return false;
+            if (PyErr_Occurred())
+                throw_pending();
+        }
+    }
+    return true;
+}
+
+// Encodings whose bytes below 0x80 are the ASCII characters and whose other bytes never decode
+// to one: a value's ASCII bytes are its characters and its closing quote is a quote byte.
+bool ascii_compatible(nb::handle encoding) {
+    if (!PyUnicode_CheckExact(encoding.ptr()) || !PyUnicode_IS_ASCII(encoding.ptr()))
+        return false;
+    std::string name(static_cast<const char*>(PyUnicode_DATA(encoding.ptr())),
+                     static_cast<size_t>(PyUnicode_GET_LENGTH(encoding.ptr())));
+    for (char& ch : name)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    static constexpr std::string_view names[] = {"utf-8",    "utf8",     "utf_8",   "ascii",
+                                                 "latin-1",  "latin1",   "latin_1", "iso-8859-1",
+                                                 "us-ascii", "iso8859-1"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+bool is_ascii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (const char ch : bytes)
+        any |= static_cast<unsigned char>(ch);
+    return any < 0x80;
+}
+
+constexpr size_t value_block = 16 * static_cast<size_t>(default_buffer);
+
+// The own stream_dict_value's text of the value, cut into pieces while the closing quote is
+// searched for: one pass over the value. The file is read in blocks of whole chunks of the
+// general route's reads, so a chunk holding other than ASCII is decoded as there. As there, no
+// error of the decoding counts before the end of the value is found.
+void decode_in_one_pass(nb::handle self, nb::handle key, nb::handle encoding, PieceCutter& cutter) {
+    nb::object key_string =
+        (nb::str("\"") + nb::str(key) + nb::str("\":")).attr("encode")(encoding);
+    With stream(self.attr("_file").attr("open_binary")());
+    const ByteStream file(stream.value());
+    const Py_ssize_t key_position = find_word_position(file, key_string, 0, default_buffer);
+    if (key_position == -1)
+        raise(nb::handle(PyExc_ValueError), "Could not find key " + to_string(key) + " in file");
+    nb::bytes quote("\"", 1);
+    const Py_ssize_t opening =
+        find_word_position(file, quote, key_position + length(key_string), default_buffer);
+    if (opening == -1)
+        raise_not_found(quote);
+    file.seek(opening + 1);
+    BlockReader reader = BlockReader::any(stream.value(), value_block);
+    const size_t chunk = static_cast<size_t>(default_buffer);
+    std::optional<nb::python_error> failure;
+    size_t keep = 0;
+    for (;;) {
+        const size_t read = reader.refill(keep);
+        const std::string_view block = reader.data();
+        const void* closing = std::memchr(block.data() + keep, '"', read);
+        const size_t end =
+            closing ? static_cast<size_t>(static_cast<const char*>(closing) - block.data())
+                    : block.size();
+        const size_t whole = closing ? end : end / chunk * chunk;
+        if (!failure) {
+            try {
+                for (size_t offset = 0; offset < whole; offset += chunk) {
+                    const std::string_view part =
+                        block.substr(offset, std::min(chunk, whole - offset));
+                    if (is_ascii(part))
+                        cutter.ascii(part);
+                    else
+                        cutter.characters(checked(
+                            PyUnicode_Decode(part.data(), static_cast<Py_ssize_t>(part.size()),
+                                             PyUnicode_AsUTF8(encoding.ptr()), nullptr)));
+                }
+            } catch (nb::python_error& e) {
+                failure.emplace(std::move(e));
+            }
+        }
+        if (closing)
+            break;
+        if (read == 0)
+            raise_not_found(quote);
+        keep = end - whole;
+    }
+    stream.exit();
+    if (failure)
+        throw std::move(*failure);
+}
 
 nb::object get_value_as_file(Call& c) {
     auto [self, key, decode_arg, decompress_arg] = c.args<4>();
@@ -187,32 +366,28 @@ nb::object get_value_as_file(Call& c) {
     try {
         try {
             PieceWriter pieces(c.state(), writer.value().attr("write"), decompress);
-            nb::object chunks = self.attr("stream_dict_value")(key);
+            PieceCutter cutter(pieces);
+            const bool one_pass = decode && own_value_methods(c.state(), self);
+            nb::object chunks;
+            if (!one_pass)
+                chunks = self.attr("stream_dict_value")(key);
             nb::object text_encoding = self.attr("encoding");
-            std::string pending;
-            size_t offset = 0;
-            for (nb::handle chunk : chunks) {
-                if (!decode) {
-                    writer.value().attr("write")(chunk.attr("encode")(text_encoding));
-                    continue;
+            nb::object encoding = one_pass ? self.attr("_encoding") : nb::object();
+            if (one_pass && ascii_compatible(encoding)) {
+                decode_in_one_pass(self, key, encoding, cutter);
+            } else {
+                if (!chunks.is_valid())
+                    chunks = self.attr("stream_dict_value")(key);
+                for (nb::handle chunk : chunks) {
+                    if (decode)
+                        cutter.characters(chunk);
+                    else
+                        writer.value().attr("write")(chunk.attr("encode")(text_encoding));
                 }
-                append_characters(chunk, pending);
-                while (pending.size() - offset >= base64_piece) {
-                    pieces.piece(std::string_view(pending).substr(offset, base64_piece));
-                    offset += base64_piece;
-                }
-                pending.erase(0, offset);
-                offset = 0;
             }
             if (decode) {
-                for (size_t size = base64_piece; size >= base64_quantum; size /= base64_quantum)
-                    while (pending.size() - offset >= size) {
-                        pieces.piece(std::string_view(pending).substr(offset, size));
-                        offset += size;
-                    }
-                if (pending.size() != offset)
-                    raise(nb::handle(PyExc_ValueError),
-                          "Value could not be decoded with base64 properly");
+                cutter.finish();
+                pieces.flush();
                 if (pieces.gzip_unfinished())
                     throw TruncatedGzip{};
             }
@@ -383,7 +558,12 @@ void bind_streamed_dict(Module& m) {
              " Finds the first occurrence of the literal word within the file and "
              "returns its absolute position: the start position is not subtracted "
              "from it. "});
-    cls.finish_and_bind();
+    nb::object klass = cls.finish_and_bind();
+    PyObject* members = reinterpret_cast<PyTypeObject*>(klass.ptr())->tp_dict;
+    m.state().keep(Kept::StreamDictValue, PyDict_GetItemString(members, "stream_dict_value"));
+    m.state().keep(Kept::StreamBetweenStrings,
+                   PyDict_GetItemString(members, "_stream_between_strings"));
+    m.state().keep(Kept::FindWordPosition, PyDict_GetItemString(members, "_find_word_position"));
 }
 
 } // namespace tarnel::ostrel
