@@ -326,3 +326,32 @@ def test_one_pass_route_only_for_own_methods():
     d = _StreamedDict(File.from_data(data))
     d.stream_dict_value = lambda key: iter(["ZGVm"])
     assert d.get_value_as_file("v").getvalue_binary() == b"def"
+
+
+def altered(data, index, mask):
+    return data[:index] + bytes([data[index] ^ mask]) + data[index + 1:]
+
+
+GZIP_VALUE = gzip.compress(random.Random(2).randbytes(200000) + b"a" * 70000)
+
+
+@pytest.mark.parametrize(
+    "packed",
+    [GZIP_VALUE, GZIP_VALUE + b"junk", altered(GZIP_VALUE, -8, 1), altered(GZIP_VALUE, -1, 1),
+     altered(GZIP_VALUE, 3, 0x20), altered(GZIP_VALUE, 3, 0x02), altered(GZIP_VALUE, 2, 1),
+     altered(GZIP_VALUE, 100000, 0xff)],
+    ids=["whole", "trailing", "data check", "length check", "reserved flag", "header check",
+         "method", "corrupt data"],
+)
+def test_gzip_values_inflate_as_zlib_does(packed):
+    import zlib
+
+    try:
+        expected = zlib.decompressobj(16 + zlib.MAX_WBITS).decompress(packed)
+    except zlib.error as error:
+        with pytest.raises(zlib.error) as info:
+            value_file(base64.b64encode(packed).decode(), decompress=True)
+        assert str(info.value) == str(error)
+    else:
+        assert value_file(base64.b64encode(packed).decode(), decompress=True).getvalue_binary() == (
+            expected)

@@ -137,32 +137,70 @@ void append_characters(nb::handle text, std::string& out) {
 
 constexpr size_t output_batch = size_t{1} << 20; // decoded bytes gathered for one write
 
-// Decodes base64 pieces of a value and writes their bytes, gunzipped when asked, in batches.
+// Thrown where isal's inflater refused a value: the value is decoded again with zlib, whose error
+// and text are the ones to report.
+struct IsalRefused {};
+
+inline Name n_decompress{"decompress"};
+inline Name n_eof{"eof"};
+inline Name n_unconsumed_tail{"unconsumed_tail"};
+
+// Decodes base64 pieces of a value and writes their bytes, gunzipped when asked, in batches. The
+// gzip stream goes through isal's inflater where it is installed and allowed, else zlib's.
 class PieceWriter {
   public:
-    PieceWriter(const ModuleState& state, nb::handle write, bool decompress)
-        : state_(state), write_(nb::borrow(write)) {
-        if (decompress)
-            gzip_.emplace();
-    }
+    PieceWriter(const ModuleState& state, nb::handle write, bool decompress, bool isal)
+        : state_(state), write_(nb::borrow(write)), decompress_(decompress),
+          isal_allowed_(isal && state.object(Kept::IsalZlib) != Py_None) {}
 
     void piece(std::string_view text) {
         if (text.find(non_ascii_mark) != std::string_view::npos)
             raise(nb::handle(PyExc_ValueError),
                   "string argument should contain only ASCII characters");
-        if (!gzip_) {
-            const Base64Result result = base64_decode(text, output_);
-            if (result.status != Base64Status::Ok)
-                raise_base64_error(state_, result);
+        std::string& decoded = decompress_ ? decoded_ : output_;
+        decoded_.clear();
+        const Base64Result result = base64_decode(text, decoded);
+        if (result.status != Base64Status::Ok)
+            raise_base64_error(state_, result);
+        if (!decompress_) {
             if (output_.size() >= output_batch)
                 flush();
             return;
         }
-        decoded_.clear();
-        const Base64Result result = base64_decode(text, decoded_);
-        if (result.status != Base64Status::Ok)
-            raise_base64_error(state_, result);
-        fed_ = fed_ || !decoded_.empty();
+        if (decoded_.empty())
+            return;
+        fed_ = true;
+        if (!isal_.is_valid() && !gzip_)
+            choose_inflater();
+        if (isal_.is_valid())
+            inflate_with_isal();
+        else
+            inflate_with_zlib();
+    }
+
+    // Writes what is gathered.
+    void flush() {
+        if (output_.empty())
+            return;
+        write_(nb::bytes(output_.data(), output_.size()));
+        output_.clear();
+    }
+
+    // Some compressed bytes arrived but the gzip stream did not end.
+    bool gzip_unfinished() const { return fed_ && !(gzip_ ? gzip_->finished() : isal_finished_); }
+
+  private:
+    // isal accepts reserved gzip header flags that zlib refuses: such a stream goes to zlib.
+    void choose_inflater() {
+        const bool plain_header =
+            decoded_.size() >= 4 && (static_cast<unsigned char>(decoded_[3]) & 0xe0) == 0;
+        if (isal_allowed_ && plain_header)
+            isal_ = nb::handle(state_.object(Kept::IsalZlib)).attr("decompressobj")(16 + 15);
+        else
+            gzip_.emplace();
+    }
+
+    void inflate_with_zlib() {
         GzipDecoder::Error error{};
         if (!gzip_->feed(
                 decoded_,
@@ -175,25 +213,45 @@ class PieceWriter {
             raise(nb::handle(state_.object(Kept::Zlib)).attr("error"), error.message);
     }
 
-    // Writes what is gathered.
-    void flush() {
-        if (output_.empty())
-            return;
-        write_(nb::bytes(output_.data(), output_.size()));
-        output_.clear();
+    // Inflates in outputs of at most output_batch bytes, each written as isal returns it.
+    void inflate_with_isal() {
+        if (isal_finished_)
+            return; // input after the end of the first gzip member is ignored
+        nb::object input = checked(PyMemoryView_FromMemory(
+            decoded_.data(), static_cast<Py_ssize_t>(decoded_.size()), PyBUF_READ));
+        nb::object limit = nb::int_(output_batch);
+        try {
+            for (;;) {
+                nb::object out = isal_.attr(n_decompress)(input, limit);
+                const Py_ssize_t produced = PyBytes_GET_SIZE(out.ptr());
+                if (produced)
+                    write_(out);
+                isal_finished_ = truth(isal_.attr(n_eof));
+                if (isal_finished_ || static_cast<size_t>(produced) < output_batch)
+                    return;
+                input = isal_.attr(n_unconsumed_tail);
+            }
+        } catch (nb::python_error& e) {
+            if (e.matches(nb::handle(state_.object(Kept::IsalZlib)).attr("error")))
+                throw IsalRefused{};
+            throw;
+        }
     }
 
-    // Some compressed bytes arrived but the gzip stream did not end.
-    bool gzip_unfinished() const { return gzip_ && fed_ && !gzip_->finished(); }
-
-  private:
     const ModuleState& state_;
     nb::object write_;
+    bool decompress_;
+    bool isal_allowed_;
     std::optional<GzipDecoder> gzip_;
+    nb::object isal_;
+    bool isal_finished_ = false;
     std::string decoded_;
     std::string output_;
     bool fed_ = false;
 };
+
+// Thrown as the cause of a failed decompression, reported through the log.
+struct TruncatedGzip {};
 
 // Cuts the characters of a value into the pieces decoded one at a time: whole pieces while the
 // value goes on, then what is left in ever smaller multiples of the base64 quantum.
@@ -246,9 +304,6 @@ class PieceCutter {
     PieceWriter& pieces_;
     std::string pending_;
 };
-
-// Thrown as the cause of a failed decompression, reported through the log.
-struct TruncatedGzip {};
 
 inline Name n_stream_dict_value{"stream_dict_value"};
 inline Name n_stream_between_strings{"_stream_between_strings"};
@@ -357,15 +412,14 @@ void decode_in_one_pass(nb::handle self, nb::handle key, nb::handle encoding, Pi
         throw std::move(*failure);
 }
 
-nb::object get_value_as_file(Call& c) {
-    auto [self, key, decode_arg, decompress_arg] = c.args<4>();
-    const bool decompress = truth(decompress_arg);
-    const bool decode = truth(decode_arg) || decompress;
+// get_value_as_file, with isal's inflater allowed or not.
+nb::object value_as_file(Call& c, nb::handle self, nb::handle key, bool decode, bool decompress,
+                         bool isal) {
     nb::object file = c.global(n_File)();
     With writer(file.attr("open_binary")());
     try {
         try {
-            PieceWriter pieces(c.state(), writer.value().attr("write"), decompress);
+            PieceWriter pieces(c.state(), writer.value().attr("write"), decompress, isal);
             PieceCutter cutter(pieces);
             const bool one_pass = decode && own_value_methods(c.state(), self);
             nb::object chunks;
@@ -407,6 +461,20 @@ nb::object get_value_as_file(Call& c) {
         log_error(c, "Value of key " + to_string(key) +
                          " could not be decompressed: the gzip stream is truncated");
         return nb::none();
+    } catch (IsalRefused&) {
+        writer.exit();
+        throw;
+    }
+}
+
+nb::object get_value_as_file(Call& c) {
+    auto [self, key, decode_arg, decompress_arg] = c.args<4>();
+    const bool decompress = truth(decompress_arg);
+    const bool decode = truth(decode_arg) || decompress;
+    try {
+        return value_as_file(c, self, key, decode, decompress, true);
+    } catch (IsalRefused&) {
+        return value_as_file(c, self, key, decode, decompress, false);
     }
 }
 
