@@ -29,7 +29,26 @@ std::string_view bytes_view(nb::handle owner) {
                  Py_TYPE(owner.ptr())->tp_name);
 }
 
+namespace {
+
+// Whether `file` is one of the io module's own buffered byte streams, whose readinto fills what
+// read would return: a subclass may count or change its reads, and a raw stream may return
+// short reads, so those are read through read.
+bool io_byte_stream(nb::handle file) {
+    const PyTypeObject* type = Py_TYPE(file.ptr());
+    if (type->tp_flags & Py_TPFLAGS_HEAPTYPE)
+        return false;
+    static constexpr std::string_view names[] = {"_io.BufferedReader", "_io.BufferedRandom",
+                                                 "_io.BytesIO"};
+    return std::find(std::begin(names), std::end(names), std::string_view(type->tp_name)) !=
+           std::end(names);
+}
+
+} // namespace
+
 std::optional<BlockReader> BlockReader::open(nb::handle file, size_t capacity) {
+    if (!io_byte_stream(file))
+        return std::nullopt;
     PyObject* readinto = PyObject_GetAttrString(file.ptr(), "readinto");
     if (!readinto) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError))

@@ -27,9 +27,9 @@ class ByteStream {
 // counted here instead of asked for.
 class BlockReader {
   public:
-    // A reader of `capacity` bytes, or none when the stream has no readinto.
+    // A reader of `capacity` bytes, or none unless the stream is one of io's own with readinto.
     static std::optional<BlockReader> open(nb::handle file, size_t capacity);
-    // A reader of `capacity` bytes that copies what read() returns where there is no readinto.
+    // A reader of `capacity` bytes that copies what read() returns where open() gives none.
     static BlockReader any(nb::handle file, size_t capacity);
 
     // Moves the last `keep` bytes of the buffer to its front and fills the rest from the stream,

@@ -135,7 +135,9 @@ void append_characters(nb::handle text, std::string& out) {
     }
 }
 
-constexpr size_t output_batch = size_t{1} << 20; // decoded bytes gathered for one write
+// Decoded bytes gathered for one write: bytes objects this small come from the heap, not from
+// fresh pages of their own.
+constexpr size_t output_batch = 96 * 1024;
 
 // Thrown where isal's inflater refused a value: the value is decoded again with zlib, whose error
 // and text are the ones to report.
