@@ -96,6 +96,24 @@ def test_find_word_position_rules():
     assert _StreamedDict._find_word_position(io.StringIO("text search"), "search") == 5
 
 
+class ReadOnlyBytes(io.BytesIO):
+    """A subclass: the word search reads it through read, as the plain loop does."""
+
+
+@pytest.mark.parametrize("start", [0, 1, 2, 7, 99990, 99999, 10**6])
+@pytest.mark.parametrize("word, buffer_size", [(b"KEY", 3), (b"KEY", 4096), (b"KEY", 65536),
+                                               (b"K", 1), (b"none", 65536)])
+def test_find_word_position_reused_buffer_matches_reads(word, buffer_size, start):
+    data = (b"xKEYx" + b"y" * 20000) * 5
+    fast, plain = io.BytesIO(data), ReadOnlyBytes(data)
+    found = [_StreamedDict._find_word_position(f, word, start=start, buffer_size=buffer_size)
+             for f in (fast, plain)]
+    overlap = len(word) - 1
+    first = start - overlap if overlap <= start else start  # the first read steps back
+    assert found[0] == found[1] == (data.find(word, first) if start < len(data) else -1)
+    assert fast.tell() == plain.tell()
+
+
 def test_stream_between_strings():
     f = io.BytesIO(b'..."value"...')
     pieces = _StreamedDict._stream_between_strings(f, b'"', b'"', buffer_size=2)
