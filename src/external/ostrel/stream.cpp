@@ -46,6 +46,10 @@ bool io_byte_stream(nb::handle file) {
 
 } // namespace
 
+bool BlockReader::readable(nb::handle file) {
+    return io_byte_stream(file) && nb::hasattr(file, "readinto");
+}
+
 std::optional<BlockReader> BlockReader::open(nb::handle file, size_t capacity) {
     if (!io_byte_stream(file))
         return std::nullopt;
@@ -106,18 +110,42 @@ size_t BlockReader::refill(size_t keep) {
 
 namespace {
 
-// The word search over the blocks of a BlockReader: the same blocks as the read loop (each one
-// starts len(word) - 1 bytes before the end of the previous one), with the stream read once.
-Py_ssize_t find_in_blocks(BlockReader& reader, std::string_view word, Py_ssize_t position) {
+constexpr size_t search_block = size_t{1} << 20;
+
+// Where the read loop over blocks of `buffer_size` bytes from `first` stands once it found the
+// word at `hit`: at the end of the first of its blocks that holds the whole word. Its blocks
+// start len(word) - 1 bytes before the end of the previous one.
+Py_ssize_t loop_position_after(Py_ssize_t hit, Py_ssize_t word_size, Py_ssize_t first,
+                               Py_ssize_t buffer_size, Py_ssize_t file_size) {
+    const Py_ssize_t step = buffer_size - (word_size - 1);
+    const Py_ssize_t beyond = hit + word_size - first - buffer_size;
+    const Py_ssize_t block = beyond <= 0 ? 0 : (beyond + step - 1) / step;
+    return std::min(first + block * step + buffer_size, file_size);
+}
+
+// The word search in blocks of at least search_block bytes from `first`, each one starting
+// len(word) - 1 bytes before the end of the previous one, as the loop's blocks do: the same first
+// occurrence, found with fewer calls. The stream is left where the loop would leave it.
+Py_ssize_t find_in_blocks(const ByteStream& file, std::string_view word, Py_ssize_t first,
+                          Py_ssize_t buffer_size, Py_ssize_t file_size) {
+    std::optional<BlockReader> reader =
+        BlockReader::open(file.handle(), std::max(search_block, static_cast<size_t>(buffer_size)));
     const size_t overlap = word.size() - 1;
+    Py_ssize_t position = first; // of the buffer's first byte
     size_t keep = 0;
     for (;;) {
-        if (reader.refill(keep) == 0)
+        if (reader->refill(keep) == 0)
             return -1;
-        const std::string_view block = reader.data();
-        const size_t hit = find_bytes(block, word);
-        if (hit != std::string_view::npos)
-            return position + static_cast<Py_ssize_t>(hit);
+        const std::string_view block = reader->data();
+        const size_t found = find_bytes(block, word);
+        if (found != std::string_view::npos) {
+            const Py_ssize_t hit = position + static_cast<Py_ssize_t>(found);
+            const Py_ssize_t after = loop_position_after(hit, static_cast<Py_ssize_t>(word.size()),
+                                                         first, buffer_size, file_size);
+            if (after != position + static_cast<Py_ssize_t>(block.size()))
+                file.seek(after);
+            return hit;
+        }
         keep = overlap;
         position += static_cast<Py_ssize_t>(block.size() - keep);
     }
@@ -136,16 +164,13 @@ Py_ssize_t find_word_position(const ByteStream& file, nb::handle word, Py_ssize_
     file.seek(start);
     const Py_ssize_t overlap = word_size - 1;
     const bool raw = PyBytes_Check(word.ptr());
-    if (raw && word_size > 0) {
-        if (std::optional<BlockReader> reader =
-                BlockReader::open(file.handle(), static_cast<size_t>(buffer_size))) {
-            Py_ssize_t position = start;
-            if (overlap <= position && position < file_size) {
-                position -= overlap;
-                file.seek(position);
-            }
-            return find_in_blocks(*reader, bytes_view(word), position);
+    if (raw && word_size > 0 && BlockReader::readable(file.handle())) {
+        Py_ssize_t first = start;
+        if (overlap <= first && first < file_size) {
+            first -= overlap;
+            file.seek(first);
         }
+        return find_in_blocks(file, bytes_view(word), first, buffer_size, file_size);
     }
     for (;;) {
         Py_ssize_t position = file.tell();
