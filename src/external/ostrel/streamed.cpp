@@ -349,10 +349,17 @@ bool ascii_compatible(nb::handle encoding) {
 }
 
 bool is_ascii(std::string_view bytes) {
-    unsigned char any = 0;
-    for (const char ch : bytes)
-        any |= static_cast<unsigned char>(ch);
-    return any < 0x80;
+    // Eight bytes at a time: the high bits of all bytes gathered in one word.
+    uint64_t any = 0;
+    size_t index = 0;
+    for (; index + 8 <= bytes.size(); index += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + index, 8);
+        any |= word;
+    }
+    for (; index < bytes.size(); ++index)
+        any |= static_cast<unsigned char>(bytes[index]);
+    return (any & 0x8080808080808080u) == 0;
 }
 
 constexpr size_t value_block = 16 * static_cast<size_t>(default_buffer);
