@@ -373,3 +373,26 @@ def test_gzip_values_inflate_as_zlib_does(packed):
     else:
         assert value_file(base64.b64encode(packed).decode(), decompress=True).getvalue_binary() == (
             expected)
+
+
+def test_gzip_values_without_isal():
+    import subprocess
+    import sys
+
+    script = """
+import sys
+sys.modules["isal"] = None
+import base64, gzip, zlib
+from tarnel.core import File
+from tarnel.external.ostrel import _StreamedDict
+def value(packed):
+    text = '{"v": "' + base64.b64encode(packed).decode() + '"}'
+    return _StreamedDict(File.from_data(text.encode())).get_value_as_file("v", decompress=True)
+assert value(gzip.compress(b"abc" * 100000)).getvalue_binary() == b"abc" * 100000
+try:
+    value(b"not gzip data")
+except zlib.error as error:
+    print(error)
+"""
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    assert out.stdout == "Error -3 while decompressing data: incorrect header check\n"

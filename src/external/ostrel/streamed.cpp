@@ -428,9 +428,11 @@ nb::object value_as_file(Call& c, nb::handle self, nb::handle key, bool decode, 
     With writer(file.attr("open_binary")());
     try {
         try {
-            PieceWriter pieces(c.state(), writer.value().attr("write"), decompress, isal);
-            PieceCutter cutter(pieces);
             const bool one_pass = decode && own_value_methods(c.state(), self);
+            // isal only where a second run repeats no overridden method.
+            PieceWriter pieces(c.state(), writer.value().attr("write"), decompress,
+                               isal && one_pass);
+            PieceCutter cutter(pieces);
             nb::object chunks;
             if (!one_pass)
                 chunks = self.attr("stream_dict_value")(key);
