@@ -46,10 +46,6 @@ bool io_byte_stream(nb::handle file) {
 
 } // namespace
 
-bool BlockReader::readable(nb::handle file) {
-    return io_byte_stream(file) && nb::hasattr(file, "readinto");
-}
-
 std::optional<BlockReader> BlockReader::open(nb::handle file, size_t capacity) {
     if (!io_byte_stream(file))
         return std::nullopt;
@@ -123,20 +119,18 @@ Py_ssize_t loop_position_after(Py_ssize_t hit, Py_ssize_t word_size, Py_ssize_t 
     return std::min(first + block * step + buffer_size, file_size);
 }
 
-// The word search in blocks of at least search_block bytes from `first`, each one starting
-// len(word) - 1 bytes before the end of the previous one, as the loop's blocks do: the same first
-// occurrence, found with fewer calls. The stream is left where the loop would leave it.
-Py_ssize_t find_in_blocks(const ByteStream& file, std::string_view word, Py_ssize_t first,
-                          Py_ssize_t buffer_size, Py_ssize_t file_size) {
-    std::optional<BlockReader> reader =
-        BlockReader::open(file.handle(), std::max(search_block, static_cast<size_t>(buffer_size)));
+// The word search in blocks from `first`, each one starting len(word) - 1 bytes before the end
+// of the previous one, as the loop's blocks do: the same first occurrence, whatever the size of
+// the blocks. The stream is left where the loop would leave it.
+Py_ssize_t find_in_blocks(BlockReader& reader, const ByteStream& file, std::string_view word,
+                          Py_ssize_t first, Py_ssize_t buffer_size, Py_ssize_t file_size) {
     const size_t overlap = word.size() - 1;
     Py_ssize_t position = first; // of the buffer's first byte
     size_t keep = 0;
     for (;;) {
-        if (reader->refill(keep) == 0)
+        if (reader.refill(keep) == 0)
             return -1;
-        const std::string_view block = reader->data();
+        const std::string_view block = reader.data();
         const size_t found = find_bytes(block, word);
         if (found != std::string_view::npos) {
             const Py_ssize_t hit = position + static_cast<Py_ssize_t>(found);
@@ -164,13 +158,19 @@ Py_ssize_t find_word_position(const ByteStream& file, nb::handle word, Py_ssize_
     file.seek(start);
     const Py_ssize_t overlap = word_size - 1;
     const bool raw = PyBytes_Check(word.ptr());
-    if (raw && word_size > 0 && BlockReader::readable(file.handle())) {
+    if (raw && word_size > 0) {
         Py_ssize_t first = start;
-        if (overlap <= first && first < file_size) {
+        if (overlap <= first && first < file_size)
             first -= overlap;
-            file.seek(first);
+        // Blocks of up to search_block bytes, whatever buffer_size says, but no larger than what
+        // is left to read.
+        const Py_ssize_t left = std::min<Py_ssize_t>(file_size - first, search_block);
+        if (std::optional<BlockReader> reader =
+                BlockReader::open(file.handle(), static_cast<size_t>(std::max(left, word_size)))) {
+            if (first != start)
+                file.seek(first);
+            return find_in_blocks(*reader, file, bytes_view(word), first, buffer_size, file_size);
         }
-        return find_in_blocks(file, bytes_view(word), first, buffer_size, file_size);
     }
     for (;;) {
         Py_ssize_t position = file.tell();

@@ -27,8 +27,6 @@ class ByteStream {
 // counted here instead of asked for.
 class BlockReader {
   public:
-    // Whether open() gives a reader for `file`.
-    static bool readable(nb::handle file);
     // A reader of `capacity` bytes, or none unless the stream is one of io's own with readinto.
     static std::optional<BlockReader> open(nb::handle file, size_t capacity);
     // A reader of `capacity` bytes that copies what read() returns where open() gives none.
