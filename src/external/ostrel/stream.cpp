@@ -7,16 +7,23 @@
 
 namespace tarnel::ostrel {
 
+// Interned: a name made anew for each lookup would take a fresh slot of the type attribute cache
+// every time, and keep it.
+inline Name n_read{"read"};
+inline Name n_readinto{"readinto"};
+inline Name n_seek{"seek"};
+inline Name n_tell{"tell"};
+
 nb::object ByteStream::read(Py_ssize_t size) const {
-    return file_.attr("read")(size);
+    return file_.attr(n_read)(size);
 }
 
 void ByteStream::seek(Py_ssize_t offset, int whence) const {
-    file_.attr("seek")(offset, whence);
+    file_.attr(n_seek)(offset, whence);
 }
 
 Py_ssize_t ByteStream::tell() const {
-    return to_index(file_.attr("tell")());
+    return to_index(file_.attr(n_tell)());
 }
 
 std::string_view bytes_view(nb::handle owner) {
@@ -49,7 +56,7 @@ bool io_byte_stream(nb::handle file) {
 std::optional<BlockReader> BlockReader::open(nb::handle file, size_t capacity) {
     if (!io_byte_stream(file))
         return std::nullopt;
-    PyObject* readinto = PyObject_GetAttrString(file.ptr(), "readinto");
+    PyObject* readinto = PyObject_GetAttr(file.ptr(), n_readinto.ptr());
     if (!readinto) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError))
             throw_pending();

@@ -307,6 +307,13 @@ class PieceCutter {
     std::string pending_;
 };
 
+// Interned, as every name looked up on each call: see n_read.
+inline Name n_encoding{"encoding"};
+inline Name n_private_encoding{"_encoding"};
+inline Name n_file{"_file"};
+inline Name n_open_binary{"open_binary"};
+inline Name n_encode{"encode"};
+inline Name n_write{"write"};
 inline Name n_stream_dict_value{"stream_dict_value"};
 inline Name n_stream_between_strings{"_stream_between_strings"};
 inline Name n_find_word_position{"_find_word_position"};
@@ -370,8 +377,8 @@ constexpr size_t value_block = 16 * static_cast<size_t>(default_buffer);
 // error of the decoding counts before the end of the value is found.
 void decode_in_one_pass(nb::handle self, nb::handle key, nb::handle encoding, PieceCutter& cutter) {
     nb::object key_string =
-        (nb::str("\"") + nb::str(key) + nb::str("\":")).attr("encode")(encoding);
-    With stream(self.attr("_file").attr("open_binary")());
+        (nb::str("\"") + nb::str(key) + nb::str("\":")).attr(n_encode)(encoding);
+    With stream(self.attr(n_file).attr(n_open_binary)());
     const ByteStream file(stream.value());
     const Py_ssize_t key_position = find_word_position(file, key_string, 0, default_buffer);
     if (key_position == -1)
@@ -425,24 +432,24 @@ void decode_in_one_pass(nb::handle self, nb::handle key, nb::handle encoding, Pi
 nb::object value_as_file(Call& c, nb::handle self, nb::handle key, bool decode, bool decompress,
                          bool isal) {
     nb::object file = c.global(n_File)();
-    With writer(file.attr("open_binary")());
+    With writer(file.attr(n_open_binary)());
     try {
         try {
             const bool one_pass = decode && own_value_methods(c.state(), self);
             // isal only where a second run repeats no overridden method.
-            PieceWriter pieces(c.state(), writer.value().attr("write"), decompress,
+            PieceWriter pieces(c.state(), writer.value().attr(n_write), decompress,
                                isal && one_pass);
             PieceCutter cutter(pieces);
             nb::object chunks;
             if (!one_pass)
-                chunks = self.attr("stream_dict_value")(key);
-            nb::object text_encoding = self.attr("encoding");
-            nb::object encoding = one_pass ? self.attr("_encoding") : nb::object();
+                chunks = self.attr(n_stream_dict_value)(key);
+            nb::object text_encoding = self.attr(n_encoding);
+            nb::object encoding = one_pass ? self.attr(n_private_encoding) : nb::object();
             if (one_pass && ascii_compatible(encoding)) {
                 decode_in_one_pass(self, key, encoding, cutter);
             } else {
                 if (!chunks.is_valid())
-                    chunks = self.attr("stream_dict_value")(key);
+                    chunks = self.attr(n_stream_dict_value)(key);
                 for (nb::handle chunk : chunks) {
                     if (decode)
                         cutter.characters(chunk);
