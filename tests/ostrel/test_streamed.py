@@ -315,7 +315,8 @@ CORRUPT_GZIP = base64.b64encode(b"\x1f\x8b\x08\x00" + b"\xff" * 200)
 )
 def test_one_pass_route_matches_general_route(value, tail, encoding, flags, outcome):
     data = ('{"log": "' + "x" * 70000 + '", "v": "').encode(encoding)
-    data += (value + tail).decode("latin-1").encode(encoding) if encoding == "utf-16-le" else value + tail
+    rest = value + tail
+    data += rest.decode("latin-1").encode(encoding) if encoding == "utf-16-le" else rest
     one_pass = value_outcome(_StreamedDict, data, encoding, flags)
     assert one_pass == value_outcome(GeneralRoute, data, encoding, flags)
     if outcome == "data":
@@ -371,8 +372,8 @@ def test_gzip_values_inflate_as_zlib_does(packed):
             value_file(base64.b64encode(packed).decode(), decompress=True)
         assert str(info.value) == str(error)
     else:
-        assert value_file(base64.b64encode(packed).decode(), decompress=True).getvalue_binary() == (
-            expected)
+        result = value_file(base64.b64encode(packed).decode(), decompress=True)
+        assert result.getvalue_binary() == expected
 
 
 def test_gzip_values_without_isal():
