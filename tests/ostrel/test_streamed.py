@@ -96,6 +96,24 @@ def test_find_word_position_rules():
     assert _StreamedDict._find_word_position(io.StringIO("text search"), "search") == 5
 
 
+class ReadOnlyBytes(io.BytesIO):
+    """A subclass: the word search reads it through read, as the plain loop does."""
+
+
+@pytest.mark.parametrize("start", [0, 1, 2, 7, 99990, 99999, 10**6])
+@pytest.mark.parametrize("word, buffer_size", [(b"KEY", 3), (b"KEY", 4096), (b"KEY", 65536),
+                                               (b"K", 1), (b"none", 65536)])
+def test_find_word_position_reused_buffer_matches_reads(word, buffer_size, start):
+    data = (b"xKEYx" + b"y" * 20000) * 5
+    fast, plain = io.BytesIO(data), ReadOnlyBytes(data)
+    found = [_StreamedDict._find_word_position(f, word, start=start, buffer_size=buffer_size)
+             for f in (fast, plain)]
+    overlap = len(word) - 1
+    first = start - overlap if overlap <= start else start  # the first read steps back
+    assert found[0] == found[1] == (data.find(word, first) if start < len(data) else -1)
+    assert fast.tell() == plain.tell()
+
+
 def test_stream_between_strings():
     f = io.BytesIO(b'..."value"...')
     pieces = _StreamedDict._stream_between_strings(f, b'"', b'"', buffer_size=2)
@@ -245,3 +263,137 @@ def test_get_value_as_file_result_is_a_readable_file():
     assert isinstance(result, File)
     with open(result.source, "rb") as f:
         assert f.read() == b"content"
+
+
+# The one-pass route of get_value_as_file against the general one --------------------------------
+
+class GeneralRoute(_StreamedDict):
+    """Overrides the word search with itself, which keeps get_value_as_file on the general route."""
+
+    @staticmethod
+    def _find_word_position(file, word, *, start=0, buffer_size=65536):
+        return _StreamedDict._find_word_position(file, word, start=start, buffer_size=buffer_size)
+
+
+def value_outcome(cls, data, encoding, flags):
+    d = cls(File.from_data(data), encoding)
+    try:
+        result = d.get_value_as_file("v", **flags)
+    except Exception as error:  # noqa: BLE001 (the exception is the outcome compared)
+        return type(error), str(error)
+    return None if result is None else result.getvalue_binary()
+
+
+def encoded(size, seed=0):
+    return base64.b64encode(random.Random(seed).randbytes(size))
+
+
+BLOCK = 1 << 20
+CORRUPT_GZIP = base64.b64encode(b"\x1f\x8b\x08\x00" + b"\xff" * 200)
+
+
+@pytest.mark.parametrize(
+    "value, tail, encoding, flags, outcome",
+    [
+        (encoded(49152), b'"}', "utf-8", {}, "data"),  # one whole piece
+        (encoded(BLOCK // 4 * 3 - 3), b'"}', "utf-8", {}, "data"),  # closing quote ends a block
+        (encoded(BLOCK // 4 * 3), b'"}', "utf-8", {}, "data"),  # closing quote starts a block
+        (encoded(BLOCK // 4 * 3 + 3), b'"}', "latin-1", {}, "data"),
+        (encoded(3 * BLOCK // 2) + b"\\n" + encoded(30), b'"}', "UTF-8", {}, None),
+        (encoded(200000)[:-1], b'"}', "utf-8", {}, None),  # not a whole base64 quantum
+        (encoded(200000), b"", "utf-8", {}, None),  # no closing quote: runs to the end of file
+        (CORRUPT_GZIP, b"", "utf-8", {"decompress": True}, None),  # a zlib error, then no end
+        (CORRUPT_GZIP, b'"}', "utf-8", {"decompress": True}, "zlib.error"),
+        (encoded(70000) + "é".encode() + encoded(90), b'"}', "utf-8", {}, None),
+        (encoded(65535 // 4 * 3) + b"A" + "é".encode() + encoded(9), b'"}', "utf-8", {}, None),
+        (encoded(100) + b"\xff", b'"}', "utf-8", {}, None),  # does not decode
+        (encoded(100) + "é".encode(), b'"}', "ascii", {}, None),
+        (base64.b64encode(gzip.compress(encoded(300000))), b'"}', "utf-8", {"decompress": True},
+         "data"),
+        (encoded(1000), b'"}', "utf-16-le", {}, "data"),
+    ],
+)
+def test_one_pass_route_matches_general_route(value, tail, encoding, flags, outcome):
+    data = ('{"log": "' + "x" * 70000 + '", "v": "').encode(encoding)
+    rest = value + tail
+    data += rest.decode("latin-1").encode(encoding) if encoding == "utf-16-le" else rest
+    one_pass = value_outcome(_StreamedDict, data, encoding, flags)
+    assert one_pass == value_outcome(GeneralRoute, data, encoding, flags)
+    if outcome == "data":
+        data = base64.b64decode(value)
+        assert one_pass == (gzip.decompress(data) if flags else data)
+    elif outcome:
+        assert one_pass[0].__module__ + "." + one_pass[0].__name__ == outcome
+    else:
+        assert one_pass is None
+
+
+def test_one_pass_route_only_for_own_methods():
+    calls = []
+
+    class Custom(_StreamedDict):
+        @classmethod
+        def _stream_between_strings(cls, file, string_from, string_to=None, *, start=0,
+                                    buffer_size=65536):
+            calls.append(start)
+            return super()._stream_between_strings(file, string_from, string_to, start=start,
+                                                   buffer_size=buffer_size)
+
+    data = b'{"v": "YWJj"}'
+    assert Custom(File.from_data(data)).get_value_as_file("v").getvalue_binary() == b"abc"
+    assert calls == [5]
+    d = _StreamedDict(File.from_data(data))
+    d.stream_dict_value = lambda key: iter(["ZGVm"])
+    assert d.get_value_as_file("v").getvalue_binary() == b"def"
+
+
+def altered(data, index, mask):
+    return data[:index] + bytes([data[index] ^ mask]) + data[index + 1:]
+
+
+GZIP_VALUE = gzip.compress(random.Random(2).randbytes(200000) + b"a" * 70000)
+
+
+@pytest.mark.parametrize(
+    "packed",
+    [GZIP_VALUE, GZIP_VALUE + b"junk", altered(GZIP_VALUE, -8, 1), altered(GZIP_VALUE, -1, 1),
+     altered(GZIP_VALUE, 3, 0x20), altered(GZIP_VALUE, 3, 0x02), altered(GZIP_VALUE, 2, 1),
+     altered(GZIP_VALUE, 100000, 0xff)],
+    ids=["whole", "trailing", "data check", "length check", "reserved flag", "header check",
+         "method", "corrupt data"],
+)
+def test_gzip_values_inflate_as_zlib_does(packed):
+    import zlib
+
+    try:
+        expected = zlib.decompressobj(16 + zlib.MAX_WBITS).decompress(packed)
+    except zlib.error as error:
+        with pytest.raises(zlib.error) as info:
+            value_file(base64.b64encode(packed).decode(), decompress=True)
+        assert str(info.value) == str(error)
+    else:
+        result = value_file(base64.b64encode(packed).decode(), decompress=True)
+        assert result.getvalue_binary() == expected
+
+
+def test_gzip_values_without_isal():
+    import subprocess
+    import sys
+
+    script = """
+import sys
+sys.modules["isal"] = None
+import base64, gzip, zlib
+from tarnel.core import File
+from tarnel.external.ostrel import _StreamedDict
+def value(packed):
+    text = '{"v": "' + base64.b64encode(packed).decode() + '"}'
+    return _StreamedDict(File.from_data(text.encode())).get_value_as_file("v", decompress=True)
+assert value(gzip.compress(b"abc" * 100000)).getvalue_binary() == b"abc" * 100000
+try:
+    value(b"not gzip data")
+except zlib.error as error:
+    print(error)
+"""
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    assert out.stdout == "Error -3 while decompressing data: incorrect header check\n"

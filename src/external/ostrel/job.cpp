@@ -303,7 +303,24 @@ nb::object decode_text(std::string_view data, nb::handle encoding) {
         PyUnicode_Decode(data.data(), static_cast<Py_ssize_t>(data.size()), name, nullptr));
 }
 
-constexpr Py_ssize_t copy_chunk = 59049; // 3**10: base64 of every full chunk needs no padding
+constexpr size_t copy_chunk = 59049; // 3**10: base64 of every full chunk needs no padding
+
+// The file read in chunks of copy_chunk bytes, each one passed to `take`; reused buffers where
+// the stream is one of io's own.
+template <typename Take> void read_chunks(const ByteStream& source, Take&& take) {
+    if (std::optional<BlockReader> reader = BlockReader::open(source.handle(), copy_chunk)) {
+        while (reader->refill(0) != 0)
+            take(reader->data());
+        return;
+    }
+    for (;;) {
+        nb::object chunk = source.read(static_cast<Py_ssize_t>(copy_chunk));
+        const std::string_view data = bytes_view(chunk);
+        if (data.empty())
+            return;
+        take(data);
+    }
+}
 
 nb::object write_file_content_to_file(Call& c) {
     auto [file_to, file_from, encoding, base64_encoding] = c.args<4>();
@@ -313,18 +330,14 @@ nb::object write_file_content_to_file(Call& c) {
     const Py_ssize_t position = source.tell();
     source.seek(0);
     std::string encoded;
-    for (;;) {
-        nb::object chunk = source.read(copy_chunk);
-        std::string_view data = bytes_view(chunk);
-        if (data.empty())
-            break;
+    read_chunks(source, [&](std::string_view data) {
         if (base64) {
             encoded.clear();
             base64_encode(data, encoded);
             data = encoded;
         }
         write(decode_text(data, encoding));
-    }
+    });
     source.seek(position);
     return nb::none();
 }

@@ -10,6 +10,13 @@ void body(Module& m) {
         m.import(name);
     m.state().keep(Kept::Binascii, m.import_hidden("binascii"));
     m.state().keep(Kept::Zlib, m.import_hidden("zlib"));
+    PyObject* isal = PyImport_ImportModule("isal.isal_zlib");
+    if (!isal) {
+        if (!PyErr_ExceptionMatches(PyExc_ImportError))
+            throw_pending();
+        PyErr_Clear();
+    }
+    m.state().keep(Kept::IsalZlib, isal ? nb::steal(isal) : nb::none());
     m.from_import("abc", {"ABC"});
     m.from_import("io", {"BytesIO", "SEEK_END"});
     m.from_import("typing", {"Any", "Optional", "Union", "Iterator", "IO", "cast", "AnyStr",

@@ -29,9 +29,18 @@ inline Name n_logger{"logger"};
 inline Name n_StreamedDict{"_StreamedDict"};
 inline Name n_get_file_body{"_get_file_body"};
 
-// The module state's slots: modules whose exception classes the codecs raise. binascii is not
-// bound in the namespace; zlib is, but its errors are the real module's whatever the name binds.
-enum class Kept { Binascii, Zlib };
+// The module state's slots: modules whose exception classes the codecs raise (binascii is not
+// bound in the namespace; zlib is, but its errors are the real module's whatever the name binds),
+// isal's inflater (None where the package is missing), and the _StreamedDict members that
+// get_value_as_file's one-pass route stands for.
+enum class Kept {
+    Binascii,
+    Zlib,
+    IsalZlib,
+    StreamDictValue,
+    StreamBetweenStrings,
+    FindWordPosition
+};
 
 inline constexpr const char* result_content_not_present =
     "result_content is None, first call .execute() before calling get_output()";

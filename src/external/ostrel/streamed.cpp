@@ -5,6 +5,9 @@
 #include "codec.h"
 #include "stream.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <optional>
 
 namespace tarnel::ostrel {
@@ -132,87 +135,331 @@ void append_characters(nb::handle text, std::string& out) {
     }
 }
 
-// Decodes base64 pieces of a value and writes their bytes, gunzipped when asked.
+// Decoded bytes gathered for one write: bytes objects this small come from the heap, not from
+// fresh pages of their own.
+constexpr size_t output_batch = 96 * 1024;
+
+// Thrown where isal's inflater refused a value: the value is decoded again with zlib, whose error
+// and text are the ones to report.
+struct IsalRefused {};
+
+inline Name n_decompress{"decompress"};
+inline Name n_eof{"eof"};
+inline Name n_unconsumed_tail{"unconsumed_tail"};
+
+// Decodes base64 pieces of a value and writes their bytes, gunzipped when asked, in batches. The
+// gzip stream goes through isal's inflater where it is installed and allowed, else zlib's.
 class PieceWriter {
   public:
-    PieceWriter(const ModuleState& state, nb::handle write, bool decompress)
-        : state_(state), write_(nb::borrow(write)) {
-        if (decompress)
-            gzip_.emplace();
-    }
+    PieceWriter(const ModuleState& state, nb::handle write, bool decompress, bool isal)
+        : state_(state), write_(nb::borrow(write)), decompress_(decompress),
+          isal_allowed_(isal && state.object(Kept::IsalZlib) != Py_None) {}
 
     void piece(std::string_view text) {
         if (text.find(non_ascii_mark) != std::string_view::npos)
             raise(nb::handle(PyExc_ValueError),
                   "string argument should contain only ASCII characters");
+        std::string& decoded = decompress_ ? decoded_ : output_;
         decoded_.clear();
-        const Base64Result result = base64_decode(text, decoded_);
+        const Base64Result result = base64_decode(text, decoded);
         if (result.status != Base64Status::Ok)
             raise_base64_error(state_, result);
-        if (!gzip_) {
-            emit(decoded_.data(), decoded_.size());
+        if (!decompress_) {
+            if (output_.size() >= output_batch)
+                flush();
             return;
         }
-        fed_ = fed_ || !decoded_.empty();
-        GzipDecoder::Error error{};
-        if (!gzip_->feed(decoded_, [this](const char* d, size_t n) { emit(d, n); }, error))
-            raise(nb::handle(state_.object(Kept::Zlib)).attr("error"), error.message);
+        if (decoded_.empty())
+            return;
+        fed_ = true;
+        if (!isal_.is_valid() && !gzip_)
+            choose_inflater();
+        if (isal_.is_valid())
+            inflate_with_isal();
+        else
+            inflate_with_zlib();
+    }
+
+    // Writes what is gathered.
+    void flush() {
+        if (output_.empty())
+            return;
+        write_(nb::bytes(output_.data(), output_.size()));
+        output_.clear();
     }
 
     // Some compressed bytes arrived but the gzip stream did not end.
-    bool gzip_unfinished() const { return gzip_ && fed_ && !gzip_->finished(); }
+    bool gzip_unfinished() const { return fed_ && !(gzip_ ? gzip_->finished() : isal_finished_); }
 
   private:
-    void emit(const char* data, size_t size) {
-        if (size)
-            write_(nb::bytes(data, size));
+    // isal accepts reserved gzip header flags that zlib refuses: such a stream goes to zlib.
+    void choose_inflater() {
+        const bool plain_header =
+            decoded_.size() >= 4 && (static_cast<unsigned char>(decoded_[3]) & 0xe0) == 0;
+        if (isal_allowed_ && plain_header)
+            isal_ = nb::handle(state_.object(Kept::IsalZlib)).attr("decompressobj")(16 + 15);
+        else
+            gzip_.emplace();
+    }
+
+    void inflate_with_zlib() {
+        GzipDecoder::Error error{};
+        if (!gzip_->feed(
+                decoded_,
+                [this](const char* data, size_t size) {
+                    output_.append(data, size);
+                    if (output_.size() >= output_batch)
+                        flush();
+                },
+                error))
+            raise(nb::handle(state_.object(Kept::Zlib)).attr("error"), error.message);
+    }
+
+    // Inflates in outputs of at most output_batch bytes, each written as isal returns it.
+    void inflate_with_isal() {
+        if (isal_finished_)
+            return; // input after the end of the first gzip member is ignored
+        nb::object input = checked(PyMemoryView_FromMemory(
+            decoded_.data(), static_cast<Py_ssize_t>(decoded_.size()), PyBUF_READ));
+        nb::object limit = nb::int_(output_batch);
+        try {
+            for (;;) {
+                nb::object out = isal_.attr(n_decompress)(input, limit);
+                const Py_ssize_t produced = PyBytes_GET_SIZE(out.ptr());
+                if (produced)
+                    write_(out);
+                isal_finished_ = truth(isal_.attr(n_eof));
+                if (isal_finished_ || static_cast<size_t>(produced) < output_batch)
+                    return;
+                input = isal_.attr(n_unconsumed_tail);
+            }
+        } catch (nb::python_error& e) {
+            if (e.matches(nb::handle(state_.object(Kept::IsalZlib)).attr("error")))
+                throw IsalRefused{};
+            throw;
+        }
     }
 
     const ModuleState& state_;
     nb::object write_;
+    bool decompress_;
+    bool isal_allowed_;
     std::optional<GzipDecoder> gzip_;
+    nb::object isal_;
+    bool isal_finished_ = false;
     std::string decoded_;
+    std::string output_;
     bool fed_ = false;
 };
 
 // Thrown as the cause of a failed decompression, reported through the log.
 struct TruncatedGzip {};
 
-nb::object get_value_as_file(Call& c) {
-    auto [self, key, decode_arg, decompress_arg] = c.args<4>();
-    const bool decompress = truth(decompress_arg);
-    const bool decode = truth(decode_arg) || decompress;
+// Cuts the characters of a value into the pieces decoded one at a time: whole pieces while the
+// value goes on, then what is left in ever smaller multiples of the base64 quantum.
+class PieceCutter {
+  public:
+    explicit PieceCutter(PieceWriter& pieces) : pieces_(pieces) {}
+
+    // The characters of one decoded chunk of the value.
+    void characters(nb::handle text) {
+        append_characters(text, pending_);
+        cut();
+    }
+
+    // ASCII bytes of the value, which are its characters: whole pieces decode where they lie.
+    void ascii(std::string_view bytes) {
+        if (!pending_.empty()) {
+            pending_.append(bytes);
+            cut();
+            return;
+        }
+        while (bytes.size() >= base64_piece) {
+            pieces_.piece(bytes.substr(0, base64_piece));
+            bytes.remove_prefix(base64_piece);
+        }
+        pending_.assign(bytes);
+    }
+
+    // The end of the value.
+    void finish() {
+        size_t offset = 0;
+        for (size_t size = base64_piece; size >= base64_quantum; size /= base64_quantum)
+            while (pending_.size() - offset >= size) {
+                pieces_.piece(std::string_view(pending_).substr(offset, size));
+                offset += size;
+            }
+        if (pending_.size() != offset)
+            raise(nb::handle(PyExc_ValueError), "Value could not be decoded with base64 properly");
+    }
+
+  private:
+    void cut() {
+        size_t offset = 0;
+        while (pending_.size() - offset >= base64_piece) {
+            pieces_.piece(std::string_view(pending_).substr(offset, base64_piece));
+            offset += base64_piece;
+        }
+        pending_.erase(0, offset);
+    }
+
+    PieceWriter& pieces_;
+    std::string pending_;
+};
+
+// Interned, as every name looked up on each call: see n_read.
+inline Name n_encoding{"encoding"};
+inline Name n_private_encoding{"_encoding"};
+inline Name n_file{"_file"};
+inline Name n_open_binary{"open_binary"};
+inline Name n_encode{"encode"};
+inline Name n_write{"write"};
+inline Name n_stream_dict_value{"stream_dict_value"};
+inline Name n_stream_between_strings{"_stream_between_strings"};
+inline Name n_find_word_position{"_find_word_position"};
+
+// Whether stream_dict_value and the methods it reaches through `self` are still the class's own:
+// bound by the class as this module made them, and not shadowed by the instance.
+bool own_value_methods(const ModuleState& state, nb::handle self) {
+    const std::pair<Kept, Name*> methods[] = {
+        {Kept::StreamDictValue, &n_stream_dict_value},
+        {Kept::StreamBetweenStrings, &n_stream_between_strings},
+        {Kept::FindWordPosition, &n_find_word_position},
+    };
+    PyObject** instance_dict = _PyObject_GetDictPtr(self.ptr());
+    for (const auto& [slot, name] : methods) {
+        if (_PyType_Lookup(Py_TYPE(self.ptr()), name->ptr()) != state.object(slot))
+            return false;
+        if (instance_dict && *instance_dict) {
+            if (PyDict_GetItemWithError(*instance_dict, name->ptr()))
+                return false;
+            if (PyErr_Occurred())
+                throw_pending();
+        }
+    }
+    return true;
+}
+
+// Encodings whose bytes below 0x80 are the ASCII characters and whose other bytes never decode
+// to one: a value's ASCII bytes are its characters and its closing quote is a quote byte.
+bool ascii_compatible(nb::handle encoding) {
+    if (!PyUnicode_CheckExact(encoding.ptr()) || !PyUnicode_IS_ASCII(encoding.ptr()))
+        return false;
+    std::string name(static_cast<const char*>(PyUnicode_DATA(encoding.ptr())),
+                     static_cast<size_t>(PyUnicode_GET_LENGTH(encoding.ptr())));
+    for (char& ch : name)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    static constexpr std::string_view names[] = {"utf-8",    "utf8",     "utf_8",   "ascii",
+                                                 "latin-1",  "latin1",   "latin_1", "iso-8859-1",
+                                                 "us-ascii", "iso8859-1"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+bool is_ascii(std::string_view bytes) {
+    // Eight bytes at a time: the high bits of all bytes gathered in one word.
+    uint64_t any = 0;
+    size_t index = 0;
+    for (; index + 8 <= bytes.size(); index += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + index, 8);
+        any |= word;
+    }
+    for (; index < bytes.size(); ++index)
+        any |= static_cast<unsigned char>(bytes[index]);
+    return (any & 0x8080808080808080u) == 0;
+}
+
+constexpr size_t value_block = 16 * static_cast<size_t>(default_buffer);
+
+// The own stream_dict_value's text of the value, cut into pieces while the closing quote is
+// searched for: one pass over the value. The file is read in blocks of whole chunks of the
+// general route's reads, so a chunk holding other than ASCII is decoded as there. As there, no
+// error of the decoding counts before the end of the value is found.
+void decode_in_one_pass(nb::handle self, nb::handle key, nb::handle encoding, PieceCutter& cutter) {
+    nb::object key_string =
+        (nb::str("\"") + nb::str(key) + nb::str("\":")).attr(n_encode)(encoding);
+    With stream(self.attr(n_file).attr(n_open_binary)());
+    const ByteStream file(stream.value());
+    const Py_ssize_t key_position = find_word_position(file, key_string, 0, default_buffer);
+    if (key_position == -1)
+        raise(nb::handle(PyExc_ValueError), "Could not find key " + to_string(key) + " in file");
+    nb::bytes quote("\"", 1);
+    const Py_ssize_t opening =
+        find_word_position(file, quote, key_position + length(key_string), default_buffer);
+    if (opening == -1)
+        raise_not_found(quote);
+    file.seek(opening + 1);
+    BlockReader reader = BlockReader::any(stream.value(), value_block);
+    const size_t chunk = static_cast<size_t>(default_buffer);
+    std::optional<nb::python_error> failure;
+    size_t keep = 0;
+    for (;;) {
+        const size_t read = reader.refill(keep);
+        const std::string_view block = reader.data();
+        const void* closing = std::memchr(block.data() + keep, '"', read);
+        const size_t end =
+            closing ? static_cast<size_t>(static_cast<const char*>(closing) - block.data())
+                    : block.size();
+        const size_t whole = closing ? end : end / chunk * chunk;
+        if (!failure) {
+            try {
+                for (size_t offset = 0; offset < whole; offset += chunk) {
+                    const std::string_view part =
+                        block.substr(offset, std::min(chunk, whole - offset));
+                    if (is_ascii(part))
+                        cutter.ascii(part);
+                    else
+                        cutter.characters(checked(
+                            PyUnicode_Decode(part.data(), static_cast<Py_ssize_t>(part.size()),
+                                             PyUnicode_AsUTF8(encoding.ptr()), nullptr)));
+                }
+            } catch (nb::python_error& e) {
+                failure.emplace(std::move(e));
+            }
+        }
+        if (closing)
+            break;
+        if (read == 0)
+            raise_not_found(quote);
+        keep = end - whole;
+    }
+    stream.exit();
+    if (failure)
+        throw std::move(*failure);
+}
+
+// get_value_as_file, with isal's inflater allowed or not.
+nb::object value_as_file(Call& c, nb::handle self, nb::handle key, bool decode, bool decompress,
+                         bool isal) {
     nb::object file = c.global(n_File)();
-    With writer(file.attr("open_binary")());
+    With writer(file.attr(n_open_binary)());
     try {
         try {
-            PieceWriter pieces(c.state(), writer.value().attr("write"), decompress);
-            nb::object chunks = self.attr("stream_dict_value")(key);
-            nb::object text_encoding = self.attr("encoding");
-            std::string pending;
-            size_t offset = 0;
-            for (nb::handle chunk : chunks) {
-                if (!decode) {
-                    writer.value().attr("write")(chunk.attr("encode")(text_encoding));
-                    continue;
+            const bool one_pass = decode && own_value_methods(c.state(), self);
+            // isal only where a second run repeats no overridden method.
+            PieceWriter pieces(c.state(), writer.value().attr(n_write), decompress,
+                               isal && one_pass);
+            PieceCutter cutter(pieces);
+            nb::object chunks;
+            if (!one_pass)
+                chunks = self.attr(n_stream_dict_value)(key);
+            nb::object text_encoding = self.attr(n_encoding);
+            nb::object encoding = one_pass ? self.attr(n_private_encoding) : nb::object();
+            if (one_pass && ascii_compatible(encoding)) {
+                decode_in_one_pass(self, key, encoding, cutter);
+            } else {
+                if (!chunks.is_valid())
+                    chunks = self.attr(n_stream_dict_value)(key);
+                for (nb::handle chunk : chunks) {
+                    if (decode)
+                        cutter.characters(chunk);
+                    else
+                        writer.value().attr("write")(chunk.attr("encode")(text_encoding));
                 }
-                append_characters(chunk, pending);
-                while (pending.size() - offset >= base64_piece) {
-                    pieces.piece(std::string_view(pending).substr(offset, base64_piece));
-                    offset += base64_piece;
-                }
-                pending.erase(0, offset);
-                offset = 0;
             }
             if (decode) {
-                for (size_t size = base64_piece; size >= base64_quantum; size /= base64_quantum)
-                    while (pending.size() - offset >= size) {
-                        pieces.piece(std::string_view(pending).substr(offset, size));
-                        offset += size;
-                    }
-                if (pending.size() != offset)
-                    raise(nb::handle(PyExc_ValueError),
-                          "Value could not be decoded with base64 properly");
+                cutter.finish();
+                pieces.flush();
                 if (pieces.gzip_unfinished())
                     throw TruncatedGzip{};
             }
@@ -232,6 +479,20 @@ nb::object get_value_as_file(Call& c) {
         log_error(c, "Value of key " + to_string(key) +
                          " could not be decompressed: the gzip stream is truncated");
         return nb::none();
+    } catch (IsalRefused&) {
+        writer.exit();
+        throw;
+    }
+}
+
+nb::object get_value_as_file(Call& c) {
+    auto [self, key, decode_arg, decompress_arg] = c.args<4>();
+    const bool decompress = truth(decompress_arg);
+    const bool decode = truth(decode_arg) || decompress;
+    try {
+        return value_as_file(c, self, key, decode, decompress, true);
+    } catch (IsalRefused&) {
+        return value_as_file(c, self, key, decode, decompress, false);
     }
 }
 
@@ -383,7 +644,12 @@ void bind_streamed_dict(Module& m) {
              " Finds the first occurrence of the literal word within the file and "
              "returns its absolute position: the start position is not subtracted "
              "from it. "});
-    cls.finish_and_bind();
+    nb::object klass = cls.finish_and_bind();
+    PyObject* members = reinterpret_cast<PyTypeObject*>(klass.ptr())->tp_dict;
+    m.state().keep(Kept::StreamDictValue, PyDict_GetItemString(members, "stream_dict_value"));
+    m.state().keep(Kept::StreamBetweenStrings,
+                   PyDict_GetItemString(members, "_stream_between_strings"));
+    m.state().keep(Kept::FindWordPosition, PyDict_GetItemString(members, "_find_word_position"));
 }
 
 } // namespace tarnel::ostrel
