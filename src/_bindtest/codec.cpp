@@ -2,6 +2,7 @@
 // with the standard library's.
 #include "binding/binding.h"
 #include "codec/base64.h"
+#include "codec/search.h"
 
 #include <string>
 
@@ -73,11 +74,19 @@ nb::object base64_decode(Call& c) {
     return nb::bytes(out.data(), out.size());
 }
 
+// The position of the first `word` in `data`, or -1.
+nb::object find_bytes(Call& c) {
+    auto [data, word, level] = c.args<3>();
+    const size_t at = codec::find_bytes(bytes_of(data), bytes_of(word), isa_of(level));
+    return nb::int_(at == std::string_view::npos ? -1 : static_cast<Py_ssize_t>(at));
+}
+
 void body(Module& m) {
     m.state().keep(Kept::Binascii, m.import_hidden("binascii"));
     m.function({"base64_levels", base64_levels});
     m.function({"base64_encode", base64_encode, {arg("data"), arg("level").def_none()}});
     m.function({"base64_decode", base64_decode, {arg("data"), arg("level").def_none()}});
+    m.function({"find_bytes", find_bytes, {arg("data"), arg("word"), arg("level").def_none()}});
 }
 
 const ModuleSpec definition{"tarnel._bindtest_codec", body};
