@@ -33,6 +33,7 @@ Name own_names[] = {
     Name{"calculate_intersection_extended_line_with_y"},
     Name{"calculate_intersection_extended_lines"},
     Name{"calculate_intersection_bounded_line_extended_line"},
+    Name{"Triangle"},
 };
 static_assert(std::size(own_names) == static_cast<size_t>(Own::transformable_init));
 

@@ -62,6 +62,7 @@ enum class Own : int {
     extended_line_with_y,
     extended_lines,
     bounded_line_extended_line,
+    Triangle,
     // Private: TransformableObject.__init__ as the class was made, which no module name binds.
     transformable_init,
 };

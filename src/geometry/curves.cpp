@@ -66,24 +66,6 @@ void bind_arc(Module& m) {
     cls.finish_and_bind();
 }
 
-void bind_triangle(Module& m) {
-    ClassBuilder cls(m, "Triangle", {},
-                     "A triangle created from three three-dimensional vertices.");
-    cls.method(todo("__init__",
-                    {self_(), arg("point1", Ann::expr("Point")), arg("point2", Ann::expr("Point")),
-                     arg("point3", Ann::expr("Point"))},
-                    Ann::unannotated(),
-                    ":param point1: first vertex.\n:param point2: second vertex.\n"
-                    ":param point3: third vertex.\n"))
-        .method(todo("area", {self_()}, Ann::float_(), "Area of the triangle."))
-        .property(todo("centroid", {self_()}, Ann::expr("Tuple[float, float, float]"),
-                       "Centroid (X, Y, Z) of the triangle."))
-        .property(todo("moment_of_inertia", {self_()}, Ann::expr("Tuple[float, float]"),
-                       "Moments of inertia (Ix, Iy), in the x-y plane only."))
-        .method(todo("__repr__", {self_()}, Ann::str()));
-    cls.finish_and_bind();
-}
-
 void bind_rd_wgs_converter(Module& m) {
     ClassBuilder cls(m, "RDWGSConverter", {},
                      "Translates latitude and longitude between WGS and RD.\n\n"
