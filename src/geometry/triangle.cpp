@@ -144,7 +144,8 @@ nb::object moment_of_inertia(Call& c) {
     nb::object rows = getattr(self, vertices_name);
     Vec3 v[3];
     if (PyFloat_CheckExact(surface.ptr()) && read_vertices(rows, v)) {
-        const kernels::Vec2 moments = kernels::triangle_moments(v, PyFloat_AS_DOUBLE(surface.ptr()));
+        const kernels::Vec2 moments =
+            kernels::triangle_moments(v, PyFloat_AS_DOUBLE(surface.ptr()));
         return nb::make_tuple(make_float(moments.x), make_float(moments.y));
     }
     nb::object xs[3], ys[3];
