@@ -48,11 +48,20 @@ bool read_vertices(nb::handle vertices, Vec3 (&out)[3]) {
     return true;
 }
 
-// vertices[i][axis] for the three rows, read through the objects' own indexing.
-void read_column(nb::handle vertices, Py_ssize_t axis, nb::object (&out)[3]) {
-    for (Py_ssize_t i = 0; i < 3; ++i)
-        out[i] = item(item(vertices, i), axis);
-}
+// vertices[0], vertices[1], vertices[2] and the column `axis` of these rows, read through the
+// objects' own indexing.
+struct Rows {
+    nb::object row[3];
+
+    explicit Rows(nb::handle vertices) {
+        for (Py_ssize_t i = 0; i < 3; ++i)
+            row[i] = item(vertices, i);
+    }
+    void column(Py_ssize_t axis, nb::object (&out)[3]) const {
+        for (Py_ssize_t i = 0; i < 3; ++i)
+            out[i] = item(row[i], axis);
+    }
+};
 
 // (a + b + c) / 3.0 through the values' own arithmetic.
 nb::object mean(const nb::object (&values)[3]) {
@@ -123,10 +132,11 @@ nb::object centroid(Call& c) {
         const Vec3 centre = kernels::triangle_centroid(v);
         return nb::make_tuple(make_float(centre.x), make_float(centre.y), make_float(centre.z));
     }
+    const Rows cells(rows);
     nb::object centre[3];
     for (Py_ssize_t axis = 0; axis < 3; ++axis) {
         nb::object column[3];
-        read_column(rows, axis, column);
+        cells.column(axis, column);
         centre[axis] = mean(column);
     }
     return nb::make_tuple(centre[0], centre[1], centre[2]);
@@ -148,9 +158,10 @@ nb::object moment_of_inertia(Call& c) {
             kernels::triangle_moments(v, PyFloat_AS_DOUBLE(surface.ptr()));
         return nb::make_tuple(make_float(moments.x), make_float(moments.y));
     }
+    const Rows cells(rows);
     nb::object xs[3], ys[3];
-    read_column(rows, 0, xs);
-    read_column(rows, 1, ys);
+    cells.column(0, xs);
+    cells.column(1, ys);
     nb::object about_x = moment(surface, ys);
     return nb::make_tuple(about_x, moment(surface, xs));
 }
