@@ -482,7 +482,6 @@ def test_composites_do_not_offer_their_children(cls):
 
 # Calls that pass the declared checks reach bodies that are not there yet.
 DECLARED_CALLS = [
-    (lambda: g.Arc((0, 0), (1, 0), (0, 1)), "Arc.__init__"),
     (lambda: g.Polygon([], surface_orientation=True), "Polygon.__init__"),
     (lambda: g.Polyline([], color=None), "Polyline.__init__"),
     (lambda: g.Triangle(g.Point(0, 0), g.Point(1, 0), g.Point(0, 1)), "Triangle.__init__"),
