@@ -207,17 +207,29 @@ nb::object spherical_about(nb::handle point, nb::handle origin) {
                           {{local_origin, origin}, {spherical, nb::bool_(true)}});
 }
 
+// An exact int that fits a C count; anything else is left to numpy's table.
+bool point_count(nb::handle num, size_t& out) {
+    if (!PyLong_CheckExact(num.ptr()))
+        return false;
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(num.ptr(), &overflow);
+    if (overflow != 0)
+        return false;
+    out = static_cast<size_t>(value);
+    return true;
+}
+
 nb::object discretize(Call& c) {
     auto [self, num] = c.args<2>();
     if (compare(num, nb::int_(2), Py_LT))
         raise(nb::handle(PyExc_ValueError), "Provides at least two points (start and end)");
     ArcPoints arc;
+    size_t count;
     std::vector<Vec3> sweep;
-    if (PyLong_CheckExact(num.ptr()) && fast(c, self, arc) &&
+    if (point_count(num, count) && fast(c, self, arc) &&
         c.state().holds({Own::cartesian_to_spherical, Own::spherical_to_cartesian}) &&
         kernels::discretize_arc(arc.centre, arc.start, arc.end,
-                                truth(getattr(self, short_arc_attr)),
-                                static_cast<size_t>(to_index(num)), sweep)) {
+                                truth(getattr(self, short_arc_attr)), count, sweep)) {
         nb::list points;
         for (const Vec3& p : sweep)
             points.append(new_point(c, p.x, p.y, p.z));
@@ -228,7 +240,7 @@ nb::object discretize(Call& c) {
     nb::object start_spherical = spherical_about(getattr(self, names::start_point), pc);
     nb::object end_spherical = spherical_about(getattr(self, names::end_point), pc);
     nb::object table = call(getattr(np, tile), {start_spherical, nb::make_tuple(num, 1)});
-    const size_t count = static_cast<size_t>(length(table));
+    count = static_cast<size_t>(length(table));
     const std::vector<double> azimuths = kernels::arc_azimuths(
         to_double(item(start_spherical, 2)), to_double(item(end_spherical, 2)),
         truth(getattr(self, short_arc_attr)), count);

@@ -325,3 +325,10 @@ def test_export_loads_back_with_the_placement_and_label():
     moved = g.trimesh.transform_points(path.vertices, matrix)
     placed = {tuple(float(v) for v in np.round(p, 6) + 0.0) for p in moved}
     assert placed == set(coordinates(arc.discretize(7), 6))
+
+
+def test_a_count_beyond_a_machine_integer_is_left_to_numpy(conversions):
+    with pytest.raises(Exception) as expected:
+        np.tile(np.zeros(3), (2 ** 70, 1))
+    with pytest.raises(expected.type, match=f"^{re.escape(str(expected.value))}$"):
+        Arc(*QUARTER).discretize(2 ** 70)
