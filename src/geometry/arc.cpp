@@ -59,11 +59,11 @@ double z_of(Call& c, nb::handle point) {
 }
 
 nb::object init(Call& c) {
-    auto [self, centre_point, start_point, end_point, short_arc, n_segments, color] = c.args<7>();
+    auto [self, centre_arg, start_arg, end_arg, short_arc_arg, n_segments_arg, color] = c.args<7>();
     init_base(c, self, Own::Arc);
-    nb::object centre = point_from(c, centre_point);
-    nb::object start = point_from(c, start_point);
-    nb::object end = point_from(c, end_point);
+    nb::object centre = point_from(c, centre_arg);
+    nb::object start = point_from(c, start_arg);
+    nb::object end = point_from(c, end_arg);
     if (!isclose(squared_distance(c, centre, start), squared_distance(c, centre, end)))
         raise(nb::handle(PyExc_ValueError),
               "Only circular arcs are possible. start_point and end-point should have the same "
@@ -71,13 +71,13 @@ nb::object init(Call& c) {
     for (nb::handle point : {centre, start, end})
         if (!isclose(z_of(c, point), 0.0))
             raise(nb::handle(PyExc_ValueError), "Arc can only be drawn in xy plane (z=0)");
-    if (compare(n_segments, nb::int_(1), Py_LT))
+    if (compare(n_segments_arg, nb::int_(1), Py_LT))
         raise(nb::handle(PyExc_ValueError), "Arc argument 'n_segments' should be larger than 0");
     setattr(self, orig_centre, centre);
     setattr(self, names::orig_start, start);
     setattr(self, names::orig_end, end);
-    setattr(self, short_arc_attr, short_arc);
-    setattr(self, n_segments_attr, n_segments);
+    setattr(self, short_arc_attr, short_arc_arg);
+    setattr(self, n_segments_attr, n_segments_arg);
     setattr(self, names::color, color);
     return nb::none();
 }
