@@ -19,6 +19,7 @@ Name own_names[] = {
     Name{"Group"},
     Name{"Revolve"},
     Name{"LineRevolve"},
+    Name{"Arc"},
     Name{"translation_matrix"},
     Name{"scaling_matrix"},
     Name{"rotation_matrix"},
@@ -34,6 +35,8 @@ Name own_names[] = {
     Name{"calculate_intersection_extended_lines"},
     Name{"calculate_intersection_bounded_line_extended_line"},
     Name{"Triangle"},
+    Name{"cartesian_to_spherical"},
+    Name{"spherical_to_cartesian"},
 };
 static_assert(std::size(own_names) == static_cast<size_t>(Own::transformable_init));
 
@@ -61,6 +64,10 @@ nb::object finish(Module& m, const record::RecordSpec& spec, Own which) {
 
 nb::object function(Module& m, const FunctionDef& def, Own which) {
     return m.own_function(def, which, own_name(which));
+}
+
+void keep_bound(Module& m, Own which) {
+    m.state().keep(which, get_item(m.globals(), own_name(which)), &own_name(which));
 }
 
 void raise_fault(Fault fault) {
@@ -131,26 +138,77 @@ bool read_point(Call& c, nb::handle p, Vec3& out) {
            read_float_attr(p, names::_z, out.z);
 }
 
-bool read_seg(Call& c, nb::handle line, Seg& out) {
-    if (type_of(line).ptr() != c.state().object(Own::Line))
+namespace {
+
+Name load_path{"load_path"}, colors{"colors"};
+
+// The attribute, or an invalid object when reading it fails for any reason.
+nb::object try_getattr(nb::handle obj, Name& name) {
+    nb::object value = nb::steal(PyObject_GetAttr(obj.ptr(), name.ptr()));
+    if (!value.is_valid())
+        PyErr_Clear();
+    return value;
+}
+
+} // namespace
+
+bool read_placed(Call& c, nb::handle obj, Own cls, std::initializer_list<Name*> stored, Vec3* out) {
+    constexpr int most = 3;
+    const int count = static_cast<int>(stored.size());
+    if (count > most || type_of(obj).ptr() != c.state().object(cls))
         return false;
-    nb::object attrs[3];
-    Name* const wanted[3] = {&names::transformation, &names::orig_start, &names::orig_end};
-    for (int i = 0; i < 3; ++i) {
-        attrs[i] = nb::steal(PyObject_GetAttr(line.ptr(), wanted[i]->ptr()));
-        if (!attrs[i].is_valid()) {
-            PyErr_Clear();
+    nb::object matrix = try_getattr(obj, names::transformation);
+    if (!matrix.is_valid())
+        return false;
+    nb::object points[most];
+    int i = 0;
+    for (Name* name : stored) {
+        points[i] = try_getattr(obj, *name);
+        if (!points[i].is_valid())
             return false;
-        }
+        ++i;
     }
-    const nb::object &t = attrs[0], &ps = attrs[1], &pe = attrs[2];
-    Vec3 stored[2], placed[2];
-    if (!read_point(c, ps, stored[0]) || !read_point(c, pe, stored[1]) ||
-        !arrays::place(t, stored, placed, 2))
+    Vec3 original[most];
+    for (i = 0; i < count; ++i)
+        if (!read_point(c, points[i], original[i]))
+            return false;
+    return arrays::place(matrix, original, out, count);
+}
+
+bool read_seg(Call& c, nb::handle line, Seg& out) {
+    Vec3 placed[2];
+    if (!read_placed(c, line, Own::Line, {&names::orig_start, &names::orig_end}, placed))
         return false;
     out.s = placed[0];
     out.e = placed[1];
     return true;
+}
+
+nb::object placed_point(Call& c, nb::handle self, Name& stored) {
+    nb::object matrix = getattr(self, names::transformation);
+    nb::object point = getattr(self, stored);
+    Vec3 original, placed;
+    if (read_point(c, point, original) && arrays::place(matrix, &original, &placed, 1))
+        return new_point(c, placed.x, placed.y, placed.z);
+    nb::list column;
+    column.append(getattr(point, names::x));
+    column.append(getattr(point, names::y));
+    column.append(getattr(point, names::z));
+    column.append(nb::int_(1));
+    nb::object r = call(getattr(c.global(names::np), names::dot), {matrix, column});
+    nb::object items[3];
+    for (int i = 0; i < 3; ++i)
+        items[i] = checked(PySequence_GetItem(r.ptr(), i));
+    return call(lookup(c, Own::Point), {items[0], items[1], items[2]});
+}
+
+nb::object coloured_path(Call& c, nb::handle vertices, nb::handle color) {
+    nb::object components = to_list(color);
+    checked_status(PyList_Append(components.ptr(), nb::int_(255).ptr()));
+    nb::list entity_colors;
+    entity_colors.append(to_tuple(components));
+    return call_kw(getattr(c.global(names::trimesh), load_path), {vertices},
+                   {{colors, entity_colors}});
 }
 
 namespace {

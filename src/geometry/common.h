@@ -48,6 +48,7 @@ enum class Own : int {
     Group,
     Revolve,
     LineRevolve,
+    Arc,
     translation_matrix,
     scaling_matrix,
     rotation_matrix,
@@ -63,6 +64,8 @@ enum class Own : int {
     extended_lines,
     bounded_line_extended_line,
     Triangle,
+    cartesian_to_spherical,
+    spherical_to_cartesian,
     // Private: TransformableObject.__init__ as the class was made, which no module name binds.
     transformable_init,
 };
@@ -76,6 +79,8 @@ nb::object finish(ClassBuilder& cls, Own which);
 nb::object finish(Module& m, const record::RecordSpec& spec, Own which);
 // Creates and binds a module function and keeps it as the own object of `which`.
 nb::object function(Module& m, const FunctionDef& def, Own which);
+// Keeps what the module name of `which` binds now as its own object.
+void keep_bound(Module& m, Own which);
 
 // Raises the interpreter's exception for a kernel fault.
 [[noreturn]] void raise_fault(Fault fault);
@@ -97,6 +102,11 @@ nb::object new_vector(Call& c, const Vec3& v);
 bool read_point(Call& c, nb::handle p, Vec3& out);
 // The placed end points of an instance of the module's own Line.
 bool read_seg(Call& c, nb::handle line, Seg& out);
+// The stored points `stored` (at most three) of an instance of the module's own class `cls`,
+// placed by its transformation, in order.
+bool read_placed(Call& c, nb::handle obj, Own cls, std::initializer_list<Name*> stored, Vec3* out);
+// The stored point `stored` of a placeable object, placed by its transformation, as a new Point.
+nb::object placed_point(Call& c, nb::handle self, Name& stored);
 // Three numbers from a tuple or list holding exactly floats or ints.
 bool read_numbers(nb::handle seq, double* out, Py_ssize_t n);
 
@@ -130,6 +140,9 @@ nb::object tolerant_equals(Call& c, Own cls, Name* const (&attrs)[3]);
 
 // Point(*obj) through the module's Point; exact Points and tuples skip the iteration.
 nb::object point_from(Call& c, nb::handle obj);
+
+// trimesh.load_path(vertices, colors=[(*color, 255)]): a line path in one colour.
+nb::object coloured_path(Call& c, nb::handle vertices, nb::handle color);
 
 // The annotation of the `_to_trimesh` members.
 inline Ann trimesh_geometry() {

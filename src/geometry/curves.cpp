@@ -4,68 +4,6 @@
 
 namespace tarnel::geometry {
 
-namespace {
-
-const Ann& point_like() {
-    static const Ann a = Ann::expr("Union[Point, Tuple[float, float, float]]");
-    return a;
-}
-
-} // namespace
-
-void bind_arc(Module& m) {
-    ClassBuilder cls(m, "Arc", {m.globals()["TransformableObject"]});
-    cls.method(todo("__init__",
-                    {self_(), arg("centre_point", point_like()), arg("start_point", point_like()),
-                     arg("end_point", point_like()), arg("short_arc", Ann::bool_()).def(true),
-                     kwonly("n_segments", Ann::int_()).def(30),
-                     kwonly("color", Ann::expr("Color")).def_expr("Color.black()")},
-                    Ann::unannotated(),
-                    "A circular arc of constant radius in the x-y plane.\n\n"
-                    ":param centre_point: centre point of the arc, in the x-y plane.\n"
-                    ":param start_point: start point, in the x-y plane, at the radius.\n"
-                    ":param end_point: end point, in the x-y plane, at the same radius.\n"
-                    ":param short_arc: True for an arc angle smaller than pi, False for one "
-                    "larger than pi; a clockwise rotation creates an outward surface.\n"
-                    ":param n_segments: number of discrete segments.\n"
-                    ":param color: visualisation colour.\n"))
-        .property(label("arc"))
-        .property(todo("radius", {self_()}, Ann::float_()))
-        .property(todo("centre_point", {self_()}, Ann::expr("Point")))
-        .property(todo("start_point", {self_()}, Ann::expr("Point")))
-        .property(todo("end_point", {self_()}, Ann::expr("Point")))
-        .property(todo("n_segments", {self_()}, Ann::int_()))
-        .property(todo("theta1_theta2", {self_()}, Ann::expr("Tuple[float, float]"),
-                       "Angles of the end point (theta1) and of the start point (theta2) with "
-                       "respect to the x-axis, in radians."))
-        .property(todo("theta1", {self_()}, Ann::float_(),
-                       "Angle of the end point with respect to the x-axis, in radians."))
-        .property(todo("theta2", {self_()}, Ann::float_(),
-                       "Angle of the start point with respect to the x-axis, in radians."))
-        .property(todo("short_arc", {self_()}, Ann::bool_()))
-        .property(todo("geometries", {self_()}, Ann::expr("Tuple[Point, Point, Point]"),
-                       "Internal (private for the documentation)."))
-        .property(todo("angle", {self_()}, Ann::float_(),
-                       "Absolute angle of the arc in radians: the difference between theta1 and "
-                       "theta2."))
-        .property(todo("length", {self_()}, Ann::float_(), "Arc length."))
-        .method(todo("discretize", {self_(), arg("num", Ann::int_()).def(2)},
-                     Ann::expr("List[Point]"),
-                     "A discrete representation of the arc as a list of points.\n\n"
-                     ":param num: number of points, larger than 1.\n"))
-        .method(todo("revolve",
-                     {self_(), kwonly("rotation_angle", Ann::float_()).def_none(),
-                      kwonly("material", Ann::expr("Material")).def_none(),
-                      starstar("kwargs", Ann::expr("Any"))},
-                     Ann::text_ref("ArcRevolve"),
-                     "The arc revolved about the global y-axis.\n\n"
-                     ":param rotation_angle: angle by the right-hand rule, the rotation starting "
-                     "in positive z-direction, in radians; a full turn (2 pi) when not given.\n"
-                     ":param material: optional material.\n"))
-        .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
-    cls.finish_and_bind();
-}
-
 void bind_rd_wgs_converter(Module& m) {
     ClassBuilder cls(m, "RDWGSConverter", {},
                      "Translates latitude and longitude between WGS and RD.\n\n"

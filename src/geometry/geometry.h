@@ -9,6 +9,9 @@ namespace tarnel::geometry {
 void init_transformable(Call& c, nb::handle self);
 // Whether TransformableObject.__init__ is still the module's own.
 bool transformable_init_is_own(Call& c);
+// super().__init__() in the constructor of the module's own class `cls`: without a Python
+// frame while that is TransformableObject's own initialisation.
+void init_base(Call& c, nb::handle self, Own cls);
 
 // trimesh.Scene(base_frame=uuid.uuid4().hex)
 nb::object new_scene(Call& c);

@@ -13,7 +13,7 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name nan_name{"nan"}, load_path{"load_path"}, colors{"colors"};
+Name nan_name{"nan"};
 
 // The fast path's view of self: its placed end points.
 bool fast(Call& c, nb::handle line, Seg& seg, Tol& tol) {
@@ -23,25 +23,6 @@ bool fast(Call& c, nb::handle line, Seg& seg, Tol& tol) {
 
 Vec3 delta(const Seg& l) {
     return {l.e.x - l.s.x, l.e.y - l.s.y, l.e.z - l.s.z};
-}
-
-nb::object placed(Call& c, Name& stored) {
-    auto [self] = c.args<1>();
-    nb::object matrix = getattr(self, names::transformation);
-    nb::object point = getattr(self, stored);
-    Vec3 original, placed_point;
-    if (read_point(c, point, original) && arrays::place(matrix, &original, &placed_point, 1))
-        return new_point(c, placed_point.x, placed_point.y, placed_point.z);
-    nb::list column;
-    column.append(getattr(point, names::x));
-    column.append(getattr(point, names::y));
-    column.append(getattr(point, names::z));
-    column.append(nb::int_(1));
-    nb::object r = call(getattr(c.global(names::np), names::dot), {matrix, column});
-    nb::object items[3];
-    for (int i = 0; i < 3; ++i)
-        items[i] = checked(PySequence_GetItem(r.ptr(), i));
-    return call(lookup(c, Own::Point), {items[0], items[1], items[2]});
 }
 
 bool points_equal(Call& c, nb::handle a, nb::handle b) {
@@ -55,11 +36,7 @@ bool points_equal(Call& c, nb::handle a, nb::handle b) {
 
 nb::object init(Call& c) {
     auto [self, start_point, end_point, color] = c.args<4>();
-    nb::handle line_cls = c.state().object(Own::Line);
-    if (type_of(self).is(line_cls) && transformable_init_is_own(c))
-        init_transformable(c, self);
-    else
-        call(super_attr(line_cls, self, names::init), {});
+    init_base(c, self, Own::Line);
     nb::object start = point_from(c, start_point);
     nb::object end = point_from(c, end_point);
     if (points_equal(c, start, end))
@@ -102,10 +79,12 @@ nb::object equals(Call& c) {
 }
 
 nb::object start_point(Call& c) {
-    return placed(c, names::orig_start);
+    auto [self] = c.args<1>();
+    return placed_point(c, self, names::orig_start);
 }
 nb::object end_point(Call& c) {
-    return placed(c, names::orig_end);
+    auto [self] = c.args<1>();
+    return placed_point(c, self, names::orig_end);
 }
 
 nb::object direction_of(nb::handle self, bool normalized) {
@@ -429,14 +408,10 @@ nb::object to_trimesh(Call& c) {
     auto [self] = c.args<1>();
     nb::object start = to_tuple(getattr(self, names::orig_start));
     nb::object end = to_tuple(getattr(self, names::orig_end));
-    nb::object components = to_list(getattr(self, names::color));
-    checked_status(PyList_Append(components.ptr(), nb::int_(255).ptr()));
     nb::list path;
     path.append(start);
     path.append(end);
-    nb::list entity_colors;
-    entity_colors.append(to_tuple(components));
-    return call_kw(getattr(c.global(names::trimesh), load_path), {path}, {{colors, entity_colors}});
+    return coloured_path(c, path, getattr(self, names::color));
 }
 
 } // namespace

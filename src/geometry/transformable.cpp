@@ -112,6 +112,14 @@ bool transformable_init_is_own(Call& c) {
     return f && f == state.object(Own::transformable_init);
 }
 
+void init_base(Call& c, nb::handle self, Own cls) {
+    nb::handle own = c.state().object(cls);
+    if (type_of(self).is(own) && transformable_init_is_own(c))
+        init_transformable(c, self);
+    else
+        call(super_attr(own, self, names::init), {});
+}
+
 void bind_transformable(Module& m) {
     ClassBuilder cls(m, "TransformableObject", {m.globals()["ABC"]});
     const Ann self_ann = Ann::text_ref("TransformableObject");

@@ -482,7 +482,6 @@ def test_composites_do_not_offer_their_children(cls):
 
 # Calls that pass the declared checks reach bodies that are not there yet.
 DECLARED_CALLS = [
-    (lambda: g.Arc((0, 0), (1, 0), (0, 1)), "Arc.__init__"),
     (lambda: g.Polygon([], surface_orientation=True), "Polygon.__init__"),
     (lambda: g.Polyline([], color=None), "Polyline.__init__"),
     (lambda: g.RDWGSConverter.from_rd_to_wgs((155000, 463000)), "RDWGSConverter.from_rd_to_wgs"),
