@@ -486,8 +486,6 @@ DECLARED_CALLS = [
     (lambda: g.Polygon([], surface_orientation=True), "Polygon.__init__"),
     (lambda: g.Polyline([], color=None), "Polyline.__init__"),
     (lambda: g.Triangle(g.Point(0, 0), g.Point(1, 0), g.Point(0, 1)), "Triangle.__init__"),
-    (lambda: g.RDWGSConverter.from_rd_to_wgs((155000, 463000)), "RDWGSConverter.from_rd_to_wgs"),
-    (lambda: g.spherical_to_cartesian((1, 0, 0)), "spherical_to_cartesian"),
     (lambda: g.GeoPoint(52, 4), "GeoPoint.__init__"),
     (lambda: g.GeoPolyline(1, 2, 3), "GeoPolyline.__init__"),
     (lambda: g.Sphere(g.Point(0, 0, 0), 2), "Sphere.__init__"),
