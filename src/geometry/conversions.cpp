@@ -90,8 +90,8 @@ nb::object float_array(Call& c, nb::handle a, nb::handle b, nb::handle third) {
 
 nb::object cartesian_to_cylindrical(Call& c) {
     auto [coordinates] = c.args<1>();
-    if (nb::object fast = fast_triple(coordinates, coordinates::cartesian_to_cylindrical, false,
-                                      square_limit))
+    if (nb::object fast =
+            fast_triple(coordinates, coordinates::cartesian_to_cylindrical, false, square_limit))
         return fast;
     nb::object xyz[3];
     unpack(coordinates, xyz, 3);
@@ -104,8 +104,8 @@ nb::object cartesian_to_cylindrical(Call& c) {
 
 nb::object cylindrical_to_cartesian(Call& c) {
     auto [coordinates] = c.args<1>();
-    if (nb::object fast = fast_triple(coordinates, coordinates::cylindrical_to_cartesian, false,
-                                      exact_limit))
+    if (nb::object fast =
+            fast_triple(coordinates, coordinates::cylindrical_to_cartesian, false, exact_limit))
         return fast;
     nb::object rpz[3];
     unpack(coordinates, rpz, 3);
@@ -116,8 +116,7 @@ nb::object cylindrical_to_cartesian(Call& c) {
 
 nb::object cartesian_to_spherical(Call& c) {
     auto [p] = c.args<1>();
-    if (nb::object fast =
-            fast_triple(p, coordinates::cartesian_to_spherical, true, square_limit))
+    if (nb::object fast = fast_triple(p, coordinates::cartesian_to_spherical, true, square_limit))
         return fast;
     nb::object sqrt = math_function(c, sqrt_name);
     nb::object sum = squared(item(p, 0));
@@ -134,8 +133,8 @@ nb::object cartesian_to_spherical(Call& c) {
 
 nb::object spherical_to_cartesian(Call& c) {
     auto [coordinates] = c.args<1>();
-    if (nb::object fast = fast_triple(coordinates, coordinates::spherical_to_cartesian, false,
-                                      exact_limit))
+    if (nb::object fast =
+            fast_triple(coordinates, coordinates::spherical_to_cartesian, false, exact_limit))
         return fast;
     nb::object rtp[3];
     unpack(coordinates, rtp, 3);
@@ -248,8 +247,8 @@ nb::object convert(Call& c, const Direction& direction) {
     nb::object offsets[2];
     for (int i = 0; i < 2; ++i) {
         nb::object value = item(coords, i);
-        offsets[i] =
-            multiply(scale, subtract(value, getattr(c.global(converter_name), *direction.origin[i])));
+        offsets[i] = multiply(
+            scale, subtract(value, getattr(c.global(converter_name), *direction.origin[i])));
     }
     nb::object results[2];
     for (int i = 0; i < 2; ++i) {
@@ -259,8 +258,9 @@ nb::object convert(Call& c, const Direction& direction) {
             nb::object scaled =
                 multiply(make_float(term.coefficient),
                          checked(PyNumber_Power(offsets[0].ptr(), p.ptr(), Py_None)));
-            total = add(total, multiply(scaled, checked(PyNumber_Power(offsets[1].ptr(), q.ptr(),
-                                                                         Py_None))));
+            total =
+                add(total,
+                    multiply(scaled, checked(PyNumber_Power(offsets[1].ptr(), q.ptr(), Py_None))));
         }
         nb::object base = getattr(c.global(converter_name), *direction.result_base[i]);
         results[i] = direction.to_degrees ? add(base, true_divide(total, make_float(3600.0)))
@@ -291,11 +291,15 @@ void bind_rd_wgs_converter(Module& m) {
         .attr("Y0", nb::int_(463000))
         .attr("phi0", nb::float_(52.1551744))
         .attr("lam0", nb::float_(5.38720621))
-        .static_method({"from_rd_to_wgs", from_rd_to_wgs, {posonly("coords", pair_ann)},
+        .static_method({"from_rd_to_wgs",
+                        from_rd_to_wgs,
+                        {posonly("coords", pair_ann)},
                         Ann::expr("List[float]"),
                         "Converts RD coordinates (x, y) to WGS coordinates [latitude, "
                         "longitude]."})
-        .static_method({"from_wgs_to_rd", from_wgs_to_rd, {posonly("coords", pair_ann)},
+        .static_method({"from_wgs_to_rd",
+                        from_wgs_to_rd,
+                        {posonly("coords", pair_ann)},
                         Ann::expr("List[float]"),
                         "Converts WGS coordinates (latitude, longitude) to RD coordinates "
                         "[x, y]."});
@@ -305,21 +309,29 @@ void bind_rd_wgs_converter(Module& m) {
 void bind_coordinate_conversions(Module& m) {
     const Ann triple = Ann::expr("Tuple[float, float, float]");
     const Ann array = Ann::expr("np.ndarray");
-    m.function({"spherical_to_cartesian", spherical_to_cartesian,
-                {posonly("spherical_coordinates", triple)}, array,
+    m.function({"spherical_to_cartesian",
+                spherical_to_cartesian,
+                {posonly("spherical_coordinates", triple)},
+                array,
                 "Spherical coordinates (r, theta, phi) in the ISO (physics) convention to "
                 "Cartesian coordinates (x, y, z)."});
-    m.function({"cartesian_to_spherical", cartesian_to_spherical,
-                {posonly("cartesian_coordinates", triple)}, array,
+    m.function({"cartesian_to_spherical",
+                cartesian_to_spherical,
+                {posonly("cartesian_coordinates", triple)},
+                array,
                 "Cartesian coordinates (x, y, z) to spherical coordinates (r, theta, phi) in "
                 "the ISO (physics) convention."});
-    m.function({"cylindrical_to_cartesian", cylindrical_to_cartesian,
-                {posonly("cylindrical_coordinates", triple)}, array,
+    m.function({"cylindrical_to_cartesian",
+                cylindrical_to_cartesian,
+                {posonly("cylindrical_coordinates", triple)},
+                array,
                 "Cylindrical coordinates (rho, phi, z) in the ISO convention, with the "
                 "Cartesian x-y plane as reference plane and the z-axis as cylinder axis, to "
                 "Cartesian coordinates (x, y, z)."});
-    m.function({"cartesian_to_cylindrical", cartesian_to_cylindrical,
-                {posonly("cartesian_coordinates", triple)}, array,
+    m.function({"cartesian_to_cylindrical",
+                cartesian_to_cylindrical,
+                {posonly("cartesian_coordinates", triple)},
+                array,
                 "Cartesian coordinates (x, y, z) to cylindrical coordinates (rho, phi, z), "
                 "phi between -pi and +pi."});
 }

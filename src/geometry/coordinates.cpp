@@ -41,14 +41,21 @@ constexpr Term y_terms[] = {
     {0, 1, 0.433},      {2, 2, -6.439},   {1, 1, -0.032}, {0, 4, 0.092},    {1, 4, -0.054},
 };
 
-// The terms added one by one from 0.0, each as (coefficient * first ** p) * second ** q.
-double sum(std::span<const Term> terms, double first, double second, Fault& fault) {
-    double total = 0.0;
-    for (const Term& term : terms) {
-        const double a = kernels::power(first, term.p, fault);
-        const double b = kernels::power(second, term.q, fault);
-        total += term.coefficient * a * b;
+// The powers 0 to 5 of an offset, the exponents the series use. The interpreter computes each
+// term's powers afresh; pow is a function of its arguments, so computing them once is the same.
+struct Powers {
+    double of[6];
+    Powers(double base, Fault& fault) {
+        for (int exponent = 0; exponent < 6; ++exponent)
+            of[exponent] = kernels::power(base, exponent, fault);
     }
+};
+
+// The terms added one by one from 0.0, each as (coefficient * first ** p) * second ** q.
+double sum(std::span<const Term> terms, const Powers& first, const Powers& second) {
+    double total = 0.0;
+    for (const Term& term : terms)
+        total += term.coefficient * first.of[term.p] * second.of[term.q];
     return total;
 }
 
@@ -99,8 +106,9 @@ bool rd_to_wgs(const double rd[2], const Reference& ref, double out[2]) {
     Fault fault = Fault::None;
     const double dx = 1e-5 * (rd[0] - ref.x0);
     const double dy = 1e-5 * (rd[1] - ref.y0);
-    out[0] = ref.phi0 + sum(latitude_series, dx, dy, fault) / 3600.0;
-    out[1] = ref.lam0 + sum(longitude_series, dx, dy, fault) / 3600.0;
+    const Powers first(dx, fault), second(dy, fault);
+    out[0] = ref.phi0 + sum(latitude_series, first, second) / 3600.0;
+    out[1] = ref.lam0 + sum(longitude_series, first, second) / 3600.0;
     return accepted(rd, 2, out, 2, fault);
 }
 
@@ -108,8 +116,9 @@ bool wgs_to_rd(const double wgs[2], const Reference& ref, double out[2]) {
     Fault fault = Fault::None;
     const double dphi = 0.36 * (wgs[0] - ref.phi0);
     const double dlam = 0.36 * (wgs[1] - ref.lam0);
-    out[0] = sum(x_series, dphi, dlam, fault) + ref.x0;
-    out[1] = sum(y_series, dphi, dlam, fault) + ref.y0;
+    const Powers first(dphi, fault), second(dlam, fault);
+    out[0] = sum(x_series, first, second) + ref.x0;
+    out[1] = sum(y_series, first, second) + ref.y0;
     return accepted(wgs, 2, out, 2, fault);
 }
 
