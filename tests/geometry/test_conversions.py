@@ -110,11 +110,15 @@ def test_argument_forms(argument):
     assert as_list(g.cartesian_to_cylindrical(iter((3, 4, 12)))) == [5.0, math.atan2(4, 3), 12.0]
 
 
+TOO_FEW = "not enough values to unpack (expected 3, got 2)"
+TOO_MANY = "too many values to unpack (expected 3)"
+OVERFLOW = "(34, 'Numerical result out of range')"
+
 FAILURES = [
-    (g.cartesian_to_cylindrical, (1, 2), ValueError, "not enough values to unpack (expected 3, got 2)"),
-    (g.cartesian_to_cylindrical, (1, 2, 3, 4), ValueError, "too many values to unpack (expected 3)"),
-    (g.cylindrical_to_cartesian, [1, 2], ValueError, "not enough values to unpack (expected 3, got 2)"),
-    (g.spherical_to_cartesian, np.zeros(4), ValueError, "too many values to unpack (expected 3)"),
+    (g.cartesian_to_cylindrical, (1, 2), ValueError, TOO_FEW),
+    (g.cartesian_to_cylindrical, (1, 2, 3, 4), ValueError, TOO_MANY),
+    (g.cylindrical_to_cartesian, [1, 2], ValueError, TOO_FEW),
+    (g.spherical_to_cartesian, np.zeros(4), ValueError, TOO_MANY),
     (g.spherical_to_cartesian, 5, TypeError, "cannot unpack non-iterable int object"),
     (g.cartesian_to_spherical, (1, 2), IndexError, "tuple index out of range"),
     (g.cartesian_to_spherical, [1, 2], IndexError, "list index out of range"),
@@ -125,8 +129,8 @@ FAILURES = [
      "unsupported operand type(s) for ** or pow(): 'str' and 'int'"),
     (g.cylindrical_to_cartesian, (1, "0", 3), TypeError, "must be real number, not str"),
     (g.spherical_to_cartesian, (1, 0, None), TypeError, "must be real number, not NoneType"),
-    (g.cartesian_to_cylindrical, (1e200, 0, 0), OverflowError, "(34, 'Numerical result out of range')"),
-    (g.cartesian_to_spherical, (0, 0, 1e300), OverflowError, "(34, 'Numerical result out of range')"),
+    (g.cartesian_to_cylindrical, (1e200, 0, 0), OverflowError, OVERFLOW),
+    (g.cartesian_to_spherical, (0, 0, 1e300), OverflowError, OVERFLOW),
 ]
 
 
@@ -145,7 +149,7 @@ def test_spherical_origin_of_an_array_is_undefined():
 
 def test_results_equal_the_formulas_bit_for_bit():
     rng = random.Random(7)
-    triples = [(rng.uniform(-50, 50), rng.uniform(-50, 50), rng.uniform(-50, 50)) for _ in range(3000)]
+    triples = [tuple(rng.uniform(-50, 50) for _ in range(3)) for _ in range(3000)]
     triples += [(rng.randint(-9, 9), rng.randint(-9, 9), rng.randint(1, 9)) for _ in range(200)]
     # Integers beyond 2**26 square exactly in the interpreter, not in doubles.
     triples += [(2**40 + 1, 3, 2**30 + 7), (-(2**60), 2**53 + 1, 5), (1e-160, 3e-161, 2e-160)]
@@ -171,7 +175,8 @@ def test_there_and_back():
 
 
 def test_local_spherical_coordinates_go_through_the_module_name(monkeypatch):
-    assert as_list(Point(0, 0, 5).get_local_coordinates((0, 0, 0), spherical=True)) == [5.0, 0.0, 0.0]
+    local = Point(0, 0, 5).get_local_coordinates((0, 0, 0), spherical=True)
+    assert as_list(local) == [5.0, 0.0, 0.0]
     seen = []
     monkeypatch.setattr(g, "cartesian_to_spherical", lambda p: seen.append(p.tolist()) or "patched")
     assert Point(1, 2, 3).get_local_coordinates(Point(1, 1, 1), spherical=True) == "patched"
@@ -298,8 +303,7 @@ RD_FAILURES = [
      "'<' not supported between instances of 'str' and 'int'"),
     (RDWGSConverter.from_wgs_to_rd, (52, None), TypeError,
      "'<' not supported between instances of 'NoneType' and 'float'"),
-    (RDWGSConverter.from_rd_to_wgs, (1e300, 463000), OverflowError,
-     "(34, 'Numerical result out of range')"),
+    (RDWGSConverter.from_rd_to_wgs, (1e300, 463000), OverflowError, OVERFLOW),
 ]
 
 
