@@ -7,6 +7,7 @@ import math
 import random
 import time
 import uuid
+import warnings
 
 import numpy as np
 
@@ -203,6 +204,35 @@ def calculate_intersection_bounded_lines(line1, line2, inclusive=True):
     raise ValueError
 
 
+class RDWGSConverter:
+    X0, Y0, phi0, lam0 = 155000, 463000, 52.1551744, 5.38720621
+    Kp = [0, 2, 0, 2, 0, 2, 1, 4, 2, 4, 1]
+    Kq = [1, 0, 2, 1, 3, 2, 0, 0, 3, 1, 1]
+    Kpq = [3235.65389, -32.58297, -0.2475, -0.84978, -0.0655, -0.01709, -0.00738, 0.0053,
+           -0.00039, 0.00033, -0.00012]
+    Lp = [1, 1, 1, 3, 1, 3, 0, 3, 1, 0, 2, 5]
+    Lq = [0, 1, 2, 0, 3, 1, 1, 2, 4, 2, 0, 0]
+    Lpq = [5260.52916, 105.94684, 2.45656, -0.81885, 0.05594, -0.05607, 0.01199, -0.00256,
+           0.00128, 0.00022, -0.00022, 0.00026]
+
+    @staticmethod
+    def from_rd_to_wgs(coords):
+        if coords[0] < -7000 or coords[0] > 300000:
+            warnings.warn("The given x-coordinate lies outside of the RD coordinate system bounds.")
+        if coords[1] < 289000 or coords[1] > 629000:
+            warnings.warn("The given y-coordinate lies outside of the RD coordinate system bounds.")
+        c = RDWGSConverter
+        dX = 1e-5 * (coords[0] - c.X0)
+        dY = 1e-5 * (coords[1] - c.Y0)
+        latitude = 0.0
+        for p, q, k in zip(c.Kp, c.Kq, c.Kpq):
+            latitude += k * dX**p * dY**q
+        longitude = 0.0
+        for p, q, k in zip(c.Lp, c.Lq, c.Lpq):
+            longitude += k * dX**p * dY**q
+        return [c.phi0 + latitude / 3600.0, c.lam0 + longitude / 3600.0]
+
+
 def direct_export(segments, group_matrix):
     """The same node tree built with trimesh directly: a group node with one path per line."""
     scene = trimesh.Scene(base_frame=uuid.uuid4().hex)
@@ -311,6 +341,19 @@ def main():
     compare("100,000 translation_matrix + rotation_matrix",
             matrices(kit.translation_matrix, kit.rotation_matrix),
             matrices(translation_matrix, rotation_matrix), repeat=3, goal=3)
+
+    rd_points = [(rng.uniform(-7000, 300000), rng.uniform(289000, 629000)) for _ in range(n)]
+    assert all(kit.RDWGSConverter.from_rd_to_wgs(p) == RDWGSConverter.from_rd_to_wgs(p)
+               for p in rd_points)
+
+    def rd_to_wgs(convert):
+        def run():
+            for p in rd_points:
+                convert(p)
+        return run
+
+    compare("100,000 RDWGSConverter.from_rd_to_wgs", rd_to_wgs(kit.RDWGSConverter.from_rd_to_wgs),
+            rd_to_wgs(RDWGSConverter.from_rd_to_wgs), repeat=3, goal=3)
 
     count = 5000
     segment_ends = [((rng.uniform(0, 9), rng.uniform(0, 9), 0.0), (rng.uniform(0, 9), rng.uniform(0, 9), 1.0))

@@ -39,6 +39,23 @@ double* data(nb::handle arr) {
     return static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr.ptr())));
 }
 
+bool read_vector(nb::handle obj, double* out, Py_ssize_t n, bool longer) {
+    if (!PyArray_CheckExact(obj.ptr()))
+        return false;
+    auto* arr = reinterpret_cast<PyArrayObject*>(obj.ptr());
+    if (PyArray_NDIM(arr) != 1 || PyArray_TYPE(arr) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(arr) ||
+        !PyArray_ISALIGNED(arr))
+        return false;
+    const npy_intp count = PyArray_DIM(arr, 0);
+    if (count < n || (count > n && !longer))
+        return false;
+    const char* base = static_cast<const char*>(PyArray_DATA(arr));
+    const npy_intp stride = PyArray_STRIDE(arr, 0);
+    for (Py_ssize_t i = 0; i < n; ++i)
+        out[i] = *reinterpret_cast<const double*>(base + i * stride);
+    return true;
+}
+
 bool read_matrix4(nb::handle obj, double out[16]) {
     if (!PyArray_Check(obj.ptr()))
         return false;

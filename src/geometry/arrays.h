@@ -19,6 +19,10 @@ nb::object matrix(const double* data, Py_ssize_t rows, Py_ssize_t cols);
 // The buffer of a C-contiguous float64 array made by vector() or matrix().
 double* data(nb::handle arr);
 
+// The first `n` items of a one-dimensional float64 array that has exactly `n` items, or at least
+// `n` when `longer` is true; false for anything else.
+bool read_vector(nb::handle obj, double* out, Py_ssize_t n, bool longer);
+
 // Reads a float64 array of shape (4, 4), in any memory layout; false for anything else.
 bool read_matrix4(nb::handle obj, double out[16]);
 

@@ -66,10 +66,6 @@ nb::object function(Module& m, const FunctionDef& def, Own which) {
     return m.own_function(def, which, own_name(which));
 }
 
-void keep_bound(Module& m, Own which) {
-    m.state().keep(which, get_item(m.globals(), own_name(which)), &own_name(which));
-}
-
 void raise_fault(Fault fault) {
     switch (fault) {
     case Fault::ZeroDivision:

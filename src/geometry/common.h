@@ -79,8 +79,6 @@ nb::object finish(ClassBuilder& cls, Own which);
 nb::object finish(Module& m, const record::RecordSpec& spec, Own which);
 // Creates and binds a module function and keeps it as the own object of `which`.
 nb::object function(Module& m, const FunctionDef& def, Own which);
-// Keeps what the module name of `which` binds now as its own object.
-void keep_bound(Module& m, Own which);
 
 // Raises the interpreter's exception for a kernel fault.
 [[noreturn]] void raise_fault(Fault fault);

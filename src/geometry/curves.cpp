@@ -1,51 +1,8 @@
-// Declarations of the curves, planar shapes, coordinate conversions and geographic shapes:
-// signatures, defaults and documentation; their behaviour is a later part of the module.
+// Declarations of the polylines, polygons and geographic shapes: signatures, defaults and
+// documentation; their behaviour is a later part of the module.
 #include "geometry.h"
 
 namespace tarnel::geometry {
-
-void bind_rd_wgs_converter(Module& m) {
-    ClassBuilder cls(m, "RDWGSConverter", {},
-                     "Translates latitude and longitude between WGS and RD.\n\n"
-                     "RD is a Cartesian system in metres that civil engineering uses for locations "
-                     "in the Netherlands. Its origin lies in France, so that over the whole of the "
-                     "Netherlands both x and y are positive and y is always larger than x. RD is "
-                     "valid for x from -7000 to 300000 and y from 289000 to 629000.");
-    cls.attr("X0", nb::int_(155000))
-        .attr("Y0", nb::int_(463000))
-        .attr("phi0", nb::float_(52.1551744))
-        .attr("lam0", nb::float_(5.38720621))
-        .static_method(todo("from_rd_to_wgs", {posonly("coords", Ann::expr("Tuple[float, float]"))},
-                            Ann::expr("List[float]"),
-                            "Converts RD coordinates (x, y) to WGS coordinates [latitude, "
-                            "longitude]."))
-        .static_method(todo("from_wgs_to_rd", {posonly("coords", Ann::expr("Tuple[float, float]"))},
-                            Ann::expr("List[float]"),
-                            "Converts WGS coordinates (latitude, longitude) to RD coordinates "
-                            "[x, y]."));
-    cls.finish_and_bind();
-}
-
-void bind_coordinate_conversions(Module& m) {
-    const Ann triple = Ann::expr("Tuple[float, float, float]");
-    m.function(todo("spherical_to_cartesian", {posonly("spherical_coordinates", triple)},
-                    Ann::expr("np.ndarray"),
-                    "Spherical coordinates (r, theta, phi) in the ISO (physics) convention to "
-                    "Cartesian coordinates (x, y, z)."));
-    m.function(todo("cartesian_to_spherical", {posonly("cartesian_coordinates", triple)},
-                    Ann::expr("np.ndarray"),
-                    "Cartesian coordinates (x, y, z) to spherical coordinates (r, theta, phi) in "
-                    "the ISO (physics) convention."));
-    m.function(todo("cylindrical_to_cartesian", {posonly("cylindrical_coordinates", triple)},
-                    Ann::expr("np.ndarray"),
-                    "Cylindrical coordinates (rho, phi, z) in the ISO convention, with the "
-                    "Cartesian x-y plane as reference plane and the z-axis as cylinder axis, to "
-                    "Cartesian coordinates (x, y, z)."));
-    m.function(todo("cartesian_to_cylindrical", {posonly("cartesian_coordinates", triple)},
-                    Ann::expr("np.ndarray"),
-                    "Cartesian coordinates (x, y, z) to cylindrical coordinates (rho, phi, z), "
-                    "phi between -pi and +pi."));
-}
 
 void bind_circumference_is_clockwise(Module& m) {
     m.function(todo("circumference_is_clockwise",

@@ -45,6 +45,20 @@ double square(double x, Fault& fault) {
     return r;
 }
 
+double power(double base, int exponent, Fault& fault) {
+    if (exponent == 0)
+        return 1.0;
+    // The interpreter raises the absolute value and restores the sign for an odd exponent.
+    const bool negative = base < 0.0;
+    const double absolute = negative ? -base : base;
+    double r = absolute == 1.0 ? 1.0 : libm_pow(absolute, static_cast<double>(exponent));
+    if (std::isinf(r) && std::isfinite(base))
+        fault = Fault::Overflow;
+    if (negative && exponent % 2 != 0)
+        r = -r;
+    return r;
+}
+
 double magnitude(const Vec3& v, Fault& fault) {
     const double sq = square(v.x, fault) + square(v.y, fault) + square(v.z, fault);
     return std::sqrt(sq);

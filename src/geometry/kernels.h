@@ -34,6 +34,9 @@ enum class Fault { None, ZeroDivision, NullVector, Overflow, Unequal };
 
 // x ** 2 as the interpreter's float power computes it; Overflow when a finite x overflows.
 double square(double x, Fault& fault);
+// base ** exponent for an integer exponent of at least 0, as the interpreter's float power
+// computes it; Overflow when a finite base overflows.
+double power(double base, int exponent, Fault& fault);
 // sqrt(x**2 + y**2 + z**2), added from the left.
 double magnitude(const Vec3& v, Fault& fault);
 // The vector divided by its magnitude; NullVector for a zero magnitude.

@@ -45,8 +45,6 @@ void body(Module& m) {
     bind_cartesian_axes(m);
     bind_rd_wgs_converter(m);
     bind_coordinate_conversions(m);
-    keep_bound(m, Own::cartesian_to_spherical);
-    keep_bound(m, Own::spherical_to_cartesian);
     bind_extrusions(m);
     bind_coplanarity(m);
     bind_convert_points_for_lathe(m);

@@ -484,8 +484,6 @@ def test_composites_do_not_offer_their_children(cls):
 DECLARED_CALLS = [
     (lambda: g.Polygon([], surface_orientation=True), "Polygon.__init__"),
     (lambda: g.Polyline([], color=None), "Polyline.__init__"),
-    (lambda: g.RDWGSConverter.from_rd_to_wgs((155000, 463000)), "RDWGSConverter.from_rd_to_wgs"),
-    (lambda: g.spherical_to_cartesian((1, 0, 0)), "spherical_to_cartesian"),
     (lambda: g.GeoPoint(52, 4), "GeoPoint.__init__"),
     (lambda: g.GeoPolyline(1, 2, 3), "GeoPolyline.__init__"),
     (lambda: g.Sphere(g.Point(0, 0, 0), 2), "Sphere.__init__"),
