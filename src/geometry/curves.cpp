@@ -1,4 +1,4 @@
-// Declarations of the polylines, polygons and geographic shapes: signatures, defaults and
+// Declarations of the polylines and polygons: signatures, defaults and
 // documentation; their behaviour is a later part of the module.
 #include "geometry.h"
 
@@ -164,55 +164,6 @@ void bind_polyline(Module& m) {
                             self_ann))
         .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
     cls.finish_and_bind();
-}
-
-void bind_geographic(Module& m) {
-    const Ann any = Ann::expr("Any");
-    const Ann points = Ann::expr("List['GeoPoint']");
-    ClassBuilder point(m, "GeoPoint", {},
-                       "A geographical point on the Earth's surface, given by a latitude and "
-                       "longitude pair.\n\n"
-                       "Applications create it directly or receive it in parameter sets from a "
-                       "GeoPointField.");
-    point
-        .method(todo("__init__", {self_(), arg("lat", Ann::float_()), arg("lon", Ann::float_())},
-                     Ann::unannotated(),
-                     ":param lat: latitude, between -90 and 90 degrees.\n"
-                     ":param lon: longitude, between -180 and 180 degrees.\n"))
-        .method(todo("__eq__", {self_(), arg("other", any)}, Ann::bool_()))
-        .method(todo("__repr__", {self_()}, Ann::str()))
-        .class_method(todo("from_rd", {cls_(), arg("coords", Ann::expr("Tuple[float, float]"))},
-                           Ann::text_ref("GeoPoint"), "A point from RD coordinates (x, y)."))
-        .property(todo("rd", {self_()}, Ann::expr("Tuple[float, float]"),
-                       "The RD representation (x, y) of the point."));
-    point.finish_and_bind();
-
-    ClassBuilder polyline(m, "GeoPolyline", {},
-                          "A geographical polyline on the Earth's surface, described by a list of "
-                          "GeoPoints.\n\n"
-                          "Applications create it directly or receive it from a "
-                          "GeoPolylineField.");
-    polyline
-        .method(todo("__init__", {self_(), star("points", Ann::expr("GeoPoint"))},
-                     Ann::unannotated(), ":param points: at least two points.\n"))
-        .method(todo("__eq__", {self_(), arg("other", any)}, Ann::bool_()))
-        .method(todo("__repr__", {self_()}, Ann::str()))
-        .property(todo("points", {self_()}, points));
-    polyline.finish_and_bind();
-
-    ClassBuilder polygon(m, "GeoPolygon", {},
-                         "A geographical polygon on the Earth's surface, described by a list of "
-                         "GeoPoints.\n\n"
-                         "Applications create it directly or receive it from a GeoPolygonField.");
-    polygon
-        .method(todo("__init__", {self_(), star("points", Ann::expr("GeoPoint"))},
-                     Ann::unannotated(),
-                     ":param points: at least three points; the polygon is closed automatically, "
-                     "so the start point need not be added at the end.\n"))
-        .method(todo("__eq__", {self_(), arg("other", any)}, Ann::bool_()))
-        .method(todo("__repr__", {self_()}, Ann::str()))
-        .property(todo("points", {self_()}, points));
-    polygon.finish_and_bind();
 }
 
 } // namespace tarnel::geometry
