@@ -1,4 +1,4 @@
-// Declarations of the polylines and polygons: signatures, defaults and
+// Declarations of the polylines, polygons and geographic shapes: signatures, defaults and
 // documentation; their behaviour is a later part of the module.
 #include "geometry.h"
 

@@ -18,7 +18,8 @@ Name lat{"lat"}, lon{"lon"}, points_attr{"_points"}, points_name{"points"},
 nb::object check_range(Call& c) {
     auto [self, latitude, longitude] = c.args<3>();
     if (std::fabs(float_value(latitude)) > 90.0)
-        raise(nb::handle(PyExc_ValueError), "GeoPoint latitude should be between -90 and 90 degrees");
+        raise(nb::handle(PyExc_ValueError),
+              "GeoPoint latitude should be between -90 and 90 degrees");
     if (std::fabs(float_value(longitude)) > 180.0)
         raise(nb::handle(PyExc_ValueError),
               "GeoPoint longitude should be between -180 and 180 degrees");
