@@ -59,7 +59,9 @@ nb::object from_rd(Call& c) {
 
 nb::object rd(Call& c) {
     auto [self] = c.args<1>();
-    nb::object wgs = checked(PyTuple_Pack(2, getattr(self, lat).ptr(), getattr(self, lon).ptr()));
+    nb::object latitude = getattr(self, lat);
+    nb::object longitude = getattr(self, lon);
+    nb::object wgs = checked(PyTuple_Pack(2, latitude.ptr(), longitude.ptr()));
     nb::object pair[2];
     unpack(call_method(c.global(converter), to_rd, {wgs}), pair, 2);
     return checked(PyTuple_Pack(2, pair[0].ptr(), pair[1].ptr()));
