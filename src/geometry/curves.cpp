@@ -1,5 +1,5 @@
-// Declarations of the polylines, polygons and geographic shapes: signatures, defaults and
-// documentation; their behaviour is a later part of the module.
+// Declarations of the polylines and polygons: signatures, defaults and documentation; their
+// behaviour is a later part of the module.
 #include "geometry.h"
 
 namespace tarnel::geometry {
