@@ -37,6 +37,7 @@ Name own_names[] = {
     Name{"Triangle"},
     Name{"cartesian_to_spherical"},
     Name{"spherical_to_cartesian"},
+    Name{"Polyline"},
 };
 static_assert(std::size(own_names) == static_cast<size_t>(Own::transformable_init));
 

@@ -66,6 +66,7 @@ enum class Own : int {
     Triangle,
     cartesian_to_spherical,
     spherical_to_cartesian,
+    Polyline,
     // Private: TransformableObject.__init__ as the class was made, which no module name binds.
     transformable_init,
 };
