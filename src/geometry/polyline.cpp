@@ -287,8 +287,8 @@ nb::object from_lines(Call& c) {
     while (nb::object line = next_item(iterator)) {
         if (index == 0) {
             points.append(getattr(line, names::start_point));
-        } else if (!truth(rich_compare(item(points, -1), getattr(line, names::start_point),
-                                       Py_EQ))) {
+        } else if (!truth(
+                       rich_compare(item(points, -1), getattr(line, names::start_point), Py_EQ))) {
             raise(nb::handle(PyExc_ValueError),
                   "Start point of line " + std::to_string(index) +
                       " does not coincide with end point of previous line.");
@@ -316,31 +316,42 @@ void bind_polyline(Module& m) {
     const Ann coordinate = Ann::expr("Optional[float]");
     const Ann point = Ann::expr("Point");
     ClassBuilder cls(m, "Polyline", {m.globals()["TransformableObject"]});
-    cls.method({"__init__", init,
-                    {self_(), arg("points", Ann::expr("List[Point]")),
-                     kwonly("color", Ann::expr("Color")).def_expr("Color.black()")},
-                    Ann::unannotated(),
-                    "A polyline made of straight line segments.\n\n"
-                    "It is immutable: every operation that changes a polyline returns a changed "
-                    "copy. The points may contain duplicates; the `lines` of the polyline leave "
-                    "out the zero-length segments between them.\n\n"
-                    ":param points: the points of the polyline.\n"
-                    ":param color: visualisation colour.\n"})
+    cls.method({"__init__",
+                init,
+                {self_(), arg("points", Ann::expr("List[Point]")),
+                 kwonly("color", Ann::expr("Color")).def_expr("Color.black()")},
+                Ann::unannotated(),
+                "A polyline made of straight line segments.\n\n"
+                "It is immutable: every operation that changes a polyline returns a changed "
+                "copy. The points may contain duplicates; the `lines` of the polyline leave "
+                "out the zero-length segments between them.\n\n"
+                ":param points: the points of the polyline.\n"
+                ":param color: visualisation colour.\n"})
         .property(label("polyline"))
         .property({"points", points, {self_()}, Ann::expr("List[Point]")})
-        .class_method(
-            {"_deserialize", deserialize, {cls_(), arg("points", Ann::expr("List[dict]"))}, self_ann})
-        .class_method({"from_lines", from_lines, {cls_(), arg("lines", Ann::expr("Sequence[Line]"))},
-                           self_ann,
-                           "A polyline from lines; the end of each line must coincide with the "
-                           "start of the next."})
-        .method({"is_equal_to", is_equal_to, {self_(), arg("other", self_ann)}, Ann::bool_(),
-                     "Whether all points of this polyline coincide with those of the other."})
+        .class_method({"_deserialize",
+                       deserialize,
+                       {cls_(), arg("points", Ann::expr("List[dict]"))},
+                       self_ann})
+        .class_method({"from_lines",
+                       from_lines,
+                       {cls_(), arg("lines", Ann::expr("Sequence[Line]"))},
+                       self_ann,
+                       "A polyline from lines; the end of each line must coincide with the "
+                       "start of the next."})
+        .method({"is_equal_to",
+                 is_equal_to,
+                 {self_(), arg("other", self_ann)},
+                 Ann::bool_(),
+                 "Whether all points of this polyline coincide with those of the other."})
         .property({"start_point", start_point, {self_()}, point, "The first point."})
         .property({"end_point", end_point, {self_()}, point, "The last point."})
-        .property({"lines", lines, {self_()}, Ann::expr("List[Line]"),
-                       "The lines connecting the points, skipping those between coincident "
-                       "points."})
+        .property({"lines",
+                   lines,
+                   {self_()},
+                   Ann::expr("List[Line]"),
+                   "The lines connecting the points, skipping those between coincident "
+                   "points."})
         .property({"x_min", x_min, {self_()}, coordinate, "The lowest x-coordinate present."})
         .property({"x_max", x_max, {self_()}, coordinate, "The highest x-coordinate present."})
         .property({"y_min", y_min, {self_()}, coordinate, "The lowest y-coordinate present."})
@@ -348,18 +359,28 @@ void bind_polyline(Module& m) {
         .property({"z_min", z_min, {self_()}, coordinate, "The lowest z-coordinate present."})
         .property({"z_max", z_max, {self_()}, coordinate, "The highest z-coordinate present."})
         .method({"get_reversed_polyline", get_reversed_polyline, {self_()}, self_ann})
-        .method({"serialize", serialize, {self_()}, Ann::expr("List[dict]"),
-                     "One mapping of the x- and y-coordinate per point, ready for JSON."})
-        .method({"filter_duplicate_points", filter_duplicate_points, {self_()}, self_ann,
-                     "A new polyline without the second of two coinciding consecutive points."})
-        .method({"is_monotonic_ascending_x", is_monotonic_ascending_x, {self_(), arg("strict", Ann::bool_()).def(true)},
-                     Ann::bool_(),
-                     ":param strict: False to accept equal x-coordinates of neighbouring "
-                     "points.\n"})
-        .method({"is_monotonic_ascending_y", is_monotonic_ascending_y, {self_(), arg("strict", Ann::bool_()).def(true)},
-                     Ann::bool_(),
-                     ":param strict: False to accept equal y-coordinates of neighbouring "
-                     "points.\n"})
+        .method({"serialize",
+                 serialize,
+                 {self_()},
+                 Ann::expr("List[dict]"),
+                 "One mapping of the x- and y-coordinate per point, ready for JSON."})
+        .method({"filter_duplicate_points",
+                 filter_duplicate_points,
+                 {self_()},
+                 self_ann,
+                 "A new polyline without the second of two coinciding consecutive points."})
+        .method({"is_monotonic_ascending_x",
+                 is_monotonic_ascending_x,
+                 {self_(), arg("strict", Ann::bool_()).def(true)},
+                 Ann::bool_(),
+                 ":param strict: False to accept equal x-coordinates of neighbouring "
+                 "points.\n"})
+        .method({"is_monotonic_ascending_y",
+                 is_monotonic_ascending_y,
+                 {self_(), arg("strict", Ann::bool_()).def(true)},
+                 Ann::bool_(),
+                 ":param strict: False to accept equal y-coordinates of neighbouring "
+                 "points.\n"})
         .method(todo("intersections_with_polyline", {self_(), arg("other_polyline", self_ann)},
                      Ann::expr("List[Point]"), "The intersections, ordered along this polyline."))
         .method(todo("intersections_with_x_location", {self_(), arg("x", Ann::float_())},

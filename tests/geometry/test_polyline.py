@@ -2,7 +2,7 @@
 
 import io
 import json
-import math
+import re
 import struct
 
 import numpy as np
@@ -276,3 +276,13 @@ LATER = [
 def test_later_members_are_placeholders(use):
     with pytest.raises(NotImplementedError, match=r"^Polyline\.\w+ is not implemented yet$"):
         use(Polyline([P0, P1]))
+
+
+@pytest.mark.parametrize("item", [(1, 2), (1, 2, 3, 4), ("a", 1, 2)])
+def test_unusable_items_fail_with_the_matrix_product(cls, item):
+    with pytest.raises(Exception) as expected:
+        np.identity(4).dot((*item, 1))
+    polyline = cls([item])
+    for read in (lambda: polyline.points, lambda: polyline.x_min, polyline.serialize):
+        with pytest.raises(expected.type, match=f"^{re.escape(str(expected.value))}$"):
+            read()
