@@ -12,20 +12,11 @@ bytes at a time as the job-content copy does.
 import argparse
 import binascii
 import os
-import time
 
 import tarnel._bindtest_codec as codec
+from timing import best
 
 MB = 1 << 20
-
-
-def best_seconds(run, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def each(code, pieces):
@@ -54,7 +45,7 @@ def main():
         assert decode(text) == data and encode(data) == text
         runs = [lambda: decode(text), lambda: encode(data), lambda: each(decode, text_pieces),
                 lambda: each(encode, data_pieces)]
-        rates = [len(text) / 1e6 / best_seconds(run, args.repeat) for run in runs]
+        rates = [len(text) / 1e6 / best(run, args.repeat) for run in runs]
         print(f"{name:10}" + "".join(f" {rate:8.0f}" for rate in rates))
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@ Run with the package installed:  python bench/geometry_bench.py
 
 import math
 import random
-import time
 import uuid
 import warnings
 
@@ -14,6 +13,7 @@ import numpy as np
 import tarnel.geometry as kit
 from tarnel._vendor import trimesh
 from tarnel.core import ISCLOSE_ATOL, ISCLOSE_RTOL, Color
+from timing import best, compare
 
 # --- The reference: the same behaviour written plainly in Python -----------------------------
 
@@ -244,29 +244,6 @@ def direct_export(segments, group_matrix):
         scene.add_geometry(path, node_name=name, geom_name=name, parent_node_name=group,
                            transform=np.identity(4), metadata={"tarnel-name": "line"})
     return trimesh.exchange.gltf.export_glb(scene)
-
-
-# --- Timing ------------------------------------------------------------------------------------
-
-
-def best(run, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
-def compare(title, kit_run, reference_run, repeat=5, goal=None):
-    t_kit, t_ref = best(kit_run, repeat), best(reference_run, repeat)
-    ratio = t_ref / t_kit
-    verdict = ""
-    if goal is not None:
-        verdict = " (goal: at least %.1fx)" % goal
-    print(f"{title:58s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
-          f"speed-up {ratio:5.2f}x{verdict}")
-    return ratio
 
 
 def main():

@@ -10,9 +10,9 @@ Run:  python bench/records_bench.py
 import abc
 import enum
 import random
-import time
 
 import tarnel._bindtest_records as rec
+from timing import compare
 
 # --- The reference: the same behaviour written plainly in Python -----------------------------
 
@@ -74,24 +74,6 @@ class Layer(Item):
         return out
 
 
-# --- Timing ------------------------------------------------------------------------------------
-
-
-def best(run, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
-def compare(title, kit_run, reference_run, goal, repeat=7):
-    t_kit, t_ref = best(kit_run, repeat), best(reference_run, repeat)
-    print(f"{title:44s} kit {t_kit * 1e3:8.1f} ms   reference {t_ref * 1e3:8.1f} ms   "
-          f"speed-up {t_ref / t_kit:5.2f}x (goal: at least {goal:.1f}x)")
-
-
 def main():
     rng = random.Random(7)
     n = 100_000
@@ -115,7 +97,8 @@ def main():
         assert k._serialize()["Layer"] == r._serialize()["Layer"]
         assert list(k._serialize()["Layer"]) == list(r._serialize()["Layer"])
 
-    compare("100,000 constructions of a six-field record", build(rec.Layer), build(Layer), 1.2)
+    compare("100,000 constructions of a six-field record", build(rec.Layer), build(Layer),
+            repeat=7, goal=1.2, width=44)
 
     def serialize(objects):
         def run():
@@ -124,7 +107,7 @@ def main():
         return run
 
     compare("100,000 _serialize() of the same records", serialize(kit_made), serialize(ref_made),
-            5.0)
+            repeat=7, goal=5.0, width=44)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ constexpr Serializer item_wire{
     .keys = {{"object_id", "_object_id"}, {"name", "_name"}},
     .hook = "_serialize_properties",
 };
-constexpr RecordSpec item{
+constexpr RecordTable item{
     .name = "Item",
     .bases = {"ABC"},
     .init = &item_init,
@@ -66,7 +66,7 @@ constexpr Serializer layer_wire{
              {"shade", "_shade", Wire::EnumValue},
              {"items", "_items", Wire::AsStored, Container::List, When::Truthy}},
 };
-constexpr RecordSpec layer{
+constexpr RecordTable layer{
     .name = "Layer",
     .bases = {"Item"},
     .enums = {&shade},
@@ -87,7 +87,7 @@ constexpr Constructor marked_init{
                .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}},
               store("_shades", value_of("shades"))},
 };
-constexpr RecordSpec marked{
+constexpr RecordTable marked{
     .name = "Marked",
     .bases = {"Layer"},
     .init = &marked_init,
@@ -107,7 +107,7 @@ constexpr Constructor selection_init{
               store("_objects", value_of("objects"))},
 };
 constexpr Serializer selection_wire{.keys = {{"objects", "_objects"}}};
-constexpr RecordSpec selection{
+constexpr RecordTable selection{
     .name = "Selection",
     .bases = {"Item"},
     .enums = {&shade}, // the same template as Layer's: a class of its own
@@ -121,7 +121,7 @@ constexpr Constructor abstract_init{
                .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}}},
     .abstract = true,
 };
-constexpr RecordSpec abstract_item{
+constexpr RecordTable abstract_item{
     .name = "AbstractItem",
     .bases = {"Item"},
     .doc = "An abstract intermediate class.",
@@ -179,7 +179,7 @@ constexpr Constructor coord_init{
     .decorators = {"_renamed_argument_deprecation('old', 'new', 87)"},
 };
 constexpr Serializer coord_wire{.keys = {{"x", "x"}, {"y", "y"}, {"z", "z"}, {"unit", "_unit"}}};
-constexpr RecordSpec coord{
+constexpr RecordTable coord{
     .name = "Coord",
     .doc = "A coordinate triple.",
     .init = &coord_init,
@@ -204,8 +204,8 @@ void body(Module& m) {
     m.from_import("itertools", {"count"});
     m.from_import("core", {"_renamed_argument_deprecation"}, 1);
     m.bind("_counter", m.globals()["count"](1));
-    for (const RecordSpec* spec : {&item, &layer, &marked, &selection, &abstract_item, &coord})
-        make_record(m, *spec);
+    for (const RecordTable* table : {&item, &layer, &marked, &selection, &abstract_item, &coord})
+        make_record(m, *table);
 }
 
 const ModuleSpec definition{"tarnel._bindtest_records", body, text_style};

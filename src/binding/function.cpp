@@ -578,8 +578,6 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
             sig->converted.push_back(static_cast<uint16_t>(index));
         else if (info.check != Check::None)
             sig->tested.push_back(static_cast<uint16_t>(index));
-        if (info.check != Check::None)
-            sig->has_checks = true;
         nb::object ann = stored_annotation(p.ann, style, globals, eval_locals);
         if (ann.is_valid())
             annotations[info.name] = ann;

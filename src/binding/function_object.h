@@ -16,11 +16,11 @@ struct Signature {
     std::vector<ParamInfo> params;
     Py_ssize_t n_positional = 0; // positional-only and positional-or-keyword parameters
     Py_ssize_t n_posonly = 0;
-    Py_ssize_t varargs = -1; // index of *args, or -1
-    Py_ssize_t varkw = -1;   // index of **kwargs, or -1
-    bool has_checks = false;
+    Py_ssize_t varargs = -1;         // index of *args, or -1
+    Py_ssize_t varkw = -1;           // index of **kwargs, or -1
     std::vector<uint16_t> converted; // parameters converted to float on entry, in order
     std::vector<uint16_t> tested;    // parameters tested for an exact type, in order
+    bool has_checks() const { return !converted.empty() || !tested.empty(); }
     Check result_check = Check::None;
     std::string result_name;
 

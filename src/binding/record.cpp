@@ -404,20 +404,20 @@ nb::object run_serializer(Call& c) {
 
 class Maker {
   public:
-    Maker(Module& m, const RecordSpec& spec) : m_(m), spec_(spec) {}
+    Maker(Module& m, const RecordTable& table) : m_(m), table_(table) {}
 
     nb::object make() {
         std::vector<nb::object> bases;
-        for (const char* base : spec_.bases)
+        for (const char* base : table_.bases)
             bases.push_back(module_name(base));
         std::vector<nb::handle> handles(bases.begin(), bases.end());
-        nb::object metaclass = spec_.metaclass ? module_name(spec_.metaclass) : nb::object();
-        ClassBuilder cls(m_, spec_.name, handles, spec_.doc, metaclass);
-        for (const Enumeration* e : spec_.enums)
+        nb::object metaclass = table_.metaclass ? module_name(table_.metaclass) : nb::object();
+        ClassBuilder cls(m_, table_.name, handles, table_.doc, metaclass);
+        for (const Enumeration* e : table_.enums)
             add_enum(cls, *e);
-        if (spec_.init)
-            add_init(cls, *spec_.init);
-        for (const Member& member : spec_.members)
+        if (table_.init)
+            add_init(cls, *table_.init);
+        for (const Member& member : table_.members)
             add_member(cls, member);
         nb::object made = cls.finish_and_bind();
         for (nb::handle data : owned_)
@@ -440,10 +440,11 @@ class Maker {
     }
 
     void add_enum(ClassBuilder& cls, const Enumeration& e) {
-        EnumSpec spec{e.name, {}, e.doc};
+        EnumSpec definition{e.name, {}, e.doc};
         for (const EnumMember& member : e.members)
-            spec.members.emplace_back(member.name, checked(PyLong_FromLongLong(member.value)));
-        nested_enum(cls, spec);
+            definition.members.emplace_back(member.name,
+                                            checked(PyLong_FromLongLong(member.value)));
+        nested_enum(cls, definition);
     }
 
     static size_t param_index(std::initializer_list<Param> params, const char* name) {
@@ -621,7 +622,7 @@ class Maker {
     }
 
     Module& m_;
-    const RecordSpec& spec_;
+    const RecordTable& table_;
     std::vector<nb::object> owned_; // data lists that receive the class once it exists
     nb::object abstractmethod_, enum_value_;
 };
@@ -632,8 +633,8 @@ FunctionDef constant_getter(const char* name, nb::handle value, Ann ret) {
     return {name, constant_get, {self_()}, ret, nullptr, nb::borrow(value)};
 }
 
-nb::object make_record(Module& m, const RecordSpec& spec) {
-    return Maker(m, spec).make();
+nb::object make_record(Module& m, const RecordTable& table) {
+    return Maker(m, table).make();
 }
 
 } // namespace tarnel::binding::record

@@ -189,7 +189,7 @@ struct Enumeration {
     const char* doc = nullptr;
 };
 
-struct RecordSpec {
+struct RecordTable {
     const char* name;
     std::initializer_list<const char*> bases = {}; // module names, looked up when made
     const char* doc = nullptr;
@@ -203,7 +203,7 @@ struct RecordSpec {
 // ClassBuilder: returns `value` itself.
 FunctionDef constant_getter(const char* name, nb::handle value, Ann ret);
 
-// Makes the class of `spec` and binds it in the module namespace; returns it.
-nb::object make_record(Module& m, const RecordSpec& spec);
+// Makes the class of `table` and binds it in the module namespace; returns it.
+nb::object make_record(Module& m, const RecordTable& table);
 
 } // namespace tarnel::binding::record

@@ -107,7 +107,7 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
     if (!kwnames && nargs == npos && static_cast<size_t>(npos) == sig.params.size()) {
         for (Py_ssize_t i = 0; i < nargs; ++i)
             values[i] = Py_NewRef(args[i]);
-        return !sig.has_checks || apply_checks(sig, values);
+        return !sig.has_checks() || apply_checks(sig, values);
     }
     if (nargs > npos && sig.varargs < 0) {
         raise_argtuple_invalid(name, exact, min_pos, npos, nargs);
@@ -193,7 +193,7 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
         if (!values[i])
             values[i] = Py_NewRef(PyTuple_GET_ITEM(fn->defaults, ndefaults - npos + i));
 
-    return !sig.has_checks || apply_checks(sig, values);
+    return !sig.has_checks() || apply_checks(sig, values);
 }
 
 } // namespace tarnel::binding

@@ -57,8 +57,8 @@ nb::object finish(ClassBuilder& cls, Own which) {
     return obj;
 }
 
-nb::object finish(Module& m, const record::RecordSpec& spec, Own which) {
-    nb::object obj = make_record(m, spec);
+nb::object finish(Module& m, const record::RecordTable& table, Own which) {
+    nb::object obj = make_record(m, table);
     m.state().keep(which, obj, &own_name(which));
     return obj;
 }

@@ -77,7 +77,7 @@ nb::object lookup(Call& c, Own which);
 // Binds a class built by `cls` and keeps it as the own object of `which`; returns it.
 nb::object finish(ClassBuilder& cls, Own which);
 // Makes and binds the class of a record table and keeps it as the own object of `which`.
-nb::object finish(Module& m, const record::RecordSpec& spec, Own which);
+nb::object finish(Module& m, const record::RecordTable& table, Own which);
 // Creates and binds a module function and keeps it as the own object of `which`.
 nb::object function(Module& m, const FunctionDef& def, Own which);
 

@@ -136,7 +136,7 @@ constexpr Constructor point_init{
            ":param lon: longitude, between -180 and 180 degrees.\n",
 };
 
-constexpr RecordSpec point{
+constexpr RecordTable point{
     .name = "GeoPoint",
     .doc = "A geographical point on the Earth's surface, given by a latitude and longitude "
            "pair.\n\n"
@@ -191,7 +191,7 @@ constexpr Member shape_repr_row{.kind = Member::Kind::Method,
                                 .ret = Ann::str()};
 constexpr Member points_row = hook_property("points", points, point_list);
 
-constexpr RecordSpec polyline_spec{
+constexpr RecordTable polyline_spec{
     .name = "GeoPolyline",
     .doc = "A geographical polyline on the Earth's surface, described by a list of GeoPoints.\n\n"
            "Applications create it directly or receive it from a GeoPolylineField.",
@@ -199,7 +199,7 @@ constexpr RecordSpec polyline_spec{
     .members = {shape_eq<polyline>, shape_repr_row<polyline>, points_row},
 };
 
-constexpr RecordSpec polygon_spec{
+constexpr RecordTable polygon_spec{
     .name = "GeoPolygon",
     .doc = "A geographical polygon on the Earth's surface, described by a list of GeoPoints.\n\n"
            "Applications create it directly or receive it from a GeoPolygonField.",

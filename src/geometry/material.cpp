@@ -71,7 +71,7 @@ constexpr Constructor material_init{
                    "_removed_argument_deprecation('threejs_type', 4, 87)"},
 };
 
-constexpr RecordSpec material{
+constexpr RecordTable material{
     .name = "Material",
     .init = &material_init,
     .members = {{.kind = Member::Kind::Method,

@@ -90,7 +90,7 @@ constexpr Constructor point_init{
            ":raises TypeError: for a None coordinate.\n",
 };
 
-constexpr RecordSpec point{
+constexpr RecordTable point{
     .name = "Point",
     .doc = "A point given by the three-dimensional coordinates X, Y and Z; the basis of\n"
            "many structural two- and three-dimensional objects.\n\n"

@@ -190,7 +190,7 @@ constexpr Constructor triangle_init{
            ":param point3: third vertex.\n",
 };
 
-constexpr RecordSpec triangle{
+constexpr RecordTable triangle{
     .name = "Triangle",
     .doc = "A triangle created from three three-dimensional vertices.",
     .init = &triangle_init,

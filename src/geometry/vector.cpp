@@ -144,7 +144,7 @@ constexpr Constructor vector_init{
            ":param z: Z-coordinate, 0 when not given.\n",
 };
 
-constexpr RecordSpec vector{
+constexpr RecordTable vector{
     .name = "Vector",
     .doc = "A three-dimensional vector in space.\n\n"
            "Supports negation, addition, subtraction, multiplication by a number from either "

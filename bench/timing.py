@@ -1,0 +1,23 @@
+"""Timing shared by the benchmarks: best of several runs, and a kit-against-reference line."""
+
+import time
+
+
+def best(run, repeat):
+    """The shortest of `repeat` runs, in seconds."""
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        run()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def compare(title, kit_run, reference_run, repeat=5, goal=None, width=58):
+    """Times both sides and prints their times and the speed-up; returns the speed-up."""
+    t_kit, t_ref = best(kit_run, repeat), best(reference_run, repeat)
+    ratio = t_ref / t_kit
+    verdict = "" if goal is None else f" (goal: at least {goal:.1f}x)"
+    print(f"{title:{width}s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
+          f"speed-up {ratio:5.2f}x{verdict}")
+    return ratio
