@@ -2,7 +2,10 @@
 
 #include "triangle_kernels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <numeric>
 
 namespace tarnel::geometry::kernels {
@@ -92,36 +95,142 @@ bool convex_when_ccw(const Vec3& p1, const Vec3& p2, const Vec3& p3) {
     return crossp >= 0;
 }
 
+namespace {
+
+// The barycentric test of one triangle, its own terms computed once for many points.
+class Inside {
+  public:
+    Inside(const Vec3& p1, const Vec3& p2, const Vec3& p3)
+        : p3_(p3), a1_(p2.y - p3.y), a2_(p3.x - p2.x), b1_(p3.y - p1.y), b2_(p1.x - p3.x),
+          d_(a1_ * (p1.x - p3.x) + a2_ * (p1.y - p3.y) + 1e-7) {}
+
+    bool test(const Vec3& p, Fault& fault) const {
+        if (d_ == 0.0) {
+            fault = Fault::ZeroDivision;
+            return false;
+        }
+        const double alpha = (a1_ * (p.x - p3_.x) + a2_ * (p.y - p3_.y)) / d_;
+        const double beta = (b1_ * (p.x - p3_.x) + b2_ * (p.y - p3_.y)) / d_;
+        const double gamma = 1 - alpha - beta;
+        for (double coefficient : {alpha, beta, gamma})
+            if (coefficient >= 1 || coefficient <= 0)
+                return false;
+        return true;
+    }
+
+  private:
+    Vec3 p3_;
+    // The factors of the two numerators; the denominator enlarged by eps against a vanishing
+    // one.
+    double a1_, a2_, b1_, b2_, d_;
+};
+
+} // namespace
+
 bool in_triangle(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& p, Fault& fault) {
-    const double eps = 1e-7;
-    const double denominator = (p2.y - p3.y) * (p1.x - p3.x) + (p3.x - p2.x) * (p1.y - p3.y);
-    const double d = denominator + eps;
-    if (d == 0.0) {
-        fault = Fault::ZeroDivision;
+    return Inside(p1, p2, p3).test(p, fault);
+}
+
+namespace {
+
+constexpr double safe = 1e150;
+
+// A bound on the magnitude of every coordinate, or NaN when one of them is not finite or so
+// large that the segment test could overflow.
+double coordinate_scale(std::initializer_list<const Corner*> corners) {
+    double scale = 0.0;
+    for (const Corner* c : corners)
+        for (double v : {c->raw.x, c->raw.y, c->raw.z, c->twice.x, c->twice.y, c->twice.z}) {
+            if (!(std::fabs(v) < safe))
+                return std::nan("");
+            scale = std::max(scale, std::fabs(v));
+        }
+    return scale;
+}
+
+// The region around a segment outside which the segment test answers false for a point whose
+// coordinates are within `scale`: equal to an end point, the point is within the closeness
+// tolerances of it; in the segment's direction and nearer than its length, it is within the
+// length times the tolerance of a unit vector of a point of the segment. The region is the
+// segment's box and a band about its line, both widened to twice these bounds (with the norms
+// taken generously) plus room for rounding.
+struct Reach {
+    Vec3 s, d;
+    double lo[3], hi[3], length, band, scale;
+    bool judged;
+
+    Reach(const Vec3& start, const Vec3& end, Tol tol, double coordinate_scale)
+        : s(start), d{end.x - start.x, end.y - start.y, end.z - start.z}, lo(), hi(),
+          length(std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z)), band(0.0),
+          scale(coordinate_scale), judged(coordinate_scale >= 0) {
+        if (!judged)
+            return;
+        const double reach = (tol.rtol * scale + tol.atol) + length * (tol.rtol + tol.atol);
+        const double margin = 2.0 * reach + 1e-12 * (length + scale);
+        band = 4.0 * reach;
+        const double cs[3] = {start.x, start.y, start.z}, ce[3] = {end.x, end.y, end.z};
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(cs[i], ce[i]) - margin;
+            hi[i] = std::max(cs[i], ce[i]) + margin;
+        }
+    }
+    // |d x w| over |d| is the distance from the line; the largest component and the sum of
+    // magnitudes bound the two norms from the safe side.
+    bool outside(const Vec3& p) const {
+        if (!judged)
+            return false;
+        if (p.x < lo[0] || p.x > hi[0] || p.y < lo[1] || p.y > hi[1] || p.z < lo[2] || p.z > hi[2])
+            return true;
+        const Vec3 w = {p.x - s.x, p.y - s.y, p.z - s.z};
+        const double c =
+            std::max({std::fabs(d.y * w.z - d.z * w.y), std::fabs(d.z * w.x - d.x * w.z),
+                      std::fabs(d.x * w.y - d.y * w.x)});
+        const double spread = std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z);
+        return c > length * (band + 1e-12 * (spread + scale));
+    }
+};
+
+// The edge test of one triangle, its three regions made once for many points.
+class Edges {
+  public:
+    Edges(const Corner& p1, const Corner& p2, const Corner& p3, Tol tol, double scale)
+        : corners_{&p1, &p2, &p3}, tol_(tol),
+          coincide_{equal(p1.raw, p2.raw, tol), equal(p2.raw, p3.raw, tol),
+                    equal(p3.raw, p1.raw, tol)},
+          reach_{Reach(p1.twice, p2.twice, tol, scale), Reach(p2.twice, p3.twice, tol, scale),
+                 Reach(p3.twice, p1.twice, tol, scale)} {}
+
+    std::optional<bool> on(const Corner& p, Fault& fault) const {
+        for (int k = 0; k < 3; ++k) {
+            const Corner& s = *corners_[k];
+            const Corner& e = *corners_[(k + 1) % 3];
+            // The edge's line cannot be made.
+            if (coincide_[k])
+                return std::nullopt;
+            if (reach_[k].outside(p.raw))
+                continue;
+            const std::optional<bool> on = point_on_segment(p.raw, {s.twice, e.twice}, tol_, fault);
+            if (fault != Fault::None)
+                return false;
+            // On an end point the segment test answers `inclusive`, which is true here.
+            if (!on || *on)
+                return true;
+        }
         return false;
     }
-    const double alpha = ((p2.y - p3.y) * (p.x - p3.x) + (p3.x - p2.x) * (p.y - p3.y)) / d;
-    const double beta = ((p3.y - p1.y) * (p.x - p3.x) + (p1.x - p3.x) * (p.y - p3.y)) / d;
-    const double gamma = 1 - alpha - beta;
-    for (double coefficient : {alpha, beta, gamma})
-        if (coefficient >= 1 || coefficient <= 0)
-            return false;
-    return true;
-}
+
+  private:
+    const Corner* corners_[3];
+    Tol tol_;
+    bool coincide_[3];
+    Reach reach_[3];
+};
+
+} // namespace
 
 std::optional<bool> on_triangle(const Corner& p1, const Corner& p2, const Corner& p3,
                                 const Corner& p, Tol tol, Fault& fault) {
-    for (const auto& [s, e] : {std::pair{&p1, &p2}, std::pair{&p2, &p3}, std::pair{&p3, &p1}}) {
-        if (equal(s->raw, e->raw, tol))
-            return std::nullopt;
-        const std::optional<bool> on = point_on_segment(p.raw, {s->twice, e->twice}, tol, fault);
-        if (fault != Fault::None)
-            return false;
-        // On an end point the segment test answers `inclusive`, which is true here.
-        if (!on || *on)
-            return true;
-    }
-    return false;
+    return Edges(p1, p2, p3, tol, coordinate_scale({&p1, &p2, &p3, &p})).on(p, fault);
 }
 
 namespace {
@@ -137,8 +246,11 @@ class EarClipper {
         const std::vector<Vec3> once = placed_by_identity(pts);
         const std::vector<Vec3> twice = placed_by_identity(once);
         corners_.reserve(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i)
+        for (size_t i = 0; i < pts.size(); ++i) {
             corners_.push_back({pts[i], twice[i]});
+            const double scale = coordinate_scale({&corners_.back()});
+            scale_ = std::isnan(scale) ? scale : std::max(scale_, scale);
+        }
     }
 
     Clip run(std::vector<std::array<int, 3>>& out, Fault& fault) {
@@ -198,25 +310,32 @@ class EarClipper {
             status_[v] = Status::Reflex;
             return Clip::Done;
         }
+        const Inside inside(pts_[a], pts_[v], pts_[b]);
+        const Edges edges(corners_[a], corners_[v], corners_[b], tol_, scale_);
         int witness = -1;
         for (int k : ring_) {
             const Corner& p = corners_[static_cast<size_t>(k)];
-            if (equal(p.raw, pts_[a], tol_) || equal(p.raw, pts_[v], tol_) ||
-                equal(p.raw, pts_[b], tol_))
-                continue;
-            bool hit = in_triangle(pts_[a], pts_[v], pts_[b], p.raw, fault);
-            if (fault != Fault::None)
-                return Clip::Fault;
-            if (!hit) {
-                const std::optional<bool> on =
-                    on_triangle(corners_[a], corners_[v], corners_[b], p, tol_, fault);
-                if (!on)
-                    return Clip::Coincide;
-                if (fault != Fault::None)
-                    return Clip::Fault;
-                hit = *on;
+            // The tests are pure, so the exclusion of the triangle's own corners is asked only
+            // of a point that would count.
+            Clip outcome = Clip::Done;
+            bool hit = inside.test(p.raw, fault);
+            if (fault != Fault::None) {
+                outcome = Clip::Fault;
+            } else if (!hit) {
+                const std::optional<bool> on = edges.on(p, fault);
+                outcome = !on ? Clip::Coincide : fault != Fault::None ? Clip::Fault : Clip::Done;
+                hit = on.value_or(false);
             }
-            if (hit && witness < 0)
+            if (outcome == Clip::Done && !hit)
+                continue;
+            if (equal(p.raw, pts_[a], tol_) || equal(p.raw, pts_[v], tol_) ||
+                equal(p.raw, pts_[b], tol_)) {
+                fault = Fault::None;
+                continue;
+            }
+            if (outcome != Clip::Done)
+                return outcome;
+            if (witness < 0)
                 witness = k;
         }
         status_[v] = witness < 0 ? Status::Ear : Status::Blocked;
@@ -227,6 +346,8 @@ class EarClipper {
     const std::vector<Vec3>& pts_;
     Tol tol_;
     std::vector<Corner> corners_;
+    // NaN once any coordinate is beyond judging; std::max keeps a NaN first argument.
+    double scale_ = 0.0;
     std::vector<int> ring_;
     std::vector<Status> status_;
     std::vector<int> witness_;
