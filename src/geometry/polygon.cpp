@@ -584,12 +584,8 @@ nb::object triangulate_by_earclipping(Call& c) {
 
 nb::object triangles(Call& c) {
     auto [self] = c.args<1>();
-    if (own_polygon(c, self)) {
-        Vertices v;
-        if (fast(c, self, v))
-            return triangle_objects(c, clip(v));
-        return triangulate_general(c, self);
-    }
+    if (own_polygon(c, self))
+        return triangulate_by_earclipping(c);
     return call_method(self, earclipping_name);
 }
 

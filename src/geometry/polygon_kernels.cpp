@@ -360,19 +360,32 @@ Clip ear_clip(const std::vector<Vec3>& pts, Tol tol, std::vector<std::array<int,
     return EarClipper(pts, tol).run(out, fault);
 }
 
+namespace {
+
+// The area, centroid and corners of one ear triangle, as Triangle computes them.
+struct Ear {
+    Vec3 v[3];
+    double area;
+    Vec3 centre;
+
+    Ear(const std::vector<Vec3>& pts, const std::array<int, 3>& t, Fault& fault)
+        : v{pts[static_cast<size_t>(t[0])], pts[static_cast<size_t>(t[1])],
+            pts[static_cast<size_t>(t[2])]},
+          area(triangle_area(v, fault)), centre(triangle_centroid(v)) {}
+};
+
+} // namespace
+
 Measures triangle_sums(const std::vector<Vec3>& pts, const std::vector<std::array<int, 3>>& tris,
                        Fault& fault) {
     Measures m{0.0, 0.0, 0.0};
     for (const auto& t : tris) {
-        const Vec3 v[3] = {pts[static_cast<size_t>(t[0])], pts[static_cast<size_t>(t[1])],
-                           pts[static_cast<size_t>(t[2])]};
-        const double area = triangle_area(v, fault);
+        const Ear ear(pts, t, fault);
         if (fault != Fault::None)
             return m;
-        const Vec3 centre = triangle_centroid(v);
-        m.centroid_x += centre.x * area;
-        m.centroid_y += centre.y * area;
-        m.area += area;
+        m.centroid_x += ear.centre.x * ear.area;
+        m.centroid_y += ear.centre.y * ear.area;
+        m.area += ear.area;
     }
     return m;
 }
@@ -381,19 +394,16 @@ Vec2 polygon_moments(const std::vector<Vec3>& pts, const std::vector<std::array<
                      double cx, double cy, Fault& fault) {
     Vec2 total{0.0, 0.0};
     for (const auto& t : tris) {
-        const Vec3 v[3] = {pts[static_cast<size_t>(t[0])], pts[static_cast<size_t>(t[1])],
-                           pts[static_cast<size_t>(t[2])]};
-        const double area = triangle_area(v, fault);
+        const Ear ear(pts, t, fault);
         if (fault != Fault::None)
             return total;
-        const Vec3 centre = triangle_centroid(v);
-        const Vec2 own = triangle_moments(v, area);
-        const double dy = square(centre.y - cy, fault);
-        const double dx = square(centre.x - cx, fault);
+        const Vec2 own = triangle_moments(ear.v, ear.area);
+        const double dy = square(ear.centre.y - cy, fault);
+        const double dx = square(ear.centre.x - cx, fault);
         if (fault != Fault::None)
             return total;
-        total.x += dy * area + own.x;
-        total.y += dx * area + own.y;
+        total.x += dy * ear.area + own.x;
+        total.y += dx * ear.area + own.y;
     }
     return total;
 }

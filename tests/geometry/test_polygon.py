@@ -10,7 +10,6 @@ import numpy as np
 import pytest
 
 import tarnel.geometry as g
-from tarnel.core import ISCLOSE_ATOL, ISCLOSE_RTOL
 from tarnel.geometry import Material, Point, Polygon
 
 
@@ -41,66 +40,35 @@ L_SHAPE = [(0, 0), (2, 0), (2, 1), (1, 1), (1, 2), (0, 2)]
 DIAMOND = [(0, -1), (1, 0), (0, 1), (-1, 0)]
 
 
-# --- A plain-Python rendering of the ear clipping, pass by pass, for comparison -------------
-
-
-def same(p, q):
-    return all(math.isclose(a, b, rel_tol=ISCLOSE_RTOL, abs_tol=ISCLOSE_ATOL) for a, b in zip(p, q))
-
-
-def ring_is_clockwise(ring):
-    total = 0.0
-    for (x1, y1), (x2, y2) in zip(ring, ring[1:]):
-        total += (x2 - x1) * (y2 + y1)
-    return total >= 0
-
-
-def convex(p1, p2, p3):
-    return (p2[0] - p1[0]) * (p3[1] - p1[1]) - (p2[1] - p1[1]) * (p3[0] - p1[0]) >= 0
-
-
-def inside(p1, p2, p3, p):
-    denominator = (p2[1] - p3[1]) * (p1[0] - p3[0]) + (p3[0] - p2[0]) * (p1[1] - p3[1])
-    alpha = ((p2[1] - p3[1]) * (p[0] - p3[0]) + (p3[0] - p2[0]) * (p[1] - p3[1])) / (
-        denominator + 1e-7
-    )
-    beta = ((p3[1] - p1[1]) * (p[0] - p3[0]) + (p1[0] - p3[0]) * (p[1] - p3[1])) / (
-        denominator + 1e-7
-    )
-    return all(0 < value < 1 for value in (alpha, beta, 1 - alpha - beta))
-
-
-def on_edges(p1, p2, p3, p):
-    return any(
-        g.point_is_on_bounded_line(Point(*p), g.Line(Point(*a), Point(*b)))
-        for a, b in ((p1, p2), (p2, p3), (p3, p1))
-    )
+# --- The ear clipping pass by pass, as written, for comparison ------------------------------
 
 
 def literal_ears(coordinates):
-    """Every pass rescans the circumference from index 0 and tests every other point."""
-    circumference = [(float(x), float(y)) for x, y in coordinates]
-    if ring_is_clockwise(circumference + circumference[:1]):
+    """Every pass rescans the circumference from index 0 and tests every other point, with the
+    class's tests on points that take the objects' route."""
+    circumference = [MyPoint(x, y) for x, y in coordinates]
+    if g.circumference_is_clockwise(circumference + circumference[:1]):
         circumference.reverse()
     ears = []
     while len(circumference) >= 3:
-        assert not ring_is_clockwise(circumference + circumference[:1])
+        assert not g.circumference_is_clockwise(circumference + circumference[:1])
         size = len(circumference)
         if size == 3:
             ears.append(tuple(circumference))
             break
         for i in range(size):
-            p1, p2, p3 = circumference[i - 1], circumference[i], circumference[(i + 1) % size]
-            if not convex(p1, p2, p3):
+            corners = circumference[i - 1], circumference[i], circumference[(i + 1) % size]
+            if not Polygon._convex_angle_when_ccw(*corners):
                 continue
-            others = [p for p in circumference if not (same(p, p1) or same(p, p2) or same(p, p3))]
-            if not any(inside(p1, p2, p3, p) or on_edges(p1, p2, p3, p) for p in others):
-                ears.append((p1, p2, p3))
+            others = [p for p in circumference if all(p != c for c in corners)]
+            if not any(Polygon._in_triangle(*corners, p) or Polygon._on_triangle(*corners, p)
+                       for p in others):
+                ears.append(corners)
                 del circumference[i]
                 break
         else:
             raise AssertionError("no ear")
-    return ears
+    return [tuple((p.x, p.y) for p in ear) for ear in ears]
 
 
 def reference_measures(ears, shapes):
