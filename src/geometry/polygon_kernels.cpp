@@ -104,6 +104,8 @@ class Inside {
         : p3_(p3), a1_(p2.y - p3.y), a2_(p3.x - p2.x), b1_(p3.y - p1.y), b2_(p1.x - p3.x),
           d_(a1_ * (p1.x - p3.x) + a2_ * (p1.y - p3.y) + 1e-7) {}
 
+    bool divides() const { return d_ != 0.0; }
+
     bool test(const Vec3& p, Fault& fault) const {
         if (d_ == 0.0) {
             fault = Fault::ZeroDivision;
@@ -199,6 +201,8 @@ class Edges {
                     equal(p3.raw, p1.raw, tol)},
           reach_{Reach(p1.twice, p2.twice, tol, scale), Reach(p2.twice, p3.twice, tol, scale),
                  Reach(p3.twice, p1.twice, tol, scale)} {}
+
+    bool makes_lines() const { return !coincide_[0] && !coincide_[1] && !coincide_[2]; }
 
     std::optional<bool> on(const Corner& p, Fault& fault) const {
         for (int k = 0; k < 3; ++k) {
@@ -312,6 +316,12 @@ class EarClipper {
         }
         const Inside inside(pts_[a], pts_[v], pts_[b]);
         const Edges edges(corners_[a], corners_[v], corners_[b], tol_, scale_);
+        // No point can make the tests fail when the triangle divides and makes its lines, the
+        // coordinates are far from overflow and the absolute tolerance merges any two points
+        // whose difference would vanish when squared; the scan then stops at the first point
+        // that counts, as it is the one remembered.
+        const bool quiet =
+            inside.divides() && edges.makes_lines() && scale_ >= 0 && tol_.atol >= 1e-100;
         int witness = -1;
         for (int k : ring_) {
             const Corner& p = corners_[static_cast<size_t>(k)];
@@ -337,6 +347,8 @@ class EarClipper {
                 return outcome;
             if (witness < 0)
                 witness = k;
+            if (quiet)
+                break;
         }
         status_[v] = witness < 0 ? Status::Ear : Status::Blocked;
         witness_[v] = witness;

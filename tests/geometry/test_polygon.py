@@ -210,6 +210,17 @@ def test_validation_runs_through_self():
         make(CCW_SQUARE, Checked)
 
 
+def test_validation_uses_the_module_names_when_it_runs(monkeypatch):
+    calls = []
+
+    def never_meet(line1, line2):
+        calls.append((line1, line2))
+
+    monkeypatch.setattr(g, "calculate_intersection_bounded_lines", never_meet)
+    make([(0, 0), (1, 1), (1, 0), (0, 1)])
+    assert len(calls) == 12 and all(type(line) is g.Line for pair in calls for line in pair)
+
+
 def test_assigned_points_are_not_validated():
     polygon = make(CCW_SQUARE)
     polygon.points = [Point(0, 0), Point(1, 0)]
@@ -312,10 +323,24 @@ def test_fast_route_equals_the_literal_algorithm(coordinates, shapes):
         assert polygon.moment_of_inertia == moments
 
 
+@pytest.mark.parametrize("atol", [0.0, 0.3])
+def test_fast_route_follows_the_tolerances(monkeypatch, atol):
+    monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
+    for coordinates in random_shapes()[::3]:
+        try:
+            expected = [corners(t) for t in make(coordinates, point=MyPoint)._triangles()]
+        except ValueError as error:
+            with pytest.raises(ValueError, match=f"^{re.escape(str(error))}$"):
+                make(coordinates)
+            continue
+        assert [corners(t) for t in make(coordinates)._triangles()] == expected
+        assert expected == literal_ears(coordinates)
+
+
 def test_comb_grows_no_faster_than_n_squared():
-    def seconds(teeth):
+    def seconds(teeth, repeat):
         best = math.inf
-        for _ in range(3):
+        for _ in range(repeat):
             start = time.perf_counter()
             polygon = make(comb(teeth))
             polygon.cross_sectional_area
@@ -325,7 +350,7 @@ def test_comb_grows_no_faster_than_n_squared():
         return best
 
     assert len(make(comb(50))._triangles()) == 198
-    assert seconds(500) < 150 * seconds(50)
+    assert seconds(500, 2) < 150 * seconds(50, 10)
 
 
 def test_ear_clipping_goes_through_the_hooks():
@@ -373,6 +398,11 @@ EARS = [
     ([(0, 0), (1, 0)], ValueError("Circumference should be counter clockwise")),
     ([(0, 0)], ValueError("Circumference should be counter clockwise")),
     ([], IndexError("list index out of range")),
+    # A sum that is not a number passes the orientation test.
+    ([(0, 0), (math.inf, 0)],
+     ValueError("Insufficient number of points on circumference, minimum of 3")),
+    # Crossing itself: every convex corner holds another point.
+    ([(2, 1), (1, 3), (2, 2), (1, 0), (3, 2), (2, 3)], ValueError("No ear found, unexpected error")),
 ]
 
 
