@@ -4,8 +4,8 @@ Polygon construction (validation) + cross_sectional_area + moment_of_inertia + _
 comb-shaped polygons. The Python twin works on coordinate tuples with the same formulas and the
 same bookkeeping as the kit: each unordered pair of vertices and of edges is tested once (both
 orders give the same answer), and the ear clipping keeps each vertex's ear status between clips
-(a vertex is tested again only when a neighbour was clipped or the point that blocked it was),
-so that it finishes in reasonable time; the moments use one triangulation for the centroid and
+(a vertex is tested again only when a neighbour was clipped or the first point found blocking
+it was, and the scan stops at that point), so that it finishes in reasonable time; the moments use one triangulation for the centroid and
 the sums, as the kit does.
 
 Run with the package installed:  python bench/polygon_bench.py
@@ -195,9 +195,8 @@ class Polygon:
                     if not convex(p1, p2, p3):
                         status[p2] = REFLEX
                     else:
-                        hits = [p for p in ring if blocks(p1, p2, p3, p)]
-                        status[p2] = BLOCKED if hits else EAR
-                        witness[p2] = hits[0] if hits else None
+                        witness[p2] = next((p for p in ring if blocks(p1, p2, p3, p)), None)
+                        status[p2] = EAR if witness[p2] is None else BLOCKED
                 if status[p2] == EAR:
                     break
             else:
