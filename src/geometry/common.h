@@ -67,6 +67,12 @@ enum class Own : int {
     cartesian_to_spherical,
     spherical_to_cartesian,
     Polyline,
+    Polygon,
+    TriangleAssembly,
+    circumference_is_clockwise,
+    point_is_on_bounded_line,
+    bounded_lines,
+    current_next,
     // Private: TransformableObject.__init__ as the class was made, which no module name binds.
     transformable_init,
 };

@@ -3,6 +3,8 @@
 
 #include "common.h"
 
+#include <vector>
+
 namespace tarnel::geometry {
 
 // self._transformation = translation_matrix((0, 0, 0))
@@ -18,6 +20,14 @@ nb::object new_scene(Call& c);
 // gltf.add_geometry_to_scene(scene, obj._to_trimesh(), transform=obj._transformation,
 // name=obj._name)
 void add_to_scene(nb::handle gltf, nb::handle scene, nb::handle obj);
+
+// The vertex and face lists of triangles whose corners are `corners` (three per triangle), as
+// TriangleAssembly collects them; each face reversed when `reverse` is set.
+nb::object mesh_lists(const std::vector<Vec3>& corners, size_t triangles, bool skip, Tol tol,
+                      bool reverse);
+// trimesh.Trimesh(vertices=..., faces=..., visual=self.material._to_trimesh(), process=False)
+// from the pair of lists `lists`.
+nb::object mesh_of(Call& c, nb::handle self, nb::handle lists);
 
 void bind_vector(Module& m);
 void bind_gltf(Module& m);
@@ -46,6 +56,7 @@ void bind_patterns(Module& m);
 void bind_polygon(Module& m);
 void bind_polyline(Module& m);
 void bind_solids(Module& m);
+void bind_triangle_assembly(Module& m);
 void bind_current_next(Module& m);
 void bind_geographic(Module& m);
 void bind_meshes(Module& m);

@@ -313,18 +313,6 @@ void bind_cone_and_dome_measures(Module& m) {
                     ":param R: distance from the centre of the arc to the rotation axis.\n"));
 }
 
-void bind_mesh_helpers(Module& m) {
-    m.function(
-        todo("add_point",
-             {arg("unique_points", Ann::expr("List[Point]")), arg("point", Ann::expr("Point"))},
-             Ann::expr("Tuple[List[Point], int]"),
-             "Adds a point to a list of unique points, only when it is not already in the "
-             "list."));
-    m.function(todo("get_vertices_faces", {posonly("triangles", Ann::expr("List[Triangle]"))},
-                    Ann::expr("Tuple[list, list]"),
-                    "The vertices and faces of a list of triangles."));
-}
-
 void bind_patterns(Module& m) {
     ClassBuilder pattern(m, "Pattern", {m.globals()["Group"]});
     pattern
@@ -453,26 +441,7 @@ void bind_solids(Module& m) {
         .property(label("torus"));
     torus.finish_and_bind();
 
-    ClassBuilder assembly(m, "TriangleAssembly", {m.globals()["TransformableObject"]});
-    assembly
-        .method(todo("__init__",
-                     {self_(), arg("triangles", Ann::expr("List[Triangle]")),
-                      kwonly("material", material_ann).def_none(),
-                      kwonly("skip_duplicate_vertices_check", Ann::bool_()).def(false)},
-                     Ann::unannotated(),
-                     "The fundamental visualisation geometry, built up from triangles.\n\n"
-                     "The right-hand rule on each triangle's circumference determines the "
-                     "direction of its surface.\n\n"
-                     ":param triangles: the triangles.\n"
-                     ":param material: optional material.\n"
-                     ":param skip_duplicate_vertices_check: True to keep duplicate vertices when "
-                     "the triangles are serialised, which may improve performance.\n"))
-        .method(todo("_get_vertices_and_faces", {self_()},
-                     Ann::expr("Tuple[List[List[float]], List[List[int]]]"),
-                     "The vertices and faces of the triangles."))
-        .property(label("assembly"))
-        .method(todo("_to_trimesh", {self_()}, trimesh_geometry()));
-    assembly.finish_and_bind();
+    bind_triangle_assembly(m);
 }
 
 void bind_meshes(Module& m) {

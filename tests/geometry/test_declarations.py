@@ -482,7 +482,6 @@ def test_composites_do_not_offer_their_children(cls):
 
 # Calls that pass the declared checks reach bodies that are not there yet.
 DECLARED_CALLS = [
-    (lambda: g.Polygon([], surface_orientation=True), "Polygon.__init__"),
     (lambda: g.Sphere(g.Point(0, 0, 0), 2), "Sphere.__init__"),
     (lambda: g.Cone(1, 2, origin=g.Point(0, 0, 0)), "Cone.__init__"),
     (lambda: g.Cone.from_line(1, g.Line((0, 0), (0, 1))), "Cone.from_line"),

@@ -1,6 +1,5 @@
 """Triangle: stored points and coordinates, area, centroid, centroidal second moments, text."""
 
-import math
 import random
 
 import pytest
@@ -15,42 +14,6 @@ class MyPoint(Point):
 
 class MyTriangle(Triangle):
     """Goes through self.area() (the fast path is for the module's own Triangle)."""
-
-
-def polygon_moments(corners):
-    """Centroidal second moments (Ix, Iy) of a closed ring by the standard polygon formulas."""
-    ring = [(x, y) for x, y, *_ in corners]
-    area = centre_x = centre_y = about_x = about_y = 0.0
-    for (x0, y0), (x1, y1) in zip(ring, ring[1:] + ring[:1]):
-        cross = x0 * y1 - x1 * y0
-        area += cross / 2
-        centre_x += (x0 + x1) * cross
-        centre_y += (y0 + y1) * cross
-        about_x += (y0 * y0 + y0 * y1 + y1 * y1) * cross
-        about_y += (x0 * x0 + x0 * x1 + x1 * x1) * cross
-    centre_x /= 6 * area
-    centre_y /= 6 * area
-    sign = math.copysign(1.0, area)
-    return (sign * (about_x / 12 - area * centre_y**2), sign * (about_y / 12 - area * centre_x**2))
-
-
-# The measures written as Python float arithmetic, in the order the class evaluates them.
-def reference_area(corners):
-    (x0, y0, z0), (x1, y1, z1), (x2, y2, z2) = corners
-    u = (x1 - x0, y1 - y0, z1 - z0)
-    v = (x2 - x0, y2 - y0, z2 - z0)
-    product = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
-    return math.sqrt(product[0] ** 2 + product[1] ** 2 + product[2] ** 2) / 2
-
-
-def reference_moments(corners, area):
-    def about(values):
-        centre = (values[0] + values[1] + values[2]) / 3.0
-        offsets = [value - centre for value in values]
-        first, second, third = offsets
-        return area * (first * first + second * second + third * third) / 12.0
-
-    return about([c[1] for c in corners]), about([c[0] for c in corners])
 
 
 def triangle(corners, point=Point):
@@ -113,27 +76,28 @@ def test_right_triangle_exactly():
         [(10, 10), (12, 11.5), (9.5, 14)],
     ],
 )
-def test_moments_agree_with_the_polygon_formulas(corners):
-    assert triangle(corners).moment_of_inertia == pytest.approx(polygon_moments(corners), rel=1e-12)
+def test_moments_agree_with_the_polygon_formulas(corners, shapes):
+    expected = shapes.polygon_moments(corners)
+    assert triangle(corners).moment_of_inertia == pytest.approx(expected, rel=1e-12)
 
 
 @pytest.mark.parametrize("point", [Point, MyPoint])
-def test_measures_equal_float_arithmetic_bit_for_bit(point):
+def test_measures_equal_float_arithmetic_bit_for_bit(point, shapes):
     rng = random.Random(7)
     for _ in range(200):
         corners = [tuple(rng.uniform(-1e3, 1e3) for _ in range(3)) for _ in range(3)]
         shape = triangle(corners, point)
-        area = reference_area(corners)
+        area = shapes.area(corners)
         assert shape.area() == area
         assert shape.centroid == tuple(sum(c[axis] for c in corners) / 3.0 for axis in range(3))
-        assert shape.moment_of_inertia == reference_moments(corners, area)
+        assert shape.moment_of_inertia == shapes.moments(corners, area)
 
 
-def test_other_numbers_keep_their_own_arithmetic():
+def test_other_numbers_keep_their_own_arithmetic(shapes):
     shape = triangle([(0, 0), (4, 0), (0, 3)])
     shape.vertices = ((1, 2**53, 0), [2**53, 1, 0], (1, 1, 0))
     assert shape.centroid == ((2**53 + 2) / 3.0, (2**53 + 2) / 3.0, 0.0)
-    assert shape.moment_of_inertia == reference_moments(shape.vertices, 6.0)
+    assert shape.moment_of_inertia == shapes.moments(shape.vertices, 6.0)
 
 
 def test_stored_points_and_coordinates():

@@ -1,0 +1,81 @@
+// Polygon validation, orientation, ear clipping and measures on plain doubles. Every expression
+// keeps the operation order of the interpreter-level definition, so that results agree bit for
+// bit with float arithmetic.
+#pragma once
+
+#include "kernels.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tarnel::geometry::kernels {
+
+// The direction of a closed ring in the x-y plane, or why it has none.
+enum class Ring { Clockwise, CounterClockwise, Open, OffPlane };
+
+// circumference_is_clockwise of pts[order[0]], ..., pts[order[n - 1]], followed by
+// pts[order[0]] again when `close` is set. `order` holds at least one index.
+Ring orientation(const std::vector<Vec3>& pts, const std::vector<int>& order, bool close, Tol tol);
+
+// The lowest index whose point equals some other point, or -1.
+int first_duplicate(const std::vector<Vec3>& pts, Tol tol);
+
+// Whether the ring of edges pts[k] -> pts[k + 1] (the last back to the first) is simple: edges
+// that meet share an end point. `placed` are the edges' end points as the lines place them.
+// Nullopt when two consecutive points coincide, so that an edge cannot be made.
+std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fault& fault);
+
+// Whether every point from the third on is collinear with the line from the first to the
+// second, `line` being that line's placed end points.
+bool all_collinear(const Seg& line, const std::vector<Vec3>& pts, Tol tol, Fault& fault);
+
+bool convex_when_ccw(const Vec3& p1, const Vec3& p2, const Vec3& p3);
+// Whether p lies strictly inside by its barycentric coefficients; ZeroDivision when the
+// enlarged denominator vanishes.
+bool in_triangle(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& p, Fault& fault);
+
+// The points placed by the identity, as the lines made from them place them.
+std::vector<Vec3> placed_by_identity(const std::vector<Vec3>& pts);
+
+// A point of a triangulation: its coordinates, and the same point placed twice by the
+// identity, as the segment test holds the end points of a Line made from a Line's placed ends.
+struct Corner {
+    Vec3 raw, twice;
+};
+
+// Whether p lies on an edge of the triangle, end points included; nullopt when an edge's end
+// points coincide, so that its line cannot be made.
+std::optional<bool> on_triangle(const Corner& p1, const Corner& p2, const Corner& p3,
+                                const Corner& p, Tol tol, Fault& fault);
+
+// Why a triangulation stopped.
+enum class Clip { Done, NotCounterClockwise, Open, OffPlane, NoEar, Coincide, Fault };
+
+// Ear clipping of the counter-clockwise circumference `pts`: the triangles as index triples
+// into pts, in clipping order, each the lowest-index ear of its pass. Ear status is kept
+// between passes: an ear stays an ear (removing a point cannot block it), a reflex vertex stays
+// reflex while its neighbours stay, and a blocked vertex stays blocked while the first point
+// found blocking it remains; only the two neighbours of a clipped vertex and the vertices whose
+// blocking point was clipped are tested again.
+Clip ear_clip(const std::vector<Vec3>& pts, Tol tol, std::vector<std::array<int, 3>>& out,
+              Fault& fault);
+
+// The sums of the polygon measures over ear triangles, in clipping order.
+struct Measures {
+    double area, centroid_x, centroid_y;
+};
+// area, sum(cx * a), sum(cy * a) each from 0.0, the area and centroid as Triangle computes them.
+Measures triangle_sums(const std::vector<Vec3>& pts, const std::vector<std::array<int, 3>>& tris,
+                       Fault& fault);
+// The parallel-axis sums about (cx, cy).
+Vec2 polygon_moments(const std::vector<Vec3>& pts, const std::vector<std::array<int, 3>>& tris,
+                     double cx, double cy, Fault& fault);
+
+// The vertex and face lists of triangles: vertices as indices into `points`, faces as indices
+// into the vertex list. A point equal to collected vertices takes the last of them; the points
+// of one triangle are merged only with earlier ones. `skip` collects every point.
+void assemble(const std::vector<Vec3>& points, size_t triangles, bool skip, Tol tol,
+              std::vector<int>& vertices, std::vector<std::array<int, 3>>& faces);
+
+} // namespace tarnel::geometry::kernels

@@ -1,0 +1,591 @@
+"""Polygon: construction and validation, orientation, ear clipping, measures, extrusion, mesh."""
+
+import io
+import math
+import random
+import re
+import time
+
+import numpy as np
+import pytest
+
+import tarnel.geometry as g
+from tarnel.geometry import Material, Point, Polygon
+
+
+class MyPoint(Point):
+    """Takes the objects' route: the fast route is for the module's own Point."""
+
+
+class MyPolygon(Polygon):
+    """Takes the hooks through self: the fast route is for the module's own Polygon."""
+
+
+# The routes one input can take: the fast route, the general one through a Polygon subclass, and
+# the general one through Point objects of a subclass.
+ROUTES = [(Polygon, Point), (MyPolygon, Point), (Polygon, MyPoint)]
+
+
+def make(coordinates, cls=Polygon, point=Point, **options):
+    return cls([point(*xy) for xy in coordinates], **options)
+
+
+def corners(triangle):
+    return tuple((p.x, p.y) for p in triangle.profile)
+
+
+CW_SQUARE = [(0, 0), (0, 1), (1, 1), (1, 0)]
+CCW_SQUARE = [(0, 0), (1, 0), (1, 1), (0, 1)]
+L_SHAPE = [(0, 0), (2, 0), (2, 1), (1, 1), (1, 2), (0, 2)]
+DIAMOND = [(0, -1), (1, 0), (0, 1), (-1, 0)]
+
+
+# --- The ear clipping pass by pass, as written, for comparison ------------------------------
+
+
+def literal_ears(coordinates):
+    """Every pass rescans the circumference from index 0 and tests every other point, with the
+    class's tests on points that take the objects' route."""
+    circumference = [MyPoint(x, y) for x, y in coordinates]
+    if g.circumference_is_clockwise(circumference + circumference[:1]):
+        circumference.reverse()
+    ears = []
+    while len(circumference) >= 3:
+        assert not g.circumference_is_clockwise(circumference + circumference[:1])
+        size = len(circumference)
+        if size == 3:
+            ears.append(tuple(circumference))
+            break
+        for i in range(size):
+            corners = circumference[i - 1], circumference[i], circumference[(i + 1) % size]
+            if not Polygon._convex_angle_when_ccw(*corners):
+                continue
+            others = [p for p in circumference if all(p != c for c in corners)]
+            if not any(Polygon._in_triangle(*corners, p) or Polygon._on_triangle(*corners, p)
+                       for p in others):
+                ears.append(corners)
+                del circumference[i]
+                break
+        else:
+            raise AssertionError("no ear")
+    return [tuple((p.x, p.y) for p in ear) for ear in ears]
+
+
+def reference_measures(ears, shapes):
+    """The Part's sums over the ear triangles, in Python floats."""
+    rows = [[(x, y, 0.0) for x, y in ear] for ear in ears]
+    areas = [shapes.area(row) for row in rows]
+    centres = [tuple(sum(c[axis] for c in row) / 3.0 for axis in range(2)) for row in rows]
+    total = 0
+    for a in areas:
+        total += a
+    area = centroid_x = centroid_y = 0.0
+    for a, (cx, cy) in zip(areas, centres):
+        centroid_x += cx * a
+        centroid_y += cy * a
+        area += a
+    centroid_x /= area
+    centroid_y /= area
+    about_x = about_y = 0.0
+    for row, a, (cx, cy) in zip(rows, areas, centres):
+        own_x, own_y = shapes.moments(row, a)
+        about_x += (cy - centroid_y) ** 2 * a + own_x
+        about_y += (cx - centroid_x) ** 2 * a + own_y
+    return total, (centroid_x, centroid_y), (about_x, about_y)
+
+
+def comb(teeth, rng=None, clockwise=False):
+    """A comb of 4 * teeth vertices: a base and teeth of (random) heights over (random) gaps."""
+    top = [10.0] * teeth if rng is None else [rng.uniform(3, 12) for _ in range(teeth)]
+    gap = [1.0] * teeth if rng is None else [rng.uniform(0.5, 2.5) for _ in range(teeth)]
+    width = 2 * teeth - 1
+    ring = [(0.0, 0.0), (float(width), 0.0)]
+    for k in range(teeth - 1, -1, -1):
+        ring += [(2.0 * k + 1, top[k]), (2.0 * k, top[k])]
+        if k:
+            ring += [(2.0 * k, gap[k]), (2.0 * k - 1, gap[k])]
+    return ring[::-1] if clockwise else ring
+
+
+def star(rng, count, clockwise):
+    angles = sorted(rng.uniform(0, 2 * math.pi) for _ in range(count))
+    ring = [(r * math.cos(a), r * math.sin(a)) for a, r in ((a, rng.uniform(1, 10)) for a in angles)]
+    return ring[::-1] if clockwise else ring
+
+
+def grid_star(rng, count):
+    """A star on a half-unit grid: vertices on other edges' lines, straight angles, touching."""
+    while True:
+        ring = [(round(2 * x) / 2, round(2 * y) / 2) for x, y in star(rng, count, False)]
+        try:
+            Polygon([Point(*c) for c in ring])
+        except ValueError:
+            continue
+        return ring
+
+
+def random_shapes():
+    rng = random.Random(11)
+    shapes = [comb(rng.randint(2, 6), rng, rng.random() < 0.5) for _ in range(10)]
+    shapes += [star(rng, rng.randint(3, 25), rng.random() < 0.5) for _ in range(20)]
+    shapes += [grid_star(rng, rng.randint(4, 16)) for _ in range(10)]
+    return shapes
+
+
+# --- Construction and validation ------------------------------------------------------------
+
+
+def test_stored_attributes():
+    points = (Point(0, 0), Point(1, 0), Point(0, 1))
+    material = Material("steel")
+    polygon = Polygon(points, surface_orientation=1, material=material,
+                      skip_duplicate_vertices_check="yes")
+    assert list(vars(polygon)) == ["_transformation", "points", "material",
+                                   "_surface_orientation", "_skip_duplicate_vertices_check"]
+    assert type(polygon.points) is list and all(a is b for a, b in zip(polygon.points, points))
+    assert polygon.material is material
+    assert polygon._surface_orientation == 1
+    assert polygon._skip_duplicate_vertices_check == "yes"
+    assert np.array_equal(polygon._transformation, np.identity(4))
+    assert polygon._name == "polygon"
+    assert polygon.translate((1, 2, 0)) is polygon and polygon.points[1].x == 1.0
+
+
+@pytest.mark.parametrize("material", [None, 0, ""])
+def test_missing_material_gives_each_polygon_its_own(material):
+    a, b = make(CCW_SQUARE, material=material), make(CCW_SQUARE, material=material)
+    assert isinstance(a.material, Material) and a.material.name == "default-material"
+    assert a.material is not b.material
+
+
+INVALID = [
+    # The repeated first vertex is named, at its lowest index.
+    ([(0, 0), (1, 0), (1, 1), (0, 0)], ValueError,
+     "Duplicate points are not supported (Point(0.000e+00, 0.000e+00, 0.000e+00))"),
+    ([(0, 0), (1, 0), (1, 1), (1, 1e-12)], ValueError,
+     "Duplicate points are not supported (Point(1.000e+00, 0.000e+00, 0.000e+00))"),
+    ([(0, 0), (1, 1), (1, 0), (0, 1)], ValueError,
+     "Constructed polygon has self-intersecting lines, which is not supported."),
+    ([(0, 0), (2, 0), (2, 2), (1, 0)], ValueError,
+     "Constructed polygon has self-intersecting lines, which is not supported."),
+    ([(0, 0), (4, 0), (4, 4), (2, -1), (0, 4)], ValueError,
+     "Constructed polygon has self-intersecting lines, which is not supported."),
+    ([(0, 0), (1, 0), (2, 0)], ValueError, "All points of the polygon are collinear."),
+    ([(0, 0), (1, 1), (3, 3), (2, 2)], ValueError, "All points of the polygon are collinear."),
+    ([(0, 0), (1, 0)], ValueError, "All points of the polygon are collinear."),
+    ([(0, 0)], ValueError, "Start and end point may not coincide"),
+    ([], IndexError, "list index out of range"),
+]
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("coordinates, error, message", INVALID)
+def test_invalid_vertices(coordinates, error, message, cls, point):
+    with pytest.raises(error, match=f"^{re.escape(message)}$"):
+        make(coordinates, cls, point)
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("coordinates", [CW_SQUARE, L_SHAPE, [(0, 0), (1, 0), (0, 1)],
+                                         [(0, 0), (1, 0), (2, 0), (1, 1)]])
+def test_valid_vertices(coordinates, cls, point):
+    assert [(p.x, p.y) for p in make(coordinates, cls, point).points] == coordinates
+
+
+def test_validation_runs_through_self():
+    class Lenient(Polygon):
+        def _verify(self):
+            self.verified = True
+
+    assert make([(0, 0), (1, 1), (1, 0), (0, 1)], Lenient).verified
+
+    class Checked(Polygon):
+        def _is_simple(self, points):
+            return True
+
+        def _check_duplicate_points(self):
+            raise KeyError("duplicates")
+
+    with pytest.raises(KeyError, match="duplicates"):
+        make(CCW_SQUARE, Checked)
+
+
+def test_validation_uses_the_module_names_when_it_runs(monkeypatch):
+    calls = []
+
+    def never_meet(line1, line2):
+        calls.append((line1, line2))
+
+    monkeypatch.setattr(g, "calculate_intersection_bounded_lines", never_meet)
+    make([(0, 0), (1, 1), (1, 0), (0, 1)])
+    assert len(calls) == 12 and all(type(line) is g.Line for pair in calls for line in pair)
+
+
+def test_assigned_points_are_not_validated():
+    polygon = make(CCW_SQUARE)
+    polygon.points = [Point(0, 0), Point(1, 0)]
+    assert polygon.cross_sectional_area == 0 and type(polygon.cross_sectional_area) is int
+    with pytest.raises(ZeroDivisionError, match="^float division by zero$"):
+        polygon.centroid
+
+
+# --- Orientation ----------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("coordinates, expected", [(CW_SQUARE, True), (CCW_SQUARE, False),
+                                                   (L_SHAPE, False), (L_SHAPE[::-1], True)])
+def test_has_clockwise_circumference(coordinates, expected, cls, point):
+    assert make(coordinates, cls, point).has_clockwise_circumference() is expected
+
+
+CIRCUMFERENCES = [
+    ([(0, 0), (1, 0), (0, 0)], True),  # a zero sum counts as clockwise
+    (CW_SQUARE + CW_SQUARE[:1], True),
+    (CCW_SQUARE + CCW_SQUARE[:1], False),
+    ([(0, 0)], True),
+    ([(0, 0), (1, 0), (1, 1e-12)], ValueError("Startpoint is not equal to endpoint")),
+    ([(0, 0, 0), (1, 0, 1), (0, 1, 0), (0, 0, 0)], ValueError("Points should line in x,y-plane")),
+    ([(0, 0, 1e-300), (1, 0), (0, 0, 1e-300)], ValueError("Points should line in x,y-plane")),
+    ([], IndexError("list index out of range")),
+]
+
+
+@pytest.mark.parametrize("point", [Point, MyPoint])
+@pytest.mark.parametrize("coordinates, expected", CIRCUMFERENCES)
+def test_circumference_is_clockwise(coordinates, expected, point):
+    circumference = [point(*c) for c in coordinates]
+    if isinstance(expected, Exception):
+        with pytest.raises(type(expected), match=f"^{re.escape(str(expected))}$"):
+            g.circumference_is_clockwise(circumference)
+    else:
+        assert g.circumference_is_clockwise(circumference) is expected
+        assert g.circumference_is_clockwise(tuple(circumference)) is expected
+
+
+# The members that need the orientation, on a polygon whose vertices lie at z = 1.
+ORIENTED = [
+    lambda p: p.has_clockwise_circumference(),
+    lambda p: p.cross_sectional_area,
+    lambda p: p.centroid,
+    lambda p: p.moment_of_inertia,
+    lambda p: p.extrude(g.Line((0, 0, 0), (0, 0, 1))),
+    lambda p: p._to_trimesh(),
+    lambda p: p._triangles(),
+]
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("member", ORIENTED)
+def test_vertices_off_the_plane(member, cls, point):
+    polygon = cls([point(x, y, 1) for x, y in CW_SQUARE])
+    with pytest.raises(ValueError, match="^Points should line in x,y-plane$"):
+        member(polygon)
+
+
+# --- Triangulation --------------------------------------------------------------------------
+
+
+TRIANGULATIONS = [
+    (CW_SQUARE, [((0, 0), (1, 0), (1, 1)), ((1, 1), (0, 1), (0, 0))]),
+    (CCW_SQUARE, [((0, 1), (0, 0), (1, 0)), ((1, 0), (1, 1), (0, 1))]),
+    # (0, 0) is refused first for (1, 1) on an edge, then for (1, 1) inside.
+    (L_SHAPE, [((0, 0), (2, 0), (2, 1)), ((0, 0), (2, 1), (1, 1)), ((0, 2), (0, 0), (1, 1)),
+               ((1, 1), (1, 2), (0, 2))]),
+    ([(0, 0), (1, 0), (0, 1)], [((0, 0), (1, 0), (0, 1))]),
+    ([(0, 0), (0, 1), (1, 0)], [((1, 0), (0, 1), (0, 0))]),
+    ([(0, 0), (1, 0), (2, 0), (1, 1)], [((1, 1), (0, 0), (1, 0)), ((1, 0), (2, 0), (1, 1))]),
+]
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("coordinates, expected", TRIANGULATIONS)
+def test_triangulation(coordinates, expected, cls, point):
+    polygon = make(coordinates, cls, point)
+    for found in (polygon._triangles(), polygon._triangulate_by_earclipping()):
+        assert [corners(t) for t in found] == expected
+        assert all(type(t) is g.Triangle for t in found)
+    # The triangles hold the polygon's own point objects; the polygon is unchanged.
+    assert all(any(p is q for q in polygon.points) for t in found for p in t.profile)
+    assert [(p.x, p.y) for p in polygon.points] == coordinates
+
+
+@pytest.mark.parametrize("coordinates", random_shapes())
+def test_fast_route_equals_the_literal_algorithm(coordinates, shapes):
+    expected = literal_ears(coordinates)
+    measures = reference_measures(expected, shapes)
+    for cls, point in ROUTES:
+        polygon = make(coordinates, cls, point)
+        assert [corners(t) for t in polygon._triangles()] == expected
+        area, centroid, moments = measures
+        assert polygon.cross_sectional_area == area
+        assert polygon.centroid == centroid
+        assert polygon.moment_of_inertia == moments
+
+
+@pytest.mark.parametrize("atol", [0.0, 0.3])
+def test_fast_route_follows_the_tolerances(monkeypatch, atol):
+    monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
+    for coordinates in random_shapes()[::3]:
+        try:
+            expected = [corners(t) for t in make(coordinates, point=MyPoint)._triangles()]
+        except ValueError as error:
+            with pytest.raises(ValueError, match=f"^{re.escape(str(error))}$"):
+                make(coordinates)
+            continue
+        assert [corners(t) for t in make(coordinates)._triangles()] == expected
+        assert expected == literal_ears(coordinates)
+
+
+def test_comb_grows_no_faster_than_n_squared():
+    def seconds(teeth, repeat):
+        best = math.inf
+        for _ in range(repeat):
+            start = time.perf_counter()
+            polygon = make(comb(teeth))
+            polygon.cross_sectional_area
+            polygon.moment_of_inertia
+            polygon._triangles()
+            best = min(best, time.perf_counter() - start)
+        return best
+
+    assert len(make(comb(50))._triangles()) == 198
+    assert seconds(500, 2) < 150 * seconds(50, 10)
+
+
+def test_ear_clipping_goes_through_the_hooks():
+    calls = []
+
+    class Recording(Polygon):
+        def _get_ear(self, circumference):
+            calls.append(len(circumference))
+            return super()._get_ear(circumference)
+
+    assert len(make(L_SHAPE, Recording)._triangles()) == 4
+    assert calls == [6, 5, 4, 3]
+
+    class Fixed(Polygon):
+        def _triangles(self):
+            return [g.Triangle(Point(0, 0), Point(4, 0), Point(0, 3))]
+
+    assert make(CCW_SQUARE, Fixed).cross_sectional_area == 6.0
+
+
+def test_triangulation_uses_the_module_names_when_it_runs(monkeypatch):
+    class Marked(g.Triangle):
+        pass
+
+    seen = []
+    original = g.circumference_is_clockwise
+
+    def recording(circumference):
+        seen.append(len(circumference))
+        return original(circumference)
+
+    monkeypatch.setattr(g, "Triangle", Marked)
+    monkeypatch.setattr(g, "circumference_is_clockwise", recording)
+    found = make(L_SHAPE)._triangles()
+    assert all(type(t) is Marked for t in found)
+    assert [corners(t) for t in found] == TRIANGULATIONS[2][1]
+    assert seen[0] == 7
+
+
+EARS = [
+    # circumference, expected ear corners or exception
+    (CCW_SQUARE, ((0, 1), (0, 0), (1, 0))),
+    ([(0, 0), (1, 0), (0, 1)], ((0, 0), (1, 0), (0, 1))),
+    (CW_SQUARE, ValueError("Circumference should be counter clockwise")),
+    ([(0, 0), (1, 0)], ValueError("Circumference should be counter clockwise")),
+    ([(0, 0)], ValueError("Circumference should be counter clockwise")),
+    ([], IndexError("list index out of range")),
+    # A sum that is not a number passes the orientation test.
+    ([(0, 0), (math.inf, 0)],
+     ValueError("Insufficient number of points on circumference, minimum of 3")),
+    # Crossing itself: every convex corner holds another point.
+    ([(2, 1), (1, 3), (2, 2), (1, 0), (3, 2), (2, 3)], ValueError("No ear found, unexpected error")),
+]
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("circumference, expected", EARS)
+def test_get_ear(circumference, expected, cls, point):
+    polygon = make(L_SHAPE, cls, point)
+    points = [point(*c) for c in circumference]
+    if isinstance(expected, Exception):
+        with pytest.raises(type(expected), match=f"^{re.escape(str(expected))}$"):
+            polygon._get_ear(points)
+        return
+    ear, rest = polygon._get_ear(points)
+    assert corners(ear) == expected
+    assert rest == ([] if len(points) == 3 else [p for p in points if p is not ear.profile[1]])
+
+
+STATIC_TESTS = [
+    ("_in_triangle", [(0, 0), (1, 0), (0, 1), (0.25, 0.25)], True),
+    ("_in_triangle", [(0, 0), (1, 0), (0, 1), (0.5, 0)], True),  # on the first edge, by eps
+    ("_in_triangle", [(0, 0), (1, 0), (0, 1), (0, 0.5)], False),
+    ("_in_triangle", [(0, 0), (1, 0), (0, 1), (0.5, 0.5)], False),
+    ("_in_triangle", [(0, 0), (1, 0), (0, 1), (0, 0)], False),
+    ("_in_triangle", [(0, 0), (1, 0), (0, 1), (2, 2)], False),
+    ("_on_triangle", [(0, 0), (1, 0), (0, 1), (0.5, 0)], True),
+    ("_on_triangle", [(0, 0), (1, 0), (0, 1), (0, 0.5)], True),
+    ("_on_triangle", [(0, 0), (1, 0), (0, 1), (0.5, 0.5)], True),
+    ("_on_triangle", [(0, 0), (1, 0), (0, 1), (1, 0)], True),
+    ("_on_triangle", [(0, 0), (1, 0), (0, 1), (0.25, 0.25)], False),
+    ("_on_triangle", [(0, 0), (0, 0), (0, 1), (0.25, 0.25)],
+     ValueError("Start and end point may not coincide")),
+    ("_convex_angle_when_ccw", [(0, 0), (1, 0), (2, 0)], True),
+    ("_convex_angle_when_ccw", [(0, 0), (1, 0), (1, 1)], True),
+    ("_convex_angle_when_ccw", [(0, 0), (1, 0), (1, -1)], False),
+]
+
+
+@pytest.mark.parametrize("point", [Point, MyPoint])
+@pytest.mark.parametrize("name, coordinates, expected", STATIC_TESTS)
+def test_static_tests(name, coordinates, expected, point):
+    test = getattr(Polygon, name)
+    points = [point(*c) for c in coordinates]
+    if isinstance(expected, Exception):
+        with pytest.raises(type(expected), match=f"^{re.escape(str(expected))}$"):
+            test(*points)
+    else:
+        assert test(*points) is expected
+
+
+def test_is_simple_static():
+    assert Polygon._is_simple([Point(0, 0), Point(1, 0), Point(0, 1)]) is True
+    assert Polygon._is_simple([Point(0, 0), Point(1, 1), Point(1, 0), Point(0, 1)]) is False
+    with pytest.raises(ValueError, match="^Start and end point may not coincide$"):
+        Polygon._is_simple([Point(0, 0), Point(0, 0), Point(0, 1)])
+
+
+# --- Measures -------------------------------------------------------------------------------
+
+
+MEASURES = [
+    (CW_SQUARE, 1.0, (0.5, 0.5)),
+    (CCW_SQUARE, 1.0, (0.5, 0.5)),
+    (L_SHAPE, 3.0, (5 / 6, 5 / 6)),
+]
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("coordinates, area, centroid", MEASURES)
+def test_measures(coordinates, area, centroid, cls, point):
+    polygon = make(coordinates, cls, point)
+    assert polygon.cross_sectional_area == area
+    assert polygon.centroid == pytest.approx(centroid, rel=1e-15)
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("coordinates", [DIAMOND, L_SHAPE, L_SHAPE[::-1], CW_SQUARE,
+                                         [(0, 0), (3, 1), (0, 2)], comb(4)])
+def test_moments_agree_with_the_polygon_formulas(coordinates, cls, point, shapes):
+    expected = shapes.polygon_moments(coordinates)
+    assert make(coordinates, cls, point).moment_of_inertia == pytest.approx(expected, rel=1e-12)
+
+
+def test_moments_of_the_examples():
+    assert make(DIAMOND).moment_of_inertia == pytest.approx((1 / 3, 1 / 3), rel=1e-15)
+    assert make(CW_SQUARE).moment_of_inertia == pytest.approx((1 / 12, 1 / 12), rel=1e-15)
+    assert make(L_SHAPE).moment_of_inertia == pytest.approx((11 / 12, 11 / 12), rel=1e-15)
+
+
+def test_moments_take_the_centroid_through_self():
+    class Shifted(Polygon):
+        @property
+        def centroid(self):
+            return (0.0, 0.0)
+
+    # About the origin instead of the centroid: the parallel-axis terms grow.
+    moments = make(CCW_SQUARE, Shifted).moment_of_inertia
+    assert moments == pytest.approx((1 / 3, 1 / 3), rel=1e-15)
+
+
+# --- Extrusion ------------------------------------------------------------------------------
+
+
+@pytest.fixture
+def extrusions(monkeypatch):
+    """Records the calls of the module's Extrusion."""
+    calls = []
+
+    def recorder(*args, **kwargs):
+        calls.append((args, kwargs))
+        return "extrusion"
+
+    monkeypatch.setattr(g, "Extrusion", recorder)
+    return calls
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+def test_extrude(extrusions, cls, point):
+    polygon = make(CW_SQUARE, cls, point, material=Material("own"))
+    line = g.Line((0, 0, 0), (0, 0, 2))
+    assert polygon.extrude(line, profile_rotation=45) == "extrusion"
+    [(args, kwargs)] = extrusions
+    profile, given_line, rotation = args
+    assert kwargs == {"material": None}
+    assert given_line is line and rotation == 45.0 and type(rotation) is float
+    assert [(p.x, p.y, p.z) for p in profile] == [(x, y, 0.0) for x, y in CW_SQUARE + CW_SQUARE[:1]]
+    assert profile[-1] is profile[0] and all(type(p) is Point for p in profile)
+    material = Material("cap")
+    polygon.extrude(line, material=material)
+    assert extrusions[1][0][2] == 0.0 and extrusions[1][1] == {"material": material}
+
+
+def test_extrude_refuses_a_counter_clockwise_polygon(extrusions):
+    with pytest.raises(ValueError,
+                       match="^Polygon must be defined in clockwise direction to support "
+                             "extrusion.$"):
+        make(CCW_SQUARE).extrude(g.Line((0, 0, 0), (0, 0, 1)))
+    with pytest.raises(TypeError, match="must be real number, not str"):
+        make(CW_SQUARE).extrude(g.Line((0, 0, 0), (0, 0, 1)), profile_rotation="0")
+    assert extrusions == []
+
+
+# --- Mesh -----------------------------------------------------------------------------------
+
+
+SQUARE_VERTICES_CW = [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [1.0, 1.0, 0.0], [0.0, 1.0, 0.0]]
+SQUARE_VERTICES_CCW = [[0.0, 1.0, 0.0], [0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [1.0, 1.0, 0.0]]
+
+MESHES = [
+    # vertices, options, vertex list, face list
+    (CW_SQUARE, {}, SQUARE_VERTICES_CW, [[0, 1, 2], [2, 3, 0]]),
+    (CW_SQUARE, {"surface_orientation": True}, SQUARE_VERTICES_CW, [[0, 1, 2], [2, 3, 0]]),
+    (CCW_SQUARE, {}, SQUARE_VERTICES_CCW, [[0, 1, 2], [2, 3, 0]]),
+    (CCW_SQUARE, {"surface_orientation": True}, SQUARE_VERTICES_CCW, [[2, 1, 0], [0, 3, 2]]),
+    (CW_SQUARE, {"skip_duplicate_vertices_check": True},
+     [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [1.0, 1.0, 0.0], [1.0, 1.0, 0.0], [0.0, 1.0, 0.0],
+      [0.0, 0.0, 0.0]], [[0, 1, 2], [3, 4, 5]]),
+]
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("coordinates, options, vertices, faces", MESHES)
+def test_mesh_lists(coordinates, options, vertices, faces, cls, point):
+    polygon = make(coordinates, cls, point, **options)
+    assert polygon._triangle_vertices_and_faces() == (vertices, faces)
+    mesh = polygon._to_trimesh()
+    assert isinstance(mesh, g.trimesh.Trimesh)
+    assert mesh.vertices.tolist() == vertices and mesh.faces.tolist() == faces
+
+
+@pytest.mark.parametrize("coordinates", random_shapes()[::5])
+def test_mesh_lists_of_both_routes_agree(coordinates):
+    expected = make(coordinates)._triangle_vertices_and_faces()
+    assert make(coordinates, MyPolygon)._triangle_vertices_and_faces() == expected
+    assert make(coordinates, point=MyPoint)._triangle_vertices_and_faces() == expected
+
+
+def test_glb_export_loads_back():
+    polygon = make(L_SHAPE, material=Material("red", color=g.Color(255, 0, 0)))
+    polygon.translate((0, 0, 3))
+    file = g._GLTF.to_gltf(polygon)
+    scene = g.trimesh.load(io.BytesIO(file.getvalue_binary()), file_type="glb")
+    [mesh] = scene.geometry.values()
+    assert len(mesh.faces) == 4 and len(mesh.vertices) == 6
+    node = next(n for n in scene.graph.nodes_geometry)
+    matrix, _ = scene.graph[node]
+    assert matrix[2][3] == 3.0
