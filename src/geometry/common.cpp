@@ -38,6 +38,9 @@ Name own_names[] = {
     Name{"cartesian_to_spherical"},
     Name{"spherical_to_cartesian"},
     Name{"Polyline"},
+    Name{"_current_next"},
+    Name{"point_is_on_bounded_line"},
+    Name{"calculate_intersection_bounded_lines"},
 };
 static_assert(std::size(own_names) == static_cast<size_t>(Own::transformable_init));
 

@@ -67,6 +67,9 @@ enum class Own : int {
     cartesian_to_spherical,
     spherical_to_cartesian,
     Polyline,
+    current_next,
+    point_is_on_bounded_line,
+    bounded_lines,
     // Private: TransformableObject.__init__ as the class was made, which no module name binds.
     transformable_init,
 };

@@ -351,15 +351,17 @@ void bind_line_functions(Module& m) {
                 Ann::bool_(),
                 "Whether y lies between the lower bound y1 and the upper bound y2.\n\n"
                 ":param inclusive: True to count equality with either bound.\n"});
-    m.function({"point_is_on_bounded_line",
-                point_is_on_bounded_line,
-                {arg("point", Ann::expr("Union[Point, Tuple[float, float, float]]")),
-                 arg("line", Ann::expr("Union[Line, Tuple[Tuple[float, float, float], "
-                                       "Tuple[float, float, float]]]")),
-                 arg("inclusive", Ann::bool_()).def(true)},
-                Ann::bool_(),
-                "Whether the point lies within the ends of the line.\n\n"
-                ":param inclusive: True to count a point on an end.\n"});
+    function(m,
+             {"point_is_on_bounded_line",
+              point_is_on_bounded_line,
+              {arg("point", Ann::expr("Union[Point, Tuple[float, float, float]]")),
+               arg("line", Ann::expr("Union[Line, Tuple[Tuple[float, float, float], "
+                                     "Tuple[float, float, float]]]")),
+               arg("inclusive", Ann::bool_()).def(true)},
+              Ann::bool_(),
+              "Whether the point lies within the ends of the line.\n\n"
+              ":param inclusive: True to count a point on an end.\n"},
+             Own::point_is_on_bounded_line);
     function(m,
              {"calculate_intersection_extended_line_with_x",
               extended_line_with_x,
@@ -391,14 +393,16 @@ void bind_line_functions(Module& m) {
               "line.\n\n"
               ":param inclusive: True to count end points on the other line.\n"},
              Own::bounded_line_extended_line);
-    m.function({"calculate_intersection_bounded_lines",
-                bounded_lines,
-                {arg("bounded_line1", line), arg("bounded_line2", line),
-                 arg("inclusive", Ann::bool_()).def(true)},
-                optional_point_ann,
-                "The intersection of two lines with fixed end points, in two dimensions (Z is "
-                "ignored).\n\n"
-                ":param inclusive: True to count intersections at the end points.\n"});
+    function(m,
+             {"calculate_intersection_bounded_lines",
+              bounded_lines,
+              {arg("bounded_line1", line), arg("bounded_line2", line),
+               arg("inclusive", Ann::bool_()).def(true)},
+              optional_point_ann,
+              "The intersection of two lines with fixed end points, in two dimensions (Z is "
+              "ignored).\n\n"
+              ":param inclusive: True to count intersections at the end points.\n"},
+             Own::bounded_lines);
 }
 
 void bind_find_overlap(Module& m) {
@@ -417,11 +421,13 @@ void bind_find_overlap(Module& m) {
 }
 
 void bind_current_next(Module& m) {
-    m.function({"_current_next",
-                current_next,
-                {posonly("lst", Ann::expr("List[T]"))},
-                Ann::expr("Iterator[Tuple[T, T]]"),
-                "An iterator over pairs of each element and the next one.\n"});
+    function(m,
+             {"_current_next",
+              current_next,
+              {posonly("lst", Ann::expr("List[T]"))},
+              Ann::expr("Iterator[Tuple[T, T]]"),
+              "An iterator over pairs of each element and the next one.\n"},
+             Own::current_next);
 }
 
 } // namespace tarnel::geometry
