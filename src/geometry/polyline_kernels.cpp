@@ -131,6 +131,29 @@ Points reversed(const Points& points) {
     return placed(Points(points.rbegin(), points.rend()));
 }
 
+// Whether every coordinate and the absolute tolerance keep the squares of point_on_segment away
+// from overflow and underflow, so that out_of_reach may answer for it.
+bool moderate_values(const Points& points, const Vec3& point, Tol tol) {
+    constexpr double large = 1e100, small = 1e-100;
+    auto moderate = [&](const Vec3& p) {
+        return std::fabs(p.x) <= large && std::fabs(p.y) <= large && std::fabs(p.z) <= large;
+    };
+    if (!(tol.atol >= small) || !moderate(point))
+        return false;
+    return std::all_of(points.begin(), points.end(), moderate);
+}
+
+// Whether point_on_segment would answer false for certain: the point is apart from both ends and
+// further from the start, along some axis, than twice the segment's extent summed over the axes,
+// so further than the segment is long.
+bool out_of_reach(const Vec3& p, const Seg& l, Tol tol) {
+    const double reach =
+        2.0 * (std::fabs(l.e.x - l.s.x) + std::fabs(l.e.y - l.s.y) + std::fabs(l.e.z - l.s.z));
+    const bool far = std::fabs(p.x - l.s.x) > reach || std::fabs(p.y - l.s.y) > reach ||
+                     std::fabs(p.z - l.s.z) > reach;
+    return far && !equal(p, l.s, tol) && !equal(p, l.e, tol);
+}
+
 double x_extreme(const Points& points, bool lowest) {
     double best = points[0].x;
     for (const Vec3& p : points)
@@ -170,7 +193,13 @@ std::vector<Seg> segments(const Points& points, Tol tol) {
 }
 
 bool point_on_polyline(const Points& points, const Vec3& point, Tol tol) {
-    for (const Seg& seg : segments(points, tol)) {
+    const bool moderate = moderate_values(points, point, tol);
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+        if (equal(points[k], points[k + 1], tol))
+            continue;
+        const Seg seg{placed(points[k]), placed(points[k + 1])};
+        if (moderate && out_of_reach(point, seg, tol))
+            continue;
         Fault fault = Fault::None;
         const std::optional<bool> on = point_on_segment(point, seg, tol, fault);
         fail_on(fault);
@@ -185,6 +214,7 @@ Parts split(const Points& points, const Vec3& point, Tol tol) {
         fail(Failure::Kind::Value);
     Parts parts;
     bool found = false;
+    const bool moderate = moderate_values(points, point, tol);
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const Vec3& start = points[i];
         const Vec3& end = points[i + 1];
@@ -194,11 +224,15 @@ Parts split(const Points& points, const Vec3& point, Tol tol) {
         if (equal(start, end, tol)) {
             on = equal(start, point, tol);
         } else {
-            Fault fault = Fault::None;
-            const std::optional<bool> r =
-                point_on_segment(point, {placed(start), placed(end)}, tol, fault);
-            fail_on(fault);
-            on = !r || *r;
+            const Seg seg{placed(start), placed(end)};
+            if (moderate && out_of_reach(point, seg, tol)) {
+                on = false;
+            } else {
+                Fault fault = Fault::None;
+                const std::optional<bool> r = point_on_segment(point, seg, tol, fault);
+                fail_on(fault);
+                on = !r || *r;
+            }
         }
         if (on) {
             const bool at_start = equal(point, start, tol);
@@ -244,6 +278,12 @@ std::vector<Points> find_overlaps(const Points& self, const Points& other, Tol t
         largest = std::max({largest, std::fabs(s.s.x), std::fabs(s.e.x)});
     const double margin = 2.0 * std::max(tol.atol, default_rtol * largest);
     const XIndex index(theirs);
+    double their_low = theirs[0].s.x, their_high = theirs[0].s.x;
+    for (const Seg& s : theirs)
+        for (double x : {s.s.x, s.e.x}) {
+            their_low = std::min(their_low, x);
+            their_high = std::max(their_high, x);
+        }
 
     using Pair = std::pair<Vec3, Vec3>;
     std::vector<Pair> chain;
