@@ -323,10 +323,6 @@ Name lines_name{"lines"}, point_on_polyline_name{"point_is_on_polyline"}, split_
     inclusive_name{"inclusive"}, x_min_name{"x_min"}, x_max_name{"x_max"}, sorted_name{"sorted"},
     range_name{"range"}, key_name{"key"}, getitem_name{"__getitem__"};
 
-bool finite(const Vec3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // Whether the fast route may run: the module names hold the module's own objects and the
 // tolerances are plain numbers.
 bool fast_route(Call& c, Tol& tol) {
@@ -342,20 +338,13 @@ bool fast_polyline(Call& c, nb::handle polyline, Points& out) {
     if (!fast(c, polyline, out))
         return false;
     for (const Vec3& p : out)
-        if (!finite(p))
+        if (!kernels::finite(p))
             return false;
     return true;
 }
 
 bool fast_point(Call& c, nb::handle point, Vec3& out) {
-    return read_point(c, point, out) && finite(out);
-}
-
-bool plain_bool(nb::handle obj, bool& out) {
-    if (obj.ptr() != Py_True && obj.ptr() != Py_False)
-        return false;
-    out = obj.ptr() == Py_True;
-    return true;
+    return read_point(c, point, out) && kernels::finite(out);
 }
 
 // Polyline(points) of new Points; an item given by the operation is the object `given`.

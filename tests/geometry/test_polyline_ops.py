@@ -388,6 +388,30 @@ def test_find_lowest_or_highest_profile_needs_a_crossing(make):
         Polyline._find_lowest_or_highest_profile(make((0, 0), (3, 0)), make((1, 1), (2, 1)), True)
 
 
+# --- Tolerances and failures of the arithmetic --------------------------------------------------
+
+def test_the_tolerances_are_read_when_a_member_runs(make, monkeypatch):
+    polyline, point = make((0, 0), (2, 0)), Point(1, 0.3)
+    assert not polyline.point_is_on_polyline(point)
+    monkeypatch.setattr(g, "ISCLOSE_ATOL", 0.5)
+    assert polyline.point_is_on_polyline(point)
+    assert xy(polyline.split(point)[1]) == [(1, 0.3), (2, 0)]
+
+
+HUGE = 1e200
+
+
+@pytest.mark.parametrize("use", [
+    lambda p: p.point_is_on_polyline(Point(HUGE / 10, 1)),
+    lambda p: p.split(Point(HUGE / 10, 1)),
+    lambda p: p.intersections_with_polyline(Polyline([Point(HUGE / 10, -1), Point(HUGE / 10, 1)])),
+    lambda p: p.find_overlaps(Polyline([Point(HUGE / 10, 0), Point(HUGE / 5, 0)])),
+])
+def test_overflowing_squares_fail_as_the_float_power(make, use):
+    with pytest.raises(OverflowError, match=r"^\(34, 'Numerical result out of range'\)$"):
+        use(make((0, 0), (HUGE, 0)))
+
+
 # --- The fast route against the object route on random input -----------------------------------
 
 def exact(value):
