@@ -326,6 +326,7 @@ FLAT, WAVE = [(0, 0), (10, 0)], [(0, 1), (5, -1), (10, 1)]
 @pytest.mark.parametrize("profile_1, profile_2, lowest, expected", [
     (FLAT, WAVE, True, [(0, 0), (2.5, 0), (5, -1), (7.5, 0), (10, 0)]),
     (FLAT, WAVE, False, [(0, 1), (2.5, 0), (7.5, 0), (10, 1)]),
+    (FLAT, WAVE, 0, [(0, 1), (2.5, 0), (7.5, 0), (10, 1)]),
     (WAVE, FLAT, True, [(0, 0), (2.5, 0), (5, -1), (7.5, 0), (10, 0)]),
     (FLAT, [(5, 1), (15, 1)], True, [(5, 0), (10, 0)]),
     (FLAT, [(5, 1), (15, 1)], False, [(5, 1), (10, 1)]),
@@ -377,6 +378,8 @@ NEAR = [(0, 0), (1, ISCLOSE_ATOL / 2), (2, 0)]
     (BASE, DIP, False, True),
     (NEAR, BASE, True, True),
     (BASE, NEAR, False, True),
+    (DIP, BASE, 1, True),
+    (DIP, BASE, [], False),
 ])
 def test_find_lowest_or_highest_profile(make, p1, p2, lowest, first):
     one, two = make(*p1), make(*p2)
