@@ -606,7 +606,7 @@ nb::object intersections_with_x_location(Call& c) {
             add(end);
         }
     });
-    return std::move(intersections);
+    return intersections;
 }
 
 nb::object intersections_with_polyline(Call& c) {
@@ -642,7 +642,7 @@ nb::object intersections_with_polyline(Call& c) {
         for (nb::handle p : sorted_by(c, found, keys))
             intersections.append(p);
     }
-    return std::move(intersections);
+    return intersections;
 }
 
 nb::object find_overlaps(Call& c) {
@@ -654,7 +654,7 @@ nb::object find_overlaps(Call& c) {
             nb::list result;
             for (const Points& overlap : kernels::find_overlaps(a, b, tol))
                 result.append(derived(c, overlap));
-            return std::move(result);
+            return result;
         } catch (const Failure&) {
         }
     }
@@ -702,7 +702,7 @@ nb::object find_overlaps(Call& c) {
     });
     if (length(chain) > 0)
         close_chain();
-    return std::move(overlaps);
+    return overlaps;
 }
 
 nb::object get_polyline_between(Call& c) {

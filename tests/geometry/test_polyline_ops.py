@@ -391,6 +391,34 @@ def test_find_lowest_or_highest_profile_needs_a_crossing(make):
         Polyline._find_lowest_or_highest_profile(make((0, 0), (3, 0)), make((1, 1), (2, 1)), True)
 
 
+# --- Calls ------------------------------------------------------------------------------------
+
+EMPTY = Polyline([])
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: EMPTY.split(), "split() takes exactly 2 positional arguments (1 given)"),
+    (lambda: Polyline._concatenate(EMPTY),
+     "_concatenate() takes exactly 2 positional arguments (1 given)"),
+    (lambda: EMPTY.combine_with(EMPTY, EMPTY),
+     "combine_with() takes exactly 2 positional arguments (3 given)"),
+    (lambda: EMPTY.get_polyline_between(Point(0, 0)),
+     "get_polyline_between() takes at least 3 positional arguments (2 given)"),
+    (lambda: EMPTY.get_polyline_between(Point(0, 0), Point(0, 0), True, 1),
+     "get_polyline_between() takes at most 4 positional arguments (5 given)"),
+    (lambda: EMPTY.intersections_with_x_location(),
+     "intersections_with_x_location() takes exactly 2 positional arguments (1 given)"),
+    (lambda: Polyline._find_lowest_or_highest_profile(EMPTY, EMPTY),
+     "_find_lowest_or_highest_profile() takes exactly 3 positional arguments (2 given)"),
+    (lambda: EMPTY.point_is_on_polyline(point=Point(0, 0), inclusive=True),
+     "point_is_on_polyline() got an unexpected keyword argument 'inclusive'"),
+])
+def test_wrong_calls(call, message):
+    with pytest.raises(TypeError) as raised:
+        call()
+    assert str(raised.value) == message
+
+
 # --- Tolerances and failures of the arithmetic --------------------------------------------------
 
 def test_the_tolerances_are_read_when_a_member_runs(make, monkeypatch):
