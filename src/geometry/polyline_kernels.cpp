@@ -396,7 +396,7 @@ Points combine(const Points& self, const Points& other, Tol tol) {
     return combined;
 }
 
-Points crossings_with_x(const Points& points, double x, Tol tol) {
+Points crossings_with_x(const Points& points, double x, Tol tol, bool first_only) {
     const Vec3 bottom{x, 0.0, 0.0}, top{x, 1.0, 0.0};
     if (equal(bottom, top, tol))
         fail(Failure::Kind::Value);
@@ -406,9 +406,15 @@ Points crossings_with_x(const Points& points, double x, Tol tol) {
         if (out.empty() || !equal(p, out.back(), tol))
             out.push_back(p);
     };
-    for (size_t k = 0; k + 1 < points.size(); ++k) {
+    for (size_t k = 0; k + 1 < points.size() && !(first_only && !out.empty()); ++k) {
         const Vec3& start = points[k];
         const Vec3& end = points[k + 1];
+        // A crossing lies at x, within the closeness of the tests, from the segment's x range:
+        // a segment further away gives nothing.
+        const double scale = std::max({std::fabs(x), std::fabs(start.x), std::fabs(end.x)});
+        const double margin = 2.0 * std::max((tol.rtol + default_rtol) * scale, tol.atol);
+        if (x < low(start.x, end.x) - margin || x > high(start.x, end.x) + margin)
+            continue;
         if (!equal(start, end, tol)) {
             Fault fault = Fault::None;
             const std::optional<Vec2> p =
@@ -492,7 +498,7 @@ bool second_is_envelope(const Points& p1, const Points& p2, bool lowest, Tol tol
     // The answer at the first vertex of `one` whose height differs from that of `other`.
     auto decide = [&](const Points& one, const Points& other, bool& second) {
         for (const Vec3& point : one) {
-            const Points at = crossings_with_x(other, point.x, tol);
+            const Points at = crossings_with_x(other, point.x, tol, true);
             if (at.empty())
                 fail(Failure::Kind::Other);
             const double y = at.front().y;

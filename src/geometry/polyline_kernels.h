@@ -52,7 +52,9 @@ std::vector<Points> find_overlaps(const Points& self, const Points& other, Tol t
 // The stored points of self.combine_with(other).
 Points combine(const Points& self, const Points& other, Tol tol);
 
-Points crossings_with_x(const Points& points, double x, Tol tol);
+// intersections_with_x_location; with `first_only`, the first item alone (the steps after it
+// cannot fail).
+Points crossings_with_x(const Points& points, double x, Tol tol, bool first_only = false);
 
 Points crossings(const Points& self, const Points& other, Tol tol);
 

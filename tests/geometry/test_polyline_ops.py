@@ -467,9 +467,10 @@ def outcome(run):
 
 def random_profile(rng, count):
     """x ascending with repeats (vertical stretches); coarse values, so that segments overlap,
-    cross at vertices and coincide."""
+    cross at vertices and coincide; a signed zero and a few z values."""
     xs = sorted(rng.choice([0, 0.5, 1, 2, 2.5, 3, 4, 5, 6, 7.5, 8]) for _ in range(count))
-    return [(x, rng.choice([-1, -0.5, 0, 0.25, 1, 2])) for x in xs]
+    return [(x, rng.choice([-1, -0.5, -0.0, 0, 0.25, 1, 2]), rng.choice([0, 0, 0, -0.0, 0.5]))
+            for x in xs]
 
 
 def operations(rng):
@@ -478,15 +479,19 @@ def operations(rng):
     start = rng.randint(0, len(a))
     b = sorted(a[start:start + rng.randint(0, 4)] + random_profile(rng, rng.randint(1, 6)))
     shift = rng.choice([(0, 0, 0), (0.5, -0.25, 0)])
-    chosen = rng.choice(a + b)
-    on = (chosen[0] + shift[0], chosen[1] + shift[1])
-    mid = rng.choice([(1.5 + shift[0], shift[1]), (2.25, 0.5), on])
+    turn = rng.choice([0, 0, 0.1])
+    pick, halfway = rng.randrange(len(a) + len(b)), rng.randrange(len(b))
     x = rng.choice([0, 1.25, 2, 3, 5, 8.5])
 
     def run(cls, point_cls):
         def poly(pts):
-            return cls([point_cls(*p) for p in pts]).translate(shift)
+            polyline = cls([point_cls(*p) for p in pts]).translate(shift)
+            return polyline.rotate(turn, (0, 0, 1)) if turn else polyline
         p, q = poly(a), poly(b)
+        # A placed vertex, and a point halfway along a segment (or a vertex).
+        on = tuple((p.points + q.points)[pick])
+        ends = q.points[halfway:halfway + 2]
+        mid = tuple((u + v) / 2 for u, v in zip(ends[0], ends[-1]))
         return {
             "overlaps": lambda: p.find_overlaps(q),
             "overlaps back": lambda: q.find_overlaps(p),
@@ -494,6 +499,7 @@ def operations(rng):
             "crossings back": lambda: q.intersections_with_polyline(p),
             "at x": lambda: q.intersections_with_x_location(x),
             "on": lambda: q.point_is_on_polyline(point_cls(*on)),
+            "on mid": lambda: p.point_is_on_polyline(point_cls(*mid)),
             "split": lambda: p.split(point_cls(*on)),
             "split mid": lambda: q.split(point_cls(*mid)),
             "between": lambda: p.get_polyline_between(point_cls(*on), point_cls(*mid), True),
