@@ -13,8 +13,6 @@ import bisect
 import math
 import random
 
-import numpy as np
-
 import tarnel.geometry as kit
 from geometry_bench import (Line, Point, Vector, calculate_intersection_bounded_line_extended_line,
                             calculate_intersection_bounded_lines, translation_matrix)
