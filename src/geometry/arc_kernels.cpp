@@ -42,10 +42,6 @@ bool to_spherical(const Vec3& offset, Spherical& out) {
     return true;
 }
 
-bool finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 Vec3 offset(const Vec3& to, const Vec3& from) {
     return {to.x - from.x, to.y - from.y, to.z - from.z};
 }

@@ -112,6 +112,13 @@ bool read_seg(Call& c, nb::handle line, Seg& out);
 bool read_placed(Call& c, nb::handle obj, Own cls, std::initializer_list<Name*> stored, Vec3* out);
 // The stored point `stored` of a placeable object, placed by its transformation, as a new Point.
 nb::object placed_point(Call& c, nb::handle self, Name& stored);
+// A flag as a fast path can use it: exactly True or False.
+inline bool plain_bool(nb::handle obj, bool& out) {
+    if (obj.ptr() != Py_True && obj.ptr() != Py_False)
+        return false;
+    out = obj.ptr() == Py_True;
+    return true;
+}
 // Three numbers from a tuple or list holding exactly floats or ints.
 bool read_numbers(nb::handle seq, double* out, Py_ssize_t n);
 

@@ -23,6 +23,10 @@ bool equal(const Vec3& a, const Vec3& b, Tol tol) {
            close(a.z, b.z, tol.rtol, tol.atol);
 }
 
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 Vec3 place(const double* m, const Vec3& p) {
     const double col[4] = {p.x, p.y, p.z, 1.0};
     double r[3];

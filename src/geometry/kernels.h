@@ -24,6 +24,7 @@ struct Tol {
 bool close(double a, double b, double rtol, double atol);
 // Point and Vector equality: each coordinate close, x first.
 bool equal(const Vec3& a, const Vec3& b, Tol tol);
+bool finite(const Vec3& v);
 
 // matrix (row-major 4x4) times the column (x, y, z, 1), summed in column order; the fourth
 // component is dropped.

@@ -11,14 +11,6 @@ namespace {
 
 Name zip_name{"zip"};
 
-// `inclusive` as a fast path can use it: exactly True or False.
-bool plain_bool(nb::handle obj, bool& out) {
-    if (obj.ptr() != Py_True && obj.ptr() != Py_False)
-        return false;
-    out = obj.ptr() == Py_True;
-    return true;
-}
-
 nb::object optional_point(Call& c, const std::optional<kernels::Vec2>& p) {
     return p ? new_point(c, p->x, p->y) : nb::none();
 }

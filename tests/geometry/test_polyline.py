@@ -257,27 +257,6 @@ def test_export_loads_back_with_the_placement_and_label():
     assert set(map(tuple, placed.tolist())) == set(coordinates(polyline.points))
 
 
-# The members of the profile, split and intersection operations are still to come.
-LATER = [
-    lambda p: p.intersections_with_polyline(p),
-    lambda p: p.intersections_with_x_location(0.0),
-    lambda p: p.point_is_on_polyline(P0),
-    lambda p: p.get_polyline_between(P0, P1),
-    lambda p: p.find_overlaps(p),
-    lambda p: p.combine_with(p),
-    lambda p: Polyline._concatenate(p, p),
-    lambda p: p.split(P0),
-    lambda p: Polyline.get_lowest_or_highest_profile_x(p, p, True),
-    lambda p: Polyline._find_lowest_or_highest_profile(p, p, True),
-]
-
-
-@pytest.mark.parametrize("use", LATER)
-def test_later_members_are_placeholders(use):
-    with pytest.raises(NotImplementedError, match=r"^Polyline\.\w+ is not implemented yet$"):
-        use(Polyline([P0, P1]))
-
-
 @pytest.mark.parametrize("item", [(1, 2), (1, 2, 3, 4), ("a", 1, 2)])
 def test_unusable_items_fail_with_the_matrix_product(cls, item):
     with pytest.raises(Exception) as expected:
