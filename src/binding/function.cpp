@@ -491,6 +491,10 @@ void* native_of(nb::handle obj, Impl impl) {
     return is_function(obj) && as_fn(obj.ptr())->impl == impl ? as_fn(obj.ptr())->native : nullptr;
 }
 
+nb::handle Call::home() const {
+    return as_fn(fn_)->home;
+}
+
 ModuleState& Call::state() const {
     return module_state(as_fn(fn_)->home);
 }

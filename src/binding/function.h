@@ -185,6 +185,8 @@ class Call {
     nb::handle data() const;
     void* native() const;
     nb::handle function() const { return fn_; }
+    // The module that made the function: the home of the functions it makes in turn.
+    nb::handle home() const;
     // The state of the module that made the function.
     ModuleState& state() const;
 
