@@ -1,13 +1,140 @@
 // The per-job memo of the read requests and the lazy pager over page functions.
+#include "md5.h"
 #include "quenlo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace tarnel::quenlo {
 
 namespace {
 
-// The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON.
-nb::object serialize_target(Call& c) {
-    auto [fun, args, kwargs] = c.args<3>();
+// A str as JSON text with every non-ASCII character escaped, as json.dumps writes it.
+bool write_json_text(std::string& out, PyObject* text) {
+    static const char hex[] = "0123456789abcdef";
+    const Py_ssize_t n = PyUnicode_GET_LENGTH(text);
+    const int kind = PyUnicode_KIND(text);
+    const void* data = PyUnicode_DATA(text);
+    out += '"';
+    auto escape = [&](Py_UCS4 u) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += hex[(u >> shift) & 15];
+    };
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        const Py_UCS4 ch = PyUnicode_READ(kind, data, i);
+        switch (ch) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (ch >= ' ' && ch <= '~') {
+                out += static_cast<char>(ch);
+            } else if (ch >= 0x10000) {
+                const Py_UCS4 v = ch - 0x10000;
+                escape(0xd800 | ((v >> 10) & 0x3ff));
+                escape(0xdc00 | (v & 0x3ff));
+            } else {
+                escape(ch);
+            }
+        }
+    }
+    out += '"';
+    return true;
+}
+
+// JSON text as json.dumps(value, sort_keys=True) writes it, for the exact built-in types only;
+// false where the standard library must decide (other types, non-text keys, deep nesting).
+bool write_json(std::string& out, PyObject* value, int depth) {
+    if (depth > 32)
+        return false;
+    if (value == Py_None) {
+        out += "null";
+    } else if (value == Py_True) {
+        out += "true";
+    } else if (value == Py_False) {
+        out += "false";
+    } else if (PyUnicode_CheckExact(value)) {
+        return write_json_text(out, value);
+    } else if (PyLong_CheckExact(value)) {
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
+        if (overflow)
+            return false;
+        out += std::to_string(n);
+    } else if (PyFloat_CheckExact(value)) {
+        const double x = PyFloat_AS_DOUBLE(value);
+        if (std::isnan(x))
+            out += "NaN";
+        else if (std::isinf(x))
+            out += x > 0 ? "Infinity" : "-Infinity";
+        else
+            out += float_repr(x);
+    } else if (PyList_CheckExact(value) || PyTuple_CheckExact(value)) {
+        const Py_ssize_t n = PySequence_Fast_GET_SIZE(value);
+        PyObject** items = PySequence_Fast_ITEMS(value);
+        out += '[';
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            if (i)
+                out += ", ";
+            if (!write_json(out, items[i], depth + 1))
+                return false;
+        }
+        out += ']';
+    } else if (PyDict_CheckExact(value)) {
+        std::vector<std::pair<PyObject*, PyObject*>> entries;
+        entries.reserve(static_cast<size_t>(PyDict_GET_SIZE(value)));
+        Py_ssize_t pos = 0;
+        PyObject *key, *item;
+        while (PyDict_Next(value, &pos, &key, &item)) {
+            if (!PyUnicode_CheckExact(key))
+                return false;
+            entries.emplace_back(key, item);
+        }
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return PyUnicode_Compare(a.first, b.first) < 0;
+        });
+        out += '{';
+        bool first = true;
+        for (const auto& [k, v] : entries) {
+            if (!first)
+                out += ", ";
+            first = false;
+            if (!write_json_text(out, k))
+                return false;
+            out += ": ";
+            if (!write_json(out, v, depth + 1))
+                return false;
+        }
+        out += '}';
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The key of a call through the standard library: the key document, json.dumps, hashlib.md5.
+nb::object library_key(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
     nb::object client = item(args, 0);
     nb::object rest = get_item(args, slice(nb::int_(1).ptr(), {}));
     nb::dict doc;
@@ -22,16 +149,58 @@ nb::object serialize_target(Call& c) {
     return add(make_str("api-memoize-"), call_method(digest, attrs::hexdigest));
 }
 
+// The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON. Written
+// here while the module's json and hashlib are the standard library's and the values are plain
+// JSON; the library decides everything else.
+nb::object key_of(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
+    if (c.state().holds({Kept::Json, Kept::Hashlib}) && PyTuple_CheckExact(args.ptr()) &&
+        PyTuple_GET_SIZE(args.ptr()) > 0 && PyDict_CheckExact(kwargs.ptr())) {
+        nb::object name = find_attr(fun, attrs::dunder_name);
+        PyObject* client = PyTuple_GET_ITEM(args.ptr(), 0);
+        PyObject** slot = _PyObject_GetDictPtr(client);
+        std::string text = "{\"api_instance\": ";
+        bool plain = slot && *slot && PyDict_CheckExact(*slot) && write_json(text, *slot, 1);
+        if (plain) {
+            text += ", \"args\": [";
+            for (Py_ssize_t i = 1; plain && i < PyTuple_GET_SIZE(args.ptr()); ++i) {
+                if (i > 1)
+                    text += ", ";
+                plain = write_json(text, PyTuple_GET_ITEM(args.ptr(), i), 2);
+            }
+            text += "], \"kwargs\": ";
+            plain = plain && write_json(text, kwargs.ptr(), 1);
+            text += ", \"name\": ";
+            plain = plain && name.is_valid() && PyUnicode_CheckExact(name.ptr()) &&
+                    write_json_text(text, name.ptr());
+            text += '}';
+        }
+        if (plain)
+            return make_str("api-memoize-" + md5_hex(text));
+    }
+    return library_key(c, fun, args, kwargs);
+}
+
+nb::object serialize_target(Call& c) {
+    auto [fun, args, kwargs] = c.args<3>();
+    return key_of(c, fun, args, kwargs);
+}
+
+// The key through the module's `_serialize_target`: its own C++ while the name still binds it.
+nb::object target_key(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
+    if (c.state().holds({Kept::SerializeTarget}))
+        return key_of(c, fun, args, kwargs);
+    return call(c.global(names::serialize_target), {fun, args, kwargs});
+}
+
 // The memoised call: data is (the wrapped method, the cache mapping bound when it was wrapped).
 nb::object memoized_call(Call& c) {
     auto [args, kwargs] = c.args<2>();
     nb::handle data = c.data();
     nb::handle fun = PyTuple_GET_ITEM(data.ptr(), 0);
     nb::handle cache = PyTuple_GET_ITEM(data.ptr(), 1);
-    nb::object target = c.global(names::serialize_target);
     nb::object key;
     try {
-        key = call(target, {fun, args, kwargs});
+        key = target_key(c, fun, args, kwargs);
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_TypeError))
             throw;
@@ -49,7 +218,7 @@ nb::object memoized_call(Call& c) {
     if (include == Py_False) {
         nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
         set_item(with_params, attrs::kw_include_params, Py_True);
-        nb::object other = call(target, {fun, args, with_params});
+        nb::object other = target_key(c, fun, args, with_params);
         if (PyObject* hit = PyObject_GetItem(cache.ptr(), other.ptr()))
             return nb::steal(hit);
         if (!PyErr_ExceptionMatches(PyExc_KeyError))
@@ -135,10 +304,11 @@ nb::object paginate(Call& c) {
 } // namespace
 
 void bind_memo(Module& m) {
-    m.function({"_serialize_target",
-                serialize_target,
-                {arg("fun"), arg("args", Ann::builtin("tuple")), arg("kwargs", Ann::dict())},
-                Ann::str()});
+    m.own_function({"_serialize_target",
+                    serialize_target,
+                    {arg("fun"), arg("args", Ann::builtin("tuple")), arg("kwargs", Ann::dict())},
+                    Ann::str()},
+                   Kept::SerializeTarget, names::serialize_target);
     m.function({"_memoize", memoize, {arg("fun")}});
     m.function({"_iter_paginated_response", paginate, {arg("f"), starstar("kwargs")}});
 }

@@ -7,8 +7,10 @@ namespace tarnel::quenlo {
 namespace {
 
 void body(Module& m) {
-    for (const char* name : {"datetime", "hashlib", "json", "warnings"})
-        m.import(name);
+    m.import("datetime");
+    m.state().keep(Kept::Hashlib, m.import("hashlib"), &names::hashlib);
+    m.state().keep(Kept::Json, m.import("json"), &names::json);
+    m.import("warnings");
     m.from_import("errors",
                   {"EntityNotFoundError", "InternalError", "EntityCreateError", "EntityDeleteError",
                    "EntityReviseError"},

@@ -95,6 +95,9 @@ nb::object flag_text(nb::handle value);
 // The last privileged flag of an entity handle's chain.
 nb::object last_flag(nb::handle entity);
 
+// The module's own objects that the memo's key writer relies on.
+enum class Kept { Json, Hashlib, SerializeTarget };
+
 void bind_memo(Module& m);
 void bind_records(Module& m);
 void bind_entity(Module& m);

@@ -27,6 +27,9 @@ class MyDict(collections.OrderedDict):
         ((), {"entity_id": 7, "include_params": True, "privileged": False}),
         ((1.5, None, "é☃"), {"b": 0.1, "a": [1e300, -0.0, 2**70], "ß": {"z": 1, "y": MyDict(x=1)}}),
         (("x",), {"nested": MyDict(b=1, a=[True, None])}),
+        ((), {"t": "\x00\x1f\x7f\"\\/\n\r\t\b\f\u2028\U0001f600é", "B": 1, "a": 2, "é": 3, "Z": (1, (2.5, [])), "": {}}),
+        ((), {"f": [float("inf"), -float("inf"), 1e16, 1e-7, 0.1 + 0.2, 5e-324, -(2**63), 2**63 - 1]}),
+        ((), {"k": {"b": {"d": 1, "c": 2}, "a": None}, "bool_sub": True, "int_sub": True.__class__(1)}),
     ],
 )
 def test_key_is_the_md5_of_the_sorted_json_document(args, kwargs):
@@ -43,14 +46,37 @@ def _named(name):
     return fun
 
 
-@pytest.mark.parametrize("value", [{1, 2}, b"x", object(), float("nan")])
-def test_key_of_a_value_json_refuses(value):
+def test_key_of_nan_and_non_text_keys():
     client = _API("t", "h/")
-    if isinstance(value, float):  # json writes NaN; the key is still made
-        assert _serialize_target(_named("f"), (client,), {"v": value}).startswith("api-memoize-")
-        return
+    for kwargs in ({"v": float("nan")}, {"v": {1: "a", 2: "b"}}, {"v": {None: 1}}):
+        assert _serialize_target(_named("f"), (client,), kwargs) == key_of("f", client, (), kwargs)
+
+
+@pytest.mark.parametrize("value", [{1, 2}, b"x", object(), {1: 1, "a": 2}])
+def test_key_of_a_value_json_refuses(value):
     with pytest.raises(TypeError):
-        _serialize_target(_named("f"), (client,), {"v": value})
+        _serialize_target(_named("f"), (_API("t", "h/"),), {"v": value})
+
+
+def test_key_of_a_circular_value():
+    loop = []
+    loop.append(loop)
+    with pytest.raises(ValueError, match="^Circular reference detected$"):
+        _serialize_target(_named("f"), (_API("t", "h/"),), {"v": loop})
+
+
+def test_key_uses_the_modules_json_and_hashlib(monkeypatch):
+    calls = []
+
+    class Recorder:
+        def dumps(self, doc, sort_keys):
+            calls.append(sort_keys)
+            return json.dumps(doc, sort_keys=sort_keys)
+
+    monkeypatch.setattr(quenlo, "json", Recorder())
+    client = _API("t", "h/")
+    assert _serialize_target(_named("f"), (client,), {}) == key_of("f", client, (), {})
+    assert calls == [True]
 
 
 @pytest.fixture
