@@ -487,6 +487,10 @@ bool is_function(nb::handle obj) {
     return function_type && Py_TYPE(obj.ptr()) == function_type;
 }
 
+bool runs(nb::handle obj, Impl impl) {
+    return is_function(obj) && as_fn(obj.ptr())->impl == impl;
+}
+
 void* native_of(nb::handle obj, Impl impl) {
     return is_function(obj) && as_fn(obj.ptr())->impl == impl ? as_fn(obj.ptr())->native : nullptr;
 }

@@ -68,8 +68,12 @@ nb::object privileged_query_params(Call& c) {
     return privileged_query(c[0]);
 }
 
-nb::object entity_query_params(Call& c) {
-    auto [self, include_params, privileged, names_, limit, offset] = c.args<6>();
+// The privileged entry of a query through the class's static method, its own C++ while the class
+// keeps the module's.
+nb::object privileged_entry(nb::handle self, nb::handle privileged);
+
+nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle privileged,
+                         nb::handle names_, nb::handle limit, nb::handle offset) {
     if (!offset.is_none() && limit.is_none())
         raise(nb::handle(PyExc_TypeError),
               "Not possible to use offset is not None together with limit is None");
@@ -83,12 +87,39 @@ nb::object entity_query_params(Call& c) {
         query[h(key_limit)] = limit;
     if (!offset.is_none())
         query[h(key_offset)] = offset;
-    query.update(call_method(type_of(self), attrs::privileged_query, {privileged}));
+    query.update(privileged_entry(self, privileged));
     return query;
 }
 
-nb::object entity_query(nb::handle self, std::initializer_list<Keyword> keywords) {
-    return call_method_kw(self, attrs::entity_query, {}, keywords);
+nb::object entity_query_params(Call& c) {
+    auto [self, include_params, privileged, names_, limit, offset] = c.args<6>();
+    return entity_query_of(self, include_params, privileged, names_, limit, offset);
+}
+
+nb::object privileged_entry(nb::handle self, nb::handle privileged) {
+    nb::object method = getattr(type_of(self), attrs::privileged_query);
+    if (runs(method, privileged_query_params))
+        return privileged_query(privileged);
+    return call(method, {privileged});
+}
+
+// The query of an entity read: the client's _entity_query_params, called directly while it is
+// the module's own.
+nb::object entity_query(nb::handle self, nb::handle include_params, nb::handle privileged,
+                        nb::handle names_ = {}, nb::handle limit = {}, nb::handle offset = {}) {
+    if (own_method(self, attrs::entity_query, entity_query_params))
+        return entity_query_of(
+            self, include_params, privileged, names_.is_valid() ? names_ : Py_None,
+            limit.is_valid() ? limit : Py_None, offset.is_valid() ? offset : Py_None);
+    std::vector<Keyword> keywords{{attrs::kw_include_params, include_params},
+                                  {attrs::kw_privileged, privileged}};
+    if (names_.is_valid())
+        keywords.push_back({attrs::kw_entity_type_names, names_});
+    if (limit.is_valid())
+        keywords.push_back({attrs::kw_limit, limit});
+    if (offset.is_valid())
+        keywords.push_back({attrs::kw_offset, offset});
+    return call_keywords(getattr(self, attrs::entity_query), {}, keywords);
 }
 
 nb::object get(const Call& c, nb::handle self, nb::handle url, nb::handle query) {
@@ -105,8 +136,7 @@ nb::object request_entity(Call& c) {
     auto [self, entity_id, include_params, privileged] = c.args<4>();
     check_id(entity_id, "entity");
     nb::object url = address(self, {h(entities_path), entity_id, h(slash)});
-    nb::object query = entity_query(
-        self, {{attrs::kw_include_params, include_params}, {attrs::kw_privileged, privileged}});
+    nb::object query = entity_query(self, include_params, privileged);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -123,8 +153,7 @@ nb::object request_parent(Call& c) {
     auto [self, entity_id, include_params, privileged] = c.args<4>();
     check_id(entity_id, "entity");
     nb::object url = address(self, {h(entities_path), entity_id, h(parent_path)});
-    nb::object query = entity_query(
-        self, {{attrs::kw_include_params, include_params}, {attrs::kw_privileged, privileged}});
+    nb::object query = entity_query(self, include_params, privileged);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -181,11 +210,7 @@ template <const Relatives& rel> nb::object request_relatives(Call& c) {
         return empty_page();
     check_id(entity_id, "entity");
     nb::object url = address(self, {h(entities_path), entity_id, h(rel.path)});
-    nb::object query = entity_query(self, {{attrs::kw_include_params, include_params},
-                                           {attrs::kw_privileged, privileged},
-                                           {attrs::kw_entity_type_names, names_},
-                                           {attrs::kw_limit, limit},
-                                           {attrs::kw_offset, offset}});
+    nb::object query = entity_query(self, include_params, privileged, names_, limit, offset);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -203,11 +228,7 @@ nb::object request_root(Call& c) {
     if (empty_filter(names_))
         return empty_page();
     nb::object url = address(self, {h(entities_path)});
-    nb::object query = entity_query(self, {{attrs::kw_include_params, include_params},
-                                           {attrs::kw_privileged, privileged},
-                                           {attrs::kw_entity_type_names, names_},
-                                           {attrs::kw_limit, limit},
-                                           {attrs::kw_offset, offset}});
+    nb::object query = entity_query(self, include_params, privileged, names_, limit, offset);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -273,10 +294,7 @@ nb::object request_by_type(Call& c) {
     auto [self, type_id, include_params, privileged, limit, offset] = c.args<6>();
     check_id(type_id, "entity type");
     nb::object url = address(self, {h(types_path), type_id, h(children_path)});
-    nb::object query = entity_query(self, {{attrs::kw_include_params, include_params},
-                                           {attrs::kw_privileged, privileged},
-                                           {attrs::kw_limit, limit},
-                                           {attrs::kw_offset, offset}});
+    nb::object query = entity_query(self, include_params, privileged, {}, limit, offset);
     nb::object response = get(c, self, url, query);
     if (status_of(response) != 200)
         raise(error(c, names::internal));
@@ -291,10 +309,10 @@ nb::object current_user(Call& c) {
         raise(nb::handle(PyExc_ValueError), "Could not retrieve current user.");
     nb::object data = json_of(response);
     return call_kw(c.global(names::User), {},
-                   {{attrs::kw_first_name, get_item(data, make_str("first_name"))},
-                    {attrs::kw_last_name, get_item(data, make_str("last_name"))},
-                    {attrs::kw_email, get_item(data, make_str("email"))},
-                    {attrs::kw_job_title, get_item(data, make_str("job_title"))}});
+                   {{attrs::kw_first_name, get_item(data, keys::first_name)},
+                    {attrs::kw_last_name, get_item(data, keys::last_name)},
+                    {attrs::kw_email, get_item(data, keys::email)},
+                    {attrs::kw_job_title, get_item(data, keys::job_title)}});
 }
 
 nb::object get_current_user(Call& c) {

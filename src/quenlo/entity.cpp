@@ -24,8 +24,7 @@ nb::object from_resolved(Call& c) {
                    {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
 }
 
-nb::object resolve(Call& c) {
-    auto [self, include_params] = c.args<2>();
+nb::object resolve_entity(nb::handle self, nb::handle include_params) {
     nb::object cached = getattr(self, attrs::resolved);
     if (!cached.is_none() &&
         !(truth(include_params) && getattr(cached, attrs::last_params).is_none()))
@@ -59,6 +58,11 @@ nb::object resolve(Call& c) {
     }
     setattr(self, attrs::resolved, result);
     return result;
+}
+
+nb::object resolve(Call& c) {
+    auto [self, include_params] = c.args<2>();
+    return resolve_entity(self, include_params);
 }
 
 // self._resolve(include_params=<flag>).<attribute>

@@ -33,28 +33,23 @@ void block(uint32_t state[4], const unsigned char* data) {
         w[i] = uint32_t(data[4 * i]) | uint32_t(data[4 * i + 1]) << 8 |
                uint32_t(data[4 * i + 2]) << 16 | uint32_t(data[4 * i + 3]) << 24;
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
+    // One step: the round's function of b, c and d, then the rotation of the sum; the registers
+    // move one place.
+    auto step = [&](int i, uint32_t f, int g) {
         const uint32_t next = d;
         d = c;
         c = b;
         b = b + rotate(a + f + sines[i] + w[g], shifts[i]);
         a = next;
-    }
+    };
+    for (int i = 0; i < 16; ++i)
+        step(i, (b & c) | (~b & d), i);
+    for (int i = 16; i < 32; ++i)
+        step(i, (d & b) | (~d & c), (5 * i + 1) & 15);
+    for (int i = 32; i < 48; ++i)
+        step(i, b ^ c ^ d, (3 * i + 5) & 15);
+    for (int i = 48; i < 64; ++i)
+        step(i, c ^ (b | ~d), (7 * i) & 15);
     state[0] += a;
     state[1] += b;
     state[2] += c;

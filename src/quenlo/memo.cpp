@@ -18,6 +18,19 @@ bool write_json_text(std::string& out, PyObject* text) {
     const int kind = PyUnicode_KIND(text);
     const void* data = PyUnicode_DATA(text);
     out += '"';
+    if (PyUnicode_IS_COMPACT_ASCII(text)) {
+        // Printable ASCII goes out as it is, in one piece.
+        const auto* chars = static_cast<const char*>(data);
+        Py_ssize_t plain = 0;
+        while (plain < n && chars[plain] >= ' ' && chars[plain] <= '~' && chars[plain] != '"' &&
+               chars[plain] != '\\')
+            ++plain;
+        if (plain == n) {
+            out.append(chars, static_cast<size_t>(n));
+            out += '"';
+            return true;
+        }
+    }
     auto escape = [&](Py_UCS4 u) {
         out += "\\u";
         for (int shift = 12; shift >= 0; shift -= 4)
@@ -63,6 +76,38 @@ bool write_json_text(std::string& out, PyObject* text) {
     return true;
 }
 
+bool write_json(std::string& out, PyObject* value, int depth);
+
+// A dict with text keys, sorted; `flag_at`, when given, receives where a False under the key
+// "include_params" is written.
+bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_at) {
+    std::vector<std::pair<PyObject*, PyObject*>> entries;
+    entries.reserve(static_cast<size_t>(PyDict_GET_SIZE(value)));
+    Py_ssize_t pos = 0;
+    PyObject *key, *item;
+    while (PyDict_Next(value, &pos, &key, &item)) {
+        if (!PyUnicode_CheckExact(key))
+            return false;
+        entries.emplace_back(key, item);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return PyUnicode_Compare(a.first, b.first) < 0; });
+    out += '{';
+    bool first = true;
+    for (const auto& [k, v] : entries) {
+        if (!first)
+            out += ", ";
+        first = false;
+        if (!write_json_text(out, k))
+            return false;
+        out += ": ";
+        if (!write_json(out, v, depth + 1))
+            return false;
+    }
+    out += '}';
+    return true;
+}
+
 // JSON text as json.dumps(value, sort_keys=True) writes it, for the exact built-in types only;
 // false where the standard library must decide (other types, non-text keys, deep nesting).
 bool write_json(std::string& out, PyObject* value, int depth) {
@@ -102,31 +147,7 @@ bool write_json(std::string& out, PyObject* value, int depth) {
         }
         out += ']';
     } else if (PyDict_CheckExact(value)) {
-        std::vector<std::pair<PyObject*, PyObject*>> entries;
-        entries.reserve(static_cast<size_t>(PyDict_GET_SIZE(value)));
-        Py_ssize_t pos = 0;
-        PyObject *key, *item;
-        while (PyDict_Next(value, &pos, &key, &item)) {
-            if (!PyUnicode_CheckExact(key))
-                return false;
-            entries.emplace_back(key, item);
-        }
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            return PyUnicode_Compare(a.first, b.first) < 0;
-        });
-        out += '{';
-        bool first = true;
-        for (const auto& [k, v] : entries) {
-            if (!first)
-                out += ", ";
-            first = false;
-            if (!write_json_text(out, k))
-                return false;
-            out += ": ";
-            if (!write_json(out, v, depth + 1))
-                return false;
-        }
-        out += '}';
+        return write_json_dict(out, value, depth, nullptr);
     } else {
         return false;
     }
@@ -152,31 +173,49 @@ nb::object library_key(const Call& c, nb::handle fun, nb::handle args, nb::handl
 // The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON. Written
 // here while the module's json and hashlib are the standard library's and the values are plain
 // JSON; the library decides everything else.
-nb::object key_of(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
-    if (c.state().holds({Kept::Json, Kept::Hashlib}) && PyTuple_CheckExact(args.ptr()) &&
-        PyTuple_GET_SIZE(args.ptr()) > 0 && PyDict_CheckExact(kwargs.ptr())) {
-        nb::object name = find_attr(fun, attrs::dunder_name);
-        PyObject* client = PyTuple_GET_ITEM(args.ptr(), 0);
-        PyObject** slot = _PyObject_GetDictPtr(client);
-        std::string text = "{\"api_instance\": ";
-        bool plain = slot && *slot && PyDict_CheckExact(*slot) && write_json(text, *slot, 1);
-        if (plain) {
-            text += ", \"args\": [";
-            for (Py_ssize_t i = 1; plain && i < PyTuple_GET_SIZE(args.ptr()); ++i) {
-                if (i > 1)
-                    text += ", ";
-                plain = write_json(text, PyTuple_GET_ITEM(args.ptr(), i), 2);
-            }
-            text += "], \"kwargs\": ";
-            plain = plain && write_json(text, kwargs.ptr(), 1);
-            text += ", \"name\": ";
-            plain = plain && name.is_valid() && PyUnicode_CheckExact(name.ptr()) &&
-                    write_json_text(text, name.ptr());
-            text += '}';
-        }
-        if (plain)
-            return make_str("api-memoize-" + md5_hex(text));
+// The key document's text, written here while the module's json and hashlib are the standard
+// library's and the values are plain JSON; false where the library must write it. `flag_at`
+// receives where a False "include_params" of the keyword arguments stands.
+bool key_text(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs, std::string& text,
+              size_t* flag_at) {
+    if (!c.state().holds({Kept::Json, Kept::Hashlib}) || !PyTuple_CheckExact(args.ptr()) ||
+        PyTuple_GET_SIZE(args.ptr()) == 0 || !PyDict_CheckExact(kwargs.ptr()))
+        return false;
+    nb::object name = find_attr(fun, attrs::dunder_name);
+    if (!name.is_valid() || !PyUnicode_CheckExact(name.ptr()))
+        return false;
+    PyObject** slot = _PyObject_GetDictPtr(PyTuple_GET_ITEM(args.ptr(), 0));
+    if (!slot || !*slot || !PyDict_CheckExact(*slot))
+        return false;
+    text.reserve(512);
+    text += "{\"api_instance\": ";
+    if (!write_json(text, *slot, 1))
+        return false;
+    text += ", \"args\": [";
+    for (Py_ssize_t i = 1; i < PyTuple_GET_SIZE(args.ptr()); ++i) {
+        if (i > 1)
+            text += ", ";
+        if (!write_json(text, PyTuple_GET_ITEM(args.ptr(), i), 2))
+            return false;
     }
+    text += "], \"kwargs\": ";
+    if (!write_json_dict(text, kwargs.ptr(), 1, flag_at))
+        return false;
+    text += ", \"name\": ";
+    write_json_text(text, name.ptr());
+    text += '}';
+    return true;
+}
+
+nb::object key_from_text(const std::string& text) {
+    return make_str("api-memoize-" + md5_hex(text));
+}
+
+// The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON.
+nb::object key_of(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
+    std::string text;
+    if (key_text(c, fun, args, kwargs, text, nullptr))
+        return key_from_text(text);
     return library_key(c, fun, args, kwargs);
 }
 
@@ -198,9 +237,15 @@ nb::object memoized_call(Call& c) {
     nb::handle data = c.data();
     nb::handle fun = PyTuple_GET_ITEM(data.ptr(), 0);
     nb::handle cache = PyTuple_GET_ITEM(data.ptr(), 1);
+    // The module's own key writer gives the text once; the key of the same call with the
+    // parameters is that text with "true" for the flag.
+    const bool own = c.state().holds({Kept::SerializeTarget});
+    std::string text;
+    size_t flag_at = std::string::npos;
+    const bool written = own && key_text(c, fun, args, kwargs, text, &flag_at);
     nb::object key;
     try {
-        key = target_key(c, fun, args, kwargs);
+        key = written ? key_from_text(text) : target_key(c, fun, args, kwargs);
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_TypeError))
             throw;
@@ -216,9 +261,15 @@ nb::object memoized_call(Call& c) {
     if (!include && PyErr_Occurred())
         throw_pending();
     if (include == Py_False) {
-        nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
-        set_item(with_params, attrs::kw_include_params, Py_True);
-        nb::object other = target_key(c, fun, args, with_params);
+        nb::object other;
+        if (written && flag_at != std::string::npos) {
+            text.replace(flag_at, 5, "true");
+            other = key_from_text(text);
+        } else {
+            nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
+            set_item(with_params, attrs::kw_include_params, Py_True);
+            other = target_key(c, fun, args, with_params);
+        }
         if (PyObject* hit = PyObject_GetItem(cache.ptr(), other.ptr()))
             return nb::steal(hit);
         if (!PyErr_ExceptionMatches(PyExc_KeyError))

@@ -3,6 +3,8 @@
 
 #include "binding/binding.h"
 
+#include <vector>
+
 namespace tarnel::quenlo {
 
 namespace nb = nanobind;
@@ -61,6 +63,15 @@ inline Name get{"get"}, post{"post"}, patch{"patch"}, delete_{"delete"}, session
     dunder_dict{"__dict__"}, dunder_name{"__name__"}, dunder_init{"__init__"};
 } // namespace attrs
 
+// Keys of the platform's JSON answers.
+namespace keys {
+inline Name name{"name"}, id{"id"}, entity_type_name{"entity_type_name"},
+    entity_type{"entity_type"}, properties{"properties"}, param_types{"param_types"},
+    summary{"summary"}, class_name{"class_name"}, scope{"scope"}, entity_id{"entity_id"},
+    filename{"filename"}, created_at{"created_at"}, first_name{"first_name"},
+    last_name{"last_name"}, email{"email"}, job_title{"job_title"};
+} // namespace keys
+
 // The text appended to the documentation of every public member that takes `privileged`.
 #define TARNEL_QUENLO_PRIVILEGED                                                                   \
     ":param privileged: bypass the user access restrictions managed by the admin of an "           \
@@ -73,6 +84,9 @@ inline Name get{"get"}, post{"post"}, patch{"patch"}, delete_{"delete"}, session
     "       API calls can only bypass the restrictions if the key `uses_privileged_api` is set "   \
     "to true in the manifest of the application.\n"
 
+// f(*args, **keywords) with a keyword list built at run time.
+nb::object call_keywords(nb::handle f, std::initializer_list<nb::handle> args,
+                         const std::vector<Keyword>& keywords);
 // One request through `_Context.session`: `method` with the address and the keywords the request
 // needs (an invalid handle leaves a keyword out), headers and the module's timeout.
 nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params = {},
@@ -92,6 +106,9 @@ nb::object flag_text(nb::handle value);
 [[noreturn]] void raise_text(nb::handle cls, std::initializer_list<nb::handle> parts);
 // The interpreter's TypeError for a keyword given twice in a call of `f`.
 [[noreturn]] void raise_multiple_values(nb::handle f, nb::handle key);
+// Whether self.<name> is the class's own kit function running `impl`: no instance attribute of
+// that name and the type's member runs it, so a call may skip the method lookup and binding.
+bool own_method(nb::handle self, Name& name, Impl impl);
 // The last privileged flag of an entity handle's chain.
 nb::object last_flag(nb::handle entity);
 

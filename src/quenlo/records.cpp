@@ -57,9 +57,9 @@ nb::object meta_from_json(Call& c) {
     auto [cls, source_id, response_json] = c.args<3>();
     return call_kw(cls, {},
                    {{attrs::kw_source_id, source_id},
-                    {attrs::kw_scope, get_item(response_json, make_str("scope"))},
-                    {attrs::kw_entity_id, get_item(response_json, make_str("entity_id"))},
-                    {attrs::kw_filename, get_item(response_json, make_str("filename"))}});
+                    {attrs::kw_scope, get_item(response_json, keys::scope)},
+                    {attrs::kw_entity_id, get_item(response_json, keys::entity_id)},
+                    {attrs::kw_filename, get_item(response_json, keys::filename)}});
 }
 
 constexpr Constructor meta_init{
@@ -130,8 +130,8 @@ constexpr RecordTable user{
 
 nb::object type_from_json(Call& c) {
     auto [cls, response_json] = c.args<2>();
-    return call(cls, {get_item(response_json, make_str("class_name")),
-                      get_item(response_json, make_str("id"))});
+    return call(cls,
+                {get_item(response_json, keys::class_name), get_item(response_json, keys::id)});
 }
 
 constexpr Constructor type_init{
@@ -159,11 +159,11 @@ constexpr RecordTable entity_type{
 // _ResolvedEntity and EntityRevision -----------------------------------------------------------
 
 // response_json[key], or None when the key is missing.
-nb::object optional_key(nb::handle mapping, const char* key) {
-    nb::object k = make_str(key);
-    PyObject* value =
-        PyDict_Check(mapping.ptr()) ? PyDict_GetItemWithError(mapping.ptr(), k.ptr()) : nullptr;
-    if (PyDict_Check(mapping.ptr())) {
+nb::object optional_key(nb::handle mapping, Name& k) {
+    PyObject* value = PyDict_CheckExact(mapping.ptr())
+                          ? PyDict_GetItemWithError(mapping.ptr(), k.ptr())
+                          : nullptr;
+    if (PyDict_CheckExact(mapping.ptr())) {
         if (!value && PyErr_Occurred())
             throw_pending();
         return value ? nb::borrow(value) : nb::none();
@@ -174,19 +174,19 @@ nb::object optional_key(nb::handle mapping, const char* key) {
 nb::object resolved_from_json(Call& c) {
     auto [cls, api, response_json] = c.args<3>();
     nb::object type =
-        call(c.global(names::EntityType), {get_item(response_json, make_str("entity_type_name")),
-                                           get_item(response_json, make_str("entity_type"))});
-    nb::object properties = optional_key(response_json, "properties");
-    nb::object param_types = optional_key(response_json, "param_types");
+        call(c.global(names::EntityType), {get_item(response_json, keys::entity_type_name),
+                                           get_item(response_json, keys::entity_type)});
+    nb::object properties = optional_key(response_json, keys::properties);
+    nb::object param_types = optional_key(response_json, keys::param_types);
     nb::object params = nb::none();
     if (truth(properties))
         params =
             call(import_parametrization("_deserialize_params"), {param_types, properties, api});
-    nb::object summary = optional_key(response_json, "summary");
+    nb::object summary = optional_key(response_json, keys::summary);
     if (!summary.is_none())
         summary = call(import_parametrization("_deserialize_summary"), {summary});
-    return call(cls, {api, get_item(response_json, make_str("name")),
-                      get_item(response_json, make_str("id")), type, params, summary});
+    return call(cls, {api, get_item(response_json, keys::name), get_item(response_json, keys::id),
+                      type, params, summary});
 }
 
 nb::object resolved_params(Call& c) {
@@ -236,11 +236,11 @@ constexpr RecordTable resolved_entity{
 
 nb::object revision_from_json(Call& c) {
     auto [cls, api, response_json] = c.args<3>();
-    nb::object param_types = optional_key(response_json, "param_types");
-    nb::object params = call_kw(import_parametrization("_deserialize_params"),
-                                {param_types, get_item(response_json, make_str("properties"))},
-                                {{attrs::kw_api, api}});
-    nb::object created = get_item(response_json, make_str("created_at"));
+    nb::object param_types = optional_key(response_json, keys::param_types);
+    nb::object params =
+        call_kw(import_parametrization("_deserialize_params"),
+                {param_types, get_item(response_json, keys::properties)}, {{attrs::kw_api, api}});
+    nb::object created = get_item(response_json, keys::created_at);
     nb::object parsed =
         call(getattr(getattr(c.global(names::datetime), names::datetime), attrs::strptime),
              {created, make_str("%Y-%m-%dT%H:%M:%S.%fZ")});

@@ -5,6 +5,22 @@
 
 namespace tarnel::quenlo {
 
+nb::object call_keywords(nb::handle f, std::initializer_list<nb::handle> args,
+                         const std::vector<Keyword>& keywords) {
+    nb::object names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
+    std::vector<PyObject*> stack;
+    stack.reserve(args.size() + keywords.size());
+    for (nb::handle a : args)
+        stack.push_back(a.ptr());
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        PyObject* key = keywords[i].name.ptr();
+        Py_INCREF(key);
+        PyTuple_SET_ITEM(names.ptr(), static_cast<Py_ssize_t>(i), key);
+        stack.push_back(keywords[i].value.ptr());
+    }
+    return checked(PyObject_Vectorcall(f.ptr(), stack.data(), args.size(), names.ptr()));
+}
+
 nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, nb::handle json,
                 nb::handle headers, nb::handle data) {
     // The session is looked up at each request: a job (or a test) may replace it.
@@ -21,16 +37,7 @@ nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, 
     if (headers.is_valid())
         keywords.push_back({attrs::kw_headers, headers});
     keywords.push_back({attrs::kw_timeout, timeout});
-    nb::object bound = getattr(session, method);
-    nb::object names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
-    std::vector<PyObject*> stack{url.ptr()};
-    for (size_t i = 0; i < keywords.size(); ++i) {
-        PyObject* key = keywords[i].name.ptr();
-        Py_INCREF(key);
-        PyTuple_SET_ITEM(names.ptr(), static_cast<Py_ssize_t>(i), key);
-        stack.push_back(keywords[i].value.ptr());
-    }
-    return checked(PyObject_Vectorcall(bound.ptr(), stack.data(), 1, names.ptr()));
+    return call_keywords(getattr(session, method), {url}, keywords);
 }
 
 long status_of(nb::handle response) {
@@ -95,6 +102,19 @@ void raise_multiple_values(nb::handle f, nb::handle key) {
     std::string text = name.is_valid() ? to_string(name) : Py_TYPE(f.ptr())->tp_name;
     raise_format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'",
                  text.c_str(), key.ptr());
+}
+
+bool own_method(nb::handle self, Name& name, Impl impl) {
+    PyObject* member = _PyType_Lookup(Py_TYPE(self.ptr()), name.ptr());
+    if (!member || !runs(member, impl))
+        return false;
+    PyObject** slot = _PyObject_GetDictPtr(self.ptr());
+    if (!slot || !*slot)
+        return true;
+    PyObject* shadow = PyDict_GetItemWithError(*slot, name.ptr());
+    if (!shadow && PyErr_Occurred())
+        throw_pending();
+    return !shadow;
 }
 
 nb::object last_flag(nb::handle entity) {
