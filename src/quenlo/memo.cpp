@@ -231,6 +231,27 @@ nb::object target_key(const Call& c, nb::handle fun, nb::handle args, nb::handle
     return call(c.global(names::serialize_target), {fun, args, kwargs});
 }
 
+// cache[key], or an invalid object on a miss. A dict whose lookup is dict's own (an OrderedDict,
+// without __missing__) is read without raising KeyError for every miss.
+nb::object cached(nb::handle cache, nb::handle key) {
+    static Name missing{"__missing__"};
+    PyMappingMethods* mapping = Py_TYPE(cache.ptr())->tp_as_mapping;
+    if (PyDict_Check(cache.ptr()) && mapping &&
+        mapping->mp_subscript == PyDict_Type.tp_as_mapping->mp_subscript &&
+        (PyDict_CheckExact(cache.ptr()) || !_PyType_Lookup(Py_TYPE(cache.ptr()), missing.ptr()))) {
+        PyObject* hit = PyDict_GetItemWithError(cache.ptr(), key.ptr());
+        if (!hit && PyErr_Occurred())
+            throw_pending();
+        return hit ? nb::borrow(hit) : nb::object();
+    }
+    if (PyObject* hit = PyObject_GetItem(cache.ptr(), key.ptr()))
+        return nb::steal(hit);
+    if (!PyErr_ExceptionMatches(PyExc_KeyError))
+        throw_pending();
+    PyErr_Clear();
+    return {};
+}
+
 // The memoised call: data is (the wrapped method, the cache mapping bound when it was wrapped).
 nb::object memoized_call(Call& c) {
     auto [args, kwargs] = c.args<2>();
@@ -251,11 +272,8 @@ nb::object memoized_call(Call& c) {
             throw;
         return call_star(fun, args, kwargs);
     }
-    if (PyObject* hit = PyObject_GetItem(cache.ptr(), key.ptr()))
-        return nb::steal(hit);
-    if (!PyErr_ExceptionMatches(PyExc_KeyError))
-        throw_pending();
-    PyErr_Clear();
+    if (nb::object hit = cached(cache, key))
+        return hit;
     // A result fetched with the parameters serves the same call without them.
     PyObject* include = PyDict_GetItemWithError(kwargs.ptr(), attrs::kw_include_params.ptr());
     if (!include && PyErr_Occurred())
@@ -270,11 +288,8 @@ nb::object memoized_call(Call& c) {
             set_item(with_params, attrs::kw_include_params, Py_True);
             other = target_key(c, fun, args, with_params);
         }
-        if (PyObject* hit = PyObject_GetItem(cache.ptr(), other.ptr()))
-            return nb::steal(hit);
-        if (!PyErr_ExceptionMatches(PyExc_KeyError))
-            throw_pending();
-        PyErr_Clear();
+        if (nb::object hit = cached(cache, other))
+            return hit;
     }
     nb::object result = call_star(fun, args, kwargs);
     set_item(cache, key, result);
