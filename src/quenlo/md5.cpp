@@ -1,6 +1,7 @@
 // MD5 after RFC 1321: 64-byte blocks, four rounds of sixteen steps, little-endian words.
 #include "md5.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -58,20 +59,35 @@ void block(uint32_t state[4], const unsigned char* data) {
 
 } // namespace
 
-std::string md5_hex(std::string_view data) {
-    uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+void Md5::update(std::string_view data) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    const size_t size = data.size();
-    size_t done = 0;
-    for (; done + 64 <= size; done += 64)
-        block(state, bytes + done);
+    size_t size = data.size();
+    length_ += size;
+    if (used_) {
+        const size_t take = std::min(size, 64 - used_);
+        std::memcpy(buffer_ + used_, bytes, take);
+        used_ += take;
+        bytes += take;
+        size -= take;
+        if (used_ < 64)
+            return;
+        block(state_, buffer_);
+        used_ = 0;
+    }
+    for (; size >= 64; bytes += 64, size -= 64)
+        block(state_, bytes);
+    std::memcpy(buffer_, bytes, size);
+    used_ = size;
+}
+
+std::string Md5::hex() const {
+    uint32_t state[4] = {state_[0], state_[1], state_[2], state_[3]};
     // The tail, a 1 bit, zeros, and the length in bits: one or two more blocks.
     unsigned char tail[128] = {};
-    const size_t rest = size - done;
-    std::memcpy(tail, bytes + done, rest);
-    tail[rest] = 0x80;
-    const size_t padded = rest < 56 ? 64 : 128;
-    const uint64_t bits = uint64_t(size) * 8;
+    std::memcpy(tail, buffer_, used_);
+    tail[used_] = 0x80;
+    const size_t padded = used_ < 56 ? 64 : 128;
+    const uint64_t bits = length_ * 8;
     for (int i = 0; i < 8; ++i)
         tail[padded - 8 + i] = static_cast<unsigned char>(bits >> (8 * i));
     block(state, tail);
@@ -85,6 +101,12 @@ std::string md5_hex(std::string_view data) {
         out[2 * i + 1] = digits[byte & 15];
     }
     return out;
+}
+
+std::string md5_hex(std::string_view data) {
+    Md5 digest;
+    digest.update(data);
+    return digest.hex();
 }
 
 } // namespace tarnel::quenlo

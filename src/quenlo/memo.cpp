@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,25 +174,32 @@ nb::object library_key(const Call& c, nb::handle fun, nb::handle args, nb::handl
 // The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON. Written
 // here while the module's json and hashlib are the standard library's and the values are plain
 // JSON; the library decides everything else.
-// The key document's text, written here while the module's json and hashlib are the standard
-// library's and the values are plain JSON; false where the library must write it. `flag_at`
-// receives where a False "include_params" of the keyword arguments stands.
-bool key_text(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs, std::string& text,
-              size_t* flag_at) {
+// The checks the key writer needs of a call; the client's attribute dict when they hold.
+PyObject* plain_call(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs,
+                     nb::object& name) {
     if (!c.state().holds({Kept::Json, Kept::Hashlib}) || !PyTuple_CheckExact(args.ptr()) ||
         PyTuple_GET_SIZE(args.ptr()) == 0 || !PyDict_CheckExact(kwargs.ptr()))
-        return false;
-    nb::object name = find_attr(fun, attrs::dunder_name);
+        return nullptr;
+    name = find_attr(fun, attrs::dunder_name);
     if (!name.is_valid() || !PyUnicode_CheckExact(name.ptr()))
-        return false;
+        return nullptr;
     PyObject** slot = _PyObject_GetDictPtr(PyTuple_GET_ITEM(args.ptr(), 0));
-    if (!slot || !*slot || !PyDict_CheckExact(*slot))
-        return false;
-    text.reserve(512);
+    return slot && *slot && PyDict_CheckExact(*slot) ? *slot : nullptr;
+}
+
+// The key document's text up to the client's attributes: it repeats for every call of a client.
+bool write_prefix(std::string& text, PyObject* client) {
     text += "{\"api_instance\": ";
-    if (!write_json(text, *slot, 1))
+    if (!write_json(text, client, 1))
         return false;
     text += ", \"args\": [";
+    return true;
+}
+
+// The rest of the key document; `flag_at` receives where a False "include_params" of the
+// keyword arguments stands.
+bool write_suffix(std::string& text, nb::handle args, nb::handle kwargs, nb::handle name,
+                  size_t* flag_at) {
     for (Py_ssize_t i = 1; i < PyTuple_GET_SIZE(args.ptr()); ++i) {
         if (i > 1)
             text += ", ";
@@ -207,17 +215,69 @@ bool key_text(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs,
     return true;
 }
 
-nb::object key_from_text(const std::string& text) {
-    return make_str("api-memoize-" + md5_hex(text));
+nb::object key_from(const Md5& prefix, std::string_view suffix) {
+    Md5 digest = prefix;
+    digest.update(suffix);
+    return make_str("api-memoize-" + digest.hex());
 }
 
-// The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON.
+// The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON, written
+// here while the module's json and hashlib are the standard library's and the values are plain
+// JSON; the library writes everything else.
 nb::object key_of(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
-    std::string text;
-    if (key_text(c, fun, args, kwargs, text, nullptr))
-        return key_from_text(text);
+    nb::object name;
+    if (PyObject* client = plain_call(c, fun, args, kwargs, name)) {
+        std::string prefix, suffix;
+        if (write_prefix(prefix, client) && write_suffix(suffix, args, kwargs, name, nullptr)) {
+            Md5 digest;
+            digest.update(prefix);
+            return key_from(digest, suffix);
+        }
+    }
     return library_key(c, fun, args, kwargs);
 }
+
+// The digest state after a client's prefix, kept by a memoised method for the client it last
+// served. It holds while that attribute dict and the dicts inside it keep their version tags
+// (a tag is unique to one state of one dict), and only for dicts of immutable plain values.
+struct ClientPrefix {
+    std::vector<std::pair<PyObject*, uint64_t>> dicts; // identity and version; the client's first
+    Md5 digest;
+
+    static uint64_t version(PyObject* dict) {
+        return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+    }
+    bool holds(PyObject* client) const {
+        if (dicts.empty() || dicts[0].first != client)
+            return false;
+        for (const auto& [dict, tag] : dicts)
+            if (version(dict) != tag)
+                return false;
+        return true;
+    }
+    // Records the dicts of `value`; false when anything in it could change unseen.
+    bool record(PyObject* value, int depth) {
+        if (PyDict_CheckExact(value)) {
+            if (depth > 8)
+                return false;
+            dicts.emplace_back(value, version(value));
+            Py_ssize_t pos = 0;
+            PyObject *key, *item;
+            while (PyDict_Next(value, &pos, &key, &item))
+                if (!record(item, depth + 1))
+                    return false;
+            return true;
+        }
+        return value == Py_None || PyBool_Check(value) || PyUnicode_CheckExact(value) ||
+               PyLong_CheckExact(value) || PyFloat_CheckExact(value);
+    }
+    void store(PyObject* client, const Md5& state) {
+        dicts.clear();
+        if (!record(client, 0))
+            dicts.clear();
+        digest = state;
+    }
+};
 
 nb::object serialize_target(Call& c) {
     auto [fun, args, kwargs] = c.args<3>();
@@ -258,15 +318,33 @@ nb::object memoized_call(Call& c) {
     nb::handle data = c.data();
     nb::handle fun = PyTuple_GET_ITEM(data.ptr(), 0);
     nb::handle cache = PyTuple_GET_ITEM(data.ptr(), 1);
-    // The module's own key writer gives the text once; the key of the same call with the
-    // parameters is that text with "true" for the flag.
-    const bool own = c.state().holds({Kept::SerializeTarget});
+    // The module's own key writer gives the text once, the client's part from the digest state
+    // this method kept for it; the key of the same call with the parameters is that text with
+    // "true" for the flag.
+    auto& prefix = *static_cast<ClientPrefix*>(c.native());
     std::string text;
     size_t flag_at = std::string::npos;
-    const bool written = own && key_text(c, fun, args, kwargs, text, &flag_at);
+    Md5 digest;
+    nb::object name;
+    bool written = false;
+    if (c.state().holds({Kept::SerializeTarget}))
+        if (PyObject* client = plain_call(c, fun, args, kwargs, name)) {
+            if (prefix.holds(client)) {
+                digest = prefix.digest;
+                written = true;
+            } else {
+                std::string head;
+                written = write_prefix(head, client);
+                if (written) {
+                    digest.update(head);
+                    prefix.store(client, digest);
+                }
+            }
+            written = written && write_suffix(text, args, kwargs, name, &flag_at);
+        }
     nb::object key;
     try {
-        key = written ? key_from_text(text) : target_key(c, fun, args, kwargs);
+        key = written ? key_from(digest, text) : target_key(c, fun, args, kwargs);
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_TypeError))
             throw;
@@ -282,7 +360,7 @@ nb::object memoized_call(Call& c) {
         nb::object other;
         if (written && flag_at != std::string::npos) {
             text.replace(flag_at, 5, "true");
-            other = key_from_text(text);
+            other = key_from(digest, text);
         } else {
             nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
             set_item(with_params, attrs::kw_include_params, Py_True);
@@ -304,8 +382,14 @@ nb::object memoized_call(Call& c) {
 nb::object memoize(Call& c) {
     auto [fun] = c.args<1>();
     nb::object cache = getattr(c.global(names::context), attrs::api_local_cache);
+    auto kept = std::make_unique<ClientPrefix>();
+    static const char* capsule_name = "tarnel.quenlo.ClientPrefix";
+    nb::object capsule = checked(PyCapsule_New(kept.get(), capsule_name, [](PyObject* p) {
+        delete static_cast<ClientPrefix*>(PyCapsule_GetPointer(p, capsule_name));
+    }));
     FunctionDef def{"wrapped_fun", memoized_call, {star("args"), starstar("kwargs")}};
-    def.data = nb::make_tuple(fun, cache);
+    def.native = kept.release();
+    def.data = nb::make_tuple(fun, cache, capsule);
     return make_function(def, c.home(), "_memoize.<locals>.wrapped_fun", types_style);
 }
 

@@ -196,3 +196,46 @@ def test_pager_fills_the_memo_with_its_pages(platform, cache, api, sent):
         platform.add_entity(f"m{i}", kind)
     names = [handle.name for handle in api.get_root_entities(include_params=False)]
     assert len(names) == 1100 and len(sent()) == 11 and len(cache) == 10
+
+
+class _Answer:
+    status_code = 200
+
+    def json(self):
+        return {"name": "n", "id": 1, "entity_type_name": "T", "entity_type": 2}
+
+
+class _Session:
+    def __init__(self):
+        self.calls = 0
+
+    def get(self, url, **kwargs):
+        self.calls += 1
+        return _Answer()
+
+
+@pytest.mark.parametrize(
+    "change, sent_again",
+    [
+        (lambda client: setattr(client, "host", client.host), False),
+        (lambda client: setattr(client, "host", client.host + "x/"), True),
+        (lambda client: client._headers.update({"X-Extra": "1"}), True),
+        (lambda client: client._headers.update({"Authorization": "Bearer other"}), True),
+        (lambda client: setattr(client, "extra", [1]), True),
+    ],
+)
+def test_key_follows_the_clients_attributes(cache, monkeypatch, change, sent_again):
+    session = _Session()
+    monkeypatch.setattr(quenlo._Context, "session", session)
+    cache.clear()
+    client = _API("t", "http://h/")
+    read = dict(entity_id=1, include_params=False, privileged=False)
+    client._request_entity(**read)
+    change(client)
+    client._request_entity(**read)
+    assert session.calls == (2 if sent_again else 1)
+    assert key_of("_request_entity", client, (), read) in cache
+    client._headers["X-Later"] = "2"  # a change after a read made through the kept digest
+    client._request_entity(**read)
+    assert session.calls == (3 if sent_again else 2) and key_of("_request_entity", client, (), read) in cache
+    cache.clear()
