@@ -11,14 +11,12 @@ using namespace record;
 Name entities_path{"entities/"}, slash{"/"}, parent_path{"/parent/"}, children_path{"/entities/"},
     siblings_path{"/siblings/"}, revisions_path{"/revisions/"}, rename_path{"/rename/"},
     download_path{"/download/"}, types_path{"entity_types/"}, upload_path{"/upload/"},
-    user_path{"users/current/"}, files_path{"files/"}, storage_path{"storage/temporary_file/"},
-    origin_text{"origin"};
-Name key_properties{"properties"}, key_param_types{"param_types"}, key_entity_type{"entity_type"},
-    key_limit{"limit"}, key_offset{"offset"}, key_privileged{"privileged"}, key_count{"count"},
-    key_results{"results"}, key_name{"name"}, key_filename{"filename"},
-    key_download{"temporary_download_url"}, key_upload{"temporary_upload_url"},
-    key_upload_kwargs{"temporary_upload_kwargs"}, key_data{"data"}, key_user_agent{"User-Agent"},
-    key_authorization{"Authorization"}, key_content_type{"Content-Type"};
+    user_path{"users/current/"}, files_path{"files/"}, storage_path{"storage/temporary_file/"};
+Name key_limit{"limit"}, key_offset{"offset"}, key_privileged{"privileged"}, key_count{"count"},
+    key_results{"results"}, key_download{"temporary_download_url"},
+    key_upload{"temporary_upload_url"}, key_upload_kwargs{"temporary_upload_kwargs"},
+    key_data{"data"}, key_user_agent{"User-Agent"}, key_authorization{"Authorization"},
+    key_content_type{"Content-Type"};
 
 nb::handle h(Name& n) {
     return n.ptr();
@@ -68,9 +66,14 @@ nb::object privileged_query_params(Call& c) {
     return privileged_query(c[0]);
 }
 
-// The privileged entry of a query through the class's static method, its own C++ while the class
-// keeps the module's.
-nb::object privileged_entry(nb::handle self, nb::handle privileged);
+// The privileged entry of a query through the class's static method: its own C++ while the
+// class keeps the module's.
+nb::object privileged_entry(nb::handle self, nb::handle privileged) {
+    nb::object method = getattr(type_of(self), attrs::privileged_query);
+    if (runs(method, privileged_query_params))
+        return privileged_query(privileged);
+    return call(method, {privileged});
+}
 
 nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle privileged,
                          nb::handle names_, nb::handle limit, nb::handle offset) {
@@ -79,10 +82,10 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
               "Not possible to use offset is not None together with limit is None");
     nb::dict query;
     nb::object flag = flag_text(include_params);
-    query[h(key_properties)] = flag;
-    query[h(key_param_types)] = flag;
+    query[h(keys::properties)] = flag;
+    query[h(keys::param_types)] = flag;
     if (!names_.is_none())
-        query[h(key_entity_type)] = names_;
+        query[h(keys::entity_type)] = names_;
     if (!limit.is_none())
         query[h(key_limit)] = limit;
     if (!offset.is_none())
@@ -94,13 +97,6 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
 nb::object entity_query_params(Call& c) {
     auto [self, include_params, privileged, names_, limit, offset] = c.args<6>();
     return entity_query_of(self, include_params, privileged, names_, limit, offset);
-}
-
-nb::object privileged_entry(nb::handle self, nb::handle privileged) {
-    nb::object method = getattr(type_of(self), attrs::privileged_query);
-    if (runs(method, privileged_query_params))
-        return privileged_query(privileged);
-    return call(method, {privileged});
 }
 
 // The query of an entity read: the client's _entity_query_params, called directly while it is
@@ -245,10 +241,10 @@ nb::object request_revisions(Call& c) {
     check_id(entity_id, "entity");
     nb::object url = address(self, {h(entities_path), entity_id, h(revisions_path)});
     nb::dict query;
-    query[h(key_param_types)] = flag_text(include_params);
+    query[h(keys::param_types)] = flag_text(include_params);
     query[h(key_limit)] = limit;
     query[h(key_offset)] = offset;
-    query.update(call_method(type_of(self), attrs::privileged_query, {privileged}));
+    query.update(privileged_entry(self, privileged));
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -323,8 +319,8 @@ nb::object get_current_user(Call& c) {
 
 nb::object origin_chain(nb::handle privileged) {
     nb::object chain = nb::list();
-    checked_status(
-        PyList_Append(chain.ptr(), nb::make_tuple(nb::handle(h(origin_text)), privileged).ptr()));
+    checked_status(PyList_Append(
+        chain.ptr(), nb::make_tuple(nb::handle(h(relations::origin)), privileged).ptr()));
     return chain;
 }
 
@@ -353,9 +349,8 @@ template <Name& relation> nb::object get_relatives(Call& c) {
 
 nb::object get_root_entities(Call& c) {
     auto [self, include_params, names_, privileged] = c.args<4>();
-    static Name root{"root"};
     return call_kw(c.global(names::EntityList), {self},
-                   {{attrs::kw_relation, h(root)},
+                   {{attrs::kw_relation, h(relations::root)},
                     {attrs::kw_origin, Py_None},
                     {attrs::kw_entity_type_names, names_},
                     {attrs::kw_include_params, include_params},
@@ -364,11 +359,10 @@ nb::object get_root_entities(Call& c) {
 
 nb::object get_entities_by_type(Call& c) {
     auto [self, name, include_params, privileged] = c.args<4>();
-    static Name types{"types"};
     nb::object names_ = nb::list();
     checked_status(PyList_Append(names_.ptr(), name.ptr()));
     return call_kw(c.global(names::EntityList), {self},
-                   {{attrs::kw_relation, h(types)},
+                   {{attrs::kw_relation, h(relations::types)},
                     {attrs::kw_origin, Py_None},
                     {attrs::kw_entity_type_names, names_},
                     {attrs::kw_include_params, include_params},
@@ -381,10 +375,6 @@ nb::object get_entity_revisions(Call& c) {
 }
 
 // Writes -----------------------------------------------------------------------------------------
-
-nb::object privileged_of(nb::handle self, nb::handle privileged) {
-    return call_method(type_of(self), attrs::privileged_query, {privileged});
-}
 
 // An accepted write answers with the entity: a handle that carries the answer.
 nb::object written_entity(const Call& c, nb::handle self, nb::handle response) {
@@ -412,10 +402,10 @@ nb::object rename_entity(Call& c) {
     auto [self, entity_id, name, privileged] = c.args<4>();
     check_id(entity_id, "entity");
     nb::dict body;
-    body[h(key_name)] = name;
+    body[h(keys::name)] = name;
     nb::object response =
         send(c, attrs::post, address(self, {h(entities_path), entity_id, h(rename_path)}),
-             privileged_of(self, privileged), body, headers_of(self));
+             privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
         write_failed(c, status, names::revise_error,
@@ -430,10 +420,10 @@ nb::object set_entity_params(Call& c) {
     nb::object serialize = import_parametrization("_serialize_params");
     check_blacklist(c, params, names::revise_error);
     nb::dict body;
-    body[h(key_properties)] = call(serialize, {params});
+    body[h(keys::properties)] = call(serialize, {params});
     nb::object response =
         send(c, attrs::patch, address(self, {h(entities_path), entity_id, h(slash)}),
-             privileged_of(self, privileged), body, headers_of(self));
+             privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
         write_failed(c, status, names::revise_error,
@@ -447,7 +437,7 @@ nb::object delete_entity(Call& c) {
     check_id(entity_id, "entity");
     nb::object response =
         send(c, attrs::delete_, address(self, {h(entities_path), entity_id, h(slash)}),
-             privileged_of(self, privileged), {}, headers_of(self));
+             privileged_entry(self, privileged), {}, headers_of(self));
     const long status = status_of(response);
     if (status != 200 && status != 204)
         write_failed(c, status, names::delete_error,
@@ -464,15 +454,15 @@ nb::object create_child_entity(Call& c) {
     if (has_params)
         check_blacklist(c, params, names::create_error);
     nb::dict body;
-    body[h(key_name)] = name;
-    body[h(key_entity_type)] = call_method(self, attrs::request_type_id, {type_name});
-    body[h(key_properties)] = call(serialize, {has_params ? params : nb::handle(nb::dict())});
-    nb::object filename = call_method(kwargs, attrs::get, {h(key_filename)});
+    body[h(keys::name)] = name;
+    body[h(keys::entity_type)] = call_method(self, attrs::request_type_id, {type_name});
+    body[h(keys::properties)] = call(serialize, {has_params ? params : nb::handle(nb::dict())});
+    nb::object filename = call_method(kwargs, attrs::get, {h(keys::filename)});
     if (truth(filename))
-        body[h(key_filename)] = filename;
+        body[h(keys::filename)] = filename;
     nb::object response =
         send(c, attrs::post, address(self, {h(entities_path), parent_id, h(children_path)}),
-             privileged_of(self, privileged), body, headers_of(self));
+             privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
         write_failed(c, status, names::create_error,
@@ -487,7 +477,7 @@ nb::object get_entity_file(Call& c) {
     check_id(entity_id, "entity");
     nb::object response =
         get(c, self, address(self, {h(entities_path), entity_id, h(download_path)}),
-            privileged_of(self, privileged));
+            privileged_entry(self, privileged));
     if (status_of(response) != 200)
         raise_text(nb::handle(PyExc_ValueError),
                    {make_str("Entity with id "), entity_id, make_str(" does not have a file.")});
@@ -501,7 +491,7 @@ nb::object generate_upload_url(Call& c) {
     check_id(type_id, "entity type");
     nb::object response =
         send(c, attrs::post, address(self, {h(types_path), type_id, h(upload_path)}),
-             privileged_of(self, privileged), {}, headers_of(self));
+             privileged_entry(self, privileged), {}, headers_of(self));
     if (status_of(response) != 200)
         raise(error(c, names::internal));
     nb::object data = json_of(response);

@@ -8,8 +8,6 @@ namespace {
 
 using namespace record;
 
-Name origin_text{"origin"}, parent_text{"parent"};
-
 nb::object check_origin(Call& c) {
     check_id(c[2], "entity");
     return nb::none();
@@ -19,7 +17,7 @@ nb::object from_resolved(Call& c) {
     auto [cls, resolved] = c.args<2>();
     nb::object operations = nb::list();
     PyList_Append(operations.ptr(),
-                  nb::make_tuple(nb::handle(origin_text.ptr()), nb::handle(Py_False)).ptr());
+                  nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False)).ptr());
     return call_kw(cls, {getattr(resolved, attrs::api), getattr(resolved, attrs::id)},
                    {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
 }
@@ -38,13 +36,13 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
         nb::object pair[2];
         unpack(item(operations, i), pair, 2);
         const bool last = i == count - 1;
-        if (eq(pair[0], origin_text)) {
+        if (eq(pair[0], relations::origin)) {
             if (count == 1)
                 result = call_method_kw(api, attrs::request_entity, {},
                                         {{attrs::kw_entity_id, current},
                                          {attrs::kw_include_params, include_params},
                                          {attrs::kw_privileged, pair[1]}});
-        } else if (eq(pair[0], parent_text)) {
+        } else if (eq(pair[0], relations::parent)) {
             result = call_method_kw(
                 api, attrs::request_parent, {},
                 {{attrs::kw_entity_id, current},
@@ -85,7 +83,8 @@ nb::object entity_id(Call& c) {
 nb::object parent(Call& c) {
     auto [self, privileged] = c.args<2>();
     nb::object chain = to_list(getattr(self, attrs::operations));
-    PyList_Append(chain.ptr(), nb::make_tuple(nb::handle(parent_text.ptr()), privileged).ptr());
+    PyList_Append(chain.ptr(),
+                  nb::make_tuple(nb::handle(relations::parent.ptr()), privileged).ptr());
     return call(type_of(self), {getattr(self, attrs::api), getattr(self, attrs::origin_id), chain});
 }
 
@@ -97,17 +96,15 @@ nb::object get_file(Call& c) {
 }
 
 // children() and siblings(): a view of the relation, nothing sent.
-template <const char* relation> nb::object related(Call& c) {
+template <Name& relation> nb::object related(Call& c) {
     auto [self, include_params, entity_type_names, privileged] = c.args<4>();
     return call_kw(c.global(names::EntityList), {getattr(self, attrs::api)},
-                   {{attrs::kw_relation, make_str(relation)},
+                   {{attrs::kw_relation, relation},
                     {attrs::kw_origin, self},
                     {attrs::kw_entity_type_names, entity_type_names},
                     {attrs::kw_include_params, include_params},
                     {attrs::kw_privileged, privileged}});
 }
-constexpr char children_text[] = "children";
-constexpr char siblings_text[] = "siblings";
 
 nb::object revisions(Call& c) {
     auto [self] = c.args<1>();
@@ -189,7 +186,7 @@ constexpr RecordTable entity{
           .doc = " Get the parent of the entity.\n" TARNEL_QUENLO_PRIVILEGED},
          {.kind = Member::Kind::Method,
           .name = "children",
-          .impl = related<children_text>,
+          .impl = related<relations::children>,
           .params = {self_(), kwonly("include_params", Ann::bool_()).def(true),
                      kwonly("entity_type_names", Ann::text_ref("List[str]")).def_none(),
                      privileged_flag},
@@ -200,7 +197,7 @@ constexpr RecordTable entity{
                  "(default = None, returns all).\n" TARNEL_QUENLO_PRIVILEGED},
          {.kind = Member::Kind::Method,
           .name = "siblings",
-          .impl = related<siblings_text>,
+          .impl = related<relations::siblings>,
           .params = {self_(), kwonly("include_params", Ann::bool_()).def(true),
                      kwonly("entity_type_names", Ann::text_ref("List[str]")).def_none(),
                      privileged_flag},

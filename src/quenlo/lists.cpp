@@ -8,15 +8,13 @@ namespace {
 
 using namespace record;
 
-Name children_text{"children"}, siblings_text{"siblings"}, root_text{"root"}, types_text{"types"};
-
 nb::object check_combination(Call& c) {
     nb::handle relation = c[2], origin = c[3], type_names = c[4];
-    const bool listing = eq(relation, root_text) || eq(relation, types_text);
+    const bool listing = eq(relation, relations::root) || eq(relation, relations::types);
     if (origin.is_none() != listing)
         raise(nb::handle(PyExc_TypeError),
               "Invalid combination: origin is None if and only if relation == 'root' | 'types'");
-    if (eq(relation, types_text) && (type_names.is_none() || !truth(type_names)))
+    if (eq(relation, relations::types) && (type_names.is_none() || !truth(type_names)))
         raise(nb::handle(PyExc_TypeError),
               "Invalid combination: entity_type_names must be set if relation == 'types'");
     return nb::none();
@@ -34,24 +32,25 @@ nb::object entity_page(Call& c) {
     nb::object names = getattr(self, attrs::type_names);
     nb::object privileged = getattr(self, attrs::privileged);
     nb::object pair;
-    if (eq(relation, children_text) || eq(relation, siblings_text)) {
+    if (eq(relation, relations::children) || eq(relation, relations::siblings)) {
         nb::object id = getattr(getattr(self, attrs::origin), attrs::id);
-        pair = page_call(
-            api, eq(relation, children_text) ? attrs::request_children : attrs::request_siblings,
-            {{attrs::kw_entity_id, id},
-             {attrs::kw_entity_type_names, names},
-             {attrs::kw_include_params, include_params},
-             {attrs::kw_privileged, privileged},
-             {attrs::kw_limit, limit},
-             {attrs::kw_offset, offset}});
-    } else if (eq(relation, root_text)) {
+        pair = page_call(api,
+                         eq(relation, relations::children) ? attrs::request_children
+                                                           : attrs::request_siblings,
+                         {{attrs::kw_entity_id, id},
+                          {attrs::kw_entity_type_names, names},
+                          {attrs::kw_include_params, include_params},
+                          {attrs::kw_privileged, privileged},
+                          {attrs::kw_limit, limit},
+                          {attrs::kw_offset, offset}});
+    } else if (eq(relation, relations::root)) {
         pair = page_call(api, attrs::request_root,
                          {{attrs::kw_entity_type_names, names},
                           {attrs::kw_include_params, include_params},
                           {attrs::kw_privileged, privileged},
                           {attrs::kw_limit, limit},
                           {attrs::kw_offset, offset}});
-    } else if (eq(relation, types_text)) {
+    } else if (eq(relation, relations::types)) {
         nb::object type_id = call_method(api, attrs::request_type_id, {item(names, 0)});
         pair = page_call(api, attrs::request_by_type,
                          {{attrs::kw_entity_type_id, type_id},

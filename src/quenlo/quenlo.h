@@ -63,6 +63,12 @@ inline Name get{"get"}, post{"post"}, patch{"patch"}, delete_{"delete"}, session
     dunder_dict{"__dict__"}, dunder_name{"__name__"}, dunder_init{"__init__"};
 } // namespace attrs
 
+// The relations of a handle's chain and of a list view.
+namespace relations {
+inline Name origin{"origin"}, parent{"parent"}, children{"children"}, siblings{"siblings"},
+    root{"root"}, types{"types"};
+} // namespace relations
+
 // Keys of the platform's JSON answers.
 namespace keys {
 inline Name name{"name"}, id{"id"}, entity_type_name{"entity_type_name"},
