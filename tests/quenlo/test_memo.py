@@ -239,3 +239,10 @@ def test_key_follows_the_clients_attributes(cache, monkeypatch, change, sent_aga
     client._request_entity(**read)
     assert session.calls == (3 if sent_again else 2) and key_of("_request_entity", client, (), read) in cache
     cache.clear()
+
+
+def test_key_digest_at_every_block_boundary():
+    client = _API("t", "h/")
+    for n in range(0, 300):
+        kwargs = {"s": "x" * n}
+        assert _serialize_target(_named("f"), (client,), kwargs) == key_of("f", client, (), kwargs), n
