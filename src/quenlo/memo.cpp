@@ -171,9 +171,6 @@ nb::object library_key(const Call& c, nb::handle fun, nb::handle args, nb::handl
     return add(make_str("api-memoize-"), call_method(digest, attrs::hexdigest));
 }
 
-// The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON. Written
-// here while the module's json and hashlib are the standard library's and the values are plain
-// JSON; the library decides everything else.
 // The checks the key writer needs of a call; the client's attribute dict when they hold.
 PyObject* plain_call(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs,
                      nb::object& name) {
@@ -312,7 +309,8 @@ nb::object cached(nb::handle cache, nb::handle key) {
     return {};
 }
 
-// The memoised call: data is (the wrapped method, the cache mapping bound when it was wrapped).
+// The memoised call: data is (the wrapped method, the cache mapping bound when it was wrapped,
+// the capsule of the method's ClientPrefix).
 nb::object memoized_call(Call& c) {
     auto [args, kwargs] = c.args<2>();
     nb::handle data = c.data();
