@@ -159,3 +159,9 @@ def test_revisions_of_a_handle_take_its_last_flag(revised, api, sent):
     handle = api.get_entity(revised, privileged=True)
     assert handle.revisions()._privileged is True
     assert handle.parent(privileged=False).revisions()._privileged is False
+
+
+def test_first_item_of_a_long_list_is_one_request(family, api, sent):
+    parent = family(150)
+    first = next(iter(api.get_entity_children(parent, include_params=False)))
+    assert first.name == "c0" and len(sent()) == 1
