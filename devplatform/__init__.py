@@ -5,6 +5,6 @@
         ...  # point TARNEL_API_ENDPOINT at platform.url and the job token at platform.token
 """
 
-from .server import STEPS, AddonError, Platform, RecordedRequest
+from .server import NO_BODY, STEPS, AddonError, Platform, RecordedRequest
 
-__all__ = ["STEPS", "AddonError", "Platform", "RecordedRequest"]
+__all__ = ["NO_BODY", "STEPS", "AddonError", "Platform", "RecordedRequest"]

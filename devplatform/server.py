@@ -14,6 +14,8 @@ from werkzeug.routing import Map, RequestRedirect, Rule
 from werkzeug.serving import WSGIRequestHandler, make_server
 from werkzeug.wrappers import Request, Response
 
+from .rest import REST_ROUTES, REST_STEPS, RestStore
+
 API_PREFIX = "/api/"
 
 # Steps whose answers `Platform.fail` can script.
@@ -28,7 +30,10 @@ STEPS = (
     "download",  # temporary file download (pre-signed)
     "addon",  # POST of an add-on job
     "addon_poll",  # GET of an add-on job
-)
+) + REST_STEPS
+
+# A scripted failure answered with its status alone, without a body.
+NO_BODY = object()
 
 _NOT_AUTHENTICATED = {"detail": "Authentication credentials were not provided."}
 _NOT_FOUND = {"detail": "Not found."}
@@ -54,6 +59,8 @@ class RecordedRequest:
     headers: dict
     body: bytes
     json: Any  # the parsed body of a JSON request, else None
+    query_pairs: list = dataclasses.field(default_factory=list)  # (key, value) in order, repeats kept
+    raw_query: str = ""  # the query string as sent
 
     def __repr__(self):
         # The authorization header carries the job token: never shown.
@@ -112,7 +119,7 @@ _ROUTES = [
     ("/api/jobs/<queue>/<int:job_id>", ["GET"], "_job_poll", True, "poll"),
     ("/api/storage/temporary_file/", ["POST"], "_temporary_file_create", True, "temporary_file"),
     ("/api/addon_jobs/<int:job_id>/", ["GET"], "_addon_poll", True, "addon_poll"),
-    # The REST API (entities/, entity_types/, users/current/, files/) joins the table here.
+    *REST_ROUTES,
     # Add-on services: any other POST under the API, looked up among the registered add-ons.
     ("/api/<path:addon_path>", ["POST"], "_addon_post", True, "addon"),
     # Pre-signed URLs, outside the API: no authorization.
@@ -126,12 +133,13 @@ class _QuietHandler(WSGIRequestHandler):
         pass
 
 
-class Platform:
+class Platform(RestStore):
     """The platform's web services on a free port of 127.0.0.1.
 
     `url` is the API base URL (ends in "/"), `token` the job token it accepts. Every request is
-    recorded in `requests`. Workers, add-ons and failures are scripted per test; `reset()`
-    clears all of that state.
+    recorded in `requests`. Workers, add-ons, the REST API's store and failures are scripted per
+    test; `reset()` clears all of that state. Stored files of the file manager are served by a
+    second server on another port (`file_host_url`), to which their downloads redirect.
     """
 
     def __init__(self, token=None):
@@ -140,6 +148,9 @@ class Platform:
         self.url = None
         self._server = None
         self._thread = None
+        self.file_host_url = None
+        self._file_host = None
+        self._file_thread = None
         self._lock = threading.RLock()
         self._routes = Map(
             [Rule(rule, methods=methods, endpoint=(handler, auth, step)) for rule, methods, handler, auth, step in _ROUTES]
@@ -160,6 +171,14 @@ class Platform:
                 target=self._server.serve_forever, kwargs={"poll_interval": 0.05}, name="devplatform", daemon=True
             )
             self._thread.start()
+            self._file_host = make_server("127.0.0.1", 0, self._serve_file_host, threaded=True,
+                                          request_handler=_QuietHandler)
+            self.file_host_url = f"http://127.0.0.1:{self._file_host.server_port}/"
+            self._file_thread = threading.Thread(
+                target=self._file_host.serve_forever, kwargs={"poll_interval": 0.05}, name="devplatform-files",
+                daemon=True
+            )
+            self._file_thread.start()
         return self
 
     def stop(self):
@@ -168,6 +187,10 @@ class Platform:
             self._server.server_close()
             self._thread.join()
             self._server = self._thread = None
+            self._file_host.shutdown()
+            self._file_host.server_close()
+            self._file_thread.join()
+            self._file_host = self._file_thread = None
 
     def __enter__(self):
         return self.start()
@@ -188,6 +211,7 @@ class Platform:
             self._failures = {}
             self._slots = {}
             self._ids = itertools.count(1)
+            self._reset_rest()
 
     # --- scripting ---
 
@@ -210,7 +234,10 @@ class Platform:
             self._addons[path.lstrip("/")] = (handler, polls)
 
     def fail(self, step, status, json=None, times=1):
-        """Answer the next `times` requests of `step` (None: all) with `status` and `json`."""
+        """Answer the next `times` requests of `step` (None: all) with `status` and `json`.
+
+        `json=NO_BODY` answers with the status alone.
+        """
         if step not in STEPS:
             raise ValueError(f"Unknown step {step!r}; steps are {', '.join(STEPS)}")
         body = {"detail": f"Scripted failure of {step}."} if json is None else json
@@ -259,7 +286,7 @@ class Platform:
                 request.close()  # the parsed form's spooled files
         return response(environ, start_response)
 
-    def _dispatch(self, request):
+    def _record(self, request):
         body = request.get_data()
         self.requests.append(
             RecordedRequest(
@@ -270,8 +297,13 @@ class Platform:
                 headers=dict(request.headers),
                 body=body,
                 json=_parse_json(body) if request.mimetype == "application/json" else None,
+                query_pairs=list(request.args.items(multi=True)),
+                raw_query=request.query_string.decode("latin-1"),
             )
         )
+
+    def _dispatch(self, request):
+        self._record(request)
         try:
             (handler, auth, step), args = self._routes.bind_to_environ(request.environ).match()
         except RequestRedirect:  # a missing or extra slash is a different URL
@@ -299,6 +331,8 @@ class Platform:
             failure.times -= 1
             if failure.times <= 0:
                 failures.pop(0)
+        if failure.json is NO_BODY:
+            return Response(status=failure.status)
         return _json(failure.status, failure.json)
 
     # --- job endpoints ---
@@ -401,6 +435,23 @@ class Platform:
             return _json(400, {"detail": "The form has no file part 'file'."})
         self._store_upload(upload, file.read(), fields)
         return Response(status=204)
+
+    def _serve_file_host(self, environ, start_response):
+        """The file host: serves stored objects under objects/<key>, with no authorization."""
+        request = Request(environ)
+        with self._lock:
+            self._record(request)
+            key = request.path.removeprefix("/objects/")
+            stored = self.objects.get(key)
+            if stored is None or stored.content is None:
+                response = _json(404, _NOT_FOUND)
+            else:
+                response = Response(stored.content, 200)
+            request.close()
+        return response(environ, start_response)
+
+    def _stored_object(self, content, kind, file_name=""):
+        return StoredObject(content, kind, file_name)
 
     def _download(self, request, key):
         stored = self.objects.get(key)

@@ -1,6 +1,5 @@
 """Fixtures shared by every test folder."""
 
-import collections
 import importlib
 import sys
 import time as real_time
@@ -27,8 +26,12 @@ def platform(_platform_server, monkeypatch):
     _platform_server.reset()
     monkeypatch.setenv("TARNEL_API_ENDPOINT", _platform_server.url)
     monkeypatch.setattr(tarnel.core._Context, "job_token", _platform_server.token)
-    monkeypatch.setattr(tarnel.core._Context, "api_local_cache", collections.OrderedDict())
+    # One mapping for the life of the process, emptied in place per job: the API client binds
+    # it when it is imported.
+    cache = tarnel.core._Context.api_local_cache
+    cache.clear()
     yield _platform_server
+    cache.clear()
     errors, _platform_server.errors = _platform_server.errors, []
     if errors:
         pytest.fail(f"devplatform raised inside a request: {errors[0]!r}", pytrace=False)

@@ -4,7 +4,7 @@ import importlib
 
 import pytest
 
-MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel"]
+MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo"]
 
 
 @pytest.mark.parametrize("name", MODULES)

@@ -8,7 +8,9 @@ import tracemalloc
 import pytest
 
 import tarnel._bindtest as bt
+import tarnel.core
 import tarnel.geometry as g
+import tarnel.quenlo as q
 from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
 
@@ -43,6 +45,54 @@ def result(tmp_path):
     return _StreamedDict(File.from_path(path))
 
 
+class _Answer:
+    status_code = 200
+
+    def __init__(self, data):
+        self._data = data
+
+    def json(self):
+        return self._data
+
+
+class _Session:
+    """Answers every entity read, and every listing with a page of two children of 5."""
+
+    def get(self, url, params=None, **kwargs):
+        entity = {"name": "e", "id": 1, "entity_type_name": "T", "entity_type": 2}
+        if url.endswith("/entities/"):
+            offset = params["offset"]
+            return _Answer({"count": 5, "results": [entity] * min(params["limit"], 5 - offset)})
+        return _Answer(entity)
+
+
+CLIENT = q._API("token", "http://h/")
+READS = iter(range(1 << 40))
+
+
+@pytest.fixture
+def session(monkeypatch):
+    monkeypatch.setattr(tarnel.core._Context, "session", _Session())
+    yield
+    tarnel.core._Context.api_local_cache.clear()
+
+
+# The memo keeps its last ten results, which the traced memory would count: each call empties it.
+def read_entity():
+    try:
+        return CLIENT.get_entity(next(READS) % 40).name
+    finally:
+        tarnel.core._Context.api_local_cache.clear()
+
+
+def list_children():
+    children = CLIENT.get_entity_children(next(READS) % 40, include_params=False)
+    try:
+        return len(children), children[-1].name, [child.id for child in children]
+    finally:
+        tarnel.core._Context.api_local_cache.clear()
+
+
 # Each case is called with the streamed dictionary; the rounds keep every case well under a second.
 @pytest.mark.parametrize(
     "call, rounds",
@@ -67,9 +117,14 @@ def result(tmp_path):
         pytest.param(lambda d: refused(_StreamedDict.from_dict, []), 20_000, id="ostrel-type"),
         pytest.param(lambda d: refused(d.stream_dict_value), 20_000, id="ostrel-count"),
         pytest.param(lambda d: refused(bt.positional, 1), 20_000, id="bindtest-count"),
+        pytest.param(lambda d: read_entity(), 10_000, id="quenlo-read"),
+        pytest.param(lambda d: list_children(), 5_000, id="quenlo-list"),
+        pytest.param(lambda d: q._serialize_target(read_entity, (CLIENT,), {"a": [1.5, "é"]}), 20_000,
+                     id="quenlo-key"),
+        pytest.param(lambda d: refused(CLIENT.get_entity, "5"), 20_000, id="quenlo-id"),
     ],
 )
-def test_repeated_calls_do_not_leak(call, rounds, result):
+def test_repeated_calls_do_not_leak(call, rounds, result, session):
     for _ in range(WARM_UP):
         call(result)
     gc.collect()

@@ -487,8 +487,16 @@ bool is_function(nb::handle obj) {
     return function_type && Py_TYPE(obj.ptr()) == function_type;
 }
 
+bool runs(nb::handle obj, Impl impl) {
+    return is_function(obj) && as_fn(obj.ptr())->impl == impl;
+}
+
 void* native_of(nb::handle obj, Impl impl) {
     return is_function(obj) && as_fn(obj.ptr())->impl == impl ? as_fn(obj.ptr())->native : nullptr;
+}
+
+nb::handle Call::home() const {
+    return as_fn(fn_)->home;
 }
 
 ModuleState& Call::state() const {

@@ -185,6 +185,8 @@ class Call {
     nb::handle data() const;
     void* native() const;
     nb::handle function() const { return fn_; }
+    // The module that made the function: the home of the functions it makes in turn.
+    nb::handle home() const;
     // The state of the module that made the function.
     ModuleState& state() const;
 
@@ -216,6 +218,8 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
 bool is_function(nb::handle obj);
 // The native data of `obj` when it is a kit function running `impl`, else null.
 void* native_of(nb::handle obj, Impl impl);
+// Whether `obj` is a kit function running `impl`.
+bool runs(nb::handle obj, Impl impl);
 
 // Inside a catch block: turns the C++ exception being handled into the pending Python error.
 void set_error_from_exception();

@@ -1,0 +1,277 @@
+// Entity: the lazy handle on one stored entity, an origin id and a chain of parent steps,
+// resolved through the memoised read requests only when a value needs it.
+#include "quenlo.h"
+
+namespace tarnel::quenlo {
+
+namespace {
+
+using namespace record;
+
+nb::object check_origin(Call& c) {
+    check_id(c[2], "entity");
+    return nb::none();
+}
+
+nb::object from_resolved(Call& c) {
+    auto [cls, resolved] = c.args<2>();
+    nb::object operations = nb::list();
+    PyList_Append(operations.ptr(),
+                  nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False)).ptr());
+    return call_kw(cls, {getattr(resolved, attrs::api), getattr(resolved, attrs::id)},
+                   {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
+}
+
+nb::object resolve_entity(nb::handle self, nb::handle include_params) {
+    nb::object cached = getattr(self, attrs::resolved);
+    if (!cached.is_none() &&
+        !(truth(include_params) && getattr(cached, attrs::last_params).is_none()))
+        return cached;
+    nb::object api = getattr(self, attrs::api);
+    nb::object current = getattr(self, attrs::origin_id);
+    nb::object operations = getattr(self, attrs::operations);
+    const Py_ssize_t count = length(operations);
+    nb::object result = nb::none();
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        nb::object pair[2];
+        unpack(item(operations, i), pair, 2);
+        const bool last = i == count - 1;
+        if (eq(pair[0], relations::origin)) {
+            if (count == 1)
+                result = call_method_kw(api, attrs::request_entity, {},
+                                        {{attrs::kw_entity_id, current},
+                                         {attrs::kw_include_params, include_params},
+                                         {attrs::kw_privileged, pair[1]}});
+        } else if (eq(pair[0], relations::parent)) {
+            result = call_method_kw(
+                api, attrs::request_parent, {},
+                {{attrs::kw_entity_id, current},
+                 {attrs::kw_include_params, last ? include_params : nb::handle(Py_False)},
+                 {attrs::kw_privileged, pair[1]}});
+            if (!last)
+                current = getattr(result, attrs::id);
+        } else {
+            raise(nb::handle(PyExc_NotImplementedError));
+        }
+    }
+    setattr(self, attrs::resolved, result);
+    return result;
+}
+
+nb::object resolve(Call& c) {
+    auto [self, include_params] = c.args<2>();
+    return resolve_entity(self, include_params);
+}
+
+// self._resolve(include_params=<flag>).<attribute>
+template <bool with_params, Name& attribute> nb::object resolved_value(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object data = call_method_kw(
+        self, attrs::resolve, {}, {{attrs::kw_include_params, with_params ? Py_True : Py_False}});
+    return getattr(data, attribute);
+}
+
+Name last_saved_params{"last_saved_params"}, last_saved_summary{"last_saved_summary"};
+
+nb::object entity_id(Call& c) {
+    auto [self] = c.args<1>();
+    if (length(getattr(self, attrs::operations)) == 1)
+        return getattr(self, attrs::origin_id);
+    return resolved_value<false, attrs::id>(c);
+}
+
+nb::object parent(Call& c) {
+    auto [self, privileged] = c.args<2>();
+    nb::object chain = to_list(getattr(self, attrs::operations));
+    PyList_Append(chain.ptr(),
+                  nb::make_tuple(nb::handle(relations::parent.ptr()), privileged).ptr());
+    return call(type_of(self), {getattr(self, attrs::api), getattr(self, attrs::origin_id), chain});
+}
+
+nb::object get_file(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object id = getattr(self, attrs::id);
+    return call_method_kw(getattr(self, attrs::api), attrs::get_entity_file, {id},
+                          {{attrs::kw_privileged, last_flag(self)}});
+}
+
+// children() and siblings(): a view of the relation, nothing sent.
+template <Name& relation> nb::object related(Call& c) {
+    auto [self, include_params, entity_type_names, privileged] = c.args<4>();
+    return call_kw(c.global(names::EntityList), {getattr(self, attrs::api)},
+                   {{attrs::kw_relation, relation},
+                    {attrs::kw_origin, self},
+                    {attrs::kw_entity_type_names, entity_type_names},
+                    {attrs::kw_include_params, include_params},
+                    {attrs::kw_privileged, privileged}});
+}
+
+nb::object revisions(Call& c) {
+    auto [self] = c.args<1>();
+    return call_kw(c.global(names::EntityRevisionList), {getattr(self, attrs::api)},
+                   {{attrs::kw_entity, self}, {attrs::kw_privileged, last_flag(self)}});
+}
+
+nb::object create_child(Call& c) {
+    auto [self, entity_type_name, name, params, privileged, kwargs] = c.args<6>();
+    nb::object id = getattr(self, attrs::id);
+    nb::dict keywords;
+    keywords[attrs::kw_params.ptr()] = params;
+    keywords[attrs::kw_privileged.ptr()] = privileged;
+    // The further keywords come after params and privileged, as in the call they mirror.
+    nb::object method = getattr(getattr(self, attrs::api), attrs::create_child_entity);
+    for (auto [key, value] : nb::borrow<nb::dict>(kwargs)) {
+        if (PyDict_Contains(keywords.ptr(), key.ptr()) == 1)
+            raise_multiple_values(method, key);
+        keywords[key] = value;
+    }
+    return call_star(method, nb::make_tuple(id, entity_type_name, name), keywords);
+}
+
+nb::object delete_(Call& c) {
+    auto [self, privileged] = c.args<2>();
+    nb::object id = getattr(self, attrs::id);
+    call_method_kw(getattr(self, attrs::api), attrs::delete_entity, {id},
+                   {{attrs::kw_privileged, privileged}});
+    return nb::none();
+}
+
+template <Name& method> nb::object forward_write(Call& c) {
+    auto [self, value, privileged] = c.args<3>();
+    nb::object id = getattr(self, attrs::id);
+    return call_method_kw(getattr(self, attrs::api), method, {id, value},
+                          {{attrs::kw_privileged, privileged}});
+}
+
+constexpr Ann entity_ann = Ann::text_ref("Entity");
+constexpr Ann list_ann = Ann::text_ref("EntityList");
+
+constexpr Constructor entity_init{
+    .params = {self_(), arg("api", Ann::text_ref("_API")), arg("origin_id", Ann::int_()),
+               arg("operations", Ann::text_ref("List[Tuple[str, bool]]")),
+               arg("resolved", Ann::text_ref("Optional[_ResolvedEntity]")).def_none()},
+    .steps = {hook(check_origin), store("_api", value_of("api")),
+              store("_origin_id", value_of("origin_id")),
+              store("_operations", value_of("operations")),
+              store("_resolved", value_of("resolved"))},
+    .ret = Ann::returns_none(),
+};
+
+constexpr Param privileged_flag = kwonly("privileged", Ann::bool_()).def(false);
+
+constexpr RecordTable entity{
+    .name = "Entity",
+    .doc = "Do not instantiate this class directly, it is created by the API.",
+    .init = &entity_init,
+    .members =
+        {{.kind = Member::Kind::ClassMethod,
+          .name = "_from_resolved",
+          .impl = from_resolved,
+          .params = {cls_(), arg("resolved", Ann::text_ref("_ResolvedEntity"))},
+          .ret = entity_ann},
+         hook_property("name", resolved_value<false, attrs::name>, Ann::str(),
+                       " Name of the entity. "),
+         hook_property("entity_type", resolved_value<false, attrs::entity_type>,
+                       Ann::expr("EntityType"), " EntityType of the entity. "),
+         hook_property("id", entity_id, Ann::int_(), " Unique id of the entity. "),
+         hook_property("last_saved_params", resolved_value<true, last_saved_params>,
+                       Ann::expr("Munch"), " Get the params of the last saved entity revision. "),
+         hook_property("last_saved_summary", resolved_value<false, last_saved_summary>,
+                       Ann::expr("Munch"), " Get the summary of the last saved entity revision. "),
+         {.kind = Member::Kind::Method,
+          .name = "parent",
+          .impl = parent,
+          .params = {self_(), privileged_flag},
+          .ret = entity_ann,
+          .doc = " Get the parent of the entity.\n" TARNEL_QUENLO_PRIVILEGED},
+         {.kind = Member::Kind::Method,
+          .name = "children",
+          .impl = related<relations::children>,
+          .params = {self_(), kwonly("include_params", Ann::bool_()).def(true),
+                     kwonly("entity_type_names", Ann::text_ref("List[str]")).def_none(),
+                     privileged_flag},
+          .ret = list_ann,
+          .doc = " Get the child entities.\n\n"
+                 ":param include_params: True to include the parameters of the child entities.\n"
+                 ":param entity_type_names: Only filters the entities of the defined type(s) "
+                 "(default = None, returns all).\n" TARNEL_QUENLO_PRIVILEGED},
+         {.kind = Member::Kind::Method,
+          .name = "siblings",
+          .impl = related<relations::siblings>,
+          .params = {self_(), kwonly("include_params", Ann::bool_()).def(true),
+                     kwonly("entity_type_names", Ann::text_ref("List[str]")).def_none(),
+                     privileged_flag},
+          .ret = list_ann,
+          .doc = " Get the sibling entities.\n\n"
+                 ":param include_params: True to include the parameters of the sibling "
+                 "entities.\n"
+                 ":param entity_type_names: Only filters the entities of the defined type(s) "
+                 "(default = None, returns all).\n" TARNEL_QUENLO_PRIVILEGED},
+         {.kind = Member::Kind::Method,
+          .name = "revisions",
+          .impl = revisions,
+          .params = {self_()},
+          .ret = Ann::text_ref("EntityRevisionList"),
+          .doc = " Get all revisions of the entity. "},
+         {.kind = Member::Kind::Method,
+          .name = "get_file",
+          .impl = get_file,
+          .params = {self_()},
+          .ret = Ann::expr("File"),
+          .doc = " Get the file of the entity (URL-file). Raises ValueError when the entity has "
+                 "no file. "},
+         {.kind = Member::Kind::Method,
+          .name = "create_child",
+          .impl = create_child,
+          .params = {self_(), arg("entity_type_name", Ann::str()), arg("name", Ann::str()),
+                     kwonly("params", Ann::text_ref("Union[dict, Munch]")).def_none(),
+                     privileged_flag, starstar("kwargs")},
+          .ret = entity_ann,
+          .doc = " Create a child entity of the entity.\n\n"
+                 ":param entity_type_name: type of the child entity, a child type of the "
+                 "entity's type.\n"
+                 ":param name: name of the child entity.\n"
+                 ":param params: params stored on the child entity.\n\n"
+                 "A file-type entity cannot be created this way. The change might not be "
+                 "reflected in subsequent API calls (for example Entity.children) within the "
+                 "same job because of memoization.\n" TARNEL_QUENLO_PRIVILEGED},
+         {.kind = Member::Kind::Method,
+          .name = "delete",
+          .impl = delete_,
+          .params = {self_(), privileged_flag},
+          .ret = Ann::returns_none(),
+          .doc = " Delete the entity.\n" TARNEL_QUENLO_PRIVILEGED},
+         {.kind = Member::Kind::Method,
+          .name = "set_params",
+          .impl = forward_write<attrs::set_entity_params>,
+          .params = {self_(), arg("params", Ann::text_ref("Union[dict, Munch]")), privileged_flag},
+          .ret = entity_ann,
+          .doc = " Save the params of the entity (creates a revision).\n\n"
+                 ":param params: params of the new revision.\n\n"
+                 "The change might not be reflected in subsequent API calls (for example "
+                 "Entity.last_saved_params) within the same job because of "
+                 "memoization.\n" TARNEL_QUENLO_PRIVILEGED},
+         {.kind = Member::Kind::Method,
+          .name = "rename",
+          .impl = forward_write<attrs::rename_entity>,
+          .params = {self_(), arg("name", Ann::str()), privileged_flag},
+          .ret = entity_ann,
+          .doc = " Rename the entity (creates a revision).\n\n"
+                 ":param name: name of the new revision.\n\n"
+                 "The change might not be reflected in subsequent API calls (for example "
+                 "Entity.name) within the same job because of "
+                 "memoization.\n" TARNEL_QUENLO_PRIVILEGED},
+         {.kind = Member::Kind::Method,
+          .name = "_resolve",
+          .impl = resolve,
+          .params = {self_(), kwonly("include_params", Ann::bool_())},
+          .ret = Ann::text_ref("_ResolvedEntity")}},
+};
+
+} // namespace
+
+void bind_entity(Module& m) {
+    make_record(m, entity);
+}
+
+} // namespace tarnel::quenlo

@@ -1,0 +1,464 @@
+// The per-job memo of the read requests and the lazy pager over page functions.
+#include "md5.h"
+#include "quenlo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnel::quenlo {
+
+namespace {
+
+// A str as JSON text with every non-ASCII character escaped, as json.dumps writes it.
+bool write_json_text(std::string& out, PyObject* text) {
+    static const char hex[] = "0123456789abcdef";
+    const Py_ssize_t n = PyUnicode_GET_LENGTH(text);
+    const int kind = PyUnicode_KIND(text);
+    const void* data = PyUnicode_DATA(text);
+    out += '"';
+    if (PyUnicode_IS_COMPACT_ASCII(text)) {
+        // Printable ASCII goes out as it is, in one piece.
+        const auto* chars = static_cast<const char*>(data);
+        Py_ssize_t plain = 0;
+        while (plain < n && chars[plain] >= ' ' && chars[plain] <= '~' && chars[plain] != '"' &&
+               chars[plain] != '\\')
+            ++plain;
+        if (plain == n) {
+            out.append(chars, static_cast<size_t>(n));
+            out += '"';
+            return true;
+        }
+    }
+    auto escape = [&](Py_UCS4 u) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += hex[(u >> shift) & 15];
+    };
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        const Py_UCS4 ch = PyUnicode_READ(kind, data, i);
+        switch (ch) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (ch >= ' ' && ch <= '~') {
+                out += static_cast<char>(ch);
+            } else if (ch >= 0x10000) {
+                const Py_UCS4 v = ch - 0x10000;
+                escape(0xd800 | ((v >> 10) & 0x3ff));
+                escape(0xdc00 | (v & 0x3ff));
+            } else {
+                escape(ch);
+            }
+        }
+    }
+    out += '"';
+    return true;
+}
+
+bool write_json(std::string& out, PyObject* value, int depth);
+
+// A dict with text keys, sorted; `flag_at`, when given, receives where a False under the key
+// "include_params" is written.
+bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_at) {
+    std::vector<std::pair<PyObject*, PyObject*>> entries;
+    entries.reserve(static_cast<size_t>(PyDict_GET_SIZE(value)));
+    Py_ssize_t pos = 0;
+    PyObject *key, *item;
+    while (PyDict_Next(value, &pos, &key, &item)) {
+        if (!PyUnicode_CheckExact(key))
+            return false;
+        entries.emplace_back(key, item);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return PyUnicode_Compare(a.first, b.first) < 0; });
+    out += '{';
+    bool first = true;
+    for (const auto& [k, v] : entries) {
+        if (!first)
+            out += ", ";
+        first = false;
+        if (!write_json_text(out, k))
+            return false;
+        out += ": ";
+        if (!write_json(out, v, depth + 1))
+            return false;
+    }
+    out += '}';
+    return true;
+}
+
+// JSON text as json.dumps(value, sort_keys=True) writes it, for the exact built-in types only;
+// false where the standard library must decide (other types, non-text keys, deep nesting).
+bool write_json(std::string& out, PyObject* value, int depth) {
+    if (depth > 32)
+        return false;
+    if (value == Py_None) {
+        out += "null";
+    } else if (value == Py_True) {
+        out += "true";
+    } else if (value == Py_False) {
+        out += "false";
+    } else if (PyUnicode_CheckExact(value)) {
+        return write_json_text(out, value);
+    } else if (PyLong_CheckExact(value)) {
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
+        if (overflow)
+            return false;
+        out += std::to_string(n);
+    } else if (PyFloat_CheckExact(value)) {
+        const double x = PyFloat_AS_DOUBLE(value);
+        if (std::isnan(x))
+            out += "NaN";
+        else if (std::isinf(x))
+            out += x > 0 ? "Infinity" : "-Infinity";
+        else
+            out += float_repr(x);
+    } else if (PyList_CheckExact(value) || PyTuple_CheckExact(value)) {
+        const Py_ssize_t n = PySequence_Fast_GET_SIZE(value);
+        PyObject** items = PySequence_Fast_ITEMS(value);
+        out += '[';
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            if (i)
+                out += ", ";
+            if (!write_json(out, items[i], depth + 1))
+                return false;
+        }
+        out += ']';
+    } else if (PyDict_CheckExact(value)) {
+        return write_json_dict(out, value, depth, nullptr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The key of a call through the standard library: the key document, json.dumps, hashlib.md5.
+nb::object library_key(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
+    nb::object client = item(args, 0);
+    nb::object rest = get_item(args, slice(nb::int_(1).ptr(), {}));
+    nb::dict doc;
+    doc["name"] = getattr(fun, attrs::dunder_name);
+    doc["api_instance"] = getattr(client, attrs::dunder_dict);
+    doc["args"] = to_list(rest);
+    doc["kwargs"] = kwargs;
+    nb::object text = call_kw(getattr(c.global(names::json), attrs::dumps), {doc},
+                              {{attrs::kw_sort_keys, Py_True}});
+    nb::object digest = call(getattr(c.global(names::hashlib), attrs::md5),
+                             {call_method(text, attrs::encode, {make_str("utf-8")})});
+    return add(make_str("api-memoize-"), call_method(digest, attrs::hexdigest));
+}
+
+// The checks the key writer needs of a call; the client's attribute dict when they hold.
+PyObject* plain_call(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs,
+                     nb::object& name) {
+    if (!c.state().holds({Kept::Json, Kept::Hashlib}) || !PyTuple_CheckExact(args.ptr()) ||
+        PyTuple_GET_SIZE(args.ptr()) == 0 || !PyDict_CheckExact(kwargs.ptr()))
+        return nullptr;
+    name = find_attr(fun, attrs::dunder_name);
+    if (!name.is_valid() || !PyUnicode_CheckExact(name.ptr()))
+        return nullptr;
+    PyObject** slot = _PyObject_GetDictPtr(PyTuple_GET_ITEM(args.ptr(), 0));
+    return slot && *slot && PyDict_CheckExact(*slot) ? *slot : nullptr;
+}
+
+// The key document's text up to the client's attributes: it repeats for every call of a client.
+bool write_prefix(std::string& text, PyObject* client) {
+    text += "{\"api_instance\": ";
+    if (!write_json(text, client, 1))
+        return false;
+    text += ", \"args\": [";
+    return true;
+}
+
+// The rest of the key document; `flag_at` receives where a False "include_params" of the
+// keyword arguments stands.
+bool write_suffix(std::string& text, nb::handle args, nb::handle kwargs, nb::handle name,
+                  size_t* flag_at) {
+    for (Py_ssize_t i = 1; i < PyTuple_GET_SIZE(args.ptr()); ++i) {
+        if (i > 1)
+            text += ", ";
+        if (!write_json(text, PyTuple_GET_ITEM(args.ptr(), i), 2))
+            return false;
+    }
+    text += "], \"kwargs\": ";
+    if (!write_json_dict(text, kwargs.ptr(), 1, flag_at))
+        return false;
+    text += ", \"name\": ";
+    write_json_text(text, name.ptr());
+    text += '}';
+    return true;
+}
+
+nb::object key_from(const Md5& prefix, std::string_view suffix) {
+    Md5 digest = prefix;
+    digest.update(suffix);
+    return make_str("api-memoize-" + digest.hex());
+}
+
+// The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON, written
+// here while the module's json and hashlib are the standard library's and the values are plain
+// JSON; the library writes everything else.
+nb::object key_of(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
+    nb::object name;
+    if (PyObject* client = plain_call(c, fun, args, kwargs, name)) {
+        std::string prefix, suffix;
+        if (write_prefix(prefix, client) && write_suffix(suffix, args, kwargs, name, nullptr)) {
+            Md5 digest;
+            digest.update(prefix);
+            return key_from(digest, suffix);
+        }
+    }
+    return library_key(c, fun, args, kwargs);
+}
+
+// The digest state after a client's prefix, kept by a memoised method for the client it last
+// served. It holds while that attribute dict and the dicts inside it keep their version tags
+// (a tag is unique to one state of one dict), and only for dicts of immutable plain values.
+struct ClientPrefix {
+    std::vector<std::pair<PyObject*, uint64_t>> dicts; // identity and version; the client's first
+    Md5 digest;
+
+    static uint64_t version(PyObject* dict) {
+        return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+    }
+    bool holds(PyObject* client) const {
+        if (dicts.empty() || dicts[0].first != client)
+            return false;
+        for (const auto& [dict, tag] : dicts)
+            if (version(dict) != tag)
+                return false;
+        return true;
+    }
+    // Records the dicts of `value`; false when anything in it could change unseen.
+    bool record(PyObject* value, int depth) {
+        if (PyDict_CheckExact(value)) {
+            if (depth > 8)
+                return false;
+            dicts.emplace_back(value, version(value));
+            Py_ssize_t pos = 0;
+            PyObject *key, *item;
+            while (PyDict_Next(value, &pos, &key, &item))
+                if (!record(item, depth + 1))
+                    return false;
+            return true;
+        }
+        return value == Py_None || PyBool_Check(value) || PyUnicode_CheckExact(value) ||
+               PyLong_CheckExact(value) || PyFloat_CheckExact(value);
+    }
+    void store(PyObject* client, const Md5& state) {
+        dicts.clear();
+        if (!record(client, 0))
+            dicts.clear();
+        digest = state;
+    }
+};
+
+nb::object serialize_target(Call& c) {
+    auto [fun, args, kwargs] = c.args<3>();
+    return key_of(c, fun, args, kwargs);
+}
+
+// The key through the module's `_serialize_target`: its own C++ while the name still binds it.
+nb::object target_key(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
+    if (c.state().holds({Kept::SerializeTarget}))
+        return key_of(c, fun, args, kwargs);
+    return call(c.global(names::serialize_target), {fun, args, kwargs});
+}
+
+// cache[key], or an invalid object on a miss. A dict whose lookup is dict's own (an OrderedDict,
+// without __missing__) is read without raising KeyError for every miss.
+nb::object cached(nb::handle cache, nb::handle key) {
+    static Name missing{"__missing__"};
+    PyMappingMethods* mapping = Py_TYPE(cache.ptr())->tp_as_mapping;
+    if (PyDict_Check(cache.ptr()) && mapping &&
+        mapping->mp_subscript == PyDict_Type.tp_as_mapping->mp_subscript &&
+        (PyDict_CheckExact(cache.ptr()) || !_PyType_Lookup(Py_TYPE(cache.ptr()), missing.ptr()))) {
+        PyObject* hit = PyDict_GetItemWithError(cache.ptr(), key.ptr());
+        if (!hit && PyErr_Occurred())
+            throw_pending();
+        return hit ? nb::borrow(hit) : nb::object();
+    }
+    if (PyObject* hit = PyObject_GetItem(cache.ptr(), key.ptr()))
+        return nb::steal(hit);
+    if (!PyErr_ExceptionMatches(PyExc_KeyError))
+        throw_pending();
+    PyErr_Clear();
+    return {};
+}
+
+// The memoised call: data is (the wrapped method, the cache mapping bound when it was wrapped,
+// the capsule of the method's ClientPrefix).
+nb::object memoized_call(Call& c) {
+    auto [args, kwargs] = c.args<2>();
+    nb::handle data = c.data();
+    nb::handle fun = PyTuple_GET_ITEM(data.ptr(), 0);
+    nb::handle cache = PyTuple_GET_ITEM(data.ptr(), 1);
+    // The module's own key writer gives the text once, the client's part from the digest state
+    // this method kept for it; the key of the same call with the parameters is that text with
+    // "true" for the flag.
+    auto& prefix = *static_cast<ClientPrefix*>(c.native());
+    std::string text;
+    size_t flag_at = std::string::npos;
+    Md5 digest;
+    nb::object name;
+    bool written = false;
+    if (c.state().holds({Kept::SerializeTarget}))
+        if (PyObject* client = plain_call(c, fun, args, kwargs, name)) {
+            if (prefix.holds(client)) {
+                digest = prefix.digest;
+                written = true;
+            } else {
+                std::string head;
+                written = write_prefix(head, client);
+                if (written) {
+                    digest.update(head);
+                    prefix.store(client, digest);
+                }
+            }
+            written = written && write_suffix(text, args, kwargs, name, &flag_at);
+        }
+    nb::object key;
+    try {
+        key = written ? key_from(digest, text) : target_key(c, fun, args, kwargs);
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_TypeError))
+            throw;
+        return call_star(fun, args, kwargs);
+    }
+    if (nb::object hit = cached(cache, key))
+        return hit;
+    // A result fetched with the parameters serves the same call without them.
+    PyObject* include = PyDict_GetItemWithError(kwargs.ptr(), attrs::kw_include_params.ptr());
+    if (!include && PyErr_Occurred())
+        throw_pending();
+    if (include == Py_False) {
+        nb::object other;
+        if (written && flag_at != std::string::npos) {
+            text.replace(flag_at, 5, "true");
+            other = key_from(digest, text);
+        } else {
+            nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
+            set_item(with_params, attrs::kw_include_params, Py_True);
+            other = target_key(c, fun, args, with_params);
+        }
+        if (nb::object hit = cached(cache, other))
+            return hit;
+    }
+    nb::object result = call_star(fun, args, kwargs);
+    set_item(cache, key, result);
+    if (length(cache) > 10) {
+        static Name popitem{"popitem"};
+        static Name last{"last"};
+        call_method_kw(cache, popitem, {}, {{last, Py_False}});
+    }
+    return result;
+}
+
+nb::object memoize(Call& c) {
+    auto [fun] = c.args<1>();
+    nb::object cache = getattr(c.global(names::context), attrs::api_local_cache);
+    auto kept = std::make_unique<ClientPrefix>();
+    static const char* capsule_name = "tarnel.quenlo.ClientPrefix";
+    nb::object capsule = checked(PyCapsule_New(kept.get(), capsule_name, [](PyObject* p) {
+        delete static_cast<ClientPrefix*>(PyCapsule_GetPointer(p, capsule_name));
+    }));
+    FunctionDef def{"wrapped_fun", memoized_call, {star("args"), starstar("kwargs")}};
+    def.native = kept.release();
+    def.data = nb::make_tuple(fun, cache, capsule);
+    return make_function(def, c.home(), "_memoize.<locals>.wrapped_fun", types_style);
+}
+
+// Pages of `f` at offsets 0, limit, 2 * limit, ... until the offset reaches the total of the
+// last page or a page is empty; the next page is asked for only when its first item is.
+class Pager final : public IteratorState {
+  public:
+    Pager(nb::object f, nb::object kwargs, nb::object limit)
+        : f_(std::move(f)), kwargs_(std::move(kwargs)), limit_(std::move(limit)),
+          offset_(nb::int_(0)) {}
+
+    nb::object next() override {
+        for (;;) {
+            if (page_.is_valid()) {
+                if (nb::object value = next_item(page_)) {
+                    ++yielded_;
+                    return value;
+                }
+                page_ = {};
+                offset_ = add(offset_, limit_);
+                finished_ = yielded_ == 0 || compare(offset_, total_, Py_GE);
+            }
+            if (finished_)
+                return {};
+            fetch();
+        }
+    }
+
+    void close() override {
+        page_ = {};
+        f_ = kwargs_ = {};
+    }
+
+  private:
+    void fetch() {
+        nb::dict call_kwargs;
+        for (Name* n : {&attrs::kw_limit, &attrs::kw_offset})
+            if (PyDict_Contains(kwargs_.ptr(), n->ptr()) == 1)
+                raise_multiple_values(f_, *n);
+        call_kwargs.update(kwargs_);
+        call_kwargs[attrs::kw_limit.ptr()] = limit_;
+        call_kwargs[attrs::kw_offset.ptr()] = offset_;
+        nb::object pair[2];
+        unpack(call_star(f_, nb::tuple(), call_kwargs), pair, 2);
+        total_ = std::move(pair[0]);
+        page_ = iterate(pair[1]);
+        yielded_ = 0;
+    }
+
+    nb::object f_, kwargs_, limit_, offset_, total_, page_;
+    Py_ssize_t yielded_ = 0;
+    bool finished_ = false;
+};
+
+nb::object paginate(Call& c) {
+    auto [f, kwargs] = c.args<2>();
+    nb::object kept = checked(PyDict_Copy(kwargs.ptr()));
+    return make_iterator(
+        std::make_unique<Pager>(nb::borrow(f), std::move(kept), c.global(names::page_limit)));
+}
+
+} // namespace
+
+void bind_memo(Module& m) {
+    m.own_function({"_serialize_target",
+                    serialize_target,
+                    {arg("fun"), arg("args", Ann::builtin("tuple")), arg("kwargs", Ann::dict())},
+                    Ann::str()},
+                   Kept::SerializeTarget, names::serialize_target);
+    m.function({"_memoize", memoize, {arg("fun")}});
+    m.function({"_iter_paginated_response", paginate, {arg("f"), starstar("kwargs")}});
+}
+
+} // namespace tarnel::quenlo

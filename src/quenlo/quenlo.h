@@ -1,0 +1,130 @@
+// Shared declarations of the tarnel.quenlo module, the client of the platform's REST API.
+#pragma once
+
+#include "binding/binding.h"
+
+#include <vector>
+
+namespace tarnel::quenlo {
+
+namespace nb = nanobind;
+using namespace tarnel::binding;
+
+// Module-level names, looked up in the module namespace when a function runs.
+namespace names {
+inline Name json{"json"}, hashlib{"hashlib"}, datetime{"datetime"};
+inline Name context{"_Context"}, file{"File"}, multipart{"_MultipartEncoder"},
+    headers_for{"_get_requests_headers"}, user_agent{"_get_requests_user_agent_header"},
+    endpoint{"_get_api_endpoint"};
+inline Name not_found{"EntityNotFoundError"}, internal{"InternalError"},
+    create_error{"EntityCreateError"}, delete_error{"EntityDeleteError"},
+    revise_error{"EntityReviseError"};
+inline Name timeout{"_REQUEST_TIMEOUT"}, page_limit{"_DEFAULT_PAGINATION_LIMIT"},
+    serialize_target{"_serialize_target"}, paginate{"_iter_paginated_response"};
+inline Name User{"User"}, EntityType{"EntityType"}, ResolvedEntity{"_ResolvedEntity"},
+    EntityRevision{"EntityRevision"}, Entity{"Entity"}, EntityList{"EntityList"},
+    EntityRevisionList{"EntityRevisionList"}, FileResourceMeta{"_FileResource"}, API{"API"};
+} // namespace names
+
+// Attribute, method and keyword names.
+namespace attrs {
+inline Name host{"host"}, headers{"_headers"}, api{"_api"}, origin_id{"_origin_id"},
+    operations{"_operations"}, resolved{"_resolved"}, source_id{"_source_id"}, name{"name"},
+    id{"id"}, entity_type{"entity_type"}, params{"params"}, summary{"summary"},
+    last_params{"_last_saved_params"}, last_summary{"_last_saved_summary"}, relation{"_relation"},
+    origin{"_origin"}, include_params{"_include_params"}, type_names{"_entity_type_names"},
+    privileged{"_privileged"}, entity{"_entity"}, filename{"filename"};
+inline Name kw_include_params{"include_params"}, kw_privileged{"privileged"},
+    kw_entity_id{"entity_id"}, kw_entity_type_names{"entity_type_names"}, kw_limit{"limit"},
+    kw_offset{"offset"}, kw_entity_type_id{"entity_type_id"}, kw_relation{"relation"},
+    kw_origin{"origin"}, kw_entity{"entity"}, kw_operations{"operations"}, kw_resolved{"resolved"},
+    kw_api{"api"}, kw_source_id{"source_id"}, kw_params{"params"}, kw_json{"json"}, kw_data{"data"},
+    kw_headers{"headers"}, kw_timeout{"timeout"}, kw_first_name{"first_name"},
+    kw_last_name{"last_name"}, kw_email{"email"}, kw_job_title{"job_title"}, kw_scope{"scope"},
+    kw_filename{"filename"}, kw_file_name{"file_name"}, kw_view_type{"view_type"},
+    kw_sort_keys{"sort_keys"};
+inline Name get{"get"}, post{"post"}, patch{"patch"}, delete_{"delete"}, session{"session"},
+    job_token{"job_token"}, api_local_cache{"api_local_cache"}, status_code{"status_code"},
+    json_method{"json"}, raise_for_status{"raise_for_status"}, from_url{"from_url"},
+    from_json{"from_json"}, from_json_private{"_from_json"}, from_resolved{"_from_resolved"},
+    resolve{"_resolve"}, parent{"parent"}, get_entity{"get_entity"},
+    get_entity_file{"get_entity_file"}, children{"children"}, siblings{"siblings"},
+    revisions{"revisions"}, rename_entity{"rename_entity"}, set_entity_params{"set_entity_params"},
+    delete_entity{"delete_entity"}, create_child_entity{"create_child_entity"},
+    request_entity{"_request_entity"}, request_parent{"_request_parent_entity"},
+    request_children{"_request_children_entities"}, request_siblings{"_request_sibling_entities"},
+    request_root{"_request_root_entities"}, request_revisions{"_request_entity_revisions"},
+    request_types{"_request_entity_types"}, request_type_id{"_request_entity_type_id"},
+    request_by_type{"_request_entities_by_type"}, current_user{"_get_current_user"},
+    entity_query{"_entity_query_params"}, privileged_query{"_privileged_query_params"},
+    get_file_resource{"_get_file_resource"}, get_file_by_source{"_get_file_by_source_id"},
+    temporary_urls{"_generate_temporary_file_urls"}, content_type{"content_type"}, lower{"lower"},
+    encode{"encode"}, hexdigest{"hexdigest"}, md5{"md5"}, dumps{"dumps"}, strptime{"strptime"},
+    dunder_dict{"__dict__"}, dunder_name{"__name__"}, dunder_init{"__init__"};
+} // namespace attrs
+
+// The relations of a handle's chain and of a list view.
+namespace relations {
+inline Name origin{"origin"}, parent{"parent"}, children{"children"}, siblings{"siblings"},
+    root{"root"}, types{"types"};
+} // namespace relations
+
+// Keys of the platform's JSON answers.
+namespace keys {
+inline Name name{"name"}, id{"id"}, entity_type_name{"entity_type_name"},
+    entity_type{"entity_type"}, properties{"properties"}, param_types{"param_types"},
+    summary{"summary"}, class_name{"class_name"}, scope{"scope"}, entity_id{"entity_id"},
+    filename{"filename"}, created_at{"created_at"}, first_name{"first_name"},
+    last_name{"last_name"}, email{"email"}, job_title{"job_title"};
+} // namespace keys
+
+// The text appended to the documentation of every public member that takes `privileged`.
+#define TARNEL_QUENLO_PRIVILEGED                                                                   \
+    ":param privileged: bypass the user access restrictions managed by the admin of an "           \
+    "application.\n\n"                                                                             \
+    "    .. warning:: Use this parameter with care! Careless use may leak confidential "           \
+    "information to users who should not see it, for instance by including the data in a "         \
+    "view.\n"                                                                                      \
+    "       Make sure the administrator of the application knows where the code circumvents "      \
+    "the permissions, and test thoroughly.\n"                                                      \
+    "       API calls can only bypass the restrictions if the key `uses_privileged_api` is set "   \
+    "to true in the manifest of the application.\n"
+
+// f(*args, **keywords) with a keyword list built at run time.
+nb::object call_keywords(nb::handle f, std::initializer_list<nb::handle> args,
+                         const std::vector<Keyword>& keywords);
+// One request through `_Context.session`: `method` with the address and the keywords the request
+// needs (an invalid handle leaves a keyword out), headers and the module's timeout.
+nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params = {},
+                nb::handle json = {}, nb::handle headers = {}, nb::handle data = {});
+// The status code of a response, or -1 when it is no int that fits.
+long status_of(nb::handle response);
+// `host` + the parts, each part a text or an id written as its decimal text.
+nb::object address(nb::handle client, std::initializer_list<nb::handle> parts);
+// The id as it enters a path: exactly an int, else TypeError "Incorrect <what> id '<id>' (must
+// be integer)".
+void check_id(nb::handle id, const char* what);
+// `from tarnel.parametrization import name`, when the call needs it.
+nb::object import_parametrization(const char* name);
+// The flag text of a query: "true" / "false" for the booleans, else str(value).lower().
+nb::object flag_text(nb::handle value);
+// Raises `cls` with a message made of the parts' texts.
+[[noreturn]] void raise_text(nb::handle cls, std::initializer_list<nb::handle> parts);
+// The interpreter's TypeError for a keyword given twice in a call of `f`.
+[[noreturn]] void raise_multiple_values(nb::handle f, nb::handle key);
+// Whether self.<name> is the class's own kit function running `impl`: no instance attribute of
+// that name and the type's member runs it, so a call may skip the method lookup and binding.
+bool own_method(nb::handle self, Name& name, Impl impl);
+// The last privileged flag of an entity handle's chain.
+nb::object last_flag(nb::handle entity);
+
+// The module's own objects that the memo's key writer relies on.
+enum class Kept { Json, Hashlib, SerializeTarget };
+
+void bind_memo(Module& m);
+void bind_records(Module& m);
+void bind_entity(Module& m);
+void bind_lists(Module& m);
+void bind_client(Module& m);
+
+} // namespace tarnel::quenlo

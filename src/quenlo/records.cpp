@@ -1,0 +1,278 @@
+// The value records of the client: file references, users, entity types, fetched entity data
+// and revisions, each made from the platform's JSON.
+#include "quenlo.h"
+
+namespace tarnel::quenlo {
+
+namespace {
+
+using namespace record;
+
+// FileResource ---------------------------------------------------------------------------------
+
+nb::object check_source_id(Call& c) {
+    check_id(c[1], "file source");
+    return nb::none();
+}
+
+// The stored client, else a new API() of the running job.
+nb::object client_of(const Call& c, nb::handle resource) {
+    nb::object api = getattr(resource, attrs::api);
+    return api.is_none() ? call(c.global(names::API)) : api;
+}
+
+nb::object resource_file(Call& c) {
+    auto [self] = c.args<1>();
+    return call_method_kw(client_of(c, self), attrs::get_file_by_source, {},
+                          {{attrs::kw_source_id, getattr(self, attrs::source_id)}});
+}
+
+nb::object resource_filename(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object meta = call_method_kw(client_of(c, self), attrs::get_file_resource, {},
+                                     {{attrs::kw_source_id, getattr(self, attrs::source_id)}});
+    return getattr(meta, attrs::filename);
+}
+
+constexpr Constructor file_resource_init{
+    .params = {self_(), arg("source_id", Ann::int_()),
+               arg("api", Ann::text_ref("_API")).def_none()},
+    .steps = {hook(check_source_id), store("_api", value_of("api")),
+              store("_source_id", value_of("source_id"))},
+    .ret = Ann::returns_none(),
+};
+
+constexpr RecordTable file_resource{
+    .name = "FileResource",
+    .doc = "File resource stored in the file manager.\n\n"
+           "Do not instantiate this class directly, it is created by the FileField.",
+    .init = &file_resource_init,
+    .members = {hook_property("file", resource_file, Ann::text_ref("File"),
+                              " Returns the File object (URL-file) attached to the resource. "),
+                hook_property("filename", resource_filename, Ann::str(),
+                              " Returns the filename of the resource (API call required!). ")},
+};
+
+nb::object meta_from_json(Call& c) {
+    auto [cls, source_id, response_json] = c.args<3>();
+    return call_kw(cls, {},
+                   {{attrs::kw_source_id, source_id},
+                    {attrs::kw_scope, get_item(response_json, keys::scope)},
+                    {attrs::kw_entity_id, get_item(response_json, keys::entity_id)},
+                    {attrs::kw_filename, get_item(response_json, keys::filename)}});
+}
+
+constexpr Constructor meta_init{
+    .params = {self_(), kwonly("source_id", Ann::int_()), kwonly("scope", Ann::str()),
+               kwonly("entity_id", Ann::text_ref("Optional[int]")), kwonly("filename", Ann::str())},
+    .steps = {store("source_id", value_of("source_id")), store("scope", value_of("scope")),
+              store("entity_id", value_of("entity_id")), store("filename", value_of("filename"))},
+    .ret = Ann::returns_none(),
+};
+
+constexpr RecordTable file_meta{
+    .name = "_FileResource",
+    .init = &meta_init,
+    .members = {{.kind = Member::Kind::ClassMethod,
+                 .name = "_from_json",
+                 .impl = meta_from_json,
+                 .params = {cls_(), arg("source_id", Ann::int_()),
+                            arg("response_json", Ann::dict())},
+                 .ret = Ann::text_ref("_FileResource")}},
+};
+
+// User and EntityType ---------------------------------------------------------------------------
+
+// Equality field by field, left to `other` when it is of another class; the first comparison
+// that is false is the answer, else the last one's.
+template <Name& cls, Name*... fields> nb::object fields_equal(Call& c) {
+    auto [self, other] = c.args<2>();
+    if (!is_instance(other, c.global(cls)))
+        return nb::borrow(Py_NotImplemented);
+    nb::object result;
+    for (Name* field : {fields...}) {
+        result = rich_compare(getattr(self, *field), getattr(other, *field), Py_EQ);
+        if (!truth(result))
+            return result;
+    }
+    return result;
+}
+
+inline Name first_name{"first_name"}, last_name{"last_name"}, email{"email"},
+    job_title{"job_title"};
+
+nb::object full_name(Call& c) {
+    auto [self] = c.args<1>();
+    return make_str(to_string(getattr(self, first_name)) + " " +
+                    to_string(getattr(self, last_name)));
+}
+
+constexpr Constructor user_init{
+    .params = {self_(), kwonly("first_name", Ann::str()), kwonly("last_name", Ann::str()),
+               kwonly("email", Ann::str()), kwonly("job_title", Ann::str())},
+    .steps = {store("first_name", value_of("first_name")),
+              store("last_name", value_of("last_name")), store("email", value_of("email")),
+              store("job_title", value_of("job_title"))},
+    .ret = Ann::returns_none(),
+};
+
+constexpr RecordTable user{
+    .name = "User",
+    .doc = "User information.",
+    .init = &user_init,
+    .members = {{.kind = Member::Kind::Method,
+                 .name = "__eq__",
+                 .impl = fields_equal<names::User, &first_name, &last_name, &email, &job_title>,
+                 .params = {self_(), arg("other")}},
+                hook_property("full_name", full_name, Ann::str(),
+                              "User's full name (first name + last name).")},
+};
+
+nb::object type_from_json(Call& c) {
+    auto [cls, response_json] = c.args<2>();
+    return call(cls,
+                {get_item(response_json, keys::class_name), get_item(response_json, keys::id)});
+}
+
+constexpr Constructor type_init{
+    .params = {self_(), arg("name", Ann::str()), arg("id_", Ann::int_())},
+    .steps = {store("name", value_of("name")), store("id", value_of("id_"))},
+    .ret = Ann::returns_none(),
+    .doc = ":param name: Entity type name (not label).\n"
+           ":param id_: Unique id of the entity type.\n",
+};
+
+constexpr RecordTable entity_type{
+    .name = "EntityType",
+    .init = &type_init,
+    .members = {{.kind = Member::Kind::ClassMethod,
+                 .name = "_from_json",
+                 .impl = type_from_json,
+                 .params = {cls_(), arg("response_json", Ann::dict())},
+                 .ret = Ann::text_ref("EntityType")},
+                {.kind = Member::Kind::Method,
+                 .name = "__eq__",
+                 .impl = fields_equal<names::EntityType, &attrs::name, &attrs::id>,
+                 .params = {self_(), arg("other")}}},
+};
+
+// _ResolvedEntity and EntityRevision -----------------------------------------------------------
+
+// response_json[key], or None when the key is missing.
+nb::object optional_key(nb::handle mapping, Name& k) {
+    PyObject* value = PyDict_CheckExact(mapping.ptr())
+                          ? PyDict_GetItemWithError(mapping.ptr(), k.ptr())
+                          : nullptr;
+    if (PyDict_CheckExact(mapping.ptr())) {
+        if (!value && PyErr_Occurred())
+            throw_pending();
+        return value ? nb::borrow(value) : nb::none();
+    }
+    return call_method(mapping, attrs::get, {k});
+}
+
+nb::object resolved_from_json(Call& c) {
+    auto [cls, api, response_json] = c.args<3>();
+    nb::object type =
+        call(c.global(names::EntityType), {get_item(response_json, keys::entity_type_name),
+                                           get_item(response_json, keys::entity_type)});
+    nb::object properties = optional_key(response_json, keys::properties);
+    nb::object param_types = optional_key(response_json, keys::param_types);
+    nb::object params = nb::none();
+    if (truth(properties))
+        params =
+            call(import_parametrization("_deserialize_params"), {param_types, properties, api});
+    nb::object summary = optional_key(response_json, keys::summary);
+    if (!summary.is_none())
+        summary = call(import_parametrization("_deserialize_summary"), {summary});
+    return call(cls, {api, get_item(response_json, keys::name), get_item(response_json, keys::id),
+                      type, params, summary});
+}
+
+nb::object resolved_params(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object value = getattr(self, attrs::last_params);
+    if (value.is_none())
+        raise(nb::handle(PyExc_AttributeError),
+              "`params` are not present because the entity type has no parametrization, or "
+              "`include_params` is not set to `True`");
+    return value;
+}
+
+nb::object resolved_summary(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object value = getattr(self, attrs::last_summary);
+    if (value.is_none())
+        raise(nb::handle(PyExc_AttributeError), "`last_saved_summary` is not present");
+    return value;
+}
+
+constexpr Constructor resolved_init{
+    .params = {self_(), arg("api", Ann::text_ref("_API")), arg("name", Ann::str()),
+               arg("id_", Ann::int_()), arg("entity_type", Ann::expr("EntityType")),
+               arg("params", Ann::expr("Munch")).def_none(),
+               arg("summary", Ann::expr("Munch")).def_none()},
+    .steps = {store("_api", value_of("api")), store("name", value_of("name")),
+              store("id", value_of("id_")), store("entity_type", value_of("entity_type")),
+              store("_last_saved_params", value_of("params")),
+              store("_last_saved_summary", value_of("summary"))},
+    .ret = Ann::returns_none(),
+};
+
+constexpr RecordTable resolved_entity{
+    .name = "_ResolvedEntity",
+    .doc = "Entity that has been resolved through a get-request. Can be done both with or "
+           "without params.",
+    .init = &resolved_init,
+    .members = {{.kind = Member::Kind::ClassMethod,
+                 .name = "from_json",
+                 .impl = resolved_from_json,
+                 .params = {cls_(), arg("api", Ann::text_ref("_API")),
+                            arg("response_json", Ann::dict())},
+                 .ret = Ann::text_ref("_ResolvedEntity")},
+                hook_property("last_saved_params", resolved_params, Ann::expr("Munch")),
+                hook_property("last_saved_summary", resolved_summary, Ann::expr("Munch"))},
+};
+
+nb::object revision_from_json(Call& c) {
+    auto [cls, api, response_json] = c.args<3>();
+    nb::object param_types = optional_key(response_json, keys::param_types);
+    nb::object params =
+        call_kw(import_parametrization("_deserialize_params"),
+                {param_types, get_item(response_json, keys::properties)}, {{attrs::kw_api, api}});
+    nb::object created = get_item(response_json, keys::created_at);
+    nb::object parsed =
+        call(getattr(getattr(c.global(names::datetime), names::datetime), attrs::strptime),
+             {created, make_str("%Y-%m-%dT%H:%M:%S.%fZ")});
+    return call(cls, {params, parsed});
+}
+
+constexpr Constructor revision_init{
+    .params = {self_(), arg("params", Ann::expr("Munch")),
+               arg("created_date", Ann::expr("datetime.datetime"))},
+    .steps = {store("params", value_of("params")), store("created_date", value_of("created_date"))},
+    .ret = Ann::returns_none(),
+    .doc = ":param params: Stored params in the entity's revision.\n"
+           ":param created_date: Date(time) of creation of the entity's revision.\n",
+};
+
+constexpr RecordTable entity_revision{
+    .name = "EntityRevision",
+    .init = &revision_init,
+    .members = {{.kind = Member::Kind::ClassMethod,
+                 .name = "_from_json",
+                 .impl = revision_from_json,
+                 .params = {cls_(), arg("api", Ann::text_ref("_API")),
+                            arg("response_json", Ann::dict())},
+                 .ret = Ann::text_ref("EntityRevision")}},
+};
+
+} // namespace
+
+void bind_records(Module& m) {
+    for (const RecordTable* table :
+         {&file_resource, &file_meta, &user, &entity_type, &resolved_entity, &entity_revision})
+        make_record(m, *table);
+}
+
+} // namespace tarnel::quenlo

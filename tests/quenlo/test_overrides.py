@@ -1,0 +1,54 @@
+"""Hooks are reached through self and module names at call time, so overrides and patches hold."""
+
+import tarnel.quenlo as quenlo
+
+
+def test_subclass_query_hooks_shape_the_request(platform, sent):
+    entity = platform.add_entity("e", "Part")
+
+    class Client(quenlo.API):
+        def _entity_query_params(self, **kwargs):
+            return {"custom": "1", **super()._entity_query_params(**kwargs)}
+
+        @staticmethod
+        def _privileged_query_params(privileged):
+            return {"privileged": "maybe"}
+
+    client = Client()
+    client._request_entity(entity_id=entity, include_params=False, privileged=False)
+    client._request_entity_revisions(entity_id=entity, include_params=False, privileged=False, limit=1, offset=0)
+    assert [query for _, _, query in sent()] == [
+        [("custom", "1"), ("properties", "false"), ("param_types", "false"), ("privileged", "maybe")],
+        [("param_types", "false"), ("limit", "1"), ("offset", "0"), ("privileged", "maybe")],
+    ]
+
+
+def test_instance_attribute_shadows_the_query_hook(platform, api, sent):
+    entity = platform.add_entity("e", "Part")
+    api.__dict__["_entity_query_params"] = lambda **kwargs: {"only": "this"}
+    try:
+        quenlo._API._request_entity(api, entity_id=entity, include_params=False, privileged=False)
+    finally:
+        del api.__dict__["_entity_query_params"]
+    assert sent()[0][2] == [("only", "this")]
+
+
+def test_subclass_resolve_serves_the_properties(api):
+    seen = []
+
+    class Handle(quenlo.Entity):
+        def _resolve(self, *, include_params):
+            seen.append(include_params)
+            return quenlo._ResolvedEntity(self._api, "mine", 1, quenlo.EntityType("T", 2), params={"a": 1})
+
+    handle = Handle(api, 1, [("origin", False)])
+    assert (handle.name, handle.last_saved_params) == ("mine", {"a": 1})
+    assert seen == [False, True]
+
+
+def test_patched_key_function_is_used(platform, api, monkeypatch, cache):
+    entity = platform.add_entity("e", "Part")
+    monkeypatch.setattr(quenlo, "_serialize_target", lambda fun, args, kwargs: "fixed")
+    first = api._request_entity(entity_id=entity, include_params=True, privileged=False)
+    assert list(cache) == ["fixed"]
+    assert api._request_entity(entity_id=entity + 1, include_params=True, privileged=False) is first
