@@ -7,7 +7,7 @@
 // equality, as the definition reads.
 #include "geometry.h"
 
-#include "polygon_kernels.h"
+#include "assembly_kernels.h"
 
 namespace tarnel::geometry {
 
