@@ -8,11 +8,14 @@ namespace tarnel::geometry::kernels {
 
 namespace {
 
-// The grid: cells of side `size` per axis. Two coordinates that are close differ by at most
-// max(rtol * max(|a|, |b|), atol), which is at most half a side, so equal points lie in the
-// same or in neighbouring cells.
+using Cell = std::array<int64_t, 3>;
+
+// The grid: cells of side `size` per axis. Two close coordinates differ by at most
+// max(rtol * max(|a|, |b|), atol) (up to the rounding of the closeness test), which stays
+// within `reach` of each other, so every vertex equal to a point lies in a cell between those of
+// the point moved by -reach and by +reach on each axis: two cells per axis at most.
 struct Grid {
-    double size[3];
+    double size[3], reach[3];
 
     // False where no grid is exact or useful: a coordinate that is not finite, a side that is
     // zero or not finite, or cell numbers too large for exact integers.
@@ -27,25 +30,26 @@ struct Grid {
             }
         }
         constexpr double most_cells = 0x1p40;
+        constexpr double eps = 0x1p-52;
         for (int a = 0; a < 3; ++a) {
-            // Doubled, and enlarged by a margin for the rounding of the closeness test's terms.
-            const double reach = std::fmax(tol.rtol * largest[a], tol.atol);
-            size[a] = 2.0 * reach * (1.0 + 0x1p-20);
+            const double bound = std::fmax(tol.rtol * largest[a], tol.atol);
+            // The margin covers the rounding of the closeness test and of p -/+ reach.
+            reach[a] = bound + bound * 0x1p-20 + 8 * eps * largest[a];
+            size[a] = 2 * reach[a];
             if (!(size[a] > 0.0) || !std::isfinite(size[a]) || largest[a] / size[a] > most_cells)
                 return false;
         }
         return true;
     }
 
-    std::array<int64_t, 3> cell(const Vec3& p) const {
-        return {static_cast<int64_t>(std::floor(p.x / size[0])),
-                static_cast<int64_t>(std::floor(p.y / size[1])),
-                static_cast<int64_t>(std::floor(p.z / size[2]))};
+    int64_t index(double v, int axis) const {
+        return static_cast<int64_t>(std::floor(v / size[axis]));
     }
+    Cell cell(const Vec3& p) const { return {index(p.x, 0), index(p.y, 1), index(p.z, 2)}; }
 };
 
 struct CellHash {
-    size_t operator()(const std::array<int64_t, 3>& k) const {
+    size_t operator()(const Cell& k) const {
         uint64_t h = static_cast<uint64_t>(k[0]) * 0x9E3779B97F4A7C15ULL;
         h ^= static_cast<uint64_t>(k[1]) * 0xC2B2AE3D27D4EB4FULL + (h << 6) + (h >> 2);
         h ^= static_cast<uint64_t>(k[2]) * 0x165667B19E3779F9ULL + (h << 6) + (h >> 2);
@@ -53,30 +57,43 @@ struct CellHash {
     }
 };
 
-// Collected vertex slots per cell, in slot order.
-using Cells = std::unordered_map<std::array<int64_t, 3>, std::vector<int>, CellHash>;
+// The collected vertices by cell: the latest slot of each cell, and for every slot the one
+// before it in its cell, so a cell's slots are walked from the last.
+struct Index {
+    std::unordered_map<Cell, int, CellHash> latest;
+    std::vector<int> previous;
+
+    void add(const Cell& cell, int slot) {
+        auto [it, fresh] = latest.try_emplace(cell, slot);
+        previous.push_back(fresh ? -1 : it->second);
+        it->second = slot;
+    }
+};
 
 // The slot the scan would give point j of the triangle `p`: the last collected vertex equal to
 // it and to none of the triangle's points before it.
-int last_match(const Cells& cells, const Grid& grid, const std::vector<Vec3>& points,
+int last_match(const Index& index, const Grid& grid, const std::vector<Vec3>& points,
                const std::vector<int>& vertices, const Vec3* p, int j, Tol tol) {
-    const auto centre = grid.cell(p[j]);
+    const double c[3] = {p[j].x, p[j].y, p[j].z};
+    int64_t lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = grid.index(c[a] - grid.reach[a], a);
+        hi[a] = grid.index(c[a] + grid.reach[a], a);
+    }
     int found = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy)
-            for (int64_t dz = -1; dz <= 1; ++dz) {
-                auto it = cells.find({centre[0] + dx, centre[1] + dy, centre[2] + dz});
-                if (it == cells.end())
+    for (int64_t x = lo[0]; x <= hi[0]; ++x)
+        for (int64_t y = lo[1]; y <= hi[1]; ++y)
+            for (int64_t z = lo[2]; z <= hi[2]; ++z) {
+                auto it = index.latest.find({x, y, z});
+                if (it == index.latest.end())
                     continue;
-                // Slots only grow within a cell: the last match there is the first from the end.
-                const std::vector<int>& slots = it->second;
-                for (auto k = slots.rbegin(); k != slots.rend() && *k > found; ++k) {
-                    const Vec3& v = points[static_cast<size_t>(vertices[static_cast<size_t>(*k)])];
+                for (int k = it->second; k > found; k = index.previous[static_cast<size_t>(k)]) {
+                    const Vec3& v = points[static_cast<size_t>(vertices[static_cast<size_t>(k)])];
                     bool earlier = false;
                     for (int i = 0; i < j && !earlier; ++i)
                         earlier = equal(v, p[i], tol);
                     if (!earlier && equal(v, p[j], tol)) {
-                        found = *k;
+                        found = k;
                         break;
                     }
                 }
@@ -126,18 +143,19 @@ void assemble(const std::vector<Vec3>& points, size_t triangles, bool skip, Tol 
     vertices.reserve(3 * triangles);
     faces.clear();
     faces.reserve(triangles);
-    Cells cells;
-    cells.reserve(3 * triangles);
+    Index index;
+    index.latest.reserve(3 * triangles);
+    index.previous.reserve(3 * triangles);
     for (size_t t = 0; t < triangles; ++t) {
         const Vec3* p = &points[3 * t];
         std::array<int, 3> face;
         for (int j = 0; j < 3; ++j)
-            face[static_cast<size_t>(j)] = last_match(cells, grid, points, vertices, p, j, tol);
+            face[static_cast<size_t>(j)] = last_match(index, grid, points, vertices, p, j, tol);
         // Stored after the scan, so a triangle's points never merge with one another.
         for (size_t j = 0; j < 3; ++j)
             if (face[j] < 0) {
                 face[j] = static_cast<int>(vertices.size());
-                cells[grid.cell(p[j])].push_back(face[j]);
+                index.add(grid.cell(p[j]), face[j]);
                 vertices.push_back(static_cast<int>(3 * t + j));
             }
         faces.push_back(face);
