@@ -92,11 +92,6 @@ nb::object revolve_init(Call& c) {
     return nb::none();
 }
 
-nb::object get_thickness(Call& c) {
-    auto [self] = c.args<1>();
-    return getattr(self, thickness);
-}
-
 nb::object set_thickness(Call& c) {
     auto [self, value] = c.args<2>();
     setattr(self, thickness, value);
@@ -130,6 +125,19 @@ nb::object revolve_to_trimesh(Call& c) {
                     {process_kw, nb::bool_(false)}});
 }
 
+// The constructor of a kind after its own checks: the Revolve constructor with the leftover
+// arguments, then the profile curve and a new time-based identifier.
+void init_kind(Call& c, nb::handle self, Own kind, nb::handle args, nb::handle angle,
+               nb::handle material, nb::handle kwargs, Name& stored, nb::handle curve) {
+    nb::dict options;
+    options["rotation_angle"] = angle;
+    options["material"] = material;
+    checked_status(PyDict_Update(options.ptr(), kwargs.ptr()));
+    call_star(super_attr(c.state().object(kind), self, names::init), args, options);
+    setattr(self, stored, curve);
+    setattr(self, names::uuid_attr, call_method(c.global(names::uuid), names::uuid1, {}));
+}
+
 // LineRevolve --------------------------------------------------------------------------------
 
 // LineRevolve(line, *args, material=None, **kwargs): a full turn of a line in the x-y plane.
@@ -142,24 +150,8 @@ nb::object line_revolve_init(Call& c) {
     // kwargs.pop("rotation_angle", None) on the call's own **kwargs dict.
     if (checked_status(PyDict_Contains(kwargs.ptr(), rotation_angle_kw.ptr())))
         checked_status(PyDict_DelItem(kwargs.ptr(), rotation_angle_kw.ptr()));
-    nb::dict options;
-    options["rotation_angle"] = nb::none();
-    options["material"] = given;
-    checked_status(PyDict_Update(options.ptr(), kwargs.ptr()));
-    call_star(super_attr(c.state().object(Own::LineRevolve), self, names::init), args, options);
-    setattr(self, line_attr, line);
-    setattr(self, names::uuid_attr, call_method(c.global(names::uuid), names::uuid1, {}));
+    init_kind(c, self, Own::LineRevolve, args, nb::none(), given, kwargs, line_attr, line);
     return nb::none();
-}
-
-nb::object line_revolve_line(Call& c) {
-    auto [self] = c.args<1>();
-    return getattr(self, line_attr);
-}
-
-nb::object stored_uuid(Call& c) {
-    auto [self] = c.args<1>();
-    return getattr(self, names::uuid_attr);
 }
 
 // The placed end points of the stored line.
@@ -231,19 +223,8 @@ nb::object line_linestring(Call& c) {
 
 nb::object arc_revolve_init(Call& c) {
     auto [self, arc, args, angle, given, kwargs] = c.args<6>();
-    nb::dict options;
-    options["rotation_angle"] = angle;
-    options["material"] = given;
-    checked_status(PyDict_Update(options.ptr(), kwargs.ptr()));
-    call_star(super_attr(c.state().object(Own::ArcRevolve), self, names::init), args, options);
-    setattr(self, arc_attr, arc);
-    setattr(self, names::uuid_attr, call_method(c.global(names::uuid), names::uuid1, {}));
+    init_kind(c, self, Own::ArcRevolve, args, angle, given, kwargs, arc_attr, arc);
     return nb::none();
-}
-
-nb::object arc_revolve_arc(Call& c) {
-    auto [self] = c.args<1>();
-    return getattr(self, arc_attr);
 }
 
 nb::object arc_uuid(Call& c) {
@@ -390,7 +371,8 @@ void bind_revolve(Module& m) {
               kwonly("material", material_ann).def_none(), starstar("kwargs", Ann::expr("Any"))}})
         .abstract_property({"surface_area", abstract_body, {self_()}, Ann::float_()})
         .abstract_property({"inner_volume", abstract_body, {self_()}, Ann::float_()})
-        .property({"thickness", get_thickness, {self_()}, Ann::float_()}, &thickness_setter)
+        .property(record::stored_getter("thickness", "_thickness", Ann::float_()),
+                  &thickness_setter)
         .property({"mass",
                    mass,
                    {self_()},
@@ -418,8 +400,8 @@ void bind_revolve(Module& m) {
              ":param line: the line that is to be revolved.\n"
              ":param material: optional material.\n"})
         .property(label("line-revolve"))
-        .property({"line", line_revolve_line, {self_()}, Ann::expr("Line")})
-        .property({"uuid", stored_uuid, {self_()}, Ann::expr("uuid.UUID")})
+        .property(record::stored_getter("line", "_line", Ann::expr("Line")))
+        .property(record::stored_getter("uuid", "_uuid", Ann::expr("uuid.UUID")))
         .property({"height", line_height, {self_()}, Ann::float_()})
         .property({"surface_area",
                    line_area,
@@ -460,7 +442,7 @@ void bind_arc_revolve(Module& m) {
                 "when not given.\n"
                 ":param material: optional material.\n"})
         .property(label("arc-revolve"))
-        .property({"arc", arc_revolve_arc, {self_()}, Ann::expr("Arc")})
+        .property(record::stored_getter("arc", "_arc", Ann::expr("Arc")))
         .property({"uuid", arc_uuid, {self_()}, Ann::str()})
         .property({"surface_area", arc_area, {self_()}, Ann::float_(), "Total exterior area."})
         .property({"inner_volume",

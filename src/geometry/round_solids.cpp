@@ -222,11 +222,6 @@ nb::object torus_volume(Call& c) {
     return multiply(share, whole);
 }
 
-nb::object torus_material(Call& c) {
-    auto [self] = c.args<1>();
-    return getattr(self, material_attr);
-}
-
 nb::object torus_set_material(Call& c) {
     auto [self, value] = c.args<2>();
     setattr(self, material_attr, value);
@@ -316,7 +311,7 @@ void bind_solids(Module& m) {
                    Ann::returns_none(),
                    "Internal (private for the documentation)."})
         .property({"inner_volume", torus_volume, {self_()}, Ann::float_()})
-        .property({"material", torus_material, {self_()}, material_ann}, &material_setter)
+        .property(record::stored_getter("material", "_material", material_ann), &material_setter)
         .property(label("torus"));
     finish(torus, Own::Torus);
 
