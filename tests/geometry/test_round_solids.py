@@ -259,3 +259,20 @@ def test_round_solids_export(exported):
     assert [c["matrix"].tolist() for c in nodes[1]["children"]] == [
         parts["base"]._transformation.tolist(), parts["cone"]._transformation.tolist()]
     assert len(scene.geometry) == 5
+
+
+@pytest.mark.parametrize("make", [
+    lambda: Line(Point(1, 0), Point(2, 3)).revolve(),
+    lambda: g.Arc(Point(2, 0), Point(2, 1), Point(3, 0)).revolve(rotation_angle=PI),
+    lambda: Sphere(Point(1, 2, 3), 2, 6, 6), lambda: Cone(2, 3), lambda: Torus(1, 3),
+])
+def test_deep_copies_are_independent(make, exported):
+    import copy
+
+    original = make()
+    duplicate = copy.deepcopy(original).translate((1, 0, 0))
+    assert duplicate.material is not original.material
+    assert original._transformation.tolist() == g.translation_matrix(
+        (1, 2, 3) if type(original) is Sphere else (0, 0, 0)).tolist()
+    nodes, _ = exported(duplicate)
+    assert nodes[0]["label"] == original._name and nodes[0]["matrix"].tolist() == duplicate._transformation.tolist()
