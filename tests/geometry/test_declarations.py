@@ -342,8 +342,9 @@ _parse_vertices_and_grouped_faces_from_obj(file: <class 'TextIO'>, /) -> Tuple[L
 _parse_obj_material_library(file: <class 'TextIO'>, /) -> dict
 """
 
+# __slotnames__ is the cache copyreg leaves on a class once an instance has been copied.
 SKIP = {"__module__", "__qualname__", "__doc__", "_abc_impl", "__abstractmethods__", "__dict__",
-        "__weakref__", "__hash__"}
+        "__weakref__", "__hash__", "__slotnames__"}
 
 
 def norm(text):
