@@ -362,6 +362,39 @@ def test_arc_revolve_height_looks_at_the_end_angles_only(m, s, e, short, height)
     assert arc_revolve(m, s, e, short).height == pytest.approx(height)
 
 
+def arc_height(m, s, e, r):
+    y1, x1, y2, x2 = s[1] - m[1], s[0] - m[0], e[1] - m[1], e[0] - m[0]
+    t1, t2 = math.atan2(y1, x1), math.atan2(y2, x2)
+    if t1 > PI / 2 > t2 or t1 < PI / 2 < t2:
+        return abs(r - min(y1, y2))
+    low = -r if (t1 < -PI / 2 < t2 or t1 > -PI / 2 > t2) else min(y1, y2)
+    return abs(max(y1, y2) - low)
+
+
+def test_arc_revolve_measures_agree_bit_for_bit_on_random_arcs():
+    rng = random.Random(4)
+    checked = 0
+    for _ in range(300):
+        m = (rng.uniform(-4, 4), rng.uniform(-4, 4))
+        r = rng.uniform(0.1, 3)
+        a, b = rng.uniform(-PI, PI), rng.uniform(-PI, PI)
+        s = (m[0] + r * math.cos(a), m[1] + r * math.sin(a))
+        e = (m[0] + r * math.cos(b), m[1] + r * math.sin(b))
+        angle = rng.choice([None, PI, 1.25])
+        revolve = arc_revolve(m, s, e, rng.random() < 0.7, rotation_angle=angle)
+        arc, turn = revolve.arc, revolve._rotation_angle
+        ps, pe, pm = tuple(arc.start_point)[:2], tuple(arc.end_point)[:2], tuple(arc.centre_point)[:2]
+        assert revolve.height == arc_height(pm, ps, pe, arc.radius)
+        assert revolve.surface_area == turn / (2 * PI) * dome(*arc.theta1_theta2, arc.radius, pm[0])
+        try:
+            volume = revolve.inner_volume
+        except NotImplementedError:
+            continue
+        assert volume == arc_volume(pm, ps, pe, arc.radius, turn)
+        checked += 1
+    assert checked > 20
+
+
 def test_arc_revolve_area_of_a_closed_arc_fails():
     revolve = arc_revolve((0, 0), (0, 1), (1, 0))
     revolve.arc.translate((1, 0, 0))

@@ -253,7 +253,7 @@ def near_duplicates(rng, rtol, atol, count, specials=()):
 
 TOLERANCES = [
     (1e-9, 1e-4), (1e-9, 0.0), (0.0, 1e-4), (0.0, 0.0), (1e-3, 10.0), (0.3, 0.0), (5.0, 1e-4),
-    (1e-12, 1e-300), (0.0, 5e-324),
+    (1e-12, 1e-300), (0.0, 5e-324), (1e300, 0.0), (0.0, 1e308),
 ]
 
 
@@ -261,7 +261,7 @@ TOLERANCES = [
 def test_index_finds_the_vertex_the_scan_finds(monkeypatch, rtol, atol):
     monkeypatch.setattr(g, "ISCLOSE_RTOL", rtol)
     monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
-    rng = random.Random(int(rtol * 1e6) + int(atol * 1e4) + 1)
+    rng = random.Random(hash((rtol, atol)))
     for _ in range(6):
         rows = near_duplicates(rng, rtol, atol, rng.randint(1, 150))
         assert TriangleAssembly(triangles(rows))._get_vertices_and_faces() == scanned(rows, rtol, atol)
