@@ -633,6 +633,10 @@ FunctionDef constant_getter(const char* name, nb::handle value, Ann ret) {
     return {name, constant_get, {self_()}, ret, nullptr, nb::borrow(value)};
 }
 
+FunctionDef stored_getter(const char* name, const char* attribute, Ann ret, const char* doc) {
+    return {name, stored_get, {self_()}, ret, doc, intern(attribute)};
+}
+
 nb::object make_record(Module& m, const RecordTable& table) {
     return Maker(m, table).make();
 }

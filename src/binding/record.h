@@ -202,6 +202,10 @@ struct RecordTable {
 // The getter of a constant property (the engine's own body), for a class built with
 // ClassBuilder: returns `value` itself.
 FunctionDef constant_getter(const char* name, nb::handle value, Ann ret);
+// The getter of a stored property (the engine's own body), for a class built with ClassBuilder:
+// returns self.<attribute>.
+FunctionDef stored_getter(const char* name, const char* attribute, Ann ret,
+                          const char* doc = nullptr);
 
 // Makes the class of `table` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordTable& table);

@@ -73,6 +73,11 @@ enum class Own : int {
     point_is_on_bounded_line,
     bounded_lines,
     current_next,
+    ArcRevolve,
+    surface_area_dome,
+    Sphere,
+    Cone,
+    Torus,
     // Private: TransformableObject.__init__ as the class was made, which no module name binds.
     transformable_init,
 };
@@ -126,6 +131,10 @@ bool read_numbers(nb::handle seq, double* out, Py_ssize_t n);
 inline nb::object coordinate(nb::handle line, Name& point, Name& axis) {
     return getattr(getattr(line, point), axis);
 }
+
+// The `children` property of the groups that keep their parts in _children but do not offer them:
+// AttributeError "'<class name>' has no attribute 'children'".
+nb::object no_children(Call& c);
 
 // A generator-like iterator: reads the attributes when the first item is requested.
 nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs);

@@ -15,8 +15,8 @@ bool transformable_init_is_own(Call& c);
 // frame while that is TransformableObject's own initialisation.
 void init_base(Call& c, nb::handle self, Own cls);
 
-// trimesh.Scene(base_frame=uuid.uuid4().hex)
-nb::object new_scene(Call& c);
+// trimesh.Scene(base_frame=uuid.uuid4().hex), with metadata=`metadata` when it is given
+nb::object new_scene(Call& c, nb::handle metadata = {});
 // gltf.add_geometry_to_scene(scene, obj._to_trimesh(), transform=obj._transformation,
 // name=obj._name)
 void add_to_scene(nb::handle gltf, nb::handle scene, nb::handle obj);

@@ -78,8 +78,10 @@ nb::object to_gltf(Call& c) {
 
 } // namespace
 
-nb::object new_scene(Call& c) {
+nb::object new_scene(Call& c, nb::handle metadata_value) {
     nb::object scene_cls = getattr(c.global(names::trimesh), Scene);
+    if (metadata_value.is_valid())
+        return call_kw(scene_cls, {}, {{base_frame, fresh_name(c)}, {metadata, metadata_value}});
     return call_kw(scene_cls, {}, {{base_frame, fresh_name(c)}});
 }
 

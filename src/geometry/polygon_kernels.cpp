@@ -420,33 +420,4 @@ Vec2 polygon_moments(const std::vector<Vec3>& pts, const std::vector<std::array<
     return total;
 }
 
-void assemble(const std::vector<Vec3>& points, size_t triangles, bool skip, Tol tol,
-              std::vector<int>& vertices, std::vector<std::array<int, 3>>& faces) {
-    vertices.clear();
-    vertices.reserve(3 * triangles);
-    faces.clear();
-    faces.reserve(triangles);
-    for (size_t t = 0; t < triangles; ++t) {
-        const Vec3* p = &points[3 * t];
-        std::array<int, 3> face = {-1, -1, -1};
-        if (!skip)
-            for (size_t k = 0; k < vertices.size(); ++k) {
-                const Vec3& v = points[static_cast<size_t>(vertices[k])];
-                const int slot = static_cast<int>(k);
-                if (equal(v, p[0], tol))
-                    face[0] = slot;
-                else if (equal(v, p[1], tol))
-                    face[1] = slot;
-                else if (equal(v, p[2], tol))
-                    face[2] = slot;
-            }
-        for (size_t j = 0; j < 3; ++j)
-            if (face[j] < 0) {
-                face[j] = static_cast<int>(vertices.size());
-                vertices.push_back(static_cast<int>(3 * t + j));
-            }
-        faces.push_back(face);
-    }
-}
-
 } // namespace tarnel::geometry::kernels

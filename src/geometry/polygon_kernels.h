@@ -72,10 +72,4 @@ Measures triangle_sums(const std::vector<Vec3>& pts, const std::vector<std::arra
 Vec2 polygon_moments(const std::vector<Vec3>& pts, const std::vector<std::array<int, 3>>& tris,
                      double cx, double cy, Fault& fault);
 
-// The vertex and face lists of triangles: vertices as indices into `points`, faces as indices
-// into the vertex list. A point equal to collected vertices takes the last of them; the points
-// of one triangle are merged only with earlier ones. `skip` collects every point.
-void assemble(const std::vector<Vec3>& points, size_t triangles, bool skip, Tol tol,
-              std::vector<int>& vertices, std::vector<std::array<int, 3>>& faces);
-
 } // namespace tarnel::geometry::kernels

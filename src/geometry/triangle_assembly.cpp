@@ -7,7 +7,7 @@
 // equality, as the definition reads.
 #include "geometry.h"
 
-#include "polygon_kernels.h"
+#include "assembly_kernels.h"
 
 namespace tarnel::geometry {
 
@@ -140,18 +140,25 @@ nb::object mesh_lists(const std::vector<Vec3>& corners, size_t triangles, bool s
     std::vector<int> collected;
     std::vector<std::array<int, 3>> faces;
     kernels::assemble(corners, triangles, skip, tol, collected, faces);
-    nb::list vertices;
-    for (int i : collected) {
-        const Vec3& p = corners[static_cast<size_t>(i)];
-        nb::list row;
-        row.append(make_float(p.x));
-        row.append(make_float(p.y));
-        row.append(make_float(p.z));
-        vertices.append(row);
+    // Filled in place: the lists are new and seen by nothing else until they are returned.
+    nb::object vertices = checked(PyList_New(static_cast<Py_ssize_t>(collected.size())));
+    for (size_t k = 0; k < collected.size(); ++k) {
+        const Vec3& p = corners[static_cast<size_t>(collected[k])];
+        nb::object row = checked(PyList_New(3));
+        const double c[3] = {p.x, p.y, p.z};
+        for (Py_ssize_t j = 0; j < 3; ++j)
+            PyList_SET_ITEM(row.ptr(), j, make_float(c[j]).release().ptr());
+        PyList_SET_ITEM(vertices.ptr(), static_cast<Py_ssize_t>(k), row.release().ptr());
     }
-    nb::list face_list;
-    for (const auto& f : faces)
-        face_list.append(face(f, reverse));
+    nb::object face_list = checked(PyList_New(static_cast<Py_ssize_t>(faces.size())));
+    for (size_t t = 0; t < faces.size(); ++t) {
+        nb::object row = checked(PyList_New(3));
+        for (size_t j = 0; j < 3; ++j)
+            PyList_SET_ITEM(
+                row.ptr(), static_cast<Py_ssize_t>(j),
+                checked(PyLong_FromLong(faces[t][reverse ? 2 - j : j])).release().ptr());
+        PyList_SET_ITEM(face_list.ptr(), static_cast<Py_ssize_t>(t), row.release().ptr());
+    }
     return nb::make_tuple(vertices, face_list);
 }
 

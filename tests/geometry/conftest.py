@@ -48,3 +48,38 @@ def shapes():
     return types.SimpleNamespace(
         polygon_moments=polygon_moments, area=triangle_area, moments=triangle_moments
     )
+
+
+def glb_tree(file):
+    """The node tree of an exported glb, from its roots: (extras label, matrix, has mesh, children)."""
+    import json
+    import struct
+
+    import numpy as np
+
+    data = file.getvalue_binary()
+    size = struct.unpack_from("<I", data, 12)[0]
+    doc = json.loads(data[20:20 + size])
+    nodes = doc["nodes"]
+
+    def node(i):
+        n = nodes[i]
+        matrix = np.array(n.get("matrix", np.identity(4).T.ravel())).reshape(4, 4).T
+        return {"label": (n.get("extras") or {}).get("tarnel-name"), "matrix": matrix,
+                "mesh": "mesh" in n, "children": [node(c) for c in n.get("children", [])]}
+
+    return [node(i) for i in doc["scenes"][doc.get("scene", 0)]["nodes"]]
+
+
+@pytest.fixture
+def exported():
+    """Exports objects as glb: the node tree and the scene trimesh loads back from it."""
+    import io
+
+    import tarnel.geometry as g
+
+    def export(*objects):
+        file = g._GLTF.to_gltf(*objects)
+        return glb_tree(file), g.trimesh.load(io.BytesIO(file.getvalue_binary()), file_type="glb")
+
+    return export

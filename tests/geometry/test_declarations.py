@@ -342,8 +342,9 @@ _parse_vertices_and_grouped_faces_from_obj(file: <class 'TextIO'>, /) -> Tuple[L
 _parse_obj_material_library(file: <class 'TextIO'>, /) -> dict
 """
 
+# __slotnames__ is the cache copyreg leaves on a class once an instance has been copied.
 SKIP = {"__module__", "__qualname__", "__doc__", "_abc_impl", "__abstractmethods__", "__dict__",
-        "__weakref__", "__hash__"}
+        "__weakref__", "__hash__", "__slotnames__"}
 
 
 def norm(text):
@@ -482,13 +483,7 @@ def test_composites_do_not_offer_their_children(cls):
 
 # Calls that pass the declared checks reach bodies that are not there yet.
 DECLARED_CALLS = [
-    (lambda: g.Sphere(g.Point(0, 0, 0), 2), "Sphere.__init__"),
-    (lambda: g.Cone(1, 2, origin=g.Point(0, 0, 0)), "Cone.__init__"),
-    (lambda: g.Cone.from_line(1, g.Line((0, 0), (0, 1))), "Cone.from_line"),
-    (lambda: g.Torus(1, 3), "Torus.__init__"),
     (lambda: g.ArcExtrusion([], None), "ArcExtrusion.__init__"),
-    (lambda: g.volume_cone(1, 2), "volume_cone"),
-    (lambda: g.surface_area_dome(0, 1, 2, 3), "surface_area_dome"),
     (lambda: g._Mesh.from_obj(None), "_Mesh.from_obj"),
     (lambda: g._parse_obj_material_library(None), "_parse_obj_material_library"),
 ]
@@ -552,8 +547,7 @@ def test_declared_floats_refuse_what_is_not_a_real_number(call):
 
 def test_unconverted_float_defaults_pass_on():
     # A float parameter whose default is None or made at load time is not converted.
-    with pytest.raises(NotImplementedError):
-        g.Torus(1, 3, "a text")
+    assert g.Torus(1, 3, "a text")._rotation_angle == "a text"
     with pytest.raises(NotImplementedError):
         g.CircularExtrusion(1, None, shell_thickness="thin")
     assert g.Material(density="7850", price="cheap").density == "7850"

@@ -1,6 +1,7 @@
 """TriangleAssembly: the indexed mesh of a list of triangles; get_vertices_faces and add_point."""
 
 import io
+import math
 import random
 import re
 
@@ -200,3 +201,89 @@ def test_add_point_takes_exactly_two_positional_arguments():
     with pytest.raises(TypeError, match=r"^add_point\(\) takes exactly 2 positional arguments "
                                         r"\(1 given\)$"):
         g.add_point([A])
+
+
+# --- The vertex index against the scan ------------------------------------------------------
+
+
+def scanned(rows, rtol, atol):
+    """The definition's scan over the collected vertices, on plain floats."""
+
+    def same(p, q):
+        return all(math.isclose(a, b, rel_tol=rtol, abs_tol=atol) for a, b in zip(p, q))
+
+    slots, faces = [], []
+    for row in rows:
+        face = [None, None, None]
+        for k, v in enumerate(slots):
+            if same(v, row[0]):
+                face[0] = k
+            elif same(v, row[1]):
+                face[1] = k
+            elif same(v, row[2]):
+                face[2] = k
+        for j in range(3):
+            if face[j] is None:
+                face[j] = len(slots)
+                slots.append(row[j])
+        faces.append(face)
+    return [[float(c) for c in v] for v in slots], faces
+
+
+def near_duplicates(rng, rtol, atol, count, specials=()):
+    """Triangles of points on a few values per axis, each moved to just inside, onto or just
+    outside the reach of the closeness test, so that the index's cells are tested at their
+    bounds."""
+    bases = [0.0, 1.0, -1.0, 123.456, 1e6, -3e7, 2.5e12] + list(specials)
+
+    def moved(x):
+        if not math.isfinite(x):
+            return x
+        reach = max(rtol * abs(x), atol)
+        step = rng.choice([0.0, reach, -reach, reach / 2, 2 * reach, -2 * reach])
+        y = x + step
+        for _ in range(rng.choice([0, 0, 1, 2])):
+            y = math.nextafter(y, rng.choice([math.inf, -math.inf]))
+        return y
+
+    corners = [tuple(moved(rng.choice(bases[:3 + rng.randint(0, len(bases) - 3)])) for _ in range(3))
+               for _ in range(3 * count)]
+    return [corners[i:i + 3] for i in range(0, len(corners), 3)]
+
+
+TOLERANCES = [
+    (1e-9, 1e-4), (1e-9, 0.0), (0.0, 1e-4), (0.0, 0.0), (1e-3, 10.0), (0.3, 0.0), (5.0, 1e-4),
+    (1e-12, 1e-300), (0.0, 5e-324), (1e300, 0.0), (0.0, 1e308),
+]
+
+
+@pytest.mark.parametrize("rtol, atol", TOLERANCES)
+def test_index_finds_the_vertex_the_scan_finds(monkeypatch, rtol, atol):
+    monkeypatch.setattr(g, "ISCLOSE_RTOL", rtol)
+    monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
+    rng = random.Random(hash((rtol, atol)))
+    for _ in range(6):
+        rows = near_duplicates(rng, rtol, atol, rng.randint(1, 150))
+        assert TriangleAssembly(triangles(rows))._get_vertices_and_faces() == scanned(rows, rtol, atol)
+
+
+@pytest.mark.parametrize("special", [math.inf, -math.inf, math.nan, 1e308, 5e-324])
+def test_index_with_values_at_the_ends_of_the_floats(special):
+    rng = random.Random(3)
+    rows = near_duplicates(rng, 1e-9, 1e-4, 100, specials=[special] * 4)
+    found = TriangleAssembly(triangles(rows))._get_vertices_and_faces()
+    expected = scanned(rows, 1e-9, 1e-4)
+    assert found[1] == expected[1]
+    assert np.array_equal(np.array(found[0]), np.array(expected[0]), equal_nan=True)
+
+
+def test_index_on_a_grid_with_jitter_keeps_the_last_match():
+    # Every grid point appears several times within the tolerance, so the scan's choice of the
+    # last collected equal vertex decides every face.
+    rng = random.Random(8)
+    rows = []
+    for _ in range(400):
+        x, y = rng.randint(0, 6), rng.randint(0, 6)
+        rows.append([(x + rng.uniform(-6e-5, 6e-5), y + rng.uniform(-6e-5, 6e-5), 0.0),
+                     (x + 1.0, y, rng.choice([0.0, 9.9e-5, 1.01e-4])), (x, y + 1.0, 0.0)])
+    assert TriangleAssembly(triangles(rows))._get_vertices_and_faces() == scanned(rows, 1e-9, 1e-4)
