@@ -44,6 +44,17 @@ Name own_names[] = {
     Name{"point_is_on_bounded_line"},
     Name{"calculate_intersection_bounded_lines"},
     Name{"_current_next"},
+    Name{"Extrusion"},
+    Name{"RectangularExtrusion"},
+    Name{"SquareBeam"},
+    Name{"CircularExtrusion"},
+    Name{"CartesianAxes"},
+    Name{"Pattern"},
+    Name{"_Mesh"},
+    Name{"_MeshAssembly"},
+    Name{"ArcExtrusion"},
+    Name{"LinearPattern"},
+    Name{"BidirectionalPattern"},
 };
 static_assert(std::size(own_names) == static_cast<size_t>(Own::transformable_init));
 
@@ -309,6 +320,13 @@ nb::object point_from(Call& c, nb::handle obj) {
 
 FunctionDef label(const char* text) {
     return record::constant_getter("_name", make_str(text), Ann::str());
+}
+
+nb::object no_children(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object type_name = getattr(type_of(self), names::dunder_name);
+    raise(nb::handle(PyExc_AttributeError),
+          "'" + to_string(type_name) + "' has no attribute 'children'");
 }
 
 nb::object not_implemented(Call& c) {

@@ -73,6 +73,17 @@ enum class Own : int {
     point_is_on_bounded_line,
     bounded_lines,
     current_next,
+    Extrusion,
+    RectangularExtrusion,
+    SquareBeam,
+    CircularExtrusion,
+    CartesianAxes,
+    Pattern,
+    Mesh,
+    MeshAssembly,
+    ArcExtrusion,
+    LinearPattern,
+    BidirectionalPattern,
     // Private: TransformableObject.__init__ as the class was made, which no module name binds.
     transformable_init,
 };
@@ -163,5 +174,9 @@ inline FunctionDef todo(const char* name, std::vector<Param> params, Ann ret = {
 }
 // The `_name` property body: the constant label kept as the function's data.
 FunctionDef label(const char* text);
+
+// The `children` property of the composites that keep their parts in _children but do not offer
+// them: AttributeError naming the object's class.
+nb::object no_children(Call& c);
 
 } // namespace tarnel::geometry

@@ -486,11 +486,8 @@ DECLARED_CALLS = [
     (lambda: g.Cone(1, 2, origin=g.Point(0, 0, 0)), "Cone.__init__"),
     (lambda: g.Cone.from_line(1, g.Line((0, 0), (0, 1))), "Cone.from_line"),
     (lambda: g.Torus(1, 3), "Torus.__init__"),
-    (lambda: g.ArcExtrusion([], None), "ArcExtrusion.__init__"),
     (lambda: g.volume_cone(1, 2), "volume_cone"),
     (lambda: g.surface_area_dome(0, 1, 2, 3), "surface_area_dome"),
-    (lambda: g._Mesh.from_obj(None), "_Mesh.from_obj"),
-    (lambda: g._parse_obj_material_library(None), "_parse_obj_material_library"),
 ]
 
 
@@ -554,6 +551,6 @@ def test_unconverted_float_defaults_pass_on():
     # A float parameter whose default is None or made at load time is not converted.
     with pytest.raises(NotImplementedError):
         g.Torus(1, 3, "a text")
-    with pytest.raises(NotImplementedError):
+    with pytest.raises(TypeError, match="^'<' not supported between instances of 'str' and 'int'$"):
         g.CircularExtrusion(1, None, shell_thickness="thin")
     assert g.Material(density="7850", price="cheap").density == "7850"
