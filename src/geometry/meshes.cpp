@@ -21,43 +21,43 @@ Name vertices_attr{"_vertices"}, faces_attr{"_faces"}, vertices_kw{"vertices"}, 
     grouped_parser{"_parse_vertices_and_grouped_faces_from_obj"},
     library_parser{"_parse_obj_material_library"}, kd{"Kd"};
 
-// One line of the stream split into pieces; non-ASCII text is split by str.split() itself.
+// The lines of a stream, split into pieces. A stream with `read` is read in blocks and cut at
+// "\n", as iterating a text stream cuts it; any other is iterated. Non-ASCII lines are split by
+// str.split() itself.
 class Lines {
   public:
-    explicit Lines(nb::handle file) : iterator_(iterate(file)) {}
+    explicit Lines(nb::handle file) : read_(find_attr(file, read_name)) {
+        if (!read_.is_valid())
+            iterator_ = iterate(file);
+    }
 
     // The pieces of the next line that is text; false at the end of the stream.
     bool next() {
-        for (;;) {
-            nb::object line = next_item(iterator_);
-            if (!line.is_valid())
-                return false;
+        std::string_view line;
+        while (next_line(line)) {
             ++number_;
-            if (!PyUnicode_Check(line.ptr()))
-                continue;
-            keep_.clear();
-            if (PyUnicode_IS_ASCII(line.ptr())) {
-                keep_.push_back(line);
-                obj::split({static_cast<const char*>(PyUnicode_DATA(line.ptr())),
-                            static_cast<size_t>(PyUnicode_GET_LENGTH(line.ptr()))},
-                           pieces_);
+            if (ascii(line)) {
+                obj::split(line, pieces_);
             } else {
                 pieces_.clear();
-                nb::object parts = call_method(line, split_name);
-                const Py_ssize_t n = PyList_GET_SIZE(parts.ptr());
+                parts_ =
+                    call_method(checked(PyUnicode_DecodeUTF8(
+                                    line.data(), static_cast<Py_ssize_t>(line.size()), nullptr)),
+                                split_name);
+                const Py_ssize_t n = PyList_GET_SIZE(parts_.ptr());
                 for (Py_ssize_t i = 0; i < n; ++i) {
-                    PyObject* part = PyList_GET_ITEM(parts.ptr(), i);
                     Py_ssize_t size = 0;
-                    const char* text = PyUnicode_AsUTF8AndSize(part, &size);
+                    const char* text =
+                        PyUnicode_AsUTF8AndSize(PyList_GET_ITEM(parts_.ptr(), i), &size);
                     if (!text)
                         throw_pending();
                     pieces_.emplace_back(text, static_cast<size_t>(size));
                 }
-                keep_.push_back(parts);
             }
             if (!pieces_.empty())
                 return true;
         }
+        return false;
     }
 
     const std::vector<std::string_view>& pieces() const { return pieces_; }
@@ -95,6 +95,67 @@ class Lines {
     }
 
   private:
+    static bool ascii(std::string_view line) {
+        for (char ch : line)
+            if (static_cast<unsigned char>(ch) >= 0x80)
+                return false;
+        return true;
+    }
+
+    // The next line as UTF-8 text, its "\n" included; lines that are no text are passed over
+    // without a number, as they match no keyword.
+    bool next_line(std::string_view& line) {
+        if (!read_.is_valid()) {
+            for (;;) {
+                nb::object item = next_item(iterator_);
+                if (!item.is_valid())
+                    return false;
+                if (!PyUnicode_Check(item.ptr()))
+                    continue;
+                Py_ssize_t size = 0;
+                const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &size);
+                if (!text)
+                    throw_pending();
+                held_ = std::move(item);
+                line = {text, static_cast<size_t>(size)};
+                return true;
+            }
+        }
+        for (;;) {
+            const size_t end = buffer_.find('\n', start_);
+            if (end != std::string::npos) {
+                line = std::string_view(buffer_).substr(start_, end + 1 - start_);
+                start_ = end + 1;
+                return true;
+            }
+            if (done_) {
+                if (start_ == buffer_.size())
+                    return false;
+                line = std::string_view(buffer_).substr(start_);
+                start_ = buffer_.size();
+                return true;
+            }
+            buffer_.erase(0, start_);
+            start_ = 0;
+            nb::object block = call(read_, {nb::int_(block_size)});
+            if (!PyUnicode_Check(block.ptr())) {
+                // A binary stream: every line is bytes.
+                while (truth(block))
+                    block = call(read_, {nb::int_(block_size)});
+                buffer_.clear();
+                done_ = true;
+                return false;
+            }
+            Py_ssize_t size = 0;
+            const char* text = PyUnicode_AsUTF8AndSize(block.ptr(), &size);
+            if (!text)
+                throw_pending();
+            if (size == 0)
+                done_ = true;
+            buffer_.append(text, static_cast<size_t>(size));
+        }
+    }
+
     static std::string pending_text() {
         PyObject *type, *value, *trace;
         PyErr_Fetch(&type, &value, &trace);
@@ -105,11 +166,30 @@ class Lines {
         return error.is_valid() ? to_string(error) : std::string();
     }
 
-    static inline Name split_name{"split"};
-    nb::object iterator_;
-    std::vector<nb::object> keep_;
+    static constexpr int block_size = 1 << 16;
+    static inline Name split_name{"split"}, read_name{"read"};
+    nb::object read_, iterator_, held_, parts_;
+    std::string buffer_;
+    size_t start_ = 0;
+    bool done_ = false;
     std::vector<std::string_view> pieces_;
     long long number_ = 0;
+};
+
+// The readers build only acyclic lists of numbers; collecting while they grow would rescan every
+// list made so far, so the cyclic collector waits until the reader is done.
+class CollectorPause {
+  public:
+    CollectorPause() : was_enabled_(PyGC_Disable()) {}
+    ~CollectorPause() {
+        if (was_enabled_)
+            PyGC_Enable();
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+  private:
+    int was_enabled_;
 };
 
 constexpr const char* obj_text = "OBJ";
@@ -120,6 +200,7 @@ struct ObjReader {
     Lines lines;
     nb::list vertices;
     long long count = 0;
+    std::vector<nb::object> indices;
 
     explicit ObjReader(nb::handle file) : lines(file) {}
 
@@ -144,7 +225,13 @@ struct ObjReader {
             lines.fail(obj_text, "vertex index " + std::to_string(ref) + " is out of range (" +
                                      std::to_string(count) + " vertices)");
         }
-        return checked(PyLong_FromLongLong(resolved));
+        // One int object per vertex, shared by every face that uses it.
+        const size_t slot = static_cast<size_t>(resolved);
+        if (slot >= indices.size())
+            indices.resize(static_cast<size_t>(count));
+        if (!indices[slot].is_valid())
+            indices[slot] = checked(PyLong_FromLongLong(resolved));
+        return indices[slot];
     }
 
     // The triangles [r0, ri, r(i+1)] of the face, appended to `faces`.
@@ -170,6 +257,7 @@ struct ObjReader {
 
 nb::object parse_flat(Call& c) {
     auto [file] = c.args<1>();
+    CollectorPause pause;
     ObjReader reader(file);
     nb::list faces;
     while (reader.lines.next()) {
@@ -184,6 +272,7 @@ nb::object parse_flat(Call& c) {
 
 nb::object parse_grouped(Call& c) {
     auto [file] = c.args<1>();
+    CollectorPause pause;
     ObjReader reader(file);
     nb::list groups;
     nb::list faces;
@@ -213,6 +302,7 @@ nb::object parse_grouped(Call& c) {
 
 nb::object parse_library(Call& c) {
     auto [file] = c.args<1>();
+    CollectorPause pause;
     Lines lines(file);
     nb::dict materials;
     nb::object properties = nb::dict();

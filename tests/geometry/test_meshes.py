@@ -225,3 +225,22 @@ def test_glb_node_trees():
     assert sorted(len(m.faces) for m in scene.geometry.values()) == [1, 1, 1]
     colours = sorted(np.round(m.visual.material.baseColorFactor[:3]).tolist() for m in scene.geometry.values())
     assert [127, 63, 255] in colours
+
+
+def test_streams_without_read_are_iterated():
+    lines = ["v 0 0 0\n", b"v 9 9 9\n", "v 1 0 0\n", "v 0 1 0\n", "f 1 2 3\n", "v 1 2\n"]
+    with pytest.raises(ValueError, match="^OBJ line 5: a vertex needs three coordinates$"):
+        flat(iter(lines))
+    assert flat(iter(lines[:5])) == ([[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]], [[0, 1, 2]])
+
+
+def test_lines_across_and_beyond_blocks(tmp_path):
+    padding = "# " + "x" * 70_000 + "\n"
+    body = padding + "v 1 2 3\n" * 9000 + "v" + " 1" * 40_000 + "\nf 1 2 -1\nv 1 2"
+    path = tmp_path / "model.obj"
+    path.write_text(body)
+    with open(path) as stream, pytest.raises(ValueError, match="^OBJ line 9004: a vertex needs three coordinates$"):
+        flat(stream)
+    with open(path) as stream:
+        vertices, faces = flat(io.StringIO(stream.read()[:-6]))
+    assert len(vertices) == 9001 and faces == [[0, 1, 9000]]
