@@ -93,27 +93,55 @@ def reference_parse(file):
 
 
 def result_size(result):
+    """The bytes of every object in the result, each counted once (shared ints once)."""
+    seen, size = set(), 0
+
+    def count(obj):
+        nonlocal size
+        if id(obj) not in seen:
+            seen.add(id(obj))
+            size += sys.getsizeof(obj)
+
     vertices, groups = result
-    size = sys.getsizeof(vertices) + sys.getsizeof(groups)
-    size += sum(sys.getsizeof(v) + sum(sys.getsizeof(c) for c in v) for v in vertices)
-    for faces, name in groups:
-        size += sys.getsizeof(faces) + sys.getsizeof(name) + 64
-        size += sum(sys.getsizeof(f) + sum(sys.getsizeof(i) for i in f if i > 256) for f in faces)
+    for obj in (result, vertices, groups):
+        count(obj)
+    for v in vertices:
+        count(v)
+        for c in v:
+            count(c)
+    for group in groups:
+        count(group)
+        faces, name = group
+        count(faces)
+        count(name)
+        for f in faces:
+            count(f)
+            for i in f:
+                count(i)
     return size
 
 
+def high_water_mark():
+    """The process's peak resident set in bytes (VmHWM, which a new program starts afresh)."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    raise RuntimeError("no VmHWM")
+
+
 def peak_child(which, path):
-    """Runs one reader over the file in a child process; returns (peak rise in bytes, result size)."""
+    """One reader over the file in a child process: (rise of its peak resident set, result size)."""
     code = f"""
-import resource, sys
+import sys
 sys.path.insert(0, {str(__file__.rsplit('/', 1)[0])!r})
 import mesh_bench as b
 reader = b.kit._parse_vertices_and_grouped_faces_from_obj if {which!r} == "kit" else b.reference_parse
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+before = b.high_water_mark()
 with open({str(path)!r}) as stream:
     result = reader(stream)
-after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-print((after - before) * 1024, b.result_size(result))
+after = b.high_water_mark()
+print(after - before, b.result_size(result))
 """
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
     rise, size = map(int, out.split())

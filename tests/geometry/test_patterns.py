@@ -1,5 +1,6 @@
 """Pattern, LinearPattern and BidirectionalPattern: copies, offsets and the shared-geometry export."""
 
+import copy
 import re
 
 import numpy as np
@@ -152,3 +153,31 @@ def test_added_objects_export_as_copies():
     labels = sorted(scene.graph.transforms.edge_data[e].get("metadata", {}).get("tarnel-name", "")
                     for e in scene.graph.transforms.edge_data)
     assert labels == ["circular-extrusion", "circular-extrusion-1"]
+
+
+# Every placeable object of these families deep-copies into an independent object.
+DEEP_COPIED = [
+    lambda: cylinder(),
+    lambda: box(),
+    lambda: g.RectangularExtrusion(2, 1, Line(Point(0, 0, 0), Point(0, 0, 1))),
+    lambda: g.SquareBeam(1, 2, 3),
+    lambda: g.ArcExtrusion([Point(*p) for p in [(0, 0), (0, 1), (1, 1), (1, 0), (0, 0)]],
+                           g.Arc(Point(0, 0, 0), Point(3, 0, 0), Point(0, 3, 0)), n_segments=2),
+    lambda: g.CartesianAxes(),
+    lambda: LinearPattern(cylinder(), [1, 0, 0], 3, 2),
+    lambda: g._Mesh([[0.0, 0, 0], [1, 0, 0], [0, 1, 0]], [[0, 1, 2]]),
+    lambda: g._MeshAssembly([g._Mesh([[0.0, 0, 0], [1, 0, 0], [0, 1, 0]], [[0, 1, 2]])]),
+]
+
+
+@pytest.mark.parametrize("make", DEEP_COPIED)
+def test_deep_copies(make):
+    original = make()
+    clone = copy.deepcopy(original)
+    assert type(clone) is type(original) and clone is not original
+    assert clone._transformation is not original._transformation
+    clone.translate((1, 2, 3))
+    assert original._transformation[:3, 3].tolist() != clone._transformation[:3, 3].tolist()
+    original_doc, clone_doc = document(_GLTF.to_gltf(original)), document(_GLTF.to_gltf(clone))
+    assert len(original_doc["nodes"]) == len(clone_doc["nodes"])
+    assert [n["extras"] for n in tree(original_doc)] == [n["extras"] for n in tree(clone_doc)]
