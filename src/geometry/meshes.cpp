@@ -200,7 +200,6 @@ struct ObjReader {
     Lines lines;
     nb::list vertices;
     long long count = 0;
-    std::vector<nb::object> indices;
 
     explicit ObjReader(nb::handle file) : lines(file) {}
 
@@ -225,13 +224,7 @@ struct ObjReader {
             lines.fail(obj_text, "vertex index " + std::to_string(ref) + " is out of range (" +
                                      std::to_string(count) + " vertices)");
         }
-        // One int object per vertex, shared by every face that uses it.
-        const size_t slot = static_cast<size_t>(resolved);
-        if (slot >= indices.size())
-            indices.resize(static_cast<size_t>(count));
-        if (!indices[slot].is_valid())
-            indices[slot] = checked(PyLong_FromLongLong(resolved));
-        return indices[slot];
+        return checked(PyLong_FromLongLong(resolved));
     }
 
     // The triangles [r0, ri, r(i+1)] of the face, appended to `faces`.

@@ -366,3 +366,15 @@ def test_glb_node_tree_of_the_axes():
     assert node["extras"] == {"tarnel-name": "group"}
     assert [c["extras"]["tarnel-name"] for c in node["children"]] == ["circular-extrusion"] * 3
     assert [c["matrix"] for c in node["children"]] == [a._transformation.tolist() for a in axes.children]
+
+
+@pytest.mark.parametrize("make", [
+    lambda: RectangularExtrusion(2, 1, Line(Point(0, 0, 0), Point(0, 3, 0)), 30),
+    lambda: SquareBeam(1, 2, 3),
+])
+def test_glb_node_tree_of_the_rectangular_forms(make):
+    body = make()
+    (node,) = tree(document(_GLTF.to_gltf(body)))
+    assert node["extras"] == {"tarnel-name": "rectangular-extrusion"}
+    assert node["matrix"] == body._transformation.tolist()
+    assert [c["extras"]["tarnel-name"] for c in node["children"]] == ["polygon", "assembly", "polygon"]
