@@ -3,9 +3,10 @@
 1. OBJ import: 300,000 vertices and 600,000 faces in 20 groups, read by
    _parse_vertices_and_grouped_faces_from_obj against a pure-Python reader of the same behaviour
    (one pass over the stream's lines, fans, relative references, the line-numbered errors'
-   checks). Each side's peak memory is measured in a child process of its own that reads the
-   text from a file (the rise of its peak resident set while reading) and set against the size
-   of the lists it returns.
+   checks), both reading the same stream: a file on disk, then an io.StringIO (whose read() is
+   slower per character than a file's). Each side's peak memory is measured in a child process
+   of its own that reads the text from the file (the rise of its peak resident set while
+   reading) and set against the size of the lists it returns.
 2. glb export of a 30x30 BidirectionalPattern against trimesh's own export of the equivalent
    scene (one geometry entry, one node per element). The base is a CircularExtrusion: the Torus
    is not part of this branch.
@@ -151,14 +152,22 @@ print(after - before, b.result_size(result))
 def obj_benchmark():
     text = obj_text()
     assert kit._parse_vertices_and_grouped_faces_from_obj(io.StringIO(text)) == reference_parse(io.StringIO(text))
-    compare("OBJ import, 300,000 vertices, 600,000 faces, 20 groups",
-            lambda: kit._parse_vertices_and_grouped_faces_from_obj(io.StringIO(text)),
-            lambda: reference_parse(io.StringIO(text)), repeat=3, goal=20)
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "model.obj")
         with open(path, "w") as file:
             file.write(text)
-        print(f"  file {os.path.getsize(path) / 2**20:.1f} MiB")
+        print(f"OBJ text: {os.path.getsize(path) / 2**20:.1f} MiB")
+
+        def from_file(reader):
+            with open(path) as stream:
+                return reader(stream)
+
+        compare("OBJ import from a file",
+                lambda: from_file(kit._parse_vertices_and_grouped_faces_from_obj),
+                lambda: from_file(reference_parse), repeat=3, goal=20)
+        compare("OBJ import from an io.StringIO",
+                lambda: kit._parse_vertices_and_grouped_faces_from_obj(io.StringIO(text)),
+                lambda: reference_parse(io.StringIO(text)), repeat=3, goal=20)
         for which in ("kit", "reference"):
             rise, size = peak_child(which, path)
             print(f"  {which:9s} peak rise {rise / 2**20:7.1f} MiB, returned lists {size / 2**20:7.1f} MiB, "
