@@ -35,7 +35,6 @@ class Lines {
     bool next() {
         std::string_view line;
         while (next_line(line)) {
-            ++number_;
             if (ascii(line)) {
                 obj::split(line, pieces_);
             } else {
@@ -102,14 +101,15 @@ class Lines {
         return true;
     }
 
-    // The next line as UTF-8 text, its "\n" included; lines that are no text are passed over
-    // without a number, as they match no keyword.
+    // The next line as UTF-8 text, its "\n" included, counted; lines that are no text are
+    // counted and passed over, as they match no keyword.
     bool next_line(std::string_view& line) {
         if (!read_.is_valid()) {
             for (;;) {
                 nb::object item = next_item(iterator_);
                 if (!item.is_valid())
                     return false;
+                ++number_;
                 if (!PyUnicode_Check(item.ptr()))
                     continue;
                 Py_ssize_t size = 0;
@@ -126,6 +126,7 @@ class Lines {
             if (end != std::string::npos) {
                 line = std::string_view(buffer_).substr(start_, end + 1 - start_);
                 start_ = end + 1;
+                ++number_;
                 return true;
             }
             if (done_) {
@@ -133,6 +134,7 @@ class Lines {
                     return false;
                 line = std::string_view(buffer_).substr(start_);
                 start_ = buffer_.size();
+                ++number_;
                 return true;
             }
             buffer_.erase(0, start_);

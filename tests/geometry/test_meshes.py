@@ -229,7 +229,7 @@ def test_glb_node_trees():
 
 def test_streams_without_read_are_iterated():
     lines = ["v 0 0 0\n", b"v 9 9 9\n", "v 1 0 0\n", "v 0 1 0\n", "f 1 2 3\n", "v 1 2\n"]
-    with pytest.raises(ValueError, match="^OBJ line 5: a vertex needs three coordinates$"):
+    with pytest.raises(ValueError, match="^OBJ line 6: a vertex needs three coordinates$"):
         flat(iter(lines))
     assert flat(iter(lines[:5])) == ([[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]], [[0, 1, 2]])
 
