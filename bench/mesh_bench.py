@@ -8,8 +8,9 @@
    of its own that reads the text from the file (the rise of its peak resident set while
    reading) and set against the size of the lists it returns.
 2. glb export of a 30x30 BidirectionalPattern against trimesh's own export of the equivalent
-   scene (one geometry entry, one node per element). The base is a CircularExtrusion: the Torus
-   is not part of this branch.
+   scene (the base geometry once, one node per element), built with trimesh's own calls. The
+   Torus is not part of this branch; the bases are a CircularExtrusion (a mesh) and an
+   Extrusion (a scene of three parts, as a Torus is a scene of two).
 
 Run with the package installed:  python bench/mesh_bench.py
 """
@@ -176,35 +177,57 @@ def obj_benchmark():
 
 # --- glb export of a 30x30 pattern -----------------------------------------------------------
 
-def pattern():
-    base = kit.CircularExtrusion(1, kit.Line(kit.Point(0, 0, 0), kit.Point(0, 0, 2)))
-    return kit.BidirectionalPattern(base, [1, 0, 0], [0, 1, 0], 30, 30, 2, 2)
+def circular_base():
+    return kit.CircularExtrusion(1, kit.Line(kit.Point(0, 0, 0), kit.Point(0, 0, 2)))
+
+
+def extrusion_base():
+    profile = [kit.Point(*p) for p in [(0, 0), (0, 1), (1, 1), (1, 0), (0, 0)]]
+    return kit.Extrusion(profile, kit.Line(kit.Point(0, 0, 0), kit.Point(0, 0, 1)))
+
+
+def fresh():
+    return uuid.uuid4().hex
 
 
 def trimesh_scene(p):
-    """The equivalent scene built with trimesh directly: one geometry, one node per element."""
+    """The equivalent scene built with trimesh's own calls: the base geometry once, one node per
+    element (for a base that is a scene, its nodes under new names per element)."""
     trimesh = kit.trimesh
-    scene = trimesh.Scene(base_frame=uuid.uuid4().hex)
-    root = uuid.uuid4().hex
+    scene = trimesh.Scene(base_frame=fresh())
+    root = fresh()
     scene.graph.update(frame_to=root, matrix=p._transformation, metadata={"tarnel-name": "pattern"})
     base = p.base_object
     geometry = base._to_trimesh()
-    name = uuid.uuid4().hex
-    scene.geometry[name] = geometry
+    if isinstance(geometry, trimesh.Scene):
+        scene.geometry.update(geometry.geometry)
+        edges = geometry.graph.to_edgelist()
+    else:
+        name = fresh()
+        scene.geometry[name] = geometry
     for k, child in enumerate(p.children):
         label = base._name if k == 0 else f"{base._name}-{k}"
-        scene.graph.update(frame_from=root, frame_to=uuid.uuid4().hex if k else name, geometry=name,
-                           matrix=child._transformation, metadata={"tarnel-name": label})
+        if isinstance(geometry, trimesh.Scene):
+            names = {}
+            renamed = [(names.setdefault(a, fresh()), names.setdefault(b, fresh()), attr) for a, b, attr in edges]
+            scene.graph.from_edgelist(renamed)
+            frame_to = names[geometry.graph.base_frame]
+            scene.graph.update(frame_from=root, frame_to=frame_to, matrix=child._transformation,
+                               metadata={"tarnel-name": label})
+        else:
+            scene.graph.update(frame_from=root, frame_to=name if k == 0 else fresh(), geometry=name,
+                               matrix=child._transformation, metadata={"tarnel-name": label})
     return scene
 
 
 def export_benchmark():
-    p = pattern()
     export = kit.trimesh.exchange.gltf.export_glb
-    t_kit = best(lambda: kit._GLTF.to_gltf(p), 5)
-    t_trimesh = best(lambda: export(trimesh_scene(p)), 5)
-    print(f"{'glb export, 30x30 BidirectionalPattern of a CircularExtrusion':58s} kit {t_kit * 1e3:9.1f} ms   "
-          f"trimesh {t_trimesh * 1e3:9.1f} ms   ratio {t_kit / t_trimesh:5.2f} (goal: at most 1.5)")
+    for title, base in [("CircularExtrusion (a mesh)", circular_base()), ("Extrusion (a scene)", extrusion_base())]:
+        p = kit.BidirectionalPattern(base, [1, 0, 0], [0, 1, 0], 30, 30, 2, 2)
+        t_kit = best(lambda: kit._GLTF.to_gltf(p), 5)
+        t_trimesh = best(lambda: export(trimesh_scene(p)), 5)
+        print(f"glb export, 30x30 pattern of a {title:28s} kit {t_kit * 1e3:7.1f} ms   "
+              f"trimesh {t_trimesh * 1e3:7.1f} ms   ratio {t_kit / t_trimesh:5.2f} (goal: at most 1.5)")
 
 
 if __name__ == "__main__":

@@ -20,6 +20,9 @@ nb::object new_scene(Call& c);
 // gltf.add_geometry_to_scene(scene, obj._to_trimesh(), transform=obj._transformation,
 // name=obj._name)
 void add_to_scene(nb::handle gltf, nb::handle scene, nb::handle obj);
+// Whether gltf.add_geometry_to_scene is still the module's own, which merges a sub-scene by its
+// edges alone.
+bool adds_scenes_as_own(Call& c, nb::handle gltf);
 
 // The vertex and face lists of triangles whose corners are `corners` (three per triangle), as
 // TriangleAssembly collects them; each face reversed when `reverse` is set.

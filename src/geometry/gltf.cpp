@@ -10,7 +10,7 @@ Name Scene{"Scene"}, base_frame{"base_frame"}, uuid4{"uuid4"}, hex{"hex"}, geome
     frame_to{"frame_to"}, matrix{"matrix"}, metadata{"metadata"}, add_geometry{"add_geometry"},
     node_name{"node_name"}, geom_name{"geom_name"}, transform{"transform"}, name_kw{"name"},
     exchange{"exchange"}, gltf{"gltf"}, export_glb{"export_glb"}, disabled{"disabled"},
-    open_binary{"open_binary"}, write{"write"};
+    open_binary{"open_binary"}, write{"write"}, func{"__func__"};
 
 nb::object fresh_name(Call& c) {
     return getattr(call_method(c.global(names::uuid), uuid4, {}), hex);
@@ -106,7 +106,14 @@ void bind_gltf(Module& m) {
                        {cls_(), star("objects", Ann::text_ref("TransformableObject"))},
                        Ann::expr("File"),
                        "Exports the objects as one binary glTF scene.\n"});
+    m.state().keep(Own::gltf_add_geometry,
+                   getattr(get_item(cls.ns(), names::add_geometry_to_scene), func));
     cls.finish_and_bind();
+}
+
+bool adds_scenes_as_own(Call& c, nb::handle gltf) {
+    nb::object current = find_attr(gltf, names::add_geometry_to_scene);
+    return current.is_valid() && current.ptr() == c.state().object(Own::gltf_add_geometry);
 }
 
 } // namespace tarnel::geometry

@@ -147,21 +147,39 @@ nb::object to_trimesh(Call& c) {
     nb::object base_node =
         call_kw(getattr(gltf, names::add_geometry_to_scene), {scene, geometry},
                 {{transform_kw, getattr(base, names::transformation)}, {name_kw, base_name}});
-    const bool is_scene = is_instance(geometry, getattr(c.global(names::trimesh), Scene));
+    nb::object scene_cls = getattr(c.global(names::trimesh), Scene);
+    const bool is_scene = is_instance(geometry, scene_cls);
+    const bool merge_edges =
+        is_scene && type_of(geometry).is(scene_cls) && adds_scenes_as_own(c, gltf);
     nb::object children = getattr(self, names::children);
     const Py_ssize_t count = length(children);
     nb::object prefix = make_str(to_string(base_name) + "-");
+    // The merge leaves the base scene as it is, so its edges are read once for all copies.
+    nb::object base_edges;
+    if (merge_edges)
+        base_edges = call_method(getattr(geometry, graph), to_edgelist);
     for (Py_ssize_t k = 1; k < count; ++k) {
         nb::object copy = item(children, k);
         nb::object copy_name = add(prefix, make_str(std::to_string(k)));
         nb::object matrix = getattr(copy, names::transformation);
         if (is_scene) {
             nb::object base_graph = getattr(geometry, graph);
-            Renamed r =
-                rename(c, call_method(base_graph, to_edgelist), getattr(base_graph, base_frame));
+            Renamed r = rename(c, merge_edges ? base_edges : call_method(base_graph, to_edgelist),
+                               getattr(base_graph, base_frame));
             if (!r.base_frame.is_valid())
                 raise(nb::handle(PyExc_ValueError),
                       "A pattern of an empty group cannot be exported");
+            if (merge_edges) {
+                // What the merge of a renamed copy of the scene adds: its edges and the link to
+                // its base frame; its geometry entries are the base's own already.
+                nb::object scene_graph = getattr(scene, graph);
+                call_method(scene_graph, from_edgelist, {r.edges});
+                call_kw(getattr(scene_graph, update), {},
+                        {{frame_to, r.base_frame},
+                         {matrix_kw, matrix},
+                         {metadata_kw, extras_of(copy_name)}});
+                continue;
+            }
             nb::object copy_scene = call_method(geometry, scene_copy);
             nb::object copy_graph = getattr(copy_scene, graph);
             call_method(copy_graph, clear);

@@ -181,3 +181,33 @@ def test_deep_copies(make):
     original_doc, clone_doc = document(_GLTF.to_gltf(original)), document(_GLTF.to_gltf(clone))
     assert len(original_doc["nodes"]) == len(clone_doc["nodes"])
     assert [n["extras"] for n in tree(original_doc)] == [n["extras"] for n in tree(clone_doc)]
+
+
+def shape(nodes):
+    """A node tree without its random names: labels, matrices, children, and which nodes share a mesh."""
+    meshes = {}
+
+    def strip(node):
+        mesh = None if node["mesh"] is None else meshes.setdefault(node["mesh"], len(meshes))
+        return (node["extras"]["tarnel-name"], node["matrix"], mesh, [strip(c) for c in node["children"]])
+
+    return [strip(n) for n in nodes]
+
+
+@pytest.mark.parametrize("make", [
+    lambda: LinearPattern(box(), [1, 0, 0], 3, 2),
+    lambda: BidirectionalPattern(Group([cylinder(), box()]), [1, 0, 0], [0, 1, 0], 2, 2, 3, 4),
+])
+def test_a_patched_scene_merge_takes_part_and_gives_the_same_tree(monkeypatch, make):
+    pattern = make()
+    expected = shape(tree(document(_GLTF.to_gltf(pattern))))
+    calls = []
+    original = _GLTF.add_geometry_to_scene
+
+    def add_geometry_to_scene(scene, geometry, *, name, transform=None):
+        calls.append(name)
+        return original(scene, geometry, name=name, transform=transform)
+
+    monkeypatch.setattr(_GLTF, "add_geometry_to_scene", staticmethod(add_geometry_to_scene))
+    assert shape(tree(document(_GLTF.to_gltf(pattern)))) == expected
+    assert {"extrusion-1", "group-1"} & set(calls)
