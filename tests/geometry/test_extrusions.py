@@ -378,3 +378,7 @@ def test_glb_node_tree_of_the_rectangular_forms(make):
     assert node["extras"] == {"tarnel-name": "rectangular-extrusion"}
     assert node["matrix"] == body._transformation.tolist()
     assert [c["extras"]["tarnel-name"] for c in node["children"]] == ["polygon", "assembly", "polygon"]
+
+
+def test_glb_of_the_axes_loads_back():
+    assert np.allclose(bounds(CartesianAxes(Point(1, 2, 3), 2, 0.1)), [[0.95, 1.95, 2.95], [3, 4, 5]])

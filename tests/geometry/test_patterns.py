@@ -1,6 +1,7 @@
 """Pattern, LinearPattern and BidirectionalPattern: copies, offsets and the shared-geometry export."""
 
 import copy
+import io
 import re
 
 import numpy as np
@@ -211,3 +212,12 @@ def test_a_patched_scene_merge_takes_part_and_gives_the_same_tree(monkeypatch, m
     monkeypatch.setattr(_GLTF, "add_geometry_to_scene", staticmethod(add_geometry_to_scene))
     assert shape(tree(document(_GLTF.to_gltf(pattern)))) == expected
     assert {"extrusion-1", "group-1"} & set(calls)
+
+
+@pytest.mark.parametrize("make, bounds", [
+    (lambda: LinearPattern(box(), [1, 0, 0], 3, 2), [[0, 0, 0], [5, 1, 1]]),
+    (lambda: BidirectionalPattern(cylinder(), [1, 0, 0], [0, 1, 0], 2, 2, 3, 4), [[-0.5, -0.5, 0], [3.5, 4.5, 2]]),
+])
+def test_glb_of_a_pattern_loads_back(make, bounds):
+    scene = g.trimesh.load(io.BytesIO(_GLTF.to_gltf(make()).getvalue_binary()), file_type="glb")
+    assert np.round(scene.bounds, 9).tolist() == bounds
