@@ -21,7 +21,7 @@ Name profile_attr{"_profile"}, line_attr{"_line"}, rotation_attr{"_profile_rotat
     elements_name{"_create_visualisation_elements"}, segments_name{"_construct_segments"},
     discretize_name{"discretize"}, translate_name{"translate"},
     surface_orientation_kw{"surface_orientation"}, profile_rotation_kw{"profile_rotation"},
-    objects_kw{"objects"}, height_kw{"height"}, transform_kw{"transform"}, visual_name{"visual"},
+    height_kw{"height"}, transform_kw{"transform"}, visual_name{"visual"},
     geometry_name{"geometry"}, align_vectors{"align_vectors"}, creation{"creation"},
     annulus{"annulus"}, extrusion_name{"Extrusion"}, range_name{"range"};
 

@@ -15,6 +15,10 @@ bool transformable_init_is_own(Call& c);
 // frame while that is TransformableObject's own initialisation.
 void init_base(Call& c, nb::handle self, Own cls);
 
+// uuid.uuid4().hex, a new node name.
+nb::object fresh_name(Call& c);
+// {"tarnel-name": name}, the label a node carries as metadata (the glTF node's extras).
+nb::object node_extras(nb::handle name);
 // trimesh.Scene(base_frame=uuid.uuid4().hex)
 nb::object new_scene(Call& c);
 // gltf.add_geometry_to_scene(scene, obj._to_trimesh(), transform=obj._transformation,

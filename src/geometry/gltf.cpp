@@ -12,16 +12,6 @@ Name Scene{"Scene"}, base_frame{"base_frame"}, uuid4{"uuid4"}, hex{"hex"}, geome
     exchange{"exchange"}, gltf{"gltf"}, export_glb{"export_glb"}, disabled{"disabled"},
     open_binary{"open_binary"}, write{"write"}, func{"__func__"};
 
-nb::object fresh_name(Call& c) {
-    return getattr(call_method(c.global(names::uuid), uuid4, {}), hex);
-}
-
-nb::object label(nb::handle name) {
-    nb::dict extras;
-    extras["tarnel-name"] = name;
-    return extras;
-}
-
 // The node label travels as node metadata, which trimesh writes as the glTF node's extras.
 nb::object add_geometry_to_scene(Call& c) {
     auto [scene, geom, name, matrix_value] = c.args<4>();
@@ -34,14 +24,14 @@ nb::object add_geometry_to_scene(Call& c) {
         call_method(scene_graph, from_edgelist, {call_method(sub_graph, to_edgelist, {})});
         result = getattr(sub_graph, base_frame);
         call_kw(getattr(scene_graph, update), {},
-                {{frame_to, result}, {matrix, matrix_value}, {metadata, label(name)}});
+                {{frame_to, result}, {matrix, matrix_value}, {metadata, node_extras(name)}});
     } else {
         result = fresh_name(c);
         call_kw(getattr(scene, add_geometry), {geom},
                 {{node_name, result},
                  {geom_name, result},
                  {transform, matrix_value},
-                 {metadata, label(name)}});
+                 {metadata, node_extras(name)}});
     }
     if (!result.is_none() && !PyUnicode_CheckExact(result.ptr()))
         raise_format(PyExc_TypeError, "Expected %.16s, got %.200s", "str",
@@ -77,6 +67,16 @@ nb::object to_gltf(Call& c) {
 }
 
 } // namespace
+
+nb::object fresh_name(Call& c) {
+    return getattr(call_method(c.global(names::uuid), uuid4, {}), hex);
+}
+
+nb::object node_extras(nb::handle name) {
+    nb::dict extras;
+    extras["tarnel-name"] = name;
+    return extras;
+}
 
 nb::object new_scene(Call& c) {
     nb::object scene_cls = getattr(c.global(names::trimesh), Scene);

@@ -12,13 +12,9 @@ namespace {
 Name base_object{"base_object"}, add_copy{"_add_base_object_copy"}, add_name{"add"},
     deepcopy{"deepcopy"}, translate_name{"translate"}, graph{"graph"}, to_edgelist{"to_edgelist"},
     from_edgelist{"from_edgelist"}, clear{"clear"}, update{"update"}, base_frame{"base_frame"},
-    scene_copy{"copy"}, uuid4{"uuid4"}, hex{"hex"}, frame_to{"frame_to"}, geometry_kw{"geometry"},
-    matrix_kw{"matrix"}, metadata_kw{"metadata"}, transform_kw{"transform"}, name_kw{"name"},
-    Scene{"Scene"}, range_name{"range"};
-
-nb::object fresh_name(Call& c) {
-    return getattr(call_method(c.global(names::uuid), uuid4, {}), hex);
-}
+    scene_copy{"copy"}, frame_to{"frame_to"}, geometry_kw{"geometry"}, matrix_kw{"matrix"},
+    metadata_kw{"metadata"}, transform_kw{"transform"}, name_kw{"name"}, Scene{"Scene"},
+    range_name{"range"};
 
 nb::object init(Call& c) {
     auto [self, base, translations] = c.args<3>();
@@ -96,12 +92,6 @@ nb::object bidirectional_init(Call& c) {
     return nb::none();
 }
 
-nb::object extras_of(nb::handle name) {
-    nb::dict extras;
-    extras["tarnel-name"] = name;
-    return extras;
-}
-
 // The base scene's edges with every node renamed, one new name per node within one copy.
 struct Renamed {
     nb::list edges;
@@ -177,7 +167,7 @@ nb::object to_trimesh(Call& c) {
                 call_kw(getattr(scene_graph, update), {},
                         {{frame_to, r.base_frame},
                          {matrix_kw, matrix},
-                         {metadata_kw, extras_of(copy_name)}});
+                         {metadata_kw, node_extras(copy_name)}});
                 continue;
             }
             nb::object copy_scene = call_method(geometry, scene_copy);
@@ -192,7 +182,7 @@ nb::object to_trimesh(Call& c) {
                     {{frame_to, fresh_name(c)},
                      {geometry_kw, base_node},
                      {matrix_kw, matrix},
-                     {metadata_kw, extras_of(copy_name)}});
+                     {metadata_kw, node_extras(copy_name)}});
         }
     }
     return scene;
