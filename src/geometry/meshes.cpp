@@ -35,7 +35,7 @@ class Lines {
     bool next() {
         std::string_view line;
         while (next_line(line)) {
-            if (ascii(line)) {
+            if (known_ascii_ || ascii(line)) {
                 obj::split(line, pieces_);
             } else {
                 pieces_.clear();
@@ -116,6 +116,7 @@ class Lines {
                 const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &size);
                 if (!text)
                     throw_pending();
+                known_ascii_ = PyUnicode_IS_ASCII(item.ptr());
                 held_ = std::move(item);
                 line = {text, static_cast<size_t>(size)};
                 return true;
@@ -138,6 +139,8 @@ class Lines {
                 return true;
             }
             buffer_.erase(0, start_);
+            if (buffer_.empty())
+                known_ascii_ = true;
             start_ = 0;
             nb::object block = call(read_, {nb::int_(block_size)});
             if (!PyUnicode_Check(block.ptr())) {
@@ -154,6 +157,8 @@ class Lines {
                 throw_pending();
             if (size == 0)
                 done_ = true;
+            // Lines of a buffer made only of ASCII blocks need no scan of their own.
+            known_ascii_ = known_ascii_ && PyUnicode_IS_ASCII(block.ptr());
             buffer_.append(text, static_cast<size_t>(size));
         }
     }
@@ -174,6 +179,7 @@ class Lines {
     std::string buffer_;
     size_t start_ = 0;
     bool done_ = false;
+    bool known_ascii_ = true;
     std::vector<std::string_view> pieces_;
     long long number_ = 0;
 };

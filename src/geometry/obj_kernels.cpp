@@ -1,13 +1,22 @@
 #include "obj_kernels.h"
 
+#include <array>
 #include <charconv>
 
 namespace tarnel::geometry::obj {
 
 namespace {
 
+// The ASCII characters that str.isspace() accepts.
+constexpr auto spaces = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char ch : {' ', '\t', '\n', '\v', '\f', '\r', '\x1c', '\x1d', '\x1e', '\x1f'})
+        table[ch] = true;
+    return table;
+}();
+
 bool is_space(char ch) {
-    return ch == ' ' || (ch >= '\t' && ch <= '\r') || (ch >= '\x1c' && ch <= '\x1f');
+    return spaces[static_cast<unsigned char>(ch)];
 }
 
 bool is_digit(char ch) {
