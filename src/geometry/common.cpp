@@ -49,6 +49,17 @@ Name own_names[] = {
     Name{"Sphere"},
     Name{"Cone"},
     Name{"Torus"},
+    Name{"Extrusion"},
+    Name{"RectangularExtrusion"},
+    Name{"SquareBeam"},
+    Name{"CircularExtrusion"},
+    Name{"CartesianAxes"},
+    Name{"Pattern"},
+    Name{"_Mesh"},
+    Name{"_MeshAssembly"},
+    Name{"ArcExtrusion"},
+    Name{"LinearPattern"},
+    Name{"BidirectionalPattern"},
 };
 static_assert(std::size(own_names) == static_cast<size_t>(Own::transformable_init));
 

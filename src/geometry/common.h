@@ -78,8 +78,21 @@ enum class Own : int {
     Sphere,
     Cone,
     Torus,
+    Extrusion,
+    RectangularExtrusion,
+    SquareBeam,
+    CircularExtrusion,
+    CartesianAxes,
+    Pattern,
+    Mesh,
+    MeshAssembly,
+    ArcExtrusion,
+    LinearPattern,
+    BidirectionalPattern,
     // Private: TransformableObject.__init__ as the class was made, which no module name binds.
     transformable_init,
+    // Private: _GLTF.add_geometry_to_scene as the class was made.
+    gltf_add_geometry,
 };
 
 // What the module name of a named slot holds now.

@@ -15,11 +15,18 @@ bool transformable_init_is_own(Call& c);
 // frame while that is TransformableObject's own initialisation.
 void init_base(Call& c, nb::handle self, Own cls);
 
+// uuid.uuid4().hex, a new node name.
+nb::object fresh_name(Call& c);
+// {"tarnel-name": name}, the label a node carries as metadata (the glTF node's extras).
+nb::object node_extras(nb::handle name);
 // trimesh.Scene(base_frame=uuid.uuid4().hex), with metadata=`metadata` when it is given
 nb::object new_scene(Call& c, nb::handle metadata = {});
 // gltf.add_geometry_to_scene(scene, obj._to_trimesh(), transform=obj._transformation,
 // name=obj._name)
 void add_to_scene(nb::handle gltf, nb::handle scene, nb::handle obj);
+// Whether gltf.add_geometry_to_scene is still the module's own, which merges a sub-scene by its
+// edges alone.
+bool adds_scenes_as_own(Call& c, nb::handle gltf);
 
 // The vertex and face lists of triangles whose corners are `corners` (three per triangle), as
 // TriangleAssembly collects them; each face reversed when `reverse` is set.

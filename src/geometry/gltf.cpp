@@ -10,17 +10,7 @@ Name Scene{"Scene"}, base_frame{"base_frame"}, uuid4{"uuid4"}, hex{"hex"}, geome
     frame_to{"frame_to"}, matrix{"matrix"}, metadata{"metadata"}, add_geometry{"add_geometry"},
     node_name{"node_name"}, geom_name{"geom_name"}, transform{"transform"}, name_kw{"name"},
     exchange{"exchange"}, gltf{"gltf"}, export_glb{"export_glb"}, disabled{"disabled"},
-    open_binary{"open_binary"}, write{"write"};
-
-nb::object fresh_name(Call& c) {
-    return getattr(call_method(c.global(names::uuid), uuid4, {}), hex);
-}
-
-nb::object label(nb::handle name) {
-    nb::dict extras;
-    extras["tarnel-name"] = name;
-    return extras;
-}
+    open_binary{"open_binary"}, write{"write"}, func{"__func__"};
 
 // The node label travels as node metadata, which trimesh writes as the glTF node's extras.
 nb::object add_geometry_to_scene(Call& c) {
@@ -34,14 +24,14 @@ nb::object add_geometry_to_scene(Call& c) {
         call_method(scene_graph, from_edgelist, {call_method(sub_graph, to_edgelist, {})});
         result = getattr(sub_graph, base_frame);
         call_kw(getattr(scene_graph, update), {},
-                {{frame_to, result}, {matrix, matrix_value}, {metadata, label(name)}});
+                {{frame_to, result}, {matrix, matrix_value}, {metadata, node_extras(name)}});
     } else {
         result = fresh_name(c);
         call_kw(getattr(scene, add_geometry), {geom},
                 {{node_name, result},
                  {geom_name, result},
                  {transform, matrix_value},
-                 {metadata, label(name)}});
+                 {metadata, node_extras(name)}});
     }
     if (!result.is_none() && !PyUnicode_CheckExact(result.ptr()))
         raise_format(PyExc_TypeError, "Expected %.16s, got %.200s", "str",
@@ -78,6 +68,16 @@ nb::object to_gltf(Call& c) {
 
 } // namespace
 
+nb::object fresh_name(Call& c) {
+    return getattr(call_method(c.global(names::uuid), uuid4, {}), hex);
+}
+
+nb::object node_extras(nb::handle name) {
+    nb::dict extras;
+    extras["tarnel-name"] = name;
+    return extras;
+}
+
 nb::object new_scene(Call& c, nb::handle metadata_value) {
     nb::object scene_cls = getattr(c.global(names::trimesh), Scene);
     if (metadata_value.is_valid())
@@ -108,7 +108,14 @@ void bind_gltf(Module& m) {
                        {cls_(), star("objects", Ann::text_ref("TransformableObject"))},
                        Ann::expr("File"),
                        "Exports the objects as one binary glTF scene.\n"});
+    m.state().keep(Own::gltf_add_geometry,
+                   getattr(get_item(cls.ns(), names::add_geometry_to_scene), func));
     cls.finish_and_bind();
+}
+
+bool adds_scenes_as_own(Call& c, nb::handle gltf) {
+    nb::object current = find_attr(gltf, names::add_geometry_to_scene);
+    return current.is_valid() && current.ptr() == c.state().object(Own::gltf_add_geometry);
 }
 
 } // namespace tarnel::geometry

@@ -481,20 +481,6 @@ def test_composites_do_not_offer_their_children(cls):
         obj.children
 
 
-# Calls that pass the declared checks reach bodies that are not there yet.
-DECLARED_CALLS = [
-    (lambda: g.ArcExtrusion([], None), "ArcExtrusion.__init__"),
-    (lambda: g._Mesh.from_obj(None), "_Mesh.from_obj"),
-    (lambda: g._parse_obj_material_library(None), "_parse_obj_material_library"),
-]
-
-
-@pytest.mark.parametrize("make, qualname", DECLARED_CALLS)
-def test_declared_members_raise_not_implemented(make, qualname):
-    with pytest.raises(NotImplementedError, match=f"^{re.escape(qualname)} is not implemented yet$"):
-        make()
-
-
 REFUSED_CALLS = [
     (lambda: g.Cone(1, 2, g.Point(0, 0, 0)), "__init__() takes exactly 3 positional arguments (4 given)"),
     (lambda: g.Arc((0, 0), (1, 0), (0, 1), True, 30),
@@ -548,6 +534,6 @@ def test_declared_floats_refuse_what_is_not_a_real_number(call):
 def test_unconverted_float_defaults_pass_on():
     # A float parameter whose default is None or made at load time is not converted.
     assert g.Torus(1, 3, "a text")._rotation_angle == "a text"
-    with pytest.raises(NotImplementedError):
+    with pytest.raises(TypeError, match="^'<' not supported between instances of 'str' and 'int'$"):
         g.CircularExtrusion(1, None, shell_thickness="thin")
     assert g.Material(density="7850", price="cheap").density == "7850"

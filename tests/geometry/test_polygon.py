@@ -589,3 +589,11 @@ def test_glb_export_loads_back():
     node = next(n for n in scene.graph.nodes_geometry)
     matrix, _ = scene.graph[node]
     assert matrix[2][3] == 3.0
+
+
+def test_extrude_through_the_real_extrusion():
+    line = g.Line((0, 0, 0), (0, 0, 2))
+    extrusion = make(CW_SQUARE).extrude(line, profile_rotation=90)
+    assert type(extrusion) is g.Extrusion and extrusion.line is line and extrusion.length == 2.0
+    assert extrusion._profile_rotation == 90.0
+    assert [(p.x, p.y) for p in extrusion.profile] == CW_SQUARE + CW_SQUARE[:1]
