@@ -334,9 +334,4 @@ nb::object no_children(Call& c) {
           "'" + to_string(type_name) + "' has no attribute 'children'");
 }
 
-nb::object not_implemented(Call& c) {
-    raise(nb::handle(PyExc_NotImplementedError),
-          to_string(getattr(c.function(), names::qualname)) + " is not implemented yet");
-}
-
 } // namespace tarnel::geometry

@@ -183,13 +183,6 @@ inline Ann trimesh_geometry() {
     return Ann::expr("trimesh.parent.Geometry3D");
 }
 
-// The body of a member whose behaviour belongs to a later part of the module.
-nb::object not_implemented(Call& c);
-// A member declared now, its behaviour to come.
-inline FunctionDef todo(const char* name, std::vector<Param> params, Ann ret = {},
-                        const char* doc = nullptr) {
-    return {name, not_implemented, std::move(params), std::move(ret), doc};
-}
 // The `_name` property body: the constant label kept as the function's data.
 FunctionDef label(const char* text);
 

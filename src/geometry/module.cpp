@@ -1,5 +1,5 @@
-// tarnel.geometry: vectors, points, lines, placements, groups, materials and the glTF export,
-// with the declarations of the curves, planar shapes, solids, patterns and meshes.
+// tarnel.geometry: vectors, points, lines, placements, groups, materials, curves, planar shapes,
+// solids, patterns, meshes and the glTF export.
 #include "arrays.h"
 #include "geometry.h"
 
