@@ -9,8 +9,8 @@
    reading) and set against the size of the lists it returns.
 2. glb export of a 30x30 BidirectionalPattern against trimesh's own export of the equivalent
    scene (the base geometry once, one node per element), built with trimesh's own calls. The
-   Torus is not part of this branch; the bases are a CircularExtrusion (a mesh) and an
-   Extrusion (a scene of three parts, as a Torus is a scene of two).
+   bases are a Torus (a scene of two parts), a CircularExtrusion (a mesh) and an Extrusion (a
+   scene of three parts).
 
 Run with the package installed:  python bench/mesh_bench.py
 """
@@ -177,6 +177,10 @@ def obj_benchmark():
 
 # --- glb export of a 30x30 pattern -----------------------------------------------------------
 
+def torus_base():
+    return kit.Torus(1, 3)
+
+
 def circular_base():
     return kit.CircularExtrusion(1, kit.Line(kit.Point(0, 0, 0), kit.Point(0, 0, 2)))
 
@@ -222,7 +226,9 @@ def trimesh_scene(p):
 
 def export_benchmark():
     export = kit.trimesh.exchange.gltf.export_glb
-    for title, base in [("CircularExtrusion (a mesh)", circular_base()), ("Extrusion (a scene)", extrusion_base())]:
+    bases = [("Torus (a scene)", torus_base()), ("CircularExtrusion (a mesh)", circular_base()),
+             ("Extrusion (a scene)", extrusion_base())]
+    for title, base in bases:
         p = kit.BidirectionalPattern(base, [1, 0, 0], [0, 1, 0], 30, 30, 2, 2)
         t_kit = best(lambda: kit._GLTF.to_gltf(p), 5)
         t_trimesh = best(lambda: export(trimesh_scene(p)), 5)
