@@ -4,6 +4,8 @@ import abc
 import collections
 import datetime
 import inspect
+import subprocess
+import sys
 import typing
 from typing import Any, Callable, ForwardRef, List, Optional, Union
 
@@ -469,3 +471,12 @@ def test_call_shapes(call, text):
     with pytest.raises(TypeError) as info:
         call()
     assert str(info.value) == text
+
+
+def test_import_restores_the_warning_filters():
+    # The sibling modules first: requests adds a filter of its own when it is imported.
+    script = ("import warnings, tarnel.quenlo, tarnel.geometry; "
+              "warnings.simplefilter('error', UserWarning); "
+              "before = list(warnings.filters); import tarnel.parametrization; "
+              "assert warnings.filters == before, warnings.filters[:3]")
+    subprocess.run([sys.executable, "-c", script], check=True)
