@@ -94,28 +94,56 @@ nb::object attr_group_init(Call& c) {
     return nb::none();
 }
 
-nb::object attr_group_getattr(Call& c) {
-    auto [self, name] = c.args<2>();
+// A read that the ordinary lookup did not satisfy: the entry of the store, or
+// AttributeError(name) from None. A new reference, or null with the error set.
+PyObject* store_read(PyObject* self, PyObject* name) {
     if (is_store_name(name))
-        return store_of(self);
-    nb::object store = store_of(self);
-    PyObject* found =
-        PyDict_Check(store.ptr()) ? PyDict_GetItemWithError(store.ptr(), name.ptr()) : nullptr;
-    if (found)
-        return nb::borrow(found);
-    if (PyErr_Occurred())
-        throw_pending();
-    if (!PyDict_Check(store.ptr())) {
-        if (PyObject* value = PyObject_GetItem(store.ptr(), name.ptr()))
-            return nb::steal(value);
-        if (!PyErr_ExceptionMatches(PyExc_KeyError))
-            throw_pending();
+        return PyObject_GenericGetAttr(self, name);
+    PyObject* store = PyObject_GenericGetAttr(self, attrs::attrs.ptr());
+    if (!store)
+        return nullptr;
+    PyObject* found = nullptr;
+    if (PyDict_Check(store)) {
+        found = Py_XNewRef(PyDict_GetItemWithError(store, name));
+    } else if (!(found = PyObject_GetItem(store, name)) && PyErr_ExceptionMatches(PyExc_KeyError)) {
         PyErr_Clear();
     }
-    nb::object exc = call(nb::handle(PyExc_AttributeError), {name});
-    PyException_SetCause(exc.ptr(), nullptr);
-    PyErr_SetObject(PyExc_AttributeError, exc.ptr());
-    throw_pending();
+    Py_DECREF(store);
+    if (found || PyErr_Occurred())
+        return found;
+    if (PyObject* exc = PyObject_CallOneArg(PyExc_AttributeError, name)) {
+        PyException_SetCause(exc, nullptr);
+        PyErr_SetObject(PyExc_AttributeError, exc);
+        Py_DECREF(exc);
+    }
+    return nullptr;
+}
+
+nb::object attr_group_getattr(Call& c) {
+    auto [self, name] = c.args<2>();
+    PyObject* found = store_read(self.ptr(), name.ptr());
+    return found ? nb::steal(found) : raised();
+}
+
+// The interpreter's attribute slot of a class with __getattr__, taken from the first store
+// class; the store classes read through store_getattro instead.
+getattrofunc hook_getattro = nullptr;
+
+// The slot of the store classes: while __getattribute__ is object's and __getattr__ is the
+// store's own, a read the ordinary lookup misses goes to the store without the method call;
+// anything else takes the interpreter's route.
+PyObject* store_getattro(PyObject* self, PyObject* name) {
+    static Name getattr_name{"__getattr__"}, getattribute_name{"__getattribute__"};
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject* getattribute = _PyType_Lookup(type, getattribute_name.ptr());
+    PyObject* hook = _PyType_Lookup(type, getattr_name.ptr());
+    if (!PyUnicode_CheckExact(name) || !hook || !runs(hook, attr_group_getattr) ||
+        getattribute != _PyType_Lookup(&PyBaseObject_Type, getattribute_name.ptr()))
+        return hook_getattro(self, name);
+    PyObject* found = _PyObject_GenericGetAttrWithDict(self, name, nullptr, 1);
+    if (found || PyErr_Occurred())
+        return found;
+    return store_read(self, name);
 }
 
 nb::object attr_group_setattr(Call& c) {
@@ -570,6 +598,14 @@ const ClassDecl attr_group_decl{
 void bind_forms(Module& m) {
     for (const ClassDecl& decl : form_decls)
         declare(m, decl);
+}
+
+void read_through_store(nb::handle cls) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    if (!hook_getattro)
+        hook_getattro = type->tp_getattro;
+    if (type->tp_getattro == hook_getattro)
+        type->tp_getattro = store_getattro;
 }
 
 } // namespace tarnel::parametrization

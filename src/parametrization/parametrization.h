@@ -15,8 +15,8 @@ namespace names {
 inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     DynamicArray{"DynamicArray"}, HiddenField{"HiddenField"}, Page{"Page"}, Tab{"Tab"},
     Section{"Section"}, blacklist{"_PARAMS_BLACKLIST"}, param_not_found{"_ParamNotFoundError"},
-    get_key{"_get_key_recursive"}, add_key{"_add_key_recursive"}, signature{"signature"},
-    attr_group{"_AttrGroup"}, ordered_dict{"OrderedDict"};
+    add_key{"_add_key_recursive"}, signature{"signature"}, attr_group{"_AttrGroup"},
+    ordered_dict{"OrderedDict"};
 } // namespace names
 
 // Attribute, method and key names.
@@ -40,8 +40,8 @@ inline Name name{"name"}, content{"content"}, parametrization{"parametrization"}
     next_label{"next_label"}, has_on_next{"has_on_next"}, url{"url"}, is_processed{"_is_processed"};
 } // namespace keys
 
-// The module's own objects that fast paths rely on.
-enum class Kept : int { AttrGroup, GetKey, AddKey };
+// The module's own objects that fast paths rely on, and its private caches.
+enum class Kept : int { AttrGroup, AddKey, Components };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes
 // them (annotations and defaults are expressions evaluated while the module body runs), so
@@ -120,6 +120,8 @@ void bind_functions(Module& m);
 
 // Bodies of the attribute store and of the dotted keys.
 extern const ClassDecl attr_group_decl;
+// Gives a class of the module that reads through the attribute store its fast read slot.
+void read_through_store(nb::handle cls);
 nb::object get_key_body(Call& c);
 nb::object set_key_body(Call& c);
 nb::object add_key_body(Call& c);

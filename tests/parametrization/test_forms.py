@@ -461,3 +461,38 @@ def test_group_parts_are_looked_up_when_the_walk_runs(monkeypatch):
     monkeypatch.setattr(p, "Field", Element)
     with pytest.raises(AssertionError, match="is not validated"):
         section._validate("s", {}, {})
+
+
+def test_store_reads_honour_overrides():
+    class Logged(p.Section):
+        def __getattr__(self, name):
+            return ("override", name)
+
+    class Watched(p.Tab):
+        def __getattribute__(self, name):
+            if name == "watched":
+                return "seen"
+            return super().__getattribute__(name)
+
+    class Failing(p.Tab):
+        @property
+        def broken(self):
+            raise AttributeError("inside")
+
+    logged = Logged("s")
+    assert logged.child == ("override", "child")
+    watched = Watched("t")
+    watched.child = 1
+    assert (watched.watched, watched.child) == ("seen", 1)
+    failing = Failing("t")
+    failing._attrs["broken"] = "entry"
+    assert failing.broken == "entry"
+
+
+def test_store_reads_follow_a_replaced_getattr(monkeypatch):
+    section = p.Section("s")
+    section.child = 1
+    monkeypatch.setattr(p.Section, "__getattr__", lambda self, name: "replaced")
+    assert section.child == "replaced"
+    monkeypatch.undo()
+    assert section.child == 1
