@@ -37,7 +37,15 @@ nb::object components(Call& c, nb::handle key) {
     if (PyErr_Occurred())
         throw_pending();
     nb::object list = checked(PyUnicode_Split(key.ptr(), dot().ptr(), -1));
-    nb::object parts = checked(PyList_AsTuple(list.ptr()));
+    // Interned, so the form's own names (interned where the class bodies bind them) match
+    // by identity.
+    const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
+    nb::object parts = checked(PyTuple_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* part = Py_NewRef(PyList_GET_ITEM(list.ptr(), i));
+        PyUnicode_InternInPlace(&part);
+        PyTuple_SET_ITEM(parts.ptr(), i, part);
+    }
     if (PyDict_GET_SIZE(cache) >= components_kept)
         PyDict_Clear(cache);
     checked_status(PyDict_SetItem(cache, key.ptr(), parts.ptr()));
