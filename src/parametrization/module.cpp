@@ -36,7 +36,7 @@ void body(Module& m) {
     m.bind("_DATE_FORMAT", make_str("%Y-%m-%d"));
     m.bind("_PARAMS_BLACKLIST", evaluate(m, "{'name', 'filename'}"));
 
-    m.state().keep(Kept::AttrGroup, declare(m, attr_group_decl), &names::attr_group);
+    declare(m, attr_group_decl);
     bind_actions(m);
     bind_conditions(m);
     bind_fields(m);

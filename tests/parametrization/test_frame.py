@@ -480,3 +480,15 @@ def test_import_restores_the_warning_filters():
               "before = list(warnings.filters); import tarnel.parametrization; "
               "assert warnings.filters == before, warnings.filters[:3]")
     subprocess.run([sys.executable, "-c", script], check=True)
+
+
+def test_form_classes_carry_their_body_names():
+    assert p.Parametrization.__fields__ == [
+        "_create_valid_params", "_validate_field_name", "_generate_entity_type", "_generate"]
+
+    class Form(p.TarnelParametrization):
+        b = 1
+        a = 2
+
+    assert Form.__fields__ == ["b", "a"]
+    assert type(Form) is tarnel.core._OrderedClass
