@@ -492,3 +492,93 @@ def test_form_classes_carry_their_body_names():
 
     assert Form.__fields__ == ["b", "a"]
     assert type(Form) is tarnel.core._OrderedClass
+
+
+GENERATE = ["_generate_entity_type", "_generate"]
+CONVERTERS = ["_serialize_param", "_deserialize_param"]
+BUTTON = ["_button_type", "__init__"]
+LOOKUP = ["__init__", "__repr__", "_evaluate"]
+CONDITION = ["__init__", "_evaluate"]
+CONSTRAINTS = ["_handle_min_max_constraint", "_handle_min_constraint", "_handle_max_constraint"]
+SCALAR = ["_type", "__init__", "_specific_validation"] + GENERATE
+GEO = ["_type", "__init__"] + CONVERTERS
+
+MEMBERS = {
+    "_AttrGroup": ["__init__", "__getattr__", "__setattr__"],
+    "Interaction": ["__init__", "_type", "_serialize"],
+    "MapSelectInteraction": ["_type", "__init__", "_serialize"],
+    "_ActionButton": ["__init__", "_button_type"] + GENERATE,
+    "DownloadButton": BUTTON, "ActionButton": BUTTON, "OptimizationButton": BUTTON,
+    "SetParamsButton": BUTTON,
+    "Lookup": LOOKUP, "FunctionLookup": LOOKUP, "RowLookup": LOOKUP,
+    "BoolOperator": ["_evaluate"],
+    "And": CONDITION, "Or": CONDITION, "Not": CONDITION, "IsEqual": CONDITION,
+    "IsNotEqual": ["_evaluate"], "IsTrue": ["__init__"], "IsFalse": ["__init__"],
+    "IsNotNone": ["__init__"],
+    "DynamicArrayConstraint": LOOKUP,
+    "DynamicArray": ["_type", "__init__", "_validate"] + GENERATE + CONSTRAINTS,
+    "Field": ["__init__", "_type", "_handle_visible_constraint", "_get_visibility",
+              "_get_valid_visible_evaluation", "_get_min_max", "_get_valid_min_max_evaluation",
+              "_validate", "_specific_validation"] + GENERATE + ["_default_generate"],
+    "ColorField": SCALAR + CONVERTERS, "DateField": SCALAR + CONVERTERS,
+    "NumberField": ["_type", "__init__", "_validate_parameters", "_specific_validation"]
+    + GENERATE + CONSTRAINTS,
+    "IntegerField": ["_type", "__init__"],
+    "TextField": SCALAR,
+    "OutputField": ["_type", "__init__", "_validate"] + GENERATE,
+    "LineBreak": ["_type", "__init__", "_validate"] + GENERATE,
+    "BooleanField": SCALAR,
+    "_SelectField": ["__init__", "_type"] + GENERATE + [
+        "_specific_validation", "_sanitize_and_check_options", "_handle_options_constraint"],
+    "OptionField": ["_type", "__init__", "_generate_entity_type"],
+    "MultiSelectField": ["_type", "__init__", "_specific_validation"],
+    "AutocompleteField": ["_type", "__init__"],
+    "_EntityField": ["__init__", "_type", "_specific_validation"] + GENERATE,
+    "_EntitySelectField": ["_type", "_specific_validation"] + CONVERTERS,
+    "EntityOptionField": ["_type", "__init__", "_generate_entity_type"],
+    "_EntityOptionField": ["__init__", "_type", "_generate_entity_type"],
+    "ChildEntityOptionField": ["_type"], "SiblingEntityOptionField": ["_type"],
+    "_EntityMultiField": ["_type", "_specific_validation"] + CONVERTERS,
+    "_EntityMultiSelectField": ["__init__", "_type", "_generate_entity_type"],
+    "EntityMultiSelectField": ["_type", "__init__", "_generate_entity_type"],
+    "ChildEntityMultiSelectField": ["_type"],
+    "ChildEntityManager": SCALAR,
+    "SiblingEntityMultiSelectField": ["_type"],
+    "_FileField": ["__init__", "_type", "_specific_validation"] + GENERATE,
+    "FileField": ["_type", "_specific_validation"] + CONVERTERS,
+    "MultiFileField": ["_type", "_specific_validation"] + CONVERTERS,
+    "Table": ["_type", "_SUPPORTED_FIELDS", "__init__", "_specific_validation",
+              "_validate_column"] + GENERATE,
+    "_GeoField": ["__init__", "_type", "_specific_validation"] + CONVERTERS + GENERATE,
+    "GeoPointField": GEO, "GeoPolylineField": GEO, "GeoPolygonField": GEO,
+    "_GeoMultiField": ["__init__", "_type", "_specific_validation"],
+    "_GeoMultiPointField": GEO, "_GeoMultiPolylineField": GEO, "_GeoMultiPolygonField": GEO,
+    "TextAreaField": ["_type", "__init__"] + GENERATE + ["_specific_validation"],
+    "Text": SCALAR, "Image": SCALAR,
+    "HiddenField": ["_type", "__init__", "_validate"] + GENERATE,
+    "OptionListElement": ["__init__", "label", "value", "_is_visible", "_serialize"],
+    "Parametrization": ["__init__", "_create_valid_params", "_validate_field_name"] + GENERATE,
+    "_Group": ["__init__", "_type", "_specific_validation", "_validate"] + GENERATE,
+    "Page": ["_type", "__init__", "_specific_validation"] + GENERATE,
+    "Step": ["_type", "__init__", "_generate_entity_type"],
+    "Tab": ["_type", "__init__", "_specific_validation"],
+    "Section": ["_type", "__init__", "_specific_validation"],
+}
+
+CLASS_MACHINERY = {"__module__", "__qualname__", "__doc__", "__dict__", "__weakref__",
+                   "__abstractmethods__", "_abc_impl", "__fields__"}
+
+
+@pytest.mark.parametrize("name", MEMBERS)
+def test_members_in_class_body_order(name):
+    namespace = vars(getattr(p, name))
+    assert [m for m in namespace if m not in CLASS_MACHINERY] == MEMBERS[name]
+    for member, value in namespace.items():
+        function = getattr(value, "fget", getattr(value, "__func__", value))
+        if callable(function) and member not in CLASS_MACHINERY and not isinstance(value, set):
+            assert type(function) is type(p._get_key_recursive), member
+            assert function.__qualname__ == f"{name}.{member}"
+
+
+def test_members_cover_the_class_table():
+    assert list(MEMBERS) == [c[0] for c in CLASSES]
