@@ -103,7 +103,8 @@ PyObject* store_read(PyObject* self, PyObject* name) {
     if (!store)
         return nullptr;
     PyObject* found = nullptr;
-    if (PyDict_Check(store)) {
+    // Exact mappings only: a subclass may answer a miss with __missing__.
+    if (PyDict_CheckExact(store) || PyODict_CheckExact(store)) {
         found = Py_XNewRef(PyDict_GetItemWithError(store, name));
     } else if (!(found = PyObject_GetItem(store, name)) && PyErr_ExceptionMatches(PyExc_KeyError)) {
         PyErr_Clear();

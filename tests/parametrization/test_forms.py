@@ -496,3 +496,13 @@ def test_store_reads_follow_a_replaced_getattr(monkeypatch):
     assert section.child == "replaced"
     monkeypatch.undo()
     assert section.child == 1
+
+
+def test_store_reads_through_the_mapping_protocol():
+    class Defaulting(dict):
+        def __missing__(self, key):
+            return "missing " + key
+
+    tab = p.Tab("t")
+    tab._attrs = Defaulting()
+    assert tab.anything == "missing anything"
