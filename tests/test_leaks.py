@@ -10,6 +10,7 @@ import pytest
 import tarnel._bindtest as bt
 import tarnel.core
 import tarnel.geometry as g
+import tarnel.parametrization as form
 import tarnel.quenlo as q
 from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
@@ -67,6 +68,17 @@ class _Session:
 
 
 CLIENT = q._API("token", "http://h/")
+
+NESTED = {"tab": {"section": {"field": 1}}, "flat.key": 2}
+SECTION = form.Section("s")
+SECTION.field = 1
+
+
+def missing_key():
+    try:
+        form._get_key_recursive(NESTED, "tab.missing")
+    except form._ParamNotFoundError:
+        return
 READS = iter(range(1 << 40))
 
 
@@ -122,6 +134,16 @@ def list_children():
         pytest.param(lambda d: q._serialize_target(read_entity, (CLIENT,), {"a": [1.5, "é"]}), 20_000,
                      id="quenlo-key"),
         pytest.param(lambda d: refused(CLIENT.get_entity, "5"), 20_000, id="quenlo-id"),
+        pytest.param(lambda d: form._get_key_recursive(NESTED, "tab.section.field"), 20_000,
+                     id="parametrization-get"),
+        pytest.param(lambda d: form._get_key_recursive(NESTED, "flat.key"), 20_000,
+                     id="parametrization-flat"),
+        pytest.param(lambda d: missing_key(), 20_000, id="parametrization-missing"),
+        pytest.param(lambda d: form._add_key_recursive({}, "a.b.c", 1), 20_000,
+                     id="parametrization-add"),
+        pytest.param(lambda d: SECTION.field, 20_000, id="parametrization-store"),
+        pytest.param(lambda d: refused(form._add_key_recursive, [], "a", 1), 20_000,
+                     id="parametrization-type"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

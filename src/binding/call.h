@@ -113,6 +113,12 @@ inline nb::object make_str(std::string_view text) {
     return checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
+// The result of a function body that leaves the error it has set pending: the caller sees the
+// exception without a C++ throw, for errors that are an ordinary outcome of a hot call.
+inline nb::object raised() {
+    return {};
+}
+
 // The body of an abstract member: raises NotImplementedError without a message.
 nb::object abstract_body(Call& c);
 

@@ -109,7 +109,10 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
         try {
             Call call = FunctionAccess::make(self, values, n);
             nb::object r = fn->impl(call);
-            result = r.is_valid() ? r.release().ptr() : Py_NewRef(Py_None);
+            // An empty result is None, unless it hands over the pending error (raised()).
+            result = r.is_valid()       ? r.release().ptr()
+                     : PyErr_Occurred() ? nullptr
+                                        : Py_NewRef(Py_None);
         } catch (...) {
             set_error_from_exception();
         }

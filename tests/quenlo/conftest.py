@@ -34,9 +34,14 @@ class _Serialisers(types.ModuleType):
 _stand_in = _Serialisers()
 for _name in ("_serialize_params", "_deserialize_params", "_deserialize_summary"):
     setattr(_stand_in, _name, getattr(_stand_in, _name))
-sys.modules.setdefault("tarnel.parametrization", _stand_in)
 
 import tarnel.quenlo  # noqa: E402
+
+
+@pytest.fixture(autouse=True)
+def _serialiser_stand_in(monkeypatch):
+    """The form module's serialisers are still placeholders: the client imports the stand-in's."""
+    monkeypatch.setitem(sys.modules, "tarnel.parametrization", _stand_in)
 
 
 @pytest.fixture

@@ -1,0 +1,161 @@
+"""The dotted-key helpers and the attribute store against a straightforward pure-Python twin.
+
+The parameter set is laid out as a form of 20 tabs x 5 sections x 10 fields (paths
+"tab_i.section_j.field_k", 1,000 leaves). Timed: 100,000 reads (nested hits, flat-key fallbacks
+and misses raising _ParamNotFoundError), 100,000 replacing writes, 100,000 writes adding keys into
+fresh sets, and 100,000 child reads through the _AttrGroup store of a section.
+
+    .venv/bin/python bench/parametrization_frame_bench.py
+"""
+
+import sys
+from collections import OrderedDict
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import tarnel.parametrization as form  # noqa: E402
+from tarnel.errors import _ParamNotFoundError  # noqa: E402
+from timing import compare  # noqa: E402
+
+CALLS = 100_000
+
+
+# --- the pure-Python twin -----------------------------------------------------------------------
+
+
+def ref_get_key_recursive(params, key):
+    try:
+        value = params
+        for part in key.split("."):
+            value = value[part]
+        return value
+    except KeyError:
+        if key in params:
+            return params[key]
+        raise _ParamNotFoundError(key) from None
+
+
+def ref_set_key_recursive(params, key, value):
+    parts = key.split(".")
+    try:
+        level = params
+        for part in parts[:-1]:
+            level = level[part]
+    except KeyError:
+        if key in params:
+            params[key] = value
+        return None
+    level[parts[-1]] = value
+    return None
+
+
+def ref_add_key_recursive(dictionary, keys, value):
+    if isinstance(keys, str):
+        keys = keys.split(".")
+    if len(keys) > 1:
+        dictionary[keys[0]] = ref_add_key_recursive(dictionary.get(keys[0], {}), keys[1:], value)
+    else:
+        dictionary[keys[0]] = value
+    return dictionary
+
+
+class RefAttrGroup:
+    def __init__(self):
+        self._attrs = OrderedDict()
+
+    def __getattr__(self, name):
+        if name == "_attrs":
+            return super().__getattribute__(name)
+        try:
+            return self._attrs[name]
+        except KeyError:
+            raise AttributeError(name) from None
+
+    def __setattr__(self, name, value):
+        if name == "_attrs":
+            super().__setattr__(name, value)
+        else:
+            self._attrs[name] = value
+
+
+# --- the workload -------------------------------------------------------------------------------
+
+PATHS = [f"tab_{i}.section_{j}.field_{k}" for i in range(20) for j in range(5) for k in range(10)]
+
+
+def parameter_set():
+    params = {}
+    for n, path in enumerate(PATHS):
+        ref_add_key_recursive(params, path, n)
+    for i in range(20):
+        params[f"flat_{i}.section.field"] = i
+    return params
+
+
+PARAMS = parameter_set()
+# Of every ten reads: eight nested hits, one flat-key fallback, one miss.
+READ_KEYS = [PATHS[(n * 7) % len(PATHS)] if n % 10 < 8 else
+             (f"flat_{n % 20}.section.field" if n % 10 == 8 else f"tab_{n % 20}.section_9.field_0")
+             for n in range(CALLS)]
+WRITE_KEYS = [PATHS[(n * 13) % len(PATHS)] for n in range(CALLS)]
+ADD_KEYS = [PATHS[(n * 17) % len(PATHS)] for n in range(CALLS)]
+
+
+def reads(get):
+    def run():
+        params = PARAMS
+        for key in READ_KEYS:
+            try:
+                get(params, key)
+            except _ParamNotFoundError:
+                pass
+
+    return run
+
+
+def writes(set_key):
+    def run():
+        params = PARAMS
+        for n, key in enumerate(WRITE_KEYS):
+            set_key(params, key, n)
+
+    return run
+
+
+def additions(add):
+    def run():
+        fresh = {}
+        for n, key in enumerate(ADD_KEYS):
+            if n % 1000 == 0:
+                fresh = {}
+            add(fresh, key, n)
+
+    return run
+
+
+def store_reads(group):
+    for k in range(10):
+        setattr(group, f"field_{k}", k)
+    names = [f"field_{n % 10}" for n in range(CALLS)]
+
+    def run():
+        for name in names:
+            getattr(group, name)
+
+    return run
+
+
+def main():
+    compare("100,000 _get_key_recursive reads", reads(form._get_key_recursive),
+            reads(ref_get_key_recursive), goal=5)
+    compare("100,000 _set_key_recursive writes", writes(form._set_key_recursive),
+            writes(ref_set_key_recursive), goal=5)
+    compare("100,000 _add_key_recursive writes into fresh sets",
+            additions(form._add_key_recursive), additions(ref_add_key_recursive), goal=5)
+    compare("100,000 child reads through the _AttrGroup store", store_reads(form.Section("s")),
+            store_reads(RefAttrGroup()), goal=5)
+
+
+if __name__ == "__main__":
+    main()

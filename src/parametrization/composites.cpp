@@ -1,0 +1,369 @@
+// Declarations of the entity, file, table, geographic and display elements.
+#include "parametrization.h"
+
+namespace tarnel::parametrization {
+
+namespace {
+
+constexpr const char* field_generate =
+    "self, name: str, params: Munch, *, entity_id: int, entity_name: str, "
+    "dynamic_array_name: str = None";
+constexpr const char* validate_params = "self, value: Any, params: Union[dict, Munch]";
+constexpr const char* validate_optional = "self, value: Any, params: Union[dict, Munch] = None";
+constexpr const char* deserialize = "value: Any, api: _API = None";
+constexpr const char* frontend_type = "Type of select field required for frontend.";
+
+constexpr const char* entity_types_first =
+    "self, ui_name: str, entity_type_names: List[str], *, name: str = None, "
+    "visible: VisibleType = True, flex: int = None, description: str = None";
+constexpr const char* entity_types_later =
+    "self, ui_name: str, name: str = None, visible: VisibleType = True, flex: int = None, *, "
+    "entity_type_names: List[str] = None, description: str = None";
+constexpr const char* entity_types_doc =
+    "\n    See Field for the common parameters.\n"
+    "    :param entity_type_names: the user can select only entities of the types in this "
+    "list; None means all entities.\n    ";
+
+const ClassDecl composite_decls[] = {
+    {.name = "_EntityField",
+     .bases = {"Field", "ABC"},
+     .members = {method("__init__",
+                        "self, *, ui_name: str, name: str = None, visible: VisibleType = True, "
+                        "flex: int = None, entity_type_names: List[str] = None, "
+                        "description: str = None"),
+                 abstract_property("_type", "str", frontend_type),
+                 abstract("_specific_validation", validate_params, "None"),
+                 method("_generate_entity_type", "self, name: str", "dict"),
+                 method("_generate", field_generate, "Dict[str, Any]")}},
+    {.name = "_EntitySelectField",
+     .bases = {"_EntityField", "ABC"},
+     .members = {abstract_property("_type", "str", frontend_type),
+                 method("_specific_validation", validate_params, "None"),
+                 static_method("_serialize_param", "value: Entity", "int"),
+                 static_method("_deserialize_param", deserialize, "Optional[Entity]")}},
+    {.name = "EntityOptionField",
+     .bases = {"_EntitySelectField"},
+     .members = {attribute("_type", "'generic_entity'"),
+                 method("__init__", entity_types_first, nullptr,
+                        "Field to select any entity of the given type(s); a sole option is not "
+                        "pre-selected automatically.\n\n"
+                        "    See Field for the common parameters.\n"
+                        "    :param entity_type_names: the user can select only entities of the "
+                        "types in this list.\n\n"
+                        "    Data: an Entity, or None when nothing is selected.\n    "),
+                 method("_generate_entity_type", "self, name: str", "dict")}},
+    {.name = "_EntityOptionField",
+     .bases = {"_EntitySelectField", "ABC"},
+     .members = {method("__init__", entity_types_later, nullptr, entity_types_doc),
+                 abstract_property("_type", "str", frontend_type),
+                 method("_generate_entity_type", "self, name: str", "dict")}},
+    {.name = "ChildEntityOptionField",
+     .bases = {"_EntityOptionField"},
+     .doc = "Field to select a child entity of the given type(s); a sole option is not "
+            "pre-selected automatically. Data: an Entity, or None when nothing is selected.",
+     .members = {attribute("_type", "'child_entity'")}},
+    {.name = "SiblingEntityOptionField",
+     .bases = {"_EntityOptionField"},
+     .doc = "Field to select a sibling entity of the given type(s); a sole option is not "
+            "pre-selected automatically. Data: an Entity, or None when nothing is selected.",
+     .members = {attribute("_type", "'sibling_entity'")}},
+    {.name = "_EntityMultiField",
+     .bases = {"_EntityField", "ABC"},
+     .members = {abstract_property("_type", "str", frontend_type),
+                 method("_specific_validation", validate_params, "None"),
+                 static_method("_serialize_param", "value: List[Entity]", "List[int]"),
+                 static_method("_deserialize_param", deserialize, "List[Entity]")}},
+    {.name = "_EntityMultiSelectField",
+     .bases = {"_EntityMultiField", "ABC"},
+     .members = {method("__init__", entity_types_later, nullptr, entity_types_doc),
+                 abstract_property("_type", "str", frontend_type),
+                 method("_generate_entity_type", "self, name: str", "dict")}},
+    {.name = "EntityMultiSelectField",
+     .bases = {"_EntityMultiField"},
+     .members = {attribute("_type", "'multi_generic_entity'"),
+                 method("__init__", entity_types_first, nullptr,
+                        "Field to select zero or more entities of the given type(s).\n\n"
+                        "    See Field for the common parameters.\n"
+                        "    :param entity_type_names: the user can select only entities of the "
+                        "types in this list.\n\n"
+                        "    Data: a list of Entity objects, empty when nothing is selected.\n"
+                        "    "),
+                 method("_generate_entity_type", "self, name: str", "dict")}},
+    {.name = "ChildEntityMultiSelectField",
+     .bases = {"_EntityMultiSelectField"},
+     .doc = "Field to select zero or more child entities of the given type(s); up to 5000 "
+            "entities can be shown in the dropdown. Data: a list of Entity objects, empty when "
+            "nothing is selected.",
+     .members = {attribute("_type", "'multi_child_entity'")}},
+    {.name = "ChildEntityManager",
+     .bases = {"Field"},
+     .members = {attribute("_type", "'child_entity_manager'"),
+                 method("__init__", "self, entity_type_name: str, *, visible: VisibleType = True",
+                        nullptr,
+                        "Manager in which the user can create, inspect and delete child "
+                        "entities of one type.\n\n"
+                        "    :param entity_type_name: the user can manage only entities of this "
+                        "type.\n"
+                        "    :param visible: visibility, static or depending on other input "
+                        "fields.\n    "),
+                 method("_specific_validation", validate_params, "None"),
+                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]"),
+                 method("_generate", field_generate, "Dict[str, Any]")}},
+    {.name = "SiblingEntityMultiSelectField",
+     .bases = {"_EntityMultiSelectField"},
+     .doc = "Field to select zero or more sibling entities of the given type(s); up to 5000 "
+            "entities can be shown in the dropdown. Data: a list of Entity objects, empty when "
+            "nothing is selected.",
+     .members = {attribute("_type", "'multi_sibling_entity'")}},
+    {.name = "_FileField",
+     .bases = {"Field", "ABC"},
+     .members =
+         {method("__init__",
+                 "self, ui_name: str, file_types: Sequence[str] = None, *, max_size: int = None, "
+                 "name: str = None, visible: VisibleType = True, flex: int = None, "
+                 "description: str = None",
+                 nullptr,
+                 "\n    See Field for the common parameters.\n"
+                 "    :param file_types: optional restriction on the file type(s), as a list of "
+                 "extensions with their dot (e.g. ['.png', '.jpg', '.jpeg']), case-insensitive.\n"
+                 "    :param max_size: optional restriction on the file size in bytes (10 MB = "
+                 "10_000_000 bytes).\n    "),
+          abstract_property("_type", "str", frontend_type),
+          abstract("_specific_validation", validate_params, "None"),
+          method("_generate_entity_type", "self, name: str", "dict"),
+          method("_generate", field_generate, "Dict[str, Any]")}},
+    {.name = "FileField",
+     .bases = {"_FileField"},
+     .doc = "FileField can be used to let the user upload a file. Data: a FileResource, or "
+            "None when nothing is uploaded.",
+     .members = {attribute("_type", "'file'"),
+                 method("_specific_validation", validate_params, "None"),
+                 static_method("_serialize_param", "value: FileResource", "int"),
+                 static_method("_deserialize_param", deserialize, "Optional[FileResource]")}},
+    {.name = "MultiFileField",
+     .bases = {"_FileField"},
+     .doc = "MultiFileField can be used to let the user upload several files. Data: a list of "
+            "FileResource objects, empty when nothing is uploaded.",
+     .members = {attribute("_type", "'multi_file'"),
+                 method("_specific_validation", validate_params, "None"),
+                 static_method("_serialize_param", "value: List[FileResource]", "List[int]"),
+                 static_method("_deserialize_param", deserialize, "List[FileResource]")}},
+    {.name = "Table",
+     .bases = {"Field", "_AttrGroup"},
+     .doc = "A table is created with its label and filled with columns by attribute "
+            "assignment, the attribute name being the column's key:\n\n"
+            "        table = Table('Layers')\n"
+            "        table.name = TextField('Name')\n"
+            "        table.depth = NumberField('Depth', suffix='m')\n\n"
+            "    Default content is a list of row dictionaries keyed by the column names. "
+            "Supported fields: TextField, NumberField, IntegerField, BooleanField, OptionField "
+            "and AutocompleteField. A default or constraints on a field within a table are not "
+            "supported.\n    ",
+     .members = {attribute("_type", "'table'"),
+                 attribute("_SUPPORTED_FIELDS",
+                           "{TextField, NumberField, IntegerField, BooleanField, OptionField, "
+                           "AutocompleteField}"),
+                 method("__init__",
+                        "self, ui_name: str, name: str = None, *, default: List[dict] = None, "
+                        "visible: VisibleType = True, description: str = None",
+                        nullptr,
+                        "\n    See Field for the parameters.\n\n    Data: a list of "
+                        "dictionaries, an empty list without rows; an empty cell holds the empty "
+                        "value of its column's field type.\n    "),
+                 method("_specific_validation", validate_optional, "None"),
+                 method("_validate_column", "self, field_name: str", "None"),
+                 method("_generate_entity_type", "self, name: str", "dict"),
+                 method("_generate", field_generate, "Dict[str, Any]")},
+     .second_name = "TableInput"},
+    {.name = "_GeoField",
+     .bases = {"Field"},
+     .members = {abstract("__init__",
+                          "self, ui_name: str, *, name: str = None, "
+                          "default: Union['GeoPoint', 'GeoPolyline', 'GeoPolygon', "
+                          "List['GeoPoint'], List['GeoPolyline'], List['GeoPolygon']] = None, "
+                          "visible: VisibleType = True, description: str = None"),
+                 abstract_property("_type", "str", frontend_type),
+                 method("_specific_validation", validate_params, "None"),
+                 static_method("_serialize_param", "value: Any", "Optional[Union[dict, list]]"),
+                 static_method("_deserialize_param", deserialize, "Any"),
+                 method("_generate_entity_type", "self, name: str", "dict"),
+                 method("_generate", field_generate, "Dict[str, Any]")}},
+    {.name = "GeoPointField",
+     .bases = {"_GeoField"},
+     .members = {attribute("_type", "'geo_point'"),
+                 method("__init__",
+                        "self, ui_name: str, *, name: str = None, default: 'GeoPoint' = None, "
+                        "visible: VisibleType = True, description: str = None",
+                        nullptr,
+                        "GeoPointField can be used for the selection of a geographical location "
+                        "on a MapView.\n\n    See Field for the parameters.\n\n"
+                        "    Data: GeoPoint\n    "),
+                 static_method("_serialize_param", "value: 'GeoPoint'", "dict"),
+                 static_method("_deserialize_param", deserialize, "Optional['GeoPoint']")}},
+    {.name = "GeoPolylineField",
+     .bases = {"_GeoField"},
+     .members = {attribute("_type", "'geo_polyline'"),
+                 method("__init__",
+                        "self, ui_name: str, *, name: str = None, default: 'GeoPolyline' = None, "
+                        "visible: VisibleType = True, description: str = None",
+                        nullptr,
+                        "GeoPolylineField can be used for the selection of a geographical "
+                        "(poly)line on a MapView.\n\n    See Field for the parameters.\n\n"
+                        "    Data: GeoPolyline\n    "),
+                 static_method("_serialize_param", "value: 'GeoPolyline'", "List[dict]"),
+                 static_method("_deserialize_param", deserialize, "Optional['GeoPolyline']")}},
+    {.name = "GeoPolygonField",
+     .bases = {"_GeoField"},
+     .members = {attribute("_type", "'geo_polygon'"),
+                 method("__init__",
+                        "self, ui_name: str, *, name: str = None, default: 'GeoPolygon' = None, "
+                        "visible: VisibleType = True, description: str = None",
+                        nullptr,
+                        "GeoPolygonField can be used for the selection of a geographical "
+                        "polygon on a MapView.\n\n    See Field for the parameters.\n\n"
+                        "    Data: GeoPolygon\n    "),
+                 static_method("_serialize_param", "value: 'GeoPolygon'", "List[dict]"),
+                 static_method("_deserialize_param", deserialize, "Optional['GeoPolygon']")}},
+    {.name = "_GeoMultiField",
+     .bases = {"_GeoField"},
+     .members = {abstract("__init__", "self, ui_name: str, *, name: str = None, "
+                                      "default: Union[List['GeoPoint'], List['GeoPolyline'], "
+                                      "List['GeoPolygon']] = None, visible: VisibleType = True, "
+                                      "description: str = None"),
+                 abstract_property("_type", "str", frontend_type),
+                 method("_specific_validation", validate_optional, "None")}},
+    {.name = "_GeoMultiPointField",
+     .bases = {"_GeoMultiField"},
+     .members = {attribute("_type", "'geo_multi_point'"),
+                 method("__init__",
+                        "self, ui_name: str, *, name: str = None, "
+                        "default: List['GeoPoint'] = None, visible: VisibleType = True, "
+                        "description: str = None",
+                        nullptr,
+                        "_GeoMultiPointField can be used for the selection of multiple "
+                        "geographical locations on a MapView.\n\n    See Field for the "
+                        "parameters.\n\n    Data: List[GeoPoint]\n    "),
+                 static_method("_serialize_param", "value: List['GeoPoint']", "List[dict]"),
+                 static_method("_deserialize_param", deserialize, "List['GeoPoint']")}},
+    {.name = "_GeoMultiPolylineField",
+     .bases = {"_GeoMultiField"},
+     .members = {attribute("_type", "'geo_multi_polyline'"),
+                 method("__init__",
+                        "self, ui_name: str, *, name: str = None, "
+                        "default: List['GeoPolyline'] = None, visible: VisibleType = True, "
+                        "description: str = None",
+                        nullptr,
+                        "_GeoMultiPolylineField can be used for the selection of multiple "
+                        "(poly)lines on a MapView.\n\n    See Field for the parameters.\n\n"
+                        "    Data: List[GeoPolyline]\n    "),
+                 static_method("_serialize_param", "value: List['GeoPolyline']",
+                               "List[List[dict]]"),
+                 static_method("_deserialize_param", deserialize, "List['GeoPolyline']")}},
+    {.name = "_GeoMultiPolygonField",
+     .bases = {"_GeoMultiField"},
+     .members = {attribute("_type", "'geo_multi_polygon'"),
+                 method("__init__",
+                        "self, ui_name: str, *, name: str = None, "
+                        "default: List['GeoPolygon'] = None, visible: VisibleType = True, "
+                        "description: str = None",
+                        nullptr,
+                        "_GeoMultiPolygonField can be used for the selection of multiple "
+                        "polygons on a MapView.\n\n    See Field for the parameters.\n\n"
+                        "    Data: List[GeoPolygon]\n    "),
+                 static_method("_serialize_param", "value: List['GeoPolygon']", "List[List[dict]]"),
+                 static_method("_deserialize_param", deserialize, "List['GeoPolygon']")}},
+    {.name = "TextAreaField",
+     .bases = {"Field"},
+     .doc = "Multiple lines textual input. For one line use TextField.",
+     .members = {attribute("_type", "'textarea'"),
+                 method("__init__",
+                        "self, ui_name: str, name: str = None, default: str = None, "
+                        "visible: VisibleType = True, flex: int = 100, *, description: str = None",
+                        nullptr,
+                        "\n    See Field for the parameters.\n\n    Data: a string, the empty "
+                        "string when the field is empty.\n    "),
+                 method("_generate_entity_type", "self, name: str", "dict"),
+                 method("_generate", field_generate, "Dict[str, Any]"),
+                 method("_specific_validation", validate_optional, "None")},
+     .second_name = "TextAreaInput"},
+    {.name = "Text",
+     .bases = {"Field"},
+     .members = {attribute("_type", "'text_output'"),
+                 method("__init__",
+                        "self, value: str, *, visible: VisibleType = True, "
+                        "flex: int = 100",
+                        nullptr,
+                        "Field that displays a static text (max. 1800 characters); it is not "
+                        "included in the params.\n\n    :param value: text to be shown.\n"
+                        "    See Field for the other parameters.\n    "),
+                 method("_specific_validation", validate_params, "None"),
+                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]"),
+                 method("_generate", field_generate, "Dict[str, Any]")}},
+    {.name = "Image",
+     .bases = {"Field"},
+     .members = {attribute("_type", "'image_output'"),
+                 method("__init__",
+                        "self, path: str, *, align: Literal['left', 'center', 'right'] = "
+                        "'center', caption: str = None, flex: int = 100, max_width: int = None, "
+                        "visible: VisibleType = True",
+                        nullptr,
+                        "Field that displays a static image.\n\n"
+                        "    :param path: path of the image relative to the application's "
+                        "assets directory; path traversal is not allowed.\n"
+                        "    :param align: alignment of the image: 'left', 'center' or "
+                        "'right'.\n"
+                        "    :param caption: caption of the image (max. 200 characters).\n"
+                        "    :param flex: width of the image as a percentage of the "
+                        "parametrization component.\n"
+                        "    :param max_width: maximum width in pixels, which keeps the image "
+                        "from ending up pixelated.\n"
+                        "    :param visible: visibility, depending on other inputs.\n    "),
+                 method("_specific_validation", validate_params, "None"),
+                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]"),
+                 method("_generate", field_generate, "Dict[str, Any]")}},
+    {.name = "HiddenField",
+     .doc = "A hidden field stores data in the parametrization without showing it in the "
+            "editor.\n\n    Warning: do not store large amounts of data when that is not "
+            "necessary; it makes the application slow and possibly unstable.\n    ",
+     .members = {attribute("_type", "'hidden'"),
+                 method("__init__", "self, ui_name: str, name: str = None", nullptr,
+                        "\n    :param ui_name: user-defined name of the field.\n"
+                        "    :param name: position of the parameter in the stored parameter "
+                        "set.\n    "),
+                 method("_validate",
+                        "self, name: str, params: Union[dict, Munch], valid_params: dict", "dict",
+                        "A hidden field is always added to the valid parameters and may hold a "
+                        "value of any type; the field's own name, when given, replaces `name`."),
+                 method("_generate_entity_type", "self, name: str", "dict"),
+                 method("_generate", field_generate, "Dict[str, Any]")}},
+    {.name = "OptionListElement",
+     .members = {method("__init__",
+                        "self, value: Union[float, str], label: str = None, "
+                        "visible: Union[bool, 'BoolOperator', 'Lookup', 'FunctionLookup'] = True",
+                        nullptr,
+                        "Creates an option for use inside an option field.\n\n"
+                        "    :param value: identifier under which the chosen option is stored "
+                        "and retrieved.\n"
+                        "    :param label: text shown to the user; without a label the value "
+                        "converted to a string is shown.\n"
+                        "    :param visible: whether the option is visible, mostly a "
+                        "condition.\n\n"
+                        "    OptionListElement('apple') has the value and label 'apple'; "
+                        "OptionListElement(33) has the value 33 and the label '33'; "
+                        "OptionListElement('apple', 'Delicious apple') keeps both.\n    "),
+                 property("label", "str"), property("value", "Union[float, str]"),
+                 method("_is_visible", "self, params: Union[dict, Munch]", "bool",
+                        "Returns the visibility of the option."),
+                 method("_serialize", "self, params: Union[dict, Munch]", "dict",
+                        "Convert option to a dictionary format which is used for communication "
+                        "with the frontend.")}},
+};
+
+} // namespace
+
+void bind_composites(Module& m) {
+    for (const ClassDecl& decl : composite_decls)
+        declare(m, decl);
+}
+
+} // namespace tarnel::parametrization

@@ -1,0 +1,612 @@
+// The attribute store, the form root and the layout groups: their declarations and the walks
+// that build the form definition, the evaluated form and the valid parameter set.
+#include "parametrization.h"
+
+namespace tarnel::parametrization {
+
+namespace {
+
+// ---- Shared pieces of the walks -----------------------------------------------------------
+
+// `prefix.key`, as an f-string joins them.
+nb::object child_path(nb::handle prefix, nb::handle key) {
+    return checked(PyUnicode_FromFormat("%S.%S", prefix.ptr(), key.ptr()));
+}
+
+bool is_private(nb::handle name) {
+    if (PyUnicode_Check(name.ptr()))
+        return PyUnicode_GET_LENGTH(name.ptr()) > 0 && PyUnicode_READ_CHAR(name.ptr(), 0) == '_';
+    static Name startswith{"startswith"}, underscore{"_"};
+    return truth(call_method(name, startswith, {underscore}));
+}
+
+bool exact_type(nb::handle obj, Call& c, Name& name) {
+    return type_of(obj).ptr() == c.global(name).ptr();
+}
+
+// Elements that take part in the valid parameter set.
+bool carries_value(Call& c, nb::handle element) {
+    return is_instance(element, c.global(names::Group)) ||
+           is_instance(element, c.global(names::Field)) ||
+           exact_type(element, c, names::OutputField) ||
+           exact_type(element, c, names::DynamicArray) ||
+           exact_type(element, c, names::HiddenField);
+}
+
+// The result of an element's _validate, as a variable typed dict takes it.
+nb::object valid_result(nb::object result) {
+    if (!result.is_none() && !PyDict_CheckExact(result.ptr()))
+        raise_format(PyExc_TypeError, "Expected %.16s, got %.200s", "dict",
+                     Py_TYPE(result.ptr())->tp_name);
+    return result;
+}
+
+nb::object validate_element(nb::handle element, nb::handle path, nb::handle params,
+                            nb::handle valid) {
+    return valid_result(call_method(element, attrs::validate, {path, params, valid}));
+}
+
+// The three lists of an evaluated form.
+struct Reports {
+    nb::list parametrization, exceptions, violations;
+
+    // Takes over an element's evaluated result.
+    void take(nb::handle result) {
+        checked_status(
+            PyList_Append(parametrization.ptr(), get_item(result, keys::parametrization).ptr()));
+        extend(exceptions, get_item(result, keys::callback_exceptions));
+        extend(violations, get_item(result, keys::constraint_violations));
+    }
+    nb::object result(nb::handle definition) const {
+        nb::dict out;
+        set_item(out, keys::parametrization, definition);
+        set_item(out, keys::callback_exceptions, exceptions);
+        set_item(out, keys::constraint_violations, violations);
+        return out;
+    }
+    static void extend(nb::handle list, nb::handle items) {
+        Py_DECREF(checked(PySequence_InPlaceConcat(list.ptr(), items.ptr())).release().ptr());
+    }
+};
+
+nb::object generate_element(nb::handle element, nb::handle path, nb::handle params,
+                            nb::handle entity_id, nb::handle entity_name) {
+    return call_method_kw(element, attrs::generate, {path, params},
+                          {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+}
+
+// ---- _AttrGroup ---------------------------------------------------------------------------
+
+bool is_store_name(nb::handle name) {
+    if (name.ptr() == attrs::attrs.ptr())
+        return true;
+    return PyUnicode_Check(name.ptr()) && PyUnicode_Compare(name.ptr(), attrs::attrs.ptr()) == 0;
+}
+
+// The store on the instance itself; the ordinary AttributeError while __init__ has not run.
+nb::object store_of(nb::handle self) {
+    return checked(PyObject_GenericGetAttr(self.ptr(), attrs::attrs.ptr()));
+}
+
+nb::object attr_group_init(Call& c) {
+    nb::handle self = c.self();
+    setattr(self, attrs::attrs, call(c.global(names::ordered_dict)));
+    return nb::none();
+}
+
+// A read that the ordinary lookup did not satisfy: the entry of the store, or
+// AttributeError(name) from None. A new reference, or null with the error set.
+PyObject* store_read(PyObject* self, PyObject* name) {
+    if (is_store_name(name))
+        return PyObject_GenericGetAttr(self, name);
+    PyObject* store = PyObject_GenericGetAttr(self, attrs::attrs.ptr());
+    if (!store)
+        return nullptr;
+    PyObject* found = nullptr;
+    // Exact mappings only: a subclass may answer a miss with __missing__.
+    if (PyDict_CheckExact(store) || PyODict_CheckExact(store)) {
+        found = Py_XNewRef(PyDict_GetItemWithError(store, name));
+    } else if (!(found = PyObject_GetItem(store, name)) && PyErr_ExceptionMatches(PyExc_KeyError)) {
+        PyErr_Clear();
+    }
+    Py_DECREF(store);
+    if (found || PyErr_Occurred())
+        return found;
+    if (PyObject* exc = PyObject_CallOneArg(PyExc_AttributeError, name)) {
+        PyException_SetCause(exc, nullptr);
+        PyErr_SetObject(PyExc_AttributeError, exc);
+        Py_DECREF(exc);
+    }
+    return nullptr;
+}
+
+nb::object attr_group_getattr(Call& c) {
+    auto [self, name] = c.args<2>();
+    PyObject* found = store_read(self.ptr(), name.ptr());
+    return found ? nb::steal(found) : raised();
+}
+
+// The interpreter's attribute slot of a class with __getattr__, taken from the first store
+// class; the store classes read through store_getattro instead.
+getattrofunc hook_getattro = nullptr;
+
+// The slot of the store classes: while __getattribute__ is object's and __getattr__ is the
+// store's own, a read the ordinary lookup misses goes to the store without the method call;
+// anything else takes the interpreter's route.
+PyObject* store_getattro(PyObject* self, PyObject* name) {
+    static Name getattr_name{"__getattr__"}, getattribute_name{"__getattribute__"};
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject* getattribute = _PyType_Lookup(type, getattribute_name.ptr());
+    PyObject* hook = _PyType_Lookup(type, getattr_name.ptr());
+    if (!PyUnicode_CheckExact(name) || !hook || !runs(hook, attr_group_getattr) ||
+        getattribute != _PyType_Lookup(&PyBaseObject_Type, getattribute_name.ptr()))
+        return hook_getattro(self, name);
+    PyObject* found = _PyObject_GenericGetAttrWithDict(self, name, nullptr, 1);
+    if (found || PyErr_Occurred())
+        return found;
+    return store_read(self, name);
+}
+
+nb::object attr_group_setattr(Call& c) {
+    auto [self, name, value] = c.args<3>();
+    if (is_store_name(name))
+        checked_status(PyObject_GenericSetAttr(self.ptr(), name.ptr(), value.ptr()));
+    else
+        set_item(store_of(self), name, value);
+    return nb::none();
+}
+
+// The public entries of a group's store, in order, as (key, child) pairs.
+template <typename F> void for_each_entry(nb::handle self, bool public_only, F&& f) {
+    static Name items{"items"};
+    nb::object it = iterate(call_method(getattr(self, attrs::attrs), items));
+    while (nb::object pair = next_item(it)) {
+        nb::object kv[2];
+        unpack(pair, kv, 2);
+        if (public_only && is_private(kv[0]))
+            continue;
+        f(kv[0], kv[1]);
+    }
+}
+
+// ---- Parametrization ----------------------------------------------------------------------
+
+template <typename F> void for_each_element(nb::handle self, F&& f) {
+    nb::object it = iterate(getattr(type_of(self), attrs::fields));
+    while (nb::object name = next_item(it)) {
+        if (is_private(name))
+            continue;
+        f(name, checked(PyObject_GetAttr(self.ptr(), name.ptr())));
+    }
+}
+
+nb::object form_init(Call& c) {
+    auto [self, width] = c.args<2>();
+    if (!width.is_none()) {
+        if (!PyLong_CheckExact(width.ptr()))
+            raise(PyExc_TypeError, "Parametrization input argument 'width' should be of type "
+                                   "'int'.");
+        int overflow = 0;
+        const long long w = PyLong_AsLongLongAndOverflow(width.ptr(), &overflow);
+        if (overflow || w < 20 || w > 80)
+            raise(PyExc_ValueError,
+                  "Parametrization input argument 'width' should be between 20 and 80.");
+    }
+    setattr(self, attrs::width, width);
+    return nb::none();
+}
+
+nb::object form_create_valid_params(Call& c) {
+    auto [self, params] = c.args<2>();
+    nb::object valid = nb::dict();
+    for_each_element(self, [&](nb::handle name, nb::handle element) {
+        if (carries_value(c, element))
+            valid = validate_element(element, name, params, valid);
+    });
+    for (Name* key : {&keys::name, &keys::url, &keys::is_processed})
+        if (checked_status(PySequence_Contains(params.ptr(), key->ptr())) == 1) {
+            if (valid.is_none())
+                raise_format(PyExc_TypeError, "'NoneType' object is not subscriptable");
+            set_item(valid, *key, get_item(params, *key));
+        }
+    return valid;
+}
+
+nb::object form_validate_field_name(Call& c) {
+    auto [self, parametrization] = c.args<2>();
+    if (parametrization.is_none())
+        raise_format(PyExc_TypeError, "'NoneType' object is not iterable");
+    nb::object blacklist = c.global(names::blacklist);
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(parametrization.ptr()); ++i) {
+        nb::object definition = nb::borrow(PyList_GET_ITEM(parametrization.ptr(), i));
+        nb::object name = call_method(definition, attrs::get, {keys::name});
+        if (contains(blacklist, name))
+            raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
+        nb::object content = call_method(definition, attrs::get, {keys::content, nb::list()});
+        call_method(self, attrs::validate_field_name, {content});
+    }
+    return nb::none();
+}
+
+nb::object form_generate_entity_type(Call& c) {
+    nb::handle self = c.self();
+    nb::list definition;
+    for_each_element(self, [&](nb::handle name, nb::handle element) {
+        definition.append(call_method(element, attrs::generate_entity_type, {name}));
+    });
+    call_method(self, attrs::validate_field_name, {definition});
+    return definition;
+}
+
+nb::object form_generate(Call& c) {
+    auto [self, params, entity_id, entity_name] = c.args<4>();
+    Reports reports;
+    for_each_element(self, [&](nb::handle name, nb::handle element) {
+        reports.take(generate_element(element, name, params, entity_id, entity_name));
+    });
+    return reports.result(reports.parametrization);
+}
+
+// ---- Layout groups ------------------------------------------------------------------------
+
+// The ValueError of a text longer than its limit.
+void check_length(nb::handle self, nb::handle title, nb::handle text, const char* setting,
+                  Py_ssize_t limit) {
+    if (text.is_none())
+        return;
+    const Py_ssize_t n = length(text);
+    if (n <= limit)
+        return;
+    raise(PyExc_ValueError, std::string("The '") + setting + "' in " +
+                                to_string(getattr(self, attrs::type)) + " '" + to_string(title) +
+                                "' exceeds the maximum number of characters (" + std::to_string(n) +
+                                " / " + std::to_string(limit) + ")");
+}
+
+nb::object group_init(Call& c) {
+    auto [self, title, description] = c.args<3>();
+    call(getattr(c.global(names::attr_group), attrs::dunder_init), {self});
+    check_length(self, title, description, "description", 200);
+    setattr(self, attrs::title, title);
+    setattr(self, attrs::description, description);
+    return nb::none();
+}
+
+nb::object page_views(nb::handle views) {
+    if (views.is_none())
+        return nb::list();
+    if (PyUnicode_CheckExact(views.ptr())) {
+        nb::list one;
+        one.append(views);
+        return one;
+    }
+    PyObject* it = PyObject_GetIter(views.ptr());
+    if (!it) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError))
+            throw_pending();
+        PyErr_Clear();
+        nb::object exc = call(nb::handle(PyExc_TypeError),
+                              {make_str("Page/Step input 'views' should be of type 'str' or "
+                                        "'Sequence[str]', got " +
+                                        to_string(type_of(views)))});
+        PyException_SetCause(exc.ptr(), nullptr);
+        PyErr_SetObject(PyExc_TypeError, exc.ptr());
+        throw_pending();
+    }
+    return to_list(nb::steal(it));
+}
+
+nb::object page_init(Call& c) {
+    auto [self, title, views, description] = c.args<4>();
+    call(getattr(c.global(names::Group), attrs::dunder_init), {self, title, description});
+    setattr(self, attrs::views, page_views(views));
+    return nb::none();
+}
+
+nb::object step_init(Call& c) {
+    auto [self, title, views, description, previous_label, next_label, on_next] = c.args<7>();
+    call_kw(getattr(c.global(names::Page), attrs::dunder_init), {self, title},
+            {{attrs::kw_views, views}, {attrs::kw_description, description}});
+    check_length(self, title, previous_label, "previous_label", 30);
+    check_length(self, title, next_label, "next_label", 30);
+    if (truth(on_next)) {
+        static Name kwargs_marker{"**kwargs"};
+        nb::object text = checked(PyObject_Str(call(c.global(names::signature), {on_next}).ptr()));
+        if (!contains(text, kwargs_marker))
+            raise(PyExc_TypeError, "Signature of `on_next` callback '" +
+                                       to_string(getattr(on_next, attrs::dunder_name)) +
+                                       "' in Step '" + to_string(title) +
+                                       "' should be of format func(..., **kwargs)");
+    }
+    setattr(self, attrs::previous_label, previous_label);
+    setattr(self, attrs::next_label, next_label);
+    setattr(self, attrs::on_next, on_next);
+    return nb::none();
+}
+
+nb::object tab_init(Call& c) {
+    auto [self, title, description] = c.args<3>();
+    call(getattr(c.global(names::Group), attrs::dunder_init), {self, title, description});
+    return nb::none();
+}
+
+// The nesting check: the first child that is an instance of a refused class raises.
+struct Refusal {
+    Name& group;
+    const char* text;
+};
+
+void check_nesting(Call& c, std::initializer_list<Refusal> rows) {
+    auto [self, name] = c.args<2>();
+    for_each_entry(self, true, [&](nb::handle key, nb::handle child) {
+        for (const Refusal& row : rows)
+            if (is_instance(child, c.global(row.group)))
+                raise(PyExc_TypeError, row.text + to_string(child_path(name, key)) + "')");
+    });
+}
+
+nb::object page_specific_validation(Call& c) {
+    check_nesting(c,
+                  {{names::Page, "Not allowed to add a Page/Step as attribute of a Page/Step ('"}});
+    return nb::none();
+}
+
+nb::object tab_specific_validation(Call& c) {
+    check_nesting(c, {{names::Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
+                      {names::Tab, "Not allowed to add a Tab as attribute of a Tab ('"}});
+    return nb::none();
+}
+
+nb::object section_specific_validation(Call& c) {
+    check_nesting(c,
+                  {{names::Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
+                   {names::Tab, "Not allowed to add a Tab as attribute of a Section ('"},
+                   {names::Section, "Not allowed to add a Section as attribute of a Section ('"}});
+    return nb::none();
+}
+
+nb::object group_validate(Call& c) {
+    auto [self, name, params, valid_params] = c.args<4>();
+    nb::object valid = nb::borrow(valid_params);
+    for_each_entry(self, false, [&](nb::handle key, nb::handle child) {
+        if (carries_value(c, child))
+            valid = validate_element(child, child_path(name, key), params, valid);
+    });
+    return valid;
+}
+
+nb::object group_definition(nb::handle self, nb::handle name) {
+    call_method(self, attrs::specific_validation, {name});
+    nb::list content;
+    for_each_entry(self, true, [&](nb::handle key, nb::handle child) {
+        content.append(call_method(child, attrs::generate_entity_type, {child_path(name, key)}));
+    });
+    nb::dict out;
+    set_item(out, keys::title, getattr(self, attrs::title));
+    set_item(out, keys::type, getattr(self, attrs::type));
+    set_item(out, keys::name, name);
+    set_item(out, keys::description, getattr(self, attrs::description));
+    set_item(out, keys::parametrization_path, name);
+    set_item(out, keys::content, content);
+    return out;
+}
+
+nb::object page_definition(nb::handle self, nb::handle name) {
+    nb::object out = group_definition(self, name);
+    set_item(out, keys::views, getattr(self, attrs::views));
+    return out;
+}
+
+nb::object group_generate_entity_type(Call& c) {
+    auto [self, name] = c.args<2>();
+    return group_definition(self, name);
+}
+
+nb::object page_generate_entity_type(Call& c) {
+    auto [self, name] = c.args<2>();
+    return page_definition(self, name);
+}
+
+nb::object step_generate_entity_type(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::object out = page_definition(self, name);
+    set_item(out, keys::previous_label, getattr(self, attrs::previous_label));
+    set_item(out, keys::next_label, getattr(self, attrs::next_label));
+    set_item(out, keys::has_on_next,
+             nb::bool_(PyCallable_Check(getattr(self, attrs::on_next).ptr())));
+    return out;
+}
+
+// The evaluated group: the children's results, then the group's own definition (built
+// through self, so the nesting check runs again) with the evaluated content.
+nb::object evaluated_group(Call& c, bool with_views) {
+    auto [self, name, params, entity_id, entity_name] = c.args<5>();
+    Reports reports;
+    for_each_entry(self, true, [&](nb::handle key, nb::handle child) {
+        reports.take(
+            generate_element(child, child_path(name, key), params, entity_id, entity_name));
+    });
+    nb::object definition = call_method(self, attrs::generate_entity_type, {name});
+    set_item(definition, keys::content, reports.parametrization);
+    if (with_views)
+        set_item(definition, keys::views, getattr(self, attrs::views));
+    return reports.result(definition);
+}
+
+nb::object group_generate(Call& c) {
+    return evaluated_group(c, false);
+}
+
+nb::object page_generate(Call& c) {
+    return evaluated_group(c, true);
+}
+
+constexpr const char* group_generate_params =
+    "self, name: str, params: Munch, *, entity_id: int, entity_name: str";
+constexpr const char* evaluated = "Dict[str, Union[dict, list]]";
+
+const ClassDecl form_decls[] = {
+    {.name = "Parametrization",
+     .doc = "The basis of the parameter set of an entity.\n\n"
+            "    An application subclasses it and declares fields as class attributes, each "
+            "constructed with its label:\n\n"
+            "        class MyParametrization(Parametrization):\n"
+            "            input_1 = TextField('This is a text field')\n"
+            "            input_2 = NumberField('This is a number field')\n\n"
+            "    When a parametrization grows, a Tab and a Section give it structure; they "
+            "appear in the user interface as a tab and as a collapsible section, and fields are "
+            "attached to them as attributes (tab_1.input_1 = ...). The deepest structure has 3 "
+            "layers: Tab, Section inside it, fields inside that (tab_1.section_1.input_1 = "
+            "...).\n\n"
+            "    Every class attribute is treated as an element of the form (a tab, a section "
+            "or a field). A value that is only used inside a field's declaration, for example a "
+            "list of options, is defined outside the class or as a class attribute whose name "
+            "begins with an underscore.\n    ",
+     .members =
+         {method("__init__", "self, *, width: int = None", nullptr,
+                 "\n    :param width: width of the parametrization side as a percentage of the "
+                 "complete width of the editor (input + output); an integer between 20 and 80 "
+                 "(default: 40).\n    ",
+                 form_init),
+          method("_create_valid_params", "self, params: dict", "dict",
+                 "Creates a valid parameter set from this parametrization and the given "
+                 "parameters.\n\n"
+                 "    A parameter that the parametrization specifies but the given parameters "
+                 "lack raises a specific error that names it; an invisible field is left out of "
+                 "the valid parameters; any other fault in a field's value raises a specific "
+                 "error.\n\n"
+                 "    :param params: input parameters.\n"
+                 "    :returns: the valid parameter set.\n    ",
+                 form_create_valid_params),
+          method("_validate_field_name", "self, parametrization: list", "None", nullptr,
+                 form_validate_field_name),
+          method("_generate_entity_type", "self", "list", nullptr, form_generate_entity_type),
+          method("_generate", "self, params: Munch, entity_id: int, entity_name: str", evaluated,
+                 "Generates the entity's parametrization and returns the serialised "
+                 "parametrization, together with the callback exceptions and constraint "
+                 "violations when there are any.",
+                 form_generate)},
+     .metaclass = "_OrderedClass",
+     .second_name = "TarnelParametrization"},
+    {.name = "_Group",
+     .bases = {"_AttrGroup"},
+     .members = {method("__init__", "self, title: str, description: str = None", nullptr,
+                        "\n    :param title: title shown in the interface.\n    ", group_init),
+                 abstract_property("_type", "str"),
+                 abstract("_specific_validation", "self, name: str", "None"),
+                 method(
+                     "_validate", "self, name: str, params: dict, valid_params: dict", "dict",
+                     "Creates a valid parameter set that fits the group.\n\n"
+                     "    Every field specified on the group is added to the valid set; parameters "
+                     "present in params but not declared on the group are not added.\n\n"
+                     "    :param name: name of the group, which is also its location inside the "
+                     "parameters.\n"
+                     "    :param params: parameters to be validated.\n"
+                     "    :param valid_params: parameters already validated.\n"
+                     "    :returns: the updated valid parameters.\n    ",
+                     group_validate),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr,
+                        group_generate_entity_type),
+                 method("_generate", group_generate_params, evaluated, nullptr, group_generate)}},
+    {.name = "Page",
+     .bases = {"_Group"},
+     .doc = "A page groups certain inputs (fields) with certain outputs (views).\n\n"
+            "    A page declared without views shows none; views names one view method of the "
+            "controller or a list of several. A view method named by several pages is visible "
+            "on each of them, one named by one page only on that page. Fields are attached to "
+            "the page as attributes.\n    ",
+     .members =
+         {attribute("_type", "'page'"),
+          method("__init__",
+                 "self, title: str, *, views: Union[str, Sequence[str]] = None, "
+                 "description: str = None",
+                 nullptr,
+                 "\n    :param title: title shown in the interface.\n"
+                 "    :param views: view method(s) that are visible on this page: one name or a "
+                 "list of names (default: None).\n"
+                 "    :param description: more information shown through a tooltip on hover "
+                 "(max. 200 characters).\n    ",
+                 page_init),
+          method("_specific_validation", "self, name: str", "None", nullptr,
+                 page_specific_validation),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr,
+                 page_generate_entity_type),
+          method("_generate", group_generate_params, evaluated, nullptr, page_generate)}},
+    {.name = "Step",
+     .bases = {"Page"},
+     .doc = "A step groups certain inputs with certain outputs (views), like a page, within a "
+            "predefined order that the user browses with a previous and a next button.\n\n"
+            "    When on_next is given, that function is called when the user clicks the next "
+            "button to move to the following step, for example to validate the input of the "
+            "current step: it receives the params as its first argument and further keyword "
+            "arguments, and raises UserError when the input of the step is not valid.\n    ",
+     .members = {attribute("_type", "'step'"),
+                 method("__init__",
+                        "self, title: str, *, views: Union[str, Sequence[str]] = None, "
+                        "description: str = None, previous_label: str = None, "
+                        "next_label: str = None, on_next: Callable = None",
+                        nullptr,
+                        "\n    :param title: title shown in the interface.\n"
+                        "    :param views: as for Page.\n"
+                        "    :param description: as for Page.\n"
+                        "    :param previous_label: text on the previous button (ignored for "
+                        "the first step; max. 30 characters).\n"
+                        "    :param next_label: text on the next button (ignored for the last "
+                        "step; max. 30 characters).\n"
+                        "    :param on_next: callback triggered when the user moves to the next "
+                        "step.\n    ",
+                        step_init),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr,
+                        step_generate_entity_type)}},
+    {.name = "Tab",
+     .bases = {"_Group"},
+     .members = {attribute("_type", "'tab'"),
+                 method("__init__", "self, title: str, *, description: str = None", nullptr,
+                        "\n    :param title: title shown in the interface.\n"
+                        "    :param description: more information shown through a tooltip on "
+                        "hover (max. 200 characters).\n    ",
+                        tab_init),
+                 method("_specific_validation", "self, name: str", "None", nullptr,
+                        tab_specific_validation)}},
+    {.name = "Section",
+     .bases = {"_Group"},
+     .members = {attribute("_type", "'section'"),
+                 method("__init__", "self, title: str, *, description: str = None", nullptr,
+                        "\n    :param title: title shown in the interface.\n"
+                        "    :param description: more information shown through a tooltip on "
+                        "hover (max. 200 characters).\n    ",
+                        tab_init),
+                 method("_specific_validation", "self, name: str", "None", nullptr,
+                        section_specific_validation)}},
+};
+
+} // namespace
+
+const ClassDecl attr_group_decl{
+    .name = "_AttrGroup",
+    .members = {method("__init__", "self", "None", nullptr, attr_group_init),
+                method("__getattr__", "self, name: str", "Any",
+                       "Reading _attrs gives the complete ordered dictionary of stored "
+                       "attributes; reading any other name gives the attribute stored within "
+                       "_attrs.",
+                       attr_group_getattr),
+                method("__setattr__", "self, name: str, value: Any", "None",
+                       "Setting _attrs (when the object is created) sets it on the object "
+                       "itself through the base class; setting any other name stores the value "
+                       "under that name within _attrs.",
+                       attr_group_setattr)}};
+
+void bind_forms(Module& m) {
+    for (const ClassDecl& decl : form_decls)
+        declare(m, decl);
+}
+
+void read_through_store(nb::handle cls) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    if (!hook_getattro)
+        hook_getattro = type->tp_getattro;
+    if (type->tp_getattro == hook_getattro)
+        type->tp_getattro = store_getattro;
+}
+
+} // namespace tarnel::parametrization

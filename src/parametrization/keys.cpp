@@ -1,0 +1,236 @@
+// The dotted-key helpers, the type table of the stored values and the parameter-set
+// serialisers' declarations.
+#include "parametrization.h"
+
+namespace tarnel::parametrization {
+
+namespace {
+
+// `raise cls(argument) from None`, left pending for the caller (a miss is an ordinary outcome
+// of a read, so it costs no C++ throw).
+nb::object raise_from_none(nb::handle cls, nb::handle argument) {
+    PyObject* exc = PyObject_CallOneArg(cls.ptr(), argument.ptr());
+    if (exc) {
+        PyException_SetCause(exc, nullptr);
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc)), exc);
+        Py_DECREF(exc);
+    }
+    return raised();
+}
+
+// The components of a dotted key, key.split(".") as a tuple. Field paths repeat, so the
+// tuples are kept per key text (their strings keep their hashes); the cache is emptied when it
+// grows past a bound.
+constexpr Py_ssize_t components_kept = 4096;
+
+nb::handle dot() {
+    static Name text{"."};
+    return text;
+}
+
+nb::object components(Call& c, nb::handle key) {
+    if (key.is_none())
+        raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'", "split");
+    PyObject* cache = c.state().object(Kept::Components);
+    if (PyObject* parts = PyDict_GetItemWithError(cache, key.ptr()))
+        return nb::borrow(parts);
+    if (PyErr_Occurred())
+        throw_pending();
+    nb::object list = checked(PyUnicode_Split(key.ptr(), dot().ptr(), -1));
+    // Interned, so the form's own names (interned where the class bodies bind them) match
+    // by identity.
+    const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
+    nb::object parts = checked(PyTuple_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* part = Py_NewRef(PyList_GET_ITEM(list.ptr(), i));
+        PyUnicode_InternInPlace(&part);
+        PyTuple_SET_ITEM(parts.ptr(), i, part);
+    }
+    if (PyDict_GET_SIZE(cache) >= components_kept)
+        PyDict_Clear(cache);
+    checked_status(PyDict_SetItem(cache, key.ptr(), parts.ptr()));
+    return parts;
+}
+
+// level[key] as an owned reference, or null with nothing pending when the lookup raised
+// KeyError (or a subclass); any other failure raises.
+PyObject* lookup(PyObject* level, PyObject* key) {
+    if (PyDict_CheckExact(level)) {
+        PyObject* found = PyDict_GetItemWithError(level, key);
+        if (found)
+            return Py_NewRef(found);
+        if (PyErr_Occurred())
+            throw_pending();
+        return nullptr;
+    }
+    PyObject* found = PyObject_GetItem(level, key);
+    if (found)
+        return found;
+    if (!PyErr_ExceptionMatches(PyExc_KeyError))
+        throw_pending();
+    PyErr_Clear();
+    return nullptr;
+}
+
+// The level reached by the first `count` components, or invalid after a KeyError.
+nb::object walk(nb::handle params, nb::handle parts, Py_ssize_t count) {
+    nb::object cursor = nb::borrow(params);
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        PyObject* next = lookup(cursor.ptr(), PyTuple_GET_ITEM(parts.ptr(), i));
+        if (!next)
+            return {};
+        cursor = nb::steal(next);
+    }
+    return cursor;
+}
+
+bool has_flat_key(nb::handle params, nb::handle key) {
+    return checked_status(PySequence_Contains(params.ptr(), key.ptr())) == 1;
+}
+
+nb::object add_key(Call& c, nb::handle dictionary, nb::handle parts, bool split, Py_ssize_t start,
+                   nb::handle value);
+
+// The nested call of _add_key_recursive for the keys from `start` on, through its module name:
+// the module's own function runs directly, with the check its entry point makes; another
+// object gets the slice of the key list (a list when the keys were a text).
+nb::object add_key_nested(Call& c, nb::handle dictionary, nb::handle parts, bool split,
+                          Py_ssize_t start, nb::handle value) {
+    if (c.state().holds({Kept::AddKey})) {
+        if (!dictionary.is_none() && !PyDict_CheckExact(dictionary.ptr()))
+            raise_format(PyExc_TypeError,
+                         "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
+                         "dictionary", "dict", Py_TYPE(dictionary.ptr())->tp_name);
+        return add_key(c, dictionary, parts, split, start, value);
+    }
+    nb::object rest = get_item(parts, slice(nb::int_(start), {}));
+    if (split)
+        rest = to_list(rest);
+    return call(c.global(names::add_key), {dictionary, rest, value});
+}
+
+nb::object add_key(Call& c, nb::handle dictionary, nb::handle parts, bool split, Py_ssize_t start,
+                   nb::handle value) {
+    if (length(parts) - start > 1) {
+        if (dictionary.is_none())
+            raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'", "get");
+        nb::object first = item(parts, start);
+        PyObject* found = PyDict_GetItemWithError(dictionary.ptr(), first.ptr());
+        if (!found && PyErr_Occurred())
+            throw_pending();
+        nb::object sub = found ? nb::borrow(found) : checked(PyDict_New());
+        nb::object result = add_key_nested(c, sub, parts, split, start + 1, value);
+        set_item(dictionary, first, result);
+    } else {
+        nb::object first = item(parts, start);
+        if (dictionary.is_none())
+            raise_format(PyExc_TypeError, "'NoneType' object is not subscriptable");
+        set_item(dictionary, first, value);
+    }
+    return nb::borrow(dictionary);
+}
+
+} // namespace
+
+nb::object get_key_body(Call& c) {
+    auto [params, key] = c.args<2>();
+    nb::object parts = components(c, key);
+    nb::object found = walk(params, parts, PyTuple_GET_SIZE(parts.ptr()));
+    if (found.is_valid())
+        return found;
+    if (has_flat_key(params, key))
+        return get_item(params, key);
+    return raise_from_none(c.global(names::param_not_found), key);
+}
+
+nb::object set_key_body(Call& c) {
+    auto [params, key, value] = c.args<3>();
+    nb::object parts = components(c, key);
+    const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
+    nb::object level = walk(params, parts, n - 1);
+    if (level.is_valid())
+        set_item(level, PyTuple_GET_ITEM(parts.ptr(), n - 1), value);
+    else if (has_flat_key(params, key))
+        set_item(params, key, value);
+    return nb::none();
+}
+
+nb::object add_key_body(Call& c) {
+    auto [dictionary, keys, value] = c.args<3>();
+    const bool split = PyUnicode_Check(keys.ptr());
+    nb::object parts = !split ? nb::borrow(keys)
+                       : PyUnicode_CheckExact(keys.ptr())
+                           ? components(c, keys)
+                           : call_method(keys, attrs::split, {dot()});
+    return add_key(c, dictionary, parts, split, 0, value);
+}
+
+void bind_functions(Module& m) {
+    m.state().keep(Kept::Components, nb::dict());
+    declare_function(m, "_get_key_recursive", "params: Union[dict, Munch], key: str", "Any",
+                     "Returns the value at a location in a nested parameter set.\n\n"
+                     "    The key separates the nesting levels by dots, so 'this.key' in a "
+                     "set holding the mapping 'this' with 'key' gives that value.\n\n"
+                     "    :raises _ParamNotFoundError: when the key is not found.\n    ",
+                     get_key_body);
+    declare_function(m, "_set_key_recursive", "params: Union[dict, Munch], key: str, value: Any",
+                     "None",
+                     "Puts the value into params at the dotted key.\n\n"
+                     "    When the key or part of it does not exist in params, the new value "
+                     "replaces everything stored under that key; use _add_key_recursive to keep "
+                     "existing content.\n    ",
+                     set_key_body);
+    m.state().keep(Kept::AddKey,
+                   declare_function(m, "_add_key_recursive",
+                                    "dictionary: dict, keys: Union[str, List[str]], value: Any",
+                                    "dict",
+                                    "Puts the value into dictionary at the key, a dotted string "
+                                    "or a list of levels; missing levels are added and existing "
+                                    "content under the key remains.",
+                                    add_key_body),
+                   &names::add_key);
+
+    static const char* const mapped[] = {"GeoPointField",
+                                         "GeoPolylineField",
+                                         "GeoPolygonField",
+                                         "_GeoMultiPointField",
+                                         "_GeoMultiPolylineField",
+                                         "_GeoMultiPolygonField",
+                                         "ColorField",
+                                         "DateField",
+                                         "EntityOptionField",
+                                         "ChildEntityOptionField",
+                                         "SiblingEntityOptionField",
+                                         "EntityMultiSelectField",
+                                         "ChildEntityMultiSelectField",
+                                         "SiblingEntityMultiSelectField",
+                                         "FileField",
+                                         "MultiFileField"};
+    nb::dict mapping;
+    for (const char* name : mapped) {
+        nb::handle cls = PyDict_GetItemString(m.globals().ptr(), name);
+        set_item(mapping, getattr(cls, attrs::type), cls);
+    }
+    m.bind("_FIELD_TYPE_MAPPING", mapping);
+
+    declare_function(m, "_serialize_params", "params: Union[dict, Munch], /", "dict",
+                     "Walks the parameter set and serialises it recursively so that it can "
+                     "leave the system, for example as the JSON of a request.\n\n"
+                     "    The serialised form of typed values (a GeoPoint becomes a mapping with "
+                     "'lat' and 'lon') is internal and not part of the public interface.\n    ",
+                     nullptr);
+    declare_function(m, "_deserialize_params",
+                     "param_types: Optional[dict], params: Union[dict, Munch], api: _API = None",
+                     "Munch",
+                     "Walks param_types and converts each parameter that it describes into its "
+                     "typed object where possible.\n\n"
+                     "    param_types maps a dotted parameter path to a mapping with 'type' and, "
+                     "for 'DynamicArray' and 'table', 'sub_types': the mapping of each field "
+                     "within a row to its own mapping with 'type'.\n    ",
+                     nullptr);
+    declare_function(m, "_deserialize_summary", "summary: dict, /", "Munch",
+                     "Walks the items of an entity summary and converts them into a Munch.",
+                     nullptr);
+}
+
+} // namespace tarnel::parametrization

@@ -1,0 +1,129 @@
+// Shared declarations of the tarnel.parametrization module: the form vocabulary.
+#pragma once
+
+#include "binding/binding.h"
+
+#include <initializer_list>
+
+namespace tarnel::parametrization {
+
+namespace nb = nanobind;
+using namespace tarnel::binding;
+
+// Module-level names, looked up in the module namespace when a function runs.
+namespace names {
+inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
+    DynamicArray{"DynamicArray"}, HiddenField{"HiddenField"}, Page{"Page"}, Tab{"Tab"},
+    Section{"Section"}, blacklist{"_PARAMS_BLACKLIST"}, param_not_found{"_ParamNotFoundError"},
+    add_key{"_add_key_recursive"}, signature{"signature"}, attr_group{"_AttrGroup"},
+    ordered_dict{"OrderedDict"};
+} // namespace names
+
+// Attribute, method and key names.
+namespace attrs {
+inline Name attrs{"_attrs"}, fields{"__fields__"}, type{"_type"}, title{"_title"},
+    description{"_description"}, views{"_views"}, previous_label{"_previous_label"},
+    next_label{"_next_label"}, on_next{"_on_next"}, width{"_width"},
+    generate_entity_type{"_generate_entity_type"}, generate{"_generate"}, validate{"_validate"},
+    specific_validation{"_specific_validation"}, validate_field_name{"_validate_field_name"},
+    dunder_name{"__name__"}, dunder_init{"__init__"}, get{"get"}, split{"split"};
+inline Name kw_entity_id{"entity_id"}, kw_entity_name{"entity_name"}, kw_views{"views"},
+    kw_description{"description"};
+} // namespace attrs
+
+// Keys of the form definition and of the evaluated form.
+namespace keys {
+inline Name name{"name"}, content{"content"}, parametrization{"parametrization"},
+    callback_exceptions{"callback_exceptions"}, constraint_violations{"constraint_violations"},
+    title{"title"}, type{"type"}, description{"description"},
+    parametrization_path{"parametrization_path"}, views{"views"}, previous_label{"previous_label"},
+    next_label{"next_label"}, has_on_next{"has_on_next"}, url{"url"}, is_processed{"_is_processed"};
+} // namespace keys
+
+// The module's own objects that fast paths rely on, and its private caches.
+enum class Kept : int { AddKey, Components };
+
+// One entry of a class body, in order. Signatures are written as a class statement writes
+// them (annotations and defaults are expressions evaluated while the module body runs), so
+// the tables stay literal text.
+struct Member {
+    enum class Kind : uint8_t {
+        Method,
+        Abstract,         // wrapped by abstractmethod
+        Static,           // wrapped by staticmethod
+        ClassMethod,      // wrapped by classmethod
+        Property,         // a read-only property
+        AbstractProperty, // abstractmethod, then property
+        Attribute,        // a class attribute: the value of the expression `params`
+        DocOf,            // sets __doc__ of the member `name` to the expression `params`
+    };
+    Kind kind;
+    const char* name;
+    const char* params = ""; // the parameter list, self included
+    const char* ret = nullptr;
+    const char* doc = nullptr;
+    Impl impl = nullptr; // null: the body is still to come (NotImplementedError)
+};
+
+struct ClassDecl {
+    const char* name;
+    std::initializer_list<const char*> bases = {}; // module names
+    const char* doc = nullptr;
+    std::initializer_list<Member> members = {};
+    const char* metaclass = nullptr;   // a module name; default: derived from the bases
+    const char* second_name = nullptr; // bound to the same class directly after it
+};
+
+constexpr Member method(const char* name, const char* params, const char* ret = nullptr,
+                        const char* doc = nullptr, Impl impl = nullptr) {
+    return {Member::Kind::Method, name, params, ret, doc, impl};
+}
+constexpr Member abstract(const char* name, const char* params, const char* ret = nullptr,
+                          const char* doc = nullptr, Impl impl = nullptr) {
+    return {Member::Kind::Abstract, name, params, ret, doc, impl};
+}
+constexpr Member static_method(const char* name, const char* params, const char* ret = nullptr,
+                               const char* doc = nullptr) {
+    return {Member::Kind::Static, name, params, ret, doc};
+}
+constexpr Member class_method(const char* name, const char* params, const char* ret = nullptr,
+                              const char* doc = nullptr) {
+    return {Member::Kind::ClassMethod, name, params, ret, doc};
+}
+constexpr Member abstract_property(const char* name, const char* ret, const char* doc = nullptr) {
+    return {Member::Kind::AbstractProperty, name, "self", ret, doc};
+}
+constexpr Member property(const char* name, const char* ret, const char* doc = nullptr) {
+    return {Member::Kind::Property, name, "self", ret, doc};
+}
+constexpr Member attribute(const char* name, const char* expr) {
+    return {Member::Kind::Attribute, name, expr};
+}
+constexpr Member doc_of(const char* name, const char* expr) {
+    return {Member::Kind::DocOf, name, expr};
+}
+
+// Makes the class of `decl` by calling its metaclass, binds it (and its second name) and
+// returns it.
+nb::object declare(Module& m, const ClassDecl& decl);
+// A module-level function from a signature text.
+nb::object declare_function(Module& m, const char* name, const char* params, const char* ret,
+                            const char* doc, Impl impl);
+
+// The class families, each binding its classes in order.
+void bind_actions(Module& m);
+void bind_conditions(Module& m);
+void bind_fields(Module& m);
+void bind_composites(Module& m);
+void bind_forms(Module& m);
+void bind_functions(Module& m);
+
+// Bodies of the attribute store and of the dotted keys.
+extern const ClassDecl attr_group_decl;
+// Gives a class of the module that reads through the attribute store its fast read slot.
+void read_through_store(nb::handle cls);
+nb::object get_key_body(Call& c);
+nb::object set_key_body(Call& c);
+nb::object add_key_body(Call& c);
+
+} // namespace tarnel::parametrization

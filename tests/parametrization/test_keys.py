@@ -1,0 +1,178 @@
+"""Reading, replacing and adding values at dotted keys of a parameter set."""
+
+import collections
+
+import munch
+import pytest
+
+import tarnel.parametrization as p
+from tarnel.errors import _ParamNotFoundError
+
+
+class Level:
+    """A mapping level with nothing but item access, membership and item assignment."""
+
+    def __init__(self, **items):
+        self.items = dict(items)
+
+    def __getitem__(self, key):
+        return self.items[key]
+
+    def __contains__(self, key):
+        return key in self.items
+
+    def __setitem__(self, key, value):
+        self.items[key] = value
+
+
+class SubKeyError(KeyError):
+    pass
+
+
+class Refusing:
+    """A level whose item access fails with a chosen error."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __getitem__(self, key):
+        raise self.error
+
+    def __contains__(self, key):
+        return key == "r.x"
+
+
+@pytest.mark.parametrize("params, key, value", [
+    ({"a": {"b": 1}}, "a.b", 1),
+    ({"a.b": 2}, "a.b", 2),
+    ({"a": {"b": 1}, "a.b": 2}, "a.b", 1),
+    ({"x": None}, "x", None),
+    ({"": {"": 3}}, ".", 3),
+    ({"a": {"": {"b": 4}}}, "a..b", 4),
+    (munch.Munch(a=munch.Munch(b=5)), "a.b", 5),
+    (collections.OrderedDict(a={"b": 6}), "a.b", 6),
+    (Level(a=Level(b=7)), "a.b", 7),
+    ({"a": {"b": 1}, "r.x": 8}, "r.x", 8),
+    ({"r": Refusing(SubKeyError("x")), "r.x": 9}, "r.x", 9),
+    ({"t": (10, 11)}, "t", (10, 11)),
+])
+def test_get_reads_nested_then_flat(params, key, value):
+    assert p._get_key_recursive(params, key) == value
+    assert p._get_key_recursive(params=params, key=key) == value
+
+
+@pytest.mark.parametrize("params, key", [
+    ({"a": {}}, "a.b"),
+    ({}, ""),
+    ({"a": {"b.c": 1}}, "a.b.c"),
+    (munch.Munch(), "x"),
+])
+def test_get_raises_param_not_found_from_none(params, key):
+    with pytest.raises(_ParamNotFoundError) as info:
+        p._get_key_recursive(params, key)
+    assert info.value.args == (key,)
+    assert info.value._key == key
+    assert info.value.__cause__ is None
+    assert info.value.__suppress_context__
+
+
+@pytest.mark.parametrize("params, key, error, text", [
+    ({"a": 5, "a.b": 7}, "a.b", TypeError, "'int' object is not subscriptable"),
+    ({"a": [1, 2]}, "a.b", TypeError, "list indices must be integers or slices, not str"),
+    ({"a": None}, "a.b", TypeError, "'NoneType' object is not subscriptable"),
+    ({"r": Refusing(ValueError("no")), "r.x": 1}, "r.x", ValueError, "no"),
+    ({}, None, AttributeError, "'NoneType' object has no attribute 'split'"),
+])
+def test_get_passes_other_failures_on(params, key, error, text):
+    with pytest.raises(error) as info:
+        p._get_key_recursive(params, key)
+    assert str(info.value) == text
+
+
+@pytest.mark.parametrize("function", [p._get_key_recursive, p._set_key_recursive])
+def test_key_must_be_exactly_str(function):
+    class Text(str):
+        pass
+
+    args = ({}, Text("a")) + ((1,) if function is p._set_key_recursive else ())
+    with pytest.raises(TypeError) as info:
+        function(*args)
+    assert str(info.value) == "Argument 'key' has incorrect type (expected str, got Text)"
+
+
+@pytest.mark.parametrize("params, key, value, after", [
+    ({"a": {}}, "a.b", 3, {"a": {"b": 3}}),
+    ({"a.b": 1}, "a.b", 3, {"a.b": 3}),
+    ({}, "a.b", 3, {}),
+    ({}, "x", 2, {"x": 2}),
+    ({"a": {"b": {"a": 1}}}, "a.b.a", 2, {"a": {"b": {"a": 2}}}),
+    ({"a": {"b": 1}, "a.b": 0}, "a.b", 5, {"a": {"b": 5}, "a.b": 0}),
+    ({"r": Refusing(SubKeyError("x")), "r.x": 1}, "r.x.y", 4, None),
+])
+def test_set_replaces_inside_existing_levels(params, key, value, after):
+    assert p._set_key_recursive(params, key, value) is None
+    if after is not None:
+        assert params == after
+
+
+def test_set_through_a_plain_level_and_its_failures():
+    level = Level(b=1)
+    p._set_key_recursive({"a": level}, "a.b", 2)
+    assert level.items == {"b": 2}
+    with pytest.raises(TypeError, match="^'str' object does not support item assignment$"):
+        p._set_key_recursive({"a": "text"}, "a.b", 1)
+    with pytest.raises(TypeError, match="^'int' object is not subscriptable$"):
+        p._set_key_recursive({"a": 1, "a.b.c": 0}, "a.b.c", 1)
+    with pytest.raises(AttributeError, match="^'NoneType' object has no attribute 'split'$"):
+        p._set_key_recursive({}, None, 1)
+
+
+@pytest.mark.parametrize("start, keys, value, after", [
+    ({}, "a.b.c", 1, {"a": {"b": {"c": 1}}}),
+    ({"a": {"x": 0}}, "a.b", 1, {"a": {"x": 0, "b": 1}}),
+    ({"a": {"x": 0}}, "a", 1, {"a": 1}),
+    ({}, ["a", "b"], 1, {"a": {"b": 1}}),
+    ({}, ("a", 2), 1, {"a": {2: 1}}),
+    ({}, ["a.b"], 1, {"a.b": 1}),
+    ({}, "", 1, {"": 1}),
+])
+def test_add_builds_the_nested_layout(start, keys, value, after):
+    assert p._add_key_recursive(start, keys, value) is start
+    assert start == after
+
+
+def test_add_keeps_existing_levels():
+    inner = {"x": 0}
+    outer = {"a": inner}
+    p._add_key_recursive(outer, "a.b", 1)
+    assert outer["a"] is inner and inner == {"x": 0, "b": 1}
+
+
+@pytest.mark.parametrize("start, keys, error, text", [
+    ({"a": 5}, "a.b", TypeError, "Argument 'dictionary' has incorrect type (expected dict, got int)"),
+    ({"a": munch.Munch()}, "a.b", TypeError,
+     "Argument 'dictionary' has incorrect type (expected dict, got Munch)"),
+    ({"a": {"b": None}}, "a.b.c.d", AttributeError, "'NoneType' object has no attribute 'get'"),
+    ({"a": {"b": None}}, "a.b.c", TypeError, "'NoneType' object is not subscriptable"),
+    ({}, [], IndexError, "list index out of range"),
+    ({}, 5, TypeError, "object of type 'int' has no len()"),
+])
+def test_add_failures_leave_the_set_unchanged(start, keys, error, text):
+    before = repr(start)
+    with pytest.raises(error) as info:
+        p._add_key_recursive(start, keys, 1)
+    assert str(info.value) == text
+    assert repr(start) == before
+
+
+def test_add_nested_levels_go_through_the_module_name(monkeypatch):
+    calls = []
+    own = p._add_key_recursive
+
+    def spy(dictionary, keys, value):
+        calls.append(list(keys))
+        return own(dictionary, keys, value)
+
+    monkeypatch.setattr(p, "_add_key_recursive", spy)
+    assert own({}, "a.b.c", 1) == {"a": {"b": {"c": 1}}}
+    assert calls == [["b", "c"], ["c"]]
