@@ -4,7 +4,8 @@ import importlib
 
 import pytest
 
-MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo"]
+MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo",
+           "tarnel.external.melvar.object"]
 
 
 @pytest.mark.parametrize("name", MODULES)

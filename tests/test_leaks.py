@@ -11,6 +11,7 @@ import tarnel._bindtest as bt
 import tarnel.core
 import tarnel.geometry as g
 import tarnel.quenlo as q
+import tarnel.external.melvar.object as mo
 from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
 
@@ -26,6 +27,12 @@ CROSSING = (g.Line((0, 0), (2, 2)), g.Line((0, 2), (2, 0)))
 def read_line():
     line = g.Line((0, 0, 0), (1, 2, 3))
     return line.start_point, line.end_point, line.length
+
+
+def melvar_beam():
+    material = mo.Material(1, "C30/37")
+    section = mo.RectangularCrossSection(1, "r", material, 0.2, 0.4)
+    return mo.Beam(1, "b", mo.Node(1, "a", 0, 0, 0), mo.Node(2, "b", 1, 0, 0), section, 0.1)
 
 
 def refused(call, *args, **kwargs):
@@ -122,6 +129,8 @@ def list_children():
         pytest.param(lambda d: q._serialize_target(read_entity, (CLIENT,), {"a": [1.5, "é"]}), 20_000,
                      id="quenlo-key"),
         pytest.param(lambda d: refused(CLIENT.get_entity, "5"), 20_000, id="quenlo-id"),
+        pytest.param(lambda d: melvar_beam()._serialize(), 20_000, id="melvar-serialize"),
+        pytest.param(lambda d: refused(mo.Node, 1, 5, 0, 0, 0), 20_000, id="melvar-type"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

@@ -26,6 +26,11 @@ struct CompiledSource {
     size_t param = 0;
     nb::object constant;
     Impl hook = nullptr;
+    // Path: the interned names; a module-rooted path remembers (root, value) in a slot of the
+    // function's data list, which the GC traverses.
+    std::vector<nb::object> path;
+    bool through_self = false;
+    size_t slot = 0;
 };
 
 struct CompiledStep {
@@ -38,6 +43,7 @@ struct CompiledStep {
     std::vector<CompiledSource> by_keyword;
     nb::object keywords; // tuple of interned names, or invalid
     Refuse refuse = Refuse::None;
+    record::Rule rule = record::Rule::RequiredWhen;
     std::vector<size_t> params;
     nb::object exception;
     std::string prefix;
@@ -70,18 +76,21 @@ struct Compiled {
     nb::object name;       // the function's own name, for the MRO's next method
     nb::object hook;       // Wrapped: the merged method
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
+    bool call_style_refusal = false;
 };
 
 constexpr const char* capsule_name = "tarnel.record";
 
-nb::object make_data(std::unique_ptr<Compiled> compiled) {
+// The data list: the capsule, the owner class, then one slot per module-rooted path.
+nb::object make_data(std::unique_ptr<Compiled> compiled, size_t path_slots = 0) {
     nb::object capsule = checked(PyCapsule_New(compiled.get(), capsule_name, [](PyObject* c) {
         delete static_cast<Compiled*>(PyCapsule_GetPointer(c, capsule_name));
     }));
     compiled.release();
-    nb::object data = checked(PyList_New(2));
+    nb::object data = checked(PyList_New(static_cast<Py_ssize_t>(2 + path_slots)));
     PyList_SET_ITEM(data.ptr(), 0, capsule.release().ptr());
-    PyList_SET_ITEM(data.ptr(), 1, Py_NewRef(Py_None));
+    for (size_t i = 1; i < 2 + path_slots; ++i)
+        PyList_SET_ITEM(data.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(Py_None));
     return data;
 }
 
@@ -95,6 +104,31 @@ nb::handle owner_of(Call& c) {
 
 // Runs the table's steps ----------------------------------------------------------------------
 
+nb::object resolve(Call& c, const CompiledSource& s) {
+    nb::handle root;
+    PyObject* data = c.data().ptr();
+    if (s.through_self) {
+        root = c.self();
+    } else {
+        root = c.find_global(s.path[0]);
+        if (!root.is_valid()) {
+            PyErr_Format(PyExc_NameError, "name '%U' is not defined", s.path[0].ptr());
+            throw_pending();
+        }
+        PyObject* kept = PyList_GET_ITEM(data, static_cast<Py_ssize_t>(s.slot));
+        if (PyTuple_Check(kept) && PyTuple_GET_ITEM(kept, 0) == root.ptr())
+            return nb::borrow(PyTuple_GET_ITEM(kept, 1));
+    }
+    nb::object v = nb::borrow(root);
+    for (size_t i = 1; i < s.path.size(); ++i)
+        v = checked(PyObject_GetAttr(v.ptr(), s.path[i].ptr()));
+    if (!s.through_self) {
+        PyObject* pair = checked(PyTuple_Pack(2, root.ptr(), v.ptr())).release().ptr();
+        checked_status(PyList_SetItem(data, static_cast<Py_ssize_t>(s.slot), pair));
+    }
+    return v;
+}
+
 nb::object value(Call& c, const CompiledSource& s) {
     switch (s.kind) {
     case Source::Kind::Param:
@@ -105,6 +139,8 @@ nb::object value(Call& c, const CompiledSource& s) {
         return checked(PyList_New(0));
     case Source::Kind::Hook:
         return s.hook(c);
+    case Source::Kind::Path:
+        return resolve(c, s);
     }
     return {};
 }
@@ -205,20 +241,33 @@ bool refused(Refuse refuse, nb::handle v) {
     return false;
 }
 
+// Raises the step's exception with its message, showing `shown` where the row asks for it.
+[[noreturn]] void refuse_with(Call& c, const CompiledStep& step, nb::handle shown) {
+    nb::handle type = c.find_global(step.exception);
+    if (!type.is_valid()) {
+        PyErr_Format(PyExc_NameError, "name '%U' is not defined", step.exception.ptr());
+        throw_pending();
+    }
+    std::string message = step.prefix;
+    if (step.show_value)
+        message += to_string(shown) + step.suffix;
+    raise(type, message);
+}
+
 void run_check(Call& c, const CompiledStep& step) {
-    for (size_t index : step.params) {
-        nb::handle v = c[index];
-        if (!refused(step.refuse, v))
-            continue;
-        nb::handle type = c.find_global(step.exception);
-        if (!type.is_valid()) {
-            PyErr_Format(PyExc_NameError, "name '%U' is not defined", step.exception.ptr());
-            throw_pending();
-        }
-        std::string message = step.prefix;
-        if (step.show_value)
-            message += to_string(v) + step.suffix;
-        raise(type, message);
+    for (size_t index : step.params)
+        if (refused(step.refuse, c[index]))
+            refuse_with(c, step, c[index]);
+}
+
+void run_rule(Call& c, const CompiledStep& step) {
+    switch (step.rule) {
+    case Rule::RequiredWhen: {
+        nb::handle subject = c[step.params[0]];
+        if (c[step.params[1]].is_none() && eq(subject, value(c, step.source)))
+            refuse_with(c, step, subject);
+        return;
+    }
     }
 }
 
@@ -254,6 +303,9 @@ nb::object run_init(Call& c) {
         case Step::Kind::Hook:
             step.hook(c);
             break;
+        case Step::Kind::Rule:
+            run_rule(c, step);
+            break;
         }
     }
     return nb::none();
@@ -269,11 +321,29 @@ nb::object constant_get(Call& c) {
     return nb::borrow(c.data());
 }
 
+nb::object list_get(Call& c) {
+    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    return PyList_CheckExact(v.ptr())
+               ? checked(PyList_GetSlice(v.ptr(), 0, PyList_GET_SIZE(v.ptr())))
+               : to_list(v);
+}
+
+// data: (attribute, fallback)
+nb::object or_get(Call& c) {
+    PyObject* data = c.data().ptr();
+    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(data, 0)));
+    return truth(v) ? v : nb::borrow(PyTuple_GET_ITEM(data, 1));
+}
+
 // Serialisers --------------------------------------------------------------------------------
 
 nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
     if (wire == Wire::AsStored)
         return nb::borrow(v);
+    if (wire == Wire::Id) {
+        static Name object_id{"object_id"};
+        return getattr(v, object_id);
+    }
     static Name value_name{"value"}, stored_value{"_value_"};
     // A member whose `value` is Enum's own gives the `_value_` it keeps.
     PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
@@ -342,8 +412,10 @@ class Entries {
 };
 
 // dict(target).update(mapping) for a mapping; anything else is refused as `{**x}` refuses it.
-void merge(nb::handle target, nb::handle mapping) {
+void merge(nb::handle target, nb::handle mapping, bool call_style) {
     static Name keys{"keys"};
+    if (call_style && mapping.is_none())
+        raise(nb::handle(PyExc_TypeError), "argument after ** must be a mapping, not NoneType");
     if (!PyDict_Check(mapping.ptr()) && !find_attr(mapping, keys).is_valid())
         raise_format(PyExc_TypeError, "'%.200s' object is not a mapping",
                      Py_TYPE(mapping.ptr())->tp_name);
@@ -393,7 +465,7 @@ nb::object run_serializer(Call& c) {
                                          : PyObject_CallNoArgs(method.ptr()));
         const Py_ssize_t more = PyDict_Check(own.ptr()) ? PyDict_GET_SIZE(own.ptr()) : 0;
         nb::object inner = entries.dict(static_cast<size_t>(more));
-        merge(inner, own);
+        merge(inner, own, table.call_style_refusal);
         return wrap(self, inner);
     }
     }
@@ -440,7 +512,17 @@ class Maker {
     }
 
     void add_enum(ClassBuilder& cls, const Enumeration& e) {
-        EnumSpec definition{e.name, {}, e.doc};
+        std::string doc;
+        for (const EnumMember& member : e.members)
+            if (member.label) {
+                doc += std::string("        - **") + member.name + "** -";
+                if (*member.label)
+                    doc += std::string(" ") + member.label;
+                doc += "\n";
+            }
+        if (!doc.empty())
+            doc = "\n" + doc + "        ";
+        EnumSpec definition{e.name, {}, e.doc ? e.doc : doc.empty() ? nullptr : doc.c_str()};
         for (const EnumMember& member : e.members)
             definition.members.emplace_back(member.name,
                                             checked(PyLong_FromLongLong(member.value)));
@@ -464,8 +546,24 @@ class Maker {
             out.param = param_index(params, s.text);
         else if (s.kind == Source::Kind::Constant)
             out.constant = evaluate(cls, s.text);
+        else if (s.kind == Source::Kind::Path)
+            compile_path(out, s.text);
         out.hook = s.hook;
         return out;
+    }
+
+    void compile_path(CompiledSource& out, std::string_view dotted) {
+        size_t start = 0;
+        while (start <= dotted.size()) {
+            size_t end = dotted.find('.', start);
+            if (end == std::string_view::npos)
+                end = dotted.size();
+            out.path.push_back(intern(std::string(dotted.substr(start, end - start)).c_str()));
+            start = end + 1;
+        }
+        out.through_self = dotted.substr(0, dotted.find('.')) == "self";
+        if (!out.through_self)
+            out.slot = 2 + path_slots_++;
     }
 
     CompiledStep compile(ClassBuilder& cls, std::initializer_list<Param> params, const Step& s) {
@@ -502,6 +600,16 @@ class Maker {
         case Step::Kind::Hook:
             out.hook = s.hook;
             break;
+        case Step::Kind::Rule:
+            out.rule = s.rule;
+            for (const char* p : s.params)
+                out.params.push_back(param_index(params, p));
+            out.source = compile(cls, params, s.source);
+            out.exception = intern(s.exception);
+            out.prefix = s.prefix;
+            out.show_value = s.suffix != nullptr;
+            out.suffix = s.suffix ? s.suffix : "";
+            break;
         }
         return out;
     }
@@ -528,10 +636,11 @@ class Maker {
 
     void add_init(ClassBuilder& cls, const Constructor& init) {
         auto table = std::make_unique<Compiled>();
+        path_slots_ = 0;
         for (const Step& s : init.steps)
             table->steps.push_back(compile(cls, init.params, s));
         const Compiled* native = table.get();
-        nb::object data = make_data(std::move(table));
+        nb::object data = make_data(std::move(table), path_slots_);
         owned_.push_back(data);
         nb::object fn = engine_function(cls, "__init__", run_init, init.params, init.ret, init.doc,
                                         data, native);
@@ -557,13 +666,28 @@ class Maker {
         }
         case K::StoredProperty:
         case K::ConstantProperty:
-        case K::HookProperty: {
-            Impl impl = member.kind == K::StoredProperty     ? stored_get
-                        : member.kind == K::ConstantProperty ? constant_get
-                                                             : member.impl;
-            nb::object data = member.kind == K::StoredProperty     ? intern(member.source)
-                              : member.kind == K::ConstantProperty ? evaluate(cls, member.source)
-                                                                   : nb::object();
+        case K::HookProperty:
+        case K::ListProperty:
+        case K::OrProperty: {
+            Impl impl = nullptr;
+            nb::object data;
+            switch (member.kind) {
+            case K::StoredProperty:
+                impl = stored_get, data = intern(member.source);
+                break;
+            case K::ConstantProperty:
+                impl = constant_get, data = evaluate(cls, member.source);
+                break;
+            case K::ListProperty:
+                impl = list_get, data = intern(member.source);
+                break;
+            case K::OrProperty:
+                impl = or_get;
+                data = nb::make_tuple(intern(member.source), evaluate(cls, member.fallback));
+                break;
+            default:
+                impl = member.impl;
+            }
             nb::object getter =
                 engine_function(cls, member.name, impl, self_only, member.ret, member.doc, data);
             if (member.abstract)
@@ -584,6 +708,7 @@ class Maker {
                 table->keys.push_back(
                     {intern(k.key), intern(k.source), k.wire, k.container, k.when});
             table->enum_value = enum_value_descriptor();
+            table->call_style_refusal = s.call_style_refusal;
             const Compiled* native = table.get();
             nb::object data = make_data(std::move(table));
             owned_.push_back(data);
@@ -624,6 +749,7 @@ class Maker {
     Module& m_;
     const RecordTable& table_;
     std::vector<nb::object> owned_; // data lists that receive the class once it exists
+    size_t path_slots_ = 0;         // module-rooted paths of the function being compiled
     nb::object abstractmethod_, enum_value_;
 };
 

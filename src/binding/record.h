@@ -12,9 +12,9 @@ namespace tarnel::binding::record {
 
 // Where a constructor step takes a value from.
 struct Source {
-    enum class Kind : uint8_t { Param, Constant, NewList, Hook };
+    enum class Kind : uint8_t { Param, Constant, NewList, Hook, Path };
     Kind kind = Kind::Param;
-    const char* text = nullptr; // the parameter, or the constant's expression
+    const char* text = nullptr; // the parameter, the constant's expression, or the path
     Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
 };
 // A parameter's bound value.
@@ -31,6 +31,12 @@ constexpr Source new_list() {
 }
 constexpr Source computed(Impl hook) {
     return {Source::Kind::Hook, nullptr, hook};
+}
+// A dotted path looked up when the body runs: "Owner.Kind.MEMBER" from the module namespace
+// (resolved once and reused while the root is the same object), "self.Kind.MEMBER" through
+// self on every call.
+constexpr Source path(const char* dotted) {
+    return {Source::Kind::Path, dotted};
 }
 
 // How a stored value is transformed.
@@ -53,8 +59,14 @@ struct BaseArgument {
     Source source;
 };
 
+// A refused combination of arguments: the step raises `exception` with prefix, then
+// str(subject) + suffix when a suffix is given.
+enum class Rule : uint8_t {
+    RequiredWhen, // params {subject, required}: subject == source and required is None
+};
+
 struct Step {
-    enum class Kind : uint8_t { Base, Check, Store, Hook };
+    enum class Kind : uint8_t { Base, Check, Store, Hook, Rule };
     Kind kind;
     // Store: instance attribute, value, transform.
     const char* attribute = nullptr;
@@ -70,6 +82,8 @@ struct Step {
     const char* suffix = nullptr; // null: the value is not part of the message
     // Hook: a C++ function given the bound arguments.
     Impl hook = nullptr;
+    // Rule: the refused combination; `params` and `source` name its operands.
+    record::Rule rule = record::Rule::RequiredWhen;
 };
 
 // Rows without lists have helpers; a row with a list (a base call, a check) is written with
@@ -99,6 +113,7 @@ struct Constructor {
 enum class Wire : uint8_t {
     AsStored,  // the value itself
     EnumValue, // member.value
+    Id,        // object.object_id
 };
 enum class Container : uint8_t {
     None,  // one value
@@ -124,6 +139,9 @@ struct Serializer {
     Frame frame = Frame::Flat;
     std::initializer_list<Key> keys = {};
     const char* hook = nullptr; // Wrapped: the method whose mapping is merged after the keys
+    // Wrapped: a hook result of None is refused as a call's `**None` is ("argument after **
+    // must be a mapping, not NoneType"), not as a display's.
+    bool call_style_refusal = false;
 };
 
 // One entry of a class namespace, in order.
@@ -135,6 +153,8 @@ struct Member {
         StoredProperty,   // returns self.<source>
         ConstantProperty, // returns the value of the expression `source`, made once
         HookProperty,     // returns impl(self)
+        ListProperty,     // returns a new list of the items of self.<source>
+        OrProperty,       // returns self.<source> when true, else the value of `fallback`
         Serializer,
         Attribute, // a class attribute: the value of the expression `source`
     };
@@ -148,6 +168,7 @@ struct Member {
     const record::Serializer* serializer = nullptr;
     bool abstract = false; // wrapped by abstractmethod (a property's getter is)
     std::initializer_list<const char*> decorators = {}; // expressions, outermost first
+    const char* fallback = nullptr; // OrProperty: an expression evaluated when the class is made
 };
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
@@ -166,6 +187,23 @@ constexpr Member constant_property(const char* name, const char* expr, Ann ret,
             .doc = doc,
             .source = expr};
 }
+constexpr Member list_property(const char* name, const char* attribute, Ann ret,
+                               const char* doc = nullptr) {
+    return {.kind = Member::Kind::ListProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
+            .source = attribute};
+}
+constexpr Member or_property(const char* name, const char* attribute, const char* fallback, Ann ret,
+                             const char* doc = nullptr) {
+    return {.kind = Member::Kind::OrProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
+            .source = attribute,
+            .fallback = fallback};
+}
 constexpr Member hook_property(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
     return {.kind = Member::Kind::HookProperty, .name = name, .impl = impl, .ret = ret, .doc = doc};
 }
@@ -179,9 +217,13 @@ constexpr Member class_attribute(const char* name, const char* expr) {
 }
 
 // A nested enumeration with integer values, in declaration order (a repeated value is an alias).
+// An enumeration without a docstring whose members carry labels gets one line per member,
+// "        - **NAME** - label" (just "- **NAME** -" for an empty label), between a leading line
+// break and trailing indentation.
 struct EnumMember {
     const char* name;
     long long value;
+    const char* label = nullptr;
 };
 struct Enumeration {
     const char* name;

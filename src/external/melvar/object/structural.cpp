@@ -1,0 +1,647 @@
+// The structural classes of the melvar object model: the base, layers and materials, cross
+// sections, nodes, beams and profiles.
+#include "object.h"
+
+namespace tarnel::melvar_object {
+
+namespace {
+
+// The builder's method named in a constructor docstring, in the two layouts the model uses.
+#define MELVAR_CREATE_DOC(method)                                                                  \
+    "\n        Do not use this __init__ directly, but create the object by "                       \
+    ":meth:`~.melvar.Model." method "`\n        "
+#define MELVAR_CREATE_DOC_FLUSH(method)                                                            \
+    "\nDo not use this __init__ directly, but create the object by "                               \
+    ":meth:`~.melvar.Model." method "`\n        "
+
+constexpr Param object_id = arg("object_id", Ann::int_());
+constexpr Param name = arg("name", Ann::str());
+constexpr Param material = arg("material", Ann::expr("Material"));
+
+// MelvarObject.__init__(object_id, name), the first step of nearly every constructor.
+constexpr Step base_call{
+    .kind = Step::Kind::Base,
+    .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}};
+constexpr Step cross_section_call{.kind = Step::Kind::Base,
+                                  .base_arguments = {{nullptr, value_of("object_id")},
+                                                     {nullptr, value_of("name")},
+                                                     {nullptr, value_of("material")}}};
+
+// An optional entry: written only when not None.
+constexpr Key optional(const char* key, const char* source, Wire wire = Wire::AsStored) {
+    return {key, source, wire, Container::None, When::NotNone};
+}
+
+constexpr Member serialize_properties(const Serializer& s) {
+    return serializer("_serialize_properties", s);
+}
+
+// MelvarObject --------------------------------------------------------------------------------
+
+constexpr Constructor melvar_object_init{
+    .params = {self_(), object_id, name},
+    .steps = {store("_object_id", value_of("object_id")), store("_name", value_of("name"))},
+};
+constexpr Serializer melvar_object_wire{
+    .frame = Serializer::Frame::Wrapped,
+    .keys = {{"object_id", "_object_id"}, {"name", "_name"}},
+    .hook = "_serialize_properties",
+    .call_style_refusal = true,
+};
+constexpr RecordTable melvar_object{
+    .name = "MelvarObject",
+    .bases = {"ABC"},
+    .init = &melvar_object_init,
+    .members = {stored_property("object_id", "_object_id", Ann::int_(),
+                                " ID of the object in MELVAR. "),
+                stored_property("name", "_name", Ann::str(), " Name of the object in MELVAR. "),
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize_properties",
+                 .impl = abstract_body,
+                 .params = {self_()},
+                 .ret = Ann::dict(),
+                 .abstract = true},
+                serializer("_serialize", melvar_object_wire)},
+};
+
+// Layers, materials, non-linear functions, subsoils, orthotropy, selections -------------------
+
+constexpr Constructor layer_init{
+    .params = {self_(), object_id, name, arg("comment", Ann::str()).def_none(),
+               arg("structural_model_only", Ann::bool_()).def_none(),
+               arg("current_used_activity", Ann::bool_()).def_none()},
+    .steps = {base_call, store("_comment", value_of("comment")),
+              store("_structural_model_only", value_of("structural_model_only")),
+              store("_current_used_activity", value_of("current_used_activity"))},
+    .doc = MELVAR_CREATE_DOC_FLUSH("create_layer"),
+};
+constexpr Serializer layer_wire{
+    .keys = {optional("comment", "_comment"),
+             optional("structural_model_only", "_structural_model_only"),
+             optional("current_used_activity", "_current_used_activity")}};
+constexpr RecordTable layer{
+    .name = "Layer",
+    .bases = {"MelvarObject"},
+    .init = &layer_init,
+    .members = {serialize_properties(layer_wire)},
+};
+
+constexpr Constructor material_init{
+    .params = {self_(), object_id, name},
+    .steps = {store("object_id", value_of("object_id")), store("name", value_of("name"))},
+    .doc = "\n        Reference to an existing material in the .esa template file in which the xml "
+           "input file will be loaded.\n\n        :param object_id: ID of the existing "
+           "material.\n        :param name: name of the existing material.\n        ",
+};
+constexpr Serializer material_wire{.keys = {{"id", "object_id"}, {"name", "name"}}};
+constexpr RecordTable material_table{
+    .name = "Material",
+    .init = &material_init,
+    .members = {serializer("_serialize", material_wire, Ann::expr("Dict[str, Any]"))},
+};
+
+constexpr Enumeration nonlinear_type{
+    "Type", {{"TRANSLATION", 0}, {"ROTATION", 1}, {"NONLINEAR_SUBSOIL", 2}}};
+constexpr Enumeration nonlinear_support{"Support", {{"RIGID", 0}, {"FREE", 1}, {"FLEXIBLE", 2}}};
+constexpr Constructor nonlinear_function_init{
+    .params = {self_(), object_id, name, arg("function_type", Ann::expr("Type")),
+               arg("positive_end", Ann::expr("Support")), arg("negative_end", Ann::expr("Support")),
+               arg("impulse", Ann::expr("List[Tuple[float, float]]"))},
+    .steps = {base_call, store("function_type", value_of("function_type")),
+              store("positive_end", value_of("positive_end")),
+              store("negative_end", value_of("negative_end")),
+              store("_impulse", value_of("impulse"))},
+    .doc = MELVAR_CREATE_DOC_FLUSH("create_nonlinear_function"),
+};
+constexpr Serializer nonlinear_function_wire{
+    .keys = {{"function_type", "function_type", Wire::EnumValue},
+             {"positive_end", "positive_end", Wire::EnumValue},
+             {"negative_end", "negative_end", Wire::EnumValue},
+             {"impulse", "impulse"}}};
+constexpr RecordTable nonlinear_function{
+    .name = "NonLinearFunction",
+    .bases = {"MelvarObject"},
+    .enums = {&nonlinear_type, &nonlinear_support},
+    .init = &nonlinear_function_init,
+    .members = {list_property("impulse", "_impulse", Ann::expr("List[Tuple[float, float]]")),
+                serialize_properties(nonlinear_function_wire)},
+};
+
+constexpr Enumeration subsoil_c1z{"C1z", {{"FLEXIBLE", 0}, {"NONLINEAR_FUNCTION", 1}}};
+constexpr Param optional_float(const char* param) {
+    return arg(param, Ann::float_()).def_none();
+}
+constexpr Constructor subsoil_init{
+    .params = {self_(), object_id, name, arg("stiffness", Ann::float_()), optional_float("c1x"),
+               optional_float("c1y"), arg("c1z", Ann::expr("C1z")).def_none(),
+               arg("nonlinear_function", Ann::expr("NonLinearFunction")).def_none(),
+               optional_float("c2x"), optional_float("c2y"),
+               arg("is_drained", Ann::bool_()).def_none(),
+               arg("water_air_in_clay_subgrade", Ann::bool_()).def_none(),
+               optional_float("specific_weight"), optional_float("fi"), optional_float("sigma_oc"),
+               optional_float("c"), optional_float("cu")},
+    .steps = {{.kind = Step::Kind::Rule,
+               .source = path("Subsoil.C1z.NONLINEAR_FUNCTION"),
+               .params = {"c1z", "nonlinear_function"},
+               .exception = "ValueError",
+               .prefix = "nonlinear_function must be set with c1z = NONLINEAR_FUNCTION"},
+              base_call,
+              store("c1x", value_of("c1x")),
+              store("c1y", value_of("c1y")),
+              store("c1z", value_of("c1z")),
+              store("stiffness", value_of("stiffness")),
+              store("_nonlinear_function", value_of("nonlinear_function")),
+              store("c2x", value_of("c2x")),
+              store("c2y", value_of("c2y")),
+              store("is_drained", value_of("is_drained")),
+              store("water_air_in_clay_subgrade", value_of("water_air_in_clay_subgrade")),
+              store("specific_weight", value_of("specific_weight")),
+              store("fi", value_of("fi")),
+              store("sigma_oc", value_of("sigma_oc")),
+              store("c", value_of("c")),
+              store("cu", value_of("cu"))},
+    .doc = MELVAR_CREATE_DOC_FLUSH("create_subsoil"),
+};
+constexpr Serializer subsoil_wire{
+    .keys = {{"stiffness", "stiffness"},
+             optional("c1x", "c1x"),
+             optional("c1y", "c1y"),
+             optional("c1z", "c1z", Wire::EnumValue),
+             optional("nonlinear_function", "_nonlinear_function", Wire::Id),
+             optional("c2x", "c2x"),
+             optional("c2y", "c2y"),
+             optional("is_drained", "is_drained"),
+             optional("water_air_in_clay_subgrade", "water_air_in_clay_subgrade"),
+             optional("specific_weight", "specific_weight"),
+             optional("fi", "fi"),
+             optional("sigma_oc", "sigma_oc"),
+             optional("c", "c"),
+             optional("cu", "cu")}};
+constexpr RecordTable subsoil{
+    .name = "Subsoil",
+    .bases = {"MelvarObject"},
+    .enums = {&subsoil_c1z},
+    .init = &subsoil_init,
+    .members = {stored_property("nonlinear_function", "_nonlinear_function",
+                                Ann::expr("Optional[NonLinearFunction]")),
+                serialize_properties(subsoil_wire)},
+};
+
+constexpr Enumeration orthotropy_type{"_Type", {{"STANDARD", 3}}};
+constexpr Constructor orthotropy_init{
+    .params = {self_(), object_id, name, material, arg("thickness", Ann::float_()),
+               optional_float("D11"), optional_float("D22"), optional_float("D12"),
+               optional_float("D33"), optional_float("D44"), optional_float("D55"),
+               optional_float("d11"), optional_float("d22"), optional_float("d12"),
+               optional_float("d33"), optional_float("kxy"), optional_float("kyx")},
+    .steps = {base_call, store("_type", path("Orthotropy._Type.STANDARD")),
+              store("_material", value_of("material")), store("thickness", value_of("thickness")),
+              store("D11", value_of("D11")), store("D22", value_of("D22")),
+              store("D12", value_of("D12")), store("D33", value_of("D33")),
+              store("D44", value_of("D44")), store("D55", value_of("D55")),
+              store("d11", value_of("d11")), store("d22", value_of("d22")),
+              store("d12", value_of("d12")), store("d33", value_of("d33")),
+              store("kxy", value_of("kxy")), store("kyx", value_of("kyx"))},
+    .doc = MELVAR_CREATE_DOC_FLUSH("create_orthotropy"),
+};
+constexpr Serializer orthotropy_wire{.keys = {{"type", "_type", Wire::EnumValue},
+                                              {"material", "_material"},
+                                              {"thickness", "thickness"},
+                                              optional("D11", "D11"),
+                                              optional("D22", "D22"),
+                                              optional("D12", "D12"),
+                                              optional("D33", "D33"),
+                                              optional("D44", "D44"),
+                                              optional("D55", "D55"),
+                                              optional("d11", "d11"),
+                                              optional("d22", "d22"),
+                                              optional("d12", "d12"),
+                                              optional("d33", "d33"),
+                                              optional("kxy", "kxy"),
+                                              optional("kyx", "kyx")}};
+constexpr RecordTable orthotropy{
+    .name = "Orthotropy",
+    .bases = {"MelvarObject"},
+    .enums = {&orthotropy_type},
+    .init = &orthotropy_init,
+    .members = {serialize_properties(orthotropy_wire)},
+};
+
+constexpr Constructor selection_init{
+    .params = {self_(), object_id, name, arg("objects", Ann::expr("List[dict]"))},
+    .steps = {base_call,
+              {.kind = Step::Kind::Check,
+               .refuse = Refuse::Empty,
+               .params = {"objects"},
+               .exception = "ValueError",
+               .prefix = "Selection must have at least 1 object"},
+              store("_objects", value_of("objects"))},
+    .doc = MELVAR_CREATE_DOC_FLUSH("create_selection"),
+};
+constexpr Serializer selection_wire{.keys = {{"objects", "_objects"}}};
+constexpr RecordTable selection{
+    .name = "Selection",
+    .bases = {"MelvarObject"},
+    .init = &selection_init,
+    .members = {serialize_properties(selection_wire)},
+};
+
+// Cross sections ------------------------------------------------------------------------------
+
+constexpr Constructor cross_section_init{
+    .params = {self_(), object_id, name, material},
+    .steps = {base_call, store("material", value_of("material"))},
+    .abstract = true,
+};
+constexpr RecordTable cross_section{
+    .name = "CrossSection",
+    .bases = {"MelvarObject"},
+    .doc = " Abstract base class of all cross sections. ",
+    .init = &cross_section_init,
+};
+
+constexpr Constructor rectangular_init{
+    .params = {self_(), object_id, name, material, arg("width", Ann::float_()),
+               arg("height", Ann::float_())},
+    .steps = {cross_section_call, store("width", value_of("width")),
+              store("height", value_of("height"))},
+    .doc = MELVAR_CREATE_DOC("create_rectangular_cross_section"),
+};
+constexpr Serializer rectangular_wire{
+    .keys = {{"material", "material"}, {"width", "width"}, {"height", "height"}}};
+constexpr RecordTable rectangular{
+    .name = "RectangularCrossSection",
+    .bases = {"CrossSection"},
+    .init = &rectangular_init,
+    .members = {serialize_properties(rectangular_wire)},
+};
+
+constexpr Constructor circular_init{
+    .params = {self_(), object_id, name, material, arg("diameter", Ann::float_())},
+    .steps = {cross_section_call, store("diameter", value_of("diameter"))},
+    .doc = MELVAR_CREATE_DOC("create_circular_cross_section"),
+};
+constexpr Serializer circular_wire{.keys = {{"material", "material"}, {"diameter", "diameter"}}};
+constexpr RecordTable circular{
+    .name = "CircularCrossSection",
+    .bases = {"CrossSection"},
+    .init = &circular_init,
+    .members = {serialize_properties(circular_wire)},
+};
+
+constexpr Constructor circular_hollow_init{
+    .params = {self_(), object_id, name, material, arg("diameter", Ann::float_()),
+               arg("thickness", Ann::float_())},
+    .steps = {cross_section_call, store("diameter", value_of("diameter")),
+              store("thickness", value_of("thickness"))},
+    .doc = MELVAR_CREATE_DOC("create_circular_hollow_cross_section"),
+};
+constexpr Serializer circular_hollow_wire{
+    .keys = {{"material", "material"}, {"diameter", "diameter"}, {"thickness", "thickness"}}};
+constexpr RecordTable circular_hollow{
+    .name = "CircularHollowCrossSection",
+    .bases = {"CrossSection"},
+    .init = &circular_hollow_init,
+    .members = {serialize_properties(circular_hollow_wire)},
+};
+
+constexpr Constructor composed_init{
+    .params = {self_(), object_id, name, material, arg("material_2", Ann::expr("Material"))},
+    .steps = {cross_section_call, store("material_2", value_of("material_2"))},
+    .abstract = true,
+};
+constexpr RecordTable composed{
+    .name = "ComposedCrossSection",
+    .bases = {"CrossSection"},
+    .doc = " Abstract base class of all cross sections, composed of two materials. ",
+    .init = &composed_init,
+};
+
+constexpr Constructor circular_composed_init{
+    .params = {self_(), object_id, name, material, arg("material_2", Ann::expr("Material")),
+               arg("diameter", Ann::float_()), arg("thickness", Ann::float_())},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")},
+                                  {nullptr, value_of("name")},
+                                  {nullptr, value_of("material")},
+                                  {nullptr, value_of("material_2")}}},
+              store("diameter", value_of("diameter")),
+              store("thickness", value_of("thickness"))},
+    .doc = MELVAR_CREATE_DOC("create_circular_composed_cross_section"),
+};
+constexpr Serializer circular_composed_wire{.keys = {{"material", "material"},
+                                                     {"material_2", "material_2"},
+                                                     {"diameter", "diameter"},
+                                                     {"thickness", "thickness"}}};
+constexpr RecordTable circular_composed{
+    .name = "CircularComposedCrossSection",
+    .bases = {"ComposedCrossSection"},
+    .init = &circular_composed_init,
+    .members = {serialize_properties(circular_composed_wire)},
+};
+
+// The 24 section constants: keyword-only, stored and written under their own names.
+constexpr Constructor numerical_init{
+    .params = {self_(),
+               object_id,
+               name,
+               material,
+               kwonly("A", Ann::float_()).def_none(),
+               kwonly("Ay", Ann::float_()).def_none(),
+               kwonly("Az", Ann::float_()).def_none(),
+               kwonly("AL", Ann::float_()).def_none(),
+               kwonly("AD", Ann::float_()).def_none(),
+               kwonly("cYUCS", Ann::float_()).def_none(),
+               kwonly("cZUCS", Ann::float_()).def_none(),
+               kwonly("alpha", Ann::float_()).def_none(),
+               kwonly("Iy", Ann::float_()).def_none(),
+               kwonly("Iz", Ann::float_()).def_none(),
+               kwonly("Wely", Ann::float_()).def_none(),
+               kwonly("Welz", Ann::float_()).def_none(),
+               kwonly("Wply", Ann::float_()).def_none(),
+               kwonly("Wplz", Ann::float_()).def_none(),
+               kwonly("Mply_plus", Ann::float_()).def_none(),
+               kwonly("Mply_min", Ann::float_()).def_none(),
+               kwonly("Mplz_plus", Ann::float_()).def_none(),
+               kwonly("Mplz_min", Ann::float_()).def_none(),
+               kwonly("dy", Ann::float_()).def_none(),
+               kwonly("dz", Ann::float_()).def_none(),
+               kwonly("It", Ann::float_()).def_none(),
+               kwonly("Iw", Ann::float_()).def_none(),
+               kwonly("beta_y", Ann::float_()).def_none(),
+               kwonly("beta_z", Ann::float_()).def_none()},
+    .steps = {cross_section_call,
+              store("A", value_of("A")),
+              store("Ay", value_of("Ay")),
+              store("Az", value_of("Az")),
+              store("AL", value_of("AL")),
+              store("AD", value_of("AD")),
+              store("cYUCS", value_of("cYUCS")),
+              store("cZUCS", value_of("cZUCS")),
+              store("alpha", value_of("alpha")),
+              store("Iy", value_of("Iy")),
+              store("Iz", value_of("Iz")),
+              store("Wely", value_of("Wely")),
+              store("Welz", value_of("Welz")),
+              store("Wply", value_of("Wply")),
+              store("Wplz", value_of("Wplz")),
+              store("Mply_plus", value_of("Mply_plus")),
+              store("Mply_min", value_of("Mply_min")),
+              store("Mplz_plus", value_of("Mplz_plus")),
+              store("Mplz_min", value_of("Mplz_min")),
+              store("dy", value_of("dy")),
+              store("dz", value_of("dz")),
+              store("It", value_of("It")),
+              store("Iw", value_of("Iw")),
+              store("beta_y", value_of("beta_y")),
+              store("beta_z", value_of("beta_z"))},
+    .doc = MELVAR_CREATE_DOC("create_numerical_cross_section"),
+};
+constexpr Serializer numerical_wire{.keys = {{"material", "material"},
+                                             optional("A", "A"),
+                                             optional("Ay", "Ay"),
+                                             optional("Az", "Az"),
+                                             optional("AL", "AL"),
+                                             optional("AD", "AD"),
+                                             optional("cYUCS", "cYUCS"),
+                                             optional("cZUCS", "cZUCS"),
+                                             optional("alpha", "alpha"),
+                                             optional("Iy", "Iy"),
+                                             optional("Iz", "Iz"),
+                                             optional("Wely", "Wely"),
+                                             optional("Welz", "Welz"),
+                                             optional("Wply", "Wply"),
+                                             optional("Wplz", "Wplz"),
+                                             optional("Mply_plus", "Mply_plus"),
+                                             optional("Mply_min", "Mply_min"),
+                                             optional("Mplz_plus", "Mplz_plus"),
+                                             optional("Mplz_min", "Mplz_min"),
+                                             optional("dy", "dy"),
+                                             optional("dz", "dz"),
+                                             optional("It", "It"),
+                                             optional("Iw", "Iw"),
+                                             optional("beta_y", "beta_y"),
+                                             optional("beta_z", "beta_z")}};
+constexpr RecordTable numerical{
+    .name = "NumericalCrossSection",
+    .bases = {"CrossSection"},
+    .init = &numerical_init,
+    .members = {serialize_properties(numerical_wire)},
+};
+
+constexpr Enumeration library_section{"Section",
+                                      {{"I", 1},
+                                       {"RECTANGULAR_HOLLOW", 2},
+                                       {"CIRCULAR_HOLLOW", 3},
+                                       {"L", 4},
+                                       {"CHANNEL", 5},
+                                       {"T", 6},
+                                       {"FULL_RECTANGULAR", 7},
+                                       {"FULL_CIRCULAR", 11},
+                                       {"ASYMMETRIC_I", 101},
+                                       {"ROLLED_Z", 102},
+                                       {"GENERAL_COLD_FORMED", 110},
+                                       {"COLD_FORMED_ANGLE", 111},
+                                       {"COLD_FORMED_CHANNEL", 112},
+                                       {"COLD_FORMED_Z", 113},
+                                       {"COLD_FORMED_C", 114},
+                                       {"COLD_FORMED_OMEGA", 115},
+                                       {"COLD_FORMED_C_EAVES_BEAM", 116},
+                                       {"COLD_FORMED_C_PLUS", 117},
+                                       {"COLD_FORMED_ZED", 118},
+                                       {"COLD_FORMED_ZED_ASYMMETRIC_LIPS", 119},
+                                       {"COLD_FORMED_ZED_INCLINED_LIP", 120},
+                                       {"COLD_FORMED_SIGMA", 121},
+                                       {"COLD_FORMED_SIGMA_STIFFENED", 122},
+                                       {"COLD_FORMED_SIGMA_PLUS", 123},
+                                       {"COLD_FORMED_SIGMA_EAVES_BEAM", 124},
+                                       {"COLD_FORMED_SIGMA_PLUS_EAVES_BEAM", 125},
+                                       {"COLD_FORMED_ZED_BOTH_LIPS_INCLINED", 126},
+                                       {"COLD_FORMED_I_PLUS", 127},
+                                       {"COLD_FORMED_IS_PLUS", 128},
+                                       {"COLD_FORMED_SIGMA_ASYMMETRIC", 129},
+                                       {"COLD_FORMED_2C", 130},
+                                       {"RAIL_TYPE_KA", 150},
+                                       {"RAIL_TYPE_KF", 151},
+                                       {"RAIL_TYPE_KG", 152},
+                                       {"SFB", 153},
+                                       {"IFBA", 154},
+                                       {"IFBB", 155},
+                                       {"THQ", 156},
+                                       {"VIRTUAL_JOIST", 160},
+                                       {"MINUS_L", 1002}}};
+constexpr Constructor library_init{
+    .params = {self_(), object_id, name, material, arg("section", Ann::expr("Section")),
+               arg("profile", Ann::str())},
+    .steps = {cross_section_call, store("section", value_of("section")),
+              store("profile", value_of("profile"))},
+    .doc = MELVAR_CREATE_DOC("create_library_cross_section"),
+};
+constexpr Serializer library_wire{.keys = {{"material", "material"},
+                                           {"section", "section", Wire::EnumValue},
+                                           {"profile", "profile"}}};
+constexpr RecordTable library{
+    .name = "LibraryCrossSection",
+    .bases = {"CrossSection"},
+    .enums = {&library_section},
+    .init = &library_init,
+    .members = {serialize_properties(library_wire)},
+};
+
+// Nodes, beams, cross links, arbitrary profiles -----------------------------------------------
+
+constexpr Constructor node_init{
+    .params = {self_(), object_id, name, arg("x", Ann::float_()), arg("y", Ann::float_()),
+               arg("z", Ann::float_())},
+    .steps = {base_call, store("x", value_of("x")), store("y", value_of("y")),
+              store("z", value_of("z"))},
+    .doc = MELVAR_CREATE_DOC("create_node"),
+};
+constexpr Serializer node_wire{.keys = {{"x", "x"}, {"y", "y"}, {"z", "z"}}};
+constexpr RecordTable node{
+    .name = "Node",
+    .bases = {"MelvarObject"},
+    .init = &node_init,
+    .members = {serialize_properties(node_wire)},
+};
+
+constexpr Constructor beam_init{
+    .params = {self_(), object_id, name, arg("begin_node", Ann::expr("Node")),
+               arg("end_node", Ann::expr("Node")), arg("cross_section", Ann::expr("CrossSection")),
+               optional_float("ez"), optional_float("lcs_rotation"),
+               arg("layer", Ann::expr("Layer")).def_none()},
+    .steps = {base_call, store("_begin_node", value_of("begin_node")),
+              store("_end_node", value_of("end_node")),
+              store("_cross_section", value_of("cross_section")), store("_ez", value_of("ez")),
+              store("lcs_rotation", value_of("lcs_rotation")), store("_layer", value_of("layer"))},
+    .doc = MELVAR_CREATE_DOC("create_beam"),
+};
+constexpr Serializer beam_wire{.keys = {{"begin_node", "_begin_node", Wire::Id},
+                                        {"end_node", "_end_node", Wire::Id},
+                                        {"cross_section", "_cross_section", Wire::Id},
+                                        optional("ez", "_ez"),
+                                        optional("lcs_rotation", "lcs_rotation"),
+                                        optional("layer", "_layer", Wire::Id)}};
+constexpr RecordTable beam{
+    .name = "Beam",
+    .bases = {"MelvarObject"},
+    .init = &beam_init,
+    .members = {stored_property("begin_node", "_begin_node", Ann::expr("Node")),
+                stored_property("end_node", "_end_node", Ann::expr("Node")),
+                stored_property("cross_section", "_cross_section", Ann::expr("CrossSection")),
+                or_property("ez", "_ez", "0.0", Ann::float_()), serialize_properties(beam_wire)},
+};
+
+constexpr Constructor cross_link_init{
+    .params = {self_(), object_id, name, arg("beam_1", Ann::expr("Beam")),
+               arg("beam_2", Ann::expr("Beam"))},
+    .steps = {base_call, store("beam_1", value_of("beam_1")), store("beam_2", value_of("beam_2"))},
+    .doc = MELVAR_CREATE_DOC("create_cross_link"),
+};
+constexpr Serializer cross_link_wire{
+    .keys = {{"beam_1", "beam_1", Wire::Id}, {"beam_2", "beam_2", Wire::Id}}};
+constexpr RecordTable cross_link{
+    .name = "CrossLink",
+    .bases = {"MelvarObject"},
+    .init = &cross_link_init,
+    .members = {serialize_properties(cross_link_wire)},
+};
+
+constexpr Enumeration type_of_css{
+    "TypeOfCss",
+    {{"PRISMATIC", 0, "The cross-section of the span is constant."},
+     {"PARAM_HAUNCH", 1, "A standard haunch is inserted into the span."},
+     {"TWO_CSS", 2,
+      "Two cross-sections corresponding to the two end-points of the span are defined.\n"
+      "          The cross-section varies over the span from one section to the other."}}};
+constexpr Enumeration alignment{"Alignment",
+                                {{"DEFAULT", 0, "see \"Default\""},
+                                 {"CENTER_LINE", 1, "see \"Centre line\""},
+                                 {"TOP_SURFACE", 2, "see \"Top surface\""},
+                                 {"BOTTOM_SURFACE", 3, "see \"Bottom surface\""},
+                                 {"LEFT_SURFACE", 4, "see \"Left surface\""},
+                                 {"RIGHT_SURFACE", 5, "see \"Right surface\""},
+                                 {"TOP_LEFT", 6, ""},
+                                 {"TOP_RIGHT", 7, ""},
+                                 {"BOTTOM_LEFT", 8, ""},
+                                 {"BOTTOM_RIGHT", 9, ""}}};
+constexpr Constructor span_init{
+    .params = {self_(), arg("length", Ann::float_()), arg("type_of_css", Ann::expr("TypeOfCss")),
+               arg("cross_section_start", Ann::expr("CrossSection")),
+               arg("cross_section_end", Ann::expr("CrossSection")),
+               arg("alignment", Ann::expr("Alignment"))},
+    .steps = {store("length", value_of("length")), store("type_of_css", value_of("type_of_css")),
+              store("_cross_section_start", value_of("cross_section_start")),
+              store("_cross_section_end", value_of("cross_section_end")),
+              store("alignment", value_of("alignment"))},
+    .doc = MELVAR_CREATE_DOC("create_arbitrary_profile_span"),
+};
+constexpr Serializer span_wire{.keys = {{"length", "length"},
+                                        {"type_of_css", "type_of_css", Wire::EnumValue},
+                                        {"cross_section_start", "_cross_section_start", Wire::Id},
+                                        {"cross_section_end", "_cross_section_end", Wire::Id},
+                                        {"alignment", "alignment", Wire::EnumValue}}};
+constexpr RecordTable span{
+    .name = "ArbitraryProfileSpan",
+    .enums = {&type_of_css, &alignment},
+    .init = &span_init,
+    .members = {stored_property("cross_section_start", "_cross_section_start",
+                                Ann::expr("CrossSection")),
+                stored_property("cross_section_end", "_cross_section_end",
+                                Ann::expr("CrossSection")),
+                serializer("_serialize", span_wire)},
+};
+
+constexpr Enumeration profile_c_def{"CDef",
+                                    {{"ABSOLUTE", 0, "absolute"}, {"RELATIVE", 1, "relative"}}};
+constexpr Constructor profile_init{
+    .params = {self_(), object_id, name, arg("beam", Ann::expr("Beam")),
+               arg("c_def", Ann::expr("CDef")), arg("cross_section", Ann::expr("CrossSection")),
+               arg("spans", Ann::expr("List[ArbitraryProfileSpan]"))},
+    .steps = {base_call, store("_beam", value_of("beam")), store("c_def", value_of("c_def")),
+              store("_cross_section", value_of("cross_section")),
+              store("_spans", value_of("spans"))},
+    .doc = MELVAR_CREATE_DOC("create_arbitrary_profile"),
+};
+constexpr Serializer profile_wire{.keys = {{"beam", "_beam", Wire::Id},
+                                           {"spans", "_spans"},
+                                           {"c_def", "c_def", Wire::EnumValue},
+                                           {"cross_section", "_cross_section", Wire::Id}}};
+constexpr RecordTable profile{
+    .name = "ArbitraryProfile",
+    .bases = {"MelvarObject"},
+    .enums = {&profile_c_def},
+    .init = &profile_init,
+    .members = {stored_property("beam", "_beam", Ann::expr("Beam")),
+                stored_property("cross_section", "_cross_section", Ann::expr("CrossSection")),
+                list_property("spans", "_spans", Ann::expr("List[ArbitraryProfileSpan]")),
+                serialize_properties(profile_wire)},
+};
+
+} // namespace
+
+void bind_structural(Module& m) {
+    for (const RecordTable* table : {&melvar_object,
+                                     &layer,
+                                     &material_table,
+                                     &nonlinear_function,
+                                     &subsoil,
+                                     &orthotropy,
+                                     &selection,
+                                     &cross_section,
+                                     &rectangular,
+                                     &circular,
+                                     &circular_hollow,
+                                     &composed,
+                                     &circular_composed,
+                                     &numerical,
+                                     &library,
+                                     &node,
+                                     &beam,
+                                     &cross_link,
+                                     &span,
+                                     &profile})
+        make_record(m, *table);
+}
+
+} // namespace tarnel::melvar_object

@@ -1,0 +1,143 @@
+"""The engine's object-model kinds, each on a synthetic table: operands found when the body runs,
+refused combinations, list and fallback properties, ids on the wire, generated enum docs."""
+
+import gc
+import tracemalloc
+
+import pytest
+
+import tarnel._bindtest_kinds as kinds
+
+Gauge = kinds.Gauge
+Mode = Gauge.Mode
+
+
+class Owner:
+    def __init__(self, object_id):
+        self.object_id = object_id
+
+
+def test_declarations():
+    init = Gauge.__init__
+    assert init.__annotations__ == {"object_id": "int", "name": "unicode", "mode": Mode}
+    assert init.__defaults__ == (None,) * 5 and init.__kwdefaults__ is None
+    assert Gauge.points.fget.__annotations__ == {"return": kinds.List[int]}
+    assert Gauge.offset.fget.__annotations__ == {"return": "float"}
+    assert list(vars(Gauge)) [:5] == ["__module__", "Mode", "__init__", "points", "offset"]
+
+
+def test_member_from_module_namespace_refuses_combination():
+    with pytest.raises(ValueError) as info:
+        Gauge(1, "g", Mode.CURVE)
+    assert str(info.value) == "function must be set with mode = Mode.CURVE"
+    # Nothing is stored: the check runs before the base constructor.
+    assert Gauge(1, "g", Mode.CURVE, Owner(4))._serialize()["Gauge"]["function"] == 4
+    Gauge(1, "g", Mode.LINE)  # the other member passes
+    Gauge(1, "g", 1)  # compared with ==: the int is not the member
+
+
+def test_member_path_is_looked_up_when_the_body_runs(monkeypatch):
+    Gauge(1, "g", Mode.LINE)  # resolved once with the original root
+
+    class Other:
+        class Mode:
+            CURVE = "curve"
+
+    monkeypatch.setattr(kinds, "Gauge", Other)
+    with pytest.raises(ValueError, match="mode = curve"):
+        Gauge(1, "g", "curve")
+    Gauge(1, "g", Mode.CURVE, None)  # the original member no longer matches
+    monkeypatch.undo()
+    with pytest.raises(ValueError):
+        Gauge(1, "g", Mode.CURVE)
+    monkeypatch.delattr(kinds, "Gauge")
+    with pytest.raises(NameError, match="name 'Gauge' is not defined"):
+        Gauge(1, "g")
+
+
+def test_member_path_through_self():
+    class Shifted(Gauge):
+        class Mode:
+            LINE = "own"
+
+    assert vars(Gauge(1, "g"))["_line"] is Mode.LINE
+    assert vars(Shifted(1, "g"))["_line"] == "own"
+
+
+@pytest.mark.parametrize("points, expected", [([1, 2], [1, 2]), ((3, 4), [3, 4]), (range(2), [0, 1])])
+def test_list_property_is_a_new_list(points, expected):
+    gauge = Gauge(1, "g", points=points)
+    got = gauge.points
+    assert got == expected and type(got) is list and got is not points
+    got.append(9)
+    assert gauge.points == expected
+
+
+@pytest.mark.parametrize("offset, expected", [(None, 0.0), (0, 0.0), ("", 0.0), (2, 2), (-1.5, -1.5)])
+def test_fallback_property(offset, expected):
+    got = Gauge(1, "g", offset=offset).offset
+    assert got == expected and type(got) is type(expected)
+
+
+def test_ids_on_the_wire():
+    a, b = Owner(7), Owner("x")
+    wire = Gauge(2, "h", Mode.CURVE, a, [1], 3, (a, b))._serialize()
+    assert wire == {"Gauge": {"object_id": 2, "name": "h", "function": 7, "points": [1],
+                              "offset": 3, "owners": [7, "x"]}}
+    assert list(Gauge(2, "h")._serialize()["Gauge"]) == ["object_id", "name", "points", "offset"]
+    with pytest.raises(AttributeError, match="object_id"):
+        Gauge(2, "h", owner=[object()])._serialize()
+
+
+@pytest.mark.parametrize("result, message", [
+    (None, "argument after ** must be a mapping, not NoneType"),
+    ([1], "'list' object is not a mapping"),
+    (3, "'int' object is not a mapping"),
+])
+def test_hook_result_that_is_no_mapping(result, message):
+    class Broken(kinds.Item):
+        def _serialize_properties(self):
+            return result
+
+    with pytest.raises(TypeError) as info:
+        Broken(1, "b")._serialize()
+    assert str(info.value) == message
+
+
+def test_subclass_overrides_are_honoured():
+    class Own(Gauge):
+        def __init__(self, object_id):
+            super().__init__(object_id, "own", Mode.LINE)
+            self.extra = 1
+
+        def _serialize_properties(self):
+            return {**super()._serialize_properties(), "extra": self.extra, "name": "n"}
+
+        @property
+        def object_id(self):
+            return 100
+
+    own = Own(3)
+    assert list(vars(own))[-1] == "extra"
+    assert own._serialize() == {"Own": {"object_id": 3, "name": "n", "points": [], "offset": 0.0,
+                                        "extra": 1}}
+    assert Gauge(1, "g", function=own)._serialize()["Gauge"]["function"] == 100
+
+
+def test_round_trips_keep_memory_flat():
+    owner = Owner(1)
+
+    def loop(n):
+        for i in range(n):
+            Gauge(i, "g", Mode.CURVE, owner, [i], i, [owner]).points
+            Gauge(i, "g", Mode.CURVE, owner, [i], i, [owner])._serialize()
+
+    loop(1000)
+    gc.collect()
+    tracemalloc.start()
+    before = tracemalloc.take_snapshot()
+    loop(100_000)
+    gc.collect()
+    after = tracemalloc.take_snapshot()
+    tracemalloc.stop()
+    assert sum(s.size_diff for s in after.compare_to(before, "filename")) < 64 * 1024
