@@ -73,10 +73,91 @@ constexpr RecordTable gauge{
                 serializer("_serialize_properties", gauge_wire)},
 };
 
+// Edges and positions: the edge-number rules, the positions rule, the nodes rule, the number
+// rules, packed lists, tuple, edge-plane and path properties; edge, nullable-value and
+// several-attribute keys.
+constexpr Enumeration kind{"Kind", {{"ABSOLUTE", 0}, {"RELATIVE", 1}}};
+constexpr Constructor edge_init{
+    .params = {self_(), arg("edge"), arg("c_def").def_none(), arg("x1").def_none(),
+               arg("x2").def_none(), arg("repeat").def_none(), arg("delta").def_none(),
+               arg("node").def_none(), kwonly("loose").def_none()},
+    .steps = {{.kind = Step::Kind::Rule,
+               .params = {"edge"},
+               .exception = "ValueError",
+               .prefix = "edge beyond (",
+               .suffix = ")",
+               .rule = Rule::EdgeNumber},
+              {.kind = Step::Kind::Rule,
+               .params = {"loose"},
+               .exception = "ValueError",
+               .prefix = "loose edge beyond ",
+               .suffix = "",
+               .rule = Rule::EdgeNumberWithCorners},
+              {.kind = Step::Kind::Rule,
+               .source = path("self.Kind.ABSOLUTE"),
+               .params = {"c_def", "x1", "x2"},
+               .exception = "ValueError",
+               .prefix = "positions needed with ",
+               .suffix = "",
+               .rule = Rule::PositionsWhenAbsolute},
+              {.kind = Step::Kind::Rule,
+               .source = constant("1"),
+               .params = {"repeat"},
+               .exception = "ValueError",
+               .prefix = "repeat below 1: ",
+               .suffix = "",
+               .rule = Rule::AtLeastWhenSet},
+              {.kind = Step::Kind::Rule,
+               .source = constant("1"),
+               .params = {"repeat", "delta"},
+               .exception = "ValueError",
+               .prefix = "delta needed",
+               .rule = Rule::RequiredWhenAbove},
+              store("_edge", value_of("edge")),
+              store("_c_def", value_of("c_def")),
+              {.kind = Step::Kind::Store,
+               .attribute = "_xs",
+               .transform = Transform::Packed,
+               .params = {"x1", "x2"}},
+              store("_nodes", value_of("node"), Transform::ListOrNewWhenEmpty)},
+};
+constexpr Serializer edge_wire{
+    .keys = {{"edge", "_edge", Wire::Edge},
+             {"c_def", "_c_def", Wire::ValueOrNull},
+             {.key = "xs", .source = "_xs", .when = When::AnyNotNone},
+             {.key = "pair",
+              .source = nullptr,
+              .wire = Wire::ValueOrNull,
+              .container = Container::Tuple,
+              .when = When::AnyNotNone,
+              .sources = {"_c_def", "_c_def"}}},
+};
+constexpr RecordTable edged{
+    .name = "Edged",
+    .enums = {&kind},
+    .init = &edge_init,
+    .members = {edge_plane_property("plane", "_edge", Ann::text_ref("Plane")),
+                tuple_property("xs", "_xs", Ann::expr("tuple")),
+                path_property("absolute", "Kind.ABSOLUTE", Ann::text_ref("Edged.Kind")),
+                serializer("to_dict", edge_wire)},
+};
+
+// A node list check: both nodes among the plane's corner and internal nodes.
+constexpr Constructor link_init{
+    .params = {self_(), arg("plane"), arg("node_1"), arg("node_2")},
+    .steps = {{.kind = Step::Kind::Rule,
+               .params = {"plane", "node_1", "node_2"},
+               .exception = "LookupError",
+               .prefix = "node ",
+               .suffix = " missing",
+               .rule = Rule::NodeOfPlane}},
+};
+constexpr RecordTable link{.name = "Link", .init = &link_init};
+
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
-    for (const RecordTable* table : {&item, &gauge})
+    for (const RecordTable* table : {&item, &gauge, &edged, &link})
         make_record(m, *table);
 }
 

@@ -5,6 +5,7 @@
 #include "binding/call.h"
 #include "binding/services.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,17 @@ namespace {
 nb::object intern(const char* text) {
     PyObject* s = PyUnicode_InternFromString(text);
     return checked(s);
+}
+
+// "A.B.C" as interned names.
+std::vector<nb::object> split_path(std::string_view dotted) {
+    std::vector<nb::object> names;
+    for (size_t start = 0; start <= dotted.size();) {
+        const size_t end = std::min(dotted.find('.', start), dotted.size());
+        names.push_back(intern(std::string(dotted.substr(start, end - start)).c_str()));
+        start = end + 1;
+    }
+    return names;
 }
 
 // Compiled tables -------------------------------------------------------------------------
@@ -61,7 +73,8 @@ struct CompiledStep {
 
 struct CompiledKey {
     nb::object key;
-    nb::object source;
+    nb::object source;               // invalid: `sources`
+    std::vector<nb::object> sources; // several attributes, read as a tuple
     Wire wire;
     Container container;
     When when;
@@ -260,14 +273,57 @@ void run_check(Call& c, const CompiledStep& step) {
             refuse_with(c, step, c[index]);
 }
 
-void run_rule(Call& c, const CompiledStep& step) {
-    switch (step.rule) {
-    case Rule::RequiredWhen: {
-        nb::handle subject = c[step.params[0]];
-        if (c[step.params[1]].is_none() && eq(subject, value(c, step.source)))
-            refuse_with(c, step, subject);
+// The nodes of an (plane, number) edge's plane, when `edge` is a tuple.
+void check_edge(Call& c, const CompiledStep& step, nb::handle edge, bool skip_without_corners) {
+    static Name corner_nodes{"corner_nodes"};
+    if (!PyTuple_Check(edge.ptr()))
         return;
-    }
+    nb::object plane = item(edge, 0), number = item(edge, 1);
+    const Py_ssize_t n = length(getattr(plane, corner_nodes));
+    if (skip_without_corners && n == 0)
+        return;
+    nb::object count = checked(PyLong_FromSsize_t(n)), zero = checked(PyLong_FromLong(0));
+    if (!(compare(zero, number, Py_LT) && compare(number, count, Py_LE)))
+        refuse_with(c, step, count);
+}
+
+void check_nodes_of_plane(Call& c, const CompiledStep& step) {
+    static Name corner_nodes{"corner_nodes"}, internal_nodes{"internal_nodes"};
+    nb::handle plane = c[step.params[0]];
+    nb::object nodes = add(getattr(plane, corner_nodes), getattr(plane, internal_nodes));
+    for (size_t i = 1; i < step.params.size(); ++i)
+        if (!contains(nodes, c[step.params[i]]))
+            refuse_with(c, step, checked(PyLong_FromSize_t(i)));
+}
+
+void run_rule(Call& c, const CompiledStep& step) {
+    nb::handle first = c[step.params[0]];
+    switch (step.rule) {
+    case Rule::RequiredWhen:
+        if (eq(first, value(c, step.source)) && c[step.params[1]].is_none())
+            refuse_with(c, step, first);
+        return;
+    case Rule::EdgeNumber:
+    case Rule::EdgeNumberWithCorners:
+        check_edge(c, step, first, step.rule == Rule::EdgeNumberWithCorners);
+        return;
+    case Rule::PositionsWhenAbsolute:
+        if (eq(first, value(c, step.source)) &&
+            (c[step.params[1]].is_none() || c[step.params[2]].is_none()))
+            refuse_with(c, step, first);
+        return;
+    case Rule::NodeOfPlane:
+        check_nodes_of_plane(c, step);
+        return;
+    case Rule::AtLeastWhenSet:
+        if (!first.is_none() && compare(first, value(c, step.source), Py_LT))
+            refuse_with(c, step, first);
+        return;
+    case Rule::RequiredWhenAbove:
+        if (!first.is_none() && compare(first, value(c, step.source), Py_GT) &&
+            c[step.params[1]].is_none())
+            refuse_with(c, step, first);
+        return;
     }
 }
 
@@ -279,8 +335,19 @@ nb::object transformed(nb::object v, Transform transform) {
         return PyFloat_CheckExact(v.ptr()) ? v : make_float(to_double(v));
     case Transform::ListOrNew:
         return v.is_none() ? checked(PyList_New(0)) : v;
+    case Transform::ListOrNewWhenEmpty:
+        return v.is_none() || !truth(v) ? checked(PyList_New(0)) : v;
+    case Transform::Packed:
+        break; // made by the step from its parameters
     }
     return v;
+}
+
+nb::object packed(Call& c, const CompiledStep& step) {
+    nb::object out = checked(PyList_New(static_cast<Py_ssize_t>(step.params.size())));
+    for (size_t i = 0; i < step.params.size(); ++i)
+        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(c[step.params[i]].ptr()));
+    return out;
 }
 
 nb::object run_init(Call& c) {
@@ -296,6 +363,8 @@ nb::object run_init(Call& c) {
         case Step::Kind::Store:
             if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven)
                 setattr_interned(self, step.attribute, c[step.source.param]); // the common row
+            else if (step.transform == Transform::Packed)
+                setattr_interned(self, step.attribute, packed(c, step));
             else
                 setattr_interned(self, step.attribute,
                                  transformed(value(c, step.source), step.transform));
@@ -328,6 +397,25 @@ nb::object list_get(Call& c) {
                : to_list(v);
 }
 
+nb::object tuple_get(Call& c) {
+    return to_tuple(checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr())));
+}
+
+nb::object edge_plane_get(Call& c) {
+    static Name plane{"plane"};
+    nb::object edge = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    return PyTuple_Check(edge.ptr()) ? item(edge, 0) : getattr(edge, plane);
+}
+
+// data: the path's names
+nb::object path_get(Call& c) {
+    nb::object v = nb::borrow(c.self());
+    PyObject* names = c.data().ptr();
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names); ++i)
+        v = checked(PyObject_GetAttr(v.ptr(), PyTuple_GET_ITEM(names, i)));
+    return v;
+}
+
 // data: (attribute, fallback)
 nb::object or_get(Call& c) {
     PyObject* data = c.data().ptr();
@@ -340,10 +428,16 @@ nb::object or_get(Call& c) {
 nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
     if (wire == Wire::AsStored)
         return nb::borrow(v);
-    if (wire == Wire::Id) {
-        static Name object_id{"object_id"};
+    static Name object_id{"object_id"};
+    if (wire == Wire::Id)
         return getattr(v, object_id);
+    if (wire == Wire::Edge) {
+        if (!PyTuple_Check(v.ptr()))
+            return getattr(v, object_id);
+        return nb::make_tuple(getattr(item(v, 0), object_id), item(v, 1));
     }
+    if (wire == Wire::ValueOrNull && v.is_none())
+        return nb::none();
     static Name value_name{"value"}, stored_value{"_value_"};
     // A member whose `value` is Enum's own gives the `_value_` it keeps.
     PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
@@ -374,11 +468,15 @@ class Entries {
             n <= std::size(small_) ? small_ : (large_ = std::make_unique<nb::object[]>(n)).get();
         for (size_t i = 0; i < n; ++i) {
             const CompiledKey& key = table.keys[i];
-            nb::object v = checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
+            nb::object v = read(self, key);
             if ((key.when == When::NotNone && v.is_none()) ||
                 (key.when == When::Truthy && !truth(v)))
                 continue;
             values_[i] = wire_value(table, v, key);
+            if (key.when == When::AnyNotNone && !any_not_none(values_[i])) {
+                values_[i] = nb::object();
+                continue;
+            }
             ++count_;
         }
     }
@@ -404,6 +502,25 @@ class Entries {
     }
 
   private:
+    static nb::object read(nb::handle self, const CompiledKey& key) {
+        if (key.source.is_valid())
+            return checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
+        nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
+        for (size_t i = 0; i < key.sources.size(); ++i)
+            PyTuple_SET_ITEM(
+                out.ptr(), static_cast<Py_ssize_t>(i),
+                checked(PyObject_GetAttr(self.ptr(), key.sources[i].ptr())).release().ptr());
+        return out;
+    }
+
+    static bool any_not_none(nb::handle items) {
+        nb::object it = iterate(items);
+        for (nb::object v = next_item(it); v.is_valid(); v = next_item(it))
+            if (!v.is_none())
+                return true;
+        return false;
+    }
+
     const Compiled& table_;
     nb::object small_[12];
     std::unique_ptr<nb::object[]> large_;
@@ -553,14 +670,7 @@ class Maker {
     }
 
     void compile_path(CompiledSource& out, std::string_view dotted) {
-        size_t start = 0;
-        while (start <= dotted.size()) {
-            size_t end = dotted.find('.', start);
-            if (end == std::string_view::npos)
-                end = dotted.size();
-            out.path.push_back(intern(std::string(dotted.substr(start, end - start)).c_str()));
-            start = end + 1;
-        }
+        out.path = split_path(dotted);
         out.through_self = dotted.substr(0, dotted.find('.')) == "self";
         if (!out.through_self)
             out.slot = 2 + path_slots_++;
@@ -571,8 +681,11 @@ class Maker {
         switch (s.kind) {
         case Step::Kind::Store:
             out.attribute = intern(s.attribute);
-            out.source = compile(cls, params, s.source);
+            if (s.transform != Transform::Packed)
+                out.source = compile(cls, params, s.source);
             out.transform = s.transform;
+            for (const char* p : s.params)
+                out.params.push_back(param_index(params, p));
             break;
         case Step::Kind::Base: {
             nb::list names;
@@ -604,7 +717,8 @@ class Maker {
             out.rule = s.rule;
             for (const char* p : s.params)
                 out.params.push_back(param_index(params, p));
-            out.source = compile(cls, params, s.source);
+            if (s.source.kind != Source::Kind::Param || s.source.text)
+                out.source = compile(cls, params, s.source); // the rule's operand, if any
             out.exception = intern(s.exception);
             out.prefix = s.prefix;
             out.show_value = s.suffix != nullptr;
@@ -668,7 +782,10 @@ class Maker {
         case K::ConstantProperty:
         case K::HookProperty:
         case K::ListProperty:
-        case K::OrProperty: {
+        case K::OrProperty:
+        case K::TupleProperty:
+        case K::EdgePlaneProperty:
+        case K::PathProperty: {
             Impl impl = nullptr;
             nb::object data;
             switch (member.kind) {
@@ -681,6 +798,19 @@ class Maker {
             case K::ListProperty:
                 impl = list_get, data = intern(member.source);
                 break;
+            case K::TupleProperty:
+                impl = tuple_get, data = intern(member.source);
+                break;
+            case K::EdgePlaneProperty:
+                impl = edge_plane_get, data = intern(member.source);
+                break;
+            case K::PathProperty: {
+                nb::list names;
+                for (nb::object& n : split_path(member.source))
+                    names.append(n);
+                impl = path_get, data = nb::tuple(names);
+                break;
+            }
             case K::OrProperty:
                 impl = or_get;
                 data = nb::make_tuple(intern(member.source), evaluate(cls, member.fallback));
@@ -704,9 +834,17 @@ class Maker {
             table->name = intern(member.name);
             if (s.hook)
                 table->hook = intern(s.hook);
-            for (const Key& k : s.keys)
-                table->keys.push_back(
-                    {intern(k.key), intern(k.source), k.wire, k.container, k.when});
+            for (const Key& k : s.keys) {
+                CompiledKey key{intern(k.key),
+                                k.source ? intern(k.source) : nb::object(),
+                                {},
+                                k.wire,
+                                k.container,
+                                k.when};
+                for (const char* source : k.sources)
+                    key.sources.push_back(intern(source));
+                table->keys.push_back(std::move(key));
+            }
             table->enum_value = enum_value_descriptor();
             table->call_style_refusal = s.call_style_refusal;
             const Compiled* native = table.get();

@@ -44,6 +44,8 @@ enum class Transform : uint8_t {
     AsGiven,
     Float,     // float(value): an exact float is kept, anything else converted as float() does
     ListOrNew, // None becomes a new empty list; anything else is kept
+    ListOrNewWhenEmpty, // None or an empty value becomes a new empty list
+    Packed,             // a new list of the values of the step's `params`, in order
 };
 
 // A refused value: the step raises `exception` (a module name, else a built-in) with the text
@@ -63,6 +65,17 @@ struct BaseArgument {
 // str(subject) + suffix when a suffix is given.
 enum class Rule : uint8_t {
     RequiredWhen, // params {subject, required}: subject == source and required is None
+    // params {edge}: an (plane, number) edge needs 0 < number <= len(plane.corner_nodes); the
+    // count is shown. An internal edge (no tuple) passes.
+    EdgeNumber,
+    EdgeNumberWithCorners, // the same, skipped for a plane without corner nodes
+    // params {c_def, x1, x2}: c_def == source and x1 or x2 is None; c_def is shown.
+    PositionsWhenAbsolute,
+    // params {plane, node_1, node_2}: each node in plane.corner_nodes + plane.internal_nodes;
+    // the node's number (1 or 2) is shown.
+    NodeOfPlane,
+    AtLeastWhenSet,    // params {value}: value is not None and value < source
+    RequiredWhenAbove, // params {value, required}: value not None, > source, required None
 };
 
 struct Step {
@@ -111,23 +124,31 @@ struct Constructor {
 
 // Serialisation: one row per key.
 enum class Wire : uint8_t {
-    AsStored,  // the value itself
-    EnumValue, // member.value
-    Id,        // object.object_id
+    AsStored,    // the value itself
+    EnumValue,   // member.value
+    Id,          // object.object_id
+    ValueOrNull, // member.value, None kept
+    Edge,        // (plane.object_id, number) for a tuple edge, else the internal edge's id
 };
 enum class Container : uint8_t {
     None,  // one value
     List,  // a new list of the item forms
     Tuple, // a new tuple of the item forms
 };
-enum class When : uint8_t { Always, NotNone, Truthy };
+enum class When : uint8_t {
+    Always,
+    NotNone,
+    Truthy,
+    AnyNotNone, // a container written when any of its items is not None
+};
 
 struct Key {
     const char* key;
-    const char* source; // attribute or property of self
+    const char* source; // attribute or property of self (null: `sources`)
     Wire wire = Wire::AsStored;
     Container container = Container::None;
     When when = When::Always;
+    std::initializer_list<const char*> sources = {}; // several attributes, read as a tuple
 };
 
 struct Serializer {
@@ -150,11 +171,14 @@ struct Member {
         Method,
         StaticMethod,
         ClassMethod,
-        StoredProperty,   // returns self.<source>
-        ConstantProperty, // returns the value of the expression `source`, made once
-        HookProperty,     // returns impl(self)
-        ListProperty,     // returns a new list of the items of self.<source>
-        OrProperty,       // returns self.<source> when true, else the value of `fallback`
+        StoredProperty,    // returns self.<source>
+        ConstantProperty,  // returns the value of the expression `source`, made once
+        HookProperty,      // returns impl(self)
+        ListProperty,      // returns a new list of the items of self.<source>
+        OrProperty,        // returns self.<source> when true, else the value of `fallback`
+        TupleProperty,     // returns a new tuple of the items of self.<source>
+        EdgePlaneProperty, // self.<source>[0] for a tuple edge, else self.<source>.plane
+        PathProperty,      // the dotted path `source` from self ("Constraint.CUSTOM")
         Serializer,
         Attribute, // a class attribute: the value of the expression `source`
     };
@@ -203,6 +227,20 @@ constexpr Member or_property(const char* name, const char* attribute, const char
             .doc = doc,
             .source = attribute,
             .fallback = fallback};
+}
+constexpr Member tuple_property(const char* name, const char* attribute, Ann ret,
+                                const char* doc = nullptr) {
+    return {.kind = Member::Kind::TupleProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
+            .source = attribute};
+}
+constexpr Member edge_plane_property(const char* name, const char* attribute, Ann ret) {
+    return {.kind = Member::Kind::EdgePlaneProperty, .name = name, .ret = ret, .source = attribute};
+}
+constexpr Member path_property(const char* name, const char* path, Ann ret) {
+    return {.kind = Member::Kind::PathProperty, .name = name, .ret = ret, .source = path};
 }
 constexpr Member hook_property(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
     return {.kind = Member::Kind::HookProperty, .name = name, .impl = impl, .ret = ret, .doc = doc};

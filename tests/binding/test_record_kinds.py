@@ -141,3 +141,84 @@ def test_round_trips_keep_memory_flat():
     after = tracemalloc.take_snapshot()
     tracemalloc.stop()
     assert sum(s.size_diff for s in after.compare_to(before, "filename")) < 64 * 1024
+
+
+class Plane:
+    def __init__(self, corners, internal=()):
+        self.corner_nodes, self.internal_nodes = list(corners), list(internal)
+
+
+class Inner:
+    def __init__(self, plane, object_id):
+        self.plane, self.object_id = plane, object_id
+
+
+Edged, Kind = kinds.Edged, kinds.Edged.Kind
+THREE = Plane(["a", "b", "c"])
+THREE.object_id = 5
+
+
+@pytest.mark.parametrize("args, kwargs, message", [
+    (((THREE, 4),), {}, "edge beyond (3)"),
+    (((THREE, 0),), {}, "edge beyond (3)"),
+    (((THREE, -1),), {}, "edge beyond (3)"),
+    (((Plane([]), 1),), {}, "edge beyond (0)"),
+    ((Inner(THREE, 1),), {"loose": (THREE, 9)}, "loose edge beyond 3"),
+    ((Inner(THREE, 1), Kind.ABSOLUTE, 1), {}, "positions needed with Kind.ABSOLUTE"),
+    ((Inner(THREE, 1), Kind.ABSOLUTE, None, 1), {}, "positions needed with Kind.ABSOLUTE"),
+    (((THREE, 9), Kind.ABSOLUTE), {}, "edge beyond (3)"),  # rules run in table order
+    ((Inner(THREE, 1), None, None, None, 0), {}, "repeat below 1: 0"),
+    ((Inner(THREE, 1), None, None, None, 0.5), {}, "repeat below 1: 0.5"),
+    ((Inner(THREE, 1), None, None, None, 2), {}, "delta needed"),
+])
+def test_edge_position_and_number_rules(args, kwargs, message):
+    with pytest.raises(ValueError) as info:
+        Edged(*args, **kwargs)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("args, kwargs", [
+    (((THREE, 1),), {}),
+    (((THREE, 3),), {}),
+    ((Inner(Plane([]), 1),), {}),
+    ((Inner(THREE, 1),), {"loose": (Plane([]), 9)}),  # a plane without corners is skipped
+    (((THREE, 1), Kind.RELATIVE), {}),
+    (((THREE, 1), Kind.ABSOLUTE, 0, 0), {}),
+    (((THREE, 1), None, None, None, 1), {}),
+    (((THREE, 1), None, None, None, 3, 0.1), {}),
+])
+def test_edge_position_and_number_rules_pass(args, kwargs):
+    Edged(*args, **kwargs)
+
+
+@pytest.mark.parametrize("edge, c_def, x1, x2, wire", [
+    ((THREE, 2), None, None, None, {"edge": (5, 2), "c_def": None}),
+    (Inner(THREE, 8), Kind.RELATIVE, 0, None,
+     {"edge": 8, "c_def": 1, "xs": [0, None], "pair": (1, 1)}),
+    ((THREE, 1), Kind.ABSOLUTE, 1, 2, {"edge": (5, 1), "c_def": 0, "xs": [1, 2], "pair": (0, 0)}),
+])
+def test_edge_and_nullable_keys(edge, c_def, x1, x2, wire):
+    got = Edged(edge, c_def, x1, x2).to_dict()
+    assert got == wire and list(got) == list(wire)
+
+
+def test_edge_properties_and_packed_lists():
+    inner = Inner(THREE, 8)
+    assert Edged((THREE, 1)).plane is THREE and Edged(inner).plane is THREE
+    edged = Edged(inner, None, 1, 2)
+    assert vars(edged)["_xs"] == [1, 2] and edged.xs == (1, 2) and type(edged.xs) is tuple
+    assert edged.absolute is Kind.ABSOLUTE
+    for node, kept in [(None, False), ([], False), ((), False), (["n"], True)]:
+        stored = vars(Edged(inner, node=node))["_nodes"]
+        assert (stored is node) is kept and (stored == []) is (not kept)
+        assert type(stored) is (type(node) if kept else list)
+
+
+@pytest.mark.parametrize("node_1, node_2, message", [
+    ("x", "a", "node 1 missing"), ("a", "y", "node 2 missing"), ("x", "y", "node 1 missing")])
+def test_nodes_of_plane(node_1, node_2, message):
+    plane = Plane(["a", "b"], ["i"])
+    with pytest.raises(LookupError) as info:
+        kinds.Link(plane, node_1, node_2)
+    assert str(info.value) == message
+    kinds.Link(plane, "i", "b")

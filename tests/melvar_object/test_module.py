@@ -14,7 +14,9 @@ CLASSES = [
     "Selection", "CrossSection", "RectangularCrossSection", "CircularCrossSection",
     "CircularHollowCrossSection", "ComposedCrossSection", "CircularComposedCrossSection",
     "NumericalCrossSection", "LibraryCrossSection", "Node", "Beam", "CrossLink",
-    "ArbitraryProfileSpan", "ArbitraryProfile",
+    "ArbitraryProfileSpan", "ArbitraryProfile", "HingeOnBeam", "HingeOnPlane", "Plane",
+    "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
+    "RigidArm", "SectionOnBeam",
 ]
 
 

@@ -618,6 +618,465 @@ constexpr RecordTable profile{
                 serialize_properties(profile_wire)},
 };
 
+// Hinges -------------------------------------------------------------------------------------
+
+// MelvarObject.__init__ through super() with object_id and name by keyword.
+constexpr Step base_call_by_keyword{
+    .kind = Step::Kind::Base,
+    .base_arguments = {{"object_id", value_of("object_id")}, {"name", value_of("name")}}};
+
+constexpr Enumeration hinge_position{"Position", {{"BEGIN", 0}, {"END", 1}, {"BOTH", 2}}};
+constexpr Param free_freedom(const char* param) {
+    return arg(param, Ann::expr("Freedom")).def_expr("Freedom.FREE");
+}
+constexpr Param zero_stiffness(const char* param) {
+    return arg(param, Ann::float_()).def(0.0);
+}
+constexpr const char* six_axes_doc = " ux, uy, uz, fix, fiy, fiz ";
+constexpr Constructor hinge_on_beam_init{
+    .params = {self_(), object_id, name, arg("beam", Ann::expr("Beam")),
+               arg("position", Ann::expr("Position")), free_freedom("freedom_ux"),
+               free_freedom("freedom_uy"), free_freedom("freedom_uz"), free_freedom("freedom_fix"),
+               free_freedom("freedom_fiy"), free_freedom("freedom_fiz"),
+               zero_stiffness("stiffness_ux"), zero_stiffness("stiffness_uy"),
+               zero_stiffness("stiffness_uz"), zero_stiffness("stiffness_fix"),
+               zero_stiffness("stiffness_fiy"), zero_stiffness("stiffness_fiz")},
+    .steps = {base_call_by_keyword,
+              store("_beam", value_of("beam")),
+              store("position", value_of("position")),
+              {.kind = Step::Kind::Store,
+               .attribute = "_freedom",
+               .transform = Transform::Packed,
+               .params = {"freedom_ux", "freedom_uy", "freedom_uz", "freedom_fix", "freedom_fiy",
+                          "freedom_fiz"}},
+              {.kind = Step::Kind::Store,
+               .attribute = "_stiffness",
+               .transform = Transform::Packed,
+               .params = {"stiffness_ux", "stiffness_uy", "stiffness_uz", "stiffness_fix",
+                          "stiffness_fiy", "stiffness_fiz"}}},
+    .doc = MELVAR_CREATE_DOC("create_hinge_on_beam"),
+};
+constexpr Serializer hinge_on_beam_wire{
+    .keys = {{"beam", "_beam", Wire::Id},
+             {"position", "position", Wire::EnumValue},
+             {"freedom", "_freedom", Wire::EnumValue, Container::List},
+             {"stiffness", "_stiffness"}}};
+constexpr RecordTable hinge_on_beam{
+    .name = "HingeOnBeam",
+    .bases = {"MelvarObject"},
+    .enums = {&hinge_position, &freedom},
+    .init = &hinge_on_beam_init,
+    .members = {stored_property("beam", "_beam", Ann::expr("Beam")),
+                tuple_property("freedom", "_freedom",
+                               Ann::expr("Tuple['HingeOnBeam.Freedom', 'HingeOnBeam.Freedom', "
+                                         "'HingeOnBeam.Freedom', 'HingeOnBeam.Freedom', "
+                                         "'HingeOnBeam.Freedom', 'HingeOnBeam.Freedom']"),
+                               six_axes_doc),
+                tuple_property("stiffness", "_stiffness",
+                               Ann::expr("Tuple[float, float, float, float, float, float]"),
+                               six_axes_doc),
+                serialize_properties(hinge_on_beam_wire)},
+};
+
+// An edge pair's number, shown with the plane's number of corner nodes.
+constexpr Step edge_number{.kind = Step::Kind::Rule,
+                           .params = {"edge"},
+                           .exception = "ValueError",
+                           .prefix = "edge must be between 1 and number of edges on plane (",
+                           .suffix = ").",
+                           .rule = Rule::EdgeNumber};
+constexpr Step positions_when_absolute{.kind = Step::Kind::Rule,
+                                       .source = path("self.CDef.ABSOLUTE"),
+                                       .params = {"c_def", "position_x1", "position_x2"},
+                                       .exception = "ValueError",
+                                       .prefix =
+                                           "position_x1 and position_x2 must be set if c_def = ",
+                                       .suffix = "",
+                                       .rule = Rule::PositionsWhenAbsolute};
+constexpr Param edge_param = arg("edge", Ann::expr("Union[Tuple['Plane', int], 'InternalEdge']"));
+constexpr Constructor hinge_on_plane_init{
+    .params = {self_(), object_id, name, edge_param, arg("ux", Ann::expr("Freedom")).def_none(),
+               optional_float("stiffness_ux"), arg("uy", Ann::expr("Freedom")).def_none(),
+               optional_float("stiffness_uy"), arg("uz", Ann::expr("Freedom")).def_none(),
+               optional_float("stiffness_uz"), arg("fix", Ann::expr("Freedom")).def_none(),
+               optional_float("stiffness_fix"), arg("c_def", Ann::expr("CDef")).def_none(),
+               optional_float("position_x1"), optional_float("position_x2"),
+               arg("origin", Ann::expr("Origin")).def_none()},
+    .steps = {base_call_by_keyword, edge_number, positions_when_absolute,
+              store("_edge", value_of("edge")), store("_ux", value_of("ux")),
+              store("_uy", value_of("uy")), store("_uz", value_of("uz")),
+              store("_fix", value_of("fix")), store("_stiffness_ux", value_of("stiffness_ux")),
+              store("_stiffness_uy", value_of("stiffness_uy")),
+              store("_stiffness_uz", value_of("stiffness_uz")),
+              store("_stiffness_fix", value_of("stiffness_fix")),
+              store("_c_def", value_of("c_def")), store("_position_x1", value_of("position_x1")),
+              store("_position_x2", value_of("position_x2")), store("_origin", value_of("origin"))},
+    .doc = MELVAR_CREATE_DOC("create_hinge_on_plane"),
+};
+constexpr Serializer hinge_on_plane_wire{.keys = {{"edge", "_edge", Wire::Edge},
+                                                  optional("ux", "_ux", Wire::EnumValue),
+                                                  optional("stiffness_ux", "_stiffness_ux"),
+                                                  optional("uy", "_uy", Wire::EnumValue),
+                                                  optional("stiffness_uy", "_stiffness_uy"),
+                                                  optional("uz", "_uz", Wire::EnumValue),
+                                                  optional("stiffness_uz", "_stiffness_uz"),
+                                                  optional("fix", "_fix", Wire::EnumValue),
+                                                  optional("stiffness_fix", "_stiffness_fix"),
+                                                  optional("c_def", "_c_def", Wire::EnumValue),
+                                                  optional("position_x1", "_position_x1"),
+                                                  optional("position_x2", "_position_x2"),
+                                                  optional("origin", "_origin", Wire::EnumValue)}};
+constexpr RecordTable hinge_on_plane{
+    .name = "HingeOnPlane",
+    .bases = {"MelvarObject"},
+    .enums = {&cdef_edge, &freedom, &origin_edge},
+    .init = &hinge_on_plane_init,
+    .members = {edge_plane_property("plane", "_edge", Ann::text_ref("Plane")),
+                serialize_properties(hinge_on_plane_wire)},
+};
+
+// Planes, surface supports, openings, internal edges -----------------------------------------
+
+constexpr Enumeration fem_model{"FEMModel", {{"ISOTROPIC", 0}, {"ORTHOTROPIC", 1}}};
+constexpr Enumeration plane_type{
+    "Type",
+    {{"PLATE", 0,
+      "a standard plate: a planar 2D member with any number of edges, straight or "
+      "curved"},
+     {"WALL", 1, "a wall: a vertical 2D member whose base is straight or curved"},
+     {"SHELL", 2,
+      "a shell: defined by border lines (curves); its shape can be given by four, "
+      "three or two curves or straight lines"}}};
+constexpr Constructor plane_init{
+    .params = {self_(), object_id, name, arg("thickness", Ann::float_()), material,
+               kwonly("plane_type", Ann::expr("Type")).def_none(),
+               kwonly("layer", Ann::expr("Layer")).def_none(),
+               kwonly("corner_nodes", Ann::expr("List[Node]")).def_none(),
+               kwonly("internal_nodes", Ann::expr("List[Node]")).def_none(),
+               kwonly("swap_orientation", Ann::bool_()).def_none(),
+               kwonly("lcs_rotation", Ann::float_()).def_none(),
+               kwonly("fem_model", Ann::expr("FEMModel")).def_none(),
+               kwonly("orthotropy", Ann::text_ref("Orthotropy")).def_none(),
+               kwonly("center_node", Ann::expr("Node")).def_none(),
+               kwonly("vertex_node", Ann::expr("Node")).def_none(),
+               kwonly("axis", Ann::expr("Tuple[float, float, float]")).def_none()},
+    .steps = {base_call,
+              {.kind = Step::Kind::Rule,
+               .source = path("self.FEMModel.ORTHOTROPIC"),
+               .params = {"fem_model", "orthotropy"},
+               .exception = "ValueError",
+               .prefix = "orthotropy must be defined when fem_model = ",
+               .suffix = ""},
+              store("_layer", value_of("layer")),
+              store("material", value_of("material")),
+              store("plane_type", value_of("plane_type")),
+              store("thickness", value_of("thickness")),
+              store("_corner_nodes", value_of("corner_nodes"), Transform::ListOrNewWhenEmpty),
+              store("_internal_nodes", value_of("internal_nodes"), Transform::ListOrNewWhenEmpty),
+              store("_swap_orientation", value_of("swap_orientation")),
+              store("_lcs_rotation", value_of("lcs_rotation")),
+              store("_fem_model", value_of("fem_model")),
+              store("_orthotropy", value_of("orthotropy")),
+              store("_center_node", value_of("center_node")),
+              store("_vertex_node", value_of("vertex_node")),
+              store("_axis", value_of("axis"))},
+    .doc = "\n        Do not use this __init__ directly, but create the object by "
+           ":meth:`~.melvar.Model.create_plane` or :meth:`~.melvar.Model.create_circular_plane`"
+           "\n        ",
+};
+constexpr Serializer plane_wire{
+    .keys = {{"material", "material"},
+             {"thickness", "thickness"},
+             {"corner_nodes", "_corner_nodes", Wire::Id, Container::List},
+             {"internal_nodes", "_internal_nodes", Wire::Id, Container::List},
+             optional("layer", "_layer", Wire::Id),
+             optional("plane_type", "plane_type", Wire::EnumValue),
+             optional("swap_orientation", "_swap_orientation"),
+             optional("lcs_rotation", "_lcs_rotation"),
+             optional("fem_model", "_fem_model", Wire::EnumValue),
+             optional("orthotropy", "_orthotropy", Wire::Id),
+             optional("center_node", "_center_node", Wire::Id),
+             optional("vertex_node", "_vertex_node", Wire::Id),
+             {"axis", "_axis", Wire::AsStored, Container::List, When::NotNone}}};
+constexpr RecordTable plane{
+    .name = "Plane",
+    .bases = {"MelvarObject"},
+    .enums = {&fem_model, &plane_type},
+    .init = &plane_init,
+    .members = {list_property("corner_nodes", "_corner_nodes", Ann::expr("List[Node]")),
+                list_property("internal_nodes", "_internal_nodes", Ann::expr("List[Node]")),
+                or_property("swap_orientation", "_swap_orientation", "False", Ann::bool_()),
+                or_property("lcs_rotation", "_lcs_rotation", "0.0", Ann::float_()),
+                serialize_properties(plane_wire)},
+};
+
+constexpr Constructor surface_support_init{
+    .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")),
+               arg("subsoil", Ann::expr("Subsoil"))},
+    .steps = {base_call, store("_plane", value_of("plane")),
+              store("_subsoil", value_of("subsoil"))},
+    .doc = MELVAR_CREATE_DOC("create_surface_support"),
+};
+constexpr Serializer surface_support_wire{
+    .keys = {{"plane", "_plane", Wire::Id}, {"subsoil", "_subsoil", Wire::Id}}};
+constexpr RecordTable surface_support{
+    .name = "SurfaceSupportSurface",
+    .bases = {"MelvarObject"},
+    .init = &surface_support_init,
+    .members = {stored_property("plane", "_plane", Ann::expr("Plane")),
+                stored_property("subsoil", "_subsoil", Ann::expr("Subsoil")),
+                serialize_properties(surface_support_wire)},
+};
+
+constexpr Constructor open_slab_init{
+    .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")),
+               arg("corner_nodes", Ann::expr("List[Node]"))},
+    .steps = {base_call, store("_plane", value_of("plane")),
+              store("_corner_nodes", value_of("corner_nodes"))},
+    .doc = MELVAR_CREATE_DOC("create_open_slab"),
+};
+constexpr Serializer open_slab_wire{
+    .keys = {{"plane", "_plane", Wire::Id},
+             {"corner_nodes", "_corner_nodes", Wire::Id, Container::List}}};
+constexpr RecordTable open_slab{
+    .name = "OpenSlab",
+    .bases = {"MelvarObject"},
+    .init = &open_slab_init,
+    .members = {stored_property("plane", "_plane", Ann::expr("Plane")),
+                list_property("corner_nodes", "_corner_nodes", Ann::expr("List[Node]")),
+                serialize_properties(open_slab_wire)},
+};
+
+constexpr Constructor internal_edge_init{
+    .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")),
+               arg("node_1", Ann::expr("Node")), arg("node_2", Ann::expr("Node"))},
+    .steps = {base_call,
+              {.kind = Step::Kind::Rule,
+               .params = {"plane", "node_1", "node_2"},
+               .exception = "ValueError",
+               .prefix = "Node ",
+               .suffix = " is not found as a corner or internal node of the plane",
+               .rule = Rule::NodeOfPlane},
+              store("_plane", value_of("plane")),
+              store("_node_1", value_of("node_1")),
+              store("_node_2", value_of("node_2"))},
+    .doc = MELVAR_CREATE_DOC("create_internal_edge"),
+};
+constexpr Serializer internal_edge_wire{.keys = {{"plane", "_plane", Wire::Id},
+                                                 {"node_1", "_node_1", Wire::Id},
+                                                 {"node_2", "_node_2", Wire::Id}}};
+constexpr RecordTable internal_edge{
+    .name = "InternalEdge",
+    .bases = {"MelvarObject"},
+    .init = &internal_edge_init,
+    .members = {stored_property("plane", "_plane", Ann::expr("Plane")),
+                stored_property("node_1", "_node_1", Ann::expr("Node")),
+                stored_property("node_2", "_node_2", Ann::expr("Node")),
+                serialize_properties(internal_edge_wire)},
+};
+
+// Point supports and rigid arms ---------------------------------------------------------------
+
+constexpr Enumeration point_support_type{"Type",
+                                         {{"STANDARD", 0}, {"PAD_FOUNDATION", 1}, {"COLUMN", 2}}};
+constexpr Constructor point_support_init{
+    .params = {self_(), object_id, name, arg("node", Ann::expr("Node")),
+               arg("spring_type", Ann::expr("Type")),
+               arg("freedom", Ann::expr("Tuple[Freedom, Freedom, Freedom, Freedom, Freedom, "
+                                        "Freedom]")),
+               arg("stiffness", Ann::expr("Tuple[float, float, float, float, float, float]")),
+               arg("c_sys", Ann::expr("CSys")), arg("default_size", Ann::float_()).def(0.2),
+               arg("angle", Ann::expr("Tuple[float, float, float]")).def_none()},
+    .steps = {base_call, store("_node", value_of("node")),
+              store("spring_type", value_of("spring_type")), store("freedom", value_of("freedom")),
+              store("stiffness", value_of("stiffness")),
+              store("default_size", value_of("default_size")), store("c_sys", value_of("c_sys")),
+              store("_angle", value_of("angle"))},
+    .doc = MELVAR_CREATE_DOC("create_point_support"),
+};
+constexpr Serializer point_support_wire{
+    .keys = {{"node", "_node", Wire::Id},
+             {"constraint", "constraint", Wire::EnumValue},
+             {"spring_type", "spring_type", Wire::EnumValue},
+             {"freedom", "freedom", Wire::EnumValue, Container::Tuple},
+             {"stiffness", "stiffness"},
+             {"default_size", "default_size"},
+             {"c_sys", "c_sys", Wire::EnumValue},
+             {"angle", "_angle", Wire::AsStored, Container::None, When::Truthy}}};
+constexpr RecordTable point_support{
+    .name = "PointSupport",
+    .bases = {"MelvarObject"},
+    .enums = {&constraint, &point_support_type, &freedom, &csys},
+    .init = &point_support_init,
+    .members = {stored_property("node", "_node", Ann::expr("Node")),
+                path_property("constraint", "Constraint.CUSTOM",
+                              Ann::text_ref("PointSupport.Constraint")),
+                serialize_properties(point_support_wire)},
+};
+
+// "stiffness_<axis> must be defined when <axis> = <freedom>" for a FLEXIBLE axis.
+#define MELVAR_FLEXIBLE_NEEDS_STIFFNESS(axis)                                                      \
+    {.kind = Step::Kind::Rule,                                                                     \
+     .source = path("self.Freedom.FLEXIBLE"),                                                      \
+     .params = {axis, "stiffness_" axis},                                                          \
+     .exception = "ValueError",                                                                    \
+     .prefix = "stiffness_" axis " must be defined when " axis " = ",                              \
+     .suffix = ""}
+constexpr Ann line_freedom = Ann::text_ref("PointSupportLine.Freedom");
+constexpr Constructor point_support_line_init{
+    .params = {self_(),
+               object_id,
+               name,
+               arg("beam", Ann::expr("Beam")),
+               arg("x", line_freedom).def_none(),
+               optional_float("stiffness_x"),
+               arg("y", line_freedom).def_none(),
+               optional_float("stiffness_y"),
+               arg("z", line_freedom).def_none(),
+               optional_float("stiffness_z"),
+               arg("rx", line_freedom).def_none(),
+               optional_float("stiffness_rx"),
+               arg("ry", line_freedom).def_none(),
+               optional_float("stiffness_ry"),
+               arg("rz", line_freedom).def_none(),
+               optional_float("stiffness_rz"),
+               optional_float("default_size"),
+               arg("c_sys", Ann::text_ref("PointSupportLine.CSys")).def_none(),
+               arg("c_def", Ann::text_ref("PointSupportLine.CDef")).def_none(),
+               optional_float("position_x"),
+               arg("origin", Ann::text_ref("PointSupportLine.Origin")).def_none(),
+               arg("repeat", Ann::int_()).def_none(),
+               optional_float("delta_x")},
+    .steps = {base_call,
+              MELVAR_FLEXIBLE_NEEDS_STIFFNESS("x"),
+              MELVAR_FLEXIBLE_NEEDS_STIFFNESS("y"),
+              MELVAR_FLEXIBLE_NEEDS_STIFFNESS("z"),
+              MELVAR_FLEXIBLE_NEEDS_STIFFNESS("rx"),
+              MELVAR_FLEXIBLE_NEEDS_STIFFNESS("ry"),
+              MELVAR_FLEXIBLE_NEEDS_STIFFNESS("rz"),
+              {.kind = Step::Kind::Rule,
+               .source = constant("1"),
+               .params = {"repeat"},
+               .exception = "ValueError",
+               .prefix = "repeat must be higher than 0",
+               .rule = Rule::AtLeastWhenSet},
+              {.kind = Step::Kind::Rule,
+               .source = constant("1"),
+               .params = {"repeat", "delta_x"},
+               .exception = "ValueError",
+               .prefix = "delta_x must be defined when repeat is higher than 1",
+               .rule = Rule::RequiredWhenAbove},
+              store("_beam", value_of("beam")),
+              store("_x", value_of("x")),
+              store("_y", value_of("y")),
+              store("_z", value_of("z")),
+              store("_rx", value_of("rx")),
+              store("_ry", value_of("ry")),
+              store("_rz", value_of("rz")),
+              store("_stiffness_x", value_of("stiffness_x")),
+              store("_stiffness_y", value_of("stiffness_y")),
+              store("_stiffness_z", value_of("stiffness_z")),
+              store("_stiffness_rx", value_of("stiffness_rx")),
+              store("_stiffness_ry", value_of("stiffness_ry")),
+              store("_stiffness_rz", value_of("stiffness_rz")),
+              store("_default_size", value_of("default_size")),
+              store("_c_sys", value_of("c_sys")),
+              store("_c_def", value_of("c_def")),
+              store("_position_x", value_of("position_x")),
+              store("_origin", value_of("origin")),
+              store("_repeat", value_of("repeat")),
+              store("_delta_x", value_of("delta_x"))},
+    .doc = MELVAR_CREATE_DOC("create_point_support_on_beam"),
+};
+constexpr Serializer point_support_line_wire{
+    .keys = {{"beam", "_beam", Wire::Id},
+             {.key = "freedom",
+              .source = nullptr,
+              .wire = Wire::ValueOrNull,
+              .container = Container::List,
+              .when = When::AnyNotNone,
+              .sources = {"_x", "_y", "_z", "_rx", "_ry", "_rz"}},
+             {.key = "stiffness",
+              .source = nullptr,
+              .container = Container::List,
+              .when = When::AnyNotNone,
+              .sources = {"_stiffness_x", "_stiffness_y", "_stiffness_z", "_stiffness_rx",
+                          "_stiffness_ry", "_stiffness_rz"}},
+             optional("default_size", "_default_size"),
+             optional("c_sys", "_c_sys", Wire::EnumValue),
+             optional("c_def", "_c_def", Wire::EnumValue),
+             optional("position_x", "_position_x"),
+             optional("origin", "_origin", Wire::EnumValue),
+             optional("repeat", "_repeat"),
+             optional("delta_x", "_delta_x")}};
+constexpr RecordTable point_support_line{
+    .name = "PointSupportLine",
+    .bases = {"MelvarObject"},
+    .enums = {&freedom, &csys, &cdef_beam, &origin_beam},
+    .init = &point_support_line_init,
+    .members = {serialize_properties(point_support_line_wire)},
+};
+
+// A rigid arm without a name is named "N" and its id.
+nb::object rigid_arm_name(Call& c) {
+    nb::handle given = c[2];
+    if (!given.is_none())
+        return nb::borrow(given);
+    return make_str("N" + to_string(c[1]));
+}
+constexpr Constructor rigid_arm_init{
+    .params = {self_(), object_id, name, arg("master_node", Ann::expr("Node")),
+               arg("slave_node", Ann::expr("Node")), arg("hinge_on_master", Ann::bool_()),
+               arg("hinge_on_slave", Ann::bool_())},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")},
+                                  {nullptr, computed(rigid_arm_name)}}},
+              store("_master_node", value_of("master_node")),
+              store("_slave_node", value_of("slave_node")),
+              store("hinge_on_master", value_of("hinge_on_master")),
+              store("hinge_on_slave", value_of("hinge_on_slave"))},
+    .doc = MELVAR_CREATE_DOC("create_rigid_arm"),
+};
+constexpr Serializer rigid_arm_wire{.keys = {{"master_node", "_master_node", Wire::Id},
+                                             {"slave_node", "_slave_node", Wire::Id},
+                                             {"hinge_on_master", "hinge_on_master"},
+                                             {"hinge_on_slave", "hinge_on_slave"}}};
+constexpr RecordTable rigid_arm{
+    .name = "RigidArm",
+    .bases = {"MelvarObject"},
+    .init = &rigid_arm_init,
+    .members = {stored_property("master_node", "_master_node", Ann::expr("Node")),
+                stored_property("slave_node", "_slave_node", Ann::expr("Node")),
+                serialize_properties(rigid_arm_wire)},
+};
+
+// Result sections -----------------------------------------------------------------------------
+
+constexpr Constructor section_on_beam_init{
+    .params = {self_(), object_id, name, arg("beam", Ann::expr("Beam")),
+               arg("c_def", Ann::expr("CDef")), arg("position_x", Ann::float_()),
+               arg("origin", Ann::expr("Origin")), arg("repeat", Ann::int_()),
+               arg("delta_x", Ann::float_())},
+    .steps = {base_call, store("_beam", value_of("beam")), store("c_def", value_of("c_def")),
+              store("position_x", value_of("position_x")), store("origin", value_of("origin")),
+              store("repeat", value_of("repeat")), store("delta_x", value_of("delta_x"))},
+    .doc = MELVAR_CREATE_DOC("create_section_on_beam"),
+};
+constexpr Serializer section_on_beam_wire{.keys = {{"beam", "_beam", Wire::Id},
+                                                   {"c_def", "c_def", Wire::EnumValue},
+                                                   {"position_x", "position_x"},
+                                                   {"origin", "origin", Wire::EnumValue},
+                                                   {"repeat", "repeat"},
+                                                   {"delta_x", "delta_x"}}};
+constexpr RecordTable section_on_beam{
+    .name = "SectionOnBeam",
+    .bases = {"MelvarObject"},
+    .enums = {&cdef_beam, &origin_beam},
+    .init = &section_on_beam_init,
+    .members = {stored_property("beam", "_beam", Ann::expr("Beam")),
+                serialize_properties(section_on_beam_wire)},
+};
+
 } // namespace
 
 void bind_structural(Module& m) {
@@ -640,7 +1099,17 @@ void bind_structural(Module& m) {
                                      &beam,
                                      &cross_link,
                                      &span,
-                                     &profile})
+                                     &profile,
+                                     &hinge_on_beam,
+                                     &hinge_on_plane,
+                                     &plane,
+                                     &surface_support,
+                                     &open_slab,
+                                     &internal_edge,
+                                     &point_support,
+                                     &point_support_line,
+                                     &rigid_arm,
+                                     &section_on_beam})
         make_record(m, *table);
 }
 
