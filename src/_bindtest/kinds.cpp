@@ -154,10 +154,43 @@ constexpr Constructor link_init{
 };
 constexpr RecordTable link{.name = "Link", .init = &link_init};
 
+// Members of an enumeration reached through self: refused kinds, required values for several
+// kinds, a tuple of attributes with a member for the false ones.
+constexpr Enumeration level{"Level", {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}, {"ODD", 3}}};
+constexpr Constructor axes_init{
+    .params = {self_(), arg("a").def_none(), arg("b").def_none(), arg("size").def_none()},
+    .steps = {{.kind = Step::Kind::Rule,
+               .source = path("self.Level"),
+               .params = {"a"},
+               .exception = "ValueError",
+               .prefix = "a must be LOW | MID",
+               .rule = Rule::MemberWhenSet,
+               .members = {"LOW", "MID"}},
+              {.kind = Step::Kind::Rule,
+               .source = path("self.Level"),
+               .params = {"b", "size"},
+               .exception = "ValueError",
+               .prefix = "size needed for ",
+               .suffix = "",
+               .members = {"MID", "HIGH"}},
+              store("_a", value_of("a")),
+              store("_b", value_of("b"))},
+};
+constexpr RecordTable axes{
+    .name = "Axes",
+    .enums = {&level},
+    .init = &axes_init,
+    .members = {{.kind = Member::Kind::TupleProperty,
+                 .name = "levels",
+                 .fallback = "Level.HIGH",
+                 .sources = {"_a", "_b"}},
+                {.kind = Member::Kind::TupleProperty, .name = "raw", .sources = {"_a", "_b"}}},
+};
+
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
-    for (const RecordTable* table : {&item, &gauge, &edged, &link})
+    for (const RecordTable* table : {&item, &gauge, &edged, &link, &axes})
         make_record(m, *table);
 }
 

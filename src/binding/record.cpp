@@ -31,6 +31,14 @@ std::vector<nb::object> split_path(std::string_view dotted) {
     return names;
 }
 
+// The same as a tuple.
+nb::object path_names(std::string_view dotted) {
+    nb::list names;
+    for (nb::object& n : split_path(dotted))
+        names.append(n);
+    return nb::tuple(names);
+}
+
 // Compiled tables -------------------------------------------------------------------------
 
 struct CompiledSource {
@@ -57,6 +65,7 @@ struct CompiledStep {
     Refuse refuse = Refuse::None;
     record::Rule rule = record::Rule::RequiredWhen;
     std::vector<size_t> params;
+    std::vector<nb::object> members; // names of the source's attributes
     nb::object exception;
     std::string prefix;
     bool show_value = false;
@@ -296,11 +305,26 @@ void check_nodes_of_plane(Call& c, const CompiledStep& step) {
             refuse_with(c, step, checked(PyLong_FromSize_t(i)));
 }
 
+// Whether `v` equals the source or, with members, one of the source's members.
+bool matches(Call& c, const CompiledStep& step, nb::handle v) {
+    nb::object source = value(c, step.source);
+    if (step.members.empty())
+        return eq(v, source);
+    for (const nb::object& member : step.members)
+        if (eq(v, checked(PyObject_GetAttr(source.ptr(), member.ptr()))))
+            return true;
+    return false;
+}
+
 void run_rule(Call& c, const CompiledStep& step) {
     nb::handle first = c[step.params[0]];
     switch (step.rule) {
     case Rule::RequiredWhen:
-        if (eq(first, value(c, step.source)) && c[step.params[1]].is_none())
+        if (matches(c, step, first) && c[step.params[1]].is_none())
+            refuse_with(c, step, first);
+        return;
+    case Rule::MemberWhenSet:
+        if (!first.is_none() && !matches(c, step, first))
             refuse_with(c, step, first);
         return;
     case Rule::EdgeNumber:
@@ -397,8 +421,25 @@ nb::object list_get(Call& c) {
                : to_list(v);
 }
 
+// data: the attribute, or (attributes, fallback path or None)
 nb::object tuple_get(Call& c) {
-    return to_tuple(checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr())));
+    PyObject* data = c.data().ptr();
+    if (!PyTuple_Check(data))
+        return to_tuple(checked(PyObject_GetAttr(c.self().ptr(), data)));
+    PyObject* names = PyTuple_GET_ITEM(data, 0);
+    PyObject* fallback = PyTuple_GET_ITEM(data, 1);
+    const Py_ssize_t n = PyTuple_GET_SIZE(names);
+    nb::object out = checked(PyTuple_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(names, i)));
+        if (fallback != Py_None && !truth(v)) {
+            v = nb::borrow(c.self());
+            for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(fallback); ++k)
+                v = checked(PyObject_GetAttr(v.ptr(), PyTuple_GET_ITEM(fallback, k)));
+        }
+        PyTuple_SET_ITEM(out.ptr(), i, v.release().ptr());
+    }
+    return out;
 }
 
 nb::object edge_plane_get(Call& c) {
@@ -719,6 +760,8 @@ class Maker {
                 out.params.push_back(param_index(params, p));
             if (s.source.kind != Source::Kind::Param || s.source.text)
                 out.source = compile(cls, params, s.source); // the rule's operand, if any
+            for (const char* member : s.members)
+                out.members.push_back(intern(member));
             out.exception = intern(s.exception);
             out.prefix = s.prefix;
             out.show_value = s.suffix != nullptr;
@@ -799,16 +842,23 @@ class Maker {
                 impl = list_get, data = intern(member.source);
                 break;
             case K::TupleProperty:
-                impl = tuple_get, data = intern(member.source);
+                impl = tuple_get;
+                if (member.sources.size() == 0) {
+                    data = intern(member.source);
+                } else {
+                    nb::list names;
+                    for (const char* source : member.sources)
+                        names.append(intern(source));
+                    data =
+                        nb::make_tuple(nb::tuple(names),
+                                       member.fallback ? path_names(member.fallback) : nb::none());
+                }
                 break;
             case K::EdgePlaneProperty:
                 impl = edge_plane_get, data = intern(member.source);
                 break;
             case K::PathProperty: {
-                nb::list names;
-                for (nb::object& n : split_path(member.source))
-                    names.append(n);
-                impl = path_get, data = nb::tuple(names);
+                impl = path_get, data = path_names(member.source);
                 break;
             }
             case K::OrProperty:

@@ -64,7 +64,11 @@ struct BaseArgument {
 // A refused combination of arguments: the step raises `exception` with prefix, then
 // str(subject) + suffix when a suffix is given.
 enum class Rule : uint8_t {
-    RequiredWhen, // params {subject, required}: subject == source and required is None
+    // params {subject, required}: subject == source (or, with `members`, equal to one of the
+    // source's members of those names) and required is None; subject is shown.
+    RequiredWhen,
+    // params {subject}: subject is not None and equals none of the source's `members`.
+    MemberWhenSet,
     // params {edge}: an (plane, number) edge needs 0 < number <= len(plane.corner_nodes); the
     // count is shown. An internal edge (no tuple) passes.
     EdgeNumber,
@@ -97,6 +101,7 @@ struct Step {
     Impl hook = nullptr;
     // Rule: the refused combination; `params` and `source` name its operands.
     record::Rule rule = record::Rule::RequiredWhen;
+    std::initializer_list<const char*> members = {}; // attributes of the source
 };
 
 // Rows without lists have helpers; a row with a list (a base call, a check) is written with
@@ -171,12 +176,14 @@ struct Member {
         Method,
         StaticMethod,
         ClassMethod,
-        StoredProperty,    // returns self.<source>
-        ConstantProperty,  // returns the value of the expression `source`, made once
-        HookProperty,      // returns impl(self)
-        ListProperty,      // returns a new list of the items of self.<source>
-        OrProperty,        // returns self.<source> when true, else the value of `fallback`
-        TupleProperty,     // returns a new tuple of the items of self.<source>
+        StoredProperty,   // returns self.<source>
+        ConstantProperty, // returns the value of the expression `source`, made once
+        HookProperty,     // returns impl(self)
+        ListProperty,     // returns a new list of the items of self.<source>
+        OrProperty,       // returns self.<source> when true, else the value of `fallback`
+        // a new tuple of the items of self.<source>, or of the attributes `sources`, each false
+        // one replaced by the self path `fallback` when there is one
+        TupleProperty,
         EdgePlaneProperty, // self.<source>[0] for a tuple edge, else self.<source>.plane
         PathProperty,      // the dotted path `source` from self ("Constraint.CUSTOM")
         Serializer,
@@ -193,6 +200,7 @@ struct Member {
     bool abstract = false; // wrapped by abstractmethod (a property's getter is)
     std::initializer_list<const char*> decorators = {}; // expressions, outermost first
     const char* fallback = nullptr; // OrProperty: an expression evaluated when the class is made
+    std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
 };
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,

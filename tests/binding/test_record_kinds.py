@@ -222,3 +222,32 @@ def test_nodes_of_plane(node_1, node_2, message):
         kinds.Link(plane, node_1, node_2)
     assert str(info.value) == message
     kinds.Link(plane, "i", "b")
+
+
+Axes, Level = kinds.Axes, kinds.Axes.Level
+
+
+@pytest.mark.parametrize("args, message", [
+    ((Level.HIGH,), "a must be LOW | MID"),
+    ((0,), "a must be LOW | MID"),  # set, though false: tested against None only
+    ((None, Level.MID), "size needed for Level.MID"),
+    ((Level.ODD, Level.HIGH), "a must be LOW | MID"),  # rules in table order
+    ((None, Level.HIGH), "size needed for Level.HIGH"),
+])
+def test_member_rules(args, message):
+    with pytest.raises(ValueError) as info:
+        Axes(*args)
+    assert str(info.value) == message
+
+
+def test_member_rules_pass_and_tuple_of_attributes():
+    assert Axes().levels == (Level.HIGH, Level.HIGH) and Axes().raw == (None, None)
+    axes = Axes(Level.LOW, Level.ODD)
+    assert axes.levels == (Level.LOW, Level.ODD) and type(axes.levels) is tuple
+    assert Axes(Level.MID, Level.HIGH, 1).raw == (Level.MID, Level.HIGH)
+
+    class Shifted(Axes):
+        class Level:
+            LOW, MID, HIGH = "l", "m", "h"
+
+    assert Shifted("l").levels == ("l", "h")

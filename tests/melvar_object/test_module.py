@@ -15,7 +15,7 @@ CLASSES = [
     "CircularHollowCrossSection", "ComposedCrossSection", "CircularComposedCrossSection",
     "NumericalCrossSection", "LibraryCrossSection", "Node", "Beam", "CrossLink",
     "ArbitraryProfileSpan", "ArbitraryProfile", "HingeOnBeam", "HingeOnPlane", "Plane",
-    "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
+    "LineSupport", "LineSupportLine", "LineSupportSurface", "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
     "RigidArm", "SectionOnBeam",
 ]
 

@@ -810,6 +810,274 @@ constexpr RecordTable plane{
                 serialize_properties(plane_wire)},
 };
 
+// Line supports -------------------------------------------------------------------------------
+
+constexpr Enumeration line_support_type{"Type",
+                                        {{"LINE", 0}, {"FOUNDATION_STRIP", 1}, {"WALL", 2}}};
+constexpr Enumeration line_freedom_kinds{"Freedom",
+                                         {{"FREE", 0},
+                                          {"RIGID", 1},
+                                          {"FLEXIBLE", 2},
+                                          {"RIGID_PRESS_ONLY", 3},
+                                          {"RIGID_TENSION_ONLY", 4},
+                                          {"FLEXIBLE_PRESS_ONLY", 5},
+                                          {"FLEXIBLE_TENSION_ONLY", 6},
+                                          {"NONLINEAR", 7}}};
+constexpr Enumeration extent{
+    "Extent",
+    {{"FULL", 0, "support across the full length"}, {"SPAN", 1, "support across a span"}}};
+
+// A rotation takes only the kinds that do not act one way.
+#define MELVAR_ROTATION_KIND(axis)                                                                 \
+    {.kind = Step::Kind::Rule,                                                                     \
+     .source = path("self.Freedom"),                                                               \
+     .params = {axis},                                                                             \
+     .exception = "ValueError",                                                                    \
+     .prefix = axis " must be of type FREE | RIGID | FLEXIBLE | NONLINEAR",                        \
+     .rule = Rule::MemberWhenSet,                                                                  \
+     .members = {"FREE", "RIGID", "FLEXIBLE", "NONLINEAR"}}
+#define MELVAR_KIND_NEEDS_STIFFNESS(axis)                                                          \
+    {.kind = Step::Kind::Rule,                                                                     \
+     .source = path("self.Freedom"),                                                               \
+     .params = {axis, "stiffness_" axis},                                                          \
+     .exception = "ValueError",                                                                    \
+     .prefix = "stiffness_" axis " must be defined when " axis " = ",                              \
+     .suffix = "",                                                                                 \
+     .members = {"FLEXIBLE", "FLEXIBLE_PRESS_ONLY", "FLEXIBLE_TENSION_ONLY", "NONLINEAR"}}
+#define MELVAR_NONLINEAR_NEEDS_FUNCTION(axis)                                                      \
+    {.kind = Step::Kind::Rule,                                                                     \
+     .source = path("self.Freedom.NONLINEAR"),                                                     \
+     .params = {axis, "function_" axis},                                                           \
+     .exception = "ValueError",                                                                    \
+     .prefix = "function_" axis " must be defined when " axis " = ",                               \
+     .suffix = ""}
+// One component of a line support: its freedom, stiffness and (on a beam) function.
+#define MELVAR_LINE_AXIS(axis, freedom_ann)                                                        \
+    arg(axis, Ann::expr(freedom_ann)).def_none(), optional_float("stiffness_" axis)
+#define MELVAR_LINE_FUNCTION(axis) arg("function_" axis, Ann::expr("NonLinearFunction")).def_none()
+
+constexpr Constructor line_support_init{
+    .params = {self_(),
+               object_id,
+               name,
+               MELVAR_LINE_AXIS("x", "Freedom"),
+               MELVAR_LINE_FUNCTION("x"),
+               MELVAR_LINE_AXIS("y", "Freedom"),
+               MELVAR_LINE_FUNCTION("y"),
+               MELVAR_LINE_AXIS("z", "Freedom"),
+               MELVAR_LINE_FUNCTION("z"),
+               MELVAR_LINE_AXIS("rx", "Freedom"),
+               MELVAR_LINE_FUNCTION("rx"),
+               MELVAR_LINE_AXIS("ry", "Freedom"),
+               MELVAR_LINE_FUNCTION("ry"),
+               MELVAR_LINE_AXIS("rz", "Freedom"),
+               MELVAR_LINE_FUNCTION("rz"),
+               arg("c_sys", Ann::expr("CSys")).def_none(),
+               arg("c_def", Ann::expr("CDef")).def_none(),
+               optional_float("position_x1"),
+               optional_float("position_x2"),
+               arg("origin", Ann::expr("Origin")).def_none()},
+    .steps = {base_call,
+              MELVAR_ROTATION_KIND("rx"),
+              MELVAR_ROTATION_KIND("ry"),
+              MELVAR_ROTATION_KIND("rz"),
+              MELVAR_KIND_NEEDS_STIFFNESS("x"),
+              MELVAR_KIND_NEEDS_STIFFNESS("y"),
+              MELVAR_KIND_NEEDS_STIFFNESS("z"),
+              MELVAR_KIND_NEEDS_STIFFNESS("rx"),
+              MELVAR_KIND_NEEDS_STIFFNESS("ry"),
+              MELVAR_KIND_NEEDS_STIFFNESS("rz"),
+              MELVAR_NONLINEAR_NEEDS_FUNCTION("x"),
+              MELVAR_NONLINEAR_NEEDS_FUNCTION("y"),
+              MELVAR_NONLINEAR_NEEDS_FUNCTION("z"),
+              MELVAR_NONLINEAR_NEEDS_FUNCTION("rx"),
+              MELVAR_NONLINEAR_NEEDS_FUNCTION("ry"),
+              MELVAR_NONLINEAR_NEEDS_FUNCTION("rz"),
+              store("_x", value_of("x")),
+              store("_y", value_of("y")),
+              store("_z", value_of("z")),
+              store("_rx", value_of("rx")),
+              store("_ry", value_of("ry")),
+              store("_rz", value_of("rz")),
+              store("_stiffness_x", value_of("stiffness_x")),
+              store("_stiffness_y", value_of("stiffness_y")),
+              store("_stiffness_z", value_of("stiffness_z")),
+              store("_stiffness_rx", value_of("stiffness_rx")),
+              store("_stiffness_ry", value_of("stiffness_ry")),
+              store("_stiffness_rz", value_of("stiffness_rz")),
+              store("_function_x", value_of("function_x")),
+              store("_function_y", value_of("function_y")),
+              store("_function_z", value_of("function_z")),
+              store("_function_rx", value_of("function_rx")),
+              store("_function_ry", value_of("function_ry")),
+              store("_function_rz", value_of("function_rz")),
+              store("c_sys", value_of("c_sys")),
+              store("c_def", value_of("c_def")),
+              store("position_x1", value_of("position_x1")),
+              store("position_x2", value_of("position_x2")),
+              store("origin", value_of("origin"))},
+    .abstract = true,
+};
+constexpr Ann optional_function = Ann::expr("Optional[NonLinearFunction]");
+constexpr RecordTable line_support{
+    .name = "LineSupport",
+    .bases = {"MelvarObject"},
+    .doc = " Abstract base class of all line supports. ",
+    .enums = {&constraint, &line_support_type, &line_freedom_kinds, &csys, &cdef_beam, &extent,
+              &origin_beam},
+    .init = &line_support_init,
+    .members = {path_property("constraint", "Constraint.CUSTOM",
+                              Ann::text_ref("LineSupport.Constraint")),
+                {.kind = Member::Kind::TupleProperty,
+                 .name = "freedom",
+                 .ret = Ann::expr("Tuple['LineSupport.Freedom', 'LineSupport.Freedom', "
+                                  "'LineSupport.Freedom', 'LineSupport.Freedom', "
+                                  "'LineSupport.Freedom', 'LineSupport.Freedom']"),
+                 .fallback = "Freedom.RIGID",
+                 .sources = {"_x", "_y", "_z", "_rx", "_ry", "_rz"}},
+                {.kind = Member::Kind::TupleProperty,
+                 .name = "stiffness",
+                 .ret = Ann::expr("Tuple[Optional[float], Optional[float], Optional[float], "
+                                  "Optional[float], Optional[float], Optional[float]]"),
+                 .sources = {"_stiffness_x", "_stiffness_y", "_stiffness_z", "_stiffness_rx",
+                             "_stiffness_ry", "_stiffness_rz"}},
+                stored_property("function_x", "_function_x", optional_function),
+                stored_property("function_y", "_function_y", optional_function),
+                stored_property("function_z", "_function_z", optional_function),
+                stored_property("function_rx", "_function_rx", optional_function),
+                stored_property("function_ry", "_function_ry", optional_function),
+                stored_property("function_rz", "_function_rz", optional_function)},
+};
+
+#define MELVAR_BASE_AXIS(axis)                                                                     \
+    {nullptr, value_of(axis)}, {nullptr, value_of("stiffness_" axis)}, {                           \
+        nullptr, value_of("function_" axis)                                                        \
+    }
+constexpr Constructor line_support_line_init{
+    .params = {self_(),
+               object_id,
+               name,
+               arg("beam", Ann::expr("Beam")),
+               MELVAR_LINE_AXIS("x", "LineSupport.Freedom"),
+               MELVAR_LINE_FUNCTION("x"),
+               MELVAR_LINE_AXIS("y", "LineSupport.Freedom"),
+               MELVAR_LINE_FUNCTION("y"),
+               MELVAR_LINE_AXIS("z", "LineSupport.Freedom"),
+               MELVAR_LINE_FUNCTION("z"),
+               MELVAR_LINE_AXIS("rx", "LineSupport.Freedom"),
+               MELVAR_LINE_FUNCTION("rx"),
+               MELVAR_LINE_AXIS("ry", "LineSupport.Freedom"),
+               MELVAR_LINE_FUNCTION("ry"),
+               MELVAR_LINE_AXIS("rz", "LineSupport.Freedom"),
+               MELVAR_LINE_FUNCTION("rz"),
+               arg("c_sys", Ann::expr("LineSupport.CSys")).def_none(),
+               arg("extent", Ann::expr("LineSupport.Extent")).def_none(),
+               arg("c_def", Ann::expr("LineSupport.CDef")).def_none(),
+               optional_float("position_x1"),
+               optional_float("position_x2"),
+               arg("origin", Ann::expr("LineSupport.Origin")).def_none()},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")},
+                                  {nullptr, value_of("name")},
+                                  MELVAR_BASE_AXIS("x"),
+                                  MELVAR_BASE_AXIS("y"),
+                                  MELVAR_BASE_AXIS("z"),
+                                  MELVAR_BASE_AXIS("rx"),
+                                  MELVAR_BASE_AXIS("ry"),
+                                  MELVAR_BASE_AXIS("rz"),
+                                  {nullptr, value_of("c_sys")},
+                                  {nullptr, value_of("c_def")},
+                                  {nullptr, value_of("position_x1")},
+                                  {nullptr, value_of("position_x2")},
+                                  {nullptr, value_of("origin")}}},
+              store("_beam", value_of("beam")),
+              store("extent", value_of("extent"))},
+    .doc = MELVAR_CREATE_DOC("create_line_support_on_beam"),
+};
+// The keys after the freedoms and stiffnesses, shared by both line supports' tails.
+constexpr Serializer line_support_line_wire{
+    .keys = {{"beam", "_beam", Wire::Id},
+             {"freedom", "freedom", Wire::EnumValue, Container::List},
+             {"stiffness", "stiffness", Wire::AsStored, Container::None, When::AnyNotNone},
+             optional("function_x", "_function_x", Wire::Id),
+             optional("function_y", "_function_y", Wire::Id),
+             optional("function_z", "_function_z", Wire::Id),
+             optional("function_rx", "_function_rx", Wire::Id),
+             optional("function_ry", "_function_ry", Wire::Id),
+             optional("function_rz", "_function_rz", Wire::Id),
+             optional("c_sys", "c_sys", Wire::EnumValue),
+             optional("extent", "extent", Wire::EnumValue),
+             optional("c_def", "c_def", Wire::EnumValue),
+             optional("position_x1", "position_x1"),
+             optional("position_x2", "position_x2"),
+             optional("origin", "origin", Wire::EnumValue)}};
+constexpr RecordTable line_support_line{
+    .name = "LineSupportLine",
+    .bases = {"LineSupport"},
+    .init = &line_support_line_init,
+    .members = {stored_property("beam", "_beam", Ann::expr("Beam")),
+                path_property("spring_type", "Type.LINE", Ann::expr("LineSupport.Type")),
+                serialize_properties(line_support_line_wire)},
+};
+
+#define MELVAR_BASE_AXIS_WITHOUT_FUNCTION(axis)                                                    \
+    {nullptr, value_of(axis)}, {nullptr, value_of("stiffness_" axis)}, {                           \
+        nullptr, constant("None")                                                                  \
+    }
+constexpr Constructor line_support_surface_init{
+    .params = {self_(), object_id, name,
+               arg("edge", Ann::expr("Union[Tuple[Plane, int], 'InternalEdge']")),
+               MELVAR_LINE_AXIS("x", "LineSupport.Freedom"),
+               MELVAR_LINE_AXIS("y", "LineSupport.Freedom"),
+               MELVAR_LINE_AXIS("z", "LineSupport.Freedom"),
+               MELVAR_LINE_AXIS("rx", "LineSupport.Freedom"),
+               MELVAR_LINE_AXIS("ry", "LineSupport.Freedom"),
+               MELVAR_LINE_AXIS("rz", "LineSupport.Freedom"),
+               arg("c_sys", Ann::expr("LineSupport.CSys")).def_none(),
+               arg("c_def", Ann::expr("LineSupport.CDef")).def_none(),
+               optional_float("position_x1"), optional_float("position_x2"),
+               arg("origin", Ann::expr("LineSupport.Origin")).def_none()},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")},
+                                  {nullptr, value_of("name")},
+                                  MELVAR_BASE_AXIS_WITHOUT_FUNCTION("x"),
+                                  MELVAR_BASE_AXIS_WITHOUT_FUNCTION("y"),
+                                  MELVAR_BASE_AXIS_WITHOUT_FUNCTION("z"),
+                                  MELVAR_BASE_AXIS_WITHOUT_FUNCTION("rx"),
+                                  MELVAR_BASE_AXIS_WITHOUT_FUNCTION("ry"),
+                                  MELVAR_BASE_AXIS_WITHOUT_FUNCTION("rz"),
+                                  {nullptr, value_of("c_sys")},
+                                  {nullptr, value_of("c_def")},
+                                  {nullptr, value_of("position_x1")},
+                                  {nullptr, value_of("position_x2")},
+                                  {nullptr, value_of("origin")}}},
+              edge_number,
+              positions_when_absolute,
+              store("_edge", value_of("edge"))},
+    .doc = MELVAR_CREATE_DOC("create_line_support_on_plane"),
+};
+constexpr Serializer line_support_surface_wire{
+    .keys = {{"edge", "_edge", Wire::Edge},
+             {.key = "freedom",
+              .source = nullptr,
+              .wire = Wire::ValueOrNull,
+              .container = Container::List,
+              .when = When::AnyNotNone,
+              .sources = {"_x", "_y", "_z", "_rx", "_ry", "_rz"}},
+             {"stiffness", "stiffness", Wire::AsStored, Container::None, When::AnyNotNone},
+             optional("c_sys", "c_sys", Wire::EnumValue),
+             optional("c_def", "c_def", Wire::EnumValue),
+             optional("position_x1", "position_x1"),
+             optional("position_x2", "position_x2"),
+             optional("origin", "origin", Wire::EnumValue)}};
+constexpr RecordTable line_support_surface{
+    .name = "LineSupportSurface",
+    .bases = {"LineSupport"},
+    .init = &line_support_surface_init,
+    .members = {edge_plane_property("plane", "_edge", Ann::expr("Plane")),
+                serialize_properties(line_support_surface_wire)},
+};
+
 constexpr Constructor surface_support_init{
     .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")),
                arg("subsoil", Ann::expr("Subsoil"))},
@@ -1103,6 +1371,9 @@ void bind_structural(Module& m) {
                                      &hinge_on_beam,
                                      &hinge_on_plane,
                                      &plane,
+                                     &line_support,
+                                     &line_support_line,
+                                     &line_support_surface,
                                      &surface_support,
                                      &open_slab,
                                      &internal_edge,
