@@ -10,6 +10,7 @@ Run:  python bench/melvar_object_bench.py [--objects 100000] [--repeat 5]
 import abc
 import argparse
 import enum
+import gc
 
 import tarnel.external.melvar.object as mo
 from timing import compare
@@ -418,6 +419,20 @@ def _materials(wire):
     return wire
 
 
+def without_gc(run):
+    """`run` with the cyclic collector off, as timeit times: the model's many new dicts would
+    otherwise time the collector's passes over the growing result lists on both sides."""
+
+    def timed():
+        gc.disable()
+        try:
+            run()
+        finally:
+            gc.enable()
+
+    return timed
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--objects", type=int, default=100_000)
@@ -431,16 +446,17 @@ def main():
     print(f"{total} objects of a structural model (best of {args.repeat})")
     n = args.objects
     for name in kit:
-        compare(f"construction: {name}", lambda: build_only(mo, n, name),
-                lambda: build_only(Reference, n, name), args.repeat, 1.3)
+        compare(f"construction: {name}", without_gc(lambda: build_only(mo, n, name)),
+                without_gc(lambda: build_only(Reference, n, name)), args.repeat, 1.3)
     for name in kit:
-        compare(f"_serialize(): {name}", lambda: [o._serialize() for o in kit[name]],
-                lambda: [o._serialize() for o in ref[name]], args.repeat, 5.0)
-    compare("construction, all", lambda: build(mo, n), lambda: build(Reference, n),
-            args.repeat, 1.3)
-    compare("_serialize(), all", lambda: serialize(kit), lambda: serialize(ref), args.repeat, 5.0)
-    compare("both, all", lambda: serialize(build(mo, n)), lambda: serialize(build(Reference, n)),
-            args.repeat, 2.5)
+        compare(f"_serialize(): {name}", without_gc(lambda: [o._serialize() for o in kit[name]]),
+                without_gc(lambda: [o._serialize() for o in ref[name]]), args.repeat, 5.0)
+    compare("construction, all", without_gc(lambda: build(mo, n)),
+            without_gc(lambda: build(Reference, n)), args.repeat, 1.3)
+    compare("_serialize(), all", without_gc(lambda: serialize(kit)),
+            without_gc(lambda: serialize(ref)), args.repeat, 5.0)
+    compare("both, all", without_gc(lambda: serialize(build(mo, n))),
+            without_gc(lambda: serialize(build(Reference, n))), args.repeat, 2.5)
 
 
 def build_only(ns, count, name):

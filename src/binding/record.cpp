@@ -3,6 +3,7 @@
 #include "binding/record.h"
 
 #include "binding/call.h"
+#include "binding/function_object.h"
 #include "binding/services.h"
 
 #include <algorithm>
@@ -99,6 +100,9 @@ struct Compiled {
     nb::object hook;       // Wrapped: the merged method
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
     bool call_style_refusal = false;
+    // Id: the `object_id` property last found to be the engine's stored property, and the
+    // attribute it reads.
+    mutable nb::object id_property, id_attribute;
 };
 
 constexpr const char* capsule_name = "tarnel.record";
@@ -466,16 +470,36 @@ nb::object or_get(Call& c) {
 
 // Serialisers --------------------------------------------------------------------------------
 
+// v.object_id; an object whose class keeps the engine's stored `object_id` property gives the
+// attribute that property reads, without calling it.
+nb::object id_of(const Compiled& table, nb::handle v) {
+    static Name object_id{"object_id"}, fget{"fget"};
+    PyObject* found = _PyType_Lookup(Py_TYPE(v.ptr()), object_id.ptr());
+    if (found && found == table.id_property.ptr())
+        return checked(PyObject_GetAttr(v.ptr(), table.id_attribute.ptr()));
+    if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
+        nb::object getter = checked(PyObject_GetAttr(found, fget.ptr()));
+        if (runs(getter, stored_get)) {
+            auto* fn = reinterpret_cast<FunctionObject*>(getter.ptr());
+            if (fn->sig->result_check == Check::None) {
+                table.id_property = nb::borrow(found);
+                table.id_attribute = nb::borrow(fn->data);
+                return checked(PyObject_GetAttr(v.ptr(), fn->data));
+            }
+        }
+    }
+    return getattr(v, object_id);
+}
+
 nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
     if (wire == Wire::AsStored)
         return nb::borrow(v);
-    static Name object_id{"object_id"};
     if (wire == Wire::Id)
-        return getattr(v, object_id);
+        return id_of(table, v);
     if (wire == Wire::Edge) {
         if (!PyTuple_Check(v.ptr()))
-            return getattr(v, object_id);
-        return nb::make_tuple(getattr(item(v, 0), object_id), item(v, 1));
+            return id_of(table, v);
+        return nb::make_tuple(id_of(table, item(v, 0)), item(v, 1));
     }
     if (wire == Wire::ValueOrNull && v.is_none())
         return nb::none();

@@ -251,3 +251,13 @@ def test_member_rules_pass_and_tuple_of_attributes():
             LOW, MID, HIGH = "l", "m", "h"
 
     assert Shifted("l").levels == ("l", "h")
+
+
+def test_ids_follow_a_replaced_id_property(monkeypatch):
+    owner = Gauge(7, "o")
+    assert Gauge(1, "g", function=owner)._serialize()["Gauge"]["function"] == 7  # fast path
+    monkeypatch.setattr(kinds.Item, "object_id", property(lambda self: "patched"))
+    assert Gauge(1, "g", function=owner)._serialize()["Gauge"]["function"] == "patched"
+    monkeypatch.undo()
+    vars(owner)["_object_id"] = 8
+    assert Gauge(1, "g", function=owner)._serialize()["Gauge"]["function"] == 8
