@@ -5,7 +5,8 @@ import importlib
 import pytest
 
 MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo",
-           "tarnel.parametrization"]
+           "tarnel.parametrization",
+           "tarnel.external.melvar.object"]
 
 
 @pytest.mark.parametrize("name", MODULES)

@@ -12,6 +12,7 @@ import tarnel.core
 import tarnel.geometry as g
 import tarnel.parametrization as form
 import tarnel.quenlo as q
+import tarnel.external.melvar.object as mo
 from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
 
@@ -27,6 +28,12 @@ CROSSING = (g.Line((0, 0), (2, 2)), g.Line((0, 2), (2, 0)))
 def read_line():
     line = g.Line((0, 0, 0), (1, 2, 3))
     return line.start_point, line.end_point, line.length
+
+
+def melvar_beam():
+    material = mo.Material(1, "C30/37")
+    section = mo.RectangularCrossSection(1, "r", material, 0.2, 0.4)
+    return mo.Beam(1, "b", mo.Node(1, "a", 0, 0, 0), mo.Node(2, "b", 1, 0, 0), section, 0.1)
 
 
 def refused(call, *args, **kwargs):
@@ -144,6 +151,8 @@ def list_children():
         pytest.param(lambda d: SECTION.field, 20_000, id="parametrization-store"),
         pytest.param(lambda d: refused(form._add_key_recursive, [], "a", 1), 20_000,
                      id="parametrization-type"),
+        pytest.param(lambda d: melvar_beam()._serialize(), 20_000, id="melvar-serialize"),
+        pytest.param(lambda d: refused(mo.Node, 1, 5, 0, 0, 0), 20_000, id="melvar-type"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

@@ -3,8 +3,10 @@
 #include "binding/record.h"
 
 #include "binding/call.h"
+#include "binding/function_object.h"
 #include "binding/services.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,25 @@ nb::object intern(const char* text) {
     return checked(s);
 }
 
+// "A.B.C" as interned names.
+std::vector<nb::object> split_path(std::string_view dotted) {
+    std::vector<nb::object> names;
+    for (size_t start = 0; start <= dotted.size();) {
+        const size_t end = std::min(dotted.find('.', start), dotted.size());
+        names.push_back(intern(std::string(dotted.substr(start, end - start)).c_str()));
+        start = end + 1;
+    }
+    return names;
+}
+
+// The same as a tuple.
+nb::object path_names(std::string_view dotted) {
+    nb::list names;
+    for (nb::object& n : split_path(dotted))
+        names.append(n);
+    return nb::tuple(names);
+}
+
 // Compiled tables -------------------------------------------------------------------------
 
 struct CompiledSource {
@@ -26,6 +47,11 @@ struct CompiledSource {
     size_t param = 0;
     nb::object constant;
     Impl hook = nullptr;
+    // Path: the interned names; a module-rooted path remembers (root, value) in a slot of the
+    // function's data list, which the GC traverses.
+    std::vector<nb::object> path;
+    bool through_self = false;
+    size_t slot = 0;
 };
 
 struct CompiledStep {
@@ -38,7 +64,9 @@ struct CompiledStep {
     std::vector<CompiledSource> by_keyword;
     nb::object keywords; // tuple of interned names, or invalid
     Refuse refuse = Refuse::None;
+    record::Rule rule = record::Rule::RequiredWhen;
     std::vector<size_t> params;
+    std::vector<nb::object> members; // names of the source's attributes
     nb::object exception;
     std::string prefix;
     bool show_value = false;
@@ -55,7 +83,8 @@ struct CompiledStep {
 
 struct CompiledKey {
     nb::object key;
-    nb::object source;
+    nb::object source;               // invalid: `sources`
+    std::vector<nb::object> sources; // several attributes, read as a tuple
     Wire wire;
     Container container;
     When when;
@@ -70,18 +99,24 @@ struct Compiled {
     nb::object name;       // the function's own name, for the MRO's next method
     nb::object hook;       // Wrapped: the merged method
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
+    bool call_style_refusal = false;
+    // Id: the `object_id` property last found to be the engine's stored property, and the
+    // attribute it reads.
+    mutable nb::object id_property, id_attribute;
 };
 
 constexpr const char* capsule_name = "tarnel.record";
 
-nb::object make_data(std::unique_ptr<Compiled> compiled) {
+// The data list: the capsule, the owner class, then one slot per module-rooted path.
+nb::object make_data(std::unique_ptr<Compiled> compiled, size_t path_slots = 0) {
     nb::object capsule = checked(PyCapsule_New(compiled.get(), capsule_name, [](PyObject* c) {
         delete static_cast<Compiled*>(PyCapsule_GetPointer(c, capsule_name));
     }));
     compiled.release();
-    nb::object data = checked(PyList_New(2));
+    nb::object data = checked(PyList_New(static_cast<Py_ssize_t>(2 + path_slots)));
     PyList_SET_ITEM(data.ptr(), 0, capsule.release().ptr());
-    PyList_SET_ITEM(data.ptr(), 1, Py_NewRef(Py_None));
+    for (size_t i = 1; i < 2 + path_slots; ++i)
+        PyList_SET_ITEM(data.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(Py_None));
     return data;
 }
 
@@ -95,6 +130,31 @@ nb::handle owner_of(Call& c) {
 
 // Runs the table's steps ----------------------------------------------------------------------
 
+nb::object resolve(Call& c, const CompiledSource& s) {
+    nb::handle root;
+    PyObject* data = c.data().ptr();
+    if (s.through_self) {
+        root = c.self();
+    } else {
+        root = c.find_global(s.path[0]);
+        if (!root.is_valid()) {
+            PyErr_Format(PyExc_NameError, "name '%U' is not defined", s.path[0].ptr());
+            throw_pending();
+        }
+        PyObject* kept = PyList_GET_ITEM(data, static_cast<Py_ssize_t>(s.slot));
+        if (PyTuple_Check(kept) && PyTuple_GET_ITEM(kept, 0) == root.ptr())
+            return nb::borrow(PyTuple_GET_ITEM(kept, 1));
+    }
+    nb::object v = nb::borrow(root);
+    for (size_t i = 1; i < s.path.size(); ++i)
+        v = checked(PyObject_GetAttr(v.ptr(), s.path[i].ptr()));
+    if (!s.through_self) {
+        PyObject* pair = checked(PyTuple_Pack(2, root.ptr(), v.ptr())).release().ptr();
+        checked_status(PyList_SetItem(data, static_cast<Py_ssize_t>(s.slot), pair));
+    }
+    return v;
+}
+
 nb::object value(Call& c, const CompiledSource& s) {
     switch (s.kind) {
     case Source::Kind::Param:
@@ -105,6 +165,8 @@ nb::object value(Call& c, const CompiledSource& s) {
         return checked(PyList_New(0));
     case Source::Kind::Hook:
         return s.hook(c);
+    case Source::Kind::Path:
+        return resolve(c, s);
     }
     return {};
 }
@@ -205,20 +267,91 @@ bool refused(Refuse refuse, nb::handle v) {
     return false;
 }
 
+// Raises the step's exception with its message, showing `shown` where the row asks for it.
+[[noreturn]] void refuse_with(Call& c, const CompiledStep& step, nb::handle shown) {
+    nb::handle type = c.find_global(step.exception);
+    if (!type.is_valid()) {
+        PyErr_Format(PyExc_NameError, "name '%U' is not defined", step.exception.ptr());
+        throw_pending();
+    }
+    std::string message = step.prefix;
+    if (step.show_value)
+        message += to_string(shown) + step.suffix;
+    raise(type, message);
+}
+
 void run_check(Call& c, const CompiledStep& step) {
-    for (size_t index : step.params) {
-        nb::handle v = c[index];
-        if (!refused(step.refuse, v))
-            continue;
-        nb::handle type = c.find_global(step.exception);
-        if (!type.is_valid()) {
-            PyErr_Format(PyExc_NameError, "name '%U' is not defined", step.exception.ptr());
-            throw_pending();
-        }
-        std::string message = step.prefix;
-        if (step.show_value)
-            message += to_string(v) + step.suffix;
-        raise(type, message);
+    for (size_t index : step.params)
+        if (refused(step.refuse, c[index]))
+            refuse_with(c, step, c[index]);
+}
+
+// The nodes of an (plane, number) edge's plane, when `edge` is a tuple.
+void check_edge(Call& c, const CompiledStep& step, nb::handle edge, bool skip_without_corners) {
+    static Name corner_nodes{"corner_nodes"};
+    if (!PyTuple_Check(edge.ptr()))
+        return;
+    nb::object plane = item(edge, 0), number = item(edge, 1);
+    const Py_ssize_t n = length(getattr(plane, corner_nodes));
+    if (skip_without_corners && n == 0)
+        return;
+    nb::object count = checked(PyLong_FromSsize_t(n)), zero = checked(PyLong_FromLong(0));
+    if (!(compare(zero, number, Py_LT) && compare(number, count, Py_LE)))
+        refuse_with(c, step, count);
+}
+
+void check_nodes_of_plane(Call& c, const CompiledStep& step) {
+    static Name corner_nodes{"corner_nodes"}, internal_nodes{"internal_nodes"};
+    nb::handle plane = c[step.params[0]];
+    nb::object nodes = add(getattr(plane, corner_nodes), getattr(plane, internal_nodes));
+    for (size_t i = 1; i < step.params.size(); ++i)
+        if (!contains(nodes, c[step.params[i]]))
+            refuse_with(c, step, checked(PyLong_FromSize_t(i)));
+}
+
+// Whether `v` equals the source or, with members, one of the source's members.
+bool matches(Call& c, const CompiledStep& step, nb::handle v) {
+    nb::object source = value(c, step.source);
+    if (step.members.empty())
+        return eq(v, source);
+    for (const nb::object& member : step.members)
+        if (eq(v, checked(PyObject_GetAttr(source.ptr(), member.ptr()))))
+            return true;
+    return false;
+}
+
+void run_rule(Call& c, const CompiledStep& step) {
+    nb::handle first = c[step.params[0]];
+    switch (step.rule) {
+    case Rule::RequiredWhen:
+        if (matches(c, step, first) && c[step.params[1]].is_none())
+            refuse_with(c, step, first);
+        return;
+    case Rule::MemberWhenSet:
+        if (!first.is_none() && !matches(c, step, first))
+            refuse_with(c, step, first);
+        return;
+    case Rule::EdgeNumber:
+    case Rule::EdgeNumberWithCorners:
+        check_edge(c, step, first, step.rule == Rule::EdgeNumberWithCorners);
+        return;
+    case Rule::PositionsWhenAbsolute:
+        if (eq(first, value(c, step.source)) &&
+            (c[step.params[1]].is_none() || c[step.params[2]].is_none()))
+            refuse_with(c, step, first);
+        return;
+    case Rule::NodeOfPlane:
+        check_nodes_of_plane(c, step);
+        return;
+    case Rule::AtLeastWhenSet:
+        if (!first.is_none() && compare(first, value(c, step.source), Py_LT))
+            refuse_with(c, step, first);
+        return;
+    case Rule::RequiredWhenAbove:
+        if (!first.is_none() && compare(first, value(c, step.source), Py_GT) &&
+            c[step.params[1]].is_none())
+            refuse_with(c, step, first);
+        return;
     }
 }
 
@@ -230,8 +363,19 @@ nb::object transformed(nb::object v, Transform transform) {
         return PyFloat_CheckExact(v.ptr()) ? v : make_float(to_double(v));
     case Transform::ListOrNew:
         return v.is_none() ? checked(PyList_New(0)) : v;
+    case Transform::ListOrNewWhenEmpty:
+        return v.is_none() || !truth(v) ? checked(PyList_New(0)) : v;
+    case Transform::Packed:
+        break; // made by the step from its parameters
     }
     return v;
+}
+
+nb::object packed(Call& c, const CompiledStep& step) {
+    nb::object out = checked(PyList_New(static_cast<Py_ssize_t>(step.params.size())));
+    for (size_t i = 0; i < step.params.size(); ++i)
+        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(c[step.params[i]].ptr()));
+    return out;
 }
 
 nb::object run_init(Call& c) {
@@ -247,12 +391,17 @@ nb::object run_init(Call& c) {
         case Step::Kind::Store:
             if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven)
                 setattr_interned(self, step.attribute, c[step.source.param]); // the common row
+            else if (step.transform == Transform::Packed)
+                setattr_interned(self, step.attribute, packed(c, step));
             else
                 setattr_interned(self, step.attribute,
                                  transformed(value(c, step.source), step.transform));
             break;
         case Step::Kind::Hook:
             step.hook(c);
+            break;
+        case Step::Kind::Rule:
+            run_rule(c, step);
             break;
         }
     }
@@ -269,11 +418,91 @@ nb::object constant_get(Call& c) {
     return nb::borrow(c.data());
 }
 
+nb::object list_get(Call& c) {
+    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    return PyList_CheckExact(v.ptr())
+               ? checked(PyList_GetSlice(v.ptr(), 0, PyList_GET_SIZE(v.ptr())))
+               : to_list(v);
+}
+
+// data: the attribute, or (attributes, fallback path or None)
+nb::object tuple_get(Call& c) {
+    PyObject* data = c.data().ptr();
+    if (!PyTuple_Check(data))
+        return to_tuple(checked(PyObject_GetAttr(c.self().ptr(), data)));
+    PyObject* names = PyTuple_GET_ITEM(data, 0);
+    PyObject* fallback = PyTuple_GET_ITEM(data, 1);
+    const Py_ssize_t n = PyTuple_GET_SIZE(names);
+    nb::object out = checked(PyTuple_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(names, i)));
+        if (fallback != Py_None && !truth(v)) {
+            v = nb::borrow(c.self());
+            for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(fallback); ++k)
+                v = checked(PyObject_GetAttr(v.ptr(), PyTuple_GET_ITEM(fallback, k)));
+        }
+        PyTuple_SET_ITEM(out.ptr(), i, v.release().ptr());
+    }
+    return out;
+}
+
+nb::object edge_plane_get(Call& c) {
+    static Name plane{"plane"};
+    nb::object edge = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    return PyTuple_Check(edge.ptr()) ? item(edge, 0) : getattr(edge, plane);
+}
+
+// data: the path's names
+nb::object path_get(Call& c) {
+    nb::object v = nb::borrow(c.self());
+    PyObject* names = c.data().ptr();
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names); ++i)
+        v = checked(PyObject_GetAttr(v.ptr(), PyTuple_GET_ITEM(names, i)));
+    return v;
+}
+
+// data: (attribute, fallback)
+nb::object or_get(Call& c) {
+    PyObject* data = c.data().ptr();
+    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(data, 0)));
+    return truth(v) ? v : nb::borrow(PyTuple_GET_ITEM(data, 1));
+}
+
 // Serialisers --------------------------------------------------------------------------------
+
+// v.object_id; an object whose class keeps the engine's stored `object_id` property gives the
+// attribute that property reads, without calling it.
+nb::object id_of(const Compiled& table, nb::handle v) {
+    static Name object_id{"object_id"}, fget{"fget"};
+    PyObject* found = _PyType_Lookup(Py_TYPE(v.ptr()), object_id.ptr());
+    if (found && found == table.id_property.ptr())
+        return checked(PyObject_GetAttr(v.ptr(), table.id_attribute.ptr()));
+    if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
+        nb::object getter = checked(PyObject_GetAttr(found, fget.ptr()));
+        if (runs(getter, stored_get)) {
+            auto* fn = reinterpret_cast<FunctionObject*>(getter.ptr());
+            if (fn->sig->result_check == Check::None) {
+                table.id_property = nb::borrow(found);
+                table.id_attribute = nb::borrow(fn->data);
+                return checked(PyObject_GetAttr(v.ptr(), fn->data));
+            }
+        }
+    }
+    return getattr(v, object_id);
+}
 
 nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
     if (wire == Wire::AsStored)
         return nb::borrow(v);
+    if (wire == Wire::Id)
+        return id_of(table, v);
+    if (wire == Wire::Edge) {
+        if (!PyTuple_Check(v.ptr()))
+            return id_of(table, v);
+        return nb::make_tuple(id_of(table, item(v, 0)), item(v, 1));
+    }
+    if (wire == Wire::ValueOrNull && v.is_none())
+        return nb::none();
     static Name value_name{"value"}, stored_value{"_value_"};
     // A member whose `value` is Enum's own gives the `_value_` it keeps.
     PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
@@ -304,11 +533,15 @@ class Entries {
             n <= std::size(small_) ? small_ : (large_ = std::make_unique<nb::object[]>(n)).get();
         for (size_t i = 0; i < n; ++i) {
             const CompiledKey& key = table.keys[i];
-            nb::object v = checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
+            nb::object v = read(self, key);
             if ((key.when == When::NotNone && v.is_none()) ||
                 (key.when == When::Truthy && !truth(v)))
                 continue;
             values_[i] = wire_value(table, v, key);
+            if (key.when == When::AnyNotNone && !any_not_none(values_[i])) {
+                values_[i] = nb::object();
+                continue;
+            }
             ++count_;
         }
     }
@@ -334,6 +567,25 @@ class Entries {
     }
 
   private:
+    static nb::object read(nb::handle self, const CompiledKey& key) {
+        if (key.source.is_valid())
+            return checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
+        nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
+        for (size_t i = 0; i < key.sources.size(); ++i)
+            PyTuple_SET_ITEM(
+                out.ptr(), static_cast<Py_ssize_t>(i),
+                checked(PyObject_GetAttr(self.ptr(), key.sources[i].ptr())).release().ptr());
+        return out;
+    }
+
+    static bool any_not_none(nb::handle items) {
+        nb::object it = iterate(items);
+        for (nb::object v = next_item(it); v.is_valid(); v = next_item(it))
+            if (!v.is_none())
+                return true;
+        return false;
+    }
+
     const Compiled& table_;
     nb::object small_[12];
     std::unique_ptr<nb::object[]> large_;
@@ -342,8 +594,10 @@ class Entries {
 };
 
 // dict(target).update(mapping) for a mapping; anything else is refused as `{**x}` refuses it.
-void merge(nb::handle target, nb::handle mapping) {
+void merge(nb::handle target, nb::handle mapping, bool call_style) {
     static Name keys{"keys"};
+    if (call_style && mapping.is_none())
+        raise(nb::handle(PyExc_TypeError), "argument after ** must be a mapping, not NoneType");
     if (!PyDict_Check(mapping.ptr()) && !find_attr(mapping, keys).is_valid())
         raise_format(PyExc_TypeError, "'%.200s' object is not a mapping",
                      Py_TYPE(mapping.ptr())->tp_name);
@@ -393,7 +647,7 @@ nb::object run_serializer(Call& c) {
                                          : PyObject_CallNoArgs(method.ptr()));
         const Py_ssize_t more = PyDict_Check(own.ptr()) ? PyDict_GET_SIZE(own.ptr()) : 0;
         nb::object inner = entries.dict(static_cast<size_t>(more));
-        merge(inner, own);
+        merge(inner, own, table.call_style_refusal);
         return wrap(self, inner);
     }
     }
@@ -440,7 +694,17 @@ class Maker {
     }
 
     void add_enum(ClassBuilder& cls, const Enumeration& e) {
-        EnumSpec definition{e.name, {}, e.doc};
+        std::string doc;
+        for (const EnumMember& member : e.members)
+            if (member.label) {
+                doc += std::string("        - **") + member.name + "** -";
+                if (*member.label)
+                    doc += std::string(" ") + member.label;
+                doc += "\n";
+            }
+        if (!doc.empty())
+            doc = "\n" + doc + "        ";
+        EnumSpec definition{e.name, {}, e.doc ? e.doc : doc.empty() ? nullptr : doc.c_str()};
         for (const EnumMember& member : e.members)
             definition.members.emplace_back(member.name,
                                             checked(PyLong_FromLongLong(member.value)));
@@ -464,8 +728,17 @@ class Maker {
             out.param = param_index(params, s.text);
         else if (s.kind == Source::Kind::Constant)
             out.constant = evaluate(cls, s.text);
+        else if (s.kind == Source::Kind::Path)
+            compile_path(out, s.text);
         out.hook = s.hook;
         return out;
+    }
+
+    void compile_path(CompiledSource& out, std::string_view dotted) {
+        out.path = split_path(dotted);
+        out.through_self = dotted.substr(0, dotted.find('.')) == "self";
+        if (!out.through_self)
+            out.slot = 2 + path_slots_++;
     }
 
     CompiledStep compile(ClassBuilder& cls, std::initializer_list<Param> params, const Step& s) {
@@ -473,8 +746,11 @@ class Maker {
         switch (s.kind) {
         case Step::Kind::Store:
             out.attribute = intern(s.attribute);
-            out.source = compile(cls, params, s.source);
+            if (s.transform != Transform::Packed)
+                out.source = compile(cls, params, s.source);
             out.transform = s.transform;
+            for (const char* p : s.params)
+                out.params.push_back(param_index(params, p));
             break;
         case Step::Kind::Base: {
             nb::list names;
@@ -502,6 +778,19 @@ class Maker {
         case Step::Kind::Hook:
             out.hook = s.hook;
             break;
+        case Step::Kind::Rule:
+            out.rule = s.rule;
+            for (const char* p : s.params)
+                out.params.push_back(param_index(params, p));
+            if (s.source.kind != Source::Kind::Param || s.source.text)
+                out.source = compile(cls, params, s.source); // the rule's operand, if any
+            for (const char* member : s.members)
+                out.members.push_back(intern(member));
+            out.exception = intern(s.exception);
+            out.prefix = s.prefix;
+            out.show_value = s.suffix != nullptr;
+            out.suffix = s.suffix ? s.suffix : "";
+            break;
         }
         return out;
     }
@@ -528,10 +817,11 @@ class Maker {
 
     void add_init(ClassBuilder& cls, const Constructor& init) {
         auto table = std::make_unique<Compiled>();
+        path_slots_ = 0;
         for (const Step& s : init.steps)
             table->steps.push_back(compile(cls, init.params, s));
         const Compiled* native = table.get();
-        nb::object data = make_data(std::move(table));
+        nb::object data = make_data(std::move(table), path_slots_);
         owned_.push_back(data);
         nb::object fn = engine_function(cls, "__init__", run_init, init.params, init.ret, init.doc,
                                         data, native);
@@ -557,13 +847,51 @@ class Maker {
         }
         case K::StoredProperty:
         case K::ConstantProperty:
-        case K::HookProperty: {
-            Impl impl = member.kind == K::StoredProperty     ? stored_get
-                        : member.kind == K::ConstantProperty ? constant_get
-                                                             : member.impl;
-            nb::object data = member.kind == K::StoredProperty     ? intern(member.source)
-                              : member.kind == K::ConstantProperty ? evaluate(cls, member.source)
-                                                                   : nb::object();
+        case K::HookProperty:
+        case K::ListProperty:
+        case K::OrProperty:
+        case K::TupleProperty:
+        case K::EdgePlaneProperty:
+        case K::PathProperty: {
+            Impl impl = nullptr;
+            nb::object data;
+            switch (member.kind) {
+            case K::StoredProperty:
+                impl = stored_get, data = intern(member.source);
+                break;
+            case K::ConstantProperty:
+                impl = constant_get, data = evaluate(cls, member.source);
+                break;
+            case K::ListProperty:
+                impl = list_get, data = intern(member.source);
+                break;
+            case K::TupleProperty:
+                impl = tuple_get;
+                if (member.sources.size() == 0) {
+                    data = intern(member.source);
+                } else {
+                    nb::list names;
+                    for (const char* source : member.sources)
+                        names.append(intern(source));
+                    data =
+                        nb::make_tuple(nb::tuple(names),
+                                       member.fallback ? path_names(member.fallback) : nb::none());
+                }
+                break;
+            case K::EdgePlaneProperty:
+                impl = edge_plane_get, data = intern(member.source);
+                break;
+            case K::PathProperty: {
+                impl = path_get, data = path_names(member.source);
+                break;
+            }
+            case K::OrProperty:
+                impl = or_get;
+                data = nb::make_tuple(intern(member.source), evaluate(cls, member.fallback));
+                break;
+            default:
+                impl = member.impl;
+            }
             nb::object getter =
                 engine_function(cls, member.name, impl, self_only, member.ret, member.doc, data);
             if (member.abstract)
@@ -580,10 +908,19 @@ class Maker {
             table->name = intern(member.name);
             if (s.hook)
                 table->hook = intern(s.hook);
-            for (const Key& k : s.keys)
-                table->keys.push_back(
-                    {intern(k.key), intern(k.source), k.wire, k.container, k.when});
+            for (const Key& k : s.keys) {
+                CompiledKey key{intern(k.key),
+                                k.source ? intern(k.source) : nb::object(),
+                                {},
+                                k.wire,
+                                k.container,
+                                k.when};
+                for (const char* source : k.sources)
+                    key.sources.push_back(intern(source));
+                table->keys.push_back(std::move(key));
+            }
             table->enum_value = enum_value_descriptor();
+            table->call_style_refusal = s.call_style_refusal;
             const Compiled* native = table.get();
             nb::object data = make_data(std::move(table));
             owned_.push_back(data);
@@ -624,6 +961,7 @@ class Maker {
     Module& m_;
     const RecordTable& table_;
     std::vector<nb::object> owned_; // data lists that receive the class once it exists
+    size_t path_slots_ = 0;         // module-rooted paths of the function being compiled
     nb::object abstractmethod_, enum_value_;
 };
 

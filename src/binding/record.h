@@ -12,9 +12,9 @@ namespace tarnel::binding::record {
 
 // Where a constructor step takes a value from.
 struct Source {
-    enum class Kind : uint8_t { Param, Constant, NewList, Hook };
+    enum class Kind : uint8_t { Param, Constant, NewList, Hook, Path };
     Kind kind = Kind::Param;
-    const char* text = nullptr; // the parameter, or the constant's expression
+    const char* text = nullptr; // the parameter, the constant's expression, or the path
     Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
 };
 // A parameter's bound value.
@@ -32,12 +32,20 @@ constexpr Source new_list() {
 constexpr Source computed(Impl hook) {
     return {Source::Kind::Hook, nullptr, hook};
 }
+// A dotted path looked up when the body runs: "Owner.Kind.MEMBER" from the module namespace
+// (resolved once and reused while the root is the same object), "self.Kind.MEMBER" through
+// self on every call.
+constexpr Source path(const char* dotted) {
+    return {Source::Kind::Path, dotted};
+}
 
 // How a stored value is transformed.
 enum class Transform : uint8_t {
     AsGiven,
     Float,     // float(value): an exact float is kept, anything else converted as float() does
     ListOrNew, // None becomes a new empty list; anything else is kept
+    ListOrNewWhenEmpty, // None or an empty value becomes a new empty list
+    Packed,             // a new list of the values of the step's `params`, in order
 };
 
 // A refused value: the step raises `exception` (a module name, else a built-in) with the text
@@ -53,8 +61,29 @@ struct BaseArgument {
     Source source;
 };
 
+// A refused combination of arguments: the step raises `exception` with prefix, then
+// str(subject) + suffix when a suffix is given.
+enum class Rule : uint8_t {
+    // params {subject, required}: subject == source (or, with `members`, equal to one of the
+    // source's members of those names) and required is None; subject is shown.
+    RequiredWhen,
+    // params {subject}: subject is not None and equals none of the source's `members`.
+    MemberWhenSet,
+    // params {edge}: an (plane, number) edge needs 0 < number <= len(plane.corner_nodes); the
+    // count is shown. An internal edge (no tuple) passes.
+    EdgeNumber,
+    EdgeNumberWithCorners, // the same, skipped for a plane without corner nodes
+    // params {c_def, x1, x2}: c_def == source and x1 or x2 is None; c_def is shown.
+    PositionsWhenAbsolute,
+    // params {plane, node_1, node_2}: each node in plane.corner_nodes + plane.internal_nodes;
+    // the node's number (1 or 2) is shown.
+    NodeOfPlane,
+    AtLeastWhenSet,    // params {value}: value is not None and value < source
+    RequiredWhenAbove, // params {value, required}: value not None, > source, required None
+};
+
 struct Step {
-    enum class Kind : uint8_t { Base, Check, Store, Hook };
+    enum class Kind : uint8_t { Base, Check, Store, Hook, Rule };
     Kind kind;
     // Store: instance attribute, value, transform.
     const char* attribute = nullptr;
@@ -70,6 +99,9 @@ struct Step {
     const char* suffix = nullptr; // null: the value is not part of the message
     // Hook: a C++ function given the bound arguments.
     Impl hook = nullptr;
+    // Rule: the refused combination; `params` and `source` name its operands.
+    record::Rule rule = record::Rule::RequiredWhen;
+    std::initializer_list<const char*> members = {}; // attributes of the source
 };
 
 // Rows without lists have helpers; a row with a list (a base call, a check) is written with
@@ -97,22 +129,31 @@ struct Constructor {
 
 // Serialisation: one row per key.
 enum class Wire : uint8_t {
-    AsStored,  // the value itself
-    EnumValue, // member.value
+    AsStored,    // the value itself
+    EnumValue,   // member.value
+    Id,          // object.object_id
+    ValueOrNull, // member.value, None kept
+    Edge,        // (plane.object_id, number) for a tuple edge, else the internal edge's id
 };
 enum class Container : uint8_t {
     None,  // one value
     List,  // a new list of the item forms
     Tuple, // a new tuple of the item forms
 };
-enum class When : uint8_t { Always, NotNone, Truthy };
+enum class When : uint8_t {
+    Always,
+    NotNone,
+    Truthy,
+    AnyNotNone, // a container written when any of its items is not None
+};
 
 struct Key {
     const char* key;
-    const char* source; // attribute or property of self
+    const char* source; // attribute or property of self (null: `sources`)
     Wire wire = Wire::AsStored;
     Container container = Container::None;
     When when = When::Always;
+    std::initializer_list<const char*> sources = {}; // several attributes, read as a tuple
 };
 
 struct Serializer {
@@ -124,6 +165,9 @@ struct Serializer {
     Frame frame = Frame::Flat;
     std::initializer_list<Key> keys = {};
     const char* hook = nullptr; // Wrapped: the method whose mapping is merged after the keys
+    // Wrapped: a hook result of None is refused as a call's `**None` is ("argument after **
+    // must be a mapping, not NoneType"), not as a display's.
+    bool call_style_refusal = false;
 };
 
 // One entry of a class namespace, in order.
@@ -135,6 +179,13 @@ struct Member {
         StoredProperty,   // returns self.<source>
         ConstantProperty, // returns the value of the expression `source`, made once
         HookProperty,     // returns impl(self)
+        ListProperty,     // returns a new list of the items of self.<source>
+        OrProperty,       // returns self.<source> when true, else the value of `fallback`
+        // a new tuple of the items of self.<source>, or of the attributes `sources`, each false
+        // one replaced by the self path `fallback` when there is one
+        TupleProperty,
+        EdgePlaneProperty, // self.<source>[0] for a tuple edge, else self.<source>.plane
+        PathProperty,      // the dotted path `source` from self ("Constraint.CUSTOM")
         Serializer,
         Attribute, // a class attribute: the value of the expression `source`
     };
@@ -148,6 +199,8 @@ struct Member {
     const record::Serializer* serializer = nullptr;
     bool abstract = false; // wrapped by abstractmethod (a property's getter is)
     std::initializer_list<const char*> decorators = {}; // expressions, outermost first
+    const char* fallback = nullptr; // OrProperty: an expression evaluated when the class is made
+    std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
 };
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
@@ -166,6 +219,37 @@ constexpr Member constant_property(const char* name, const char* expr, Ann ret,
             .doc = doc,
             .source = expr};
 }
+constexpr Member list_property(const char* name, const char* attribute, Ann ret,
+                               const char* doc = nullptr) {
+    return {.kind = Member::Kind::ListProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
+            .source = attribute};
+}
+constexpr Member or_property(const char* name, const char* attribute, const char* fallback, Ann ret,
+                             const char* doc = nullptr) {
+    return {.kind = Member::Kind::OrProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
+            .source = attribute,
+            .fallback = fallback};
+}
+constexpr Member tuple_property(const char* name, const char* attribute, Ann ret,
+                                const char* doc = nullptr) {
+    return {.kind = Member::Kind::TupleProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
+            .source = attribute};
+}
+constexpr Member edge_plane_property(const char* name, const char* attribute, Ann ret) {
+    return {.kind = Member::Kind::EdgePlaneProperty, .name = name, .ret = ret, .source = attribute};
+}
+constexpr Member path_property(const char* name, const char* path, Ann ret) {
+    return {.kind = Member::Kind::PathProperty, .name = name, .ret = ret, .source = path};
+}
 constexpr Member hook_property(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
     return {.kind = Member::Kind::HookProperty, .name = name, .impl = impl, .ret = ret, .doc = doc};
 }
@@ -179,9 +263,13 @@ constexpr Member class_attribute(const char* name, const char* expr) {
 }
 
 // A nested enumeration with integer values, in declaration order (a repeated value is an alias).
+// An enumeration without a docstring whose members carry labels gets one line per member,
+// "        - **NAME** - label" (just "- **NAME** -" for an empty label), between a leading line
+// break and trailing indentation.
 struct EnumMember {
     const char* name;
     long long value;
+    const char* label = nullptr;
 };
 struct Enumeration {
     const char* name;

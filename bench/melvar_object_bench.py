@@ -1,0 +1,494 @@
+"""Benchmark of the melvar object model against the same classes written plainly in Python.
+
+A structural model of 100,000 objects (nodes, beams, planes, point and line supports, hinges on
+beams and planes) is constructed, serialised, and both, per class and in total; the reference
+classes below have the same conversions, checks and wire forms.
+
+Run:  python bench/melvar_object_bench.py [--objects 100000] [--repeat 5]
+"""
+
+import abc
+import argparse
+import enum
+import gc
+
+import tarnel.external.melvar.object as mo
+from timing import compare
+
+# --- The reference: the same behaviour written plainly in Python -----------------------------
+
+
+def _check_str(name, value):
+    if value is not None and type(value) is not str:
+        raise TypeError(f"Argument '{name}' has incorrect type (expected str, got "
+                        f"{type(value).__name__})")
+
+
+class MelvarObject(abc.ABC):
+    def __init__(self, object_id, name):
+        _check_str("name", name)
+        self._object_id = object_id
+        self._name = name
+
+    @property
+    def object_id(self):
+        return self._object_id
+
+    @abc.abstractmethod
+    def _serialize_properties(self):
+        raise NotImplementedError
+
+    def _serialize(self):
+        return {type(self).__name__: {"object_id": self._object_id, "name": self._name,
+                                      **self._serialize_properties()}}
+
+
+class Material:
+    def __init__(self, object_id, name):
+        _check_str("name", name)
+        self.object_id = object_id
+        self.name = name
+
+
+class RectangularCrossSection(MelvarObject):
+    def __init__(self, object_id, name, material, width, height):
+        width, height = float(width), float(height)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self.material = material
+        self.width = width
+        self.height = height
+
+    def _serialize_properties(self):
+        return {"material": self.material, "width": self.width, "height": self.height}
+
+
+class Node(MelvarObject):
+    def __init__(self, object_id, name, x, y, z):
+        x, y, z = float(x), float(y), float(z)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self.x = x
+        self.y = y
+        self.z = z
+
+    def _serialize_properties(self):
+        return {"x": self.x, "y": self.y, "z": self.z}
+
+
+class Beam(MelvarObject):
+    def __init__(self, object_id, name, begin_node, end_node, cross_section, ez=None,
+                 lcs_rotation=None, layer=None):
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._begin_node = begin_node
+        self._end_node = end_node
+        self._cross_section = cross_section
+        self._ez = ez
+        self.lcs_rotation = lcs_rotation
+        self._layer = layer
+
+    def _serialize_properties(self):
+        out = {"begin_node": self._begin_node.object_id, "end_node": self._end_node.object_id,
+               "cross_section": self._cross_section.object_id}
+        if self._ez is not None:
+            out["ez"] = self._ez
+        if self.lcs_rotation is not None:
+            out["lcs_rotation"] = self.lcs_rotation
+        if self._layer is not None:
+            out["layer"] = self._layer.object_id
+        return out
+
+
+class HingeOnBeam(MelvarObject):
+    class Position(enum.Enum):
+        BEGIN, END, BOTH = 0, 1, 2
+
+    class Freedom(enum.Enum):
+        FREE, RIGID, FLEXIBLE = 0, 1, 2
+
+    def __init__(self, object_id, name, beam, position, freedom_ux=Freedom.FREE,
+                 freedom_uy=Freedom.FREE, freedom_uz=Freedom.FREE, freedom_fix=Freedom.FREE,
+                 freedom_fiy=Freedom.FREE, freedom_fiz=Freedom.FREE, stiffness_ux=0.0,
+                 stiffness_uy=0.0, stiffness_uz=0.0, stiffness_fix=0.0, stiffness_fiy=0.0,
+                 stiffness_fiz=0.0):
+        stiffness = [float(stiffness_ux), float(stiffness_uy), float(stiffness_uz),
+                     float(stiffness_fix), float(stiffness_fiy), float(stiffness_fiz)]
+        _check_str("name", name)
+        super().__init__(object_id=object_id, name=name)
+        self._beam = beam
+        self.position = position
+        self._freedom = [freedom_ux, freedom_uy, freedom_uz, freedom_fix, freedom_fiy,
+                         freedom_fiz]
+        self._stiffness = stiffness
+
+    def _serialize_properties(self):
+        return {"beam": self._beam.object_id, "position": self.position.value,
+                "freedom": [f.value for f in self._freedom], "stiffness": self._stiffness}
+
+
+class HingeOnPlane(MelvarObject):
+    class CDef(enum.Enum):
+        ABSOLUTE, RELATIVE = 0, 1
+
+    class Freedom(enum.Enum):
+        FREE, RIGID, FLEXIBLE = 0, 1, 2
+
+    class Origin(enum.Enum):
+        FROM_START, FROM_END = 0, 1
+
+    def __init__(self, object_id, name, edge, ux=None, stiffness_ux=None, uy=None,
+                 stiffness_uy=None, uz=None, stiffness_uz=None, fix=None, stiffness_fix=None,
+                 c_def=None, position_x1=None, position_x2=None, origin=None):
+        _check_str("name", name)
+        super().__init__(object_id=object_id, name=name)
+        if isinstance(edge, tuple):
+            n = len(edge[0].corner_nodes)
+            if not 0 < edge[1] <= n:
+                raise ValueError(f"edge must be between 1 and number of edges on plane ({n}).")
+        if c_def == self.CDef.ABSOLUTE and (position_x1 is None or position_x2 is None):
+            raise ValueError(f"position_x1 and position_x2 must be set if c_def = {c_def}")
+        self._edge = edge
+        self._ux, self._uy, self._uz, self._fix = ux, uy, uz, fix
+        self._stiffness_ux, self._stiffness_uy = stiffness_ux, stiffness_uy
+        self._stiffness_uz, self._stiffness_fix = stiffness_uz, stiffness_fix
+        self._c_def, self._position_x1, self._position_x2 = c_def, position_x1, position_x2
+        self._origin = origin
+
+    def _serialize_properties(self):
+        edge = self._edge
+        out = {"edge": (edge[0].object_id, edge[1]) if isinstance(edge, tuple)
+               else edge.object_id}
+        for key, value, member in [
+                ("ux", self._ux, True), ("stiffness_ux", self._stiffness_ux, False),
+                ("uy", self._uy, True), ("stiffness_uy", self._stiffness_uy, False),
+                ("uz", self._uz, True), ("stiffness_uz", self._stiffness_uz, False),
+                ("fix", self._fix, True), ("stiffness_fix", self._stiffness_fix, False),
+                ("c_def", self._c_def, True), ("position_x1", self._position_x1, False),
+                ("position_x2", self._position_x2, False), ("origin", self._origin, True)]:
+            if value is not None:
+                out[key] = value.value if member else value
+        return out
+
+
+class Plane(MelvarObject):
+    class FEMModel(enum.Enum):
+        ISOTROPIC, ORTHOTROPIC = 0, 1
+
+    class Type(enum.Enum):
+        PLATE, WALL, SHELL = 0, 1, 2
+
+    def __init__(self, object_id, name, thickness, material, *, plane_type=None, layer=None,
+                 corner_nodes=None, internal_nodes=None, swap_orientation=None,
+                 lcs_rotation=None, fem_model=None, orthotropy=None, center_node=None,
+                 vertex_node=None, axis=None):
+        thickness = float(thickness)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        if orthotropy is None and fem_model == self.FEMModel.ORTHOTROPIC:
+            raise ValueError(f"orthotropy must be defined when fem_model = {fem_model}")
+        self._layer = layer
+        self.material = material
+        self.plane_type = plane_type
+        self.thickness = thickness
+        self._corner_nodes = corner_nodes if corner_nodes else []
+        self._internal_nodes = internal_nodes if internal_nodes else []
+        self._swap_orientation = swap_orientation
+        self._lcs_rotation = lcs_rotation
+        self._fem_model = fem_model
+        self._orthotropy = orthotropy
+        self._center_node = center_node
+        self._vertex_node = vertex_node
+        self._axis = axis
+
+    @property
+    def corner_nodes(self):
+        return list(self._corner_nodes)
+
+    def _serialize_properties(self):
+        out = {"material": self.material, "thickness": self.thickness,
+               "corner_nodes": [n.object_id for n in self._corner_nodes],
+               "internal_nodes": [n.object_id for n in self._internal_nodes]}
+        if self._layer is not None:
+            out["layer"] = self._layer.object_id
+        if self.plane_type is not None:
+            out["plane_type"] = self.plane_type.value
+        if self._swap_orientation is not None:
+            out["swap_orientation"] = self._swap_orientation
+        if self._lcs_rotation is not None:
+            out["lcs_rotation"] = self._lcs_rotation
+        if self._fem_model is not None:
+            out["fem_model"] = self._fem_model.value
+        for key, value in [("orthotropy", self._orthotropy), ("center_node", self._center_node),
+                           ("vertex_node", self._vertex_node)]:
+            if value is not None:
+                out[key] = value.object_id
+        if self._axis is not None:
+            out["axis"] = list(self._axis)
+        return out
+
+
+class PointSupport(MelvarObject):
+    class Constraint(enum.Enum):
+        FIXED, HINGED, SLIDING, CUSTOM = 0, 1, 2, 3
+
+    class Type(enum.Enum):
+        STANDARD, PAD_FOUNDATION, COLUMN = 0, 1, 2
+
+    class Freedom(enum.Enum):
+        FREE, RIGID, FLEXIBLE = 0, 1, 2
+
+    class CSys(enum.Enum):
+        GLOBAL, LOCAL = 0, 1
+
+    def __init__(self, object_id, name, node, spring_type, freedom, stiffness, c_sys,
+                 default_size=0.2, angle=None):
+        default_size = float(default_size)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._node = node
+        self.spring_type = spring_type
+        self.freedom = freedom
+        self.stiffness = stiffness
+        self.default_size = default_size
+        self.c_sys = c_sys
+        self._angle = angle
+
+    @property
+    def constraint(self):
+        return self.Constraint.CUSTOM
+
+    def _serialize_properties(self):
+        out = {"node": self._node.object_id, "constraint": self.constraint.value,
+               "spring_type": self.spring_type.value,
+               "freedom": tuple(f.value for f in self.freedom), "stiffness": self.stiffness,
+               "default_size": self.default_size, "c_sys": self.c_sys.value}
+        if self._angle:
+            out["angle"] = self._angle
+        return out
+
+
+AXES = ("x", "y", "z", "rx", "ry", "rz")
+
+
+class LineSupport(MelvarObject):
+    class Freedom(enum.Enum):
+        FREE, RIGID, FLEXIBLE, RIGID_PRESS_ONLY, RIGID_TENSION_ONLY = 0, 1, 2, 3, 4
+        FLEXIBLE_PRESS_ONLY, FLEXIBLE_TENSION_ONLY, NONLINEAR = 5, 6, 7
+
+    class CSys(enum.Enum):
+        GLOBAL, LOCAL = 0, 1
+
+    @abc.abstractmethod
+    def __init__(self, object_id, name, x=None, stiffness_x=None, function_x=None, y=None,
+                 stiffness_y=None, function_y=None, z=None, stiffness_z=None, function_z=None,
+                 rx=None, stiffness_rx=None, function_rx=None, ry=None, stiffness_ry=None,
+                 function_ry=None, rz=None, stiffness_rz=None, function_rz=None, c_sys=None,
+                 c_def=None, position_x1=None, position_x2=None, origin=None):
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        F = self.Freedom
+        freedoms = (x, y, z, rx, ry, rz)
+        stiffnesses = (stiffness_x, stiffness_y, stiffness_z, stiffness_rx, stiffness_ry,
+                       stiffness_rz)
+        functions = (function_x, function_y, function_z, function_rx, function_ry, function_rz)
+        for axis, value in zip(AXES[3:], freedoms[3:]):
+            if value is not None and value not in (F.FREE, F.RIGID, F.FLEXIBLE, F.NONLINEAR):
+                raise ValueError(f"{axis} must be of type FREE | RIGID | FLEXIBLE | NONLINEAR")
+        for axis, value, stiffness in zip(AXES, freedoms, stiffnesses):
+            if value in (F.FLEXIBLE, F.FLEXIBLE_PRESS_ONLY, F.FLEXIBLE_TENSION_ONLY,
+                         F.NONLINEAR) and stiffness is None:
+                raise ValueError(f"stiffness_{axis} must be defined when {axis} = {value}")
+        for axis, value, function in zip(AXES, freedoms, functions):
+            if value == F.NONLINEAR and function is None:
+                raise ValueError(f"function_{axis} must be defined when {axis} = {value}")
+        self._x, self._y, self._z, self._rx, self._ry, self._rz = freedoms
+        (self._stiffness_x, self._stiffness_y, self._stiffness_z, self._stiffness_rx,
+         self._stiffness_ry, self._stiffness_rz) = stiffnesses
+        (self._function_x, self._function_y, self._function_z, self._function_rx,
+         self._function_ry, self._function_rz) = functions
+        self.c_sys, self.c_def = c_sys, c_def
+        self.position_x1, self.position_x2, self.origin = position_x1, position_x2, origin
+
+    @property
+    def freedom(self):
+        rigid = self.Freedom.RIGID
+        return tuple(f if f else rigid for f in (self._x, self._y, self._z, self._rx, self._ry,
+                                                 self._rz))
+
+    @property
+    def stiffness(self):
+        return (self._stiffness_x, self._stiffness_y, self._stiffness_z, self._stiffness_rx,
+                self._stiffness_ry, self._stiffness_rz)
+
+
+class LineSupportLine(LineSupport):
+    def __init__(self, object_id, name, beam, x=None, stiffness_x=None, function_x=None, y=None,
+                 stiffness_y=None, function_y=None, z=None, stiffness_z=None, function_z=None,
+                 rx=None, stiffness_rx=None, function_rx=None, ry=None, stiffness_ry=None,
+                 function_ry=None, rz=None, stiffness_rz=None, function_rz=None, c_sys=None,
+                 extent=None, c_def=None, position_x1=None, position_x2=None, origin=None):
+        _check_str("name", name)
+        super().__init__(object_id, name, x, stiffness_x, function_x, y, stiffness_y,
+                         function_y, z, stiffness_z, function_z, rx, stiffness_rx, function_rx,
+                         ry, stiffness_ry, function_ry, rz, stiffness_rz, function_rz, c_sys,
+                         c_def, position_x1, position_x2, origin)
+        self._beam = beam
+        self.extent = extent
+
+    def _serialize_properties(self):
+        out = {"beam": self._beam.object_id, "freedom": [f.value for f in self.freedom]}
+        stiffness = self.stiffness
+        if any(s is not None for s in stiffness):
+            out["stiffness"] = stiffness
+        for axis in AXES:
+            function = getattr(self, f"_function_{axis}")
+            if function is not None:
+                out[f"function_{axis}"] = function.object_id
+        for key, value, member in [("c_sys", self.c_sys, True), ("extent", self.extent, True),
+                                   ("c_def", self.c_def, True),
+                                   ("position_x1", self.position_x1, False),
+                                   ("position_x2", self.position_x2, False),
+                                   ("origin", self.origin, True)]:
+            if value is not None:
+                out[key] = value.value if member else value
+        return out
+
+
+# --- The model ---------------------------------------------------------------------------------
+
+
+def build(ns, count):
+    """Constructs `count` objects of a structural model from the classes of `ns`."""
+    material = ns.Material(1, "C30/37")
+    section = ns.RectangularCrossSection(1, "r", material, 0.3, 0.5)
+    objects = {name: [] for name in ("Node", "Beam", "Plane", "PointSupport",
+                                     "LineSupportLine", "HingeOnBeam", "HingeOnPlane")}
+    per_round = 10
+    nodes = objects["Node"]
+    point_f = (ns.PointSupport.Freedom.RIGID,) * 3 + (ns.PointSupport.Freedom.FREE,) * 3
+    line_f = ns.LineSupport.Freedom
+    for i in range(count // per_round):
+        a = ns.Node(4 * i + 1, None, i, 0, 0)
+        b = ns.Node(4 * i + 2, None, i, 1, 0)
+        c = ns.Node(4 * i + 3, None, i, 1, 3.0)
+        d = ns.Node(4 * i + 4, None, i, 0, 3)
+        nodes += (a, b, c, d)
+        beam = ns.Beam(i + 1, None, a, b, section, 0.1)
+        objects["Beam"].append(beam)
+        plane = ns.Plane(i + 1, None, 0.2, material, corner_nodes=[a, b, c, d],
+                         plane_type=ns.Plane.Type.WALL)
+        objects["Plane"].append(plane)
+        objects["PointSupport"].append(ns.PointSupport(
+            i + 1, None, a, ns.PointSupport.Type.STANDARD, point_f, (0.0,) * 6,
+            ns.PointSupport.CSys.GLOBAL))
+        objects["LineSupportLine"].append(ns.LineSupportLine(
+            i + 1, None, beam, line_f.RIGID, None, None, line_f.FLEXIBLE, 1e6, None,
+            c_sys=ns.LineSupport.CSys.LOCAL))
+        objects["HingeOnBeam"].append(ns.HingeOnBeam(
+            i + 1, None, beam, ns.HingeOnBeam.Position.END, stiffness_fiy=1e4))
+        objects["HingeOnPlane"].append(ns.HingeOnPlane(
+            i + 1, None, (plane, 2), ns.HingeOnPlane.Freedom.RIGID))
+    return objects
+
+
+def serialize(objects):
+    for group in objects.values():
+        for obj in group:
+            obj._serialize()
+
+
+class Reference:
+    """The reference classes under the kit's names."""
+
+    Material = Material
+    RectangularCrossSection = RectangularCrossSection
+    Node, Beam, Plane = Node, Beam, Plane
+    PointSupport, LineSupport, LineSupportLine = PointSupport, LineSupport, LineSupportLine
+    HingeOnBeam, HingeOnPlane = HingeOnBeam, HingeOnPlane
+
+
+def _materials(wire):
+    """The wire form with every Material replaced by its own form, as the model writer does."""
+    if isinstance(wire, dict):
+        return {k: _materials(v) for k, v in wire.items()}
+    if isinstance(wire, (list, tuple)):
+        return type(wire)(_materials(v) for v in wire)
+    if isinstance(wire, (mo.Material, Material)):
+        return {"id": wire.object_id, "name": wire.name}
+    return wire
+
+
+def without_gc(run):
+    """`run` with the cyclic collector off, as timeit times: the model's many new dicts would
+    otherwise time the collector's passes over the growing result lists on both sides."""
+
+    def timed():
+        gc.disable()
+        try:
+            run()
+        finally:
+            gc.enable()
+
+    return timed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--objects", type=int, default=100_000)
+    parser.add_argument("--repeat", type=int, default=5)
+    args = parser.parse_args()
+    kit, ref = build(mo, args.objects), build(Reference, args.objects)
+    for name in kit:
+        assert [_materials(o._serialize()) for o in kit[name][:50]] == [
+            _materials(o._serialize()) for o in ref[name][:50]], name
+    total = sum(len(group) for group in kit.values())
+    print(f"{total} objects of a structural model (best of {args.repeat})")
+    n = args.objects
+    for name in kit:
+        compare(f"construction: {name}", without_gc(lambda: build_only(mo, n, name)),
+                without_gc(lambda: build_only(Reference, n, name)), args.repeat, 1.3)
+    for name in kit:
+        compare(f"_serialize(): {name}", without_gc(lambda: [o._serialize() for o in kit[name]]),
+                without_gc(lambda: [o._serialize() for o in ref[name]]), args.repeat, 5.0)
+    compare("construction, all", without_gc(lambda: build(mo, n)),
+            without_gc(lambda: build(Reference, n)), args.repeat, 1.3)
+    compare("_serialize(), all", without_gc(lambda: serialize(kit)),
+            without_gc(lambda: serialize(ref)), args.repeat, 5.0)
+    compare("both, all", without_gc(lambda: serialize(build(mo, n))),
+            without_gc(lambda: serialize(build(Reference, n))), args.repeat, 2.5)
+
+
+def build_only(ns, count, name):
+    """Constructs the objects of one class with the arguments `build` gives them."""
+    made = build(ns, 10)  # the referenced objects, made once per run
+    material, node, beam, plane = (made["Plane"][0].material, made["Node"][0], made["Beam"][0],
+                                   made["Plane"][0])
+    section = beam._cross_section
+    rounds = count // 10
+    corners = made["Plane"][0].corner_nodes
+    point_f = (ns.PointSupport.Freedom.RIGID,) * 3 + (ns.PointSupport.Freedom.FREE,) * 3
+    line_f = ns.LineSupport.Freedom
+    makers = {
+        "Node": lambda i: ns.Node(i, None, i, 0, 3.0),
+        "Beam": lambda i: ns.Beam(i, None, node, node, section, 0.1),
+        "Plane": lambda i: ns.Plane(i, None, 0.2, material, corner_nodes=corners,
+                                    plane_type=ns.Plane.Type.WALL),
+        "PointSupport": lambda i: ns.PointSupport(i, None, node, ns.PointSupport.Type.STANDARD,
+                                                  point_f, (0.0,) * 6,
+                                                  ns.PointSupport.CSys.GLOBAL),
+        "LineSupportLine": lambda i: ns.LineSupportLine(i, None, beam, line_f.RIGID, None, None,
+                                                        line_f.FLEXIBLE, 1e6, None,
+                                                        c_sys=ns.LineSupport.CSys.LOCAL),
+        "HingeOnBeam": lambda i: ns.HingeOnBeam(i, None, beam, ns.HingeOnBeam.Position.END,
+                                                stiffness_fiy=1e4),
+        "HingeOnPlane": lambda i: ns.HingeOnPlane(i, None, (plane, 2),
+                                                  ns.HingeOnPlane.Freedom.RIGID),
+    }
+    make = makers[name]
+    for i in range(rounds * (4 if name == "Node" else 1)):
+        make(i)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,203 @@
+// Test-only module: synthetic record classes for the engine's object-model kinds, one table per
+// kind.
+#include "binding/binding.h"
+
+namespace tarnel::bindtest_kinds {
+
+using namespace tarnel::binding;
+using namespace tarnel::binding::record;
+
+namespace {
+
+constexpr Constructor item_init{
+    .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str())},
+    .steps = {store("_object_id", value_of("object_id")), store("_name", value_of("name"))},
+};
+// A hook result of None is refused as a call's `**None` is.
+constexpr Serializer item_wire{
+    .frame = Serializer::Frame::Wrapped,
+    .keys = {{"object_id", "_object_id"}, {"name", "_name"}},
+    .hook = "_serialize_properties",
+    .call_style_refusal = true,
+};
+constexpr RecordTable item{
+    .name = "Item",
+    .bases = {"ABC"},
+    .init = &item_init,
+    .members = {stored_property("object_id", "_object_id", Ann::int_()),
+                stored_property("name", "_name", Ann::str()),
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize_properties",
+                 .impl = abstract_body,
+                 .params = {self_()},
+                 .ret = Ann::dict(),
+                 .abstract = true},
+                serializer("_serialize", item_wire)},
+};
+
+// Operands found when the body runs: a refused combination against a member reached from the
+// module namespace, a member reached through self; list copies and fallbacks; ids on the wire.
+constexpr Enumeration mode{"Mode", {{"LINE", 0}, {"CURVE", 1}}};
+constexpr Constructor gauge_init{
+    .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str()),
+               arg("mode", Ann::expr("Mode")).def_none(), arg("function").def_none(),
+               arg("points").def_none(), arg("offset").def_none(), arg("owner").def_none()},
+    .steps = {{.kind = Step::Kind::Rule,
+               .source = path("Gauge.Mode.CURVE"),
+               .params = {"mode", "function"},
+               .exception = "ValueError",
+               .prefix = "function must be set with mode = ",
+               .suffix = ""},
+              {.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}},
+              store("_mode", value_of("mode")),
+              store("_function", value_of("function")),
+              store("_points", value_of("points"), Transform::ListOrNew),
+              store("_offset", value_of("offset")),
+              store("_owner", value_of("owner")),
+              store("_line", path("self.Mode.LINE"))},
+};
+constexpr Serializer gauge_wire{
+    .keys = {{"function", "_function", Wire::Id, Container::None, When::NotNone},
+             {"points", "points"},
+             {"offset", "offset"},
+             {"owners", "_owner", Wire::Id, Container::List, When::NotNone}},
+};
+constexpr RecordTable gauge{
+    .name = "Gauge",
+    .bases = {"Item"},
+    .enums = {&mode},
+    .init = &gauge_init,
+    .members = {list_property("points", "_points", Ann::expr("List[int]")),
+                or_property("offset", "_offset", "0.0", Ann::float_()),
+                serializer("_serialize_properties", gauge_wire)},
+};
+
+// Edges and positions: the edge-number rules, the positions rule, the nodes rule, the number
+// rules, packed lists, tuple, edge-plane and path properties; edge, nullable-value and
+// several-attribute keys.
+constexpr Enumeration kind{"Kind", {{"ABSOLUTE", 0}, {"RELATIVE", 1}}};
+constexpr Constructor edge_init{
+    .params = {self_(), arg("edge"), arg("c_def").def_none(), arg("x1").def_none(),
+               arg("x2").def_none(), arg("repeat").def_none(), arg("delta").def_none(),
+               arg("node").def_none(), kwonly("loose").def_none()},
+    .steps = {{.kind = Step::Kind::Rule,
+               .params = {"edge"},
+               .exception = "ValueError",
+               .prefix = "edge beyond (",
+               .suffix = ")",
+               .rule = Rule::EdgeNumber},
+              {.kind = Step::Kind::Rule,
+               .params = {"loose"},
+               .exception = "ValueError",
+               .prefix = "loose edge beyond ",
+               .suffix = "",
+               .rule = Rule::EdgeNumberWithCorners},
+              {.kind = Step::Kind::Rule,
+               .source = path("self.Kind.ABSOLUTE"),
+               .params = {"c_def", "x1", "x2"},
+               .exception = "ValueError",
+               .prefix = "positions needed with ",
+               .suffix = "",
+               .rule = Rule::PositionsWhenAbsolute},
+              {.kind = Step::Kind::Rule,
+               .source = constant("1"),
+               .params = {"repeat"},
+               .exception = "ValueError",
+               .prefix = "repeat below 1: ",
+               .suffix = "",
+               .rule = Rule::AtLeastWhenSet},
+              {.kind = Step::Kind::Rule,
+               .source = constant("1"),
+               .params = {"repeat", "delta"},
+               .exception = "ValueError",
+               .prefix = "delta needed",
+               .rule = Rule::RequiredWhenAbove},
+              store("_edge", value_of("edge")),
+              store("_c_def", value_of("c_def")),
+              {.kind = Step::Kind::Store,
+               .attribute = "_xs",
+               .transform = Transform::Packed,
+               .params = {"x1", "x2"}},
+              store("_nodes", value_of("node"), Transform::ListOrNewWhenEmpty)},
+};
+constexpr Serializer edge_wire{
+    .keys = {{"edge", "_edge", Wire::Edge},
+             {"c_def", "_c_def", Wire::ValueOrNull},
+             {.key = "xs", .source = "_xs", .when = When::AnyNotNone},
+             {.key = "pair",
+              .source = nullptr,
+              .wire = Wire::ValueOrNull,
+              .container = Container::Tuple,
+              .when = When::AnyNotNone,
+              .sources = {"_c_def", "_c_def"}}},
+};
+constexpr RecordTable edged{
+    .name = "Edged",
+    .enums = {&kind},
+    .init = &edge_init,
+    .members = {edge_plane_property("plane", "_edge", Ann::text_ref("Plane")),
+                tuple_property("xs", "_xs", Ann::expr("tuple")),
+                path_property("absolute", "Kind.ABSOLUTE", Ann::text_ref("Edged.Kind")),
+                serializer("to_dict", edge_wire)},
+};
+
+// A node list check: both nodes among the plane's corner and internal nodes.
+constexpr Constructor link_init{
+    .params = {self_(), arg("plane"), arg("node_1"), arg("node_2")},
+    .steps = {{.kind = Step::Kind::Rule,
+               .params = {"plane", "node_1", "node_2"},
+               .exception = "LookupError",
+               .prefix = "node ",
+               .suffix = " missing",
+               .rule = Rule::NodeOfPlane}},
+};
+constexpr RecordTable link{.name = "Link", .init = &link_init};
+
+// Members of an enumeration reached through self: refused kinds, required values for several
+// kinds, a tuple of attributes with a member for the false ones.
+constexpr Enumeration level{"Level", {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}, {"ODD", 3}}};
+constexpr Constructor axes_init{
+    .params = {self_(), arg("a").def_none(), arg("b").def_none(), arg("size").def_none()},
+    .steps = {{.kind = Step::Kind::Rule,
+               .source = path("self.Level"),
+               .params = {"a"},
+               .exception = "ValueError",
+               .prefix = "a must be LOW | MID",
+               .rule = Rule::MemberWhenSet,
+               .members = {"LOW", "MID"}},
+              {.kind = Step::Kind::Rule,
+               .source = path("self.Level"),
+               .params = {"b", "size"},
+               .exception = "ValueError",
+               .prefix = "size needed for ",
+               .suffix = "",
+               .members = {"MID", "HIGH"}},
+              store("_a", value_of("a")),
+              store("_b", value_of("b"))},
+};
+constexpr RecordTable axes{
+    .name = "Axes",
+    .enums = {&level},
+    .init = &axes_init,
+    .members = {{.kind = Member::Kind::TupleProperty,
+                 .name = "levels",
+                 .fallback = "Level.HIGH",
+                 .sources = {"_a", "_b"}},
+                {.kind = Member::Kind::TupleProperty, .name = "raw", .sources = {"_a", "_b"}}},
+};
+
+void body(Module& m) {
+    m.from_import("abc", {"ABC", "abstractmethod"});
+    m.from_import("typing", {"List"});
+    for (const RecordTable* table : {&item, &gauge, &edged, &link, &axes})
+        make_record(m, *table);
+}
+
+const ModuleSpec definition{"tarnel._bindtest_kinds", body, text_style};
+
+} // namespace
+
+} // namespace tarnel::bindtest_kinds
+
+TARNEL_MODULE(_bindtest_kinds, tarnel::bindtest_kinds::definition)

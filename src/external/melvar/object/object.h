@@ -1,0 +1,18 @@
+// tarnel.external.melvar.object: the melvar object model, made from record tables.
+#pragma once
+
+#include "binding/binding.h"
+
+namespace tarnel::melvar_object {
+
+using namespace tarnel::binding;
+using namespace tarnel::binding::record;
+
+// Enumeration templates (enums.cpp): CDef and Origin in beam and plane-edge wording, the
+// three-member Freedom, CSys, Constraint.
+extern const Enumeration cdef_beam, cdef_edge, origin_beam, origin_edge, freedom, csys, constraint;
+
+// The structural classes, made and bound in creation order.
+void bind_structural(Module& m);
+
+} // namespace tarnel::melvar_object

@@ -1,0 +1,263 @@
+"""The engine's object-model kinds, each on a synthetic table: operands found when the body runs,
+refused combinations, list and fallback properties, ids on the wire, generated enum docs."""
+
+import gc
+import tracemalloc
+
+import pytest
+
+import tarnel._bindtest_kinds as kinds
+
+Gauge = kinds.Gauge
+Mode = Gauge.Mode
+
+
+class Owner:
+    def __init__(self, object_id):
+        self.object_id = object_id
+
+
+def test_declarations():
+    init = Gauge.__init__
+    assert init.__annotations__ == {"object_id": "int", "name": "unicode", "mode": Mode}
+    assert init.__defaults__ == (None,) * 5 and init.__kwdefaults__ is None
+    assert Gauge.points.fget.__annotations__ == {"return": kinds.List[int]}
+    assert Gauge.offset.fget.__annotations__ == {"return": "float"}
+    assert list(vars(Gauge)) [:5] == ["__module__", "Mode", "__init__", "points", "offset"]
+
+
+def test_member_from_module_namespace_refuses_combination():
+    with pytest.raises(ValueError) as info:
+        Gauge(1, "g", Mode.CURVE)
+    assert str(info.value) == "function must be set with mode = Mode.CURVE"
+    # Nothing is stored: the check runs before the base constructor.
+    assert Gauge(1, "g", Mode.CURVE, Owner(4))._serialize()["Gauge"]["function"] == 4
+    Gauge(1, "g", Mode.LINE)  # the other member passes
+    Gauge(1, "g", 1)  # compared with ==: the int is not the member
+
+
+def test_member_path_is_looked_up_when_the_body_runs(monkeypatch):
+    Gauge(1, "g", Mode.LINE)  # resolved once with the original root
+
+    class Other:
+        class Mode:
+            CURVE = "curve"
+
+    monkeypatch.setattr(kinds, "Gauge", Other)
+    with pytest.raises(ValueError, match="mode = curve"):
+        Gauge(1, "g", "curve")
+    Gauge(1, "g", Mode.CURVE, None)  # the original member no longer matches
+    monkeypatch.undo()
+    with pytest.raises(ValueError):
+        Gauge(1, "g", Mode.CURVE)
+    monkeypatch.delattr(kinds, "Gauge")
+    with pytest.raises(NameError, match="name 'Gauge' is not defined"):
+        Gauge(1, "g")
+
+
+def test_member_path_through_self():
+    class Shifted(Gauge):
+        class Mode:
+            LINE = "own"
+
+    assert vars(Gauge(1, "g"))["_line"] is Mode.LINE
+    assert vars(Shifted(1, "g"))["_line"] == "own"
+
+
+@pytest.mark.parametrize("points, expected", [([1, 2], [1, 2]), ((3, 4), [3, 4]), (range(2), [0, 1])])
+def test_list_property_is_a_new_list(points, expected):
+    gauge = Gauge(1, "g", points=points)
+    got = gauge.points
+    assert got == expected and type(got) is list and got is not points
+    got.append(9)
+    assert gauge.points == expected
+
+
+@pytest.mark.parametrize("offset, expected", [(None, 0.0), (0, 0.0), ("", 0.0), (2, 2), (-1.5, -1.5)])
+def test_fallback_property(offset, expected):
+    got = Gauge(1, "g", offset=offset).offset
+    assert got == expected and type(got) is type(expected)
+
+
+def test_ids_on_the_wire():
+    a, b = Owner(7), Owner("x")
+    wire = Gauge(2, "h", Mode.CURVE, a, [1], 3, (a, b))._serialize()
+    assert wire == {"Gauge": {"object_id": 2, "name": "h", "function": 7, "points": [1],
+                              "offset": 3, "owners": [7, "x"]}}
+    assert list(Gauge(2, "h")._serialize()["Gauge"]) == ["object_id", "name", "points", "offset"]
+    with pytest.raises(AttributeError, match="object_id"):
+        Gauge(2, "h", owner=[object()])._serialize()
+
+
+@pytest.mark.parametrize("result, message", [
+    (None, "argument after ** must be a mapping, not NoneType"),
+    ([1], "'list' object is not a mapping"),
+    (3, "'int' object is not a mapping"),
+])
+def test_hook_result_that_is_no_mapping(result, message):
+    class Broken(kinds.Item):
+        def _serialize_properties(self):
+            return result
+
+    with pytest.raises(TypeError) as info:
+        Broken(1, "b")._serialize()
+    assert str(info.value) == message
+
+
+def test_subclass_overrides_are_honoured():
+    class Own(Gauge):
+        def __init__(self, object_id):
+            super().__init__(object_id, "own", Mode.LINE)
+            self.extra = 1
+
+        def _serialize_properties(self):
+            return {**super()._serialize_properties(), "extra": self.extra, "name": "n"}
+
+        @property
+        def object_id(self):
+            return 100
+
+    own = Own(3)
+    assert list(vars(own))[-1] == "extra"
+    assert own._serialize() == {"Own": {"object_id": 3, "name": "n", "points": [], "offset": 0.0,
+                                        "extra": 1}}
+    assert Gauge(1, "g", function=own)._serialize()["Gauge"]["function"] == 100
+
+
+def test_round_trips_keep_memory_flat():
+    owner = Owner(1)
+
+    def loop(n):
+        for i in range(n):
+            Gauge(i, "g", Mode.CURVE, owner, [i], i, [owner]).points
+            Gauge(i, "g", Mode.CURVE, owner, [i], i, [owner])._serialize()
+
+    loop(1000)
+    gc.collect()
+    tracemalloc.start()
+    before = tracemalloc.take_snapshot()
+    loop(100_000)
+    gc.collect()
+    after = tracemalloc.take_snapshot()
+    tracemalloc.stop()
+    assert sum(s.size_diff for s in after.compare_to(before, "filename")) < 64 * 1024
+
+
+class Plane:
+    def __init__(self, corners, internal=()):
+        self.corner_nodes, self.internal_nodes = list(corners), list(internal)
+
+
+class Inner:
+    def __init__(self, plane, object_id):
+        self.plane, self.object_id = plane, object_id
+
+
+Edged, Kind = kinds.Edged, kinds.Edged.Kind
+THREE = Plane(["a", "b", "c"])
+THREE.object_id = 5
+
+
+@pytest.mark.parametrize("args, kwargs, message", [
+    (((THREE, 4),), {}, "edge beyond (3)"),
+    (((THREE, 0),), {}, "edge beyond (3)"),
+    (((THREE, -1),), {}, "edge beyond (3)"),
+    (((Plane([]), 1),), {}, "edge beyond (0)"),
+    ((Inner(THREE, 1),), {"loose": (THREE, 9)}, "loose edge beyond 3"),
+    ((Inner(THREE, 1), Kind.ABSOLUTE, 1), {}, "positions needed with Kind.ABSOLUTE"),
+    ((Inner(THREE, 1), Kind.ABSOLUTE, None, 1), {}, "positions needed with Kind.ABSOLUTE"),
+    (((THREE, 9), Kind.ABSOLUTE), {}, "edge beyond (3)"),  # rules run in table order
+    ((Inner(THREE, 1), None, None, None, 0), {}, "repeat below 1: 0"),
+    ((Inner(THREE, 1), None, None, None, 0.5), {}, "repeat below 1: 0.5"),
+    ((Inner(THREE, 1), None, None, None, 2), {}, "delta needed"),
+])
+def test_edge_position_and_number_rules(args, kwargs, message):
+    with pytest.raises(ValueError) as info:
+        Edged(*args, **kwargs)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("args, kwargs", [
+    (((THREE, 1),), {}),
+    (((THREE, 3),), {}),
+    ((Inner(Plane([]), 1),), {}),
+    ((Inner(THREE, 1),), {"loose": (Plane([]), 9)}),  # a plane without corners is skipped
+    (((THREE, 1), Kind.RELATIVE), {}),
+    (((THREE, 1), Kind.ABSOLUTE, 0, 0), {}),
+    (((THREE, 1), None, None, None, 1), {}),
+    (((THREE, 1), None, None, None, 3, 0.1), {}),
+])
+def test_edge_position_and_number_rules_pass(args, kwargs):
+    Edged(*args, **kwargs)
+
+
+@pytest.mark.parametrize("edge, c_def, x1, x2, wire", [
+    ((THREE, 2), None, None, None, {"edge": (5, 2), "c_def": None}),
+    (Inner(THREE, 8), Kind.RELATIVE, 0, None,
+     {"edge": 8, "c_def": 1, "xs": [0, None], "pair": (1, 1)}),
+    ((THREE, 1), Kind.ABSOLUTE, 1, 2, {"edge": (5, 1), "c_def": 0, "xs": [1, 2], "pair": (0, 0)}),
+])
+def test_edge_and_nullable_keys(edge, c_def, x1, x2, wire):
+    got = Edged(edge, c_def, x1, x2).to_dict()
+    assert got == wire and list(got) == list(wire)
+
+
+def test_edge_properties_and_packed_lists():
+    inner = Inner(THREE, 8)
+    assert Edged((THREE, 1)).plane is THREE and Edged(inner).plane is THREE
+    edged = Edged(inner, None, 1, 2)
+    assert vars(edged)["_xs"] == [1, 2] and edged.xs == (1, 2) and type(edged.xs) is tuple
+    assert edged.absolute is Kind.ABSOLUTE
+    for node, kept in [(None, False), ([], False), ((), False), (["n"], True)]:
+        stored = vars(Edged(inner, node=node))["_nodes"]
+        assert (stored is node) is kept and (stored == []) is (not kept)
+        assert type(stored) is (type(node) if kept else list)
+
+
+@pytest.mark.parametrize("node_1, node_2, message", [
+    ("x", "a", "node 1 missing"), ("a", "y", "node 2 missing"), ("x", "y", "node 1 missing")])
+def test_nodes_of_plane(node_1, node_2, message):
+    plane = Plane(["a", "b"], ["i"])
+    with pytest.raises(LookupError) as info:
+        kinds.Link(plane, node_1, node_2)
+    assert str(info.value) == message
+    kinds.Link(plane, "i", "b")
+
+
+Axes, Level = kinds.Axes, kinds.Axes.Level
+
+
+@pytest.mark.parametrize("args, message", [
+    ((Level.HIGH,), "a must be LOW | MID"),
+    ((0,), "a must be LOW | MID"),  # set, though false: tested against None only
+    ((None, Level.MID), "size needed for Level.MID"),
+    ((Level.ODD, Level.HIGH), "a must be LOW | MID"),  # rules in table order
+    ((None, Level.HIGH), "size needed for Level.HIGH"),
+])
+def test_member_rules(args, message):
+    with pytest.raises(ValueError) as info:
+        Axes(*args)
+    assert str(info.value) == message
+
+
+def test_member_rules_pass_and_tuple_of_attributes():
+    assert Axes().levels == (Level.HIGH, Level.HIGH) and Axes().raw == (None, None)
+    axes = Axes(Level.LOW, Level.ODD)
+    assert axes.levels == (Level.LOW, Level.ODD) and type(axes.levels) is tuple
+    assert Axes(Level.MID, Level.HIGH, 1).raw == (Level.MID, Level.HIGH)
+
+    class Shifted(Axes):
+        class Level:
+            LOW, MID, HIGH = "l", "m", "h"
+
+    assert Shifted("l").levels == ("l", "h")
+
+
+def test_ids_follow_a_replaced_id_property(monkeypatch):
+    owner = Gauge(7, "o")
+    assert Gauge(1, "g", function=owner)._serialize()["Gauge"]["function"] == 7  # fast path
+    monkeypatch.setattr(kinds.Item, "object_id", property(lambda self: "patched"))
+    assert Gauge(1, "g", function=owner)._serialize()["Gauge"]["function"] == "patched"
+    monkeypatch.undo()
+    vars(owner)["_object_id"] = 8
+    assert Gauge(1, "g", function=owner)._serialize()["Gauge"]["function"] == 8
