@@ -4,7 +4,8 @@ import importlib
 
 import pytest
 
-MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo"]
+MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo",
+           "tarnel.external.spreadsheet", "tarnel.external.excel", "tarnel.external.word"]
 
 
 @pytest.mark.parametrize("name", MODULES)

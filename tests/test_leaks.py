@@ -2,6 +2,7 @@
 
 import base64
 import gc
+import io
 import json
 import tracemalloc
 
@@ -13,6 +14,8 @@ import tarnel.geometry as g
 import tarnel.quenlo as q
 from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
+from tarnel.external import excel as xl
+from tarnel.external import spreadsheet as ss
 
 # A leak of one object or one small block per call grows well past these over the rounds below;
 # caches and free lists stay within them.
@@ -93,6 +96,23 @@ def list_children():
         tarnel.core._Context.api_local_cache.clear()
 
 
+EXCEL = xl.Excel(
+    io.BytesIO(b"workbook"),
+    [ss.NamedInputCell("x", 1.5)],
+    [ss.DirectInputCell("S", "A", 1, 2)],
+    [xl.Macro("m")],
+    [ss.NamedOutputCell("y")],
+    [ss.DirectOutputCell("S", "B", 2)],
+)
+
+
+def fill_outputs():
+    excel = xl.Excel(io.BytesIO(), named_output_cells=[ss.NamedOutputCell("y")],
+                     direct_output_cells=[ss.DirectOutputCell("S", "B", 2)])
+    excel._fill_output_cells([{"name": "y", "value": 1}, {"name": 3}],
+                             [{"sheet_name": "S", "row": 2, "column": "B", "value": 2}])
+
+
 # Each case is called with the streamed dictionary; the rounds keep every case well under a second.
 @pytest.mark.parametrize(
     "call, rounds",
@@ -122,6 +142,9 @@ def list_children():
         pytest.param(lambda d: q._serialize_target(read_entity, (CLIENT,), {"a": [1.5, "é"]}), 20_000,
                      id="quenlo-key"),
         pytest.param(lambda d: refused(CLIENT.get_entity, "5"), 20_000, id="quenlo-id"),
+        pytest.param(lambda d: EXCEL._generate_job_content(True), 5_000, id="excel-content"),
+        pytest.param(lambda d: fill_outputs(), 5_000, id="excel-results"),
+        pytest.param(lambda d: refused(ss.NamedInputCell, 5, 1), 20_000, id="spreadsheet-type"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):
