@@ -91,12 +91,22 @@ class Workbook:
 
     def get_named(self, name):
         if name in self.outputs:
-            return sum(self.get_named(n) or 0 for n in self.outputs[name])
+            return sum(_number(self.get_named(n)) for n in self.outputs[name])
         return self.get(*self._named(name))
 
     def run_macro(self, macro):
         for from_sheet, from_cell, to_sheet, to_cell in self.macros[macro]:
             self.set(to_sheet, to_cell, self.get(from_sheet, from_cell))
+
+
+def _number(value):
+    """A cell's value as a number for a sum: text cells read as the number they spell."""
+    if isinstance(value, str):
+        try:
+            return int(value)
+        except ValueError:
+            return float(value)
+    return value or 0
 
 
 def column_offset(column, offset):
