@@ -3,6 +3,7 @@
 
 #include "codec/base64.h"
 
+#include <cstring>
 #include <string>
 
 namespace tarnel::excel {
@@ -81,6 +82,10 @@ struct Stringify {
     }
 };
 
+void append(nb::list& list, nb::handle item) {
+    checked_status(PyList_Append(list.ptr(), item.ptr()));
+}
+
 nb::list serialize_named_inputs(const Call& c, nb::handle cells, bool old) {
     const OwnRoute route(c, Own::NamedInput, Own::NamedInputSerialize, attrs::serialize);
     nb::object flag = nb::bool_(old);
@@ -88,21 +93,20 @@ nb::list serialize_named_inputs(const Call& c, nb::handle cells, bool old) {
     nb::object it = iterate(cells);
     while (nb::object cell = next_item(it)) {
         if (route.takes(cell)) {
-            nb::dict d;
-            d["name"] = getattr(cell, attrs::name);
-            d["value"] = getattr(cell, old ? attrs::stringified : attrs::value);
-            out.append(d);
+            append(out, new_dict({{attrs::name, getattr(cell, attrs::name)},
+                                  {attrs::value,
+                                   getattr(cell, old ? attrs::stringified : attrs::value)}}));
         } else {
-            out.append(call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}}));
+            append(out, call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}}));
         }
     }
     return out;
 }
 
-void put_address(nb::dict& d, nb::handle cell) {
-    d["sheet_name"] = getattr(cell, attrs::sheet_name);
-    d["row"] = getattr(cell, attrs::row);
-    d["column"] = getattr(cell, attrs::column);
+nb::dict address(nb::handle cell) {
+    return new_dict({{attrs::sheet_name, getattr(cell, attrs::sheet_name)},
+                     {attrs::row, getattr(cell, attrs::row)},
+                     {attrs::column, getattr(cell, attrs::column)}});
 }
 
 nb::list serialize_direct_inputs(const Call& c, nb::handle cells, bool old) {
@@ -113,13 +117,12 @@ nb::list serialize_direct_inputs(const Call& c, nb::handle cells, bool old) {
     nb::object it = iterate(cells);
     while (nb::object cell = next_item(it)) {
         if (route.takes(cell)) {
-            nb::dict d;
-            put_address(d, cell);
+            nb::dict d = address(cell);
             nb::object value = getattr(cell, attrs::value);
-            d["value"] = old ? stringify(value) : value;
-            out.append(d);
+            set_item(d, attrs::value, old ? stringify(value) : value);
+            append(out, d);
         } else {
-            out.append(call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}}));
+            append(out, call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}}));
         }
     }
     return out;
@@ -131,13 +134,7 @@ nb::list serialize_plain(const Call& c, nb::handle items, const OwnRoute& route,
     nb::list out;
     nb::object it = iterate(items);
     while (nb::object entry = next_item(it)) {
-        if (route.takes(entry)) {
-            nb::dict d;
-            fast(d, entry);
-            out.append(d);
-        } else {
-            out.append(call_method(entry, attrs::serialize));
-        }
+        append(out, route.takes(entry) ? fast(entry) : call_method(entry, attrs::serialize));
     }
     return out;
 }
@@ -150,8 +147,12 @@ nb::object template_text(const Call& c, nb::handle template_) {
     Py_ssize_t size = 0;
     checked_status(PyBytes_AsStringAndSize(data.ptr(), &bytes, &size));
     std::string encoded;
+    encoded.reserve(static_cast<size_t>((size + 2) / 3 * 4));
     codec::base64_encode(std::string_view(bytes, static_cast<size_t>(size)), encoded);
-    return make_str(encoded);
+    // Base64 is ASCII: the text is made in place, without a UTF-8 decoding pass.
+    nb::object text = checked(PyUnicode_New(static_cast<Py_ssize_t>(encoded.size()), 127));
+    std::memcpy(PyUnicode_DATA(text.ptr()), encoded.data(), encoded.size());
+    return text;
 }
 
 nb::object generate_job_content(Call& c) {
@@ -165,16 +166,19 @@ nb::object generate_job_content(Call& c) {
     content["input"] = input;
     const OwnRoute macro_route(c, Own::Macro, Own::MacroSerialize, attrs::serialize);
     content["macros"] = serialize_plain(
-        c, getattr(self, attrs::macros), macro_route,
-        [](nb::dict& d, nb::handle macro) { d["name"] = getattr(macro, attrs::command); });
+        c, getattr(self, attrs::macros), macro_route, [](nb::handle macro) -> nb::object {
+            return new_dict({{attrs::name, getattr(macro, attrs::command)}});
+        });
     nb::dict output;
     const OwnRoute named_route(c, Own::NamedOutput, Own::NamedOutputSerialize, attrs::serialize);
     output["named_cells"] = serialize_plain(
-        c, getattr(self, attrs::named_outputs), named_route,
-        [](nb::dict& d, nb::handle cell) { d["name"] = getattr(cell, attrs::name); });
+        c, getattr(self, attrs::named_outputs), named_route, [](nb::handle cell) -> nb::object {
+            return new_dict({{attrs::name, getattr(cell, attrs::name)}});
+        });
     const OwnRoute direct_route(c, Own::DirectOutput, Own::DirectOutputSerialize, attrs::serialize);
     output["direct_cells"] =
-        serialize_plain(c, getattr(self, attrs::direct_outputs), direct_route, put_address);
+        serialize_plain(c, getattr(self, attrs::direct_outputs), direct_route,
+                        [](nb::handle cell) -> nb::object { return address(cell); });
     content["output"] = output;
     content["command_execution_timeout_seconds"] = nb::int_(10);
     content["extension"] = getattr(self, attrs::extension);

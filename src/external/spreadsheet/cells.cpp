@@ -38,14 +38,17 @@ nb::object named_input_serialize(Call& c) {
     return out;
 }
 
+} // namespace
+
 nb::object named_input_serialize_fill(Call& c) {
     auto [self] = c.args<1>();
-    nb::dict inner;
-    inner["value"] = getattr(self, attrs::value);
     nb::dict out;
-    set_item(out, getattr(self, attrs::name), inner);
+    set_item(out, getattr(self, attrs::name),
+             new_dict({{attrs::value, getattr(self, attrs::value)}}));
     return out;
 }
+
+namespace {
 
 nb::object named_input_repr(Call& c) {
     auto [self] = c.args<1>();
@@ -112,11 +115,9 @@ nb::object direct_base_init(Call& c) {
 }
 
 nb::dict direct_address(nb::handle self) {
-    nb::dict out;
-    out["sheet_name"] = getattr(self, attrs::sheet_name);
-    out["row"] = getattr(self, attrs::row);
-    out["column"] = getattr(self, attrs::column);
-    return out;
+    return new_dict({{attrs::sheet_name, getattr(self, attrs::sheet_name)},
+                     {attrs::row, getattr(self, attrs::row)},
+                     {attrs::column, getattr(self, attrs::column)}});
 }
 
 nb::object direct_input_init(Call& c) {
@@ -127,13 +128,17 @@ nb::object direct_input_init(Call& c) {
     return none();
 }
 
+} // namespace
+
 nb::object direct_input_serialize(Call& c) {
     auto [self, convert] = c.args<2>();
     nb::dict out = direct_address(self);
     nb::object value = getattr(self, attrs::value);
-    out["value"] = truth(convert) ? call(c.global(names::stringify), {value}) : value;
+    set_item(out, attrs::value, truth(convert) ? call(c.global(names::stringify), {value}) : value);
     return out;
 }
+
+namespace {
 
 nb::object direct_input_repr(Call& c) {
     auto [self] = c.args<1>();

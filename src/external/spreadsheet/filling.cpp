@@ -1,7 +1,9 @@
 // Template filling and calculation through the add-on services, and their shared result.
 #include "spreadsheet.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tarnel::spreadsheet {
 
@@ -85,15 +87,39 @@ struct FillCells {
     nb::list ranges;
 };
 
+// Whether exact instances of `type` take the fast route standing for `impl`: the type is one of
+// the module's own classes and its `method` still runs the module's body. One answer per type.
+class FastRoute {
+  public:
+    FastRoute(std::initializer_list<PyObject*> own, Name& method, Impl impl)
+        : own_(own), method_(method), impl_(impl) {}
+    bool takes(nb::handle obj) {
+        PyObject* type = type_of(obj).ptr();
+        if (type != last_) {
+            last_ = type;
+            fast_ = std::find(own_.begin(), own_.end(), type) != own_.end() &&
+                    runs(find_attr(type, method_), impl_);
+        }
+        return fast_;
+    }
+
+  private:
+    std::vector<PyObject*> own_;
+    Name& method_;
+    Impl impl_;
+    PyObject* last_ = nullptr;
+    bool fast_ = false;
+};
+
 FillCells sort_cells(const Call& c, nb::handle cells) {
     nb::object direct_class = c.global(names::DirectInputCell);
     nb::object named_class = c.global(names::NamedInputCell);
     nb::object range_class = c.global(names::InputCellRange);
     ModuleState& state = c.state();
-    // Exact instances of the own classes skip their serialize calls while those still run the
-    // module's bodies: the dictionaries are the same.
-    const bool own_direct =
-        state.holds({Own::DirectInput}) && direct_class.ptr() == state.object(Own::DirectInput);
+    FastRoute direct_route({state.object(Own::DirectInput)}, attrs::serialize,
+                           direct_input_serialize);
+    FastRoute named_route({state.object(Own::NamedInput), state.object(Own::CalculationInput)},
+                          attrs::serialize_fill, named_input_serialize_fill);
     FillCells out;
     nb::set addresses;
     nb::object it = iterate(cells);
@@ -102,25 +128,29 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
             nb::object sheet = getattr(cell, attrs::sheet_name);
             nb::object row = getattr(cell, attrs::row);
             nb::object column = getattr(cell, attrs::column);
-            nb::object address = nb::make_tuple(sheet, row, column);
-            nb::object serialized;
-            if (own_direct && type_of(cell).ptr() == direct_class.ptr()) {
-                nb::dict d;
-                d["sheet_name"] = sheet;
-                d["row"] = row;
-                d["column"] = column;
-                d["value"] = getattr(cell, attrs::value);
-                serialized = std::move(d);
-            } else {
-                serialized = call_method(cell, attrs::serialize);
-            }
-            if (contains(addresses, address))
+            nb::object address = checked(PyTuple_Pack(3, sheet.ptr(), row.ptr(), column.ptr()));
+            nb::object serialized = direct_route.takes(cell)
+                                        ? new_dict({{attrs::sheet_name, sheet},
+                                                    {attrs::row, row},
+                                                    {attrs::column, column},
+                                                    {attrs::value, getattr(cell, attrs::value)}})
+                                        : call_method(cell, attrs::serialize);
+            if (checked_status(PySet_Contains(addresses.ptr(), address.ptr())))
                 raise(spreadsheet_error(c),
                       "There are two equal direct cell addresses for address: " +
                           to_string(nb::repr(address)));
             checked_status(PySet_Add(addresses.ptr(), address.ptr()));
-            out.direct.append(serialized);
+            checked_status(PyList_Append(out.direct.ptr(), serialized.ptr()));
         } else if (is_instance(cell, named_class)) {
+            if (named_route.takes(cell)) {
+                nb::object name = getattr(cell, attrs::name);
+                nb::object inner = new_dict({{attrs::value, getattr(cell, attrs::value)}});
+                if (contains(out.named, name))
+                    raise(spreadsheet_error(c),
+                          "There are two equal named cells for name: " + to_string(name));
+                set_item(out.named, name, inner);
+                continue;
+            }
             nb::object serialized = call_method(cell, attrs::serialize_fill);
             nb::object name = getattr(cell, attrs::name);
             if (contains(out.named, name))

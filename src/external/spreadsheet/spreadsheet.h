@@ -56,6 +56,10 @@ void bind_cells(Module& m);
 void bind_filling(Module& m);
 void bind_calculation(Module& m);
 
+// The own serialisers that the fill body's fast routes stand for.
+nb::object named_input_serialize_fill(Call& c);
+nb::object direct_input_serialize(Call& c);
+
 // str(value) of the exact built-in scalar types, with the module's warning for any other type.
 nb::object stringify(const Call& c, nb::handle value);
 
