@@ -462,3 +462,29 @@ def test_names_are_looked_up_at_call_time(monkeypatch):
     monkeypatch.setattr(xl, "ExecutionError", Marker)
     with pytest.raises(Marker):
         Excel(io.BytesIO())._handle_execution_error("Error running macro m")
+
+
+def test_hook_override_is_removed_when_the_second_run_fails(office_platform):
+    worker = ExcelWorker(old=True)
+    answers = iter([None, ("FAILED", "Error running macro m", {})])
+
+    def serve(content):
+        answer = next(answers)
+        return worker(content) if answer is None else answer
+
+    office_platform.worker("excel", serve)
+    excel = Excel(io.BytesIO(run_workbook()))
+    with pytest.warns(UserWarning):
+        with pytest.raises(ExecutionError, match="Error running macro m"):
+            excel.execute()
+    assert "_generate_job_content" not in vars(excel)
+
+
+def test_a_failed_later_run_keeps_the_earlier_workbook(office_platform):
+    excel = Excel(io.BytesIO(run_workbook()))
+    excel.execute()
+    workbook = excel.filled_template
+    office_platform.worker("excel", lambda content: ("SUCCESS", "", result_of(success=False, error_message="e")))
+    with pytest.raises(RuntimeError, match="External Excel run failed: Error: e"):
+        excel.execute()
+    assert excel.filled_template is workbook and excel.success is False
