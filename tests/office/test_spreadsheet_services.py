@@ -122,6 +122,8 @@ def test_subclass_serialisers_are_called(office_platform, workbook_stream):
     [
         (NamedInputCell("unknown", 1), "InvalidInputError", "Unknown name: unknown"),
         (DirectInputCell("Nope", "A", 1, 1), "InvalidInputError", "Unknown sheet: Nope"),
+        (DirectInputCell("Sheet1", "A", 1, [1]), "TypeError", "Unsupported value: [1]"),
+        (InputCellRange("Data", "A", 1, [[{"a": 1}]]), "TypeError", "Unsupported value: {'a': 1}"),
     ],
 )
 def test_service_errors_become_spreadsheet_errors(office_platform, workbook_stream, cell, name, message):
