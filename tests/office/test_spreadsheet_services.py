@@ -366,3 +366,27 @@ def test_evaluate_null_output_and_error_mapping(office_platform, workbook_stream
         office_platform.addon(EVALUATE_PATH, lambda body, p, n=name: (_ for _ in ()).throw(AddonError(n, "m")))
         with pytest.raises(error):
             SpreadsheetCalculation(workbook_stream, []).evaluate()
+
+
+class StubAPI:
+    def _upload_temporary_file(self, stream):
+        return "https://storage.invalid/template"
+
+    def _generate_temporary_file_urls(self):
+        return "https://storage.invalid/upload", {}, "https://storage.invalid/result"
+
+
+class StubFile:
+    @staticmethod
+    def from_url(url):
+        return ("file at", url)
+
+
+def test_module_names_are_looked_up_at_call_time(monkeypatch, workbook_stream):
+    monkeypatch.setattr(ss, "API", StubAPI)
+    monkeypatch.setattr(ss, "File", StubFile)
+    monkeypatch.setattr(ss, "_call_fill_spreadsheet_addon", lambda body: None)
+    assert ss.render_spreadsheet(workbook_stream, []) == ("file at", "https://storage.invalid/result")
+    monkeypatch.setattr(ss, "render_spreadsheet",
+                        lambda template, cells: File.from_data(b"rendered"))
+    assert SpreadsheetTemplate(workbook_stream, []).render().file_content == b"rendered"

@@ -181,7 +181,9 @@ def test_template_syntax_error_and_other_failures(office_platform):
     with pytest.raises(WordFileError) as info:
         tpl.render()
     assert str(info.value) == "unexpected end of template, expected '}}'."
-    assert tpl._result is None
+    with pytest.raises(WordFileError) as info:
+        tpl.result
+    assert str(info.value) == "Render template first before trying to get results"
     office_platform.addon(WORD_PATH, lambda body, p: (_ for _ in ()).throw(AddonError("Other", "m")))
     with pytest.raises(InternalError):
         tpl.render()
