@@ -10,6 +10,7 @@ import pytest
 
 import tarnel._bindtest as bt
 import tarnel.core
+import tarnel.errors
 import tarnel.geometry as g
 import tarnel.quenlo as q
 from tarnel.core import File
@@ -113,6 +114,28 @@ def fill_outputs():
                              [{"sheet_name": "S", "row": 2, "column": "B", "value": 2}])
 
 
+class StubAPI:
+    def _upload_temporary_file(self, stream):
+        return "https://storage.invalid/template"
+
+    def _generate_temporary_file_urls(self):
+        return "https://storage.invalid/upload", {}, "https://storage.invalid/result"
+
+
+FILL_CELLS = [ss.DirectInputCell("S", "A", 1, 1.5), ss.NamedInputCell("n", "v"),
+              ss.InputCellRange("S", "B", 2, [[1, 2]])]
+
+
+def fill_body(cells):
+    saved, ss.API = ss.API, StubAPI
+    try:
+        ss._create_fill_spreadsheet_request_body(io.BytesIO(b"x"), cells)
+    except tarnel.errors.SpreadsheetError:
+        pass
+    finally:
+        ss.API = saved
+
+
 # Each case is called with the streamed dictionary; the rounds keep every case well under a second.
 @pytest.mark.parametrize(
     "call, rounds",
@@ -145,6 +168,8 @@ def fill_outputs():
         pytest.param(lambda d: EXCEL._generate_job_content(True), 5_000, id="excel-content"),
         pytest.param(lambda d: fill_outputs(), 5_000, id="excel-results"),
         pytest.param(lambda d: refused(ss.NamedInputCell, 5, 1), 20_000, id="spreadsheet-type"),
+        pytest.param(lambda d: fill_body(FILL_CELLS), 10_000, id="spreadsheet-fill"),
+        pytest.param(lambda d: fill_body(FILL_CELLS[:1] * 2), 10_000, id="spreadsheet-duplicate"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):
