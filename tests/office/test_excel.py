@@ -488,3 +488,40 @@ def test_a_failed_later_run_keeps_the_earlier_workbook(office_platform):
     with pytest.raises(RuntimeError, match="External Excel run failed: Error: e"):
         excel.execute()
     assert excel.filled_template is workbook and excel.success is False
+
+
+class Sloppy(DirectOutputCell):
+    def equals(self, direct_cell_result):
+        return direct_cell_result["column"] == self.column.lower()
+
+
+@pytest.mark.parametrize(
+    "cells, entries, expected, error",
+    [
+        # rows compare as numbers (3.0 and True) and never with text
+        ([DirectOutputCell("S", "B", 3), DirectOutputCell("S", "B", 1)],
+         [{"sheet_name": "S", "column": "B", "row": 3.0, "value": 1},
+          {"sheet_name": "S", "column": "B", "row": True, "value": 2},
+          {"sheet_name": "S", "column": "B", "row": "3", "value": 3}], [1, 2], None),
+        # a subclass's equals is called in constructor order among the indexed cells
+        ([DirectOutputCell("S", "B", 3), Sloppy("T", "B", 9), DirectOutputCell("S", "B", 3)],
+         [{"sheet_name": "S", "column": "b", "row": 3, "value": 1},
+          {"sheet_name": "S", "column": "B", "row": 3, "value": 2}], [2, 1, 2], None),
+        # a second entry for a cell raises after the cells set before it
+        ([DirectOutputCell("S", "A", 1), DirectOutputCell("S", "A", 2)],
+         [{"sheet_name": "S", "column": "A", "row": 2, "value": 1},
+          {"sheet_name": "S", "column": "A", "row": 1, "value": 2},
+          {"sheet_name": "S", "column": "A", "row": 2, "value": 3}], [2, 1], AttributeError),
+        # a row that is no plain number goes through the cells' equals
+        ([DirectOutputCell("S", "A", 1)], [{"sheet_name": "S", "column": "A", "row": [1], "value": 1}],
+         [None], None),
+    ],
+)
+def test_direct_fill_matches_the_nested_loop(cells, entries, expected, error):
+    excel = Excel(io.BytesIO(), direct_output_cells=cells)
+    if error is None:
+        excel._fill_output_cells(None, entries)
+    else:
+        with pytest.raises(error):
+            excel._fill_output_cells(None, entries)
+    assert [c._result_value for c in cells] == expected
