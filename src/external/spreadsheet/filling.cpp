@@ -111,6 +111,37 @@ class FastRoute {
     bool fast_ = false;
 };
 
+enum class Kind { Direct, Named, Range, Other };
+
+// The class tests of the fill body in their order. They go through ABCMeta, so for exact
+// instances of the three classes, whose answers cannot differ between instances, they are made
+// once per run of such cells.
+class CellKinds {
+  public:
+    CellKinds(nb::handle direct, nb::handle named, nb::handle range)
+        : classes_{direct, named, range} {}
+    Kind of(nb::handle cell) {
+        PyObject* type = type_of(cell).ptr();
+        if (type != last_) {
+            kind_ = Kind::Other;
+            for (int i = 0; i < 3; ++i)
+                if (is_instance(cell, classes_[i])) {
+                    kind_ = static_cast<Kind>(i);
+                    break;
+                }
+            const bool exact =
+                type == classes_[0].ptr() || type == classes_[1].ptr() || type == classes_[2].ptr();
+            last_ = exact ? type : nullptr;
+        }
+        return kind_;
+    }
+
+  private:
+    nb::handle classes_[3];
+    PyObject* last_ = nullptr;
+    Kind kind_ = Kind::Other;
+};
+
 FillCells sort_cells(const Call& c, nb::handle cells) {
     nb::object direct_class = c.global(names::DirectInputCell);
     nb::object named_class = c.global(names::NamedInputCell);
@@ -120,11 +151,13 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
                            direct_input_serialize);
     FastRoute named_route({state.object(Own::NamedInput), state.object(Own::CalculationInput)},
                           attrs::serialize_fill, named_input_serialize_fill);
+    CellKinds kinds{direct_class, named_class, range_class};
     FillCells out;
     nb::set addresses;
     nb::object it = iterate(cells);
     while (nb::object cell = next_item(it)) {
-        if (is_instance(cell, direct_class)) {
+        const Kind kind = kinds.of(cell);
+        if (kind == Kind::Direct) {
             nb::object sheet = getattr(cell, attrs::sheet_name);
             nb::object row = getattr(cell, attrs::row);
             nb::object column = getattr(cell, attrs::column);
@@ -141,7 +174,7 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
                           to_string(nb::repr(address)));
             checked_status(PySet_Add(addresses.ptr(), address.ptr()));
             checked_status(PyList_Append(out.direct.ptr(), serialized.ptr()));
-        } else if (is_instance(cell, named_class)) {
+        } else if (kind == Kind::Named) {
             if (named_route.takes(cell)) {
                 nb::object name = getattr(cell, attrs::name);
                 nb::object inner = new_dict({{attrs::value, getattr(cell, attrs::value)}});
@@ -157,7 +190,7 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
                 raise(spreadsheet_error(c),
                       "There are two equal named cells for name: " + to_string(name));
             call_method(out.named, attrs::update_, {serialized});
-        } else if (is_instance(cell, range_class)) {
+        } else if (kind == Kind::Range) {
             out.ranges.append(call_method(cell, attrs::serialize));
         } else {
             raise(nb::handle(PyExc_ValueError), "Undefined cell type");
