@@ -4,12 +4,14 @@ Storage is stubbed (the API client is replaced by an object that answers fixed U
 the fill body for 100,000 cells (60,000 direct, 40,000 named, 20 ranges of 100x50); the Excel
 job content in both forms for 100,000 input cells and a 5 MB template; and the result processing
 for 5,000 named and 5,000 direct output cells against the nested loop, with its growth over
-1,000 to 20,000 cells of each kind.
+1,000 to 20,000 cells of each kind. The collector is off while timing, as with timeit, and the
+bodies and contents are dropped after their times are taken.
 
     .venv/bin/python bench/office_bench.py
 """
 
 import base64
+import gc
 import io
 import sys
 import time
@@ -185,7 +187,7 @@ def bench_fill():
     template = io.BytesIO(b"workbook")
     compare("fill body, 100,000 cells and 20 ranges",
             lambda: ss._create_fill_spreadsheet_request_body(template, kit),
-            lambda: py_fill_body(template, ref), goal=3)
+            lambda: py_fill_body(template, ref), goal=3, keep=True)
 
 
 def bench_job_content():
@@ -198,7 +200,8 @@ def bench_job_content():
     for old in (False, True):
         compare(f"Excel job content, {'old-worker' if old else 'current'} form",
                 lambda: excel._generate_job_content(old),
-                lambda: py_job_content(template, ref_named, ref_direct, [], [], old), goal=3)
+                lambda: py_job_content(template, ref_named, ref_direct, [], [], old), goal=3,
+                keep=True)
 
 
 def results(n):
@@ -252,6 +255,9 @@ def bench_results():
 
 
 if __name__ == "__main__":
+    # As timeit does: the collector's passes over the benchmark's own 10^5 live cells would land
+    # on whichever side happens to cross a threshold.
+    gc.disable()
     start = time.perf_counter()
     bench_fill()
     bench_job_content()
