@@ -28,8 +28,9 @@ def content_of(excel, old=False):
 
 def test_class_shape():
     assert issubclass(Excel, ExternalProgram)
-    assert {k for k in vars(Excel) if k in vars(ExternalProgram)} >= {
-        "_generate_job_content", "_handle_execution_error", "execute"}
+    overridden = {k for k in vars(Excel) if k in vars(ExternalProgram) and not k.startswith("_abc")}
+    assert overridden == {"__abstractmethods__", "__doc__", "__module__", "__init__",
+                          "_generate_job_content", "_handle_execution_error", "execute"}
     assert "_write_job_content" not in vars(Excel)
 
 
