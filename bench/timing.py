@@ -3,19 +3,25 @@
 import time
 
 
-def best(run, repeat):
-    """The shortest of `repeat` runs, in seconds."""
+def best(run, repeat, keep=False):
+    """The shortest of `repeat` runs, in seconds. With `keep`, a run's result is freed after its
+    time is taken, so that the caller's share of the work (dropping the result) is not timed."""
     times = []
     for _ in range(repeat):
         start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
+        if keep:
+            result = run()
+            times.append(time.perf_counter() - start)
+            del result
+        else:
+            run()
+            times.append(time.perf_counter() - start)
     return min(times)
 
 
-def compare(title, kit_run, reference_run, repeat=5, goal=None, width=58):
+def compare(title, kit_run, reference_run, repeat=5, goal=None, width=58, keep=False):
     """Times both sides and prints their times and the speed-up; returns the speed-up."""
-    t_kit, t_ref = best(kit_run, repeat), best(reference_run, repeat)
+    t_kit, t_ref = best(kit_run, repeat, keep), best(reference_run, repeat, keep)
     ratio = t_ref / t_kit
     verdict = "" if goal is None else f" (goal: at least {goal:.1f}x)"
     print(f"{title:{width}s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "

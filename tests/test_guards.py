@@ -6,7 +6,8 @@ import pytest
 
 MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo",
            "tarnel.parametrization",
-           "tarnel.external.melvar.object"]
+           "tarnel.external.melvar.object",
+           "tarnel.external.spreadsheet", "tarnel.external.excel", "tarnel.external.word"]
 
 
 @pytest.mark.parametrize("name", MODULES)

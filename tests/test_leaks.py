@@ -2,6 +2,7 @@
 
 import base64
 import gc
+import io
 import json
 import tracemalloc
 
@@ -9,12 +10,15 @@ import pytest
 
 import tarnel._bindtest as bt
 import tarnel.core
+import tarnel.errors
 import tarnel.geometry as g
 import tarnel.parametrization as form
 import tarnel.quenlo as q
 import tarnel.external.melvar.object as mo
 from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
+from tarnel.external import excel as xl
+from tarnel.external import spreadsheet as ss
 
 # A leak of one object or one small block per call grows well past these over the rounds below;
 # caches and free lists stay within them.
@@ -112,6 +116,45 @@ def list_children():
         tarnel.core._Context.api_local_cache.clear()
 
 
+EXCEL = xl.Excel(
+    io.BytesIO(b"workbook"),
+    [ss.NamedInputCell("x", 1.5)],
+    [ss.DirectInputCell("S", "A", 1, 2)],
+    [xl.Macro("m")],
+    [ss.NamedOutputCell("y")],
+    [ss.DirectOutputCell("S", "B", 2)],
+)
+
+
+def fill_outputs():
+    excel = xl.Excel(io.BytesIO(), named_output_cells=[ss.NamedOutputCell("y")],
+                     direct_output_cells=[ss.DirectOutputCell("S", "B", 2)])
+    excel._fill_output_cells([{"name": "y", "value": 1}, {"name": 3}],
+                             [{"sheet_name": "S", "row": 2, "column": "B", "value": 2}])
+
+
+class StubAPI:
+    def _upload_temporary_file(self, stream):
+        return "https://storage.invalid/template"
+
+    def _generate_temporary_file_urls(self):
+        return "https://storage.invalid/upload", {}, "https://storage.invalid/result"
+
+
+FILL_CELLS = [ss.DirectInputCell("S", "A", 1, 1.5), ss.NamedInputCell("n", "v"),
+              ss.InputCellRange("S", "B", 2, [[1, 2]])]
+
+
+def fill_body(cells):
+    saved, ss.API = ss.API, StubAPI
+    try:
+        ss._create_fill_spreadsheet_request_body(io.BytesIO(b"x"), cells)
+    except tarnel.errors.SpreadsheetError:
+        pass
+    finally:
+        ss.API = saved
+
+
 # Each case is called with the streamed dictionary; the rounds keep every case well under a second.
 @pytest.mark.parametrize(
     "call, rounds",
@@ -153,6 +196,11 @@ def list_children():
                      id="parametrization-type"),
         pytest.param(lambda d: melvar_beam()._serialize(), 20_000, id="melvar-serialize"),
         pytest.param(lambda d: refused(mo.Node, 1, 5, 0, 0, 0), 20_000, id="melvar-type"),
+        pytest.param(lambda d: EXCEL._generate_job_content(True), 5_000, id="excel-content"),
+        pytest.param(lambda d: fill_outputs(), 5_000, id="excel-results"),
+        pytest.param(lambda d: refused(ss.NamedInputCell, 5, 1), 20_000, id="spreadsheet-type"),
+        pytest.param(lambda d: fill_body(FILL_CELLS), 10_000, id="spreadsheet-fill"),
+        pytest.param(lambda d: fill_body(FILL_CELLS[:1] * 2), 10_000, id="spreadsheet-duplicate"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

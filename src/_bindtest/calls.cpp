@@ -208,6 +208,18 @@ nb::object get_item_of(Call& c) {
     return get_item(obj, key);
 }
 
+Name first_key{"first"}, second_key{"second"};
+
+nb::object pair_dict(Call& c) {
+    auto [first, second] = c.args<2>();
+    return new_dict({{first_key, first}, {second_key, second}});
+}
+
+nb::object refuse_type(Call& c) {
+    auto [name, expected, value] = c.args<3>();
+    raise_argument_type(PyUnicode_AsUTF8(name.ptr()), PyUnicode_AsUTF8(expected.ptr()), value);
+}
+
 nb::object set_item_of(Call& c) {
     auto [obj, key, value] = c.args<3>();
     set_item(obj, key, value);
@@ -278,6 +290,8 @@ void bind_call_probes(Module& m) {
     m.function({"unpack_n", unpack_n, {arg("obj"), arg("count")}});
     m.function({"item_at", item_at, {arg("obj"), arg("index")}});
     m.function({"get_item_of", get_item_of, {arg("obj"), arg("key")}});
+    m.function({"pair_dict", pair_dict, {arg("first"), arg("second")}});
+    m.function({"refuse_type", refuse_type, {arg("name"), arg("expected"), arg("value")}});
     m.function({"set_item_of", set_item_of, {arg("obj"), arg("key"), arg("value")}});
     m.function({"slice_of", slice_of, {arg("obj"), arg("start"), arg("stop")}});
     m.function({"list_index_of", list_index_of, {arg("index"), arg("count")}});

@@ -212,6 +212,14 @@ nb::object get_item(nb::handle obj, nb::handle key) {
     return checked(PyObject_GetItem(obj.ptr(), key.ptr()));
 }
 
+nb::dict new_dict(std::initializer_list<Keyword> entries) {
+    nb::dict out = nb::steal<nb::dict>(
+        checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(entries.size()))).release());
+    for (const Keyword& entry : entries)
+        checked_status(PyDict_SetItem(out.ptr(), entry.name.ptr(), entry.value.ptr()));
+    return out;
+}
+
 void set_item(nb::handle obj, nb::handle key, nb::handle value) {
     checked_status(PyObject_SetItem(obj.ptr(), key.ptr(), value.ptr()));
 }

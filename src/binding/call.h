@@ -30,6 +30,9 @@ struct Keyword {
     nb::handle value;
 };
 
+// A new dict of the entries in order, keyed by their interned names.
+nb::dict new_dict(std::initializer_list<Keyword> entries);
+
 // f(*args), f(*args, **keywords), obj.name(*args) and obj.name(*args, **keywords).
 nb::object call(nb::handle f, std::initializer_list<nb::handle> args = {});
 nb::object call_kw(nb::handle f, std::initializer_list<nb::handle> args,

@@ -108,3 +108,13 @@ void with_warnings_ignored(void (*body)(void*), void* ctx) {
 }
 
 } // namespace tarnel::binding
+
+namespace tarnel::binding {
+
+void raise_argument_type(const char* name, const char* expected, nb::handle value) {
+    raise_format(PyExc_TypeError,
+                 "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", name,
+                 expected, Py_TYPE(value.ptr())->tp_name);
+}
+
+} // namespace tarnel::binding

@@ -16,6 +16,8 @@ namespace tarnel::binding {
 [[noreturn]] void raise_with(nb::handle type, nb::handle argument);
 // Raises with a printf-style message (PyUnicode_FromFormat codes).
 [[noreturn]] void raise_format(PyObject* type, const char* format, ...);
+// The argument-type TypeError of compiled Python, for a test made in a function's body.
+[[noreturn]] void raise_argument_type(const char* name, const char* expected, nb::handle value);
 // `raise type(message) from cause`; a null cause means `from None` (context suppressed).
 [[noreturn]] void raise_from(nb::handle type, std::string_view message, nb::handle cause);
 // Raises type(message) as a `raise` inside `except` for `handled` does: `handled` becomes its

@@ -605,3 +605,18 @@ def test_length_and_iteration_results():
 def test_failure_without_pending_error_is_a_system_error():
     with pytest.raises(SystemError, match="^a C API call failed without setting an error$"):
         bt.fail_without_error()
+
+
+def test_new_dict_keeps_the_entries_in_order():
+    value = [1]
+    made = bt.pair_dict(value, None)
+    assert made == {"first": [1], "second": None} and list(made) == ["first", "second"]
+    assert made["first"] is value
+
+
+@pytest.mark.parametrize("value, type_name", [(b"x", "bytes"), (5, "int"), (None, "NoneType")])
+def test_argument_type_refusal_text(value, type_name):
+    with pytest.raises(TypeError) as info:
+        bt.refuse_type("file_content", "bytes", value)
+    assert str(info.value) == (f"Argument 'file_content' has incorrect type (expected bytes, got "
+                               f"{type_name})")

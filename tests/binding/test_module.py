@@ -38,7 +38,7 @@ def test_namespace_holds_exactly_the_bound_names_in_order():
         "Counted", "call_with", "call_method_with", "call_star_with", "find_target", "get_target",
         "set_target", "super_target", "truth_of", "equal", "compare_with", "instance_of",
         "contains_item", "to_float", "index_of", "arithmetic", "unpack_n", "item_at",
-        "get_item_of", "set_item_of", "slice_of", "list_index_of", "length_of", "tuple_of",
+        "get_item_of", "pair_dict", "refuse_type", "set_item_of", "slice_of", "list_index_of", "length_of", "tuple_of",
         "list_of", "drain", "fail_without_error", "helper", "use_helper", "use_both",
         "kept_helper", "Built", "recurse", "misread", "fresh_function", "literals"]
     assert bt.logger.name == "tarnel._bindtest"

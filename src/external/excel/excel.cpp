@@ -1,0 +1,384 @@
+// Macro and Excel: the workbook run's construction, job content, run and getters.
+#include "excel.h"
+
+#include "codec/base64.h"
+
+#include <cstring>
+#include <string>
+
+namespace tarnel::excel {
+
+namespace {
+
+nb::object none() {
+    return nb::none();
+}
+
+nb::object macro_init(Call& c) {
+    auto [self, command] = c.args<2>();
+    setattr(self, attrs::command, command);
+    return none();
+}
+
+nb::object macro_serialize(Call& c) {
+    auto [self] = c.args<1>();
+    nb::dict out;
+    out["name"] = getattr(self, attrs::command);
+    return out;
+}
+
+nb::object excel_init(Call& c) {
+    auto [self, template_, named_inputs, direct_inputs, macros, named_outputs, direct_outputs,
+          extension, typed_results] = c.args<9>();
+    setattr(self, attrs::template_, template_);
+    const std::pair<Name*, nb::handle> lists[] = {{&attrs::named_inputs, named_inputs},
+                                                  {&attrs::direct_inputs, direct_inputs},
+                                                  {&attrs::macros, macros},
+                                                  {&attrs::named_outputs, named_outputs},
+                                                  {&attrs::direct_outputs, direct_outputs}};
+    for (const auto& [name, value] : lists)
+        setattr(self, *name, value.is_none() ? nb::object(nb::list()) : nb::borrow(value));
+    setattr(self, attrs::extension, extension);
+    setattr(self, attrs::typed_results, typed_results);
+    setattr(self, attrs::success, nb::none());
+    setattr(self, attrs::error_string, nb::none());
+    setattr(self, attrs::filled, nb::none());
+    const bool v2 = truth(rich_compare(extension, nb::str(".xlsm"), Py_NE)) || truth(typed_results);
+    call(super_attr(c.state().object(Own::Excel), self, attrs::init),
+         {nb::str("excel"), nb::int_(v2 ? 2 : 1)});
+    return none();
+}
+
+// Whether `obj` is an exact instance of the spreadsheet class kept in `cls` whose method
+// `method` is still the kept `function`: then the fast route gives what the method gives.
+struct OwnRoute {
+    PyObject* cls = nullptr;
+    bool active = false;
+    OwnRoute(const Call& c, Own cls_slot, Own function_slot, Name& method) {
+        ModuleState& state = c.state();
+        cls = state.object(cls_slot);
+        nb::object current = find_attr(cls, method);
+        active = current.is_valid() && current.ptr() == state.object(function_slot);
+    }
+    bool takes(nb::handle obj) const { return active && type_of(obj).ptr() == cls; }
+};
+
+// The spreadsheet module's stringify_value, as the cells' serialisation would call it: its
+// exact scalar types give str(value) directly while the module still binds its own function.
+struct Stringify {
+    nb::object function;
+    bool own;
+    explicit Stringify(const Call& c) {
+        ModuleState& state = c.state();
+        function = getattr(state.object(Own::SpreadsheetModule), attrs::stringify);
+        own = function.ptr() == state.object(Own::Stringify);
+    }
+    nb::object operator()(nb::handle value) const {
+        PyTypeObject* type = Py_TYPE(value.ptr());
+        if (own && (type == &PyUnicode_Type || type == &PyLong_Type || type == &PyBool_Type ||
+                    type == &PyFloat_Type))
+            return nb::str(value);
+        return call(function, {value});
+    }
+};
+
+void append(nb::list& list, nb::handle item) {
+    checked_status(PyList_Append(list.ptr(), item.ptr()));
+}
+
+nb::list serialize_named_inputs(const Call& c, nb::handle cells, bool old) {
+    const OwnRoute route(c, Own::NamedInput, Own::NamedInputSerialize, attrs::serialize);
+    nb::object flag = nb::bool_(old);
+    nb::list out;
+    nb::object it = iterate(cells);
+    while (nb::object cell = next_item(it)) {
+        if (route.takes(cell)) {
+            append(out, new_dict({{attrs::name, getattr(cell, attrs::name)},
+                                  {attrs::value,
+                                   getattr(cell, old ? attrs::stringified : attrs::value)}}));
+        } else {
+            append(out, call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}}));
+        }
+    }
+    return out;
+}
+
+nb::dict address(nb::handle cell) {
+    return new_dict({{attrs::sheet_name, getattr(cell, attrs::sheet_name)},
+                     {attrs::row, getattr(cell, attrs::row)},
+                     {attrs::column, getattr(cell, attrs::column)}});
+}
+
+nb::list serialize_direct_inputs(const Call& c, nb::handle cells, bool old) {
+    const OwnRoute route(c, Own::DirectInput, Own::DirectInputSerialize, attrs::serialize);
+    const Stringify stringify(c);
+    nb::object flag = nb::bool_(old);
+    nb::list out;
+    nb::object it = iterate(cells);
+    while (nb::object cell = next_item(it)) {
+        if (route.takes(cell)) {
+            nb::dict d = address(cell);
+            nb::object value = getattr(cell, attrs::value);
+            set_item(d, attrs::value, old ? stringify(value) : value);
+            append(out, d);
+        } else {
+            append(out, call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}}));
+        }
+    }
+    return out;
+}
+
+// Output cells and macros: serialize() without arguments, or the same dictionary directly.
+template <typename Fast>
+nb::list serialize_plain(const Call& c, nb::handle items, const OwnRoute& route, Fast fast) {
+    nb::list out;
+    nb::object it = iterate(items);
+    while (nb::object entry = next_item(it)) {
+        append(out, route.takes(entry) ? fast(entry) : call_method(entry, attrs::serialize));
+    }
+    return out;
+}
+
+nb::object template_text(const Call& c, nb::handle template_) {
+    nb::object data = is_instance(template_, c.global(names::BytesIO))
+                          ? call_method(template_, attrs::getvalue)
+                          : call_method(template_, attrs::getvalue_binary);
+    char* bytes = nullptr;
+    Py_ssize_t size = 0;
+    checked_status(PyBytes_AsStringAndSize(data.ptr(), &bytes, &size));
+    std::string encoded;
+    encoded.reserve(static_cast<size_t>((size + 2) / 3 * 4));
+    codec::base64_encode(std::string_view(bytes, static_cast<size_t>(size)), encoded);
+    // Base64 is ASCII: the text is made in place, without a UTF-8 decoding pass.
+    nb::object text = checked(PyUnicode_New(static_cast<Py_ssize_t>(encoded.size()), 127));
+    std::memcpy(PyUnicode_DATA(text.ptr()), encoded.data(), encoded.size());
+    return text;
+}
+
+nb::object generate_job_content(Call& c) {
+    auto [self, use_old] = c.args<2>();
+    const bool old = truth(use_old);
+    nb::dict content;
+    content["template"] = template_text(c, getattr(self, attrs::template_));
+    nb::dict input;
+    input["named_cells"] = serialize_named_inputs(c, getattr(self, attrs::named_inputs), old);
+    input["direct_cells"] = serialize_direct_inputs(c, getattr(self, attrs::direct_inputs), old);
+    content["input"] = input;
+    const OwnRoute macro_route(c, Own::Macro, Own::MacroSerialize, attrs::serialize);
+    content["macros"] = serialize_plain(
+        c, getattr(self, attrs::macros), macro_route, [](nb::handle macro) -> nb::object {
+            return new_dict({{attrs::name, getattr(macro, attrs::command)}});
+        });
+    nb::dict output;
+    const OwnRoute named_route(c, Own::NamedOutput, Own::NamedOutputSerialize, attrs::serialize);
+    output["named_cells"] = serialize_plain(
+        c, getattr(self, attrs::named_outputs), named_route, [](nb::handle cell) -> nb::object {
+            return new_dict({{attrs::name, getattr(cell, attrs::name)}});
+        });
+    const OwnRoute direct_route(c, Own::DirectOutput, Own::DirectOutputSerialize, attrs::serialize);
+    output["direct_cells"] =
+        serialize_plain(c, getattr(self, attrs::direct_outputs), direct_route,
+                        [](nb::handle cell) -> nb::object { return address(cell); });
+    content["output"] = output;
+    content["command_execution_timeout_seconds"] = nb::int_(10);
+    content["extension"] = getattr(self, attrs::extension);
+    return call(c.global(names::JobContent), {content});
+}
+
+nb::object handle_execution_error(Call& c) {
+    auto [self, message] = c.args<2>();
+    if (message.is_none())
+        return none();
+    static const char* const prefixes[] = {"Filling named cell ", "Filling direct cell ",
+                                           "Error running macro "};
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(message.ptr(), &size);
+    if (!text)
+        throw_pending();
+    const std::string_view view(text, static_cast<size_t>(size));
+    for (const char* prefix : prefixes)
+        if (view.starts_with(prefix))
+            raise_with(c.global(names::ExecutionError), message);
+    return none();
+}
+
+// The base's execute with the given timeout.
+void run_base(const Call& c, nb::handle self, nb::handle timeout) {
+    call_kw(super_attr(c.state().object(Own::Excel), self, attrs::execute), {},
+            {{attrs::kw_timeout, timeout}});
+}
+
+// The old-worker form of the hook in the instance __dict__ for one run, removed however the
+// run ends.
+class InstanceOverride {
+  public:
+    InstanceOverride(nb::object instance_dict, nb::handle hook) : dict_(std::move(instance_dict)) {
+        set_item(dict_, key(), hook);
+    }
+    ~InstanceOverride() {
+        if (PyDict_DelItem(dict_.ptr(), key().ptr()) < 0)
+            PyErr_Clear();
+    }
+    InstanceOverride(const InstanceOverride&) = delete;
+    InstanceOverride& operator=(const InstanceOverride&) = delete;
+
+  private:
+    static nb::handle key() { return attrs::generate; }
+    nb::object dict_;
+};
+
+nb::object execute(Call& c) {
+    auto [self, timeout] = c.args<2>();
+    run_base(c, self, timeout);
+    nb::object old_worker = c.global(names::OldWorker);
+    try {
+        call_method(self, attrs::process);
+        return none();
+    } catch (nb::python_error& e) {
+        if (!e.matches(old_worker))
+            throw;
+    }
+    warn(nb::handle(PyExc_UserWarning), "You are using an old worker, which should be replaced by "
+                                        "a newer version.Contact TARNEL to get a new worker");
+    // The base reads its content through _generate_job_content() without arguments: for this
+    // run that name stands for the class's own hook in the old-worker form.
+    nb::object generate = getattr(self, attrs::generate);
+    nb::object old_form = call_kw(nb::handle(c.state().object(Own::Partial)), {generate},
+                                  {{attrs::kw_old, nb::bool_(true)}});
+    {
+        const InstanceOverride override(getattr(self, attrs::dict_), old_form);
+        run_base(c, self, timeout);
+    }
+    call_method(self, attrs::process, {nb::bool_(true)});
+    return none();
+}
+
+nb::object result_available(Call& c) {
+    auto [self] = c.args<1>();
+    return nb::bool_(!getattr(self, attrs::result_content).is_none());
+}
+
+nb::object success(Call& c) {
+    auto [self] = c.args<1>();
+    return getattr(self, attrs::success);
+}
+
+nb::object error_message(Call& c) {
+    auto [self] = c.args<1>();
+    return getattr(self, attrs::error_string);
+}
+
+nb::object filled_template(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object filled = getattr(self, attrs::filled);
+    if (filled.is_none())
+        raise(c.global(names::SpreadsheetError),
+              "Execute calculation first before trying to get the filled template");
+    return filled;
+}
+
+nb::object get_filled_template(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object data = call_method(getattr(self, attrs::filled_template), attrs::getvalue);
+    return call_method(c.global(names::File), attrs::from_data, {data});
+}
+
+void require_result(nb::handle self) {
+    if (!truth(call_method(self, attrs::result_available)))
+        raise(nb::handle(PyExc_RuntimeError), "[Excel] Execute first before trying to get results");
+}
+
+bool equal(nb::handle a, nb::handle b) {
+    return truth(rich_compare(a, b, Py_EQ));
+}
+
+nb::object get_named_cell_result(Call& c) {
+    auto [self, name] = c.args<2>();
+    require_result(self);
+    nb::object it = iterate(getattr(self, attrs::named_outputs));
+    while (nb::object cell = next_item(it))
+        if (equal(getattr(cell, attrs::name), name))
+            return getattr(cell, attrs::result);
+    raise(nb::handle(PyExc_RuntimeError),
+          "[Excel] Cell with name " + to_string(name) + " could not be found in output");
+}
+
+nb::object get_direct_cell_result(Call& c) {
+    auto [self, sheet_name, column, row] = c.args<4>();
+    require_result(self);
+    nb::object it = iterate(getattr(self, attrs::direct_outputs));
+    while (nb::object cell = next_item(it))
+        if (equal(getattr(cell, attrs::sheet_name), sheet_name) &&
+            equal(getattr(cell, attrs::column), column) && equal(getattr(cell, attrs::row), row))
+            return getattr(cell, attrs::result);
+    raise(nb::handle(PyExc_RuntimeError), "[Excel] Cell with signature (" + to_string(sheet_name) +
+                                              ", " + to_string(column) + ", " + to_string(row) +
+                                              ") could not be found in output");
+}
+
+} // namespace
+
+void bind_excel(Module& m) {
+    {
+        ClassBuilder cls(m, "Macro");
+        cls.method({"__init__", macro_init, {self_(), arg("command", Ann::str())}})
+            .method({"serialize", macro_serialize, {self_()}, Ann::dict()});
+        nb::object macro = cls.finish_and_bind();
+        m.state().keep(Own::Macro, macro, &names::Macro);
+        m.state().keep(Own::MacroSerialize, getattr(macro, attrs::serialize));
+    }
+    const Ann str = Ann::str();
+    ClassBuilder cls(m, "Excel", {m.globals()["ExternalProgram"]},
+                     "Run an Excel workbook with input cells and macros on a worker.");
+    cls.method(
+           {"__init__",
+            excel_init,
+            {self_(), arg("template", Ann::expr("Union[BytesIO, File]")),
+             arg("named_input_cells", Ann::expr("List[NamedInputCell]")).def_none(),
+             arg("direct_input_cells", Ann::expr("List[DirectInputCell]")).def_none(),
+             arg("macros", Ann::expr("List[Macro]")).def_none(),
+             arg("named_output_cells", Ann::expr("List[NamedOutputCell]")).def_none(),
+             arg("direct_output_cells", Ann::expr("List[DirectOutputCell]")).def_none(),
+             arg("extension", str).def(".xlsm"), arg("typed_results", Ann::bool_()).def(false)}})
+        .method({"execute",
+                 execute,
+                 {self_(), arg("timeout", Ann::int_()).def(30)},
+                 Ann::returns_none()})
+        .method({"_process_result",
+                 process_result,
+                 {self_(), arg("use_old_worker_interface", Ann::bool_()).def(false)},
+                 Ann::returns_none()})
+        .static_method({"_create_error_string",
+                        create_error_string,
+                        {arg("result_content", Ann::dict())},
+                        str})
+        .method({"_fill_output_cells",
+                 fill_output_cells,
+                 {self_(), arg("named_cell_results", Ann::expr("List[dict]")).def_none(),
+                  arg("direct_cell_results", Ann::expr("List[dict]")).def_none()},
+                 Ann::returns_none()})
+        .method({"result_available", result_available, {self_()}, Ann::bool_()})
+        .property({"success", success, {self_()}, Ann::expr("Optional[bool]")})
+        .property({"error_message", error_message, {self_()}, Ann::expr("Optional[str]")})
+        .property({"filled_template", filled_template, {self_()}, Ann::expr("BytesIO")})
+        .method({"get_filled_template", get_filled_template, {self_()}, Ann::expr("File")})
+        .method({"get_named_cell_result",
+                 get_named_cell_result,
+                 {self_(), arg("name", str)},
+                 Ann::expr("Any")})
+        .method({"get_direct_cell_result",
+                 get_direct_cell_result,
+                 {self_(), arg("sheet_name", str), arg("column", str), arg("row", Ann::int_())},
+                 Ann::expr("Any")})
+        .method({"_generate_job_content",
+                 generate_job_content,
+                 {self_(), arg("use_old_worker_interface", Ann::bool_()).def(false)},
+                 Ann::expr("_JobContent")})
+        .method({"_handle_execution_error",
+                 handle_execution_error,
+                 {self_(), arg("message", str)},
+                 Ann::returns_none()});
+    m.state().keep(Own::Excel, cls.finish_and_bind(), &names::Excel);
+}
+
+} // namespace tarnel::excel

@@ -1,0 +1,437 @@
+// Template filling and calculation through the add-on services, and their shared result.
+#include "spreadsheet.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tarnel::spreadsheet {
+
+namespace {
+
+nb::object none() {
+    return nb::none();
+}
+
+nb::object spreadsheet_error(const Call& c) {
+    return c.global(names::SpreadsheetError);
+}
+
+// SpreadsheetResult -----------------------------------------------------------------------------
+
+nb::object result_init(Call& c) {
+    auto [self, values, file_content] = c.args<3>();
+    if (!file_content.is_none() && !PyBytes_CheckExact(file_content.ptr()))
+        raise_argument_type("file_content", "bytes", file_content);
+    setattr(self, attrs::values, values);
+    setattr(self, attrs::file_content, file_content);
+    return none();
+}
+
+nb::object result_values(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object values = getattr(self, attrs::values);
+    if (values.is_none())
+        raise(nb::handle(PyExc_ValueError), "This result does not contain values");
+    return values;
+}
+
+nb::object result_file_content(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object content = getattr(self, attrs::file_content);
+    if (content.is_none())
+        raise(nb::handle(PyExc_ValueError), "This result does not have file_content");
+    return content;
+}
+
+constexpr const char* run_evaluate_first =
+    "Run evaluate spreadsheet first before trying to get results.";
+
+nb::object result_get_value(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::object values = getattr(self, attrs::values);
+    if (values.is_none())
+        raise(spreadsheet_error(c), run_evaluate_first);
+    nb::object keys = iterate(values);
+    while (nb::object key = next_item(keys))
+        if (truth(rich_compare(key, name, Py_EQ)))
+            return get_item(values, key);
+    raise(spreadsheet_error(c), "Unknown cell: " + to_string(name));
+}
+
+// The three storage steps that every request body shares: a client, the document's upload and
+// the reserved result location.
+struct Storage {
+    nb::object download_url;
+    nb::object urls[3]; // upload URL, upload fields, download URL
+};
+
+nb::object reserve(nb::handle api, nb::object* urls) {
+    unpack(call_method(api, attrs::urls), urls, 3);
+    return nb::none();
+}
+
+void put_storage(nb::dict& body, const Storage& s, const char* fields_key) {
+    body["download_url"] = s.download_url;
+    body["result_upload_url"] = s.urls[0];
+    body[fields_key] = s.urls[1];
+    body["result_download_url"] = s.urls[2];
+}
+
+// Filling ---------------------------------------------------------------------------------------
+
+// The cells of one fill body, sorted into their three members with the duplicate checks.
+struct FillCells {
+    nb::list direct;
+    nb::dict named;
+    nb::list ranges;
+};
+
+// Whether exact instances of `type` take the fast route standing for `impl`: the type is one of
+// the module's own classes and its `method` still runs the module's body. One answer per type.
+class FastRoute {
+  public:
+    FastRoute(std::initializer_list<PyObject*> own, Name& method, Impl impl)
+        : own_(own), method_(method), impl_(impl) {}
+    bool takes(nb::handle obj) {
+        PyObject* type = type_of(obj).ptr();
+        if (type != last_) {
+            last_ = type;
+            fast_ = std::find(own_.begin(), own_.end(), type) != own_.end() &&
+                    runs(find_attr(type, method_), impl_);
+        }
+        return fast_;
+    }
+
+  private:
+    std::vector<PyObject*> own_;
+    Name& method_;
+    Impl impl_;
+    PyObject* last_ = nullptr;
+    bool fast_ = false;
+};
+
+enum class Kind { Direct, Named, Range, Other };
+
+// The class tests of the fill body in their order. They go through ABCMeta, so for exact
+// instances of the three classes, whose answers cannot differ between instances, they are made
+// once per run of such cells.
+class CellKinds {
+  public:
+    CellKinds(nb::handle direct, nb::handle named, nb::handle range)
+        : classes_{direct, named, range} {}
+    Kind of(nb::handle cell) {
+        PyObject* type = type_of(cell).ptr();
+        if (type != last_) {
+            kind_ = Kind::Other;
+            for (int i = 0; i < 3; ++i)
+                if (is_instance(cell, classes_[i])) {
+                    kind_ = static_cast<Kind>(i);
+                    break;
+                }
+            const bool exact =
+                type == classes_[0].ptr() || type == classes_[1].ptr() || type == classes_[2].ptr();
+            last_ = exact ? type : nullptr;
+        }
+        return kind_;
+    }
+
+  private:
+    nb::handle classes_[3];
+    PyObject* last_ = nullptr;
+    Kind kind_ = Kind::Other;
+};
+
+FillCells sort_cells(const Call& c, nb::handle cells) {
+    nb::object direct_class = c.global(names::DirectInputCell);
+    nb::object named_class = c.global(names::NamedInputCell);
+    nb::object range_class = c.global(names::InputCellRange);
+    ModuleState& state = c.state();
+    FastRoute direct_route({state.object(Own::DirectInput)}, attrs::serialize,
+                           direct_input_serialize);
+    FastRoute named_route({state.object(Own::NamedInput), state.object(Own::CalculationInput)},
+                          attrs::serialize_fill, named_input_serialize_fill);
+    CellKinds kinds{direct_class, named_class, range_class};
+    FillCells out;
+    nb::set addresses;
+    nb::object it = iterate(cells);
+    while (nb::object cell = next_item(it)) {
+        const Kind kind = kinds.of(cell);
+        if (kind == Kind::Direct) {
+            nb::object sheet = getattr(cell, attrs::sheet_name);
+            nb::object row = getattr(cell, attrs::row);
+            nb::object column = getattr(cell, attrs::column);
+            nb::object address = checked(PyTuple_Pack(3, sheet.ptr(), row.ptr(), column.ptr()));
+            nb::object serialized = direct_route.takes(cell)
+                                        ? new_dict({{attrs::sheet_name, sheet},
+                                                    {attrs::row, row},
+                                                    {attrs::column, column},
+                                                    {attrs::value, getattr(cell, attrs::value)}})
+                                        : call_method(cell, attrs::serialize);
+            if (checked_status(PySet_Contains(addresses.ptr(), address.ptr())))
+                raise(spreadsheet_error(c),
+                      "There are two equal direct cell addresses for address: " +
+                          to_string(nb::repr(address)));
+            checked_status(PySet_Add(addresses.ptr(), address.ptr()));
+            checked_status(PyList_Append(out.direct.ptr(), serialized.ptr()));
+        } else if (kind == Kind::Named) {
+            if (named_route.takes(cell)) {
+                nb::object name = getattr(cell, attrs::name);
+                nb::object inner = new_dict({{attrs::value, getattr(cell, attrs::value)}});
+                if (contains(out.named, name))
+                    raise(spreadsheet_error(c),
+                          "There are two equal named cells for name: " + to_string(name));
+                set_item(out.named, name, inner);
+                continue;
+            }
+            nb::object serialized = call_method(cell, attrs::serialize_fill);
+            nb::object name = getattr(cell, attrs::name);
+            if (contains(out.named, name))
+                raise(spreadsheet_error(c),
+                      "There are two equal named cells for name: " + to_string(name));
+            call_method(out.named, attrs::update_, {serialized});
+        } else if (kind == Kind::Range) {
+            out.ranges.append(call_method(cell, attrs::serialize));
+        } else {
+            raise(nb::handle(PyExc_ValueError), "Undefined cell type");
+        }
+    }
+    return out;
+}
+
+nb::object create_fill_body(Call& c) {
+    auto [template_, cells] = c.args<2>();
+    FillCells sorted = sort_cells(c, cells);
+    nb::object api = call(c.global(names::API));
+    Storage s;
+    s.download_url = call_method(api, attrs::upload, {template_});
+    reserve(api, s.urls);
+    nb::dict body;
+    put_storage(body, s, "result_upload_fields");
+    body["named_cells"] = sorted.named;
+    body["direct_cells"] = sorted.direct;
+    body["cell_ranges"] = sorted.ranges;
+    return body;
+}
+
+nb::object post_addon(const Call& c, const char* path, nb::handle body, nb::handle mapping) {
+    Name& timeout = attrs::kw_timeout;
+    return call_kw(c.global(names::post_addon), {nb::str(path), body},
+                   {{timeout, nb::int_(60)}, {attrs::kw_error_mapping, mapping}});
+}
+
+nb::object call_fill_addon(Call& c) {
+    auto [body] = c.args<1>();
+    nb::dict mapping;
+    nb::object error = spreadsheet_error(c);
+    mapping["TypeError"] = error;
+    mapping["InvalidInputError"] = error;
+    nb::object result = post_addon(c, "fillspreadsheet/v2/jobs/", body, mapping);
+    if (!result.is_none() && !PyUnicode_Check(result.ptr()))
+        raise_format(PyExc_TypeError, "Expected str, got %.200s", Py_TYPE(result.ptr())->tp_name);
+    return result;
+}
+
+nb::object render_spreadsheet(Call& c) {
+    auto [template_, cells] = c.args<2>();
+    nb::object body = call(c.global(names::fill_body), {template_, cells});
+    call(c.global(names::call_fill), {body});
+    return call_method(c.global(names::File), attrs::from_url,
+                       {get_item(body, nb::str("result_download_url"))});
+}
+
+nb::object template_init(Call& c) {
+    auto [self, file, input_cells] = c.args<3>();
+    setattr(self, attrs::file, file);
+    setattr(self, attrs::input_cells, input_cells);
+    setattr(self, attrs::result, nb::none());
+    return none();
+}
+
+// A new BytesIO holding the file's bytes, left at its end.
+nb::object read_into_stream(const Call& c, nb::handle file_path) {
+    nb::object stream = call(c.global(names::BytesIO));
+    with_context(call(c.global(attrs::open_), {file_path, nb::str("rb")}), [&](nb::handle f) {
+        call_method(stream, attrs::write, {call_method(f, attrs::read)});
+        return nb::none();
+    });
+    return stream;
+}
+
+nb::object template_from_path(Call& c) {
+    auto [cls, file_path, input_cells] = c.args<3>();
+    nb::object stream = read_into_stream(c, file_path);
+    return call_kw(cls, {}, {{attrs::kw_file, stream}, {attrs::kw_input_cells, input_cells}});
+}
+
+nb::object template_render(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object file = call(c.global(names::render),
+                           {getattr(self, attrs::file), getattr(self, attrs::input_cells)});
+    nb::object content = call_method(file, attrs::getvalue_binary);
+    nb::object result =
+        call_kw(c.global(names::SpreadsheetResult), {}, {{attrs::kw_file_content, content}});
+    setattr(self, attrs::result, result);
+    return result;
+}
+
+nb::object template_result(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object result = getattr(self, attrs::result);
+    if (result.is_none())
+        raise(spreadsheet_error(c), "Render template first before trying to get results");
+    return result;
+}
+
+// Calculation -----------------------------------------------------------------------------------
+
+nb::object calculation_init(Call& c) {
+    auto [self, file, inputs] = c.args<3>();
+    setattr(self, attrs::file, file);
+    setattr(self, attrs::inputs, inputs);
+    setattr(self, attrs::result, nb::none());
+    return none();
+}
+
+nb::object calculation_from_path(Call& c) {
+    auto [cls, file_path, inputs] = c.args<3>();
+    nb::object file = call_method(c.global(names::File), attrs::from_path, {file_path});
+    return call_kw(cls, {}, {{attrs::kw_file, file}, {attrs::kw_inputs, inputs}});
+}
+
+nb::object calculation_body(Call& c) {
+    auto [self, inputs, include_filled_file] = c.args<3>();
+    nb::dict input;
+    nb::set names_seen;
+    nb::object it = iterate(inputs);
+    while (nb::object entry = next_item(it)) {
+        nb::object name = getattr(entry, attrs::name);
+        if (contains(names_seen, name))
+            raise(spreadsheet_error(c),
+                  "There are two equal named cell input names for name: " + to_string(name));
+        checked_status(PySet_Add(names_seen.ptr(), name.ptr()));
+        set_item(input, name, getattr(entry, attrs::value));
+    }
+    nb::object api = call(c.global(names::API));
+    nb::object file = getattr(self, attrs::file);
+    Storage s;
+    if (is_instance(file, c.global(names::File))) {
+        s.download_url = with_context(call_method(file, attrs::open_binary), [&](nb::handle f) {
+            return call_method(api, attrs::upload, {f});
+        });
+    } else if (is_instance(file, c.global(names::BytesIO))) {
+        s.download_url = call_method(api, attrs::upload, {file});
+    } else {
+        raise(nb::handle(PyExc_NotImplementedError));
+    }
+    reserve(api, s.urls);
+    nb::dict body;
+    put_storage(body, s, "result_upload_fields");
+    body["input"] = input;
+    body["include_filled_file"] = include_filled_file;
+    return body;
+}
+
+nb::object calculation_evaluate(Call& c) {
+    auto [self, include_filled_file] = c.args<2>();
+    nb::object body =
+        call_method(self, attrs::create_body, {getattr(self, attrs::inputs), include_filled_file});
+    nb::dict mapping;
+    mapping["InvalidInputError"] = spreadsheet_error(c);
+    nb::object answer = post_addon(c, "evaluatespreadsheet/v3/jobs/", body, mapping);
+    nb::object values = get_item(answer, nb::str("output"));
+    nb::object result_class = c.global(names::SpreadsheetResult);
+    nb::object result;
+    if (truth(include_filled_file)) {
+        nb::object file = call_method(c.global(names::File), attrs::from_url,
+                                      {get_item(body, nb::str("result_download_url"))});
+        result = call_kw(result_class, {},
+                         {{attrs::kw_values, values},
+                          {attrs::kw_file_content, call_method(file, attrs::getvalue_binary)}});
+    } else {
+        result = call_kw(result_class, {}, {{attrs::kw_values, values}});
+    }
+    setattr(self, attrs::result, result);
+    return result;
+}
+
+nb::object calculation_result(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object result = getattr(self, attrs::result);
+    if (result.is_none())
+        raise(spreadsheet_error(c), run_evaluate_first);
+    return result;
+}
+
+} // namespace
+
+void bind_filling(Module& m) {
+    {
+        ClassBuilder cls(m, "SpreadsheetResult", {},
+                         "Wrapper around results obtained from spreadsheet services.");
+        cls.method({"__init__",
+                    result_init,
+                    {self_(), kwonly("values", Ann::dict()).def_none(),
+                     kwonly("file_content", Ann::type(&PyBytes_Type)).def_none()}})
+            .property({"values", result_values, {self_()}, Ann::dict()})
+            .property({"file_content", result_file_content, {self_()}, Ann::type(&PyBytes_Type)})
+            .method({"get_value", result_get_value, {self_(), arg("name", Ann::str())}});
+        cls.finish_and_bind();
+    }
+    {
+        ClassBuilder cls(m, "SpreadsheetTemplate", {},
+                         "Fill a spreadsheet template with cells. Prefer render_spreadsheet.");
+        cls.method({"__init__",
+                    template_init,
+                    {self_(), arg("file", Ann::expr("BytesIO")),
+                     arg("input_cells", Ann::expr("List[Union[DirectInputCell, NamedInputCell, "
+                                                  "InputCellRange]]"))}})
+            .class_method({"from_path",
+                           template_from_path,
+                           {cls_(), arg("file_path"), arg("input_cells")},
+                           Ann::text_ref("SpreadsheetTemplate")})
+            .method({"render", template_render, {self_()}, Ann::expr("SpreadsheetResult")})
+            .property({"result", template_result, {self_()}, Ann::expr("SpreadsheetResult")});
+        cls.finish_and_bind();
+    }
+    m.function(
+        {"render_spreadsheet",
+         render_spreadsheet,
+         {arg("template", Ann::expr("BinaryIO")),
+          arg("cells", Ann::expr("List[Union[DirectInputCell, NamedInputCell, InputCellRange]]"))},
+         Ann::expr("File")});
+    m.function({"_create_fill_spreadsheet_request_body",
+                create_fill_body,
+                {arg("template", Ann::expr("BinaryIO")), arg("cells", Ann::expr("list"))},
+                Ann::dict()});
+    m.function({"_call_fill_spreadsheet_addon",
+                call_fill_addon,
+                {arg("body", Ann::dict())},
+                Ann::expr("Optional[str]")});
+}
+
+void bind_calculation(Module& m) {
+    ClassBuilder cls(m, "SpreadsheetCalculation", {},
+                     "Evaluate a spreadsheet with named inputs. Workbooks with macros go to the "
+                     "Excel worker instead.");
+    cls.method({"__init__",
+                calculation_init,
+                {self_(), arg("file", Ann::expr("Union[BytesIO, File]")),
+                 arg("inputs", Ann::expr("List[SpreadsheetCalculationInput]"))}})
+        .class_method({"from_path",
+                       calculation_from_path,
+                       {cls_(), arg("file_path"), arg("inputs")},
+                       Ann::text_ref("SpreadsheetCalculation")})
+        .method({"evaluate",
+                 calculation_evaluate,
+                 {self_(), arg("include_filled_file", Ann::bool_()).def(false)},
+                 Ann::expr("SpreadsheetResult")})
+        .property({"result", calculation_result, {self_()}, Ann::expr("SpreadsheetResult")})
+        .method({"_create_request_body",
+                 calculation_body,
+                 {self_(), arg("inputs", Ann::expr("list")), arg("include_filled_file")},
+                 Ann::dict()});
+    cls.finish_and_bind();
+}
+
+} // namespace tarnel::spreadsheet
