@@ -4,7 +4,10 @@ import importlib
 
 import pytest
 
-MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo"]
+MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo",
+           "tarnel.external.dynamo", "tarnel.external.plindor", "tarnel.external.generic",
+           "tarnel.external.drumlet", "tarnel.external.caldrine", "tarnel.external.wandrel",
+           "tarnel.external.merrowin", "tarnel.external.robot"]
 
 
 @pytest.mark.parametrize("name", MODULES)
