@@ -5,12 +5,13 @@ namespace tarnel::dynamo {
 
 namespace {
 
-using analysis::not_implemented;
-
 void body(Module& m) {
     m.import("json");
     m.import("logging");
     m.state().keep(Kept::ElementTree, m.import_hidden("xml.etree.ElementTree"));
+    m.state().keep(Kept::Binascii, m.import_hidden("binascii"));
+    m.state().keep(Kept::Struct, m.import_hidden("struct"));
+    m.import_hidden("numpy");
     m.from_import("typing", {"BinaryIO", "List", "Optional"});
     m.from_import("core", {"File"}, 2);
     m.from_import("_vendor", {"trimesh"}, 2);
@@ -24,7 +25,7 @@ void body(Module& m) {
                 "    :param file: the Dynamo output file (.xml).\n"
                 "    :param id_: the node id, as DynamoFile.get_node_id gives it.\n    "});
     m.function({"convert_geometry_to_glb",
-                not_implemented,
+                convert_geometry_to_glb,
                 {arg("file", Ann::expr("File")), arg("filter", Ann::expr("List[str]")).def_none()},
                 Ann::expr("File"),
                 " Convert a Dynamo geometry file (.json) to a GLB file.\n\n"
