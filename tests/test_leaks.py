@@ -2,6 +2,7 @@
 
 import base64
 import gc
+import io
 import json
 import tracemalloc
 
@@ -13,6 +14,10 @@ import tarnel.geometry as g
 import tarnel.quenlo as q
 from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
+import tarnel.external.dynamo as dynamo
+import tarnel.external.generic as generic
+import tarnel.external.plindor as plindor
+import tarnel.external.caldrine as caldrine
 
 # A leak of one object or one small block per call grows well past these over the rounds below;
 # caches and free lists stay within them.
@@ -94,6 +99,33 @@ def list_children():
 
 
 # Each case is called with the streamed dictionary; the rounds keep every case well under a second.
+DYNAMO_FILE = dynamo.DynamoFile(File.from_data(json.dumps(
+    {"Nodes": [{"Id": "a", "InputValue": [1.5, "é", None, 10 ** 30]}],
+     "View": {"NodeViews": [{"Name": "n", "Id": "a"}]}}).encode()))
+DYNAMO_XML = (b'<R><Node guid="b-1"><output0 value="x"/></Node>'
+              b'<Node guid="a-1"><output0 value="1.5"/></Node></R>')
+GENERIC = generic.GenericAnalysis(files=[("a\\n.txt", io.BytesIO(b"abc" * 10))],
+                                  executable_key="k", output_filenames=["o"])
+PLINDOR = plindor.PLINDORAnalysis(io.BytesIO(b"model"), [
+    plindor.EnergyOptimizationAction([1], goal=1, accuracy=2), plindor.WriteResultsAction([1]),
+    plindor.CopyNodalLoadAction([(1, 2)])])
+CALDRINE = caldrine.CaldrineAnalysis(io.BytesIO(b"input"))
+
+
+def dynamo_miss():
+    try:
+        dynamo.get_dynamo_result(io.BytesIO(DYNAMO_XML), "zz")
+    except ValueError:
+        return
+    raise AssertionError("found")
+
+
+def generic_content():
+    w = io.StringIO()
+    GENERIC._write_job_content(w)
+    return w.getvalue()
+
+
 @pytest.mark.parametrize(
     "call, rounds",
     [
@@ -122,6 +154,13 @@ def list_children():
         pytest.param(lambda d: q._serialize_target(read_entity, (CLIENT,), {"a": [1.5, "é"]}), 20_000,
                      id="quenlo-key"),
         pytest.param(lambda d: refused(CLIENT.get_entity, "5"), 20_000, id="quenlo-id"),
+        pytest.param(lambda d: DYNAMO_FILE.generate(), 500, id="dynamo-generate"),
+        pytest.param(lambda d: dynamo.get_dynamo_result(io.BytesIO(DYNAMO_XML), "a1"), 5_000,
+                     id="dynamo-result"),
+        pytest.param(lambda d: dynamo_miss(), 5_000, id="dynamo-miss"),
+        pytest.param(lambda d: generic_content(), 5_000, id="generic-content"),
+        pytest.param(lambda d: PLINDOR._job_content, 5_000, id="plindor-content"),
+        pytest.param(lambda d: CALDRINE._job_content, 10_000, id="caldrine-content"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):
