@@ -59,26 +59,56 @@ Name n_LineStripColors{"LineStripColors"};
 Name n_PointVertices{"PointVertices"};
 Name n_PointVertexColors{"PointVertexColors"};
 
-using Vec = std::array<double, 3>;
 using Rgba = std::array<uint8_t, 4>;
 
-// A numpy array of `rows` x `cols` items of `type`, copied from `data`.
-nb::object array(int type, size_t rows, size_t cols, const void* data, size_t item) {
+// Decoded little-endian float32 values, read three at a time as vectors; one or two floats over
+// at the end form no vector.
+struct Vectors {
+    std::string bytes;
+    size_t size() const { return bytes.size() / 12; }
+    double at(size_t i, size_t k) const {
+        uint32_t bits;
+        std::memcpy(&bits, bytes.data() + (3 * i + k) * 4, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            bits = __builtin_bswap32(bits);
+        float value;
+        std::memcpy(&value, &bits, 4);
+        return value;
+    }
+};
+
+// A new numpy array of `rows` x `cols` items of `type`, and its data.
+template <typename T> std::pair<nb::object, T*> new_array(int type, size_t rows, size_t cols) {
     npy_intp dims[2] = {npy_intp(rows), npy_intp(cols)};
     nb::object arr = checked(PyArray_SimpleNew(2, dims, type));
-    if (rows * cols)
-        std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr.ptr())), data,
-                    rows * cols * item);
+    return {arr, static_cast<T*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr.ptr())))};
+}
+
+// The vectors as a (n, 3) float64 array.
+nb::object vectors(const Vectors& v) {
+    auto [arr, out] = new_array<double>(NPY_DOUBLE, v.size(), 3);
+    for (size_t i = 0; i < v.size(); ++i)
+        for (size_t k = 0; k < 3; ++k)
+            out[3 * i + k] = v.at(i, k);
     return arr;
 }
 
-nb::object vectors(const std::vector<Vec>& v) {
-    return array(NPY_DOUBLE, v.size(), 3, v.data(), sizeof(double));
+nb::object colours(const std::vector<Rgba>& v) {
+    auto [arr, out] = new_array<uint8_t>(NPY_UINT8, v.size(), 4);
+    if (!v.empty())
+        std::memcpy(out, v.data(), v.size() * 4);
+    return arr;
 }
 
-nb::object colours(const std::vector<Rgba>& v) {
-    return array(NPY_UINT8, v.size(), 4, v.data(), 1);
-}
+// Pauses the cyclic garbage collector for a scope, restoring its earlier state.
+struct GcPause {
+    GcPause() : was_enabled(PyGC_Disable() == 1) {}
+    ~GcPause() {
+        if (was_enabled)
+            PyGC_Enable();
+    }
+    bool was_enabled;
+};
 
 struct Conversion {
     const Call& c;
@@ -105,6 +135,7 @@ struct Conversion {
                          Py_TYPE(text.ptr())->tp_name);
         }
         std::string out;
+        out.reserve(view.size() / 4 * 3 + 3);
         const codec::Base64Result result = codec::base64_decode(view, out);
         if (result.status != codec::Base64Status::Ok)
             raise(binascii_error, codec::base64_error_text(result));
@@ -116,22 +147,9 @@ struct Conversion {
             raise(struct_error, "unpack requires a buffer of 4 bytes");
     }
 
-    // Little-endian float32 triples; one or two floats over at the end are dropped.
-    std::vector<Vec> unpack_vertices(const std::string& data) {
+    Vectors unpack_vertices(std::string data) {
         whole_values(data);
-        const size_t floats = data.size() / 4;
-        std::vector<Vec> out(floats / 3);
-        for (size_t i = 0; i < out.size(); ++i)
-            for (size_t k = 0; k < 3; ++k) {
-                uint32_t bits;
-                std::memcpy(&bits, data.data() + (3 * i + k) * 4, 4);
-                if constexpr (std::endian::native == std::endian::big)
-                    bits = __builtin_bswap32(bits);
-                float value;
-                std::memcpy(&value, &bits, 4);
-                out[i][k] = value;
-            }
-        return out;
+        return {std::move(data)};
     }
 
     // Little-endian uint32 colours: red in the low byte, so the bytes read red, green, blue,
@@ -160,10 +178,10 @@ struct Conversion {
     void add(nb::handle geometry) { call_method(scene, n_add_geometry, {geometry}); }
 
     void add_mesh(nb::handle entry) {
-        const std::vector<Vec> vertices = unpack_vertices(decoded(entry, n_TriangleVertices));
-        if (vertices.empty())
+        const Vectors vertices = unpack_vertices(decoded(entry, n_TriangleVertices));
+        if (vertices.size() == 0)
             return;
-        const std::vector<Vec> normals = unpack_vertices(decoded(entry, n_TriangleNormals));
+        const Vectors normals = unpack_vertices(decoded(entry, n_TriangleNormals));
         const std::vector<Rgba> vertex_colours =
             unpack_colours(decoded(entry, n_TriangleVertexColors));
         const size_t faces = vertices.size() / 3;
@@ -175,7 +193,7 @@ struct Conversion {
         if (normals.size() < 3 * faces)
             raise(nb::handle(PyExc_IndexError), "list index out of range");
         // vertex_to_face_color: the mean of the three corners, truncated to a byte.
-        std::map<std::array<uint8_t, 4>, std::vector<size_t>> groups;
+        std::map<Rgba, std::vector<uint32_t>> groups;
         for (size_t f = 0; f < faces; ++f) {
             Rgba colour;
             for (size_t k = 0; k < 4; ++k) {
@@ -183,21 +201,24 @@ struct Conversion {
                                      vertex_colours[3 * f + 2][k];
                 colour[k] = uint8_t(sum / 3);
             }
-            groups[colour].push_back(f);
+            groups[colour].push_back(uint32_t(f));
         }
         nb::object material_cls = module({&n_visual, &n_material, &n_PBRMaterial});
         nb::object visuals_cls = module({&n_visual, &n_TextureVisuals});
         nb::object mesh_cls = module({&n_Trimesh});
         for (const auto& [colour, members] : groups) {
-            std::vector<Vec> group_vertices, group_normals;
-            std::vector<int64_t> group_faces(members.size() * 3);
-            group_vertices.reserve(members.size() * 3);
-            group_normals.reserve(members.size() * 3);
-            for (size_t f : members)
-                for (size_t k = 0; k < 3; ++k) {
-                    group_faces[group_vertices.size()] = int64_t(group_vertices.size());
-                    group_vertices.push_back(vertices[3 * f + k]);
-                    group_normals.push_back(normals[3 * f + k]);
+            const size_t count = members.size() * 3;
+            auto [group_vertices, v] = new_array<double>(NPY_DOUBLE, count, 3);
+            auto [group_normals, n] = new_array<double>(NPY_DOUBLE, count, 3);
+            auto [group_faces, f] = new_array<int64_t>(NPY_INT64, members.size(), 3);
+            size_t next = 0;
+            for (size_t face : members)
+                for (size_t corner = 0; corner < 3; ++corner, ++next) {
+                    f[next] = int64_t(next);
+                    for (size_t k = 0; k < 3; ++k) {
+                        v[3 * next + k] = vertices.at(3 * face + corner, k);
+                        n[3 * next + k] = normals.at(3 * face + corner, k);
+                    }
                 }
             nb::list factor;
             for (uint8_t channel : colour)
@@ -209,24 +230,30 @@ struct Conversion {
                          {n_baseColorFactor, factor}});
             nb::object visual = call_kw(visuals_cls, {}, {{n_material, material}});
             add(call_kw(mesh_cls, {},
-                        {{n_vertices, vectors(group_vertices)},
-                         {n_faces, array(NPY_INT64, members.size(), 3, group_faces.data(), 8)},
-                         {n_vertex_normals, vectors(group_normals)},
+                        {{n_vertices, group_vertices},
+                         {n_faces, group_faces},
+                         {n_vertex_normals, group_normals},
                          {n_visual, visual}}));
         }
     }
 
     void add_path(nb::handle entry) {
-        const std::vector<Vec> vertices = unpack_vertices(decoded(entry, n_LineStripVertices));
+        const Vectors vertices = unpack_vertices(decoded(entry, n_LineStripVertices));
         const size_t segments = vertices.size() / 2;
         if (segments == 0)
             return;
         const std::vector<Rgba> all = unpack_colours(decoded(entry, n_LineStripColors));
         nb::object line_cls = module({&n_path, &n_entities, &n_Line});
         nb::list lines;
-        for (size_t j = 0; j < segments; ++j)
-            lines.append(call_kw(line_cls, {},
-                                 {{n_points, nb::make_tuple(int64_t(2 * j), int64_t(2 * j + 1))}}));
+        {
+            // One Line per segment makes many objects that live on: collections run while they
+            // are made would only walk them again and again.
+            GcPause pause;
+            for (size_t j = 0; j < segments; ++j)
+                lines.append(
+                    call_kw(line_cls, {},
+                            {{n_points, nb::make_tuple(int64_t(2 * j), int64_t(2 * j + 1))}}));
+        }
         // Segment j takes the colour of its first end point; fewer colours than segments are
         // refused by the path itself.
         std::vector<Rgba> segment_colours;
@@ -239,8 +266,8 @@ struct Conversion {
     }
 
     void add_points(nb::handle entry) {
-        const std::vector<Vec> vertices = unpack_vertices(decoded(entry, n_PointVertices));
-        if (vertices.empty())
+        const Vectors vertices = unpack_vertices(decoded(entry, n_PointVertices));
+        if (vertices.size() == 0)
             return;
         const std::vector<Rgba> point_colours = unpack_colours(decoded(entry, n_PointVertexColors));
         add(call_kw(module({&n_points, &n_PointCloud}), {},
