@@ -257,3 +257,13 @@ def test_file_stream():
     file = tarnel.core.File.from_data(OUTPUT)
     with file.open_binary() as stream:
         assert get_dynamo_result(stream, "ddee") == "ok"
+
+
+def test_unwritable_value_accepted_by_update():
+    file = DynamoFile(dyn())
+    file.update("span", {1, 2})
+    with pytest.raises(TypeError) as raised:
+        file.generate()
+    assert str(raised.value) == "Object of type set is not JSON serializable"
+    file.update("span", [1, 2])
+    assert file.generate().getvalue_binary() == json.dumps(file._data, indent=2).encode()
