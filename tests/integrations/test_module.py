@@ -11,7 +11,7 @@ import tarnel.errors
 import tarnel.external.ostrel as ostrel
 
 NAMESPACES = {
-    "dynamo": ["json", "logging", "BinaryIO", "List", "Optional", "File", "trimesh",
+    "dynamo": ["json", "BinaryIO", "List", "File", "trimesh",
                "trimesh_logger", "DynamoFile", "get_dynamo_result", "convert_geometry_to_glb"],
     "plindor": ["base64", "json", "zipfile", "ABC", "abstractmethod", "Enum", "BytesIO", "List",
                 "Optional", "Tuple", "Union", "File", "ExecutionError", "ExternalProgram",

@@ -226,3 +226,13 @@ def test_constructor():
     with pytest.raises(TypeError) as raised:
         analysis._get_file_from_zip(1, as_file=False)
     assert str(raised.value) == "Argument 'file_name' has incorrect type (expected str, got int)"
+
+
+def test_plain_int_loading_type_fails_after_job_creation(run):
+    run.stand_in("plindor")
+    analysis = PLINDORAnalysis(io.BytesIO(b"M"), [WriteResultsAction([1], 1)])
+    with pytest.raises(AttributeError) as raised:
+        analysis.execute()
+    assert str(raised.value) == "'int' object has no attribute 'value'"
+    (job,) = run.jobs.values()
+    assert not job.started and job.content is None

@@ -7,12 +7,11 @@ namespace {
 
 void body(Module& m) {
     m.import("json");
-    m.import("logging");
     m.state().keep(Kept::ElementTree, m.import_hidden("xml.etree.ElementTree"));
     m.state().keep(Kept::Binascii, m.import_hidden("binascii"));
     m.state().keep(Kept::Struct, m.import_hidden("struct"));
     m.import_hidden("numpy");
-    m.from_import("typing", {"BinaryIO", "List", "Optional"});
+    m.from_import("typing", {"BinaryIO", "List"});
     m.from_import("core", {"File"}, 2);
     m.from_import("_vendor", {"trimesh"}, 2);
     m.bind("trimesh_logger", m.logger("trimesh"));
