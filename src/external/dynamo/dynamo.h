@@ -24,5 +24,7 @@ void write_indented_json(nb::handle value, std::string& out);
 void bind_dynamo_file(Module& m);
 nb::object get_dynamo_result(Call& c);
 nb::object convert_geometry_to_glb(Call& c);
+// Readies numpy's C interface; numpy must have been imported.
+void init_arrays();
 
 } // namespace tarnel::dynamo

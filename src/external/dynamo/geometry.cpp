@@ -276,11 +276,6 @@ struct Conversion {
 };
 
 nb::object convert(const Call& c, nb::handle file, nb::handle filter) {
-    static bool numpy_ready = false;
-    if (!numpy_ready) {
-        checked_status(_import_array());
-        numpy_ready = true;
-    }
     Conversion run{c,
                    c.global(n_trimesh),
                    {},
@@ -319,6 +314,10 @@ nb::object convert(const Call& c, nb::handle file, nb::handle filter) {
 }
 
 } // namespace
+
+void init_arrays() {
+    checked_status(_import_array());
+}
 
 nb::object convert_geometry_to_glb(Call& c) {
     auto [file, filter] = c.args<2>();

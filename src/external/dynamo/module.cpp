@@ -11,6 +11,7 @@ void body(Module& m) {
     m.state().keep(Kept::Binascii, m.import_hidden("binascii"));
     m.state().keep(Kept::Struct, m.import_hidden("struct"));
     m.import_hidden("numpy");
+    init_arrays();
     m.from_import("typing", {"BinaryIO", "List"});
     m.from_import("core", {"File"}, 2);
     m.from_import("_vendor", {"trimesh"}, 2);
