@@ -15,6 +15,7 @@ from werkzeug.serving import WSGIRequestHandler, make_server
 from werkzeug.wrappers import Request, Response
 
 from .rest import REST_ROUTES, REST_STEPS, RestStore
+from .workers import WORKERS
 
 API_PREFIX = "/api/"
 
@@ -223,6 +224,10 @@ class Platform(RestStore):
         """
         with self._lock:
             self._workers[queue] = (fn, polls)
+
+    def stand_in(self, queue, polls=0, **options):
+        """Serve `queue` with its stand-in worker of devplatform.workers, made with `options`."""
+        self.worker(queue, WORKERS[queue](**options), polls)
 
     def addon(self, path, handler, polls=0):
         """Serve the add-on `path` (e.g. "fillspreadsheet/v2/jobs/") with `handler(body, platform)`.

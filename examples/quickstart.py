@@ -1,7 +1,9 @@
 """Quick start: run an analysis on a worker of the local platform and read its result.
 
 The local platform (devplatform) stands in for the web services and the workers; here one worker
-serves the queue "wordcount" and counts the words of the text file it receives.
+serves the queue "wordcount" and counts the words of the text file it receives. The second part
+takes the Dynamo road: an input file changed node by node, run through the generic executable
+analysis, a node's output read back and the geometry turned into a glb.
 """
 
 import base64
@@ -13,7 +15,21 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 import devplatform  # noqa: E402
 from tarnel.core import _Context  # noqa: E402
+from tarnel.core import File  # noqa: E402
+from tarnel.external.dynamo import DynamoFile, convert_geometry_to_glb, get_dynamo_result  # noqa: E402
+from tarnel.external.generic import GenericAnalysis  # noqa: E402
 from tarnel.external.ostrel import ExternalProgram, _JobContent, _get_file_body  # noqa: E402
+
+SPAN_ID = "8f1e0c6a2b7d4e5f9a3b1c2d3e4f5a6b"
+LOAD_ID = "0a1b2c3d4e5f40718293a4b5c6d7e8f9"
+DYN = {
+    "Uuid": "3c9d0464-8643-5ffe-96e5-ab1769818209",
+    "Nodes": [
+        {"ConcreteType": "CoreNodeModels.Input.DoubleInput", "Id": SPAN_ID, "InputValue": 10.0},
+        {"ConcreteType": "CoreNodeModels.Input.DoubleInput", "Id": LOAD_ID, "InputValue": 1.0},
+    ],
+    "View": {"NodeViews": [{"Name": "span", "Id": SPAN_ID}, {"Name": "load", "Id": LOAD_ID}]},
+}
 
 
 class WordCountAnalysis(ExternalProgram):
@@ -49,6 +65,22 @@ def main():
         analysis.execute(timeout=10)
         print("Report:", analysis.get_report())
         print("Requests:", ", ".join(f"{r.method} {r.path}" for r in platform.requests))
+
+        dynamo_road(platform)
+
+
+def dynamo_road(platform):
+    platform.stand_in("generic")
+    dyn = DynamoFile(File.from_data(json.dumps(DYN).encode()))
+    dyn.update("span", 12.5)
+    dyn.update("load", 3.0)
+    analysis = GenericAnalysis(files=[("input.dyn", dyn.generate())], executable_key="dynamo",
+                               output_filenames=["output.xml", "geometry.json"])
+    analysis.execute(timeout=10)
+    span = get_dynamo_result(analysis.get_output_file("output.xml"), dyn.get_node_id("span"))
+    print("Dynamo output of 'span':", span)
+    glb = convert_geometry_to_glb(analysis.get_output_file("geometry.json", as_file=True))
+    print("Dynamo geometry as glb:", len(glb.getvalue_binary()), "bytes")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,10 @@ import pytest
 MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo",
            "tarnel.parametrization",
            "tarnel.external.melvar.object",
-           "tarnel.external.spreadsheet", "tarnel.external.excel", "tarnel.external.word"]
+           "tarnel.external.spreadsheet", "tarnel.external.excel", "tarnel.external.word",
+           "tarnel.external.dynamo", "tarnel.external.plindor", "tarnel.external.generic",
+           "tarnel.external.drumlet", "tarnel.external.caldrine", "tarnel.external.wandrel",
+           "tarnel.external.merrowin", "tarnel.external.robot"]
 
 
 @pytest.mark.parametrize("name", MODULES)

@@ -19,6 +19,10 @@ from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
 from tarnel.external import excel as xl
 from tarnel.external import spreadsheet as ss
+import tarnel.external.dynamo as dynamo
+import tarnel.external.generic as generic
+import tarnel.external.plindor as plindor
+import tarnel.external.caldrine as caldrine
 
 # A leak of one object or one small block per call grows well past these over the rounds below;
 # caches and free lists stay within them.
@@ -156,6 +160,33 @@ def fill_body(cells):
 
 
 # Each case is called with the streamed dictionary; the rounds keep every case well under a second.
+DYNAMO_FILE = dynamo.DynamoFile(File.from_data(json.dumps(
+    {"Nodes": [{"Id": "a", "InputValue": [1.5, "é", None, 10 ** 30]}],
+     "View": {"NodeViews": [{"Name": "n", "Id": "a"}]}}).encode()))
+DYNAMO_XML = (b'<R><Node guid="b-1"><output0 value="x"/></Node>'
+              b'<Node guid="a-1"><output0 value="1.5"/></Node></R>')
+GENERIC = generic.GenericAnalysis(files=[("a\\n.txt", io.BytesIO(b"abc" * 10))],
+                                  executable_key="k", output_filenames=["o"])
+PLINDOR = plindor.PLINDORAnalysis(io.BytesIO(b"model"), [
+    plindor.EnergyOptimizationAction([1], goal=1, accuracy=2), plindor.WriteResultsAction([1]),
+    plindor.CopyNodalLoadAction([(1, 2)])])
+CALDRINE = caldrine.CaldrineAnalysis(io.BytesIO(b"input"))
+
+
+def dynamo_miss():
+    try:
+        dynamo.get_dynamo_result(io.BytesIO(DYNAMO_XML), "zz")
+    except ValueError:
+        return
+    raise AssertionError("found")
+
+
+def generic_content():
+    w = io.StringIO()
+    GENERIC._write_job_content(w)
+    return w.getvalue()
+
+
 @pytest.mark.parametrize(
     "call, rounds",
     [
@@ -201,6 +232,13 @@ def fill_body(cells):
         pytest.param(lambda d: refused(ss.NamedInputCell, 5, 1), 20_000, id="spreadsheet-type"),
         pytest.param(lambda d: fill_body(FILL_CELLS), 10_000, id="spreadsheet-fill"),
         pytest.param(lambda d: fill_body(FILL_CELLS[:1] * 2), 10_000, id="spreadsheet-duplicate"),
+        pytest.param(lambda d: DYNAMO_FILE.generate(), 500, id="dynamo-generate"),
+        pytest.param(lambda d: dynamo.get_dynamo_result(io.BytesIO(DYNAMO_XML), "a1"), 5_000,
+                     id="dynamo-result"),
+        pytest.param(lambda d: dynamo_miss(), 5_000, id="dynamo-miss"),
+        pytest.param(lambda d: generic_content(), 5_000, id="generic-content"),
+        pytest.param(lambda d: PLINDOR._job_content, 5_000, id="plindor-content"),
+        pytest.param(lambda d: CALDRINE._job_content, 10_000, id="caldrine-content"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

@@ -1,0 +1,240 @@
+"""Stand-in workers of the program-integration queues.
+
+Each factory returns a worker for `Platform.worker`: `fn(content) -> (status, message, result)`.
+A worker parses the job content as the kit writes it (malformed content fails the job with
+"Invalid job content"), answers from the input, and can be scripted to fail with any worker
+message (`message=...`, with `status`, default "FAILED").
+"""
+
+import base64
+import io
+import json
+import struct
+import zipfile
+
+INVALID = "Invalid job content"
+
+
+def _b64(data):
+    return base64.b64encode(data).decode()
+
+
+def _unb64(text):
+    return base64.b64decode(text.encode(), validate=True)
+
+
+def _worker(answer, message=None, status="FAILED"):
+    def run(content):
+        if message is not None:
+            return status, message, None
+        try:
+            job = json.loads(content)
+            result = answer(job)
+        except (ValueError, KeyError, TypeError, AttributeError, struct.error):
+            return "FAILED", INVALID, None
+        return "SUCCESS", "", result
+
+    return run
+
+
+def _check_members(job, names):
+    if list(job) != [*names, "version", "execution_timeout"]:
+        raise ValueError(f"members {list(job)}")
+
+
+# --- plindor ---
+
+
+def plindor(*, all_cases=(1,), **script):
+    """Applies nothing to the model; logs the actions in results.rfx and writes one summary per
+    case of each WriteResultsAction (`all_cases` where it lists none)."""
+
+    def answer(job):
+        _check_members(job, ["model", "plindor_configs", "actions"])
+        model = job["model"]
+        if (model["filename"], model["type"]) != ("input.rfx", "rfx"):
+            raise ValueError("model")
+        rfx = _unb64(model["body"])
+        actions = job["actions"]
+        if (actions["filename"], actions["type"]) != ("actions.json", "json"):
+            raise ValueError("actions")
+        ids = json.loads(_unb64(actions["body"]))
+        configs = job["plindor_configs"]
+        if len(configs) != len(ids):
+            raise ValueError("configs")
+        summaries = {}
+        for k, (action_id, config) in enumerate(zip(ids, configs), 1):
+            if (config["filename"], config["type"]) != (f"config{k}.json", "json"):
+                raise ValueError("config")
+            settings = json.loads(_unb64(config["body"]))
+            if action_id == 4:
+                for case in settings.get("Loads", all_cases):
+                    summaries[case] = {"case": case, "loadingType": settings["LoadingType"],
+                                       "X": [0.0], "Y": [0.0], "Z": [-0.001 * case]}
+        archive = io.BytesIO()
+        with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("results.rfx", rfx + b"\n; actions " + json.dumps(ids).encode())
+            for case, summary in summaries.items():
+                z.writestr(f"summary_{case}.json", json.dumps(summary))
+        return {"model": {"filename": "results.zip", "body": _b64(archive.getvalue())}}
+
+    return _worker(answer, **script)
+
+
+# --- generic ---
+
+
+def _dynamo(files):
+    """Runs input.dyn: every node's output0 is its input value; the geometry holds one coloured
+    triangle, one segment and one point per node."""
+    document = json.loads(files["input.dyn"])
+    nodes = []
+    geometry = []
+    for index, node in enumerate(document["Nodes"]):
+        node_id = node["Id"]
+        guid = f"{node_id[:8]}-{node_id[8:12]}-{node_id[12:16]}-{node_id[16:20]}-{node_id[20:]}"
+        value = node.get("InputValue", "")
+        text = json.dumps(value) if not isinstance(value, str) else value
+        text = text.replace("&", "&amp;").replace('"', "&quot;").replace("<", "&lt;")
+        nodes.append(f'  <Node guid="{guid}" name="n{index}">\n'
+                     f'    <output0 value="{text}" />\n  </Node>\n')
+        shift = float(index)
+        triangle = struct.pack("<9f", shift, 0, 0, shift + 1, 0, 0, shift, 1, 0)
+        normals = struct.pack("<9f", *([0, 0, 1] * 3))
+        colour = struct.pack("<I", 0xFF0000FF | (index & 0xFF) << 8)
+        geometry.append({
+            "Id": node_id,
+            "GeometryEntries": [{
+                "TriangleVertices": _b64(triangle),
+                "TriangleNormals": _b64(normals),
+                "TriangleVertexColors": _b64(colour * 3),
+                "LineStripVertices": _b64(struct.pack("<6f", shift, 0, 1, shift, 1, 1)),
+                "LineStripColors": _b64(colour * 2),
+                "PointVertices": _b64(struct.pack("<3f", shift, 0, 2)),
+                "PointVertexColors": _b64(colour),
+            }],
+        })
+    xml = '<?xml version="1.0" encoding="utf-8"?>\n<Nodes>\n' + "".join(nodes) + "</Nodes>\n"
+    return {"output.xml": xml.encode(), "geometry.json": json.dumps(geometry).encode()}
+
+
+def _echo(files):
+    """Gives every input back under its own name, and "names.txt" listing them."""
+    return {**files, "names.txt": "\n".join(files).encode()}
+
+
+GENERIC_PROGRAMS = {"dynamo": _dynamo, "echo": _echo}
+
+
+def generic(*, programs=None, message=None, status="FAILED"):
+    """Runs the in-memory program under "executable_key" on the input files; unknown keys fail
+    with "Error calling executable"."""
+    table = GENERIC_PROGRAMS if programs is None else programs
+
+    def run(content):
+        if message is not None:
+            return status, message, None
+        try:
+            job = json.loads(content)
+            _check_members(job, ["files", "output_filenames", "executable_key"])
+            files = {entry["filename"]: _unb64(entry["body"]) for entry in job["files"]}
+            program = table.get(job["executable_key"])
+            wanted = job["output_filenames"]
+        except (ValueError, KeyError, TypeError):
+            return "FAILED", INVALID, None
+        if program is None:
+            return "FAILED", "Error calling executable", None
+        produced = program(files)
+        return "SUCCESS", "", {"files": [{"filename": name, "body": _b64(produced[name])}
+                                         for name in wanted if name in produced]}
+
+    return run
+
+
+# --- robot ---
+
+ROBOT_COMPONENTS = {
+    "bar_forces": ["FX", "FY", "FZ"],
+    "bar_displacements": ["RX", "UX"],
+    "bar_stresses": ["FXSX", "SMAX"],
+    "bar_deflections": ["PosUX", "UZ"],
+    "node_reactions": ["FX", "FZ"],
+    "node_displacements": ["RX", "UZ"],
+}
+
+
+def _robot_results(requested):
+    members = ROBOT_COMPONENTS if requested is None else requested
+    results = {}
+    for member, components in members.items():
+        values = {name: float(i) for i, name in enumerate(components)}
+        if member.startswith("bar_"):
+            results[member] = {"1": {"1": {"0.000000": values, "1.000000": dict(values)}}}
+        else:
+            results[member] = {"1": {"1": values}}
+    return results
+
+
+def robot(**script):
+    """Answers the three commands: the model file is the STR text behind a header line."""
+
+    def answer(job):
+        _check_members(job, ["str_file", "command", "requested_results"])
+        source = _unb64(job["str_file"])
+        command = job["command"]
+        if command not in ("run_return_model", "run", "create_model"):
+            raise ValueError(command)
+        result = {}
+        if command != "run":
+            result["model_file"] = _b64(b"RTD\n" + source)
+        if command != "create_model":
+            result["results"] = _robot_results(job["requested_results"])
+        return result
+
+    return _worker(answer, **script)
+
+
+# --- drumlet and the rendal programs ---
+
+RENDAL_EXTENSIONS = {
+    "caldrine": (".sto", ".err", ".error.log"),
+    "wandrel": (".shd", ".shs", ".shl", ".err", ".error.log"),
+    "merrowin": (".stix",),
+}
+
+
+def _single_input(job):
+    _check_members(job, ["body"])
+    return _unb64(job["body"]) if job["body"] else b""
+
+
+def drumlet(*, empty=False, **script):
+    """The output is the input behind "OUT "; `empty` answers an empty body."""
+    return _worker(lambda job: {"body": "" if empty else _b64(b"OUT " + _single_input(job))},
+                   **script)
+
+
+def rendal(queue, *, single_body=False, extensions=None, **script):
+    """One file per extension of the queue (`extensions` to choose), or one "body"."""
+    chosen = RENDAL_EXTENSIONS[queue] if extensions is None else extensions
+
+    def answer(job):
+        data = _single_input(job)
+        if single_body:
+            return {"body": _b64(b"BODY " + data)}
+        return {"files": [{"extension": ext, "body": _b64(ext.encode() + b" " + data)}
+                          for ext in chosen]}
+
+    return _worker(answer, **script)
+
+
+WORKERS = {
+    "plindor": plindor,
+    "generic": generic,
+    "robot": robot,
+    "drumlet": drumlet,
+    "caldrine": lambda **options: rendal("caldrine", **options),
+    "wandrel": lambda **options: rendal("wandrel", **options),
+    "merrowin": lambda **options: rendal("merrowin", **options),
+}
+

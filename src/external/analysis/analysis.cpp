@@ -1,0 +1,104 @@
+#include "analysis.h"
+
+#include "codec/base64.h"
+
+namespace tarnel::analysis {
+
+nb::object not_implemented(Call&) {
+    raise(nb::handle(PyExc_NotImplementedError));
+}
+
+nb::bytes input_bytes(const Call& c, nb::handle input) {
+    static Name getvalue{"getvalue"};
+    static Name getvalue_binary{"getvalue_binary"};
+    nb::object data = is_instance(input, c.global(n_BytesIO)) ? call_method(input, getvalue)
+                                                              : call_method(input, getvalue_binary);
+    if (!PyBytes_Check(data.ptr()))
+        data = checked(PyBytes_FromObject(data.ptr()));
+    return nb::borrow<nb::bytes>(data);
+}
+
+nb::object base64_text(std::string_view data) {
+    std::string encoded;
+    encoded.reserve((data.size() + 2) / 3 * 4);
+    codec::base64_encode(data, encoded);
+    return checked(PyUnicode_FromStringAndSize(encoded.data(), Py_ssize_t(encoded.size())));
+}
+
+nb::object base64_text(nb::handle bytes) {
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    checked_status(PyBytes_AsStringAndSize(bytes.ptr(), &data, &size));
+    return base64_text(std::string_view(data, size_t(size)));
+}
+
+nb::object output_value(const Call& c, nb::handle value, bool as_file) {
+    static Name getvalue{"getvalue"};
+    static Name from_data{"from_data"};
+    if (value.is_none() || !as_file)
+        return nb::borrow(value);
+    return call_method(c.global(n_File), from_data, {call_method(value, getvalue)});
+}
+
+nb::object result_content(nb::handle self) {
+    static Name get_result_content{"_get_result_content"};
+    return call_method(self, get_result_content);
+}
+
+void raise_mapped(const Call& c, nb::handle message, std::span<const MessageRow> rows) {
+    if (!PyUnicode_Check(message.ptr()))
+        return;
+    for (const MessageRow& row : rows)
+        if (PyUnicode_CompareWithASCIIString(message.ptr(), row.message) == 0)
+            raise(c.global(row.error), row.text);
+}
+
+void raise_from_map(nb::handle map, nb::handle message) {
+    static Name get{"get"};
+    nb::object entry = call_method(map, get, {message, nb::make_tuple("", nb::none())});
+    nb::object pair[2];
+    unpack(entry, pair, 2);
+    if (pair[1].is_none())
+        return;
+    raise_with(pair[1], pair[0]);
+}
+
+void json_escape(std::string_view text, std::string& out) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            if (u < 0x20) {
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            } else {
+                out += ch;
+            }
+        }
+    }
+}
+
+} // namespace tarnel::analysis

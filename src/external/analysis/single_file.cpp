@@ -1,0 +1,149 @@
+// DrumletAnalysis, CaldrineAnalysis, WandrelAnalysis and MerrowinAnalysis: one input file as
+// base64 under "body", one output file back.
+#include "analysis.h"
+
+namespace tarnel::analysis {
+
+namespace {
+
+Name n_input_file{"input_file"};
+Name n_init{"__init__"};
+Name n_body{"body"};
+Name n_version{"version"};
+Name n_open_binary{"open_binary"};
+Name n_write{"write"};
+Name n_write_file_content{"_write_file_content_to_file"};
+Name n_base64_encoding{"base64_encoding"};
+
+const SingleFileSpec& spec_of(const Call& c) {
+    return *static_cast<const SingleFileSpec*>(c.native());
+}
+
+nb::object init(Call& c) {
+    auto [self, input_file] = c.args<2>();
+    setattr(self, n_input_file, input_file);
+    nb::object base_init = getattr(c.global(n_ExternalProgram), n_init);
+    call_kw(base_init, {self, nb::str(spec_of(c).queue)}, {{n_version, nb::int_(1)}});
+    return nb::none();
+}
+
+nb::object generate_job_content(Call& c) {
+    auto [self] = c.args<1>();
+    nb::bytes data = input_bytes(c, getattr(self, n_input_file));
+    return call_kw(c.global(n_JobContent), {}, {{n_body, base64_text(data)}});
+}
+
+nb::object write_job_content(Call& c) {
+    auto [self, w] = c.args<2>();
+    nb::object stream = call_method(getattr(self, n_input_file), n_open_binary);
+    return with_context(stream, [&](nb::handle source) {
+        call_method(w, n_write, {nb::str("\"body\": \"")});
+        call_method_kw(self, n_write_file_content, {w, source},
+                       {{n_base64_encoding, nb::bool_(true)}});
+        call_method(w, n_write, {nb::str("\"")});
+        return nb::none();
+    });
+}
+
+constexpr MessageRow drumlet_messages[] = {
+    {"DRUMLET analysis error", n_ExecutionError,
+     "Cannot complete DRUMLET analysis, please check generated input file"},
+};
+
+nb::object handle_execution_error(Call& c) {
+    auto [self, message] = c.args<2>();
+    if (spec_of(c).kind == SingleFileSpec::Kind::Drumlet)
+        raise_mapped(c, message, drumlet_messages);
+    else
+        raise_from_map(c.global(n_rendal_exception_map), message);
+    return nb::none();
+}
+
+nb::object drumlet_output(Call& c) {
+    auto [self, as_file] = c.args<2>();
+    nb::object result = result_content(self);
+    nb::object body = call(c.global(n_get_file_body), {get_item(result, n_body)});
+    return output_value(c, body, truth(as_file));
+}
+
+nb::object rendal_output(Call& c) {
+    nb::handle self = c[0];
+    nb::handle extension = c[1];
+    const bool merrowin = spec_of(c).kind == SingleFileSpec::Kind::Merrowin;
+    nb::object result = result_content(self);
+    nb::object body = call(c.global(n_get_rendal_file_body), {result, extension});
+    return output_value(c, body, merrowin || truth(c[2]));
+}
+
+} // namespace
+
+void bind_single_file_analysis(Module& m, const SingleFileSpec& spec) {
+    using Kind = SingleFileSpec::Kind;
+    ClassBuilder cls(m, spec.class_name, {m.globals()["ExternalProgram"]}, spec.doc);
+    void* native = const_cast<SingleFileSpec*>(&spec);
+    const Ann input =
+        spec.kind == Kind::Merrowin ? Ann::expr("File") : Ann::expr("Union[BytesIO, File]");
+    cls.method({"__init__",
+                init,
+                {self_(), arg("input_file", input)},
+                Ann::unannotated(),
+                nullptr,
+                {},
+                native});
+    if (spec.kind == Kind::Merrowin)
+        cls.method({"_write_job_content",
+                    write_job_content,
+                    {self_(), arg("w")},
+                    Ann::returns_none(),
+                    nullptr,
+                    {},
+                    native});
+    else
+        cls.method({"_generate_job_content",
+                    generate_job_content,
+                    {self_()},
+                    Ann::expr("_JobContent"),
+                    nullptr,
+                    {},
+                    native});
+    cls.method({"_handle_execution_error",
+                handle_execution_error,
+                {self_(), arg("message", Ann::str())},
+                Ann::returns_none(),
+                nullptr,
+                {},
+                native});
+    switch (spec.kind) {
+    case Kind::Drumlet:
+        cls.method({"get_output_file",
+                    drumlet_output,
+                    {self_(), kwonly("as_file", Ann::bool_()).def(false)},
+                    Ann::expr("Optional[Union[BytesIO, File]]"),
+                    spec.output_doc,
+                    {},
+                    native});
+        break;
+    case Kind::Rendal:
+        cls.method({"get_output_file",
+                    rendal_output,
+                    {self_(), arg("extension", Ann::str()).def(spec.default_extension),
+                     kwonly("as_file", Ann::bool_()).def(false)},
+                    Ann::expr("Optional[Union[BytesIO, File]]"),
+                    spec.output_doc,
+                    {},
+                    native});
+        break;
+    case Kind::Merrowin:
+        cls.method({"get_output_file",
+                    rendal_output,
+                    {self_(), arg("extension", Ann::str()).def(spec.default_extension)},
+                    Ann::expr("Optional[File]"),
+                    spec.output_doc,
+                    {},
+                    native});
+        break;
+    }
+    cls.finish_and_bind();
+}
+
+} // namespace tarnel::analysis
