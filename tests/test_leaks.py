@@ -248,10 +248,16 @@ def test_repeated_calls_do_not_leak(call, rounds, result, session):
     objects = len(gc.get_objects())
     tracemalloc.start()
     try:
+        # A first traced window takes the one-time growth of shared tables (a dictionary of the
+        # file storage resizing, an interpreter cache filling); a leak grows in every window.
+        for _ in range(rounds // 4):
+            call(result)
+        gc.collect()
+        settled = tracemalloc.get_traced_memory()[0]
         for _ in range(rounds):
             call(result)
         gc.collect()
-        memory = tracemalloc.get_traced_memory()[0]
+        memory = tracemalloc.get_traced_memory()[0] - settled
     finally:
         tracemalloc.stop()
     grown = len(gc.get_objects()) - objects
