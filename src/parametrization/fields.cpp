@@ -85,52 +85,61 @@ const ClassDecl field_decls[] = {
                  "33).\n"
                  "    :param visible: visibility, static or depending on other input fields.\n"
                  "    :param description: more information shown in a tooltip on hover (max. "
-                 "200 characters).\n    "),
-          abstract_property("_type", "str", "Type of field, required for frontend."),
+                 "200 characters).\n    ",
+                 field_init),
+          abstract_property("_type", "str", "Type of field, required for frontend.", empty_body),
           class_method("_handle_visible_constraint",
                        "cls, constraint: VisibleType, params: Munch, dynamic_array_name: str = "
                        "None, *, entity_id: int, entity_name: str",
                        "Tuple[Optional[Union[bool, List[bool]]], Optional[dict]]",
                        "Visibility constraint handler; returns (visible, exception), the "
-                       "exception None or a dict with 'origin' 'visible' and 'message'."),
+                       "exception None or a dict with 'origin' 'visible' and 'message'.",
+                       field_handle_visible),
           class_method("_get_visibility",
                        "cls, visible: VisibleType, params: Munch, "
                        "dynamic_array_name: Optional[str], *, entity_id: int, entity_name: str",
                        "Union[bool, List[bool]]",
                        "Determines the visibility of a field inside or outside a dynamic array: "
-                       "one bool, or a list of bools, one per row."),
+                       "one bool, or a list of bools, one per row.",
+                       field_get_visibility),
           static_method("_get_valid_visible_evaluation",
                         "operand: VisibleType, params: Munch, *, entity_id: int, entity_name: str",
                         "Union[bool, List[bool]]",
                         "Obtains a valid visibility from a constraint and the parameters; "
-                        "exceptions of a wrongly used constraint are caught here."),
+                        "exceptions of a wrongly used constraint are caught here.",
+                        field_valid_visible),
           class_method("_get_min_max",
                        "cls, constraint: Optional[MinMaxType], params: Munch, "
                        "dynamic_array_name: str = None, *, entity_id: int, entity_name: str",
                        "Optional[Union[float, list]]",
                        "Determines the minimum or maximum of a constraint: a number, or a list "
-                       "of numbers, one per row of a dynamic array."),
+                       "of numbers, one per row of a dynamic array.",
+                       field_get_min_max),
           static_method("_get_valid_min_max_evaluation",
                         "operand: Union[Lookup, FunctionLookup, RowLookup, Callable], "
                         "params: Munch, *, entity_id: int, entity_name: str",
                         "Optional[float]",
                         "Obtains a valid boundary from a min/max constraint and the parameters; "
-                        "exceptions of a wrongly used constraint are caught here."),
+                        "exceptions of a wrongly used constraint are caught here.",
+                        field_valid_min_max),
           method("_validate",
                  "self, name: str, params: Union[dict, Munch], valid_params: dict, "
                  "dynamic_array_name: str = None",
                  "Union[dict, list]",
                  "Adds the value of this field to the valid parameters when it is valid, and "
-                 "raises an error saying what is wrong when it is not."),
+                 "raises an error saying what is wrong when it is not.",
+                 field_validate),
           abstract("_specific_validation", validate_params, "None",
                    "Validation of one concrete field class; returns nothing when the value is "
-                   "valid and raises an error saying what is wrong when it is not."),
+                   "valid and raises an error saying what is wrong when it is not.",
+                   empty_body),
           abstract("_generate_entity_type", "self, name: str", "dict",
-                   "Returns the field's specification needed to set up the entity type."),
+                   "Returns the field's specification needed to set up the entity type.",
+                   empty_body),
           abstract("_generate", field_generate, "Dict[str, Union[dict, list]]",
-                   "Generates the field."),
-          method("_default_generate", field_generate, "dict",
-                 "The default generation of a field.")}},
+                   "Generates the field.", empty_body),
+          method("_default_generate", field_generate, "dict", "The default generation of a field.",
+                 field_default_generate)}},
     {.name = "ColorField",
      .bases = {"Field"},
      .members = {attribute("_type", "'color'"),

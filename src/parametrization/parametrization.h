@@ -16,7 +16,11 @@ inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     DynamicArray{"DynamicArray"}, HiddenField{"HiddenField"}, Page{"Page"}, Tab{"Tab"},
     Section{"Section"}, blacklist{"_PARAMS_BLACKLIST"}, param_not_found{"_ParamNotFoundError"},
     add_key{"_add_key_recursive"}, signature{"signature"}, attr_group{"_AttrGroup"},
-    ordered_dict{"OrderedDict"};
+    ordered_dict{"OrderedDict"}, get_key{"_get_key_recursive"}, warnings{"warnings"},
+    logger{"logger"}, user_error{"UserError"}, Lookup{"Lookup"}, FunctionLookup{"FunctionLookup"},
+    RowLookup{"RowLookup"}, BoolOperator{"BoolOperator"},
+    DynamicArrayConstraint{"DynamicArrayConstraint"}, getfullargspec{"getfullargspec"},
+    check_string{"_check_string_in_params"};
 } // namespace names
 
 // Attribute, method and key names.
@@ -83,15 +87,16 @@ constexpr Member abstract(const char* name, const char* params, const char* ret 
     return {Member::Kind::Abstract, name, params, ret, doc, impl};
 }
 constexpr Member static_method(const char* name, const char* params, const char* ret = nullptr,
-                               const char* doc = nullptr) {
-    return {Member::Kind::Static, name, params, ret, doc};
+                               const char* doc = nullptr, Impl impl = nullptr) {
+    return {Member::Kind::Static, name, params, ret, doc, impl};
 }
 constexpr Member class_method(const char* name, const char* params, const char* ret = nullptr,
-                              const char* doc = nullptr) {
-    return {Member::Kind::ClassMethod, name, params, ret, doc};
+                              const char* doc = nullptr, Impl impl = nullptr) {
+    return {Member::Kind::ClassMethod, name, params, ret, doc, impl};
 }
-constexpr Member abstract_property(const char* name, const char* ret, const char* doc = nullptr) {
-    return {Member::Kind::AbstractProperty, name, "self", ret, doc};
+constexpr Member abstract_property(const char* name, const char* ret, const char* doc = nullptr,
+                                   Impl impl = nullptr) {
+    return {Member::Kind::AbstractProperty, name, "self", ret, doc, impl};
 }
 constexpr Member property(const char* name, const char* ret, const char* doc = nullptr) {
     return {Member::Kind::Property, name, "self", ret, doc};
@@ -125,5 +130,40 @@ void read_through_store(nb::handle cls);
 nb::object get_key_body(Call& c);
 nb::object set_key_body(Call& c);
 nb::object add_key_body(Call& c);
+
+// Bodies of the field base and its constraint evaluation.
+nb::object field_init(Call& c);
+nb::object field_handle_visible(Call& c);
+nb::object field_get_visibility(Call& c);
+nb::object field_valid_visible(Call& c);
+nb::object field_get_min_max(Call& c);
+nb::object field_valid_min_max(Call& c);
+nb::object field_validate(Call& c);
+nb::object field_default_generate(Call& c);
+nb::object empty_body(Call& c);
+
+// Bodies of the lookups.
+nb::object lookup_init(Call& c);
+nb::object lookup_repr(Call& c);
+nb::object row_lookup_repr(Call& c);
+nb::object lookup_evaluate(Call& c);
+nb::object function_lookup_init(Call& c);
+nb::object function_lookup_repr(Call& c);
+nb::object function_lookup_evaluate(Call& c);
+nb::object array_constraint_init(Call& c);
+nb::object array_constraint_repr(Call& c);
+nb::object array_constraint_evaluate(Call& c);
+nb::object check_string_body(Call& c);
+nb::object and_init(Call& c);
+nb::object and_evaluate(Call& c);
+nb::object or_evaluate(Call& c);
+nb::object not_init(Call& c);
+nb::object not_evaluate(Call& c);
+nb::object is_equal_init(Call& c);
+nb::object is_equal_evaluate(Call& c);
+nb::object is_not_equal_evaluate(Call& c);
+nb::object is_true_init(Call& c);
+nb::object is_false_init(Call& c);
+nb::object is_not_none_init(Call& c);
 
 } // namespace tarnel::parametrization
