@@ -275,16 +275,18 @@ const ClassDecl composite_decls[] = {
     {.name = "TextAreaField",
      .bases = {"Field"},
      .doc = "Multiple lines textual input. For one line use TextField.",
-     .members = {attribute("_type", "'textarea'"),
-                 method("__init__",
-                        "self, ui_name: str, name: str = None, default: str = None, "
-                        "visible: VisibleType = True, flex: int = 100, *, description: str = None",
-                        nullptr,
-                        "\n    See Field for the parameters.\n\n    Data: a string, the empty "
-                        "string when the field is empty.\n    "),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]"),
-                 method("_specific_validation", validate_optional, "None")},
+     .members =
+         {attribute("_type", "'textarea'"),
+          method("__init__",
+                 "self, ui_name: str, name: str = None, default: str = None, "
+                 "visible: VisibleType = True, flex: int = 100, *, description: str = None",
+                 nullptr,
+                 "\n    See Field for the parameters.\n\n    Data: a string, the empty "
+                 "string when the field is empty.\n    ",
+                 text_area_init),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, text_area_entry),
+          method("_generate", field_generate, "Dict[str, Any]", nullptr, field_generate_default),
+          method("_specific_validation", validate_optional, "None", nullptr, text_area_validation)},
      .second_name = "TextAreaInput"},
     {.name = "Text",
      .bases = {"Field"},

@@ -142,6 +142,25 @@ nb::object field_validate(Call& c);
 nb::object field_default_generate(Call& c);
 nb::object empty_body(Call& c);
 
+// Bodies of the text, boolean, date and colour fields.
+nb::object text_field_init(Call& c);
+nb::object text_area_init(Call& c);
+nb::object boolean_init(Call& c);
+nb::object typed_field_init(Call& c);
+nb::object field_generate_default(Call& c);
+nb::object text_entry(Call& c);
+nb::object text_area_entry(Call& c);
+nb::object boolean_entry(Call& c);
+nb::object date_entry(Call& c);
+nb::object color_entry(Call& c);
+nb::object text_validation(Call& c);
+nb::object text_area_validation(Call& c);
+nb::object boolean_validation(Call& c);
+nb::object date_serialize(Call& c);
+nb::object date_deserialize(Call& c);
+nb::object color_serialize(Call& c);
+nb::object color_deserialize(Call& c);
+
 // Bodies of the lookups.
 nb::object lookup_init(Call& c);
 nb::object lookup_repr(Call& c);
