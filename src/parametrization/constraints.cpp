@@ -101,6 +101,17 @@ Py_ssize_t size_of(nb::handle obj) {
 
 } // namespace
 
+nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e) {
+    nb::object error = nb::borrow(e.value());
+    nb::dict report;
+    set_item(report, fattrs::origin, origin);
+    set_item(report, fattrs::message,
+             is_a(c, error, names::user_error) ? checked(PyObject_Str(error.ptr())) : nb::none());
+    call_method_kw(c.global(names::logger), fattrs::exception, {fattrs::empty},
+                   {{fattrs::kw_exc_info, error}});
+    return std::move(report);
+}
+
 nb::object empty_body(Call&) {
     return nb::none();
 }
@@ -226,15 +237,7 @@ nb::object field_handle_visible(Call& c) {
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
             throw;
-        nb::object error = nb::borrow(e.value());
-        nb::dict report;
-        set_item(report, fattrs::origin, fattrs::visible_key);
-        set_item(report, fattrs::message,
-                 is_a(c, error, names::user_error) ? checked(PyObject_Str(error.ptr()))
-                                                   : nb::none());
-        exception = std::move(report);
-        call_method_kw(c.global(names::logger), fattrs::exception, {fattrs::empty},
-                       {{fattrs::kw_exc_info, error}});
+        exception = failure_report(c, fattrs::visible_key, e);
     }
     nb::object pair = checked(PyTuple_New(2));
     PyTuple_SET_ITEM(pair.ptr(), 0, visible.release().ptr());

@@ -184,26 +184,29 @@ const ClassDecl field_decls[] = {
                  "    :param max: maximum value constraint.\n"
                  "    :param num_decimals: number of decimals.\n"
                  "    :param variant: look of the input: 'standard' (default) or 'slider' "
-                 "(ignored inside a Table).\n    "),
-          method("_validate_parameters", "self", "None"),
-          method("_specific_validation", validate_optional, "None"),
-          method("_generate_entity_type", "self, name: str", "dict"),
-          method("_generate", field_generate, "Dict[str, Union[dict, list]]"),
+                 "(ignored inside a Table).\n    ",
+                 number_init),
+          method("_validate_parameters", "self", "None", nullptr, number_validate_parameters),
+          method("_specific_validation", validate_optional, "None", nullptr, number_validation),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, number_entry),
+          method("_generate", field_generate, "Dict[str, Union[dict, list]]", nullptr,
+                 number_generate),
           method("_handle_min_max_constraint",
                  "self, params: Munch, dynamic_array_name: str = None, *, origin: str, "
                  "entity_id: int, entity_name: str, param_path: str",
                  number_triple,
                  "Min/max constraint handler; returns (constraint, exception, "
                  "constraint_violated), the exception None or a dict with 'origin' and "
-                 "'message'."),
+                 "'message'.",
+                 number_handle_min_max),
           method("_handle_min_constraint",
                  "self, params: Munch, dynamic_array_name: str = None, *, entity_id: int, "
                  "entity_name: str, param_path: str",
-                 number_triple, "Min constraint handler."),
+                 number_triple, "Min constraint handler.", number_handle_min),
           method("_handle_max_constraint",
                  "self, params: Munch, dynamic_array_name: str = None, *, entity_id: int, "
                  "entity_name: str, param_path: str",
-                 number_triple, "Max constraint handler.")}},
+                 number_triple, "Max constraint handler.", number_handle_max)}},
     {.name = "IntegerField",
      .bases = {"NumberField"},
      .members = {attribute("_type", "'integer'"),
@@ -212,7 +215,7 @@ const ClassDecl field_decls[] = {
                         "suffix: str = None, default: int = None, step: int = None, "
                         "min: MinMaxType = None, max: MinMaxType = None, "
                         "visible: VisibleType = True, flex: int = None, description: str = None",
-                        nullptr, number_params_doc)}},
+                        nullptr, number_params_doc, integer_init)}},
     {.name = "TextField",
      .bases = {"Field"},
      .members = {attribute("_type", "'text'"),

@@ -141,6 +141,25 @@ nb::object field_valid_min_max(Call& c);
 nb::object field_validate(Call& c);
 nb::object field_default_generate(Call& c);
 nb::object empty_body(Call& c);
+// The report {"origin", "message"} of a failed callback, with its error line in the log.
+nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e);
+// The leading keys of a field entry (name, description, path, type, label) and its trailing
+// placeholders (visible, callback_exceptions) that the evaluation fills in.
+nb::dict entry_head(nb::handle self, nb::handle name);
+void entry_tail(nb::dict& entry);
+// ValueError lead + format(value) + middle + format(type(value)).
+[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle);
+
+// Bodies of the number fields.
+nb::object number_init(Call& c);
+nb::object integer_init(Call& c);
+nb::object number_validate_parameters(Call& c);
+nb::object number_entry(Call& c);
+nb::object number_generate(Call& c);
+nb::object number_handle_min_max(Call& c);
+nb::object number_handle_min(Call& c);
+nb::object number_handle_max(Call& c);
+nb::object number_validation(Call& c);
 
 // Bodies of the text, boolean, date and colour fields.
 nb::object text_field_init(Call& c);

@@ -26,7 +26,8 @@ nb::object field_base_init(Call& c) {
     return getattr(c.global(names::Field), attrs::dunder_init);
 }
 
-// The leading keys every field entry shares: name, description, path, type, label.
+} // namespace
+
 nb::dict entry_head(nb::handle self, nb::handle name) {
     nb::dict entry;
     nb::object own = getattr(self, sattrs::name);
@@ -39,12 +40,12 @@ nb::dict entry_head(nb::handle self, nb::handle name) {
     return entry;
 }
 
-// The placeholders that the evaluation fills in.
-nb::object entry_tail(nb::dict entry) {
+void entry_tail(nb::dict& entry) {
     set_item(entry, sattrs::k_visible, nb::none());
     set_item(entry, keys::callback_exceptions, nb::list());
-    return std::move(entry);
 }
+
+namespace {
 
 // The default, through the instance's converter.
 nb::object serialized_default(nb::handle self) {
@@ -54,14 +55,14 @@ nb::object serialized_default(nb::handle self) {
     return call_method(self, sattrs::serialize, {value});
 }
 
+} // namespace
+
 [[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle) {
     nb::object empty = make_str("");
     raise(PyExc_ValueError,
           lead + to_string(checked(PyObject_Format(value.ptr(), empty.ptr()))) + middle +
               to_string(checked(PyObject_Format(type_of(value).ptr(), empty.ptr()))));
 }
-
-} // namespace
 
 nb::object text_field_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, default_, visible, flex, description] = c.args<9>();
@@ -138,7 +139,8 @@ nb::object text_entry(Call& c) {
     set_item(entry, sattrs::k_options, nb::list());
     set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
     set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
-    return entry_tail(std::move(entry));
+    entry_tail(entry);
+    return std::move(entry);
 }
 
 nb::object text_area_entry(Call& c) {
@@ -146,7 +148,8 @@ nb::object text_area_entry(Call& c) {
     nb::dict entry = entry_head(self, name);
     set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
     set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
-    return entry_tail(std::move(entry));
+    entry_tail(entry);
+    return std::move(entry);
 }
 
 nb::object boolean_entry(Call& c) {
@@ -156,7 +159,8 @@ nb::object boolean_entry(Call& c) {
     set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
     set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
     set_item(entry, sattrs::k_always, getattr(self, sattrs::always_available));
-    return entry_tail(std::move(entry));
+    entry_tail(entry);
+    return std::move(entry);
 }
 
 nb::object date_entry(Call& c) {
@@ -167,7 +171,8 @@ nb::object date_entry(Call& c) {
     set_item(entry, sattrs::k_options, nb::list());
     set_item(entry, sattrs::k_default, serialized_default(self));
     set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
-    return entry_tail(std::move(entry));
+    entry_tail(entry);
+    return std::move(entry);
 }
 
 nb::object color_entry(Call& c) {
@@ -175,7 +180,8 @@ nb::object color_entry(Call& c) {
     nb::dict entry = entry_head(self, name);
     set_item(entry, sattrs::k_default, serialized_default(self));
     set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
-    return entry_tail(std::move(entry));
+    entry_tail(entry);
+    return std::move(entry);
 }
 
 nb::object text_validation(Call& c) {

@@ -406,7 +406,6 @@ def test_table_supported_fields():
 # Bodies that later work brings raise NotImplementedError; the argument checks run before.
 @pytest.mark.parametrize("call", [
     lambda: p.ActionButton("Run", "run"),
-    lambda: p.NumberField("n"),
     lambda: p.OptionListElement("apple"),
     lambda: p.HiddenField("h"),
     lambda: p.LineBreak(),
