@@ -297,10 +297,13 @@ const ClassDecl composite_decls[] = {
                         nullptr,
                         "Field that displays a static text (max. 1800 characters); it is not "
                         "included in the params.\n\n    :param value: text to be shown.\n"
-                        "    See Field for the other parameters.\n    "),
-                 method("_specific_validation", validate_params, "None"),
-                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "    See Field for the other parameters.\n    ",
+                        text_init),
+                 method("_specific_validation", validate_params, "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]", nullptr,
+                        text_display_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr,
+                        field_generate_default)}},
     {.name = "Image",
      .bases = {"Field"},
      .members = {attribute("_type", "'image_output'"),
@@ -319,10 +322,13 @@ const ClassDecl composite_decls[] = {
                         "parametrization component.\n"
                         "    :param max_width: maximum width in pixels, which keeps the image "
                         "from ending up pixelated.\n"
-                        "    :param visible: visibility, depending on other inputs.\n    "),
-                 method("_specific_validation", validate_params, "None"),
-                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "    :param visible: visibility, depending on other inputs.\n    ",
+                        image_init),
+                 method("_specific_validation", validate_params, "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]", nullptr,
+                        image_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr,
+                        field_generate_default)}},
     {.name = "HiddenField",
      .doc = "A hidden field stores data in the parametrization without showing it in the "
             "editor.\n\n    Warning: do not store large amounts of data when that is not "
@@ -331,13 +337,15 @@ const ClassDecl composite_decls[] = {
                  method("__init__", "self, ui_name: str, name: str = None", nullptr,
                         "\n    :param ui_name: user-defined name of the field.\n"
                         "    :param name: position of the parameter in the stored parameter "
-                        "set.\n    "),
+                        "set.\n    ",
+                        hidden_init),
                  method("_validate",
                         "self, name: str, params: Union[dict, Munch], valid_params: dict", "dict",
                         "A hidden field is always added to the valid parameters and may hold a "
-                        "value of any type; the field's own name, when given, replaces `name`."),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "value of any type; the field's own name, when given, replaces `name`.",
+                        hidden_validate),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, hidden_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr, plain_generate)}},
     {.name = "OptionListElement",
      .members = {method("__init__",
                         "self, value: Union[float, str], label: str = None, "

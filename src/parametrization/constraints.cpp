@@ -116,23 +116,30 @@ nb::object empty_body(Call&) {
     return nb::none();
 }
 
+void check_limit(const char* lead, const std::string& label, nb::handle text, Py_ssize_t limit) {
+    if (text.is_none())
+        return;
+    const Py_ssize_t n = size_of(text);
+    if (n > limit)
+        raise(PyExc_ValueError, lead + label + "' exceeds the maximum number of characters (" +
+                                    std::to_string(n) + " / " + std::to_string(limit) + ")");
+}
+
+void check_signature(Call& c, nb::handle callback, nb::handle ui_name) {
+    if (!is_callable(callback))
+        return;
+    static Name kwargs_marker{"**kwargs"};
+    nb::object text = checked(PyObject_Str(call(c.global(names::signature), {callback}).ptr()));
+    if (!contains(text, kwargs_marker))
+        raise(PyExc_TypeError, "Signature of callback function '" + name_of(callback) +
+                                   "' in field '" + text_of(ui_name) +
+                                   "' should be of format func(..., **kwargs)");
+}
+
 nb::object field_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, default_, flex, visible, description] = c.args<9>();
-    if (!description.is_none()) {
-        const Py_ssize_t n = size_of(description);
-        if (n > 200)
-            raise(PyExc_ValueError, "The 'description' in field '" + text_of(ui_name) +
-                                        "' exceeds the maximum number of characters (" +
-                                        std::to_string(n) + " / 200)");
-    }
-    if (is_callable(visible)) {
-        static Name kwargs_marker{"**kwargs"};
-        nb::object text = checked(PyObject_Str(call(c.global(names::signature), {visible}).ptr()));
-        if (!contains(text, kwargs_marker))
-            raise(PyExc_TypeError, "Signature of callback function '" + name_of(visible) +
-                                       "' in field '" + text_of(ui_name) +
-                                       "' should be of format func(..., **kwargs)");
-    }
+    check_limit("The 'description' in field '", text_of(ui_name), description, 200);
+    check_signature(c, visible, ui_name);
     setattr(self, fattrs::ui_name, ui_name);
     setattr(self, fattrs::name, name);
     setattr(self, fattrs::description, description);
@@ -372,7 +379,16 @@ nb::object field_validate(Call& c) {
     if (!truth(visible))
         return nb::borrow(valid_params);
     if (array_name.is_none()) {
-        nb::object value = get_key(c, params, name);
+        nb::object value;
+        try {
+            value = get_key(c, params, name);
+        } catch (nb::python_error& e) {
+            // Display elements carry no parameter of their own: absent, they add nothing.
+            if (e.matches(c.global(names::param_not_found)) &&
+                (is_a(c, self, names::Text) || is_a(c, self, names::Image)))
+                return nb::borrow(valid_params);
+            throw;
+        }
         call_method(self, attrs::specific_validation, {value, params});
         call(c.global(names::add_key), {valid_params, name, value});
         return nb::borrow(valid_params);

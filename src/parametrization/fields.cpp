@@ -242,22 +242,26 @@ const ClassDecl field_decls[] = {
                  "    :param value: value presented in the interface, hard-coded or calculated: "
                  "a Lookup of another field's name, or a callback that receives the params and "
                  "the entity id and further keyword arguments (func(params, entity_id, "
-                 "**kwargs)) and returns the value to show.\n    "),
+                 "**kwargs)) and returns the value to show.\n    ",
+                 output_init),
           method("_validate", "self, name: str, params: Union[dict, Munch], valid_params: dict",
                  "dict",
                  "Adds the parameter of this element to the valid parameters when it is valid; "
-                 "a value that is not found raises an error, since it should be present."),
-          method("_generate_entity_type", "self, name: str", "dict"),
-          method("_generate", field_generate, "Dict[str, Any]")}},
+                 "a value that is not found raises an error, since it should be present.",
+                 output_validate),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, output_entry),
+          method("_generate", field_generate, "Dict[str, Any]", nullptr, output_generate)}},
     {.name = "LineBreak",
      .members = {attribute("_type", "'lineBreak'"),
                  method("__init__", "self", "None",
                         "Line breaks force input fields to be placed on the next row, for a "
                         "cleaner looking editor; declare one as a class attribute between two "
-                        "fields."),
-                 method("_validate", "self, value: Any", "None"),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "fields.",
+                        empty_body),
+                 method("_validate", "self, value: Any", "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr,
+                        line_break_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr, plain_generate)}},
     {.name = "BooleanField",
      .bases = {"Field"},
      .members = {attribute("_type", "'toggle'"),

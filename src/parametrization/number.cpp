@@ -38,18 +38,6 @@ bool text_equals(nb::handle obj, const char* text) {
     return PyUnicode_Check(obj.ptr()) && PyUnicode_CompareWithASCIIString(obj.ptr(), text) == 0;
 }
 
-void check_callback(Call& c, nb::handle limit, nb::handle ui_name) {
-    if (!PyCallable_Check(limit.ptr()))
-        return;
-    static Name kwargs_marker{"**kwargs"};
-    nb::object text = checked(PyObject_Str(call(c.global(names::signature), {limit}).ptr()));
-    if (!contains(text, kwargs_marker))
-        raise(PyExc_TypeError, "Signature of callback function '" +
-                                   to_string(getattr(limit, attrs::dunder_name)) + "' in field '" +
-                                   to_string(ui_name) +
-                                   "' should be of format func(..., **kwargs)");
-}
-
 nb::object triple(nb::handle a, nb::handle b, bool flag) {
     nb::object out = checked(PyTuple_New(3));
     PyTuple_SET_ITEM(out.ptr(), 0, Py_NewRef(a.ptr()));
@@ -87,8 +75,8 @@ nb::object number_init(Call& c) {
              {nattrs::kw_flex, flex},
              {nattrs::kw_visible, visible},
              {attrs::kw_description, description}});
-    check_callback(c, min, ui_name);
-    check_callback(c, max, ui_name);
+    check_signature(c, min, ui_name);
+    check_signature(c, max, ui_name);
     if (!variant.is_none() && !text_equals(variant, "standard") && !text_equals(variant, "slider"))
         raise(PyExc_ValueError, "NumberField '" + to_string(variant) + "' is not a valid variant.");
     if (text_equals(variant, "slider")) {

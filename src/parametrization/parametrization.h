@@ -4,6 +4,7 @@
 #include "binding/binding.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace tarnel::parametrization {
 
@@ -20,7 +21,7 @@ inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     logger{"logger"}, user_error{"UserError"}, Lookup{"Lookup"}, FunctionLookup{"FunctionLookup"},
     RowLookup{"RowLookup"}, BoolOperator{"BoolOperator"},
     DynamicArrayConstraint{"DynamicArrayConstraint"}, getfullargspec{"getfullargspec"},
-    check_string{"_check_string_in_params"};
+    check_string{"_check_string_in_params"}, Text{"Text"}, Image{"Image"};
 } // namespace names
 
 // Attribute, method and key names.
@@ -141,6 +142,10 @@ nb::object field_valid_min_max(Call& c);
 nb::object field_validate(Call& c);
 nb::object field_default_generate(Call& c);
 nb::object empty_body(Call& c);
+// The ValueError of a text longer than its limit: lead + label + "' exceeds ...".
+void check_limit(const char* lead, const std::string& label, nb::handle text, Py_ssize_t limit);
+// The TypeError of a callback whose signature text lacks "**kwargs".
+void check_signature(Call& c, nb::handle callback, nb::handle ui_name);
 // The report {"origin", "message"} of a failed callback, with its error line in the log.
 nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e);
 // The leading keys of a field entry (name, description, path, type, label) and its trailing
@@ -149,6 +154,21 @@ nb::dict entry_head(nb::handle self, nb::handle name);
 void entry_tail(nb::dict& entry);
 // ValueError lead + format(value) + middle + format(type(value)).
 [[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle);
+
+// Bodies of the output field, the display elements, the line break and the hidden field.
+nb::object output_init(Call& c);
+nb::object output_entry(Call& c);
+nb::object output_generate(Call& c);
+nb::object output_validate(Call& c);
+nb::object text_init(Call& c);
+nb::object text_display_entry(Call& c);
+nb::object image_init(Call& c);
+nb::object image_entry(Call& c);
+nb::object line_break_entry(Call& c);
+nb::object plain_generate(Call& c);
+nb::object hidden_init(Call& c);
+nb::object hidden_entry(Call& c);
+nb::object hidden_validate(Call& c);
 
 // Bodies of the number fields.
 nb::object number_init(Call& c);

@@ -407,8 +407,6 @@ def test_table_supported_fields():
 @pytest.mark.parametrize("call", [
     lambda: p.ActionButton("Run", "run"),
     lambda: p.OptionListElement("apple"),
-    lambda: p.HiddenField("h"),
-    lambda: p.LineBreak(),
     lambda: p._serialize_params({}),
     lambda: p._deserialize_params(None, {}),
     lambda: p._deserialize_summary({}),
