@@ -360,13 +360,16 @@ const ClassDecl composite_decls[] = {
                         "condition.\n\n"
                         "    OptionListElement('apple') has the value and label 'apple'; "
                         "OptionListElement(33) has the value 33 and the label '33'; "
-                        "OptionListElement('apple', 'Delicious apple') keeps both.\n    "),
-                 property("label", "str"), property("value", "Union[float, str]"),
+                        "OptionListElement('apple', 'Delicious apple') keeps both.\n    ",
+                        option_element_init),
+                 property("label", "str", nullptr, option_element_label),
+                 property("value", "Union[float, str]", nullptr, option_element_value),
                  method("_is_visible", "self, params: Union[dict, Munch]", "bool",
-                        "Returns the visibility of the option."),
+                        "Returns the visibility of the option.", option_element_is_visible),
                  method("_serialize", "self, params: Union[dict, Munch]", "dict",
                         "Convert option to a dictionary format which is used for communication "
-                        "with the frontend.")}},
+                        "with the frontend.",
+                        option_element_serialize)}},
 };
 
 } // namespace

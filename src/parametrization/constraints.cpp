@@ -400,7 +400,8 @@ nb::object field_validate(Call& c) {
     nb::object it = iterate(rows);
     while (nb::object row = next_item(it)) {
         nb::object value = get_key(c, row, item_name);
-        call_method(self, attrs::specific_validation, {value, row});
+        if (!validate_select_row(c, self, value, row))
+            call_method(self, attrs::specific_validation, {value, row});
         nb::dict entry;
         set_item(entry, item_name, value);
         result.append(entry);

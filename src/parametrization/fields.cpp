@@ -290,11 +290,14 @@ const ClassDecl field_decls[] = {
                           "options: Union[List[Union[float, str, 'OptionListElement']], Callable], "
                           "default: Optional[Union[List[Union[float, str]], float, str]], "
                           "flex: Optional[int], visible: VisibleType, multiple: bool = True, "
-                          "description: str = None"),
-                 abstract_property("_type", "str", "Type of select field required for frontend."),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]"),
-                 method("_specific_validation", validate_optional, "None"),
+                          "description: str = None",
+                          nullptr, nullptr, select_init),
+                 abstract_property("_type", "str", "Type of select field required for frontend.",
+                                   empty_body),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, select_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr, select_generate),
+                 method("_specific_validation", validate_optional, "None", nullptr,
+                        select_validation_body),
                  static_method(
                      "_sanitize_and_check_options",
                      "options: List[Union[float, str, 'OptionListElement']], "
@@ -302,14 +305,16 @@ const ClassDecl field_decls[] = {
                      "List['OptionListElement']",
                      "Checks the options and strips double values: a value may occur only "
                      "once, the first occurrence stays and a warning is logged for the "
-                     "others; mixing option types logs a warning."),
+                     "others; mixing option types logs a warning.",
+                     select_sanitize),
                  method("_handle_options_constraint",
                         "self, params: Munch, dynamic_array_name: str = None, *, entity_id: int, "
                         "entity_name: str, param_path: str",
                         "Tuple[list, Optional[dict], bool]",
                         "Options constraint handler; exceptions are caught and logged; returns "
                         "(options, exception, options_violated), the exception None or a dict with "
-                        "'origin' 'options' and 'message'.")}},
+                        "'origin' 'options' and 'message'.",
+                        select_handle_options)}},
     {.name = "OptionField",
      .bases = {"_SelectField"},
      .doc = "Presents a dropdown list with options for the user. For several selections use "
@@ -333,8 +338,9 @@ const ClassDecl field_decls[] = {
                  "ignored inside a Table.\n"
                  "    :param autoselect_single_option: True selects a sole option "
                  "automatically, for static and dynamic options alike.\n\n"
-                 "    Data: the value of the selected option, or None.\n    "),
-          method("_generate_entity_type", "self, name: str", "dict")}},
+                 "    Data: the value of the selected option, or None.\n    ",
+                 option_field_init),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, option_field_entry)}},
     {.name = "MultiSelectField",
      .bases = {"_SelectField"},
      .doc = "Presents a dropdown list in which several options can be selected. A sole option "
@@ -349,10 +355,12 @@ const ClassDecl field_decls[] = {
                         nullptr,
                         "\n    See Field for the common parameters and OptionField for the "
                         "options.\n\n    Data: the list of the selected options' values, empty "
-                        "when none is selected.\n    "),
+                        "when none is selected.\n    ",
+                        multi_select_init),
                  method("_specific_validation", validate_optional, "None",
                         "The value of a multiple select field always is a list; its elements "
-                        "are validated one by one as values of an option field.")},
+                        "are validated one by one as values of an option field.",
+                        multi_select_validation)},
      .second_name = "MultipleSelectField"},
     {.name = "AutocompleteField",
      .bases = {"_SelectField"},
@@ -367,7 +375,8 @@ const ClassDecl field_decls[] = {
                         "description: str = None",
                         nullptr,
                         "\n    See Field for the common parameters and OptionField for the "
-                        "options.\n\n    Data: the value of the selected option, or None.\n    ")}},
+                        "options.\n\n    Data: the value of the selected option, or None.\n    ",
+                        autocomplete_init)}},
 };
 
 } // namespace

@@ -99,8 +99,9 @@ constexpr Member abstract_property(const char* name, const char* ret, const char
                                    Impl impl = nullptr) {
     return {Member::Kind::AbstractProperty, name, "self", ret, doc, impl};
 }
-constexpr Member property(const char* name, const char* ret, const char* doc = nullptr) {
-    return {Member::Kind::Property, name, "self", ret, doc};
+constexpr Member property(const char* name, const char* ret, const char* doc = nullptr,
+                          Impl impl = nullptr) {
+    return {Member::Kind::Property, name, "self", ret, doc, impl};
 }
 constexpr Member attribute(const char* name, const char* expr) {
     return {Member::Kind::Attribute, name, expr};
@@ -169,6 +170,27 @@ nb::object plain_generate(Call& c);
 nb::object hidden_init(Call& c);
 nb::object hidden_entry(Call& c);
 nb::object hidden_validate(Call& c);
+
+// Bodies of the select fields and their options.
+nb::object option_element_init(Call& c);
+nb::object option_element_label(Call& c);
+nb::object option_element_value(Call& c);
+nb::object option_element_is_visible(Call& c);
+nb::object option_element_serialize(Call& c);
+nb::object select_init(Call& c);
+nb::object option_field_init(Call& c);
+nb::object multi_select_init(Call& c);
+nb::object autocomplete_init(Call& c);
+nb::object select_sanitize(Call& c);
+nb::object select_handle_options(Call& c);
+nb::object select_entry(Call& c);
+nb::object option_field_entry(Call& c);
+nb::object select_generate(Call& c);
+nb::object select_validation_body(Call& c);
+nb::object multi_select_validation(Call& c);
+// Validates a row value of a dynamic array when the field's validation is the module's own
+// select validation; false when it is not.
+bool validate_select_row(Call& c, nb::handle self, nb::handle value, nb::handle row);
 
 // Bodies of the number fields.
 nb::object number_init(Call& c);
