@@ -44,6 +44,16 @@ def melvar_beam():
     return mo.Beam(1, "b", mo.Node(1, "a", 0, 0, 0), mo.Node(2, "b", 1, 0, 0), section, 0.1)
 
 
+NUMBER = form.NumberField("N", min=form.Lookup("lo"), max=10, step=1,
+                          visible=form.IsTrue(form.Lookup("show")))
+CHOICE = form.OptionField("C", ["a", form.OptionListElement("b", visible=form.Lookup("show"))])
+FIELD_PARAMS = {"n": 12, "lo": 0, "show": True, "c": "b"}
+
+
+def no_kwargs(params):
+    return 1
+
+
 def refused(call, *args, **kwargs):
     try:
         call(*args, **kwargs)
@@ -239,6 +249,12 @@ def generic_content():
         pytest.param(lambda d: generic_content(), 5_000, id="generic-content"),
         pytest.param(lambda d: PLINDOR._job_content, 5_000, id="plindor-content"),
         pytest.param(lambda d: CALDRINE._job_content, 10_000, id="caldrine-content"),
+        pytest.param(lambda d: NUMBER._generate("n", FIELD_PARAMS, entity_id=1, entity_name="e"),
+                     5_000, id="parametrization-number"),
+        pytest.param(lambda d: CHOICE._generate("c", FIELD_PARAMS, entity_id=1, entity_name="e"),
+                     5_000, id="parametrization-select"),
+        pytest.param(lambda d: refused(form.NumberField, "N", min=no_kwargs), 5_000,
+                     id="parametrization-refused"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

@@ -119,9 +119,9 @@ const ClassDecl lookup_decls[] = {
             "maximum boundary of a NumberField, for example NumberField('x', "
             "visible=Lookup('field_1')) or NumberField('x', min=Lookup('field_1')).",
      .members = {method("__init__", "self, target: str", nullptr,
-                        "\n    :param target: name of the input field.\n    "),
-                 method("__repr__", "self", "str"),
-                 method("_evaluate", "self, params: Munch", "Any")}},
+                        "\n    :param target: name of the input field.\n    ", lookup_init),
+                 method("__repr__", "self", "str", nullptr, lookup_repr),
+                 method("_evaluate", "self, params: Munch", "Any", nullptr, lookup_evaluate)}},
     {.name = "FunctionLookup",
      .doc = "Lookup constraint whose value is any function of several input fields, for example "
             "with f(a, b=2): NumberField('x', min=FunctionLookup(f, Lookup('f1'), Lookup('f2'))), "
@@ -132,9 +132,11 @@ const ClassDecl lookup_decls[] = {
                         "may have default values.\n"
                         "    :param func_args: arguments that are given to the function; "
                         "arguments of type Lookup or BoolOperator are evaluated first (a Lookup "
-                        "refers to the value of a field in the editor).\n    "),
-                 method("__repr__", "self", "str"),
-                 method("_evaluate", "self, params: Munch", "Any")}},
+                        "refers to the value of a field in the editor).\n    ",
+                        function_lookup_init),
+                 method("__repr__", "self", "str", nullptr, function_lookup_repr),
+                 method("_evaluate", "self, params: Munch", "Any", nullptr,
+                        function_lookup_evaluate)}},
     {.name = "RowLookup",
      .doc = "Looks up the value of an input field within the same row of a dynamic array. It "
             "can set the visibility of a field and a minimum or maximum boundary of a "
@@ -143,9 +145,10 @@ const ClassDecl lookup_decls[] = {
             "advised.",
      .members = {method("__init__", "self, target: str", nullptr,
                         "\n    :param target: name of the input field within the dynamic array.\n"
-                        "    "),
-                 method("__repr__", "self", "str"),
-                 method("_evaluate", "self, row_params: Munch", "Any")}},
+                        "    ",
+                        lookup_init),
+                 method("__repr__", "self", "str", nullptr, row_lookup_repr),
+                 method("_evaluate", "self, row_params: Munch", "Any", nullptr, lookup_evaluate)}},
     {.name = "BoolOperator",
      .bases = {"ABC"},
      .doc = "Warning: do not use this class directly in an application. It is the base class of "
@@ -158,23 +161,23 @@ const ClassDecl lookup_decls[] = {
             "visible=And(IsEqual(Lookup('field_1'), 5), Lookup('field_2')), field_2 being a "
             "BooleanField.",
      .members = {method("__init__", "self, *operands: Union[Lookup, BoolOperator, bool]", nullptr,
-                        operands_doc),
-                 method("_evaluate", "self, params: Munch", "bool")}},
+                        operands_doc, and_init),
+                 method("_evaluate", "self, params: Munch", "bool", nullptr, and_evaluate)}},
     {.name = "Or",
      .bases = {"BoolOperator"},
      .doc = "Evaluates whether at least one operand is True, for example a NumberField with "
             "visible=Or(IsEqual(Lookup('field_1'), 5), Lookup('field_2')), field_2 being a "
             "BooleanField.",
      .members = {method("__init__", "self, *operands: Union[Lookup, BoolOperator, bool]", nullptr,
-                        operands_doc),
-                 method("_evaluate", "self, params: Munch", "bool")}},
+                        operands_doc, and_init),
+                 method("_evaluate", "self, params: Munch", "bool", nullptr, or_evaluate)}},
     {.name = "Not",
      .bases = {"BoolOperator"},
      .doc = "Evaluates whether an operand is False, for example Not(IsEqual(Lookup('field_1'), "
             "5)), which is the same as IsNotEqual(Lookup('field_1'), 5).",
      .members = {method("__init__", "self, operand: Union[Lookup, BoolOperator, bool]", nullptr,
-                        operand_doc),
-                 method("_evaluate", "self, params: Munch", "bool")}},
+                        operand_doc, not_init),
+                 method("_evaluate", "self, params: Munch", "bool", nullptr, not_evaluate)}},
     {.name = "IsEqual",
      .bases = {"BoolOperator"},
      .doc = "Evaluates whether two operands are equal, for example a field with "
@@ -184,8 +187,9 @@ const ClassDecl lookup_decls[] = {
                         "operand2: Union[Lookup, BoolOperator, Any]",
                         nullptr,
                         "\n    :param operand1: first operand to be evaluated.\n"
-                        "    :param operand2: second operand to be evaluated.\n    "),
-                 method("_evaluate", "self, params: Munch", "bool")}},
+                        "    :param operand2: second operand to be evaluated.\n    ",
+                        is_equal_init),
+                 method("_evaluate", "self, params: Munch", "bool", nullptr, is_equal_evaluate)}},
 };
 
 const ClassDecl condition_decls[] = {
@@ -193,22 +197,23 @@ const ClassDecl condition_decls[] = {
      .bases = {"IsEqual"},
      .doc = "Evaluates whether two operands are not equal, for example a field with "
             "visible=IsNotEqual(Lookup('field_1'), 5).",
-     .members = {method("_evaluate", "self, params: Munch", "bool")}},
+     .members = {method("_evaluate", "self, params: Munch", "bool", nullptr,
+                        is_not_equal_evaluate)}},
     {.name = "IsTrue",
      .bases = {"IsEqual"},
      .doc = "Evaluates whether an operand is True, for example a field with "
             "visible=IsTrue(Lookup('field_1')).",
-     .members = {method("__init__", one_operand, nullptr, operand_doc)}},
+     .members = {method("__init__", one_operand, nullptr, operand_doc, is_true_init)}},
     {.name = "IsFalse",
      .bases = {"IsEqual"},
      .doc = "Evaluates whether an operand is False, for example a field with "
             "visible=IsFalse(Lookup('field_1')).",
-     .members = {method("__init__", one_operand, nullptr, operand_doc)}},
+     .members = {method("__init__", one_operand, nullptr, operand_doc, is_false_init)}},
     {.name = "IsNotNone",
      .bases = {"IsNotEqual"},
      .doc = "Evaluates whether an operand is not None, for example a field with "
             "visible=IsNotNone(Lookup('field_1')).",
-     .members = {method("__init__", one_operand, nullptr, operand_doc)}},
+     .members = {method("__init__", one_operand, nullptr, operand_doc, is_not_none_init)}},
     {.name = "DynamicArrayConstraint",
      .doc = "Makes other constraints usable within a row of a dynamic array. It can only be "
             "used for the visibility of the components of a DynamicArray, for example a "
@@ -222,10 +227,12 @@ const ClassDecl condition_decls[] = {
                         "constraint applies.\n"
                         "    :param operand: the constraint; every target field is written as "
                         "'$row.' followed by the field's name, so that it addresses the field "
-                        "in the current row.\n    "),
-                 method("__repr__", "self", "str"),
+                        "in the current row.\n    ",
+                        array_constraint_init),
+                 method("__repr__", "self", "str", nullptr, array_constraint_repr),
                  method("_evaluate", "self, params: Munch",
-                        "Union[List[bool], List[int], List[float], bool, int, float]")}},
+                        "Union[List[bool], List[int], List[float], bool, int, float]", nullptr,
+                        array_constraint_evaluate)}},
 };
 
 } // namespace
@@ -240,7 +247,7 @@ void bind_conditions(Module& m) {
         declare(m, decl);
     declare_function(m, "_check_string_in_params",
                      "params: Munch, *operands: Union[Lookup, 'BoolOperator', Any]", "None",
-                     nullptr, nullptr);
+                     nullptr, check_string_body);
     for (const ClassDecl& decl : condition_decls)
         declare(m, decl);
 }

@@ -275,16 +275,18 @@ const ClassDecl composite_decls[] = {
     {.name = "TextAreaField",
      .bases = {"Field"},
      .doc = "Multiple lines textual input. For one line use TextField.",
-     .members = {attribute("_type", "'textarea'"),
-                 method("__init__",
-                        "self, ui_name: str, name: str = None, default: str = None, "
-                        "visible: VisibleType = True, flex: int = 100, *, description: str = None",
-                        nullptr,
-                        "\n    See Field for the parameters.\n\n    Data: a string, the empty "
-                        "string when the field is empty.\n    "),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]"),
-                 method("_specific_validation", validate_optional, "None")},
+     .members =
+         {attribute("_type", "'textarea'"),
+          method("__init__",
+                 "self, ui_name: str, name: str = None, default: str = None, "
+                 "visible: VisibleType = True, flex: int = 100, *, description: str = None",
+                 nullptr,
+                 "\n    See Field for the parameters.\n\n    Data: a string, the empty "
+                 "string when the field is empty.\n    ",
+                 text_area_init),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, text_area_entry),
+          method("_generate", field_generate, "Dict[str, Any]", nullptr, field_generate_default),
+          method("_specific_validation", validate_optional, "None", nullptr, text_area_validation)},
      .second_name = "TextAreaInput"},
     {.name = "Text",
      .bases = {"Field"},
@@ -295,10 +297,13 @@ const ClassDecl composite_decls[] = {
                         nullptr,
                         "Field that displays a static text (max. 1800 characters); it is not "
                         "included in the params.\n\n    :param value: text to be shown.\n"
-                        "    See Field for the other parameters.\n    "),
-                 method("_specific_validation", validate_params, "None"),
-                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "    See Field for the other parameters.\n    ",
+                        text_init),
+                 method("_specific_validation", validate_params, "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]", nullptr,
+                        text_display_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr,
+                        field_generate_default)}},
     {.name = "Image",
      .bases = {"Field"},
      .members = {attribute("_type", "'image_output'"),
@@ -317,10 +322,13 @@ const ClassDecl composite_decls[] = {
                         "parametrization component.\n"
                         "    :param max_width: maximum width in pixels, which keeps the image "
                         "from ending up pixelated.\n"
-                        "    :param visible: visibility, depending on other inputs.\n    "),
-                 method("_specific_validation", validate_params, "None"),
-                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "    :param visible: visibility, depending on other inputs.\n    ",
+                        image_init),
+                 method("_specific_validation", validate_params, "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]", nullptr,
+                        image_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr,
+                        field_generate_default)}},
     {.name = "HiddenField",
      .doc = "A hidden field stores data in the parametrization without showing it in the "
             "editor.\n\n    Warning: do not store large amounts of data when that is not "
@@ -329,13 +337,15 @@ const ClassDecl composite_decls[] = {
                  method("__init__", "self, ui_name: str, name: str = None", nullptr,
                         "\n    :param ui_name: user-defined name of the field.\n"
                         "    :param name: position of the parameter in the stored parameter "
-                        "set.\n    "),
+                        "set.\n    ",
+                        hidden_init),
                  method("_validate",
                         "self, name: str, params: Union[dict, Munch], valid_params: dict", "dict",
                         "A hidden field is always added to the valid parameters and may hold a "
-                        "value of any type; the field's own name, when given, replaces `name`."),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "value of any type; the field's own name, when given, replaces `name`.",
+                        hidden_validate),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, hidden_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr, plain_generate)}},
     {.name = "OptionListElement",
      .members = {method("__init__",
                         "self, value: Union[float, str], label: str = None, "
@@ -350,13 +360,16 @@ const ClassDecl composite_decls[] = {
                         "condition.\n\n"
                         "    OptionListElement('apple') has the value and label 'apple'; "
                         "OptionListElement(33) has the value 33 and the label '33'; "
-                        "OptionListElement('apple', 'Delicious apple') keeps both.\n    "),
-                 property("label", "str"), property("value", "Union[float, str]"),
+                        "OptionListElement('apple', 'Delicious apple') keeps both.\n    ",
+                        option_element_init),
+                 property("label", "str", nullptr, option_element_label),
+                 property("value", "Union[float, str]", nullptr, option_element_value),
                  method("_is_visible", "self, params: Union[dict, Munch]", "bool",
-                        "Returns the visibility of the option."),
+                        "Returns the visibility of the option.", option_element_is_visible),
                  method("_serialize", "self, params: Union[dict, Munch]", "dict",
                         "Convert option to a dictionary format which is used for communication "
-                        "with the frontend.")}},
+                        "with the frontend.",
+                        option_element_serialize)}},
 };
 
 } // namespace

@@ -85,78 +85,89 @@ const ClassDecl field_decls[] = {
                  "33).\n"
                  "    :param visible: visibility, static or depending on other input fields.\n"
                  "    :param description: more information shown in a tooltip on hover (max. "
-                 "200 characters).\n    "),
-          abstract_property("_type", "str", "Type of field, required for frontend."),
+                 "200 characters).\n    ",
+                 field_init),
+          abstract_property("_type", "str", "Type of field, required for frontend.", empty_body),
           class_method("_handle_visible_constraint",
                        "cls, constraint: VisibleType, params: Munch, dynamic_array_name: str = "
                        "None, *, entity_id: int, entity_name: str",
                        "Tuple[Optional[Union[bool, List[bool]]], Optional[dict]]",
                        "Visibility constraint handler; returns (visible, exception), the "
-                       "exception None or a dict with 'origin' 'visible' and 'message'."),
+                       "exception None or a dict with 'origin' 'visible' and 'message'.",
+                       field_handle_visible),
           class_method("_get_visibility",
                        "cls, visible: VisibleType, params: Munch, "
                        "dynamic_array_name: Optional[str], *, entity_id: int, entity_name: str",
                        "Union[bool, List[bool]]",
                        "Determines the visibility of a field inside or outside a dynamic array: "
-                       "one bool, or a list of bools, one per row."),
+                       "one bool, or a list of bools, one per row.",
+                       field_get_visibility),
           static_method("_get_valid_visible_evaluation",
                         "operand: VisibleType, params: Munch, *, entity_id: int, entity_name: str",
                         "Union[bool, List[bool]]",
                         "Obtains a valid visibility from a constraint and the parameters; "
-                        "exceptions of a wrongly used constraint are caught here."),
+                        "exceptions of a wrongly used constraint are caught here.",
+                        field_valid_visible),
           class_method("_get_min_max",
                        "cls, constraint: Optional[MinMaxType], params: Munch, "
                        "dynamic_array_name: str = None, *, entity_id: int, entity_name: str",
                        "Optional[Union[float, list]]",
                        "Determines the minimum or maximum of a constraint: a number, or a list "
-                       "of numbers, one per row of a dynamic array."),
+                       "of numbers, one per row of a dynamic array.",
+                       field_get_min_max),
           static_method("_get_valid_min_max_evaluation",
                         "operand: Union[Lookup, FunctionLookup, RowLookup, Callable], "
                         "params: Munch, *, entity_id: int, entity_name: str",
                         "Optional[float]",
                         "Obtains a valid boundary from a min/max constraint and the parameters; "
-                        "exceptions of a wrongly used constraint are caught here."),
+                        "exceptions of a wrongly used constraint are caught here.",
+                        field_valid_min_max),
           method("_validate",
                  "self, name: str, params: Union[dict, Munch], valid_params: dict, "
                  "dynamic_array_name: str = None",
                  "Union[dict, list]",
                  "Adds the value of this field to the valid parameters when it is valid, and "
-                 "raises an error saying what is wrong when it is not."),
+                 "raises an error saying what is wrong when it is not.",
+                 field_validate),
           abstract("_specific_validation", validate_params, "None",
                    "Validation of one concrete field class; returns nothing when the value is "
-                   "valid and raises an error saying what is wrong when it is not."),
+                   "valid and raises an error saying what is wrong when it is not.",
+                   empty_body),
           abstract("_generate_entity_type", "self, name: str", "dict",
-                   "Returns the field's specification needed to set up the entity type."),
+                   "Returns the field's specification needed to set up the entity type.",
+                   empty_body),
           abstract("_generate", field_generate, "Dict[str, Union[dict, list]]",
-                   "Generates the field."),
-          method("_default_generate", field_generate, "dict",
-                 "The default generation of a field.")}},
+                   "Generates the field.", empty_body),
+          method("_default_generate", field_generate, "dict", "The default generation of a field.",
+                 field_default_generate)}},
     {.name = "ColorField",
      .bases = {"Field"},
      .members = {attribute("_type", "'color'"),
                  method("__init__",
                         "self, ui_name: str, name: str = None, *, default: Color = None, "
                         "flex: int = None, visible: VisibleType = True, description: str = None",
-                        nullptr, field_params_doc),
-                 method("_specific_validation", validate_params, "None"),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "dict"),
-                 static_method("_serialize_param", "value: Color", "Dict[str, int]"),
+                        nullptr, field_params_doc, typed_field_init),
+                 method("_specific_validation", validate_params, "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, color_entry),
+                 method("_generate", field_generate, "dict", nullptr, field_generate_default),
+                 static_method("_serialize_param", "value: Color", "Dict[str, int]", nullptr,
+                               color_serialize),
                  static_method("_deserialize_param", "value: Any, api: _API = None",
-                               "Optional[Color]")}},
+                               "Optional[Color]", nullptr, color_deserialize)}},
     {.name = "DateField",
      .bases = {"Field"},
      .members = {attribute("_type", "'date'"),
                  method("__init__",
                         "self, ui_name: str, name: str = None, *, default: datetime.date = None, "
                         "flex: int = None, visible: VisibleType = True, description: str = None",
-                        nullptr, field_params_doc),
-                 method("_specific_validation", validate_params, "None"),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "dict"),
-                 static_method("_serialize_param", "value: datetime.date", "str"),
+                        nullptr, field_params_doc, typed_field_init),
+                 method("_specific_validation", validate_params, "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, date_entry),
+                 method("_generate", field_generate, "dict", nullptr, field_generate_default),
+                 static_method("_serialize_param", "value: datetime.date", "str", nullptr,
+                               date_serialize),
                  static_method("_deserialize_param", "value: Any, api: _API = None",
-                               "Optional[datetime.date]")}},
+                               "Optional[datetime.date]", nullptr, date_deserialize)}},
     {.name = "NumberField",
      .bases = {"Field"},
      .members =
@@ -173,26 +184,29 @@ const ClassDecl field_decls[] = {
                  "    :param max: maximum value constraint.\n"
                  "    :param num_decimals: number of decimals.\n"
                  "    :param variant: look of the input: 'standard' (default) or 'slider' "
-                 "(ignored inside a Table).\n    "),
-          method("_validate_parameters", "self", "None"),
-          method("_specific_validation", validate_optional, "None"),
-          method("_generate_entity_type", "self, name: str", "dict"),
-          method("_generate", field_generate, "Dict[str, Union[dict, list]]"),
+                 "(ignored inside a Table).\n    ",
+                 number_init),
+          method("_validate_parameters", "self", "None", nullptr, number_validate_parameters),
+          method("_specific_validation", validate_optional, "None", nullptr, number_validation),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, number_entry),
+          method("_generate", field_generate, "Dict[str, Union[dict, list]]", nullptr,
+                 number_generate),
           method("_handle_min_max_constraint",
                  "self, params: Munch, dynamic_array_name: str = None, *, origin: str, "
                  "entity_id: int, entity_name: str, param_path: str",
                  number_triple,
                  "Min/max constraint handler; returns (constraint, exception, "
                  "constraint_violated), the exception None or a dict with 'origin' and "
-                 "'message'."),
+                 "'message'.",
+                 number_handle_min_max),
           method("_handle_min_constraint",
                  "self, params: Munch, dynamic_array_name: str = None, *, entity_id: int, "
                  "entity_name: str, param_path: str",
-                 number_triple, "Min constraint handler."),
+                 number_triple, "Min constraint handler.", number_handle_min),
           method("_handle_max_constraint",
                  "self, params: Munch, dynamic_array_name: str = None, *, entity_id: int, "
                  "entity_name: str, param_path: str",
-                 number_triple, "Max constraint handler.")}},
+                 number_triple, "Max constraint handler.", number_handle_max)}},
     {.name = "IntegerField",
      .bases = {"NumberField"},
      .members = {attribute("_type", "'integer'"),
@@ -201,7 +215,7 @@ const ClassDecl field_decls[] = {
                         "suffix: str = None, default: int = None, step: int = None, "
                         "min: MinMaxType = None, max: MinMaxType = None, "
                         "visible: VisibleType = True, flex: int = None, description: str = None",
-                        nullptr, number_params_doc)}},
+                        nullptr, number_params_doc, integer_init)}},
     {.name = "TextField",
      .bases = {"Field"},
      .members = {attribute("_type", "'text'"),
@@ -209,10 +223,12 @@ const ClassDecl field_decls[] = {
                         "self, ui_name: str, name: str = None, prefix: str = None, *, "
                         "suffix: str = None, default: str = None, visible: VisibleType = True, "
                         "flex: int = None, description: str = None",
-                        nullptr, field_params_doc),
-                 method("_specific_validation", validate_optional, "None"),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        nullptr, field_params_doc, text_field_init),
+                 method("_specific_validation", validate_optional, "None", nullptr,
+                        text_validation),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, text_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr,
+                        field_generate_default)}},
     {.name = "OutputField",
      .members =
          {attribute("_type", "'output'"),
@@ -226,22 +242,26 @@ const ClassDecl field_decls[] = {
                  "    :param value: value presented in the interface, hard-coded or calculated: "
                  "a Lookup of another field's name, or a callback that receives the params and "
                  "the entity id and further keyword arguments (func(params, entity_id, "
-                 "**kwargs)) and returns the value to show.\n    "),
+                 "**kwargs)) and returns the value to show.\n    ",
+                 output_init),
           method("_validate", "self, name: str, params: Union[dict, Munch], valid_params: dict",
                  "dict",
                  "Adds the parameter of this element to the valid parameters when it is valid; "
-                 "a value that is not found raises an error, since it should be present."),
-          method("_generate_entity_type", "self, name: str", "dict"),
-          method("_generate", field_generate, "Dict[str, Any]")}},
+                 "a value that is not found raises an error, since it should be present.",
+                 output_validate),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, output_entry),
+          method("_generate", field_generate, "Dict[str, Any]", nullptr, output_generate)}},
     {.name = "LineBreak",
      .members = {attribute("_type", "'lineBreak'"),
                  method("__init__", "self", "None",
                         "Line breaks force input fields to be placed on the next row, for a "
                         "cleaner looking editor; declare one as a class attribute between two "
-                        "fields."),
-                 method("_validate", "self, value: Any", "None"),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "fields.",
+                        empty_body),
+                 method("_validate", "self, value: Any", "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr,
+                        line_break_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr, plain_generate)}},
     {.name = "BooleanField",
      .bases = {"Field"},
      .members = {attribute("_type", "'toggle'"),
@@ -253,10 +273,13 @@ const ClassDecl field_decls[] = {
                         "\n    See Field for the common parameters.\n"
                         "    :param always_available: True keeps the toggle usable for users "
                         "who may not change anything in the editor, for example to switch "
-                        "labels in a visualisation on and off.\n    "),
-                 method("_specific_validation", validate_optional, "None"),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]")},
+                        "labels in a visualisation on and off.\n    ",
+                        boolean_init),
+                 method("_specific_validation", validate_optional, "None", nullptr,
+                        boolean_validation),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, boolean_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr,
+                        field_generate_default)},
      .second_name = "ToggleButton"},
     {.name = "_SelectField",
      .bases = {"Field", "ABC"},
@@ -267,11 +290,14 @@ const ClassDecl field_decls[] = {
                           "options: Union[List[Union[float, str, 'OptionListElement']], Callable], "
                           "default: Optional[Union[List[Union[float, str]], float, str]], "
                           "flex: Optional[int], visible: VisibleType, multiple: bool = True, "
-                          "description: str = None"),
-                 abstract_property("_type", "str", "Type of select field required for frontend."),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]"),
-                 method("_specific_validation", validate_optional, "None"),
+                          "description: str = None",
+                          nullptr, nullptr, select_init),
+                 abstract_property("_type", "str", "Type of select field required for frontend.",
+                                   empty_body),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, select_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr, select_generate),
+                 method("_specific_validation", validate_optional, "None", nullptr,
+                        select_validation_body),
                  static_method(
                      "_sanitize_and_check_options",
                      "options: List[Union[float, str, 'OptionListElement']], "
@@ -279,14 +305,16 @@ const ClassDecl field_decls[] = {
                      "List['OptionListElement']",
                      "Checks the options and strips double values: a value may occur only "
                      "once, the first occurrence stays and a warning is logged for the "
-                     "others; mixing option types logs a warning."),
+                     "others; mixing option types logs a warning.",
+                     select_sanitize),
                  method("_handle_options_constraint",
                         "self, params: Munch, dynamic_array_name: str = None, *, entity_id: int, "
                         "entity_name: str, param_path: str",
                         "Tuple[list, Optional[dict], bool]",
                         "Options constraint handler; exceptions are caught and logged; returns "
                         "(options, exception, options_violated), the exception None or a dict with "
-                        "'origin' 'options' and 'message'.")}},
+                        "'origin' 'options' and 'message'.",
+                        select_handle_options)}},
     {.name = "OptionField",
      .bases = {"_SelectField"},
      .doc = "Presents a dropdown list with options for the user. For several selections use "
@@ -310,8 +338,9 @@ const ClassDecl field_decls[] = {
                  "ignored inside a Table.\n"
                  "    :param autoselect_single_option: True selects a sole option "
                  "automatically, for static and dynamic options alike.\n\n"
-                 "    Data: the value of the selected option, or None.\n    "),
-          method("_generate_entity_type", "self, name: str", "dict")}},
+                 "    Data: the value of the selected option, or None.\n    ",
+                 option_field_init),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, option_field_entry)}},
     {.name = "MultiSelectField",
      .bases = {"_SelectField"},
      .doc = "Presents a dropdown list in which several options can be selected. A sole option "
@@ -326,10 +355,12 @@ const ClassDecl field_decls[] = {
                         nullptr,
                         "\n    See Field for the common parameters and OptionField for the "
                         "options.\n\n    Data: the list of the selected options' values, empty "
-                        "when none is selected.\n    "),
+                        "when none is selected.\n    ",
+                        multi_select_init),
                  method("_specific_validation", validate_optional, "None",
                         "The value of a multiple select field always is a list; its elements "
-                        "are validated one by one as values of an option field.")},
+                        "are validated one by one as values of an option field.",
+                        multi_select_validation)},
      .second_name = "MultipleSelectField"},
     {.name = "AutocompleteField",
      .bases = {"_SelectField"},
@@ -344,7 +375,8 @@ const ClassDecl field_decls[] = {
                         "description: str = None",
                         nullptr,
                         "\n    See Field for the common parameters and OptionField for the "
-                        "options.\n\n    Data: the value of the selected option, or None.\n    ")}},
+                        "options.\n\n    Data: the value of the selected option, or None.\n    ",
+                        autocomplete_init)}},
 };
 
 } // namespace

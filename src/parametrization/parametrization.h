@@ -4,6 +4,7 @@
 #include "binding/binding.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace tarnel::parametrization {
 
@@ -16,7 +17,11 @@ inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     DynamicArray{"DynamicArray"}, HiddenField{"HiddenField"}, Page{"Page"}, Tab{"Tab"},
     Section{"Section"}, blacklist{"_PARAMS_BLACKLIST"}, param_not_found{"_ParamNotFoundError"},
     add_key{"_add_key_recursive"}, signature{"signature"}, attr_group{"_AttrGroup"},
-    ordered_dict{"OrderedDict"};
+    ordered_dict{"OrderedDict"}, get_key{"_get_key_recursive"}, warnings{"warnings"},
+    logger{"logger"}, user_error{"UserError"}, Lookup{"Lookup"}, FunctionLookup{"FunctionLookup"},
+    RowLookup{"RowLookup"}, BoolOperator{"BoolOperator"},
+    DynamicArrayConstraint{"DynamicArrayConstraint"}, getfullargspec{"getfullargspec"},
+    check_string{"_check_string_in_params"}, Text{"Text"}, Image{"Image"};
 } // namespace names
 
 // Attribute, method and key names.
@@ -83,18 +88,20 @@ constexpr Member abstract(const char* name, const char* params, const char* ret 
     return {Member::Kind::Abstract, name, params, ret, doc, impl};
 }
 constexpr Member static_method(const char* name, const char* params, const char* ret = nullptr,
-                               const char* doc = nullptr) {
-    return {Member::Kind::Static, name, params, ret, doc};
+                               const char* doc = nullptr, Impl impl = nullptr) {
+    return {Member::Kind::Static, name, params, ret, doc, impl};
 }
 constexpr Member class_method(const char* name, const char* params, const char* ret = nullptr,
-                              const char* doc = nullptr) {
-    return {Member::Kind::ClassMethod, name, params, ret, doc};
+                              const char* doc = nullptr, Impl impl = nullptr) {
+    return {Member::Kind::ClassMethod, name, params, ret, doc, impl};
 }
-constexpr Member abstract_property(const char* name, const char* ret, const char* doc = nullptr) {
-    return {Member::Kind::AbstractProperty, name, "self", ret, doc};
+constexpr Member abstract_property(const char* name, const char* ret, const char* doc = nullptr,
+                                   Impl impl = nullptr) {
+    return {Member::Kind::AbstractProperty, name, "self", ret, doc, impl};
 }
-constexpr Member property(const char* name, const char* ret, const char* doc = nullptr) {
-    return {Member::Kind::Property, name, "self", ret, doc};
+constexpr Member property(const char* name, const char* ret, const char* doc = nullptr,
+                          Impl impl = nullptr) {
+    return {Member::Kind::Property, name, "self", ret, doc, impl};
 }
 constexpr Member attribute(const char* name, const char* expr) {
     return {Member::Kind::Attribute, name, expr};
@@ -125,5 +132,118 @@ void read_through_store(nb::handle cls);
 nb::object get_key_body(Call& c);
 nb::object set_key_body(Call& c);
 nb::object add_key_body(Call& c);
+
+// Bodies of the field base and its constraint evaluation.
+nb::object field_init(Call& c);
+nb::object field_handle_visible(Call& c);
+nb::object field_get_visibility(Call& c);
+nb::object field_valid_visible(Call& c);
+nb::object field_get_min_max(Call& c);
+nb::object field_valid_min_max(Call& c);
+nb::object field_validate(Call& c);
+nb::object field_default_generate(Call& c);
+nb::object empty_body(Call& c);
+// The ValueError of a text longer than its limit: lead + label + "' exceeds ...".
+void check_limit(const char* lead, const std::string& label, nb::handle text, Py_ssize_t limit);
+// The TypeError of a callback whose signature text lacks "**kwargs".
+void check_signature(Call& c, nb::handle callback, nb::handle ui_name);
+// The report {"origin", "message"} of a failed callback, with its error line in the log.
+nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e);
+// The leading keys of a field entry (name, description, path, type, label) and its trailing
+// placeholders (visible, callback_exceptions) that the evaluation fills in.
+nb::dict entry_head(nb::handle self, nb::handle name);
+void entry_tail(nb::dict& entry);
+// ValueError lead + format(value) + middle + format(type(value)).
+[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle);
+
+// Bodies of the output field, the display elements, the line break and the hidden field.
+nb::object output_init(Call& c);
+nb::object output_entry(Call& c);
+nb::object output_generate(Call& c);
+nb::object output_validate(Call& c);
+nb::object text_init(Call& c);
+nb::object text_display_entry(Call& c);
+nb::object image_init(Call& c);
+nb::object image_entry(Call& c);
+nb::object line_break_entry(Call& c);
+nb::object plain_generate(Call& c);
+nb::object hidden_init(Call& c);
+nb::object hidden_entry(Call& c);
+nb::object hidden_validate(Call& c);
+
+// Bodies of the select fields and their options.
+nb::object option_element_init(Call& c);
+nb::object option_element_label(Call& c);
+nb::object option_element_value(Call& c);
+nb::object option_element_is_visible(Call& c);
+nb::object option_element_serialize(Call& c);
+nb::object select_init(Call& c);
+nb::object option_field_init(Call& c);
+nb::object multi_select_init(Call& c);
+nb::object autocomplete_init(Call& c);
+nb::object select_sanitize(Call& c);
+nb::object select_handle_options(Call& c);
+nb::object select_entry(Call& c);
+nb::object option_field_entry(Call& c);
+nb::object select_generate(Call& c);
+nb::object select_validation_body(Call& c);
+nb::object multi_select_validation(Call& c);
+// Validates a row value of a dynamic array when the field's validation is the module's own
+// select validation; false when it is not.
+bool validate_select_row(Call& c, nb::handle self, nb::handle value, nb::handle row);
+
+// Bodies of the number fields.
+nb::object number_init(Call& c);
+nb::object integer_init(Call& c);
+nb::object number_validate_parameters(Call& c);
+nb::object number_entry(Call& c);
+nb::object number_generate(Call& c);
+nb::object number_handle_min_max(Call& c);
+nb::object number_handle_min(Call& c);
+nb::object number_handle_max(Call& c);
+nb::object number_validation(Call& c);
+
+// Bodies of the text, boolean, date and colour fields.
+nb::object text_field_init(Call& c);
+nb::object text_area_init(Call& c);
+nb::object boolean_init(Call& c);
+nb::object typed_field_init(Call& c);
+nb::object field_generate_default(Call& c);
+nb::object text_entry(Call& c);
+nb::object text_area_entry(Call& c);
+nb::object boolean_entry(Call& c);
+nb::object date_entry(Call& c);
+nb::object color_entry(Call& c);
+nb::object text_validation(Call& c);
+nb::object text_area_validation(Call& c);
+nb::object boolean_validation(Call& c);
+nb::object date_serialize(Call& c);
+nb::object date_deserialize(Call& c);
+nb::object color_serialize(Call& c);
+nb::object color_deserialize(Call& c);
+
+// Bodies of the lookups.
+nb::object lookup_init(Call& c);
+nb::object lookup_repr(Call& c);
+nb::object row_lookup_repr(Call& c);
+nb::object lookup_evaluate(Call& c);
+nb::object function_lookup_init(Call& c);
+nb::object function_lookup_repr(Call& c);
+nb::object function_lookup_evaluate(Call& c);
+nb::object array_constraint_init(Call& c);
+nb::object array_constraint_repr(Call& c);
+nb::object array_constraint_evaluate(Call& c);
+nb::object check_string_body(Call& c);
+nb::object and_init(Call& c);
+nb::object and_evaluate(Call& c);
+nb::object or_evaluate(Call& c);
+nb::object not_init(Call& c);
+nb::object not_evaluate(Call& c);
+nb::object is_equal_init(Call& c);
+nb::object is_equal_evaluate(Call& c);
+nb::object is_not_equal_evaluate(Call& c);
+nb::object is_true_init(Call& c);
+nb::object is_false_init(Call& c);
+nb::object is_not_none_init(Call& c);
 
 } // namespace tarnel::parametrization

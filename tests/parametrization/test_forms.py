@@ -181,13 +181,17 @@ class ExactOutput(p.OutputField):
     (p.OutputField, True), (p.HiddenField, True), (p.DynamicArray, True),
     (ExactOutput, False), (p.LineBreak, False),
 ])
-def test_valid_parameters_take_exact_types_only(cls, validated):
+def test_valid_parameters_take_exact_types_only(monkeypatch, cls, validated):
+    calls = []
+
+    def record(self, name, params, valid_params):
+        calls.append(name)
+        return valid_params
+
+    monkeypatch.setattr(cls, "_validate", record)
     f = form(x=cls.__new__(cls))
-    if validated:
-        with pytest.raises(NotImplementedError):
-            f._create_valid_params({})
-    else:
-        assert f._create_valid_params({}) == {}
+    assert f._create_valid_params({}) == {}
+    assert calls == (["x"] if validated else [])
 
 
 def test_public_attribute_that_is_no_element():

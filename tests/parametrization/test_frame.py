@@ -406,19 +406,9 @@ def test_table_supported_fields():
 # Bodies that later work brings raise NotImplementedError; the argument checks run before.
 @pytest.mark.parametrize("call", [
     lambda: p.ActionButton("Run", "run"),
-    lambda: p.Lookup("x"),
-    lambda: p.And(),
-    lambda: p.NumberField("n"),
-    lambda: p.TextField("t", default=None),
-    lambda: p.OptionListElement("apple"),
-    lambda: p.HiddenField("h"),
-    lambda: p.LineBreak(),
-    lambda: p._check_string_in_params({}, "a"),
     lambda: p._serialize_params({}),
     lambda: p._deserialize_params(None, {}),
     lambda: p._deserialize_summary({}),
-    lambda: p.ColorField._serialize_param(None),
-    lambda: p._SelectField._sanitize_and_check_options([]),
 ], ids=lambda f: "")
 def test_placeholders_raise_not_implemented(call):
     with pytest.raises(NotImplementedError):

@@ -1,0 +1,412 @@
+// The field base: its settings, the default evaluation and validation, and the evaluation of
+// visibility and limit operands with their fallbacks and warnings.
+#include "parametrization.h"
+
+#include <string>
+
+namespace tarnel::parametrization {
+
+namespace {
+
+namespace fattrs {
+inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, prefix{"_prefix"},
+    suffix{"_suffix"}, default_{"_default"}, flex{"_flex"}, visible{"_visible"}, key{"_key"},
+    evaluate{"_evaluate"}, handle_visible{"_handle_visible_constraint"},
+    get_visibility{"_get_visibility"}, valid_visible{"_get_valid_visible_evaluation"},
+    valid_min_max{"_get_valid_min_max_evaluation"}, warn{"warn"}, exception{"exception"},
+    replace{"replace"};
+inline Name kw_params{"params"}, kw_exc_info{"exc_info"};
+inline Name visible_key{"visible"}, origin{"origin"}, message{"message"}, label{"label"},
+    entity{"entity"}, empty{""}, dot{"."};
+} // namespace fattrs
+
+void warn_text(Call& c, const std::string& message) {
+    call_method(c.global(names::warnings), fattrs::warn, {make_str(message)});
+}
+
+std::string text_of(nb::handle obj) {
+    return to_string(obj);
+}
+
+std::string name_of(nb::handle obj) {
+    return to_string(getattr(obj, attrs::dunder_name));
+}
+
+bool is_a(Call& c, nb::handle obj, Name& cls) {
+    return is_instance(obj, c.global(cls));
+}
+
+bool is_callable(nb::handle obj) {
+    return PyCallable_Check(obj.ptr()) != 0;
+}
+
+bool exact_number(nb::handle obj) {
+    return PyLong_CheckExact(obj.ptr()) || PyFloat_CheckExact(obj.ptr());
+}
+
+nb::object get_key(Call& c, nb::handle params, nb::handle key) {
+    return call(c.global(names::get_key), {params, key});
+}
+
+// Evaluates one operand: a callback with the three keywords, anything else by its _evaluate.
+nb::object evaluate_operand(nb::handle operand, nb::handle params, nb::handle entity_id,
+                            nb::handle entity_name) {
+    if (is_callable(operand))
+        return call_kw(operand, {},
+                       {{fattrs::kw_params, params},
+                        {attrs::kw_entity_id, entity_id},
+                        {attrs::kw_entity_name, entity_name}});
+    return call_method(operand, fattrs::evaluate, {params});
+}
+
+nb::object filled_list(Py_ssize_t n, nb::handle value) {
+    nb::object out = checked(PyList_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i)
+        PyList_SET_ITEM(out.ptr(), i, Py_NewRef(value.ptr()));
+    return out;
+}
+
+nb::object bool_object(bool value) {
+    return nb::borrow(value ? Py_True : Py_False);
+}
+
+nb::object missing_key(const nb::python_error& e) {
+    return getattr(e.value(), fattrs::key);
+}
+
+// Calls cls.<name>(operand, row, entity_id=..., entity_name=...) for each row.
+nb::object per_row(nb::handle cls, Name& name, nb::handle operand, nb::handle rows,
+                   nb::handle entity_id, nb::handle entity_name) {
+    nb::list out;
+    nb::object it = iterate(rows);
+    while (nb::object row = next_item(it))
+        out.append(call_method_kw(
+            cls, name, {operand, row},
+            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}}));
+    return std::move(out);
+}
+
+nb::object call_single(nb::handle cls, Name& name, nb::handle operand, nb::handle params,
+                       nb::handle entity_id, nb::handle entity_name) {
+    return call_method_kw(cls, name, {operand, params},
+                          {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+}
+
+Py_ssize_t size_of(nb::handle obj) {
+    Py_ssize_t n = PyObject_Size(obj.ptr());
+    if (n < 0)
+        throw_pending();
+    return n;
+}
+
+} // namespace
+
+nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e) {
+    nb::object error = nb::borrow(e.value());
+    nb::dict report;
+    set_item(report, fattrs::origin, origin);
+    set_item(report, fattrs::message,
+             is_a(c, error, names::user_error) ? checked(PyObject_Str(error.ptr())) : nb::none());
+    call_method_kw(c.global(names::logger), fattrs::exception, {fattrs::empty},
+                   {{fattrs::kw_exc_info, error}});
+    return std::move(report);
+}
+
+nb::object empty_body(Call&) {
+    return nb::none();
+}
+
+void check_limit(const char* lead, const std::string& label, nb::handle text, Py_ssize_t limit) {
+    if (text.is_none())
+        return;
+    const Py_ssize_t n = size_of(text);
+    if (n > limit)
+        raise(PyExc_ValueError, lead + label + "' exceeds the maximum number of characters (" +
+                                    std::to_string(n) + " / " + std::to_string(limit) + ")");
+}
+
+void check_signature(Call& c, nb::handle callback, nb::handle ui_name) {
+    if (!is_callable(callback))
+        return;
+    static Name kwargs_marker{"**kwargs"};
+    nb::object text = checked(PyObject_Str(call(c.global(names::signature), {callback}).ptr()));
+    if (!contains(text, kwargs_marker))
+        raise(PyExc_TypeError, "Signature of callback function '" + name_of(callback) +
+                                   "' in field '" + text_of(ui_name) +
+                                   "' should be of format func(..., **kwargs)");
+}
+
+nb::object field_init(Call& c) {
+    auto [self, ui_name, name, prefix, suffix, default_, flex, visible, description] = c.args<9>();
+    check_limit("The 'description' in field '", text_of(ui_name), description, 200);
+    check_signature(c, visible, ui_name);
+    setattr(self, fattrs::ui_name, ui_name);
+    setattr(self, fattrs::name, name);
+    setattr(self, fattrs::description, description);
+    setattr(self, fattrs::prefix, prefix);
+    setattr(self, fattrs::suffix, suffix);
+    setattr(self, fattrs::default_, default_);
+    setattr(self, fattrs::flex, flex);
+    setattr(self, fattrs::visible, visible);
+    return nb::none();
+}
+
+nb::object field_valid_visible(Call& c) {
+    auto [operand, params, entity_id, entity_name] = c.args<4>();
+    if (PyBool_Check(operand.ptr()))
+        return nb::borrow(operand);
+    nb::object visibility;
+    try {
+        visibility = evaluate_operand(operand, params, entity_id, entity_name);
+    } catch (nb::python_error& e) {
+        if (e.matches(PyExc_TypeError)) {
+            visibility = bool_object(true);
+            warn_text(c, "Operand '" + text_of(operand) +
+                             "' that is used to set visibility of an input field does not "
+                             "evaluate to a boolean, please check your logic. Visibility will "
+                             "be set to True.");
+            return visibility;
+        }
+        if (!e.matches(c.global(names::param_not_found)))
+            throw;
+        warn_text(c, "Operand 'Lookup(" + text_of(missing_key(e)) +
+                         ")' that is used to set visibility of an input field points to a "
+                         "target which cannot be found in the parametrization, please check "
+                         "your logic. Visibility will be set to True.");
+        return bool_object(true);
+    }
+    if (PyList_Check(visibility.ptr())) {
+        const Py_ssize_t n = PyList_GET_SIZE(visibility.ptr());
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            if (!PyBool_Check(PyList_GET_ITEM(visibility.ptr(), i))) {
+                warn_text(c, "Operand '" + text_of(operand) +
+                                 "' that is used to set visibility of an input field does not "
+                                 "evaluate to a list of booleans, please check your logic. "
+                                 "Visibility will be set to True.");
+                return filled_list(size_of(visibility), Py_True);
+            }
+        }
+        return visibility;
+    }
+    if (!PyBool_Check(visibility.ptr())) {
+        warn_text(c, "Operand '" + text_of(operand) +
+                         "' that is used to set visibility of an input field does not evaluate "
+                         "to a boolean, please check your logic. Visibility will be set to "
+                         "True.");
+        return bool_object(true);
+    }
+    return visibility;
+}
+
+nb::object field_get_visibility(Call& c) {
+    auto [cls, visible, params, array_name, entity_id, entity_name] = c.args<6>();
+    if (array_name.is_none()) {
+        if (is_a(c, visible, names::DynamicArrayConstraint) || is_a(c, visible, names::RowLookup)) {
+            warn_text(c, "Operand " + text_of(visible) +
+                             " is used on a field which is not part of a dynamic array. "
+                             "Constraint is ignored and visibility will be set to True.");
+            return bool_object(true);
+        }
+        return call_single(cls, fattrs::valid_visible, visible, params, entity_id, entity_name);
+    }
+    nb::object rows = get_key(c, params, array_name);
+    if (rows.is_none())
+        return nb::list();
+    if (is_a(c, visible, names::RowLookup))
+        return per_row(cls, fattrs::valid_visible, visible, rows, entity_id, entity_name);
+    nb::object visibility =
+        call_single(cls, fattrs::valid_visible, visible, params, entity_id, entity_name);
+    const Py_ssize_t n = size_of(rows);
+    if (PyBool_Check(visibility.ptr()))
+        return filled_list(n, visibility);
+    if (size_of(visibility) == n)
+        return visibility;
+    if (is_callable(visible))
+        warn_text(c, "Callback function '" + name_of(visible) +
+                         "' used to set the visibility of a field within a dynamic array does "
+                         "not evaluate to the correct amount of rows. Constraint is ignored and "
+                         "will be set to True for each row.");
+    else
+        warn_text(c, "Operand " + text_of(visible) +
+                         " that is used to set the visibility of a field within a dynamic array "
+                         "does not evaluate to the correct amount of rows. Constraint is ignored "
+                         "and will be set to True for each row.");
+    return filled_list(n, Py_True);
+}
+
+nb::object field_handle_visible(Call& c) {
+    auto [cls, constraint, params, array_name, entity_id, entity_name] = c.args<6>();
+    nb::object visible = nb::none(), exception = nb::none();
+    try {
+        visible = call_method_kw(
+            cls, fattrs::get_visibility, {constraint, params, array_name},
+            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_Exception))
+            throw;
+        exception = failure_report(c, fattrs::visible_key, e);
+    }
+    nb::object pair = checked(PyTuple_New(2));
+    PyTuple_SET_ITEM(pair.ptr(), 0, visible.release().ptr());
+    PyTuple_SET_ITEM(pair.ptr(), 1, exception.release().ptr());
+    return pair;
+}
+
+nb::object field_valid_min_max(Call& c) {
+    auto [operand, params, entity_id, entity_name] = c.args<4>();
+    auto not_a_number = [&] {
+        warn_text(c, "Operand '" + text_of(operand) +
+                         "' that is used to set the min / max of an input field does not "
+                         "evaluate to a number, please check your logic. Boundary will be set "
+                         "to None.");
+        return nb::none();
+    };
+    nb::object min_max;
+    try {
+        min_max = evaluate_operand(operand, params, entity_id, entity_name);
+    } catch (nb::python_error& e) {
+        if (e.matches(PyExc_TypeError))
+            return not_a_number();
+        if (!e.matches(c.global(names::param_not_found)))
+            throw;
+        warn_text(c, "Operand '" + text_of(missing_key(e)) +
+                         "' that is used to set the min / max of an input field points to a "
+                         "target which cannot be found in the parametrization, please check "
+                         "your logic. Boundary will be set to None.");
+        return nb::none();
+    }
+    if (PyList_Check(min_max.ptr())) {
+        const Py_ssize_t n = PyList_GET_SIZE(min_max.ptr());
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            if (!exact_number(PyList_GET_ITEM(min_max.ptr(), i))) {
+                warn_text(c, "Operand '" + text_of(operand) +
+                                 "' that is used to set the min / max of an input field does "
+                                 "not evaluate to a list of numbers, please check your logic. "
+                                 "Boundary will be set to None.");
+                return filled_list(size_of(min_max), Py_None);
+            }
+        }
+        return min_max;
+    }
+    if (!min_max.is_none() && !exact_number(min_max))
+        return not_a_number();
+    return min_max;
+}
+
+nb::object field_get_min_max(Call& c) {
+    auto [cls, constraint, params, array_name, entity_id, entity_name] = c.args<6>();
+    if (constraint.is_none())
+        return nb::none();
+    const bool lookup =
+        is_a(c, constraint, names::Lookup) || is_a(c, constraint, names::FunctionLookup);
+    if (array_name.is_none()) {
+        if (is_a(c, constraint, names::RowLookup)) {
+            warn_text(c, "Operand " + text_of(constraint) +
+                             " is used on a field which is not part of a dynamic array. "
+                             "Constraint is ignored and will be set to None.");
+            return nb::none();
+        }
+        if (lookup || is_callable(constraint))
+            return call_single(cls, fattrs::valid_min_max, constraint, params, entity_id,
+                               entity_name);
+        return nb::borrow(constraint);
+    }
+    nb::object rows = get_key(c, params, array_name);
+    if (lookup || is_callable(constraint)) {
+        nb::object min_max =
+            call_single(cls, fattrs::valid_min_max, constraint, params, entity_id, entity_name);
+        if (!PyList_Check(min_max.ptr()) || size_of(min_max) == size_of(rows))
+            return min_max;
+        if (lookup) {
+            warn_text(c, "Constraint '" + text_of(constraint) +
+                             "' used to set the min or max of a field within a dynamic array "
+                             "does not evaluate to the correct amount of rows.");
+            return min_max;
+        }
+        warn_text(c, "Callback function '" + name_of(constraint) +
+                         "' used to set the min or max of a field within a dynamic array does "
+                         "not evaluate to the correct amount of rows. Constraint is ignored and "
+                         "will be set to None for each row.");
+        return filled_list(size_of(rows), Py_None);
+    }
+    if (is_a(c, constraint, names::RowLookup))
+        return per_row(cls, fattrs::valid_min_max, constraint, rows, entity_id, entity_name);
+    return nb::borrow(constraint);
+}
+
+nb::object field_default_generate(Call& c) {
+    auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
+    nb::object spec = call_method(self, attrs::generate_entity_type, {name});
+    nb::list exceptions;
+    nb::object pair = call_method_kw(
+        self, fattrs::handle_visible, {getattr(self, fattrs::visible), params, array_name},
+        {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+    nb::object parts[2];
+    unpack(pair, parts, 2);
+    if (truth(parts[1]))
+        exceptions.append(parts[1]);
+    set_item(spec, fattrs::visible_key, parts[0]);
+    set_item(spec, keys::callback_exceptions, exceptions);
+    nb::list summary;
+    if (array_name.is_none()) {
+        nb::object label;
+        for (nb::handle report : exceptions) {
+            if (!label.is_valid())
+                label = getattr(self, fattrs::ui_name);
+            nb::dict entry;
+            set_item(entry, fattrs::label, label);
+            set_item(entry, keys::parametrization_path, name);
+            set_item(entry, fattrs::message, get_item(report, fattrs::message));
+            summary.append(entry);
+        }
+    }
+    nb::dict out;
+    set_item(out, keys::parametrization, spec);
+    set_item(out, keys::callback_exceptions, summary);
+    set_item(out, keys::constraint_violations, nb::list());
+    return std::move(out);
+}
+
+nb::object field_validate(Call& c) {
+    auto [self, given_name, params, valid_params, array_name] = c.args<5>();
+    nb::object name = getattr(self, fattrs::name);
+    if (name.is_none())
+        name = nb::borrow(given_name);
+    nb::object one = checked(PyLong_FromLong(1));
+    nb::object visible = call_method_kw(
+        self, fattrs::get_visibility, {getattr(self, fattrs::visible), params, array_name},
+        {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, fattrs::entity}});
+    if (!truth(visible))
+        return nb::borrow(valid_params);
+    if (array_name.is_none()) {
+        nb::object value;
+        try {
+            value = get_key(c, params, name);
+        } catch (nb::python_error& e) {
+            // Display elements carry no parameter of their own: absent, they add nothing.
+            if (e.matches(c.global(names::param_not_found)) &&
+                (is_a(c, self, names::Text) || is_a(c, self, names::Image)))
+                return nb::borrow(valid_params);
+            throw;
+        }
+        call_method(self, attrs::specific_validation, {value, params});
+        call(c.global(names::add_key), {valid_params, name, value});
+        return nb::borrow(valid_params);
+    }
+    nb::object rows = get_key(c, params, array_name);
+    nb::object item_name =
+        call_method(name, fattrs::replace, {add(array_name, fattrs::dot), fattrs::empty});
+    nb::list result;
+    nb::object it = iterate(rows);
+    while (nb::object row = next_item(it)) {
+        nb::object value = get_key(c, row, item_name);
+        if (!validate_select_row(c, self, value, row))
+            call_method(self, attrs::specific_validation, {value, row});
+        nb::dict entry;
+        set_item(entry, item_name, value);
+        result.append(entry);
+    }
+    return std::move(result);
+}
+
+} // namespace tarnel::parametrization

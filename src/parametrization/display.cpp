@@ -1,0 +1,265 @@
+// Bodies of the output field, the text and image display elements, the line break and the
+// hidden field.
+#include "parametrization.h"
+
+#include <string>
+
+namespace tarnel::parametrization {
+
+namespace {
+
+namespace dattrs {
+inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, prefix{"_prefix"},
+    suffix{"_suffix"}, flex{"_flex"}, value{"_value"}, visible{"_visible"}, path{"_path"},
+    align{"_align"}, caption{"_caption"}, max_width{"_max_width"}, evaluate{"_evaluate"},
+    handle_visible{"_handle_visible_constraint"}, valid_visible{"_get_valid_visible_evaluation"};
+inline Name kw_ui_name{"ui_name"}, kw_flex{"flex"}, kw_visible{"visible"}, kw_params{"params"};
+inline Name k_view{"view"}, k_disabled{"disabled"}, k_ui_name{"ui_name"}, k_prefix{"prefix"},
+    k_suffix{"suffix"}, k_options{"options"}, k_flex{"flex"}, k_visible{"visible"},
+    k_value{"value"}, k_path{"path"}, k_align{"align"}, k_caption{"caption"},
+    k_max_width{"max_width"}, k_label{"label"}, k_message{"message"}, line_break{"lineBreak"},
+    origin_value{"value"}, entity{"entity"};
+} // namespace dattrs
+
+// The evaluation result of an element without visibility or reports.
+nb::object plain_result(nb::handle entry) {
+    nb::dict out;
+    set_item(out, keys::parametrization, entry);
+    set_item(out, keys::callback_exceptions, nb::list());
+    set_item(out, keys::constraint_violations, nb::list());
+    return std::move(out);
+}
+
+void init_display_field(Call& c, nb::handle self, nb::handle ui_name, nb::handle flex,
+                        nb::handle visible) {
+    call_kw(
+        getattr(c.global(names::Field), attrs::dunder_init), {self},
+        {{dattrs::kw_ui_name, ui_name}, {dattrs::kw_flex, flex}, {dattrs::kw_visible, visible}});
+}
+
+nb::dict display_head(nb::handle self, nb::handle name) {
+    nb::dict entry;
+    set_item(entry, keys::type, getattr(self, attrs::type));
+    set_item(entry, dattrs::k_flex, getattr(self, dattrs::flex));
+    set_item(entry, dattrs::k_visible, nb::none());
+    set_item(entry, keys::parametrization_path, name);
+    return entry;
+}
+
+// The value source of an output field: its value, or a report when a callback failed.
+nb::object output_value(Call& c, nb::handle source, nb::handle params, nb::handle entity_id,
+                        nb::handle entity_name, nb::list& reports, bool& write) {
+    write = true;
+    if (source.is_none())
+        return nb::none();
+    if (is_instance(source, c.global(names::BoolOperator)) ||
+        is_instance(source, c.global(names::Lookup)) ||
+        is_instance(source, c.global(names::FunctionLookup))) {
+        try {
+            return call_method(source, dattrs::evaluate, {params});
+        } catch (nb::python_error& e) {
+            if (!e.matches(c.global(names::param_not_found)))
+                throw;
+            return nb::none();
+        }
+    }
+    if (PyCallable_Check(source.ptr())) {
+        try {
+            return call_kw(source, {},
+                           {{dattrs::kw_params, params},
+                            {attrs::kw_entity_id, entity_id},
+                            {attrs::kw_entity_name, entity_name}});
+        } catch (nb::python_error& e) {
+            if (!e.matches(PyExc_Exception))
+                throw;
+            reports.append(failure_report(c, dattrs::origin_value, e));
+            return nb::none();
+        }
+    }
+    if (PyLong_CheckExact(source.ptr()) || PyFloat_CheckExact(source.ptr()) ||
+        PyUnicode_CheckExact(source.ptr()))
+        return nb::borrow(source);
+    if (PyBool_Check(source.ptr())) {
+        write = false;
+        return nb::none();
+    }
+    raise(nb::handle(PyExc_NotImplementedError));
+}
+
+} // namespace
+
+nb::object output_init(Call& c) {
+    auto [self, ui_name, value, prefix, suffix, visible, flex, description] = c.args<8>();
+    check_limit("The 'description' in field '", to_string(ui_name), description, 200);
+    check_signature(c, visible, ui_name);
+    check_signature(c, value, ui_name);
+    setattr(self, dattrs::ui_name, ui_name);
+    setattr(self, dattrs::description, description);
+    setattr(self, dattrs::prefix, prefix);
+    setattr(self, dattrs::suffix, suffix);
+    setattr(self, dattrs::flex, flex);
+    setattr(self, dattrs::value, value);
+    setattr(self, dattrs::visible, visible);
+    return nb::none();
+}
+
+nb::object output_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry;
+    set_item(entry, keys::name, name);
+    set_item(entry, keys::description, getattr(self, dattrs::description));
+    set_item(entry, keys::parametrization_path, name);
+    set_item(entry, dattrs::k_view, name);
+    set_item(entry, keys::type, getattr(self, attrs::type));
+    set_item(entry, dattrs::k_disabled, nb::none());
+    set_item(entry, dattrs::k_ui_name, getattr(self, dattrs::ui_name));
+    set_item(entry, dattrs::k_prefix, getattr(self, dattrs::prefix));
+    set_item(entry, dattrs::k_suffix, getattr(self, dattrs::suffix));
+    set_item(entry, dattrs::k_options, nb::dict());
+    set_item(entry, dattrs::k_flex, getattr(self, dattrs::flex));
+    entry_tail(entry);
+    return std::move(entry);
+}
+
+nb::object output_generate(Call& c) {
+    auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
+    nb::object entry = call_method(self, attrs::generate_entity_type, {name});
+    nb::list reports;
+    nb::object pair =
+        call_method_kw(c.global(names::Field), dattrs::handle_visible,
+                       {getattr(self, dattrs::visible), params, array_name},
+                       {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+    nb::object parts[2];
+    unpack(pair, parts, 2);
+    if (truth(parts[1]))
+        reports.append(parts[1]);
+    bool write = true;
+    nb::object value = output_value(c, getattr(self, dattrs::value), params, entity_id, entity_name,
+                                    reports, write);
+    if (write)
+        set_item(get_item(entry, dattrs::k_options), dattrs::k_value, value);
+    set_item(entry, dattrs::k_visible, parts[0]);
+    set_item(entry, keys::callback_exceptions, reports);
+    nb::list summaries;
+    nb::object label = getattr(self, dattrs::ui_name);
+    for (nb::handle report : reports) {
+        nb::dict summary;
+        set_item(summary, dattrs::k_label, label);
+        set_item(summary, keys::parametrization_path, name);
+        set_item(summary, dattrs::k_message, get_item(report, dattrs::k_message));
+        summaries.append(summary);
+    }
+    nb::dict out;
+    set_item(out, keys::parametrization, entry);
+    set_item(out, keys::callback_exceptions, summaries);
+    set_item(out, keys::constraint_violations, nb::list());
+    return std::move(out);
+}
+
+nb::object output_validate(Call& c) {
+    auto [self, name, params, valid_params] = c.args<4>();
+    nb::object one = checked(PyLong_FromLong(1));
+    nb::object visible = call_method_kw(
+        c.global(names::Field), dattrs::valid_visible, {getattr(self, dattrs::visible), params},
+        {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, dattrs::entity}});
+    if (!truth(visible))
+        return nb::borrow(valid_params);
+    nb::object value = call(c.global(names::get_key), {params, name});
+    if (value.is_none())
+        raise_with(c.global(names::param_not_found), name);
+    call(c.global(names::add_key), {valid_params, name, value});
+    return nb::borrow(valid_params);
+}
+
+nb::object text_init(Call& c) {
+    auto [self, value, visible, flex] = c.args<4>();
+    const Py_ssize_t n = PyObject_Size(value.ptr());
+    if (n < 0)
+        throw_pending();
+    nb::object preview =
+        n <= 20 ? nb::borrow(value)
+                : add(checked(PyUnicode_Substring(value.ptr(), 0, 20)), make_str("..."));
+    nb::object ui_name = make_str("Text ('" + to_string(preview) + "')");
+    init_display_field(c, self, ui_name, flex, visible);
+    check_limit("The 'value' in field '", to_string(ui_name), value, 1800);
+    setattr(self, dattrs::value, value);
+    return nb::none();
+}
+
+nb::object text_display_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry = display_head(self, name);
+    set_item(entry, dattrs::k_value, getattr(self, dattrs::value));
+    set_item(entry, keys::callback_exceptions, nb::list());
+    return std::move(entry);
+}
+
+nb::object image_init(Call& c) {
+    auto [self, path, align, caption, flex, max_width, visible] = c.args<7>();
+    nb::object ui_name = make_str("Image ('" + to_string(path) + "')");
+    init_display_field(c, self, ui_name, flex, visible);
+    check_limit("The 'caption' in field '", to_string(ui_name), caption, 200);
+    setattr(self, dattrs::path, path);
+    setattr(self, dattrs::align, align);
+    setattr(self, dattrs::caption, caption);
+    setattr(self, dattrs::max_width, max_width);
+    return nb::none();
+}
+
+nb::object image_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry = display_head(self, name);
+    set_item(entry, keys::callback_exceptions, nb::list());
+    set_item(entry, dattrs::k_path, getattr(self, dattrs::path));
+    set_item(entry, dattrs::k_align, getattr(self, dattrs::align));
+    set_item(entry, dattrs::k_caption, getattr(self, dattrs::caption));
+    set_item(entry, dattrs::k_max_width, getattr(self, dattrs::max_width));
+    return std::move(entry);
+}
+
+nb::object line_break_entry(Call&) {
+    nb::dict entry;
+    set_item(entry, keys::type, dattrs::line_break);
+    return std::move(entry);
+}
+
+// LineBreak and HiddenField: the definition entry in the result envelope, nothing evaluated.
+nb::object plain_generate(Call& c) {
+    return plain_result(call_method(c.self(), attrs::generate_entity_type, {c[1]}));
+}
+
+nb::object hidden_init(Call& c) {
+    auto [self, ui_name, name] = c.args<3>();
+    setattr(self, dattrs::ui_name, ui_name);
+    setattr(self, dattrs::name, name);
+    return nb::none();
+}
+
+namespace {
+nb::object hidden_path(nb::handle self, nb::handle name) {
+    nb::object own = getattr(self, dattrs::name);
+    if (PyUnicode_Check(own.ptr()) && PyUnicode_GET_LENGTH(own.ptr()) > 0)
+        return own;
+    return nb::borrow(name);
+}
+} // namespace
+
+nb::object hidden_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry;
+    set_item(entry, keys::name, hidden_path(self, name));
+    set_item(entry, keys::parametrization_path, name);
+    set_item(entry, keys::type, getattr(self, attrs::type));
+    set_item(entry, dattrs::k_ui_name, getattr(self, dattrs::ui_name));
+    return std::move(entry);
+}
+
+nb::object hidden_validate(Call& c) {
+    auto [self, name, params, valid_params] = c.args<4>();
+    nb::object path = hidden_path(self, name);
+    nb::object value = call(c.global(names::get_key), {params, path});
+    call(c.global(names::add_key), {valid_params, path, value});
+    return nb::borrow(valid_params);
+}
+
+} // namespace tarnel::parametrization

@@ -1,0 +1,281 @@
+// Bodies of the number fields: limits and step, the definition and evaluated entries, the limit
+// reports and violations, and the value test.
+#include "parametrization.h"
+
+#include <string>
+
+namespace tarnel::parametrization {
+
+namespace {
+
+namespace nattrs {
+inline Name ui_name{"_ui_name"}, step{"_step"}, min{"_min"}, max{"_max"},
+    num_decimals{"_num_decimals"}, variant{"_variant"}, visible{"_visible"}, prefix{"_prefix"},
+    suffix{"_suffix"}, default_{"_default"}, flex{"_flex"},
+    validate_parameters{"_validate_parameters"}, handle_visible{"_handle_visible_constraint"},
+    handle_min{"_handle_min_constraint"}, handle_max{"_handle_max_constraint"},
+    handle_min_max{"_handle_min_max_constraint"}, get_min_max{"_get_min_max"}, numbers{"numbers"},
+    Number{"Number"}, atol{"ISCLOSE_ATOL"}, NumberField{"NumberField"};
+inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suffix{"suffix"},
+    kw_default{"default"}, kw_flex{"flex"}, kw_visible{"visible"}, kw_step{"step"}, kw_min{"min"},
+    kw_max{"max"}, kw_num_decimals{"num_decimals"}, kw_variant{"variant"}, kw_origin{"origin"},
+    kw_param_path{"param_path"};
+inline Name k_prefix{"prefix"}, k_suffix{"suffix"}, k_options{"options"}, k_default{"default"},
+    k_num_decimals{"num_decimals"}, k_flex{"flex"}, k_step{"step"}, k_variant{"variant"},
+    k_min{"min"}, k_max{"max"}, k_visible{"visible"}, k_label{"label"}, k_message{"message"},
+    entity{"entity"};
+} // namespace nattrs
+
+bool is_int_or_float(nb::handle obj) {
+    return PyLong_Check(obj.ptr()) || PyFloat_Check(obj.ptr());
+}
+
+bool is_number(Call& c, nb::handle obj) {
+    return is_instance(obj, getattr(c.global(nattrs::numbers), nattrs::Number));
+}
+
+bool text_equals(nb::handle obj, const char* text) {
+    return PyUnicode_Check(obj.ptr()) && PyUnicode_CompareWithASCIIString(obj.ptr(), text) == 0;
+}
+
+nb::object triple(nb::handle a, nb::handle b, bool flag) {
+    nb::object out = checked(PyTuple_New(3));
+    PyTuple_SET_ITEM(out.ptr(), 0, Py_NewRef(a.ptr()));
+    PyTuple_SET_ITEM(out.ptr(), 1, Py_NewRef(b.ptr()));
+    PyTuple_SET_ITEM(out.ptr(), 2, Py_NewRef(flag ? Py_True : Py_False));
+    return out;
+}
+
+nb::object limit_of(nb::handle self, Name& attr, nb::handle params) {
+    nb::object one = checked(PyLong_FromLong(1));
+    return call_method_kw(self, nattrs::get_min_max, {getattr(self, attr), params},
+                          {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, nattrs::entity}});
+}
+
+nb::object handle_one(Call& c, Name& origin) {
+    auto [self, params, array_name, entity_id, entity_name, param_path] = c.args<6>();
+    return call_method_kw(self, nattrs::handle_min_max, {params, array_name},
+                          {{nattrs::kw_origin, origin},
+                           {attrs::kw_entity_id, entity_id},
+                           {attrs::kw_entity_name, entity_name},
+                           {nattrs::kw_param_path, param_path}});
+}
+
+} // namespace
+
+nb::object number_init(Call& c) {
+    auto [self, ui_name, name, prefix, suffix, default_, step, min, max, num_decimals, visible,
+          flex, variant, description] = c.args<14>();
+    call_kw(getattr(c.global(names::Field), attrs::dunder_init), {self},
+            {{nattrs::kw_ui_name, ui_name},
+             {nattrs::kw_name, name},
+             {nattrs::kw_prefix, prefix},
+             {nattrs::kw_suffix, suffix},
+             {nattrs::kw_default, default_},
+             {nattrs::kw_flex, flex},
+             {nattrs::kw_visible, visible},
+             {attrs::kw_description, description}});
+    check_signature(c, min, ui_name);
+    check_signature(c, max, ui_name);
+    if (!variant.is_none() && !text_equals(variant, "standard") && !text_equals(variant, "slider"))
+        raise(PyExc_ValueError, "NumberField '" + to_string(variant) + "' is not a valid variant.");
+    if (text_equals(variant, "slider")) {
+        if (min.is_none() || max.is_none())
+            raise(PyExc_ValueError,
+                  "Both 'min' and 'max' need to be defined if variant is 'slider'");
+        if (!is_int_or_float(min) || !is_int_or_float(max))
+            raise(PyExc_TypeError, "Both 'min' and 'max' need to be static if variant is 'slider'");
+    }
+    setattr(self, nattrs::step, step);
+    setattr(self, nattrs::min, min);
+    setattr(self, nattrs::max, max);
+    setattr(self, nattrs::num_decimals, num_decimals);
+    setattr(self, nattrs::variant, variant);
+    return nb::none();
+}
+
+nb::object integer_init(Call& c) {
+    auto [self, ui_name, name, prefix, suffix, default_, step, min, max, visible, flex,
+          description] = c.args<12>();
+    nb::object zero = checked(PyLong_FromLong(0));
+    call_kw(getattr(c.global(nattrs::NumberField), attrs::dunder_init), {self, ui_name},
+            {{nattrs::kw_name, name},
+             {nattrs::kw_prefix, prefix},
+             {nattrs::kw_suffix, suffix},
+             {nattrs::kw_default, default_},
+             {nattrs::kw_step, step},
+             {nattrs::kw_min, min},
+             {nattrs::kw_max, max},
+             {nattrs::kw_num_decimals, zero},
+             {nattrs::kw_visible, visible},
+             {nattrs::kw_flex, flex},
+             {nattrs::kw_variant, Py_None},
+             {attrs::kw_description, description}});
+    return nb::none();
+}
+
+nb::object number_validate_parameters(Call& c) {
+    nb::handle self = c.self();
+    nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
+    if (PyUnicode_Check(min.ptr()) || PyUnicode_Check(max.ptr()))
+        raise(PyExc_ValueError, "Min or max is of type str!");
+    if (!is_number(c, min) || !is_number(c, max))
+        return nb::none();
+    if (compare(min, max, Py_GT))
+        raise(PyExc_ValueError, "min is larger than max");
+    nb::object step = getattr(self, nattrs::step);
+    if (step.is_none())
+        return nb::none();
+    nb::object remainder = checked(PyNumber_Remainder(subtract(max, min).ptr(), step.ptr()));
+    const double rest = to_double(remainder), interval = to_double(step);
+    const double atol = to_double(c.global(nattrs::atol));
+    if (!isclose(rest, 0.0, 1e-09, atol) && !isclose(rest, interval, 1e-09, atol))
+        raise(PyExc_ValueError, "Provided step not valid");
+    return nb::none();
+}
+
+nb::object number_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    call_method(self, nattrs::validate_parameters);
+    nb::dict options;
+    nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
+    if (is_int_or_float(min))
+        set_item(options, nattrs::k_min, min);
+    if (is_int_or_float(max))
+        set_item(options, nattrs::k_max, max);
+    nb::dict entry = entry_head(self, name);
+    set_item(entry, nattrs::k_prefix, getattr(self, nattrs::prefix));
+    set_item(entry, nattrs::k_suffix, getattr(self, nattrs::suffix));
+    set_item(entry, nattrs::k_options, options);
+    set_item(entry, nattrs::k_default, getattr(self, nattrs::default_));
+    set_item(entry, nattrs::k_num_decimals, getattr(self, nattrs::num_decimals));
+    set_item(entry, nattrs::k_flex, getattr(self, nattrs::flex));
+    entry_tail(entry);
+    nb::object step = getattr(self, nattrs::step);
+    if (!step.is_none())
+        set_item(entry, nattrs::k_step, step);
+    nb::object variant = getattr(self, nattrs::variant);
+    if (!variant.is_none())
+        set_item(entry, nattrs::k_variant, variant);
+    return std::move(entry);
+}
+
+nb::object number_generate(Call& c) {
+    auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
+    nb::object entry = call_method(self, attrs::generate_entity_type, {name});
+    nb::list reports;
+    bool violated = false;
+    nb::object pair = call_method_kw(
+        self, nattrs::handle_visible, {getattr(self, nattrs::visible), params, array_name},
+        {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+    nb::object visible_report[2];
+    unpack(pair, visible_report, 2);
+    if (!visible_report[1].is_none())
+        reports.append(visible_report[1]);
+    nb::dict options;
+    if (truth(visible_report[0])) {
+        nb::object path = get_item(entry, keys::name);
+        nb::object limits[2][3];
+        Name* handlers[2] = {&nattrs::handle_min, &nattrs::handle_max};
+        for (int i = 0; i < 2; ++i) {
+            unpack(call_method_kw(self, *handlers[i], {params, array_name},
+                                  {{attrs::kw_entity_id, entity_id},
+                                   {attrs::kw_entity_name, entity_name},
+                                   {nattrs::kw_param_path, path}}),
+                   limits[i], 3);
+            if (!limits[i][1].is_none())
+                reports.append(limits[i][1]);
+        }
+        violated = truth(limits[0][2]) || truth(limits[1][2]);
+        if (!limits[0][0].is_none())
+            set_item(options, nattrs::k_min, limits[0][0]);
+        if (!limits[1][0].is_none())
+            set_item(options, nattrs::k_max, limits[1][0]);
+    }
+    set_item(entry, nattrs::k_visible, visible_report[0]);
+    set_item(entry, nattrs::k_options, options);
+    set_item(entry, keys::callback_exceptions, reports);
+    nb::list summaries, violations;
+    if (array_name.is_none()) {
+        nb::object label = getattr(self, nattrs::ui_name);
+        for (nb::handle report : reports) {
+            nb::dict summary;
+            set_item(summary, nattrs::k_label, label);
+            set_item(summary, keys::parametrization_path, name);
+            set_item(summary, nattrs::k_message, get_item(report, nattrs::k_message));
+            summaries.append(summary);
+        }
+        if (violated) {
+            nb::dict summary;
+            set_item(summary, nattrs::k_label, label);
+            set_item(summary, keys::parametrization_path, name);
+            violations.append(summary);
+        }
+    }
+    nb::dict out;
+    set_item(out, keys::parametrization, entry);
+    set_item(out, keys::callback_exceptions, summaries);
+    set_item(out, keys::constraint_violations, violations);
+    return std::move(out);
+}
+
+nb::object number_handle_min_max(Call& c) {
+    auto [self, params, array_name, origin, entity_id, entity_name, param_path] = c.args<7>();
+    const bool is_min = text_equals(origin, "min");
+    if (!is_min && !text_equals(origin, "max"))
+        raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
+    nb::object constraint = getattr(self, is_min ? nattrs::min : nattrs::max);
+    nb::object limit = nb::none(), report = nb::none();
+    try {
+        limit = call_method_kw(
+            self, nattrs::get_min_max, {constraint, params, array_name},
+            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_Exception))
+            throw;
+        report = failure_report(c, origin, e);
+    }
+    bool violated = false;
+    if (array_name.is_none() && !limit.is_none()) {
+        nb::object stored;
+        try {
+            stored = call(c.global(names::get_key), {params, param_path});
+        } catch (nb::python_error& e) {
+            if (!e.matches(c.global(names::param_not_found)))
+                throw;
+        }
+        if (stored.is_valid() && !stored.is_none())
+            violated = compare(stored, limit, is_min ? Py_LT : Py_GT);
+    }
+    return triple(limit, report, violated);
+}
+
+nb::object number_handle_min(Call& c) {
+    return handle_one(c, nattrs::kw_min);
+}
+
+nb::object number_handle_max(Call& c) {
+    return handle_one(c, nattrs::kw_max);
+}
+
+nb::object number_validation(Call& c) {
+    auto [self, value, params] = c.args<3>();
+    if (!is_number(c, value))
+        raise(PyExc_ValueError, "NumberField value " + to_string(value) + " is not a number but " +
+                                    to_string(type_of(value)));
+    if (text_equals(getattr(self, attrs::type), "integer") && !PyLong_Check(value.ptr()))
+        raise(PyExc_ValueError, "IntegerField value " + to_string(value) +
+                                    " is not an integer but " + to_string(type_of(value)));
+    call_method(self, nattrs::validate_parameters);
+    nb::object lower = limit_of(self, nattrs::min, params);
+    nb::object upper = limit_of(self, nattrs::max, params);
+    if (!lower.is_none() && compare(value, lower, Py_LT))
+        raise(PyExc_ValueError, "NumberField value " + to_string(value) +
+                                    " is lower than minimum " + to_string(lower));
+    if (!upper.is_none() && compare(value, upper, Py_GT))
+        raise(PyExc_ValueError, "NumberField value " + to_string(value) +
+                                    " is higher than maximum " + to_string(upper));
+    return nb::none();
+}
+
+} // namespace tarnel::parametrization

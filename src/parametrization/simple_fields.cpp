@@ -1,0 +1,262 @@
+// Bodies of the text, boolean, date and colour fields: constructors, definition entries,
+// validation and the date and colour converters.
+#include "parametrization.h"
+
+#include <string>
+
+namespace tarnel::parametrization {
+
+namespace {
+
+namespace sattrs {
+inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, prefix{"_prefix"},
+    suffix{"_suffix"}, default_{"_default"}, flex{"_flex"}, always_available{"_always_available"},
+    default_generate{"_default_generate"}, serialize{"_serialize_param"}, isoformat{"isoformat"},
+    strptime{"strptime"}, date{"date"}, datetime{"datetime"}, date_format{"_DATE_FORMAT"},
+    color{"Color"}, r{"r"}, g{"g"}, b{"b"};
+inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suffix{"suffix"},
+    kw_default{"default"}, kw_flex{"flex"}, kw_visible{"visible"},
+    kw_dynamic_array_name{"dynamic_array_name"};
+inline Name k_ui_name{"ui_name"}, k_prefix{"prefix"}, k_suffix{"suffix"}, k_options{"options"},
+    k_default{"default"}, k_flex{"flex"}, k_always{"alwaysAvailable"}, k_visible{"visible"},
+    empty{""};
+} // namespace sattrs
+
+nb::object field_base_init(Call& c) {
+    return getattr(c.global(names::Field), attrs::dunder_init);
+}
+
+} // namespace
+
+nb::dict entry_head(nb::handle self, nb::handle name) {
+    nb::dict entry;
+    nb::object own = getattr(self, sattrs::name);
+    const bool use_own = PyUnicode_Check(own.ptr()) && PyUnicode_GET_LENGTH(own.ptr()) > 0;
+    set_item(entry, keys::name, use_own ? nb::handle(own) : name);
+    set_item(entry, keys::description, getattr(self, sattrs::description));
+    set_item(entry, keys::parametrization_path, name);
+    set_item(entry, keys::type, getattr(self, attrs::type));
+    set_item(entry, sattrs::k_ui_name, getattr(self, sattrs::ui_name));
+    return entry;
+}
+
+void entry_tail(nb::dict& entry) {
+    set_item(entry, sattrs::k_visible, nb::none());
+    set_item(entry, keys::callback_exceptions, nb::list());
+}
+
+namespace {
+
+// The default, through the instance's converter.
+nb::object serialized_default(nb::handle self) {
+    nb::object value = getattr(self, sattrs::default_);
+    if (value.is_none())
+        return value;
+    return call_method(self, sattrs::serialize, {value});
+}
+
+} // namespace
+
+[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle) {
+    nb::object empty = make_str("");
+    raise(PyExc_ValueError,
+          lead + to_string(checked(PyObject_Format(value.ptr(), empty.ptr()))) + middle +
+              to_string(checked(PyObject_Format(type_of(value).ptr(), empty.ptr()))));
+}
+
+nb::object text_field_init(Call& c) {
+    auto [self, ui_name, name, prefix, suffix, default_, visible, flex, description] = c.args<9>();
+    nb::object value = default_.is_none() ? make_str("") : nb::borrow(default_);
+    call_kw(field_base_init(c), {self},
+            {{sattrs::kw_ui_name, ui_name},
+             {sattrs::kw_name, name},
+             {sattrs::kw_prefix, prefix},
+             {sattrs::kw_suffix, suffix},
+             {sattrs::kw_default, value},
+             {sattrs::kw_flex, flex},
+             {sattrs::kw_visible, visible},
+             {attrs::kw_description, description}});
+    return nb::none();
+}
+
+nb::object text_area_init(Call& c) {
+    auto [self, ui_name, name, default_, visible, flex, description] = c.args<7>();
+    nb::object value = default_.is_none() ? make_str("") : nb::borrow(default_);
+    nb::handle shown = visible.is_none() ? nb::handle(Py_True) : visible;
+    call_kw(field_base_init(c), {self},
+            {{sattrs::kw_ui_name, ui_name},
+             {sattrs::kw_name, name},
+             {sattrs::kw_prefix, Py_None},
+             {sattrs::kw_suffix, Py_None},
+             {sattrs::kw_default, value},
+             {sattrs::kw_flex, flex},
+             {sattrs::kw_visible, shown},
+             {attrs::kw_description, description}});
+    return nb::none();
+}
+
+nb::object boolean_init(Call& c) {
+    auto [self, ui_name, name, default_, visible, flex, always_available, description] =
+        c.args<8>();
+    nb::handle value = default_.is_none() ? nb::handle(Py_False) : default_;
+    call_kw(field_base_init(c), {self},
+            {{sattrs::kw_ui_name, ui_name},
+             {sattrs::kw_name, name},
+             {sattrs::kw_default, value},
+             {sattrs::kw_flex, flex},
+             {sattrs::kw_visible, visible},
+             {attrs::kw_description, description}});
+    setattr(self, sattrs::always_available, always_available);
+    return nb::none();
+}
+
+// DateField and ColorField hand their arguments on unchanged.
+nb::object typed_field_init(Call& c) {
+    auto [self, ui_name, name, default_, flex, visible, description] = c.args<7>();
+    call_kw(field_base_init(c), {self},
+            {{sattrs::kw_ui_name, ui_name},
+             {sattrs::kw_name, name},
+             {sattrs::kw_default, default_},
+             {sattrs::kw_flex, flex},
+             {sattrs::kw_visible, visible},
+             {attrs::kw_description, description}});
+    return nb::none();
+}
+
+nb::object field_generate_default(Call& c) {
+    auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
+    return call_method_kw(self, sattrs::default_generate, {name, params},
+                          {{attrs::kw_entity_id, entity_id},
+                           {attrs::kw_entity_name, entity_name},
+                           {sattrs::kw_dynamic_array_name, array_name}});
+}
+
+nb::object text_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry = entry_head(self, name);
+    set_item(entry, sattrs::k_prefix, getattr(self, sattrs::prefix));
+    set_item(entry, sattrs::k_suffix, getattr(self, sattrs::suffix));
+    set_item(entry, sattrs::k_options, nb::list());
+    set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
+    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    entry_tail(entry);
+    return std::move(entry);
+}
+
+nb::object text_area_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry = entry_head(self, name);
+    set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
+    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    entry_tail(entry);
+    return std::move(entry);
+}
+
+nb::object boolean_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry = entry_head(self, name);
+    set_item(entry, sattrs::k_options, nb::list());
+    set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
+    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    set_item(entry, sattrs::k_always, getattr(self, sattrs::always_available));
+    entry_tail(entry);
+    return std::move(entry);
+}
+
+nb::object date_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry = entry_head(self, name);
+    set_item(entry, sattrs::k_prefix, nb::none());
+    set_item(entry, sattrs::k_suffix, nb::none());
+    set_item(entry, sattrs::k_options, nb::list());
+    set_item(entry, sattrs::k_default, serialized_default(self));
+    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    entry_tail(entry);
+    return std::move(entry);
+}
+
+nb::object color_entry(Call& c) {
+    auto [self, name] = c.args<2>();
+    nb::dict entry = entry_head(self, name);
+    set_item(entry, sattrs::k_default, serialized_default(self));
+    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    entry_tail(entry);
+    return std::move(entry);
+}
+
+nb::object text_validation(Call& c) {
+    auto [self, value, params] = c.args<3>();
+    if (!PyUnicode_Check(value.ptr()))
+        refuse("TextField value ", value, " is not a string but ");
+    return nb::none();
+}
+
+nb::object text_area_validation(Call& c) {
+    auto [self, value, params] = c.args<3>();
+    if (!PyUnicode_Check(value.ptr()))
+        refuse("TextAreaField value ", value, " is not a string but ");
+    return nb::none();
+}
+
+nb::object boolean_validation(Call& c) {
+    auto [self, value, params] = c.args<3>();
+    if (!PyBool_Check(value.ptr()))
+        refuse("Value ", value, " is not a boolean but ");
+    return nb::none();
+}
+
+nb::object date_serialize(Call& c) {
+    return call_method(c[0], sattrs::isoformat);
+}
+
+nb::object date_deserialize(Call& c) {
+    auto [value, api] = c.args<2>();
+    if (value.is_none())
+        return nb::none();
+    nb::object datetime_type = getattr(c.global(sattrs::datetime), sattrs::datetime);
+    nb::object parsed;
+    try {
+        parsed =
+            call_method(datetime_type, sattrs::strptime, {value, c.global(sattrs::date_format)});
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_ValueError))
+            throw;
+        return nb::none();
+    }
+    return call_method(parsed, sattrs::date);
+}
+
+nb::object color_serialize(Call& c) {
+    nb::handle value = c[0];
+    nb::dict out;
+    set_item(out, sattrs::r, getattr(value, sattrs::r));
+    set_item(out, sattrs::g, getattr(value, sattrs::g));
+    set_item(out, sattrs::b, getattr(value, sattrs::b));
+    return std::move(out);
+}
+
+nb::object color_deserialize(Call& c) {
+    auto [value, api] = c.args<2>();
+    if (!PyDict_CheckExact(value.ptr()) || PyDict_GET_SIZE(value.ptr()) != 3)
+        return nb::none();
+    nb::object parts[3];
+    Name* component_keys[3] = {&sattrs::r, &sattrs::g, &sattrs::b};
+    for (int i = 0; i < 3; ++i) {
+        PyObject* part = PyDict_GetItemWithError(value.ptr(), component_keys[i]->ptr());
+        if (!part) {
+            if (PyErr_Occurred())
+                throw_pending();
+            return nb::none();
+        }
+        parts[i] = nb::borrow(part);
+    }
+    try {
+        return call(c.global(sattrs::color), {parts[0], parts[1], parts[2]});
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_Exception))
+            throw;
+        return nb::none();
+    }
+}
+
+} // namespace tarnel::parametrization
