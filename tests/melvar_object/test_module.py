@@ -16,7 +16,8 @@ CLASSES = [
     "NumericalCrossSection", "LibraryCrossSection", "Node", "Beam", "CrossLink",
     "ArbitraryProfileSpan", "ArbitraryProfile", "HingeOnBeam", "HingeOnPlane", "Plane",
     "LineSupport", "LineSupportLine", "LineSupportSurface", "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
-    "RigidArm", "SectionOnBeam",
+    "RigidArm", "SectionOnBeam", "LoadGroup", "LoadCase", "PermanentLoadCase",
+    "VariableLoadCase",
 ]
 
 

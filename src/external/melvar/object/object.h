@@ -14,5 +14,13 @@ extern const Enumeration cdef_beam, cdef_edge, origin_beam, origin_edge, freedom
 
 // The structural classes, made and bound in creation order.
 void bind_structural(Module& m);
+// The load classes, made and bound in creation order after the structural ones.
+void bind_loads(Module& m);
+
+// Constructor hooks (hooks.cpp): the load-option rules of a load group, the load-type rules of
+// the permanent and variable load cases.
+nb::object load_group_options(Call& c);
+nb::object permanent_load_type(Call& c);
+nb::object variable_load_type(Call& c);
 
 } // namespace tarnel::melvar_object

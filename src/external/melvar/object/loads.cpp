@@ -1,0 +1,216 @@
+// The load classes of the melvar object model: load groups and load cases.
+#include "object.h"
+
+namespace tarnel::melvar_object {
+
+namespace {
+
+#define MELVAR_CREATE_DOC(method)                                                                  \
+    "\n        Do not use this __init__ directly, but create the object by "                       \
+    ":meth:`~.melvar.Model." method "`\n        "
+
+constexpr Param object_id = arg("object_id", Ann::int_());
+constexpr Param name = arg("name", Ann::str());
+constexpr Param description = arg("description", Ann::str());
+
+constexpr Step base_call{
+    .kind = Step::Kind::Base,
+    .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}};
+
+constexpr Key optional(const char* key, const char* source, Wire wire = Wire::AsStored) {
+    return {key, source, wire, Container::None, When::NotNone};
+}
+
+constexpr Member serialize_properties(const Serializer& s) {
+    return serializer("_serialize_properties", s);
+}
+
+// A getter that always gives None, annotated to return None.
+constexpr Member none_property(const char* name) {
+    return constant_property(name, "None", Ann::returns_none());
+}
+
+// An abstract getter whose body gives None.
+constexpr Member abstract_property(const char* name, const char* ret) {
+    return {.kind = Member::Kind::ConstantProperty,
+            .name = name,
+            .ret = Ann::expr(ret),
+            .source = "None",
+            .abstract = true};
+}
+
+// Load groups ---------------------------------------------------------------------------------
+
+constexpr Enumeration load_option{
+    "LoadOption", {{"PERMANENT", 0}, {"VARIABLE", 1}, {"ACCIDENTAL", 2}, {"SEISMIC", 3}}};
+constexpr Enumeration relation_option{"RelationOption",
+                                      {{"STANDARD", 0}, {"EXCLUSIVE", 1}, {"TOGETHER", 2}}};
+constexpr Enumeration load_type_option{"LoadTypeOption",
+                                       {{"CAT_A", 0, "Domestic"},
+                                        {"CAT_B", 1, "Offices"},
+                                        {"CAT_C", 2, "Congregation"},
+                                        {"CAT_D", 3, "Shopping"},
+                                        {"CAT_E", 4, "Storage"},
+                                        {"CAT_F", 5, "Vehicle <30kN"},
+                                        {"CAT_G", 6, "Vehicle >30kN"},
+                                        {"CAT_H", 7, "Roofs"},
+                                        {"SNOW", 8, "Snow"},
+                                        {"WIND", 11, "Wind"},
+                                        {"TEMPERATURE", 12, "Temperature"},
+                                        {"RAIN_WATER", 20, "Rain water"},
+                                        {"CONSTRUCTION_LOADS", 21, "Construction loads"}}};
+constexpr Constructor load_group_init{
+    .params = {self_(), object_id, name, arg("load_option", Ann::expr("LoadOption")),
+               arg("relation", Ann::expr("RelationOption")).def_none(),
+               arg("load_type", Ann::expr("LoadTypeOption")).def_none()},
+    .steps = {base_call, hook(load_group_options)},
+    .doc = MELVAR_CREATE_DOC("create_load_group"),
+};
+constexpr Serializer load_group_wire{.keys = {{"relation", "_relation", Wire::ValueOrNull},
+                                              {"load_option", "load_option", Wire::EnumValue},
+                                              {"load_type", "_load_type", Wire::ValueOrNull}}};
+constexpr RecordTable load_group{
+    .name = "LoadGroup",
+    .bases = {"MelvarObject"},
+    .enums = {&load_option, &relation_option, &load_type_option},
+    .init = &load_group_init,
+    .members = {stored_property("relation", "_relation",
+                                Ann::expr("Optional['LoadGroup.RelationOption']")),
+                stored_property("load_type", "_load_type",
+                                Ann::expr("Optional['LoadGroup.LoadTypeOption']")),
+                serialize_properties(load_group_wire)},
+};
+
+// Load cases ----------------------------------------------------------------------------------
+
+constexpr Enumeration action_type{"ActionType", {{"PERMANENT", 0}, {"VARIABLE", 1}}};
+constexpr Enumeration permanent_load_type_enum{
+    "PermanentLoadType", {{"SELF_WEIGHT", 0}, {"STANDARD", 1}, {"PRIMARY_EFFECT", 2}}};
+constexpr Enumeration variable_load_type_enum{"VariableLoadType",
+                                              {{"STATIC", 0}, {"PRIMARY_EFFECT", 1}}};
+constexpr Enumeration specification{"Specification",
+                                    {{"STANDARD", 100},
+                                     {"TEMPERATURE", 101},
+                                     {"STATIC_WIND", 102},
+                                     {"EARTHQUAKE", 103},
+                                     {"SNOW", 104}}};
+constexpr Enumeration duration{"Duration",
+                               {{"LONG", 0}, {"MEDIUM", 1}, {"SHORT", 2}, {"INSTANTANEOUS", 3}}};
+constexpr Enumeration self_weight_direction{"Direction",
+                                            {{"NEG_Z", 0, "-Z"},
+                                             {"POS_Z", 1, "+Z"},
+                                             {"NEG_Y", 2, "-Y"},
+                                             {"POS_Y", 3, "+Y"},
+                                             {"NEG_X", 4, "-X"},
+                                             {"POS_X", 5, "+X"}}};
+constexpr Constructor load_case_init{
+    .params = {self_(), object_id, name, description, arg("action_type", Ann::expr("ActionType")),
+               arg("load_group", Ann::expr("LoadGroup"))},
+    .steps = {base_call, store("description", value_of("description")),
+              store("action_type", value_of("action_type")),
+              store("_load_group", value_of("load_group"))},
+    .abstract = true,
+};
+constexpr RecordTable load_case{
+    .name = "LoadCase",
+    .bases = {"MelvarObject"},
+    .doc = " Abstract base class of all load cases. ",
+    .enums = {&action_type, &permanent_load_type_enum, &variable_load_type_enum, &specification,
+              &duration, &self_weight_direction},
+    .init = &load_case_init,
+    .members = {stored_property("load_group", "_load_group", Ann::expr("LoadGroup")),
+                abstract_property(
+                    "load_type",
+                    "Union['LoadCase.PermanentLoadType', 'LoadCase.VariableLoadType']"),
+                abstract_property("direction", "Optional['LoadCase.Direction']"),
+                abstract_property("specification", "Optional['LoadCase.Specification']"),
+                abstract_property("duration", "Optional['LoadCase.Duration']"),
+                abstract_property("master", "Optional[str]"),
+                abstract_property("primary_effect", "Optional['LoadCase']")},
+};
+
+// LoadCase.__init__(object_id, name, description, <action type>, load_group).
+#define MELVAR_LOAD_CASE_CALL(action)                                                              \
+    {                                                                                              \
+        .kind = Step::Kind::Base,                                                                  \
+        .base_arguments = {{nullptr, value_of("object_id")},                                       \
+                           {nullptr, value_of("name")},                                            \
+                           {nullptr, value_of("description")},                                     \
+                           {nullptr, path("LoadCase.ActionType." action)},                         \
+                           {nullptr, value_of("load_group")}}                                      \
+    }
+
+constexpr Constructor permanent_load_case_init{
+    .params = {self_(), object_id, name, description, arg("load_group", Ann::expr("LoadGroup")),
+               arg("load_type", Ann::expr("LoadCase.PermanentLoadType")),
+               arg("direction", Ann::expr("LoadCase.Direction")).def_none(),
+               arg("primary_effect", Ann::expr("LoadCase")).def_none()},
+    .steps = {MELVAR_LOAD_CASE_CALL("PERMANENT"), store("_load_type", value_of("load_type")),
+              hook(permanent_load_type)},
+    .doc = MELVAR_CREATE_DOC("create_permanent_load_case"),
+};
+constexpr Serializer permanent_load_case_wire{
+    .keys = {{"action_type", "action_type", Wire::EnumValue},
+             {"description", "description"},
+             {"load_group", "_load_group", Wire::Id},
+             {"load_type", "_load_type", Wire::EnumValue},
+             optional("direction", "_direction", Wire::EnumValue),
+             optional("primary_effect", "_primary_effect", Wire::Id)}};
+constexpr RecordTable permanent_load_case{
+    .name = "PermanentLoadCase",
+    .bases = {"LoadCase"},
+    .init = &permanent_load_case_init,
+    .members = {stored_property("load_type", "_load_type", Ann::expr("LoadCase.PermanentLoadType")),
+                stored_property("direction", "_direction",
+                                Ann::expr("Optional[LoadCase.Direction]")),
+                none_property("specification"), none_property("duration"), none_property("master"),
+                stored_property("primary_effect", "_primary_effect",
+                                Ann::expr("Optional['LoadCase']")),
+                serialize_properties(permanent_load_case_wire)},
+};
+
+constexpr Constructor variable_load_case_init{
+    .params = {self_(), object_id, name, description, arg("load_group", Ann::expr("LoadGroup")),
+               arg("load_type", Ann::expr("LoadCase.VariableLoadType")),
+               arg("specification", Ann::expr("LoadCase.Specification")).def_none(),
+               arg("duration", Ann::expr("LoadCase.Duration")).def_none(),
+               arg("primary_effect", Ann::expr("LoadCase")).def_none(),
+               arg("master", Ann::str()).def_none()},
+    .steps = {MELVAR_LOAD_CASE_CALL("VARIABLE"), store("_load_type", value_of("load_type")),
+              store("_master", value_of("master")), store("_primary_effect", constant("None")),
+              store("_duration", constant("None")), hook(variable_load_type)},
+    .doc = MELVAR_CREATE_DOC("create_variable_load_case"),
+};
+constexpr Serializer variable_load_case_wire{
+    .keys = {{"action_type", "action_type", Wire::EnumValue},
+             {"description", "description"},
+             {"load_group", "_load_group", Wire::Id},
+             {"load_type", "_load_type", Wire::EnumValue},
+             optional("specification", "_specification", Wire::EnumValue),
+             optional("duration", "_duration", Wire::EnumValue),
+             optional("master", "_master"),
+             optional("primary_effect", "_primary_effect", Wire::Id)}};
+constexpr RecordTable variable_load_case{
+    .name = "VariableLoadCase",
+    .bases = {"LoadCase"},
+    .init = &variable_load_case_init,
+    .members = {stored_property("load_type", "_load_type", Ann::expr("LoadCase.VariableLoadType")),
+                stored_property("master", "_master", Ann::expr("Optional[str]")),
+                stored_property("specification", "_specification",
+                                Ann::expr("Optional[LoadCase.Specification]")),
+                stored_property("duration", "_duration", Ann::expr("Optional[LoadCase.Duration]")),
+                none_property("direction"),
+                stored_property("primary_effect", "_primary_effect",
+                                Ann::expr("Optional['LoadCase']")),
+                serialize_properties(variable_load_case_wire)},
+};
+
+} // namespace
+
+void bind_loads(Module& m) {
+    for (const RecordTable* table :
+         {&load_group, &load_case, &permanent_load_case, &variable_load_case})
+        make_record(m, *table);
+}
+
+} // namespace tarnel::melvar_object
