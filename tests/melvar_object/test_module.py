@@ -17,7 +17,7 @@ CLASSES = [
     "ArbitraryProfileSpan", "ArbitraryProfile", "HingeOnBeam", "HingeOnPlane", "Plane",
     "LineSupport", "LineSupportLine", "LineSupportSurface", "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
     "RigidArm", "SectionOnBeam", "LoadGroup", "LoadCase", "PermanentLoadCase",
-    "VariableLoadCase",
+    "VariableLoadCase", "LoadCombination", "NonLinearLoadCombination", "ResultClass",
 ]
 
 

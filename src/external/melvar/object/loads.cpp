@@ -1,4 +1,5 @@
-// The load classes of the melvar object model: load groups and load cases.
+// The load classes of the melvar object model: load groups, load cases, combinations and
+// result classes.
 #include "object.h"
 
 namespace tarnel::melvar_object {
@@ -205,11 +206,103 @@ constexpr RecordTable variable_load_case{
                 serialize_properties(variable_load_case_wire)},
 };
 
+// Load combinations and result classes -------------------------------------------------------
+
+constexpr Enumeration combination_type{"Type",
+                                       {{"ENVELOPE_ULTIMATE", 0, "Envelope - ultimate"},
+                                        {"ENVELOPE_SERVICEABILITY", 1, "Envelope - serviceability"},
+                                        {"LINEAR_ULTIMATE", 2, "Linear - ultimate"},
+                                        {"LINEAR_SERVICEABILITY", 3, "Linear - serviceability"},
+                                        {"EN_ULS_SET_B", 4, "EN-ULS (STR/GEO) Set B"},
+                                        {"EN_ACC_ONE", 5, "EN-Accidental 1"},
+                                        {"EN_ACC_TWO", 6, "EN-Accidental 2"},
+                                        {"EN_SEISMIC", 7, "EN-Seismic"},
+                                        {"EN_SLS_CHAR", 8, "EN-SLS Characteristic"},
+                                        {"EN_SLS_FREQ", 9, "EN-SLS Frequent"},
+                                        {"EN_SLS_QUASI", 10, "EN-SLS Quasi-permanent"},
+                                        {"EN_ULS_SET_C", 11, "EN-ULS (STR/GEO) Set C"}}};
+constexpr Enumeration nonlinear_combination_type{"Type", {{"ULTIMATE", 0}, {"SERVICEABILITY", 1}}};
+
+// The constructor, copy and wire form that both combination classes share.
+#define MELVAR_COMBINATION_INIT(docstring)                                                         \
+    {.params = {self_(), object_id, name, arg("combination_type", Ann::expr("Type")),              \
+                arg("load_cases", Ann::expr("Dict[LoadCase, float]")),                             \
+                kwonly("description", Ann::str()).def_none()},                                     \
+     .steps = {base_call, store("combination_type", value_of("combination_type")),                 \
+               store("_load_cases", value_of("load_cases")),                                       \
+               store("_description", value_of("description"))},                                    \
+     .doc = docstring}
+constexpr Constructor combination_init =
+    MELVAR_COMBINATION_INIT(MELVAR_CREATE_DOC("create_load_combination"));
+constexpr Constructor nonlinear_combination_init = MELVAR_COMBINATION_INIT(
+    "\n        Do not use this __init__ directly, but create the object by\n        "
+    ":meth:`~.melvar.Model.create_nonlinear_load_combination`\n        ");
+constexpr Serializer combination_wire{
+    .keys = {{"combination_type", "combination_type", Wire::EnumValue},
+             {"load_cases", "_load_cases", Wire::IdFactors},
+             optional("description", "_description")}};
+constexpr RecordTable load_combination{
+    .name = "LoadCombination",
+    .bases = {"MelvarObject"},
+    .enums = {&combination_type},
+    .init = &combination_init,
+    .members = {dict_property("load_cases", "_load_cases", Ann::expr("Dict[LoadCase, float]")),
+                serialize_properties(combination_wire)},
+};
+constexpr RecordTable nonlinear_load_combination{
+    .name = "NonLinearLoadCombination",
+    .bases = {"MelvarObject"},
+    .enums = {&nonlinear_combination_type},
+    .init = &nonlinear_combination_init,
+    .members = {dict_property("load_cases", "_load_cases", Ann::expr("Dict[LoadCase, float]")),
+                serialize_properties(combination_wire)},
+};
+
+constexpr Constructor result_class_init{
+    .params = {self_(), object_id, name, arg("combinations", Ann::expr("List[LoadCombination]")),
+               arg("nonlinear_combinations", Ann::expr("List[NonLinearLoadCombination]"))},
+    .steps = {base_call,
+              {.kind = Step::Kind::Rule,
+               .params = {"combinations", "nonlinear_combinations"},
+               .exception = "ValueError",
+               .prefix = "A result class should at least consist of 'combinations' or "
+                         "'nonlinear_combinations'.",
+               .rule = Rule::AllFalse},
+              {.kind = Step::Kind::Check,
+               .refuse = Refuse::Repeated,
+               .params = {"combinations"},
+               .exception = "ValueError",
+               .prefix = "A result class can only consist of a unique set of load combinations."},
+              {.kind = Step::Kind::Check,
+               .refuse = Refuse::Repeated,
+               .params = {"nonlinear_combinations"},
+               .exception = "ValueError",
+               .prefix = "A result class can only consist of a unique set of nonlinear load "
+                         "combinations."},
+              store("_combinations", value_of("combinations")),
+              store("_nonlinear_combinations", value_of("nonlinear_combinations"))},
+    .doc = MELVAR_CREATE_DOC("create_result_class"),
+};
+constexpr Serializer result_class_wire{
+    .keys = {{"combinations", "_combinations", Wire::Id, Container::List, When::Truthy},
+             {"nonlinear_combinations", "_nonlinear_combinations", Wire::Id, Container::List,
+              When::Truthy}}};
+constexpr RecordTable result_class{
+    .name = "ResultClass",
+    .bases = {"MelvarObject"},
+    .init = &result_class_init,
+    .members = {list_property("combinations", "_combinations", Ann::expr("List[LoadCombination]")),
+                list_property("nonlinear_combinations", "_nonlinear_combinations",
+                              Ann::expr("List[NonLinearLoadCombination]")),
+                serialize_properties(result_class_wire)},
+};
+
 } // namespace
 
 void bind_loads(Module& m) {
     for (const RecordTable* table :
-         {&load_group, &load_case, &permanent_load_case, &variable_load_case})
+         {&load_group, &load_case, &permanent_load_case, &variable_load_case, &load_combination,
+          &nonlinear_load_combination, &result_class})
         make_record(m, *table);
 }
 
