@@ -18,6 +18,7 @@ CLASSES = [
     "LineSupport", "LineSupportLine", "LineSupportSurface", "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
     "RigidArm", "SectionOnBeam", "LoadGroup", "LoadCase", "PermanentLoadCase",
     "VariableLoadCase", "LoadCombination", "NonLinearLoadCombination", "ResultClass",
+    "IntegrationStrip", "AveragingStrip", "SectionOnPlane",
 ]
 
 

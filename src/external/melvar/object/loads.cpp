@@ -1,5 +1,5 @@
-// The load classes of the melvar object model: load groups, load cases, combinations and
-// result classes.
+// The load classes of the melvar object model: load groups, load cases, combinations, result
+// classes, strips and sections on planes.
 #include "object.h"
 
 namespace tarnel::melvar_object {
@@ -297,12 +297,108 @@ constexpr RecordTable result_class{
                 serialize_properties(result_class_wire)},
 };
 
+// Strips and sections on planes --------------------------------------------------------------
+
+constexpr Ann point = Ann::expr("Tuple[float, float, float]");
+
+constexpr Enumeration effective_width_geometry{
+    "_EffectiveWidthGeometry", {{"CONSTANT_SYMMETRIC", 0}, {"CONSTANT_ASYMMETRIC", 1}}};
+constexpr Enumeration effective_width_definition{"_EffectiveWidthDefinition",
+                                                 {{"WIDTH", 0}, {"NUMBER_OF_THICKNESS", 1}}};
+constexpr Constructor integration_strip_init{
+    .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")), arg("point_1", point),
+               arg("point_2", point), arg("width", Ann::float_()),
+               arg("effective_width_geometry", Ann::expr("_EffectiveWidthGeometry"))
+                   .def_expr("_EffectiveWidthGeometry(0)"),
+               arg("effective_width_definition", Ann::expr("_EffectiveWidthDefinition"))
+                   .def_expr("_EffectiveWidthDefinition(0)")},
+    .steps = {base_call, store("_plane", value_of("plane")), store("point_1", value_of("point_1")),
+              store("point_2", value_of("point_2")), store("width", value_of("width")),
+              store("_effective_width_geometry", value_of("effective_width_geometry")),
+              store("_effective_width_definition", value_of("effective_width_definition"))},
+    .doc = MELVAR_CREATE_DOC("create_integration_strip"),
+};
+constexpr Serializer integration_strip_wire{
+    .keys = {{"effective_width_geometry", "_effective_width_geometry", Wire::EnumValue},
+             {"effective_width_definition", "_effective_width_definition", Wire::EnumValue},
+             {"width", "width"},
+             {"plane", "_plane", Wire::Id},
+             {"point_1", "point_1"},
+             {"point_2", "point_2"}}};
+constexpr RecordTable integration_strip{
+    .name = "IntegrationStrip",
+    .bases = {"MelvarObject"},
+    .enums = {&effective_width_geometry, &effective_width_definition},
+    .init = &integration_strip_init,
+    .members = {stored_property("plane", "_plane", Ann::expr("Plane")),
+                serialize_properties(integration_strip_wire)},
+};
+
+constexpr Enumeration averaging_strip_type{"Type", {{"POINT", 1}}};
+constexpr Enumeration averaging_direction{
+    "Direction", {{"LONGITUDINAL", 0}, {"PERPENDICULAR", 1}, {"BOTH", 2}, {"NONE", 3}}};
+constexpr Constructor averaging_strip_init{
+    .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")),
+               arg("strip_type", Ann::expr("Type")), arg("point_1", point),
+               arg("width", Ann::float_()), arg("length", Ann::float_()),
+               arg("angle", Ann::float_()), arg("direction", Ann::expr("Direction"))},
+    .steps = {base_call, store("_plane", value_of("plane")), store("_type", value_of("strip_type")),
+              store("point_1", value_of("point_1")), store("width", value_of("width")),
+              store("length", value_of("length")), store("angle", value_of("angle")),
+              store("direction", value_of("direction"))},
+    .doc = MELVAR_CREATE_DOC("create_averaging_strip"),
+};
+constexpr Serializer averaging_strip_wire{.keys = {{"plane", "_plane", Wire::Id},
+                                                   {"type", "_type", Wire::EnumValue},
+                                                   {"point_1", "point_1"},
+                                                   {"width", "width"},
+                                                   {"length", "length"},
+                                                   {"angle", "angle"},
+                                                   {"direction", "direction", Wire::EnumValue}}};
+constexpr RecordTable averaging_strip{
+    .name = "AveragingStrip",
+    .bases = {"MelvarObject"},
+    .enums = {&averaging_strip_type, &averaging_direction},
+    .init = &averaging_strip_init,
+    .members = {stored_property("plane", "_plane", Ann::expr("Plane")),
+                serialize_properties(averaging_strip_wire)},
+};
+
+constexpr Enumeration section_draw{"Draw",
+                                   {{"UPRIGHT_TO_ELEMENT", 0},
+                                    {"ELEMENT_PLANE", 1},
+                                    {"X_DIRECTION", 2},
+                                    {"Y_DIRECTION", 3},
+                                    {"Z_DIRECTION", 4}}};
+constexpr Constructor section_on_plane_init{
+    .params = {self_(), object_id, name, arg("point_1", point), arg("point_2", point),
+               arg("draw", Ann::text_ref("SectionOnPlane.Draw")).def_none(),
+               arg("direction_of_cut", point).def_none()},
+    .steps = {base_call, store("point_1", value_of("point_1")),
+              store("point_2", value_of("point_2")), store("_draw", value_of("draw")),
+              store("_direction_of_cut", value_of("direction_of_cut"))},
+    .doc = MELVAR_CREATE_DOC("create_section_on_plane"),
+};
+constexpr Serializer section_on_plane_wire{
+    .keys = {{"point_1", "point_1"},
+             {"point_2", "point_2"},
+             optional("draw", "_draw", Wire::EnumValue),
+             optional("direction_of_cut", "_direction_of_cut")}};
+constexpr RecordTable section_on_plane{
+    .name = "SectionOnPlane",
+    .bases = {"MelvarObject"},
+    .enums = {&section_draw},
+    .init = &section_on_plane_init,
+    .members = {serialize_properties(section_on_plane_wire)},
+};
+
 } // namespace
 
 void bind_loads(Module& m) {
     for (const RecordTable* table :
          {&load_group, &load_case, &permanent_load_case, &variable_load_case, &load_combination,
-          &nonlinear_load_combination, &result_class})
+          &nonlinear_load_combination, &result_class, &integration_strip, &averaging_strip,
+          &section_on_plane})
         make_record(m, *table);
 }
 
