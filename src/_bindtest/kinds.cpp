@@ -189,7 +189,8 @@ constexpr RecordTable axes{
 
 // Weighted sets: factors by object, copied dicts, repeated items and all-false arguments.
 constexpr Constructor tally_init{
-    .params = {self_(), arg("weights"), arg("left").def_none(), arg("right").def_none()},
+    .params = {self_(), arg("weights"), arg("left").def_none(), arg("right").def_none(),
+               kwonly("mode").def_none()},
     .steps = {{.kind = Step::Kind::Rule,
                .params = {"left", "right"},
                .exception = "ValueError",
@@ -201,6 +202,13 @@ constexpr Constructor tally_init{
                .exception = "LookupError",
                .prefix = "repeated: ",
                .suffix = "!"},
+              {.kind = Step::Kind::Rule,
+               .source = constant("('a', 'b')"),
+               .params = {"mode"},
+               .exception = "ValueError",
+               .prefix = "mode not a | b: ",
+               .suffix = "",
+               .rule = Rule::InWhenTruthy},
               store("_weights", value_of("weights")),
               store("_left", value_of("left"))},
 };

@@ -356,6 +356,10 @@ void run_rule(Call& c, const CompiledStep& step) {
             c[step.params[1]].is_none())
             refuse_with(c, step, first);
         return;
+    case Rule::InWhenTruthy:
+        if (truth(first) && !contains(value(c, step.source), first))
+            refuse_with(c, step, first);
+        return;
     case Rule::AllFalse:
         for (size_t index : step.params)
             if (truth(c[index]))

@@ -82,6 +82,7 @@ enum class Rule : uint8_t {
     AtLeastWhenSet,    // params {value}: value is not None and value < source
     RequiredWhenAbove, // params {value, required}: value not None, > source, required None
     AllFalse,          // params {values...}: every one of them is false; the first is shown
+    InWhenTruthy,      // params {value}: value is true and not `in` source (a collection)
 };
 
 struct Step {

@@ -308,3 +308,20 @@ def test_id_factor_pairs_of_no_mapping():
     assert str(info.value) == "'NoneType' object has no attribute 'items'"
     with pytest.raises(AttributeError):
         Tally({object(): 1}, [A], []).to_dict()
+
+
+@pytest.mark.parametrize("mode, message", [
+    ("c", "mode not a | b: c"),
+    ("A", "mode not a | b: A"),
+    (1, "mode not a | b: 1"),
+    (["a"], "mode not a | b: ['a']"),
+])
+def test_member_of_a_collection_when_true(mode, message):
+    with pytest.raises(ValueError) as info:
+        Tally({}, [A], [], mode=mode)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("mode", [None, "", 0, [], "a", "b"])
+def test_member_of_a_collection_when_true_passes(mode):
+    assert Tally({}, [A], [], mode=mode).to_dict() == {"weights": []}

@@ -18,7 +18,8 @@ CLASSES = [
     "LineSupport", "LineSupportLine", "LineSupportSurface", "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
     "RigidArm", "SectionOnBeam", "LoadGroup", "LoadCase", "PermanentLoadCase",
     "VariableLoadCase", "LoadCombination", "NonLinearLoadCombination", "ResultClass",
-    "IntegrationStrip", "AveragingStrip", "SectionOnPlane",
+    "IntegrationStrip", "AveragingStrip", "SectionOnPlane", "ProjectData", "MeshSetup",
+    "SolverSetup", "Concrete",
 ]
 
 

@@ -1,5 +1,5 @@
 // The load classes of the melvar object model: load groups, load cases, combinations, result
-// classes, strips and sections on planes.
+// classes, strips and sections on planes, settings and concrete updates.
 #include "object.h"
 
 namespace tarnel::melvar_object {
@@ -392,13 +392,164 @@ constexpr RecordTable section_on_plane{
     .members = {serialize_properties(section_on_plane_wire)},
 };
 
+// Project, mesh and solver settings and concrete ---------------------------------------------
+
+// The settings objects are always object 1 without a name.
+constexpr Step settings_base_call{
+    .kind = Step::Kind::Base,
+    .base_arguments = {{nullptr, constant("1")}, {nullptr, constant("''")}}};
+#define MELVAR_FROM_MODEL "(default: as defined in ESA model)"
+constexpr Param optional_text(const char* param) {
+    return kwonly(param, Ann::str()).def_none();
+}
+
+constexpr Constructor project_data_init{
+    .params = {self_(), optional_text("name"), optional_text("part"), optional_text("description"),
+               optional_text("author"), optional_text("date")},
+    .steps = {settings_base_call, store("name_", value_of("name")), store("part", value_of("part")),
+              store("description", value_of("description")), store("author", value_of("author")),
+              store("date", value_of("date"))},
+    .doc = "\n        Basic project data.\n\n"
+           "        :param name: project name " MELVAR_FROM_MODEL "\n"
+           "        :param part: project part name " MELVAR_FROM_MODEL "\n"
+           "        :param description: project description " MELVAR_FROM_MODEL "\n"
+           "        :param author: name of the author " MELVAR_FROM_MODEL "\n"
+           "        :param date: date of the last modification " MELVAR_FROM_MODEL "\n        ",
+};
+constexpr Serializer project_data_wire{
+    .keys = {optional("name_", "name_"), optional("part", "part"),
+             optional("description", "description"), optional("author", "author"),
+             optional("date", "date")}};
+constexpr RecordTable project_data{
+    .name = "ProjectData",
+    .bases = {"MelvarObject"},
+    .init = &project_data_init,
+    .members = {serialize_properties(project_data_wire)},
+};
+
+constexpr Constructor mesh_setup_init{
+    .params = {self_(), kwonly("average_1d", Ann::float_()).def(1.0),
+               kwonly("average_2d", Ann::float_()).def(1.0),
+               kwonly("division_2d_1d", Ann::int_()).def(50)},
+    .steps = {settings_base_call, store("average_1d", value_of("average_1d")),
+              store("average_2d", value_of("average_2d")),
+              store("division_2d_1d", value_of("division_2d_1d"))},
+    .doc = "\n        Mesh settings parameters.\n\n"
+           "        :param average_1d: average size of cables, tendons, elements on subsoil and "
+           "non-linear soil springs [m] (default: 1.0)\n"
+           "        :param average_2d: average size of 2D elements and curved elements [m] "
+           "(default: 1.0)\n"
+           "        :param division_2d_1d: division for 2D-1D upgrade (default: 50)\n        ",
+};
+constexpr Serializer mesh_setup_wire{.keys = {{"division_2d_1d", "division_2d_1d"},
+                                              {"average_2d", "average_2d"},
+                                              {"average_1d", "average_1d"}}};
+constexpr RecordTable mesh_setup{
+    .name = "MeshSetup",
+    .bases = {"MelvarObject"},
+    .init = &mesh_setup_init,
+    .members = {serialize_properties(mesh_setup_wire)},
+};
+
+constexpr Constructor solver_setup_init{
+    .params = {self_(), kwonly("neglect_shear_force_deformation", Ann::bool_()).def_none(),
+               optional_text("bending_theory"), optional_text("solver_type"),
+               kwonly("number_of_sections", Ann::float_()).def_none(),
+               kwonly("reinforcement_coefficient", Ann::float_()).def_none()},
+    .steps = {settings_base_call,
+              {.kind = Step::Kind::Rule,
+               .source = constant("('mindlin', 'kirchhoff')"),
+               .params = {"bending_theory"},
+               .exception = "ValueError",
+               .prefix = "'bending_theory' should be one of 'mindlin' | 'kirchhoff'",
+               .rule = Rule::InWhenTruthy},
+              {.kind = Step::Kind::Rule,
+               .source = constant("('direct', 'iterative')"),
+               .params = {"solver_type"},
+               .exception = "ValueError",
+               .prefix = "'solver_type' should be one of 'direct' | 'iterative'",
+               .rule = Rule::InWhenTruthy},
+              store("neglect_shear_force_deformation", value_of("neglect_shear_force_deformation")),
+              store("bending_theory", value_of("bending_theory")),
+              store("solver_type", value_of("solver_type")),
+              store("number_of_sections", value_of("number_of_sections")),
+              store("reinforcement_coefficient", value_of("reinforcement_coefficient"))},
+    .doc =
+        "\n        Solver setup.\n\n"
+        "        :param neglect_shear_force_deformation: neglect shear force "
+        "deformation " MELVAR_FROM_MODEL "\n"
+        "        :param bending_theory: bending theory of plate/shell analysis, 'mindlin' | "
+        "'kirchhoff' " MELVAR_FROM_MODEL "\n"
+        "        :param solver_type: type of solver, 'direct' | 'iterative' " MELVAR_FROM_MODEL "\n"
+        "        :param number_of_sections: number of sections on average member " MELVAR_FROM_MODEL
+        "\n"
+        "        :param reinforcement_coefficient: coefficient for reinforcement " MELVAR_FROM_MODEL
+        "\n        ",
+};
+constexpr Serializer solver_setup_wire{
+    .keys = {optional("neglect_shear_force_deformation", "neglect_shear_force_deformation"),
+             optional("bending_theory", "bending_theory"), optional("solver_type", "solver_type"),
+             optional("number_of_sections", "number_of_sections"),
+             optional("reinforcement_coefficient", "reinforcement_coefficient")}};
+constexpr RecordTable solver_setup{
+    .name = "SolverSetup",
+    .bases = {"MelvarObject"},
+    .init = &solver_setup_init,
+    .members = {serialize_properties(solver_setup_wire)},
+};
+
+constexpr Enumeration ec_part{
+    "ECPart", {{"GENERAL", 0, "concrete EN 1992-1-1"}, {"BRIDGES", 1, "concrete EN 1992-2"}}};
+constexpr Param optional_float(const char* param) {
+    return arg(param, Ann::float_()).def_none();
+}
+constexpr Constructor concrete_init{
+    .params = {self_(), object_id, name, arg("part", Ann::expr("ECPart")),
+               optional_float("thermal_expansion"), optional_float("unit_mass"),
+               optional_float("wet_density"), optional_float("e_modulus"),
+               optional_float("poisson"), optional_float("g_modulus"),
+               optional_float("log_decrement"), optional_float("specific_heat"),
+               optional_float("thermal_conductivity"), kwonly("fck", Ann::float_()).def_none()},
+    .steps = {base_call, store("_part", value_of("part")),
+              store("thermal_expansion", value_of("thermal_expansion")),
+              store("unit_mass", value_of("unit_mass")),
+              store("wet_density", value_of("wet_density")),
+              store("e_modulus", value_of("e_modulus")), store("poisson", value_of("poisson")),
+              store("g_modulus", value_of("g_modulus")),
+              store("log_decrement", value_of("log_decrement")),
+              store("specific_heat", value_of("specific_heat")),
+              store("thermal_conductivity", value_of("thermal_conductivity")),
+              store("fck", value_of("fck"))},
+    .doc = "\nDo not use this __init__ directly, but create the object by "
+           ":meth:`~.melvar.Model.update_concrete_material`\n        ",
+};
+constexpr Serializer concrete_wire{.keys = {{"part", "_part", Wire::EnumValue},
+                                            {"thermal_expansion", "thermal_expansion"},
+                                            {"unit_mass", "unit_mass"},
+                                            {"wet_density", "wet_density"},
+                                            {"e_modulus", "e_modulus"},
+                                            {"poisson", "poisson"},
+                                            {"g_modulus", "g_modulus"},
+                                            {"log_decrement", "log_decrement"},
+                                            {"specific_heat", "specific_heat"},
+                                            {"thermal_conductivity", "thermal_conductivity"},
+                                            {"fck", "fck"}}};
+constexpr RecordTable concrete{
+    .name = "Concrete",
+    .bases = {"MelvarObject"},
+    .enums = {&ec_part},
+    .init = &concrete_init,
+    .members = {stored_property("ec_part", "_part", Ann::text_ref("Concrete.ECPart")),
+                serialize_properties(concrete_wire)},
+};
+
 } // namespace
 
 void bind_loads(Module& m) {
     for (const RecordTable* table :
          {&load_group, &load_case, &permanent_load_case, &variable_load_case, &load_combination,
           &nonlinear_load_combination, &result_class, &integration_strip, &averaging_strip,
-          &section_on_plane})
+          &section_on_plane, &project_data, &mesh_setup, &solver_setup, &concrete})
         make_record(m, *table);
 }
 
