@@ -19,7 +19,7 @@ CLASSES = [
     "RigidArm", "SectionOnBeam", "LoadGroup", "LoadCase", "PermanentLoadCase",
     "VariableLoadCase", "LoadCombination", "NonLinearLoadCombination", "ResultClass",
     "IntegrationStrip", "AveragingStrip", "SectionOnPlane", "ProjectData", "MeshSetup",
-    "SolverSetup", "Concrete",
+    "SolverSetup", "Concrete", "FreeLoad", "FreeLineLoad", "FreePointLoad",
 ]
 
 

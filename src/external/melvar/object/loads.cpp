@@ -1,5 +1,6 @@
 // The load classes of the melvar object model: load groups, load cases, combinations, result
-// classes, strips and sections on planes, settings and concrete updates.
+// classes, strips and sections on planes, settings and concrete updates, free
+// loads.
 #include "object.h"
 
 namespace tarnel::melvar_object {
@@ -543,13 +544,135 @@ constexpr RecordTable concrete{
                 serialize_properties(concrete_wire)},
 };
 
+// Free loads --------------------------------------------------------------------------------
+
+constexpr Param load_case_param = arg("load_case", Ann::expr("LoadCase"));
+constexpr Ann xy = Ann::expr("Tuple[float, float]");
+
+constexpr Enumeration free_direction{"Direction", {{"X", 0}, {"Y", 1}, {"Z", 2}}};
+constexpr Enumeration free_select{"Select", {{"AUTO", 0}, {"SELECT", 1}}};
+constexpr Enumeration free_type{"Type", {{"FORCE", 0}}};
+constexpr Enumeration free_validity{"Validity",
+                                    {{"ALL", 0},
+                                     {"NEG_Z", 1},
+                                     {"POS_Z", 2},
+                                     {"FROM_TO", 3},
+                                     {"ZERO_Z", 4},
+                                     {"NEG_Z_INCL_ZERO", 5},
+                                     {"POS_Z_INCL_ZERO", 6}}};
+constexpr Enumeration free_csys{"CSys", {{"GLOBAL", 0}, {"MEMBER_LCS", 1}, {"LOAD_LCS", 2}}};
+constexpr Enumeration free_location{"Location", {{"LENGTH", 0}, {"PROJECTION", 1}}};
+constexpr Constructor free_load_init{
+    .params = {self_(), object_id, name, load_case_param, arg("direction", Ann::expr("Direction")),
+               arg("select", Ann::expr("Select")),
+               arg("validity", Ann::expr("Validity")).def_none(),
+               arg("load_type", Ann::expr("Type")).def_none(),
+               arg("c_sys", Ann::expr("CSys")).def_none()},
+    .steps = {base_call, store("_load_case", value_of("load_case")),
+              store("direction", value_of("direction")), store("_validity", value_of("validity")),
+              store("_load_type", value_of("load_type")), store("_select", value_of("select")),
+              store("_c_sys", value_of("c_sys"))},
+    .doc = "\n        Do not use this __init__ directly, but create the object by "
+           ":meth:`~.melvar.Model.create_free_point_load`,\n        "
+           ":meth:`~.melvar.Model.create_free_line_load` or "
+           ":meth:`~.melvar.Model.create_free_surface_load`\n        ",
+    .abstract = true,
+};
+constexpr RecordTable free_load{
+    .name = "FreeLoad",
+    .bases = {"MelvarObject"},
+    .doc = " Abstract base class of all free loads. ",
+    .enums = {&free_direction, &free_select, &free_type, &free_validity, &free_csys,
+              &free_location},
+    .init = &free_load_init,
+    .members = {stored_property("load_case", "_load_case", Ann::expr("LoadCase"))},
+};
+
+// FreeLoad.__init__(object_id, name, load_case, direction, select, validity, load_type, system).
+constexpr Step free_load_call{.kind = Step::Kind::Base,
+                              .base_arguments = {{nullptr, value_of("object_id")},
+                                                 {nullptr, value_of("name")},
+                                                 {nullptr, value_of("load_case")},
+                                                 {nullptr, value_of("direction")},
+                                                 {nullptr, value_of("select")},
+                                                 {nullptr, value_of("validity")},
+                                                 {nullptr, value_of("load_type")},
+                                                 {nullptr, value_of("system")}}};
+// A free-load option defaulting to the member of value 0 of the base's enumeration.
+#define MELVAR_FREE_OPTION(param, enumeration)                                                     \
+    arg(param, Ann::expr("FreeLoad." enumeration)).def_expr("FreeLoad." enumeration "(0)")
+// The options written last, each when set.
+#define MELVAR_FREE_OPTIONAL_KEYS                                                                  \
+    optional("load_type", "_load_type", Wire::EnumValue),                                          \
+        optional("validity", "_validity", Wire::EnumValue),                                        \
+        optional("c_sys", "_c_sys", Wire::EnumValue)
+
+constexpr Enumeration free_line_distribution{"Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}}};
+constexpr Constructor free_line_load_init{
+    .params = {self_(), object_id, name, load_case_param, arg("point_1", xy), arg("point_2", xy),
+               arg("direction", Ann::expr("FreeLoad.Direction")), arg("magnitude_1", Ann::float_()),
+               arg("magnitude_2", Ann::float_()),
+               arg("distribution", Ann::expr("Distribution")).def_expr("Distribution.TRAPEZOIDAL"),
+               MELVAR_FREE_OPTION("validity", "Validity"), MELVAR_FREE_OPTION("load_type", "Type"),
+               MELVAR_FREE_OPTION("select", "Select"), MELVAR_FREE_OPTION("system", "CSys"),
+               MELVAR_FREE_OPTION("location", "Location")},
+    .steps = {free_load_call, store("point_1", value_of("point_1")),
+              store("point_2", value_of("point_2")), store("magnitude_1", value_of("magnitude_1")),
+              store("magnitude_2", value_of("magnitude_2")),
+              store("_distribution", value_of("distribution")),
+              store("_location", value_of("location"))},
+    .doc = MELVAR_CREATE_DOC("create_free_line_load"),
+};
+constexpr Serializer free_line_load_wire{
+    .keys = {{"point_1", "point_1"},
+             {"point_2", "point_2"},
+             {"load_case", "_load_case", Wire::Id},
+             {"direction", "direction", Wire::EnumValue},
+             {"distribution", "_distribution", Wire::EnumValue},
+             {"magnitude_1", "magnitude_1"},
+             {"magnitude_2", "magnitude_2"},
+             {"select", "_select", Wire::EnumValue},
+             {"location", "_location", Wire::EnumValue},
+             MELVAR_FREE_OPTIONAL_KEYS}};
+constexpr RecordTable free_line_load{
+    .name = "FreeLineLoad",
+    .bases = {"FreeLoad"},
+    .enums = {&free_line_distribution},
+    .init = &free_line_load_init,
+    .members = {serialize_properties(free_line_load_wire)},
+};
+
+constexpr Constructor free_point_load_init{
+    .params = {self_(), object_id, name, load_case_param,
+               arg("direction", Ann::expr("FreeLoad.Direction")), arg("magnitude", Ann::float_()),
+               arg("position", xy), MELVAR_FREE_OPTION("load_type", "Type"),
+               MELVAR_FREE_OPTION("validity", "Validity"), MELVAR_FREE_OPTION("select", "Select"),
+               MELVAR_FREE_OPTION("system", "CSys")},
+    .steps = {free_load_call, store("magnitude", value_of("magnitude")),
+              store("position", value_of("position"))},
+    .doc = MELVAR_CREATE_DOC("create_free_point_load"),
+};
+constexpr Serializer free_point_load_wire{.keys = {{"load_case", "_load_case", Wire::Id},
+                                                   {"direction", "direction", Wire::EnumValue},
+                                                   {"select", "_select", Wire::EnumValue},
+                                                   {"magnitude", "magnitude"},
+                                                   {"position", "position"},
+                                                   MELVAR_FREE_OPTIONAL_KEYS}};
+constexpr RecordTable free_point_load{
+    .name = "FreePointLoad",
+    .bases = {"FreeLoad"},
+    .init = &free_point_load_init,
+    .members = {serialize_properties(free_point_load_wire)},
+};
+
 } // namespace
 
 void bind_loads(Module& m) {
     for (const RecordTable* table :
          {&load_group, &load_case, &permanent_load_case, &variable_load_case, &load_combination,
           &nonlinear_load_combination, &result_class, &integration_strip, &averaging_strip,
-          &section_on_plane, &project_data, &mesh_setup, &solver_setup, &concrete})
+          &section_on_plane, &project_data, &mesh_setup, &solver_setup, &concrete, &free_load,
+          &free_line_load, &free_point_load})
         make_record(m, *table);
 }
 
