@@ -36,6 +36,24 @@ def melvar_beam():
     return mo.Beam(1, "b", mo.Node(1, "a", 0, 0, 0), mo.Node(2, "b", 1, 0, 0), section, 0.1)
 
 
+def melvar_combination():
+    group = mo.LoadGroup(1, "g", mo.LoadGroup.LoadOption.VARIABLE,
+                         mo.LoadGroup.RelationOption.STANDARD, mo.LoadGroup.LoadTypeOption.SNOW)
+    case = mo.VariableLoadCase(2, "c", "d", group, mo.LoadCase.VariableLoadType.STATIC,
+                               mo.LoadCase.Specification.STANDARD, mo.LoadCase.Duration.LONG)
+    combination = mo.LoadCombination(3, "k", mo.LoadCombination.Type.ENVELOPE_ULTIMATE,
+                                     {case: 1.5})
+    return group._serialize(), case._serialize(), combination._serialize(), combination.load_cases
+
+
+def refused_option():
+    try:
+        mo.LoadGroup(1, "g", mo.LoadGroup.LoadOption.VARIABLE)
+    except ValueError:
+        return
+    raise AssertionError("not refused")
+
+
 def refused(call, *args, **kwargs):
     try:
         call(*args, **kwargs)
@@ -153,6 +171,8 @@ def list_children():
                      id="parametrization-type"),
         pytest.param(lambda d: melvar_beam()._serialize(), 20_000, id="melvar-serialize"),
         pytest.param(lambda d: refused(mo.Node, 1, 5, 0, 0, 0), 20_000, id="melvar-type"),
+        pytest.param(lambda d: melvar_combination(), 10_000, id="melvar-loads"),
+        pytest.param(lambda d: refused_option(), 20_000, id="melvar-load-option"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

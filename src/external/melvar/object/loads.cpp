@@ -1,31 +1,12 @@
 // The load classes of the melvar object model: load groups, load cases, combinations, result
-// classes, strips and sections on planes, settings and concrete updates, free
-// loads.
+// classes, strips and sections on planes, settings and concrete updates, free loads.
 #include "object.h"
 
 namespace tarnel::melvar_object {
 
 namespace {
 
-#define MELVAR_CREATE_DOC(method)                                                                  \
-    "\n        Do not use this __init__ directly, but create the object by "                       \
-    ":meth:`~.melvar.Model." method "`\n        "
-
-constexpr Param object_id = arg("object_id", Ann::int_());
-constexpr Param name = arg("name", Ann::str());
 constexpr Param description = arg("description", Ann::str());
-
-constexpr Step base_call{
-    .kind = Step::Kind::Base,
-    .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}};
-
-constexpr Key optional(const char* key, const char* source, Wire wire = Wire::AsStored) {
-    return {key, source, wire, Container::None, When::NotNone};
-}
-
-constexpr Member serialize_properties(const Serializer& s) {
-    return serializer("_serialize_properties", s);
-}
 
 // A getter that always gives None, annotated to return None.
 constexpr Member none_property(const char* name) {
@@ -501,9 +482,6 @@ constexpr RecordTable solver_setup{
 
 constexpr Enumeration ec_part{
     "ECPart", {{"GENERAL", 0, "concrete EN 1992-1-1"}, {"BRIDGES", 1, "concrete EN 1992-2"}}};
-constexpr Param optional_float(const char* param) {
-    return arg(param, Ann::float_()).def_none();
-}
 constexpr Constructor concrete_init{
     .params = {self_(), object_id, name, arg("part", Ann::expr("ECPart")),
                optional_float("thermal_expansion"), optional_float("unit_mass"),
