@@ -1,8 +1,9 @@
 """Benchmark of the melvar object model against the same classes written plainly in Python.
 
-A structural model of 100,000 objects (nodes, beams, planes, point and line supports, hinges on
-beams and planes) is constructed, serialised, and both, per class and in total; the reference
-classes below have the same conversions, checks and wire forms.
+A model of 100,000 objects (nodes, beams, planes, point and line supports, hinges on beams and
+planes, load groups, variable load cases, load combinations, free line and point loads) is
+constructed, serialised, and both, per class and in total; the reference classes below have the
+same conversions, checks and wire forms.
 
 Run:  python bench/melvar_object_bench.py [--objects 100000] [--repeat 5]
 """
@@ -355,6 +356,213 @@ class LineSupportLine(LineSupport):
         return out
 
 
+class LoadGroup(MelvarObject):
+    class LoadOption(enum.Enum):
+        PERMANENT, VARIABLE, ACCIDENTAL, SEISMIC = range(4)
+
+    class RelationOption(enum.Enum):
+        STANDARD, EXCLUSIVE, TOGETHER = range(3)
+
+    class LoadTypeOption(enum.Enum):
+        CAT_A, CAT_B = range(2)
+
+    def __init__(self, object_id, name, load_option, relation=None, load_type=None):
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self.load_option = load_option
+        if load_option == LoadGroup.LoadOption.PERMANENT:
+            self._relation = self._load_type = None
+        elif load_option == LoadGroup.LoadOption.VARIABLE:
+            if not isinstance(relation, LoadGroup.RelationOption):
+                raise ValueError(f"Relation type '{relation}' is not a valid option'")
+            self._relation = relation
+            if not isinstance(load_type, LoadGroup.LoadTypeOption):
+                raise ValueError(f"Load type '{load_type}' is not a valid option'")
+            self._load_type = load_type
+        else:
+            raise ValueError(f"Load option '{load_option}' is currently not implemented")
+
+    def _serialize_properties(self):
+        return {"relation": None if self._relation is None else self._relation.value,
+                "load_option": self.load_option.value,
+                "load_type": None if self._load_type is None else self._load_type.value}
+
+
+class LoadCase(MelvarObject):
+    class ActionType(enum.Enum):
+        PERMANENT, VARIABLE = range(2)
+
+    class PermanentLoadType(enum.Enum):
+        SELF_WEIGHT, STANDARD, PRIMARY_EFFECT = range(3)
+
+    class VariableLoadType(enum.Enum):
+        STATIC, PRIMARY_EFFECT = range(2)
+
+    class Specification(enum.Enum):
+        STANDARD, TEMPERATURE, STATIC_WIND, EARTHQUAKE, SNOW = range(100, 105)
+
+    class Duration(enum.Enum):
+        LONG, MEDIUM, SHORT, INSTANTANEOUS = range(4)
+
+    @abc.abstractmethod
+    def __init__(self, object_id, name, description, action_type, load_group):
+        _check_str("name", name)
+        _check_str("description", description)
+        super().__init__(object_id, name)
+        self.description = description
+        self.action_type = action_type
+        self._load_group = load_group
+
+    @property
+    def load_group(self):
+        return self._load_group
+
+
+class VariableLoadCase(LoadCase):
+    def __init__(self, object_id, name, description, load_group, load_type, specification=None,
+                 duration=None, primary_effect=None, master=None):
+        _check_str("name", name)
+        _check_str("description", description)
+        _check_str("master", master)
+        super().__init__(object_id, name, description, LoadCase.ActionType.VARIABLE, load_group)
+        self._load_type = load_type
+        self._master = master
+        self._primary_effect = None
+        self._duration = None
+        if load_type == LoadCase.VariableLoadType.PRIMARY_EFFECT:
+            if primary_effect is None:
+                raise ValueError("Primary effect must be a valid load case'")
+            self._primary_effect = primary_effect
+            self._specification = LoadCase.Specification.STANDARD
+        else:
+            if specification is None:
+                raise ValueError(f"Specification '{None}' is not a valid option'")
+            self._specification = specification
+        if specification == LoadCase.Specification.STANDARD:
+            if duration is None:
+                raise ValueError(f"Duration '{None}' is not a valid option'")
+            self._duration = duration
+
+    def _serialize_properties(self):
+        out = {"action_type": self.action_type.value, "description": self.description,
+               "load_group": self._load_group.object_id, "load_type": self._load_type.value}
+        if self._specification is not None:
+            out["specification"] = self._specification.value
+        if self._duration is not None:
+            out["duration"] = self._duration.value
+        if self._master is not None:
+            out["master"] = self._master
+        if self._primary_effect is not None:
+            out["primary_effect"] = self._primary_effect.object_id
+        return out
+
+
+class LoadCombination(MelvarObject):
+    class Type(enum.Enum):
+        ENVELOPE_ULTIMATE, ENVELOPE_SERVICEABILITY = range(2)
+
+    def __init__(self, object_id, name, combination_type, load_cases, *, description=None):
+        _check_str("name", name)
+        _check_str("description", description)
+        super().__init__(object_id, name)
+        self.combination_type = combination_type
+        self._load_cases = load_cases
+        self._description = description
+
+    def _serialize_properties(self):
+        out = {"combination_type": self.combination_type.value,
+               "load_cases": [(case.object_id, f) for case, f in self._load_cases.items()]}
+        if self._description is not None:
+            out["description"] = self._description
+        return out
+
+
+class FreeLoad(MelvarObject):
+    class Direction(enum.Enum):
+        X, Y, Z = range(3)
+
+    class Select(enum.Enum):
+        AUTO, SELECT = range(2)
+
+    class Type(enum.Enum):
+        FORCE = 0
+
+    class Validity(enum.Enum):
+        ALL, NEG_Z = range(2)
+
+    class CSys(enum.Enum):
+        GLOBAL, MEMBER_LCS, LOAD_LCS = range(3)
+
+    class Location(enum.Enum):
+        LENGTH, PROJECTION = range(2)
+
+    @abc.abstractmethod
+    def __init__(self, object_id, name, load_case, direction, select, validity=None,
+                 load_type=None, c_sys=None):
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._load_case = load_case
+        self.direction = direction
+        self._validity = validity
+        self._load_type = load_type
+        self._select = select
+        self._c_sys = c_sys
+
+    def _optional_keys(self, out):
+        for key, value in (("load_type", self._load_type), ("validity", self._validity),
+                           ("c_sys", self._c_sys)):
+            if value is not None:
+                out[key] = value.value
+        return out
+
+
+class FreeLineLoad(FreeLoad):
+    class Distribution(enum.Enum):
+        UNIFORM, TRAPEZOIDAL = range(2)
+
+    def __init__(self, object_id, name, load_case, point_1, point_2, direction, magnitude_1,
+                 magnitude_2, distribution=Distribution.TRAPEZOIDAL,
+                 validity=FreeLoad.Validity(0), load_type=FreeLoad.Type(0),
+                 select=FreeLoad.Select(0), system=FreeLoad.CSys(0),
+                 location=FreeLoad.Location(0)):
+        magnitude_1, magnitude_2 = float(magnitude_1), float(magnitude_2)
+        _check_str("name", name)
+        super().__init__(object_id, name, load_case, direction, select, validity, load_type,
+                         system)
+        self.point_1 = point_1
+        self.point_2 = point_2
+        self.magnitude_1 = magnitude_1
+        self.magnitude_2 = magnitude_2
+        self._distribution = distribution
+        self._location = location
+
+    def _serialize_properties(self):
+        return self._optional_keys({
+            "point_1": self.point_1, "point_2": self.point_2,
+            "load_case": self._load_case.object_id, "direction": self.direction.value,
+            "distribution": self._distribution.value, "magnitude_1": self.magnitude_1,
+            "magnitude_2": self.magnitude_2, "select": self._select.value,
+            "location": self._location.value})
+
+
+class FreePointLoad(FreeLoad):
+    def __init__(self, object_id, name, load_case, direction, magnitude, position,
+                 load_type=FreeLoad.Type(0), validity=FreeLoad.Validity(0),
+                 select=FreeLoad.Select(0), system=FreeLoad.CSys(0)):
+        magnitude = float(magnitude)
+        _check_str("name", name)
+        super().__init__(object_id, name, load_case, direction, select, validity, load_type,
+                         system)
+        self.magnitude = magnitude
+        self.position = position
+
+    def _serialize_properties(self):
+        return self._optional_keys({
+            "load_case": self._load_case.object_id, "direction": self.direction.value,
+            "select": self._select.value, "magnitude": self.magnitude,
+            "position": self.position})
+
+
 # --- The model ---------------------------------------------------------------------------------
 
 
@@ -363,8 +571,10 @@ def build(ns, count):
     material = ns.Material(1, "C30/37")
     section = ns.RectangularCrossSection(1, "r", material, 0.3, 0.5)
     objects = {name: [] for name in ("Node", "Beam", "Plane", "PointSupport",
-                                     "LineSupportLine", "HingeOnBeam", "HingeOnPlane")}
-    per_round = 10
+                                     "LineSupportLine", "HingeOnBeam", "HingeOnPlane",
+                                     "LoadGroup", "VariableLoadCase", "LoadCombination",
+                                     "FreeLineLoad", "FreePointLoad")}
+    per_round = 15
     nodes = objects["Node"]
     point_f = (ns.PointSupport.Freedom.RIGID,) * 3 + (ns.PointSupport.Freedom.FREE,) * 3
     line_f = ns.LineSupport.Freedom
@@ -389,7 +599,24 @@ def build(ns, count):
             i + 1, None, beam, ns.HingeOnBeam.Position.END, stiffness_fiy=1e4))
         objects["HingeOnPlane"].append(ns.HingeOnPlane(
             i + 1, None, (plane, 2), ns.HingeOnPlane.Freedom.RIGID))
+        loads(ns, objects, i + 1)
     return objects
+
+
+def loads(ns, objects, i):
+    """One round's load group, load case, combination and free loads."""
+    group = ns.LoadGroup(i, None, ns.LoadGroup.LoadOption.VARIABLE,
+                         ns.LoadGroup.RelationOption.STANDARD, ns.LoadGroup.LoadTypeOption.CAT_B)
+    case = ns.VariableLoadCase(i, None, "live", group, ns.LoadCase.VariableLoadType.STATIC,
+                               ns.LoadCase.Specification.STANDARD, ns.LoadCase.Duration.LONG)
+    combination = ns.LoadCombination(i, None, ns.LoadCombination.Type.ENVELOPE_ULTIMATE,
+                                     {case: 1.5})
+    line = ns.FreeLineLoad(i, None, case, (0, 0), (1, 0), ns.FreeLoad.Direction.Z, -1e3, -2e3)
+    point = ns.FreePointLoad(i, None, case, ns.FreeLoad.Direction.Z, -5e3, (0.5, 0.5))
+    for name, obj in (("LoadGroup", group), ("VariableLoadCase", case),
+                      ("LoadCombination", combination), ("FreeLineLoad", line),
+                      ("FreePointLoad", point)):
+        objects[name].append(obj)
 
 
 def serialize(objects):
@@ -406,6 +633,9 @@ class Reference:
     Node, Beam, Plane = Node, Beam, Plane
     PointSupport, LineSupport, LineSupportLine = PointSupport, LineSupport, LineSupportLine
     HingeOnBeam, HingeOnPlane = HingeOnBeam, HingeOnPlane
+    LoadGroup, LoadCase, VariableLoadCase = LoadGroup, LoadCase, VariableLoadCase
+    LoadCombination, FreeLoad, FreeLineLoad, FreePointLoad = (LoadCombination, FreeLoad,
+                                                              FreeLineLoad, FreePointLoad)
 
 
 def _materials(wire):
@@ -461,11 +691,11 @@ def main():
 
 def build_only(ns, count, name):
     """Constructs the objects of one class with the arguments `build` gives them."""
-    made = build(ns, 10)  # the referenced objects, made once per run
+    made = build(ns, 15)  # the referenced objects, made once per run
     material, node, beam, plane = (made["Plane"][0].material, made["Node"][0], made["Beam"][0],
                                    made["Plane"][0])
     section = beam._cross_section
-    rounds = count // 10
+    rounds = count // 15
     corners = made["Plane"][0].corner_nodes
     point_f = (ns.PointSupport.Freedom.RIGID,) * 3 + (ns.PointSupport.Freedom.FREE,) * 3
     line_f = ns.LineSupport.Freedom
@@ -485,6 +715,22 @@ def build_only(ns, count, name):
         "HingeOnPlane": lambda i: ns.HingeOnPlane(i, None, (plane, 2),
                                                   ns.HingeOnPlane.Freedom.RIGID),
     }
+    case = made["VariableLoadCase"][0]
+    group = case.load_group
+    makers.update({
+        "LoadGroup": lambda i: ns.LoadGroup(i, None, ns.LoadGroup.LoadOption.VARIABLE,
+                                            ns.LoadGroup.RelationOption.STANDARD,
+                                            ns.LoadGroup.LoadTypeOption.CAT_B),
+        "VariableLoadCase": lambda i: ns.VariableLoadCase(
+            i, None, "live", group, ns.LoadCase.VariableLoadType.STATIC,
+            ns.LoadCase.Specification.STANDARD, ns.LoadCase.Duration.LONG),
+        "LoadCombination": lambda i: ns.LoadCombination(
+            i, None, ns.LoadCombination.Type.ENVELOPE_ULTIMATE, {case: 1.5}),
+        "FreeLineLoad": lambda i: ns.FreeLineLoad(i, None, case, (0, 0), (1, 0),
+                                                  ns.FreeLoad.Direction.Z, -1e3, -2e3),
+        "FreePointLoad": lambda i: ns.FreePointLoad(i, None, case, ns.FreeLoad.Direction.Z,
+                                                    -5e3, (0.5, 0.5)),
+    })
     make = makers[name]
     for i in range(rounds * (4 if name == "Node" else 1)):
         make(i)

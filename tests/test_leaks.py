@@ -54,6 +54,24 @@ def no_kwargs(params):
     return 1
 
 
+def melvar_combination():
+    group = mo.LoadGroup(1, "g", mo.LoadGroup.LoadOption.VARIABLE,
+                         mo.LoadGroup.RelationOption.STANDARD, mo.LoadGroup.LoadTypeOption.SNOW)
+    case = mo.VariableLoadCase(2, "c", "d", group, mo.LoadCase.VariableLoadType.STATIC,
+                               mo.LoadCase.Specification.STANDARD, mo.LoadCase.Duration.LONG)
+    combination = mo.LoadCombination(3, "k", mo.LoadCombination.Type.ENVELOPE_ULTIMATE,
+                                     {case: 1.5})
+    return group._serialize(), case._serialize(), combination._serialize(), combination.load_cases
+
+
+def refused_option():
+    try:
+        mo.LoadGroup(1, "g", mo.LoadGroup.LoadOption.VARIABLE)
+    except ValueError:
+        return
+    raise AssertionError("not refused")
+
+
 def refused(call, *args, **kwargs):
     try:
         call(*args, **kwargs)
@@ -255,6 +273,8 @@ def generic_content():
                      5_000, id="parametrization-select"),
         pytest.param(lambda d: refused(form.NumberField, "N", min=no_kwargs), 5_000,
                      id="parametrization-refused"),
+        pytest.param(lambda d: melvar_combination(), 10_000, id="melvar-loads"),
+        pytest.param(lambda d: refused_option(), 20_000, id="melvar-load-option"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

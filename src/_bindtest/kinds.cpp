@@ -187,10 +187,43 @@ constexpr RecordTable axes{
                 {.kind = Member::Kind::TupleProperty, .name = "raw", .sources = {"_a", "_b"}}},
 };
 
+// Weighted sets: factors by object, copied dicts, repeated items and all-false arguments.
+constexpr Constructor tally_init{
+    .params = {self_(), arg("weights"), arg("left").def_none(), arg("right").def_none(),
+               kwonly("mode").def_none()},
+    .steps = {{.kind = Step::Kind::Rule,
+               .params = {"left", "right"},
+               .exception = "ValueError",
+               .prefix = "left or right needed",
+               .rule = Rule::AllFalse},
+              {.kind = Step::Kind::Check,
+               .refuse = Refuse::Repeated,
+               .params = {"left", "right"},
+               .exception = "LookupError",
+               .prefix = "repeated: ",
+               .suffix = "!"},
+              {.kind = Step::Kind::Rule,
+               .source = constant("('a', 'b')"),
+               .params = {"mode"},
+               .exception = "ValueError",
+               .prefix = "mode not a | b: ",
+               .suffix = "",
+               .rule = Rule::InWhenTruthy},
+              store("_weights", value_of("weights")),
+              store("_left", value_of("left"))},
+};
+constexpr Serializer tally_wire{.keys = {{"weights", "_weights", Wire::IdFactors}}};
+constexpr RecordTable tally{
+    .name = "Tally",
+    .init = &tally_init,
+    .members = {dict_property("weights", "_weights", Ann::expr("dict")),
+                serializer("to_dict", tally_wire)},
+};
+
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
-    for (const RecordTable* table : {&item, &gauge, &edged, &link, &axes})
+    for (const RecordTable* table : {&item, &gauge, &edged, &link, &axes, &tally})
         make_record(m, *table);
 }
 

@@ -263,6 +263,10 @@ bool refused(Refuse refuse, nb::handle v) {
         nb::object zero = checked(PyLong_FromLong(0));
         return compare(v, zero, Py_LT);
     }
+    case Refuse::Repeated: {
+        const Py_ssize_t n = length(v); // measured first, as len(v) != len(set(v)) does
+        return n != length(checked(PySet_New(v.ptr())));
+    }
     }
     return false;
 }
@@ -352,6 +356,15 @@ void run_rule(Call& c, const CompiledStep& step) {
             c[step.params[1]].is_none())
             refuse_with(c, step, first);
         return;
+    case Rule::InWhenTruthy:
+        if (truth(first) && !contains(value(c, step.source), first))
+            refuse_with(c, step, first);
+        return;
+    case Rule::AllFalse:
+        for (size_t index : step.params)
+            if (truth(c[index]))
+                return;
+        refuse_with(c, step, first);
     }
 }
 
@@ -423,6 +436,13 @@ nb::object list_get(Call& c) {
     return PyList_CheckExact(v.ptr())
                ? checked(PyList_GetSlice(v.ptr(), 0, PyList_GET_SIZE(v.ptr())))
                : to_list(v);
+}
+
+nb::object dict_get(Call& c) {
+    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    return PyDict_CheckExact(v.ptr())
+               ? checked(PyDict_Copy(v.ptr()))
+               : checked(PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyDict_Type), v.ptr()));
 }
 
 // data: the attribute, or (attributes, fallback path or None)
@@ -500,6 +520,18 @@ nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
         if (!PyTuple_Check(v.ptr()))
             return id_of(table, v);
         return nb::make_tuple(id_of(table, item(v, 0)), item(v, 1));
+    }
+    if (wire == Wire::IdFactors) {
+        static Name items_name{"items"};
+        nb::object pairs = checked(PyList_New(0));
+        nb::object it = iterate(call_method(v, items_name));
+        for (nb::object entry = next_item(it); entry.is_valid(); entry = next_item(it)) {
+            nb::object pair[2];
+            unpack(entry, pair, 2);
+            nb::object out = nb::make_tuple(id_of(table, pair[0]), pair[1]);
+            checked_status(PyList_Append(pairs.ptr(), out.ptr()));
+        }
+        return pairs;
     }
     if (wire == Wire::ValueOrNull && v.is_none())
         return nb::none();
@@ -849,6 +881,7 @@ class Maker {
         case K::ConstantProperty:
         case K::HookProperty:
         case K::ListProperty:
+        case K::DictProperty:
         case K::OrProperty:
         case K::TupleProperty:
         case K::EdgePlaneProperty:
@@ -864,6 +897,9 @@ class Maker {
                 break;
             case K::ListProperty:
                 impl = list_get, data = intern(member.source);
+                break;
+            case K::DictProperty:
+                impl = dict_get, data = intern(member.source);
                 break;
             case K::TupleProperty:
                 impl = tuple_get;

@@ -54,6 +54,7 @@ enum class Refuse : uint8_t {
     None,     // the value is None (any of the listed parameters)
     Empty,    // len(value) == 0; a value without a length raises the interpreter's TypeError
     Negative, // value < 0
+    Repeated, // len(value) != len(set(value)): an item given twice
 };
 
 struct BaseArgument {
@@ -80,6 +81,8 @@ enum class Rule : uint8_t {
     NodeOfPlane,
     AtLeastWhenSet,    // params {value}: value is not None and value < source
     RequiredWhenAbove, // params {value, required}: value not None, > source, required None
+    AllFalse,          // params {values...}: every one of them is false; the first is shown
+    InWhenTruthy,      // params {value}: value is true and not `in` source (a collection)
 };
 
 struct Step {
@@ -134,6 +137,7 @@ enum class Wire : uint8_t {
     Id,          // object.object_id
     ValueOrNull, // member.value, None kept
     Edge,        // (plane.object_id, number) for a tuple edge, else the internal edge's id
+    IdFactors,   // a mapping of objects to factors: [(object.object_id, factor), ...]
 };
 enum class Container : uint8_t {
     None,  // one value
@@ -180,6 +184,7 @@ struct Member {
         ConstantProperty, // returns the value of the expression `source`, made once
         HookProperty,     // returns impl(self)
         ListProperty,     // returns a new list of the items of self.<source>
+        DictProperty,     // returns a new dict of the entries of self.<source>
         OrProperty,       // returns self.<source> when true, else the value of `fallback`
         // a new tuple of the items of self.<source>, or of the attributes `sources`, each false
         // one replaced by the self path `fallback` when there is one
@@ -222,6 +227,14 @@ constexpr Member constant_property(const char* name, const char* expr, Ann ret,
 constexpr Member list_property(const char* name, const char* attribute, Ann ret,
                                const char* doc = nullptr) {
     return {.kind = Member::Kind::ListProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
+            .source = attribute};
+}
+constexpr Member dict_property(const char* name, const char* attribute, Ann ret,
+                               const char* doc = nullptr) {
+    return {.kind = Member::Kind::DictProperty,
             .name = name,
             .ret = ret,
             .doc = doc,

@@ -261,3 +261,67 @@ def test_ids_follow_a_replaced_id_property(monkeypatch):
     monkeypatch.undo()
     vars(owner)["_object_id"] = 8
     assert Gauge(1, "g", function=owner)._serialize()["Gauge"]["function"] == 8
+
+
+Tally = kinds.Tally
+A, B = Owner(1), Owner(2)
+
+
+@pytest.mark.parametrize("args, error, message", [
+    (({}, [], []), ValueError, "left or right needed"),
+    (({}, None, ()), ValueError, "left or right needed"),
+    (({}, [A, A], [B]), LookupError, "repeated: [<O>, <O>]!"),
+    (({}, [A], [B, B]), LookupError, "repeated: [<O>, <O>]!"),
+    (({}, [A, A], [B, B]), LookupError, "repeated: [<O>, <O>]!"),  # the first listed first
+    (({}, None, [A]), TypeError, "object of type 'NoneType' has no len()"),
+    (({}, [[1]], []), TypeError, "unhashable type: 'list'"),
+])
+def test_all_false_and_repeated_refusals(args, error, message, monkeypatch):
+    monkeypatch.setattr(Owner, "__repr__", lambda self: "<O>", raising=False)
+    with pytest.raises(error) as info:
+        Tally(*args)
+    assert (str(info.value) if error is not LookupError else info.value.args[0]) == message
+
+
+@pytest.mark.parametrize("weights, wire", [
+    ({A: 1.5, B: 1}, [(1, 1.5), (2, 1)]),
+    ({}, []),
+])
+def test_id_factor_pairs_and_copied_dicts(weights, wire):
+    tally = Tally(weights, [A], [])
+    assert tally.to_dict() == {"weights": wire}
+    assert all(type(pair) is tuple for pair in tally.to_dict()["weights"])
+    copy = tally.weights
+    assert copy == weights and copy is not weights and tally.weights is not copy
+    copy[Owner(3)] = 2
+    assert len(tally.to_dict()["weights"]) == len(wire)
+
+
+def test_id_factor_pairs_of_no_mapping():
+    class Pairs(dict):
+        pass
+
+    assert Tally(Pairs({A: 2}), [A], []).weights == {A: 2}
+    assert type(Tally(Pairs({A: 2}), [A], []).weights) is dict
+    with pytest.raises(AttributeError) as info:
+        Tally(None, [A], []).to_dict()
+    assert str(info.value) == "'NoneType' object has no attribute 'items'"
+    with pytest.raises(AttributeError):
+        Tally({object(): 1}, [A], []).to_dict()
+
+
+@pytest.mark.parametrize("mode, message", [
+    ("c", "mode not a | b: c"),
+    ("A", "mode not a | b: A"),
+    (1, "mode not a | b: 1"),
+    (["a"], "mode not a | b: ['a']"),
+])
+def test_member_of_a_collection_when_true(mode, message):
+    with pytest.raises(ValueError) as info:
+        Tally({}, [A], [], mode=mode)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("mode", [None, "", 0, [], "a", "b"])
+def test_member_of_a_collection_when_true_passes(mode):
+    assert Tally({}, [A], [], mode=mode).to_dict() == {"weights": []}

@@ -16,7 +16,10 @@ CLASSES = [
     "NumericalCrossSection", "LibraryCrossSection", "Node", "Beam", "CrossLink",
     "ArbitraryProfileSpan", "ArbitraryProfile", "HingeOnBeam", "HingeOnPlane", "Plane",
     "LineSupport", "LineSupportLine", "LineSupportSurface", "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
-    "RigidArm", "SectionOnBeam",
+    "RigidArm", "SectionOnBeam", "LoadGroup", "LoadCase", "PermanentLoadCase",
+    "VariableLoadCase", "LoadCombination", "NonLinearLoadCombination", "ResultClass",
+    "IntegrationStrip", "AveragingStrip", "SectionOnPlane", "ProjectData", "MeshSetup",
+    "SolverSetup", "Concrete", "FreeLoad", "FreeLineLoad", "FreePointLoad",
 ]
 
 

@@ -11,6 +11,7 @@ void body(Module& m) {
     m.from_import("enum", {"Enum"});
     m.from_import("typing", {"Dict", "Tuple", "List", "Union", "Any", "Optional"});
     bind_structural(m);
+    bind_loads(m);
     m.bind("__test__", checked(PyDict_New()));
 }
 

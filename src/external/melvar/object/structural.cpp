@@ -6,35 +6,12 @@ namespace tarnel::melvar_object {
 
 namespace {
 
-// The builder's method named in a constructor docstring, in the two layouts the model uses.
-#define MELVAR_CREATE_DOC(method)                                                                  \
-    "\n        Do not use this __init__ directly, but create the object by "                       \
-    ":meth:`~.melvar.Model." method "`\n        "
-#define MELVAR_CREATE_DOC_FLUSH(method)                                                            \
-    "\nDo not use this __init__ directly, but create the object by "                               \
-    ":meth:`~.melvar.Model." method "`\n        "
-
-constexpr Param object_id = arg("object_id", Ann::int_());
-constexpr Param name = arg("name", Ann::str());
 constexpr Param material = arg("material", Ann::expr("Material"));
 
-// MelvarObject.__init__(object_id, name), the first step of nearly every constructor.
-constexpr Step base_call{
-    .kind = Step::Kind::Base,
-    .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}};
 constexpr Step cross_section_call{.kind = Step::Kind::Base,
                                   .base_arguments = {{nullptr, value_of("object_id")},
                                                      {nullptr, value_of("name")},
                                                      {nullptr, value_of("material")}}};
-
-// An optional entry: written only when not None.
-constexpr Key optional(const char* key, const char* source, Wire wire = Wire::AsStored) {
-    return {key, source, wire, Container::None, When::NotNone};
-}
-
-constexpr Member serialize_properties(const Serializer& s) {
-    return serializer("_serialize_properties", s);
-}
 
 // MelvarObject --------------------------------------------------------------------------------
 
@@ -128,9 +105,6 @@ constexpr RecordTable nonlinear_function{
 };
 
 constexpr Enumeration subsoil_c1z{"C1z", {{"FLEXIBLE", 0}, {"NONLINEAR_FUNCTION", 1}}};
-constexpr Param optional_float(const char* param) {
-    return arg(param, Ann::float_()).def_none();
-}
 constexpr Constructor subsoil_init{
     .params = {self_(), object_id, name, arg("stiffness", Ann::float_()), optional_float("c1x"),
                optional_float("c1y"), arg("c1z", Ann::expr("C1z")).def_none(),

@@ -1,0 +1,657 @@
+// The load classes of the melvar object model: load groups, load cases, combinations, result
+// classes, strips and sections on planes, settings and concrete updates, free loads.
+#include "object.h"
+
+namespace tarnel::melvar_object {
+
+namespace {
+
+constexpr Param description = arg("description", Ann::str());
+
+// A getter that always gives None, annotated to return None.
+constexpr Member none_property(const char* name) {
+    return constant_property(name, "None", Ann::returns_none());
+}
+
+// An abstract getter whose body gives None.
+constexpr Member abstract_property(const char* name, const char* ret) {
+    return {.kind = Member::Kind::ConstantProperty,
+            .name = name,
+            .ret = Ann::expr(ret),
+            .source = "None",
+            .abstract = true};
+}
+
+// Load groups ---------------------------------------------------------------------------------
+
+constexpr Enumeration load_option{
+    "LoadOption", {{"PERMANENT", 0}, {"VARIABLE", 1}, {"ACCIDENTAL", 2}, {"SEISMIC", 3}}};
+constexpr Enumeration relation_option{"RelationOption",
+                                      {{"STANDARD", 0}, {"EXCLUSIVE", 1}, {"TOGETHER", 2}}};
+constexpr Enumeration load_type_option{"LoadTypeOption",
+                                       {{"CAT_A", 0, "Domestic"},
+                                        {"CAT_B", 1, "Offices"},
+                                        {"CAT_C", 2, "Congregation"},
+                                        {"CAT_D", 3, "Shopping"},
+                                        {"CAT_E", 4, "Storage"},
+                                        {"CAT_F", 5, "Vehicle <30kN"},
+                                        {"CAT_G", 6, "Vehicle >30kN"},
+                                        {"CAT_H", 7, "Roofs"},
+                                        {"SNOW", 8, "Snow"},
+                                        {"WIND", 11, "Wind"},
+                                        {"TEMPERATURE", 12, "Temperature"},
+                                        {"RAIN_WATER", 20, "Rain water"},
+                                        {"CONSTRUCTION_LOADS", 21, "Construction loads"}}};
+constexpr Constructor load_group_init{
+    .params = {self_(), object_id, name, arg("load_option", Ann::expr("LoadOption")),
+               arg("relation", Ann::expr("RelationOption")).def_none(),
+               arg("load_type", Ann::expr("LoadTypeOption")).def_none()},
+    .steps = {base_call, hook(load_group_options)},
+    .doc = MELVAR_CREATE_DOC("create_load_group"),
+};
+constexpr Serializer load_group_wire{.keys = {{"relation", "_relation", Wire::ValueOrNull},
+                                              {"load_option", "load_option", Wire::EnumValue},
+                                              {"load_type", "_load_type", Wire::ValueOrNull}}};
+constexpr RecordTable load_group{
+    .name = "LoadGroup",
+    .bases = {"MelvarObject"},
+    .enums = {&load_option, &relation_option, &load_type_option},
+    .init = &load_group_init,
+    .members = {stored_property("relation", "_relation",
+                                Ann::expr("Optional['LoadGroup.RelationOption']")),
+                stored_property("load_type", "_load_type",
+                                Ann::expr("Optional['LoadGroup.LoadTypeOption']")),
+                serialize_properties(load_group_wire)},
+};
+
+// Load cases ----------------------------------------------------------------------------------
+
+constexpr Enumeration action_type{"ActionType", {{"PERMANENT", 0}, {"VARIABLE", 1}}};
+constexpr Enumeration permanent_load_type_enum{
+    "PermanentLoadType", {{"SELF_WEIGHT", 0}, {"STANDARD", 1}, {"PRIMARY_EFFECT", 2}}};
+constexpr Enumeration variable_load_type_enum{"VariableLoadType",
+                                              {{"STATIC", 0}, {"PRIMARY_EFFECT", 1}}};
+constexpr Enumeration specification{"Specification",
+                                    {{"STANDARD", 100},
+                                     {"TEMPERATURE", 101},
+                                     {"STATIC_WIND", 102},
+                                     {"EARTHQUAKE", 103},
+                                     {"SNOW", 104}}};
+constexpr Enumeration duration{"Duration",
+                               {{"LONG", 0}, {"MEDIUM", 1}, {"SHORT", 2}, {"INSTANTANEOUS", 3}}};
+constexpr Enumeration self_weight_direction{"Direction",
+                                            {{"NEG_Z", 0, "-Z"},
+                                             {"POS_Z", 1, "+Z"},
+                                             {"NEG_Y", 2, "-Y"},
+                                             {"POS_Y", 3, "+Y"},
+                                             {"NEG_X", 4, "-X"},
+                                             {"POS_X", 5, "+X"}}};
+constexpr Constructor load_case_init{
+    .params = {self_(), object_id, name, description, arg("action_type", Ann::expr("ActionType")),
+               arg("load_group", Ann::expr("LoadGroup"))},
+    .steps = {base_call, store("description", value_of("description")),
+              store("action_type", value_of("action_type")),
+              store("_load_group", value_of("load_group"))},
+    .abstract = true,
+};
+constexpr RecordTable load_case{
+    .name = "LoadCase",
+    .bases = {"MelvarObject"},
+    .doc = " Abstract base class of all load cases. ",
+    .enums = {&action_type, &permanent_load_type_enum, &variable_load_type_enum, &specification,
+              &duration, &self_weight_direction},
+    .init = &load_case_init,
+    .members = {stored_property("load_group", "_load_group", Ann::expr("LoadGroup")),
+                abstract_property(
+                    "load_type",
+                    "Union['LoadCase.PermanentLoadType', 'LoadCase.VariableLoadType']"),
+                abstract_property("direction", "Optional['LoadCase.Direction']"),
+                abstract_property("specification", "Optional['LoadCase.Specification']"),
+                abstract_property("duration", "Optional['LoadCase.Duration']"),
+                abstract_property("master", "Optional[str]"),
+                abstract_property("primary_effect", "Optional['LoadCase']")},
+};
+
+// LoadCase.__init__(object_id, name, description, <action type>, load_group).
+#define MELVAR_LOAD_CASE_CALL(action)                                                              \
+    {                                                                                              \
+        .kind = Step::Kind::Base,                                                                  \
+        .base_arguments = {{nullptr, value_of("object_id")},                                       \
+                           {nullptr, value_of("name")},                                            \
+                           {nullptr, value_of("description")},                                     \
+                           {nullptr, path("LoadCase.ActionType." action)},                         \
+                           {nullptr, value_of("load_group")}}                                      \
+    }
+
+constexpr Constructor permanent_load_case_init{
+    .params = {self_(), object_id, name, description, arg("load_group", Ann::expr("LoadGroup")),
+               arg("load_type", Ann::expr("LoadCase.PermanentLoadType")),
+               arg("direction", Ann::expr("LoadCase.Direction")).def_none(),
+               arg("primary_effect", Ann::expr("LoadCase")).def_none()},
+    .steps = {MELVAR_LOAD_CASE_CALL("PERMANENT"), store("_load_type", value_of("load_type")),
+              hook(permanent_load_type)},
+    .doc = MELVAR_CREATE_DOC("create_permanent_load_case"),
+};
+constexpr Serializer permanent_load_case_wire{
+    .keys = {{"action_type", "action_type", Wire::EnumValue},
+             {"description", "description"},
+             {"load_group", "_load_group", Wire::Id},
+             {"load_type", "_load_type", Wire::EnumValue},
+             optional("direction", "_direction", Wire::EnumValue),
+             optional("primary_effect", "_primary_effect", Wire::Id)}};
+constexpr RecordTable permanent_load_case{
+    .name = "PermanentLoadCase",
+    .bases = {"LoadCase"},
+    .init = &permanent_load_case_init,
+    .members = {stored_property("load_type", "_load_type", Ann::expr("LoadCase.PermanentLoadType")),
+                stored_property("direction", "_direction",
+                                Ann::expr("Optional[LoadCase.Direction]")),
+                none_property("specification"), none_property("duration"), none_property("master"),
+                stored_property("primary_effect", "_primary_effect",
+                                Ann::expr("Optional['LoadCase']")),
+                serialize_properties(permanent_load_case_wire)},
+};
+
+constexpr Constructor variable_load_case_init{
+    .params = {self_(), object_id, name, description, arg("load_group", Ann::expr("LoadGroup")),
+               arg("load_type", Ann::expr("LoadCase.VariableLoadType")),
+               arg("specification", Ann::expr("LoadCase.Specification")).def_none(),
+               arg("duration", Ann::expr("LoadCase.Duration")).def_none(),
+               arg("primary_effect", Ann::expr("LoadCase")).def_none(),
+               arg("master", Ann::str()).def_none()},
+    .steps = {MELVAR_LOAD_CASE_CALL("VARIABLE"), store("_load_type", value_of("load_type")),
+              store("_master", value_of("master")), store("_primary_effect", constant("None")),
+              store("_duration", constant("None")), hook(variable_load_type)},
+    .doc = MELVAR_CREATE_DOC("create_variable_load_case"),
+};
+constexpr Serializer variable_load_case_wire{
+    .keys = {{"action_type", "action_type", Wire::EnumValue},
+             {"description", "description"},
+             {"load_group", "_load_group", Wire::Id},
+             {"load_type", "_load_type", Wire::EnumValue},
+             optional("specification", "_specification", Wire::EnumValue),
+             optional("duration", "_duration", Wire::EnumValue),
+             optional("master", "_master"),
+             optional("primary_effect", "_primary_effect", Wire::Id)}};
+constexpr RecordTable variable_load_case{
+    .name = "VariableLoadCase",
+    .bases = {"LoadCase"},
+    .init = &variable_load_case_init,
+    .members = {stored_property("load_type", "_load_type", Ann::expr("LoadCase.VariableLoadType")),
+                stored_property("master", "_master", Ann::expr("Optional[str]")),
+                stored_property("specification", "_specification",
+                                Ann::expr("Optional[LoadCase.Specification]")),
+                stored_property("duration", "_duration", Ann::expr("Optional[LoadCase.Duration]")),
+                none_property("direction"),
+                stored_property("primary_effect", "_primary_effect",
+                                Ann::expr("Optional['LoadCase']")),
+                serialize_properties(variable_load_case_wire)},
+};
+
+// Load combinations and result classes -------------------------------------------------------
+
+constexpr Enumeration combination_type{"Type",
+                                       {{"ENVELOPE_ULTIMATE", 0, "Envelope - ultimate"},
+                                        {"ENVELOPE_SERVICEABILITY", 1, "Envelope - serviceability"},
+                                        {"LINEAR_ULTIMATE", 2, "Linear - ultimate"},
+                                        {"LINEAR_SERVICEABILITY", 3, "Linear - serviceability"},
+                                        {"EN_ULS_SET_B", 4, "EN-ULS (STR/GEO) Set B"},
+                                        {"EN_ACC_ONE", 5, "EN-Accidental 1"},
+                                        {"EN_ACC_TWO", 6, "EN-Accidental 2"},
+                                        {"EN_SEISMIC", 7, "EN-Seismic"},
+                                        {"EN_SLS_CHAR", 8, "EN-SLS Characteristic"},
+                                        {"EN_SLS_FREQ", 9, "EN-SLS Frequent"},
+                                        {"EN_SLS_QUASI", 10, "EN-SLS Quasi-permanent"},
+                                        {"EN_ULS_SET_C", 11, "EN-ULS (STR/GEO) Set C"}}};
+constexpr Enumeration nonlinear_combination_type{"Type", {{"ULTIMATE", 0}, {"SERVICEABILITY", 1}}};
+
+// The constructor, copy and wire form that both combination classes share.
+#define MELVAR_COMBINATION_INIT(docstring)                                                         \
+    {.params = {self_(), object_id, name, arg("combination_type", Ann::expr("Type")),              \
+                arg("load_cases", Ann::expr("Dict[LoadCase, float]")),                             \
+                kwonly("description", Ann::str()).def_none()},                                     \
+     .steps = {base_call, store("combination_type", value_of("combination_type")),                 \
+               store("_load_cases", value_of("load_cases")),                                       \
+               store("_description", value_of("description"))},                                    \
+     .doc = docstring}
+constexpr Constructor combination_init =
+    MELVAR_COMBINATION_INIT(MELVAR_CREATE_DOC("create_load_combination"));
+constexpr Constructor nonlinear_combination_init = MELVAR_COMBINATION_INIT(
+    "\n        Do not use this __init__ directly, but create the object by\n        "
+    ":meth:`~.melvar.Model.create_nonlinear_load_combination`\n        ");
+constexpr Serializer combination_wire{
+    .keys = {{"combination_type", "combination_type", Wire::EnumValue},
+             {"load_cases", "_load_cases", Wire::IdFactors},
+             optional("description", "_description")}};
+constexpr RecordTable load_combination{
+    .name = "LoadCombination",
+    .bases = {"MelvarObject"},
+    .enums = {&combination_type},
+    .init = &combination_init,
+    .members = {dict_property("load_cases", "_load_cases", Ann::expr("Dict[LoadCase, float]")),
+                serialize_properties(combination_wire)},
+};
+constexpr RecordTable nonlinear_load_combination{
+    .name = "NonLinearLoadCombination",
+    .bases = {"MelvarObject"},
+    .enums = {&nonlinear_combination_type},
+    .init = &nonlinear_combination_init,
+    .members = {dict_property("load_cases", "_load_cases", Ann::expr("Dict[LoadCase, float]")),
+                serialize_properties(combination_wire)},
+};
+
+constexpr Constructor result_class_init{
+    .params = {self_(), object_id, name, arg("combinations", Ann::expr("List[LoadCombination]")),
+               arg("nonlinear_combinations", Ann::expr("List[NonLinearLoadCombination]"))},
+    .steps = {base_call,
+              {.kind = Step::Kind::Rule,
+               .params = {"combinations", "nonlinear_combinations"},
+               .exception = "ValueError",
+               .prefix = "A result class should at least consist of 'combinations' or "
+                         "'nonlinear_combinations'.",
+               .rule = Rule::AllFalse},
+              {.kind = Step::Kind::Check,
+               .refuse = Refuse::Repeated,
+               .params = {"combinations"},
+               .exception = "ValueError",
+               .prefix = "A result class can only consist of a unique set of load combinations."},
+              {.kind = Step::Kind::Check,
+               .refuse = Refuse::Repeated,
+               .params = {"nonlinear_combinations"},
+               .exception = "ValueError",
+               .prefix = "A result class can only consist of a unique set of nonlinear load "
+                         "combinations."},
+              store("_combinations", value_of("combinations")),
+              store("_nonlinear_combinations", value_of("nonlinear_combinations"))},
+    .doc = MELVAR_CREATE_DOC("create_result_class"),
+};
+constexpr Serializer result_class_wire{
+    .keys = {{"combinations", "_combinations", Wire::Id, Container::List, When::Truthy},
+             {"nonlinear_combinations", "_nonlinear_combinations", Wire::Id, Container::List,
+              When::Truthy}}};
+constexpr RecordTable result_class{
+    .name = "ResultClass",
+    .bases = {"MelvarObject"},
+    .init = &result_class_init,
+    .members = {list_property("combinations", "_combinations", Ann::expr("List[LoadCombination]")),
+                list_property("nonlinear_combinations", "_nonlinear_combinations",
+                              Ann::expr("List[NonLinearLoadCombination]")),
+                serialize_properties(result_class_wire)},
+};
+
+// Strips and sections on planes --------------------------------------------------------------
+
+constexpr Ann point = Ann::expr("Tuple[float, float, float]");
+
+constexpr Enumeration effective_width_geometry{
+    "_EffectiveWidthGeometry", {{"CONSTANT_SYMMETRIC", 0}, {"CONSTANT_ASYMMETRIC", 1}}};
+constexpr Enumeration effective_width_definition{"_EffectiveWidthDefinition",
+                                                 {{"WIDTH", 0}, {"NUMBER_OF_THICKNESS", 1}}};
+constexpr Constructor integration_strip_init{
+    .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")), arg("point_1", point),
+               arg("point_2", point), arg("width", Ann::float_()),
+               arg("effective_width_geometry", Ann::expr("_EffectiveWidthGeometry"))
+                   .def_expr("_EffectiveWidthGeometry(0)"),
+               arg("effective_width_definition", Ann::expr("_EffectiveWidthDefinition"))
+                   .def_expr("_EffectiveWidthDefinition(0)")},
+    .steps = {base_call, store("_plane", value_of("plane")), store("point_1", value_of("point_1")),
+              store("point_2", value_of("point_2")), store("width", value_of("width")),
+              store("_effective_width_geometry", value_of("effective_width_geometry")),
+              store("_effective_width_definition", value_of("effective_width_definition"))},
+    .doc = MELVAR_CREATE_DOC("create_integration_strip"),
+};
+constexpr Serializer integration_strip_wire{
+    .keys = {{"effective_width_geometry", "_effective_width_geometry", Wire::EnumValue},
+             {"effective_width_definition", "_effective_width_definition", Wire::EnumValue},
+             {"width", "width"},
+             {"plane", "_plane", Wire::Id},
+             {"point_1", "point_1"},
+             {"point_2", "point_2"}}};
+constexpr RecordTable integration_strip{
+    .name = "IntegrationStrip",
+    .bases = {"MelvarObject"},
+    .enums = {&effective_width_geometry, &effective_width_definition},
+    .init = &integration_strip_init,
+    .members = {stored_property("plane", "_plane", Ann::expr("Plane")),
+                serialize_properties(integration_strip_wire)},
+};
+
+constexpr Enumeration averaging_strip_type{"Type", {{"POINT", 1}}};
+constexpr Enumeration averaging_direction{
+    "Direction", {{"LONGITUDINAL", 0}, {"PERPENDICULAR", 1}, {"BOTH", 2}, {"NONE", 3}}};
+constexpr Constructor averaging_strip_init{
+    .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")),
+               arg("strip_type", Ann::expr("Type")), arg("point_1", point),
+               arg("width", Ann::float_()), arg("length", Ann::float_()),
+               arg("angle", Ann::float_()), arg("direction", Ann::expr("Direction"))},
+    .steps = {base_call, store("_plane", value_of("plane")), store("_type", value_of("strip_type")),
+              store("point_1", value_of("point_1")), store("width", value_of("width")),
+              store("length", value_of("length")), store("angle", value_of("angle")),
+              store("direction", value_of("direction"))},
+    .doc = MELVAR_CREATE_DOC("create_averaging_strip"),
+};
+constexpr Serializer averaging_strip_wire{.keys = {{"plane", "_plane", Wire::Id},
+                                                   {"type", "_type", Wire::EnumValue},
+                                                   {"point_1", "point_1"},
+                                                   {"width", "width"},
+                                                   {"length", "length"},
+                                                   {"angle", "angle"},
+                                                   {"direction", "direction", Wire::EnumValue}}};
+constexpr RecordTable averaging_strip{
+    .name = "AveragingStrip",
+    .bases = {"MelvarObject"},
+    .enums = {&averaging_strip_type, &averaging_direction},
+    .init = &averaging_strip_init,
+    .members = {stored_property("plane", "_plane", Ann::expr("Plane")),
+                serialize_properties(averaging_strip_wire)},
+};
+
+constexpr Enumeration section_draw{"Draw",
+                                   {{"UPRIGHT_TO_ELEMENT", 0},
+                                    {"ELEMENT_PLANE", 1},
+                                    {"X_DIRECTION", 2},
+                                    {"Y_DIRECTION", 3},
+                                    {"Z_DIRECTION", 4}}};
+constexpr Constructor section_on_plane_init{
+    .params = {self_(), object_id, name, arg("point_1", point), arg("point_2", point),
+               arg("draw", Ann::text_ref("SectionOnPlane.Draw")).def_none(),
+               arg("direction_of_cut", point).def_none()},
+    .steps = {base_call, store("point_1", value_of("point_1")),
+              store("point_2", value_of("point_2")), store("_draw", value_of("draw")),
+              store("_direction_of_cut", value_of("direction_of_cut"))},
+    .doc = MELVAR_CREATE_DOC("create_section_on_plane"),
+};
+constexpr Serializer section_on_plane_wire{
+    .keys = {{"point_1", "point_1"},
+             {"point_2", "point_2"},
+             optional("draw", "_draw", Wire::EnumValue),
+             optional("direction_of_cut", "_direction_of_cut")}};
+constexpr RecordTable section_on_plane{
+    .name = "SectionOnPlane",
+    .bases = {"MelvarObject"},
+    .enums = {&section_draw},
+    .init = &section_on_plane_init,
+    .members = {serialize_properties(section_on_plane_wire)},
+};
+
+// Project, mesh and solver settings and concrete ---------------------------------------------
+
+// The settings objects are always object 1 without a name.
+constexpr Step settings_base_call{
+    .kind = Step::Kind::Base,
+    .base_arguments = {{nullptr, constant("1")}, {nullptr, constant("''")}}};
+#define MELVAR_FROM_MODEL "(default: as defined in ESA model)"
+constexpr Param optional_text(const char* param) {
+    return kwonly(param, Ann::str()).def_none();
+}
+
+constexpr Constructor project_data_init{
+    .params = {self_(), optional_text("name"), optional_text("part"), optional_text("description"),
+               optional_text("author"), optional_text("date")},
+    .steps = {settings_base_call, store("name_", value_of("name")), store("part", value_of("part")),
+              store("description", value_of("description")), store("author", value_of("author")),
+              store("date", value_of("date"))},
+    .doc = "\n        Basic project data.\n\n"
+           "        :param name: project name " MELVAR_FROM_MODEL "\n"
+           "        :param part: project part name " MELVAR_FROM_MODEL "\n"
+           "        :param description: project description " MELVAR_FROM_MODEL "\n"
+           "        :param author: name of the author " MELVAR_FROM_MODEL "\n"
+           "        :param date: date of the last modification " MELVAR_FROM_MODEL "\n        ",
+};
+constexpr Serializer project_data_wire{
+    .keys = {optional("name_", "name_"), optional("part", "part"),
+             optional("description", "description"), optional("author", "author"),
+             optional("date", "date")}};
+constexpr RecordTable project_data{
+    .name = "ProjectData",
+    .bases = {"MelvarObject"},
+    .init = &project_data_init,
+    .members = {serialize_properties(project_data_wire)},
+};
+
+constexpr Constructor mesh_setup_init{
+    .params = {self_(), kwonly("average_1d", Ann::float_()).def(1.0),
+               kwonly("average_2d", Ann::float_()).def(1.0),
+               kwonly("division_2d_1d", Ann::int_()).def(50)},
+    .steps = {settings_base_call, store("average_1d", value_of("average_1d")),
+              store("average_2d", value_of("average_2d")),
+              store("division_2d_1d", value_of("division_2d_1d"))},
+    .doc = "\n        Mesh settings parameters.\n\n"
+           "        :param average_1d: average size of cables, tendons, elements on subsoil and "
+           "non-linear soil springs [m] (default: 1.0)\n"
+           "        :param average_2d: average size of 2D elements and curved elements [m] "
+           "(default: 1.0)\n"
+           "        :param division_2d_1d: division for 2D-1D upgrade (default: 50)\n        ",
+};
+constexpr Serializer mesh_setup_wire{.keys = {{"division_2d_1d", "division_2d_1d"},
+                                              {"average_2d", "average_2d"},
+                                              {"average_1d", "average_1d"}}};
+constexpr RecordTable mesh_setup{
+    .name = "MeshSetup",
+    .bases = {"MelvarObject"},
+    .init = &mesh_setup_init,
+    .members = {serialize_properties(mesh_setup_wire)},
+};
+
+constexpr Constructor solver_setup_init{
+    .params = {self_(), kwonly("neglect_shear_force_deformation", Ann::bool_()).def_none(),
+               optional_text("bending_theory"), optional_text("solver_type"),
+               kwonly("number_of_sections", Ann::float_()).def_none(),
+               kwonly("reinforcement_coefficient", Ann::float_()).def_none()},
+    .steps = {settings_base_call,
+              {.kind = Step::Kind::Rule,
+               .source = constant("('mindlin', 'kirchhoff')"),
+               .params = {"bending_theory"},
+               .exception = "ValueError",
+               .prefix = "'bending_theory' should be one of 'mindlin' | 'kirchhoff'",
+               .rule = Rule::InWhenTruthy},
+              {.kind = Step::Kind::Rule,
+               .source = constant("('direct', 'iterative')"),
+               .params = {"solver_type"},
+               .exception = "ValueError",
+               .prefix = "'solver_type' should be one of 'direct' | 'iterative'",
+               .rule = Rule::InWhenTruthy},
+              store("neglect_shear_force_deformation", value_of("neglect_shear_force_deformation")),
+              store("bending_theory", value_of("bending_theory")),
+              store("solver_type", value_of("solver_type")),
+              store("number_of_sections", value_of("number_of_sections")),
+              store("reinforcement_coefficient", value_of("reinforcement_coefficient"))},
+    .doc =
+        "\n        Solver setup.\n\n"
+        "        :param neglect_shear_force_deformation: neglect shear force "
+        "deformation " MELVAR_FROM_MODEL "\n"
+        "        :param bending_theory: bending theory of plate/shell analysis, 'mindlin' | "
+        "'kirchhoff' " MELVAR_FROM_MODEL "\n"
+        "        :param solver_type: type of solver, 'direct' | 'iterative' " MELVAR_FROM_MODEL "\n"
+        "        :param number_of_sections: number of sections on average member " MELVAR_FROM_MODEL
+        "\n"
+        "        :param reinforcement_coefficient: coefficient for reinforcement " MELVAR_FROM_MODEL
+        "\n        ",
+};
+constexpr Serializer solver_setup_wire{
+    .keys = {optional("neglect_shear_force_deformation", "neglect_shear_force_deformation"),
+             optional("bending_theory", "bending_theory"), optional("solver_type", "solver_type"),
+             optional("number_of_sections", "number_of_sections"),
+             optional("reinforcement_coefficient", "reinforcement_coefficient")}};
+constexpr RecordTable solver_setup{
+    .name = "SolverSetup",
+    .bases = {"MelvarObject"},
+    .init = &solver_setup_init,
+    .members = {serialize_properties(solver_setup_wire)},
+};
+
+constexpr Enumeration ec_part{
+    "ECPart", {{"GENERAL", 0, "concrete EN 1992-1-1"}, {"BRIDGES", 1, "concrete EN 1992-2"}}};
+constexpr Constructor concrete_init{
+    .params = {self_(), object_id, name, arg("part", Ann::expr("ECPart")),
+               optional_float("thermal_expansion"), optional_float("unit_mass"),
+               optional_float("wet_density"), optional_float("e_modulus"),
+               optional_float("poisson"), optional_float("g_modulus"),
+               optional_float("log_decrement"), optional_float("specific_heat"),
+               optional_float("thermal_conductivity"), kwonly("fck", Ann::float_()).def_none()},
+    .steps = {base_call, store("_part", value_of("part")),
+              store("thermal_expansion", value_of("thermal_expansion")),
+              store("unit_mass", value_of("unit_mass")),
+              store("wet_density", value_of("wet_density")),
+              store("e_modulus", value_of("e_modulus")), store("poisson", value_of("poisson")),
+              store("g_modulus", value_of("g_modulus")),
+              store("log_decrement", value_of("log_decrement")),
+              store("specific_heat", value_of("specific_heat")),
+              store("thermal_conductivity", value_of("thermal_conductivity")),
+              store("fck", value_of("fck"))},
+    .doc = "\nDo not use this __init__ directly, but create the object by "
+           ":meth:`~.melvar.Model.update_concrete_material`\n        ",
+};
+constexpr Serializer concrete_wire{.keys = {{"part", "_part", Wire::EnumValue},
+                                            {"thermal_expansion", "thermal_expansion"},
+                                            {"unit_mass", "unit_mass"},
+                                            {"wet_density", "wet_density"},
+                                            {"e_modulus", "e_modulus"},
+                                            {"poisson", "poisson"},
+                                            {"g_modulus", "g_modulus"},
+                                            {"log_decrement", "log_decrement"},
+                                            {"specific_heat", "specific_heat"},
+                                            {"thermal_conductivity", "thermal_conductivity"},
+                                            {"fck", "fck"}}};
+constexpr RecordTable concrete{
+    .name = "Concrete",
+    .bases = {"MelvarObject"},
+    .enums = {&ec_part},
+    .init = &concrete_init,
+    .members = {stored_property("ec_part", "_part", Ann::text_ref("Concrete.ECPart")),
+                serialize_properties(concrete_wire)},
+};
+
+// Free loads --------------------------------------------------------------------------------
+
+constexpr Param load_case_param = arg("load_case", Ann::expr("LoadCase"));
+constexpr Ann xy = Ann::expr("Tuple[float, float]");
+
+constexpr Enumeration free_direction{"Direction", {{"X", 0}, {"Y", 1}, {"Z", 2}}};
+constexpr Enumeration free_select{"Select", {{"AUTO", 0}, {"SELECT", 1}}};
+constexpr Enumeration free_type{"Type", {{"FORCE", 0}}};
+constexpr Enumeration free_validity{"Validity",
+                                    {{"ALL", 0},
+                                     {"NEG_Z", 1},
+                                     {"POS_Z", 2},
+                                     {"FROM_TO", 3},
+                                     {"ZERO_Z", 4},
+                                     {"NEG_Z_INCL_ZERO", 5},
+                                     {"POS_Z_INCL_ZERO", 6}}};
+constexpr Enumeration free_csys{"CSys", {{"GLOBAL", 0}, {"MEMBER_LCS", 1}, {"LOAD_LCS", 2}}};
+constexpr Enumeration free_location{"Location", {{"LENGTH", 0}, {"PROJECTION", 1}}};
+constexpr Constructor free_load_init{
+    .params = {self_(), object_id, name, load_case_param, arg("direction", Ann::expr("Direction")),
+               arg("select", Ann::expr("Select")),
+               arg("validity", Ann::expr("Validity")).def_none(),
+               arg("load_type", Ann::expr("Type")).def_none(),
+               arg("c_sys", Ann::expr("CSys")).def_none()},
+    .steps = {base_call, store("_load_case", value_of("load_case")),
+              store("direction", value_of("direction")), store("_validity", value_of("validity")),
+              store("_load_type", value_of("load_type")), store("_select", value_of("select")),
+              store("_c_sys", value_of("c_sys"))},
+    .doc = "\n        Do not use this __init__ directly, but create the object by "
+           ":meth:`~.melvar.Model.create_free_point_load`,\n        "
+           ":meth:`~.melvar.Model.create_free_line_load` or "
+           ":meth:`~.melvar.Model.create_free_surface_load`\n        ",
+    .abstract = true,
+};
+constexpr RecordTable free_load{
+    .name = "FreeLoad",
+    .bases = {"MelvarObject"},
+    .doc = " Abstract base class of all free loads. ",
+    .enums = {&free_direction, &free_select, &free_type, &free_validity, &free_csys,
+              &free_location},
+    .init = &free_load_init,
+    .members = {stored_property("load_case", "_load_case", Ann::expr("LoadCase"))},
+};
+
+// FreeLoad.__init__(object_id, name, load_case, direction, select, validity, load_type, system).
+constexpr Step free_load_call{.kind = Step::Kind::Base,
+                              .base_arguments = {{nullptr, value_of("object_id")},
+                                                 {nullptr, value_of("name")},
+                                                 {nullptr, value_of("load_case")},
+                                                 {nullptr, value_of("direction")},
+                                                 {nullptr, value_of("select")},
+                                                 {nullptr, value_of("validity")},
+                                                 {nullptr, value_of("load_type")},
+                                                 {nullptr, value_of("system")}}};
+// A free-load option defaulting to the member of value 0 of the base's enumeration.
+#define MELVAR_FREE_OPTION(param, enumeration)                                                     \
+    arg(param, Ann::expr("FreeLoad." enumeration)).def_expr("FreeLoad." enumeration "(0)")
+// The options written last, each when set.
+#define MELVAR_FREE_OPTIONAL_KEYS                                                                  \
+    optional("load_type", "_load_type", Wire::EnumValue),                                          \
+        optional("validity", "_validity", Wire::EnumValue),                                        \
+        optional("c_sys", "_c_sys", Wire::EnumValue)
+
+constexpr Enumeration free_line_distribution{"Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}}};
+constexpr Constructor free_line_load_init{
+    .params = {self_(), object_id, name, load_case_param, arg("point_1", xy), arg("point_2", xy),
+               arg("direction", Ann::expr("FreeLoad.Direction")), arg("magnitude_1", Ann::float_()),
+               arg("magnitude_2", Ann::float_()),
+               arg("distribution", Ann::expr("Distribution")).def_expr("Distribution.TRAPEZOIDAL"),
+               MELVAR_FREE_OPTION("validity", "Validity"), MELVAR_FREE_OPTION("load_type", "Type"),
+               MELVAR_FREE_OPTION("select", "Select"), MELVAR_FREE_OPTION("system", "CSys"),
+               MELVAR_FREE_OPTION("location", "Location")},
+    .steps = {free_load_call, store("point_1", value_of("point_1")),
+              store("point_2", value_of("point_2")), store("magnitude_1", value_of("magnitude_1")),
+              store("magnitude_2", value_of("magnitude_2")),
+              store("_distribution", value_of("distribution")),
+              store("_location", value_of("location"))},
+    .doc = MELVAR_CREATE_DOC("create_free_line_load"),
+};
+constexpr Serializer free_line_load_wire{
+    .keys = {{"point_1", "point_1"},
+             {"point_2", "point_2"},
+             {"load_case", "_load_case", Wire::Id},
+             {"direction", "direction", Wire::EnumValue},
+             {"distribution", "_distribution", Wire::EnumValue},
+             {"magnitude_1", "magnitude_1"},
+             {"magnitude_2", "magnitude_2"},
+             {"select", "_select", Wire::EnumValue},
+             {"location", "_location", Wire::EnumValue},
+             MELVAR_FREE_OPTIONAL_KEYS}};
+constexpr RecordTable free_line_load{
+    .name = "FreeLineLoad",
+    .bases = {"FreeLoad"},
+    .enums = {&free_line_distribution},
+    .init = &free_line_load_init,
+    .members = {serialize_properties(free_line_load_wire)},
+};
+
+constexpr Constructor free_point_load_init{
+    .params = {self_(), object_id, name, load_case_param,
+               arg("direction", Ann::expr("FreeLoad.Direction")), arg("magnitude", Ann::float_()),
+               arg("position", xy), MELVAR_FREE_OPTION("load_type", "Type"),
+               MELVAR_FREE_OPTION("validity", "Validity"), MELVAR_FREE_OPTION("select", "Select"),
+               MELVAR_FREE_OPTION("system", "CSys")},
+    .steps = {free_load_call, store("magnitude", value_of("magnitude")),
+              store("position", value_of("position"))},
+    .doc = MELVAR_CREATE_DOC("create_free_point_load"),
+};
+constexpr Serializer free_point_load_wire{.keys = {{"load_case", "_load_case", Wire::Id},
+                                                   {"direction", "direction", Wire::EnumValue},
+                                                   {"select", "_select", Wire::EnumValue},
+                                                   {"magnitude", "magnitude"},
+                                                   {"position", "position"},
+                                                   MELVAR_FREE_OPTIONAL_KEYS}};
+constexpr RecordTable free_point_load{
+    .name = "FreePointLoad",
+    .bases = {"FreeLoad"},
+    .init = &free_point_load_init,
+    .members = {serialize_properties(free_point_load_wire)},
+};
+
+} // namespace
+
+void bind_loads(Module& m) {
+    for (const RecordTable* table :
+         {&load_group, &load_case, &permanent_load_case, &variable_load_case, &load_combination,
+          &nonlinear_load_combination, &result_class, &integration_strip, &averaging_strip,
+          &section_on_plane, &project_data, &mesh_setup, &solver_setup, &concrete, &free_load,
+          &free_line_load, &free_point_load})
+        make_record(m, *table);
+}
+
+} // namespace tarnel::melvar_object
