@@ -105,11 +105,11 @@ nb::object lookup_evaluate(Call& c) {
 
 nb::object function_lookup_init(Call& c) {
     auto [self, func, func_args, kwargs] = c.args<4>();
-    nb::object spec = call(c.global(names::getfullargspec), {func});
-    const Py_ssize_t nargs = PyObject_Size(getattr(spec, cattrs::args).ptr());
+    nb::object argspec = call(c.global(names::getfullargspec), {func});
+    const Py_ssize_t nargs = PyObject_Size(getattr(argspec, cattrs::args).ptr());
     if (nargs < 0)
         throw_pending();
-    nb::object defaults = getattr(spec, cattrs::defaults);
+    nb::object defaults = getattr(argspec, cattrs::defaults);
     Py_ssize_t ndefaults = 0;
     if (!defaults.is_none() && (ndefaults = PyObject_Size(defaults.ptr())) < 0)
         throw_pending();

@@ -336,7 +336,7 @@ nb::object field_get_min_max(Call& c) {
 
 nb::object field_default_generate(Call& c) {
     auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
-    nb::object spec = call_method(self, attrs::generate_entity_type, {name});
+    nb::object definition = call_method(self, attrs::generate_entity_type, {name});
     nb::list exceptions;
     nb::object pair = call_method_kw(
         self, fattrs::handle_visible, {getattr(self, fattrs::visible), params, array_name},
@@ -345,8 +345,8 @@ nb::object field_default_generate(Call& c) {
     unpack(pair, parts, 2);
     if (truth(parts[1]))
         exceptions.append(parts[1]);
-    set_item(spec, fattrs::visible_key, parts[0]);
-    set_item(spec, keys::callback_exceptions, exceptions);
+    set_item(definition, fattrs::visible_key, parts[0]);
+    set_item(definition, keys::callback_exceptions, exceptions);
     nb::list summary;
     if (array_name.is_none()) {
         nb::object label;
@@ -361,7 +361,7 @@ nb::object field_default_generate(Call& c) {
         }
     }
     nb::dict out;
-    set_item(out, keys::parametrization, spec);
+    set_item(out, keys::parametrization, definition);
     set_item(out, keys::callback_exceptions, summary);
     set_item(out, keys::constraint_violations, nb::list());
     return std::move(out);

@@ -387,14 +387,14 @@ nb::object option_field_entry(Call& c) {
 
 nb::object select_generate(Call& c) {
     auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
-    nb::object spec = call_method(self, attrs::generate_entity_type, {name});
+    nb::object definition = call_method(self, attrs::generate_entity_type, {name});
     nb::list reports;
     nb::object triple[3];
     unpack(call_method_kw(self, oattrs::handle_options, {params},
                           {{oattrs::kw_dynamic_array_name, array_name},
                            {attrs::kw_entity_id, entity_id},
                            {attrs::kw_entity_name, entity_name},
-                           {oattrs::kw_param_path, get_item(spec, keys::name)}}),
+                           {oattrs::kw_param_path, get_item(definition, keys::name)}}),
            triple, 3);
     if (truth(triple[1]))
         reports.append(triple[1]);
@@ -405,9 +405,9 @@ nb::object select_generate(Call& c) {
            pair, 2);
     if (truth(pair[1]))
         reports.append(pair[1]);
-    set_item(spec, oattrs::k_options, triple[0]);
-    set_item(spec, oattrs::k_visible, pair[0]);
-    set_item(spec, keys::callback_exceptions, reports);
+    set_item(definition, oattrs::k_options, triple[0]);
+    set_item(definition, oattrs::k_visible, pair[0]);
+    set_item(definition, keys::callback_exceptions, reports);
     nb::list summaries, violations;
     if (array_name.is_none()) {
         nb::object label = getattr(self, oattrs::ui_name);
@@ -426,7 +426,7 @@ nb::object select_generate(Call& c) {
         }
     }
     nb::dict out;
-    set_item(out, keys::parametrization, spec);
+    set_item(out, keys::parametrization, definition);
     set_item(out, keys::callback_exceptions, summaries);
     set_item(out, keys::constraint_violations, violations);
     return std::move(out);

@@ -61,7 +61,7 @@ void json_escape(std::string_view text, std::string& out);
 namespace tarnel::analysis {
 
 // The single-input-file analyses: one class each, differing only in these rows.
-struct SingleFileSpec {
+struct SingleFileProgram {
     enum class Kind { Drumlet, Rendal, Merrowin };
     const char* class_name;
     const char* queue;
@@ -71,7 +71,7 @@ struct SingleFileSpec {
     const char* output_doc;
 };
 
-// Makes the class of `spec` and binds it in the module namespace.
-void bind_single_file_analysis(Module& m, const SingleFileSpec& spec);
+// Makes the class of `definition` and binds it in the module namespace.
+void bind_single_file_analysis(Module& m, const SingleFileProgram& definition);
 
 } // namespace tarnel::analysis

@@ -15,8 +15,8 @@ Name n_write{"write"};
 Name n_write_file_content{"_write_file_content_to_file"};
 Name n_base64_encoding{"base64_encoding"};
 
-const SingleFileSpec& spec_of(const Call& c) {
-    return *static_cast<const SingleFileSpec*>(c.native());
+const SingleFileProgram& spec_of(const Call& c) {
+    return *static_cast<const SingleFileProgram*>(c.native());
 }
 
 nb::object init(Call& c) {
@@ -52,7 +52,7 @@ constexpr MessageRow drumlet_messages[] = {
 
 nb::object handle_execution_error(Call& c) {
     auto [self, message] = c.args<2>();
-    if (spec_of(c).kind == SingleFileSpec::Kind::Drumlet)
+    if (spec_of(c).kind == SingleFileProgram::Kind::Drumlet)
         raise_mapped(c, message, drumlet_messages);
     else
         raise_from_map(c.global(n_rendal_exception_map), message);
@@ -69,7 +69,7 @@ nb::object drumlet_output(Call& c) {
 nb::object rendal_output(Call& c) {
     nb::handle self = c[0];
     nb::handle extension = c[1];
-    const bool merrowin = spec_of(c).kind == SingleFileSpec::Kind::Merrowin;
+    const bool merrowin = spec_of(c).kind == SingleFileProgram::Kind::Merrowin;
     nb::object result = result_content(self);
     nb::object body = call(c.global(n_get_rendal_file_body), {result, extension});
     return output_value(c, body, merrowin || truth(c[2]));
@@ -77,12 +77,12 @@ nb::object rendal_output(Call& c) {
 
 } // namespace
 
-void bind_single_file_analysis(Module& m, const SingleFileSpec& spec) {
-    using Kind = SingleFileSpec::Kind;
-    ClassBuilder cls(m, spec.class_name, {m.globals()["ExternalProgram"]}, spec.doc);
-    void* native = const_cast<SingleFileSpec*>(&spec);
+void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
+    using Kind = SingleFileProgram::Kind;
+    ClassBuilder cls(m, definition.class_name, {m.globals()["ExternalProgram"]}, definition.doc);
+    void* native = const_cast<SingleFileProgram*>(&definition);
     const Ann input =
-        spec.kind == Kind::Merrowin ? Ann::expr("File") : Ann::expr("Union[BytesIO, File]");
+        definition.kind == Kind::Merrowin ? Ann::expr("File") : Ann::expr("Union[BytesIO, File]");
     cls.method({"__init__",
                 init,
                 {self_(), arg("input_file", input)},
@@ -90,7 +90,7 @@ void bind_single_file_analysis(Module& m, const SingleFileSpec& spec) {
                 nullptr,
                 {},
                 native});
-    if (spec.kind == Kind::Merrowin)
+    if (definition.kind == Kind::Merrowin)
         cls.method({"_write_job_content",
                     write_job_content,
                     {self_(), arg("w")},
@@ -113,32 +113,32 @@ void bind_single_file_analysis(Module& m, const SingleFileSpec& spec) {
                 nullptr,
                 {},
                 native});
-    switch (spec.kind) {
+    switch (definition.kind) {
     case Kind::Drumlet:
         cls.method({"get_output_file",
                     drumlet_output,
                     {self_(), kwonly("as_file", Ann::bool_()).def(false)},
                     Ann::expr("Optional[Union[BytesIO, File]]"),
-                    spec.output_doc,
+                    definition.output_doc,
                     {},
                     native});
         break;
     case Kind::Rendal:
         cls.method({"get_output_file",
                     rendal_output,
-                    {self_(), arg("extension", Ann::str()).def(spec.default_extension),
+                    {self_(), arg("extension", Ann::str()).def(definition.default_extension),
                      kwonly("as_file", Ann::bool_()).def(false)},
                     Ann::expr("Optional[Union[BytesIO, File]]"),
-                    spec.output_doc,
+                    definition.output_doc,
                     {},
                     native});
         break;
     case Kind::Merrowin:
         cls.method({"get_output_file",
                     rendal_output,
-                    {self_(), arg("extension", Ann::str()).def(spec.default_extension)},
+                    {self_(), arg("extension", Ann::str()).def(definition.default_extension)},
                     Ann::expr("Optional[File]"),
-                    spec.output_doc,
+                    definition.output_doc,
                     {},
                     native});
         break;

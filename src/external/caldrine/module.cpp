@@ -7,10 +7,10 @@ namespace {
 
 using namespace tarnel::analysis;
 
-const SingleFileSpec analysis_spec{
+const SingleFileProgram analysis_spec{
     "CaldrineAnalysis",
     "caldrine",
-    SingleFileSpec::Kind::Rendal,
+    SingleFileProgram::Kind::Rendal,
     ".sto",
     " CALDRINE analysis of a .sti input file.\n\n"
     "    :param input_file: a .sti input file.\n\n"

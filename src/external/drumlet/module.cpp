@@ -7,10 +7,10 @@ namespace {
 
 using namespace tarnel::analysis;
 
-const SingleFileSpec analysis_spec{
+const SingleFileProgram analysis_spec{
     "DrumletAnalysis",
     "drumlet",
-    SingleFileSpec::Kind::Drumlet,
+    SingleFileProgram::Kind::Drumlet,
     nullptr,
     " DRUMLET analysis of a .gwt input file.\n\n"
     "    :param input_file: the DRUMLET input file (.gwt).\n\n"

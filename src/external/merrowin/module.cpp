@@ -7,10 +7,10 @@ namespace {
 
 using namespace tarnel::analysis;
 
-const SingleFileSpec analysis_spec{
+const SingleFileProgram analysis_spec{
     "MerrowinAnalysis",
     "merrowin",
-    SingleFileSpec::Kind::Merrowin,
+    SingleFileProgram::Kind::Merrowin,
     ".stix",
     " MERROWIN analysis of a File with the body of the .stix input file.\n\n"
     "    :param input_file: a File with the body of the .stix input file.\n\n"

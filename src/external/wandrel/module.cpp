@@ -7,10 +7,10 @@ namespace {
 
 using namespace tarnel::analysis;
 
-const SingleFileSpec analysis_spec{
+const SingleFileProgram analysis_spec{
     "WandrelAnalysis",
     "wandrel",
-    SingleFileSpec::Kind::Rendal,
+    SingleFileProgram::Kind::Rendal,
     ".shd",
     " WANDREL analysis of a .shi input file.\n\n"
     "    :param input_file: a .shi input file.\n\n"
