@@ -348,22 +348,34 @@ nb::object field_default_generate(Call& c) {
     set_item(definition, fattrs::visible_key, parts[0]);
     set_item(definition, keys::callback_exceptions, exceptions);
     nb::list summary;
-    if (array_name.is_none()) {
-        nb::object label;
-        for (nb::handle report : exceptions) {
-            if (!label.is_valid())
-                label = getattr(self, fattrs::ui_name);
-            nb::dict entry;
-            set_item(entry, fattrs::label, label);
-            set_item(entry, keys::parametrization_path, name);
-            set_item(entry, fattrs::message, get_item(report, fattrs::message));
-            summary.append(entry);
-        }
+    if (array_name.is_none() && length(exceptions) > 0)
+        add_report_summaries(summary, getattr(self, fattrs::ui_name), name, exceptions);
+    return evaluation_result(definition, summary, nb::list());
+}
+
+void add_report_summaries(nb::list& out, nb::handle label, nb::handle path, nb::handle reports) {
+    nb::object iterator = iterate(reports);
+    while (nb::object report = next_item(iterator)) {
+        nb::dict entry;
+        set_item(entry, fattrs::label, label);
+        set_item(entry, keys::parametrization_path, path);
+        set_item(entry, fattrs::message, get_item(report, fattrs::message));
+        out.append(entry);
     }
+}
+
+nb::dict violation_summary(nb::handle label, nb::handle path) {
+    nb::dict entry;
+    set_item(entry, fattrs::label, label);
+    set_item(entry, keys::parametrization_path, path);
+    return entry;
+}
+
+nb::object evaluation_result(nb::handle entry, nb::handle summaries, nb::handle violations) {
     nb::dict out;
-    set_item(out, keys::parametrization, definition);
-    set_item(out, keys::callback_exceptions, summary);
-    set_item(out, keys::constraint_violations, nb::list());
+    set_item(out, keys::parametrization, entry);
+    set_item(out, keys::callback_exceptions, summaries);
+    set_item(out, keys::constraint_violations, violations);
     return std::move(out);
 }
 

@@ -17,8 +17,7 @@ inline Name kw_ui_name{"ui_name"}, kw_flex{"flex"}, kw_visible{"visible"}, kw_pa
 inline Name k_view{"view"}, k_disabled{"disabled"}, k_ui_name{"ui_name"}, k_prefix{"prefix"},
     k_suffix{"suffix"}, k_options{"options"}, k_flex{"flex"}, k_visible{"visible"},
     k_value{"value"}, k_path{"path"}, k_align{"align"}, k_caption{"caption"},
-    k_max_width{"max_width"}, k_label{"label"}, k_message{"message"}, line_break{"lineBreak"},
-    origin_value{"value"}, entity{"entity"};
+    k_max_width{"max_width"}, line_break{"lineBreak"}, origin_value{"value"}, entity{"entity"};
 } // namespace dattrs
 
 // The evaluation result of an element without visibility or reports.
@@ -141,19 +140,8 @@ nb::object output_generate(Call& c) {
     set_item(entry, dattrs::k_visible, parts[0]);
     set_item(entry, keys::callback_exceptions, reports);
     nb::list summaries;
-    nb::object label = getattr(self, dattrs::ui_name);
-    for (nb::handle report : reports) {
-        nb::dict summary;
-        set_item(summary, dattrs::k_label, label);
-        set_item(summary, keys::parametrization_path, name);
-        set_item(summary, dattrs::k_message, get_item(report, dattrs::k_message));
-        summaries.append(summary);
-    }
-    nb::dict out;
-    set_item(out, keys::parametrization, entry);
-    set_item(out, keys::callback_exceptions, summaries);
-    set_item(out, keys::constraint_violations, nb::list());
-    return std::move(out);
+    add_report_summaries(summaries, getattr(self, dattrs::ui_name), name, reports);
+    return evaluation_result(entry, summaries, nb::list());
 }
 
 nb::object output_validate(Call& c) {

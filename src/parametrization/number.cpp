@@ -22,8 +22,7 @@ inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suff
     kw_param_path{"param_path"};
 inline Name k_prefix{"prefix"}, k_suffix{"suffix"}, k_options{"options"}, k_default{"default"},
     k_num_decimals{"num_decimals"}, k_flex{"flex"}, k_step{"step"}, k_variant{"variant"},
-    k_min{"min"}, k_max{"max"}, k_visible{"visible"}, k_label{"label"}, k_message{"message"},
-    entity{"entity"};
+    k_min{"min"}, k_max{"max"}, k_visible{"visible"}, entity{"entity"};
 } // namespace nattrs
 
 bool is_int_or_float(nb::handle obj) {
@@ -198,25 +197,11 @@ nb::object number_generate(Call& c) {
     nb::list summaries, violations;
     if (array_name.is_none()) {
         nb::object label = getattr(self, nattrs::ui_name);
-        for (nb::handle report : reports) {
-            nb::dict summary;
-            set_item(summary, nattrs::k_label, label);
-            set_item(summary, keys::parametrization_path, name);
-            set_item(summary, nattrs::k_message, get_item(report, nattrs::k_message));
-            summaries.append(summary);
-        }
-        if (violated) {
-            nb::dict summary;
-            set_item(summary, nattrs::k_label, label);
-            set_item(summary, keys::parametrization_path, name);
-            violations.append(summary);
-        }
+        add_report_summaries(summaries, label, name, reports);
+        if (violated)
+            violations.append(violation_summary(label, name));
     }
-    nb::dict out;
-    set_item(out, keys::parametrization, entry);
-    set_item(out, keys::callback_exceptions, summaries);
-    set_item(out, keys::constraint_violations, violations);
-    return std::move(out);
+    return evaluation_result(entry, summaries, violations);
 }
 
 nb::object number_handle_min_max(Call& c) {

@@ -153,6 +153,13 @@ nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e);
 // placeholders (visible, callback_exceptions) that the evaluation fills in.
 nb::dict entry_head(nb::handle self, nb::handle name);
 void entry_tail(nb::dict& entry);
+// One {"label", "parametrization_path", "message"} summary per callback report, appended to `out`.
+void add_report_summaries(nb::list& out, nb::handle label, nb::handle path, nb::handle reports);
+// {"label", "parametrization_path"}: the summary of a violated limit.
+nb::dict violation_summary(nb::handle label, nb::handle path);
+// A field's evaluation: {"parametrization": entry, "callback_exceptions": summaries,
+// "constraint_violations": violations}.
+nb::object evaluation_result(nb::handle entry, nb::handle summaries, nb::handle violations);
 // ValueError lead + format(value) + middle + format(type(value)).
 [[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle);
 

@@ -27,7 +27,7 @@ inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suff
 inline Name k_label{"label"}, k_value{"value"}, k_visible{"visible"}, k_prefix{"prefix"},
     k_suffix{"suffix"}, k_options{"options"}, k_default{"default"}, k_multiple{"multiple"},
     k_flex{"flex"}, k_variant{"variant"}, k_autoselect{"autoselect_single_option"},
-    k_message{"message"}, origin_options{"options"}, entity{"entity"};
+    origin_options{"options"}, entity{"entity"};
 } // namespace oattrs
 
 std::string text(nb::handle obj) {
@@ -411,25 +411,11 @@ nb::object select_generate(Call& c) {
     nb::list summaries, violations;
     if (array_name.is_none()) {
         nb::object label = getattr(self, oattrs::ui_name);
-        for (nb::handle report : reports) {
-            nb::dict summary;
-            set_item(summary, oattrs::k_label, label);
-            set_item(summary, keys::parametrization_path, name);
-            set_item(summary, oattrs::k_message, get_item(report, oattrs::k_message));
-            summaries.append(summary);
-        }
-        if (truth(triple[2])) {
-            nb::dict summary;
-            set_item(summary, oattrs::k_label, label);
-            set_item(summary, keys::parametrization_path, name);
-            violations.append(summary);
-        }
+        add_report_summaries(summaries, label, name, reports);
+        if (truth(triple[2]))
+            violations.append(violation_summary(label, name));
     }
-    nb::dict out;
-    set_item(out, keys::parametrization, definition);
-    set_item(out, keys::callback_exceptions, summaries);
-    set_item(out, keys::constraint_violations, violations);
-    return std::move(out);
+    return evaluation_result(definition, summaries, violations);
 }
 
 nb::object select_validation_body(Call& c) {

@@ -85,18 +85,18 @@ nb::object variable_load_type(Call& c) {
                effect = c[8];
     nb::object cases = c.global(load_case_name);
     nb::object none = nb::none();
-    nb::object standard_spec = member(cases, specification_enum, standard);
+    nb::object standard_case = member(cases, specification_enum, standard);
     if (eq(load_type, member(cases, variable_type_enum, primary_effect))) {
         if (effect.is_none())
             raise(PyExc_ValueError, no_primary_effect);
         setattr(self, primary_effect_attr, effect);
-        setattr(self, specification_attr, standard_spec);
+        setattr(self, specification_attr, standard_case);
     } else {
         if (specification.is_none())
             refuse("Specification '", none, "' is not a valid option'");
         setattr(self, specification_attr, specification);
     }
-    if (eq(specification, standard_spec)) {
+    if (eq(specification, standard_case)) {
         if (duration.is_none())
             refuse("Duration '", none, "' is not a valid option'");
         setattr(self, duration_attr, duration);
