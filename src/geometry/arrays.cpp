@@ -106,6 +106,15 @@ bool place(nb::handle matrix, const kernels::Vec3* points, kernels::Vec3* out, i
     return true;
 }
 
+double dot(const double* a, const double* b, int n) {
+    static PyArray_DotFunc* const inner =
+        PyDataType_GetArrFuncs(PyArray_DescrFromType(NPY_DOUBLE))->dotfunc;
+    double result;
+    inner(const_cast<double*>(a), sizeof(double), const_cast<double*>(b), sizeof(double), &result,
+          n, nullptr);
+    return result;
+}
+
 void dot3(const double r[9], const double p[3], double out[3]) {
     nb::object block = matrix(r, 3, 3);
     product(block.ptr(), p, 3, out, 3);

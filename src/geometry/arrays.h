@@ -35,4 +35,7 @@ bool place(nb::handle matrix, const kernels::Vec3* points, kernels::Vec3* out, i
 // np.dot(r, p) for a (3, 3) matrix and a vector of three, through numpy's product.
 void dot3(const double r[9], const double p[3], double out[3]);
 
+// np.dot(a, b) of two float64 vectors of n items, through numpy's own inner product.
+double dot(const double* a, const double* b, int n);
+
 } // namespace tarnel::geometry::arrays

@@ -332,11 +332,11 @@ void scaling(const double s[3], double m[16]) {
     m[15] = 1.0;
 }
 
-bool unit3(const double v[3], double u[3]) {
+bool unit3(const double v[3], double squared, double u[3]) {
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(v[i]))
             return false;
-    const double length = std::sqrt(0.0 + v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const double length = std::sqrt(squared);
     if (!(length > 0.0) || !std::isfinite(length))
         return false;
     for (int i = 0; i < 3; ++i)
@@ -364,13 +364,13 @@ void rotation(double sina, double cosa, const double u[3], double m[16]) {
             m[4 * i + j] = r[i][j];
 }
 
-void reflection(const double p[3], const double n[3], double m[16]) {
+void reflection(double projection, const double n[3], double m[16]) {
     for (int i = 0; i < 16; ++i)
         m[i] = i % 5 == 0 ? 1.0 : 0.0;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             m[4 * i + j] -= 2.0 * (n[i] * n[j]);
-    const double scale = 2.0 * (0.0 + p[0] * n[0] + p[1] * n[1] + p[2] * n[2]);
+    const double scale = 2.0 * projection;
     for (int i = 0; i < 3; ++i)
         m[4 * i + 3] = scale * n[i];
 }

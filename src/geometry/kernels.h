@@ -97,12 +97,14 @@ Vec3 project_point(const Seg& l, const Vec3& p, Fault& fault);
 // Matrix builders, row-major 4x4.
 void translation(const double d[3], double m[16]);
 void scaling(const double s[3], double m[16]);
-// False when the direction cannot be normalised without a floating-point exception (zero,
-// overflowing or non-finite): the caller then leaves the work to numpy, which reports it.
-bool unit3(const double v[3], double u[3]);
+// `squared` is v . v as numpy sums it. False when the direction cannot be normalised without a
+// floating-point exception (zero, overflowing or non-finite): the caller then leaves the work to
+// numpy, which reports it.
+bool unit3(const double v[3], double squared, double u[3]);
 // The rotation about an axis through the origin; `u` is the normalised axis. A rotation about
 // an axis through p adds p - R.p as the translation.
 void rotation(double sina, double cosa, const double u[3], double m[16]);
-void reflection(const double p[3], const double n[3], double m[16]);
+// `projection` is p . n as numpy sums it.
+void reflection(double projection, const double n[3], double m[16]);
 
 } // namespace tarnel::geometry::kernels

@@ -100,7 +100,7 @@ nb::object scaling_matrix(Call& c) {
 // unit_vector's one-dimensional case on three plain numbers.
 bool fast_unit(nb::handle data, double u[3]) {
     double v[3];
-    return read_numbers(data, v, 3) && kernels::unit3(v, u);
+    return read_numbers(data, v, 3) && kernels::unit3(v, arrays::dot(v, v, 3), u);
 }
 
 nb::object unit_vector_call(Call& c, nb::handle data) {
@@ -161,7 +161,7 @@ nb::object reflection_matrix(Call& c) {
     nb::object normal = vector_values(c, normal_like);
     double n[3], p[3], m[16];
     if (c.state().holds({Own::unit_vector}) && fast_unit(normal, n) && finite_point(c, point, p)) {
-        kernels::reflection(p, n, m);
+        kernels::reflection(arrays::dot(p, n, 3), n, m);
         return matrix4(m);
     }
     nb::object unit = unit_vector_call(c, normal);
