@@ -28,6 +28,7 @@ import tarnel.external.caldrine as caldrine
 # caches and free lists stay within them.
 OBJECT_ALLOWANCE = 50
 MEMORY_ALLOWANCE = 8 * 1024
+COUNTED_WINDOWS = 3
 WARM_UP = 100
 
 CROSSING = (g.Line((0, 0), (2, 2)), g.Line((0, 2), (2, 0)))
@@ -285,17 +286,25 @@ def test_repeated_calls_do_not_leak(call, rounds, result, session):
     tracemalloc.start()
     try:
         # A first traced window takes the one-time growth of shared tables (a dictionary of the
-        # file storage resizing, an interpreter cache filling); a leak grows in every window.
+        # file storage resizing, an interpreter cache filling). Such growth can also fall into a
+        # later window, but only into one: a leak grows in every window, so it fails only when
+        # each of the counted windows grew.
         for _ in range(rounds // 4):
             call(result)
         gc.collect()
         settled = tracemalloc.get_traced_memory()[0]
-        for _ in range(rounds):
-            call(result)
-        gc.collect()
-        memory = tracemalloc.get_traced_memory()[0] - settled
+        growth = []
+        for _ in range(COUNTED_WINDOWS):
+            for _ in range(rounds):
+                call(result)
+            gc.collect()
+            now = tracemalloc.get_traced_memory()[0]
+            growth.append(now - settled)
+            settled = now
+            if growth[-1] <= MEMORY_ALLOWANCE:
+                break
     finally:
         tracemalloc.stop()
     grown = len(gc.get_objects()) - objects
     assert grown <= OBJECT_ALLOWANCE, f"{grown} more live objects after {rounds} calls"
-    assert memory <= MEMORY_ALLOWANCE, f"{memory} bytes still allocated after {rounds} calls"
+    assert min(growth) <= MEMORY_ALLOWANCE, f"{growth} bytes still allocated after each {rounds} calls"
