@@ -225,7 +225,9 @@ struct Member {
     const record::Serializer* serializer = nullptr;
     bool abstract = false; // wrapped by abstractmethod (a property's getter is)
     std::initializer_list<const char*> decorators = {}; // expressions, outermost first
-    const char* fallback = nullptr; // OrProperty: an expression evaluated when the class is made
+    // OrProperty: an expression evaluated when the class is made; TupleProperty and
+    // NoneOrProperty: a path
+    const char* fallback = nullptr;
     std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
     const char* otherwise = nullptr;                 // NoneOrProperty
 };
