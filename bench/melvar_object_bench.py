@@ -1,9 +1,11 @@
 """Benchmark of the melvar object model against the same classes written plainly in Python.
 
 A model of 100,000 objects (nodes, beams, planes, point and line supports, hinges on beams and
-planes, load groups, variable load cases, load combinations, free line and point loads) is
-constructed, serialised, and both, per class and in total; the reference classes below have the
-same conversions, checks and wire forms.
+planes, load groups, variable load cases, load combinations, result classes, free line, point
+and surface loads, line loads and moments on beams and plane edges, point loads and moments,
+surface and thermal loads, project, mesh and solver settings) is constructed, serialised, and
+both, per class and in total; the reference classes below have the same conversions, checks and
+wire forms.
 
 Run:  python bench/melvar_object_bench.py [--objects 100000] [--repeat 5]
 """
@@ -563,6 +565,390 @@ class FreePointLoad(FreeLoad):
             "position": self.position})
 
 
+class FreeSurfaceLoad(FreeLoad):
+    class Distribution(enum.Enum):
+        UNIFORM, DIR_X, DIR_Y, POINTS = range(4)
+
+    def __init__(self, object_id, name, load_case, direction, q1, q2=None, q3=None, points=None,
+                 distribution=None, load_type=None, validity=None, system=None, location=None,
+                 selection=None):
+        q1 = float(q1)
+        _check_str("name", name)
+        if len(points or []) < 3:
+            raise ValueError("Polygon must have at least 3 points")
+        select = FreeLoad.Select.SELECT if selection else FreeLoad.Select.AUTO
+        super().__init__(object_id, name, load_case, direction, select, validity, load_type,
+                         system)
+        self.q1 = q1
+        self._q2, self._q3, self._points = q2, q3, points
+        self._distribution, self._location, self._selection = distribution, location, selection
+        kinds = FreeSurfaceLoad.Distribution
+        in_force = kinds.POINTS if distribution is None else distribution
+        if q2 is None and in_force in (kinds.DIR_X, kinds.DIR_Y, kinds.POINTS):
+            raise ValueError(f"q2 should be defined with distribution = {distribution}.")
+        if q3 is None and in_force == kinds.POINTS:
+            raise ValueError(f"q3 should be defined with distribution = {distribution}.")
+
+    def _serialize_properties(self):
+        out = {"load_case": self._load_case.object_id, "direction": self.direction.value,
+               "q1": self.q1, "points": self._points}
+        if self._q2 is not None:
+            out["q2"] = self._q2
+        if self._q3 is not None:
+            out["q3"] = self._q3
+        if self._load_type is not None:
+            out["load_type"] = self._load_type.value
+        if self._distribution is not None:
+            out["distribution"] = self._distribution.value
+        if self._validity is not None:
+            out["validity"] = self._validity.value
+        if self._selection:
+            out["selection"] = [plane.object_id for plane in self._selection]
+        if self._c_sys is not None:
+            out["c_sys"] = self._c_sys.value
+        if self._location is not None:
+            out["location"] = self._location.value
+        return out
+
+
+def _members(*names):
+    return enum.Enum("_", names, start=0)
+
+
+def _edge_check(edge, skip_without_corners=False):
+    if isinstance(edge, tuple):
+        n = len(edge[0].corner_nodes)
+        if skip_without_corners and n == 0:
+            return
+        if not 0 < edge[1] <= n:
+            raise ValueError(f"edge must be between 1 and number of edges on plane ({n}).")
+
+
+def _edge_wire(edge):
+    return (edge[0].object_id, edge[1]) if isinstance(edge, tuple) else edge.object_id
+
+
+def _optional(out, *entries):
+    for key, value, member in entries:
+        if value is not None:
+            out[key] = value.value if member else value
+    return out
+
+
+class LineLoad(MelvarObject):
+    CSys, CDef = _members("GLOBAL", "LOCAL"), _members("ABSOLUTE", "RELATIVE")
+    Direction, Distribution = _members("X", "Y", "Z"), _members("UNIFORM", "TRAPEZOIDAL")
+    Origin, Type = _members("FROM_START", "FROM_END"), _members("FORCE", "SELF_WEIGHT")
+
+    def __init__(self, object_id, name, load_case, beam, load_type, distribution, load_start,
+                 load_end, direction, c_sys, position_start, position_end, c_def, origin, ey, ez):
+        load_start, load_end = float(load_start), float(load_end)
+        position_start, position_end, ey, ez = (float(position_start), float(position_end),
+                                                float(ey), float(ez))
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._load_case, self._beam = load_case, beam
+        self.load_type, self.distribution = load_type, distribution
+        self.load_start, self.load_end = load_start, load_end
+        self.direction, self.c_sys = direction, c_sys
+        self.position_start, self.position_end = position_start, position_end
+        self.c_def, self.origin, self.ey, self.ez = c_def, origin, ey, ez
+
+    def _serialize_properties(self):
+        return {"beam": self._beam.object_id, "load_type": self.load_type.value,
+                "load_case": self._load_case.object_id, "direction": self.direction.value,
+                "distribution": self.distribution.value, "load_start": self.load_start,
+                "load_end": self.load_end, "c_sys": self.c_sys.value,
+                "position_start": self.position_start, "position_end": self.position_end,
+                "c_def": self.c_def.value, "origin": self.origin.value, "ey": self.ey,
+                "ez": self.ez}
+
+
+class _LineMoment(MelvarObject):
+    CDef, Direction = _members("ABSOLUTE", "RELATIVE"), _members("X", "Y", "Z")
+    Origin = _members("FROM_START", "FROM_END")
+
+    def _store(self, load_case, m1, m2, direction, c_def, position_x1, position_x2, origin):
+        self._load_case, self.m1, self.m2 = load_case, m1, m2
+        self._direction, self._c_def = direction, c_def
+        self._position_x1, self._position_x2, self._origin = position_x1, position_x2, origin
+
+    def _options(self, out):
+        return _optional(out, ("m2", self.m2, False), ("direction", self._direction, True),
+                         ("c_def", self._c_def, True), ("position_x1", self._position_x1, False),
+                         ("position_x2", self._position_x2, False),
+                         ("origin", self._origin, True))
+
+
+class LineMomentOnBeam(_LineMoment):
+    def __init__(self, object_id, name, beam, load_case, m1, m2=None, direction=None, c_def=None,
+                 position_x1=None, position_x2=None, origin=None):
+        m1 = float(m1)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        if c_def == LineMomentOnBeam.CDef.ABSOLUTE and (position_x1 is None
+                                                        or position_x2 is None):
+            raise ValueError(f"position_x1 and position_x2 must be set if c_def = {c_def}")
+        self._beam = beam
+        self._store(load_case, m1, m2, direction, c_def, position_x1, position_x2, origin)
+
+    def _serialize_properties(self):
+        return self._options({"beam": self._beam.object_id,
+                              "load_case": self._load_case.object_id, "m1": self.m1})
+
+
+class LineMomentOnPlane(_LineMoment):
+    def __init__(self, object_id, name, edge, load_case, m1, m2=None, direction=None, c_def=None,
+                 position_x1=None, position_x2=None, origin=None):
+        m1 = float(m1)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        _edge_check(edge)
+        if c_def == LineMomentOnPlane.CDef.ABSOLUTE and (position_x1 is None
+                                                         or position_x2 is None):
+            raise ValueError(f"position_x1 and position_x2 must be set if c_def = {c_def}")
+        self._edge = edge
+        self._store(load_case, m1, m2, direction, c_def, position_x1, position_x2, origin)
+
+    def _serialize_properties(self):
+        return self._options({"edge": _edge_wire(self._edge),
+                              "load_case": self._load_case.object_id, "m1": self.m1})
+
+
+class LineForceSurface(MelvarObject):
+    CSys, Direction = _members("GLOBAL", "LOCAL"), _members("X", "Y", "Z")
+    Distribution, Location = _members("UNIFORM", "TRAPEZOIDAL"), _members("LENGTH", "PROJECTION")
+    CDef, Origin = _members("ABSOLUTE", "RELATIVE"), _members("FROM_START", "FROM_END")
+
+    def __init__(self, object_id, name, edge, load_case, p1, p2=None, direction=None,
+                 location=None, c_sys=None, c_def=None, position_x1=None, position_x2=None,
+                 origin=None):
+        p1 = float(p1)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        _edge_check(edge, True)
+        if c_def == LineForceSurface.CDef.ABSOLUTE and (position_x1 is None
+                                                        or position_x2 is None):
+            raise ValueError(f"position_x1 and position_x2 must be set if c_def = {c_def}")
+        if c_sys == LineForceSurface.CSys.LOCAL and location != LineForceSurface.Location.LENGTH:
+            raise ValueError(f"location must be {LineForceSurface.Location.LENGTH} with "
+                             f"c_sys = {c_sys}.")
+        self._edge, self._load_case, self.direction, self.p1, self.p2 = (edge, load_case,
+                                                                         direction, p1, p2)
+        self._c_sys, self._location, self._c_def = c_sys, location, c_def
+        self._position_x1, self._position_x2, self._origin = position_x1, position_x2, origin
+
+    def _serialize_properties(self):
+        return _optional(
+            {"edge": _edge_wire(self._edge), "load_case": self._load_case.object_id,
+             "p1": self.p1}, ("p2", self.p2, False), ("direction", self.direction, True),
+            ("c_sys", self._c_sys, True), ("location", self._location, True),
+            ("c_def", self._c_def, True), ("position_x1", self._position_x1, False),
+            ("position_x2", self._position_x2, False), ("origin", self._origin, True))
+
+
+class PointLoadNode(MelvarObject):
+    CSys, Direction = _members("GLOBAL", "LOCAL"), _members("X", "Y", "Z")
+
+    def __init__(self, object_id, name, node, load_case, load, direction=None, c_sys=None,
+                 angle=None):
+        load = float(load)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._node, self._load_case, self.load = node, load_case, load
+        self.direction, self.c_sys, self.angle = direction, c_sys, angle
+
+    def _serialize_properties(self):
+        return _optional({"node": self._node.object_id, "load_case": self._load_case.object_id,
+                          "load": self.load}, ("direction", self.direction, True),
+                         ("c_sys", self.c_sys, True), ("angle", self.angle, False))
+
+
+class PointLoad(MelvarObject):
+    CSys, CDef = _members("GLOBAL", "LOCAL"), _members("ABSOLUTE", "RELATIVE")
+    Direction, Distribution = _members("X", "Y", "Z"), _members("UNIFORM", "TRAPEZOIDAL")
+    Origin, Type = _members("FROM_START", "FROM_END"), _members("FORCE")
+
+    def __init__(self, object_id, name, load_case, beam, direction, load_type, load_value,
+                 c_sys=None, c_def=None, position_x=None, origin=None, repeat=None, ey=None,
+                 ez=None, *, angle=None):
+        load_value = float(load_value)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._load_case, self._beam = load_case, beam
+        self.direction, self.load_type, self.load_value = direction, load_type, load_value
+        self.c_sys, self.c_def, self.position_x, self.origin = c_sys, c_def, position_x, origin
+        self.repeat, self.ey, self.ez, self.angle = repeat, ey, ez, angle
+
+    def _serialize_properties(self):
+        return _optional(
+            {"beam": self._beam.object_id, "load_case": self._load_case.object_id,
+             "direction": self.direction.value, "load_type": self.load_type.value,
+             "load_value": self.load_value}, ("c_sys", self.c_sys, True),
+            ("c_def", self.c_def, True), ("position_x", self.position_x, False),
+            ("origin", self.origin, True), ("repeat", self.repeat, False),
+            ("ey", self.ey, False), ("ez", self.ez, False), ("angle", self.angle, False))
+
+
+class PointMomentNode(MelvarObject):
+    CSys, Direction = _members("GLOBAL", "LOCAL"), _members("X", "Y", "Z")
+
+    def __init__(self, object_id, name, node, load_case, load, direction, c_sys):
+        load = float(load)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._node, self._load_case, self.load = node, load_case, load
+        self.direction, self.c_sys = direction, c_sys
+
+    def _serialize_properties(self):
+        return {"node": self._node.object_id, "load_case": self._load_case.object_id,
+                "load": self.load, "direction": self.direction.value, "c_sys": self.c_sys.value}
+
+
+class SurfaceLoad(MelvarObject):
+    Direction, Type = _members("X", "Y", "Z"), _members("FORCE", "SELF_WEIGHT")
+    CSys, Location = _members("GLOBAL", "LOCAL"), _members("LENGTH", "PROJECTION")
+
+    def __init__(self, object_id, name, load_case, plane, direction, load_type, load_value, c_sys,
+                 location):
+        load_value = float(load_value)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._load_case, self._plane = load_case, plane
+        self.direction, self.load_type, self.load_value = direction, load_type, load_value
+        self.c_sys, self.location = c_sys, location
+
+    def _serialize_properties(self):
+        return {"plane": self._plane.object_id, "load_case": self._load_case.object_id,
+                "direction": self.direction.value, "load_type": self.load_type.value,
+                "load_value": self.load_value, "c_sys": self.c_sys.value,
+                "location": self.location.value}
+
+
+class ThermalLoad(MelvarObject):
+    Distribution, CDef = _members("CONSTANT", "LINEAR"), _members("ABSOLUTE", "RELATIVE")
+    Origin = _members("FROM_START", "FROM_END")
+
+    def __init__(self, object_id, name, load_case, beam, distribution, delta, left_delta,
+                 right_delta, top_delta, bottom_delta, position_start, position_end, c_def,
+                 origin):
+        delta, left_delta, right_delta = float(delta), float(left_delta), float(right_delta)
+        top_delta, bottom_delta = float(top_delta), float(bottom_delta)
+        position_start, position_end = float(position_start), float(position_end)
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._load_case, self._beam, self.distribution = load_case, beam, distribution
+        self.delta, self.left_delta, self.right_delta = delta, left_delta, right_delta
+        self.top_delta, self.bottom_delta, self.c_def = top_delta, bottom_delta, c_def
+        self.position_start, self.position_end = position_start, position_end
+        self.origin = origin
+
+    def _serialize_properties(self):
+        return {"beam": self._beam.object_id, "load_case": self._load_case.object_id,
+                "distribution": self.distribution.value, "delta": self.delta,
+                "left_delta": self.left_delta, "right_delta": self.right_delta,
+                "top_delta": self.top_delta, "bottom_delta": self.bottom_delta,
+                "c_def": self.c_def.value, "position_start": self.position_start,
+                "position_end": self.position_end, "origin": self.origin.value}
+
+
+class ThermalSurfaceLoad(MelvarObject):
+    Distribution = _members("CONSTANT", "LINEAR")
+
+    def __init__(self, object_id, name, load_case, plane, delta=None, top_delta=None,
+                 bottom_delta=None):
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        self._load_case, self._plane = load_case, plane
+        self.delta, self.top_delta, self.bottom_delta = delta, top_delta, bottom_delta
+        if delta is None and (top_delta is None or bottom_delta is None):
+            raise ValueError("top_delta and bottom_delta must be defined if delta = None")
+        self._distribution = (ThermalSurfaceLoad.Distribution.CONSTANT if delta is not None
+                              else ThermalSurfaceLoad.Distribution.LINEAR)
+
+    def _serialize_properties(self):
+        return {"plane": self._plane.object_id, "load_case": self._load_case.object_id,
+                "delta": self.delta, "top_delta": self.top_delta,
+                "bottom_delta": self.bottom_delta}
+
+
+class ResultClass(MelvarObject):
+    def __init__(self, object_id, name, combinations, nonlinear_combinations):
+        _check_str("name", name)
+        super().__init__(object_id, name)
+        if not combinations and not nonlinear_combinations:
+            raise ValueError("A result class should at least consist of 'combinations' or "
+                             "'nonlinear_combinations'.")
+        if len(combinations) != len(set(combinations)):
+            raise ValueError("A result class can only consist of a unique set of load "
+                             "combinations.")
+        if len(nonlinear_combinations) != len(set(nonlinear_combinations)):
+            raise ValueError("A result class can only consist of a unique set of nonlinear load "
+                             "combinations.")
+        self._combinations = combinations
+        self._nonlinear_combinations = nonlinear_combinations
+
+    def _serialize_properties(self):
+        out = {}
+        if self._combinations:
+            out["combinations"] = [c.object_id for c in self._combinations]
+        if self._nonlinear_combinations:
+            out["nonlinear_combinations"] = [c.object_id for c in self._nonlinear_combinations]
+        return out
+
+
+class ProjectData(MelvarObject):
+    def __init__(self, *, name=None, part=None, description=None, author=None, date=None):
+        for key, value in (("name", name), ("part", part), ("description", description),
+                           ("author", author), ("date", date)):
+            _check_str(key, value)
+        super().__init__(1, "")
+        self.name_, self.part, self.description, self.author, self.date = (name, part,
+                                                                           description, author,
+                                                                           date)
+
+    def _serialize_properties(self):
+        return _optional({}, ("name_", self.name_, False), ("part", self.part, False),
+                         ("description", self.description, False),
+                         ("author", self.author, False), ("date", self.date, False))
+
+
+class MeshSetup(MelvarObject):
+    def __init__(self, *, average_1d=1.0, average_2d=1.0, division_2d_1d=50):
+        average_1d, average_2d = float(average_1d), float(average_2d)
+        super().__init__(1, "")
+        self.average_1d, self.average_2d, self.division_2d_1d = (average_1d, average_2d,
+                                                                 division_2d_1d)
+
+    def _serialize_properties(self):
+        return {"division_2d_1d": self.division_2d_1d, "average_2d": self.average_2d,
+                "average_1d": self.average_1d}
+
+
+class SolverSetup(MelvarObject):
+    def __init__(self, *, neglect_shear_force_deformation=None, bending_theory=None,
+                 solver_type=None, number_of_sections=None, reinforcement_coefficient=None):
+        _check_str("bending_theory", bending_theory)
+        _check_str("solver_type", solver_type)
+        super().__init__(1, "")
+        if bending_theory and bending_theory not in ("mindlin", "kirchhoff"):
+            raise ValueError("'bending_theory' should be one of 'mindlin' | 'kirchhoff'")
+        if solver_type and solver_type not in ("direct", "iterative"):
+            raise ValueError("'solver_type' should be one of 'direct' | 'iterative'")
+        self.neglect_shear_force_deformation = neglect_shear_force_deformation
+        self.bending_theory, self.solver_type = bending_theory, solver_type
+        self.number_of_sections = number_of_sections
+        self.reinforcement_coefficient = reinforcement_coefficient
+
+    def _serialize_properties(self):
+        return _optional(
+            {}, ("neglect_shear_force_deformation", self.neglect_shear_force_deformation, False),
+            ("bending_theory", self.bending_theory, False),
+            ("solver_type", self.solver_type, False),
+            ("number_of_sections", self.number_of_sections, False),
+            ("reinforcement_coefficient", self.reinforcement_coefficient, False))
+
+
 # --- The model ---------------------------------------------------------------------------------
 
 
@@ -573,8 +959,9 @@ def build(ns, count):
     objects = {name: [] for name in ("Node", "Beam", "Plane", "PointSupport",
                                      "LineSupportLine", "HingeOnBeam", "HingeOnPlane",
                                      "LoadGroup", "VariableLoadCase", "LoadCombination",
-                                     "FreeLineLoad", "FreePointLoad")}
-    per_round = 15
+                                     "FreeLineLoad", "FreePointLoad", *EDGE_AND_SURFACE)}
+    objects["Settings"] = [make() for make in settings_makers(ns)]
+    per_round = 15 + len(EDGE_AND_SURFACE)
     nodes = objects["Node"]
     point_f = (ns.PointSupport.Freedom.RIGID,) * 3 + (ns.PointSupport.Freedom.FREE,) * 3
     line_f = ns.LineSupport.Freedom
@@ -600,7 +987,57 @@ def build(ns, count):
         objects["HingeOnPlane"].append(ns.HingeOnPlane(
             i + 1, None, (plane, 2), ns.HingeOnPlane.Freedom.RIGID))
         loads(ns, objects, i + 1)
+        makers = load_makers(ns, a, beam, plane, objects["VariableLoadCase"][-1],
+                             objects["LoadCombination"][-1])
+        for name in EDGE_AND_SURFACE:
+            objects[name].append(makers[name](i + 1))
     return objects
+
+
+EDGE_AND_SURFACE = ("ResultClass", "FreeSurfaceLoad", "LineLoad", "LineMomentOnBeam",
+                    "LineMomentOnPlane", "LineForceSurface", "PointLoadNode", "PointLoad",
+                    "PointMomentNode", "SurfaceLoad", "ThermalLoad", "ThermalSurfaceLoad")
+TRIANGLE = [(0, 0), (1, 0), (1, 1)]
+
+
+def load_makers(ns, node, beam, plane, case, combination):
+    """Makers of the result class and the free surface, line, point, surface and thermal loads
+    of one round, on its node, beam and plane."""
+    ll, lmp, lfs, pl, sl, tl = (ns.LineLoad, ns.LineMomentOnPlane, ns.LineForceSurface,
+                                ns.PointLoad, ns.SurfaceLoad, ns.ThermalLoad)
+    return {
+        "ResultClass": lambda i: ns.ResultClass(i, None, [combination], []),
+        "FreeSurfaceLoad": lambda i: ns.FreeSurfaceLoad(
+            i, None, case, ns.FreeLoad.Direction.Z, -500, points=TRIANGLE,
+            distribution=ns.FreeSurfaceLoad.Distribution.UNIFORM, selection=[plane]),
+        "LineLoad": lambda i: ll(i, None, case, beam, ll.Type.FORCE, ll.Distribution.UNIFORM,
+                                 -1e3, -1e3, ll.Direction.Z, ll.CSys.GLOBAL, 0, 1,
+                                 ll.CDef.RELATIVE, ll.Origin.FROM_START, 0, 0),
+        "LineMomentOnBeam": lambda i: ns.LineMomentOnBeam(
+            i, None, beam, case, 2e3, None, ns.LineMomentOnBeam.Direction.X),
+        "LineMomentOnPlane": lambda i: lmp(i, None, (plane, 1), case, 1e3, 2e3,
+                                           lmp.Direction.Y, lmp.CDef.ABSOLUTE, 0, 1),
+        "LineForceSurface": lambda i: lfs(i, None, (plane, 3), case, -5e3, None, lfs.Direction.Z,
+                                          lfs.Location.LENGTH, lfs.CSys.LOCAL),
+        "PointLoadNode": lambda i: ns.PointLoadNode(i, None, node, case, -1e4,
+                                                    ns.PointLoadNode.Direction.Z),
+        "PointLoad": lambda i: pl(i, None, case, beam, pl.Direction.Z, pl.Type.FORCE, -2e3,
+                                  None, pl.CDef.RELATIVE, 0.5, angle=(0, 0, 90)),
+        "PointMomentNode": lambda i: ns.PointMomentNode(i, None, node, case, 5e2,
+                                                        ns.PointMomentNode.Direction.Y,
+                                                        ns.PointMomentNode.CSys.GLOBAL),
+        "SurfaceLoad": lambda i: sl(i, None, case, plane, sl.Direction.Z, sl.Type.FORCE, -2e3,
+                                    sl.CSys.GLOBAL, sl.Location.LENGTH),
+        "ThermalLoad": lambda i: tl(i, None, case, beam, tl.Distribution.LINEAR, 0, 5, 5, 10,
+                                    -10, 0, 1, tl.CDef.RELATIVE, tl.Origin.FROM_START),
+        "ThermalSurfaceLoad": lambda i: ns.ThermalSurfaceLoad(i, None, case, plane, None, 10, -5),
+    }
+
+
+def settings_makers(ns):
+    return (lambda: ns.ProjectData(name="bench", author="kit"),
+            lambda: ns.MeshSetup(average_2d=0.5),
+            lambda: ns.SolverSetup(bending_theory="mindlin", solver_type="direct"))
 
 
 def loads(ns, objects, i):
@@ -636,6 +1073,12 @@ class Reference:
     LoadGroup, LoadCase, VariableLoadCase = LoadGroup, LoadCase, VariableLoadCase
     LoadCombination, FreeLoad, FreeLineLoad, FreePointLoad = (LoadCombination, FreeLoad,
                                                               FreeLineLoad, FreePointLoad)
+    ResultClass, FreeSurfaceLoad, LineLoad = ResultClass, FreeSurfaceLoad, LineLoad
+    LineMomentOnBeam, LineMomentOnPlane = LineMomentOnBeam, LineMomentOnPlane
+    LineForceSurface, PointLoadNode, PointLoad = LineForceSurface, PointLoadNode, PointLoad
+    PointMomentNode, SurfaceLoad, ThermalLoad = PointMomentNode, SurfaceLoad, ThermalLoad
+    ThermalSurfaceLoad, ProjectData, MeshSetup = ThermalSurfaceLoad, ProjectData, MeshSetup
+    SolverSetup = SolverSetup
 
 
 def _materials(wire):
@@ -673,7 +1116,7 @@ def main():
         assert [_materials(o._serialize()) for o in kit[name][:50]] == [
             _materials(o._serialize()) for o in ref[name][:50]], name
     total = sum(len(group) for group in kit.values())
-    print(f"{total} objects of a structural model (best of {args.repeat})")
+    print(f"{total} objects of a melvar model (best of {args.repeat})")
     n = args.objects
     for name in kit:
         compare(f"construction: {name}", without_gc(lambda: build_only(mo, n, name)),
@@ -691,11 +1134,11 @@ def main():
 
 def build_only(ns, count, name):
     """Constructs the objects of one class with the arguments `build` gives them."""
-    made = build(ns, 15)  # the referenced objects, made once per run
+    made = build(ns, 27)  # the referenced objects, made once per run
     material, node, beam, plane = (made["Plane"][0].material, made["Node"][0], made["Beam"][0],
                                    made["Plane"][0])
     section = beam._cross_section
-    rounds = count // 15
+    rounds = count // 27
     corners = made["Plane"][0].corner_nodes
     point_f = (ns.PointSupport.Freedom.RIGID,) * 3 + (ns.PointSupport.Freedom.FREE,) * 3
     line_f = ns.LineSupport.Freedom
@@ -731,6 +1174,9 @@ def build_only(ns, count, name):
         "FreePointLoad": lambda i: ns.FreePointLoad(i, None, case, ns.FreeLoad.Direction.Z,
                                                     -5e3, (0.5, 0.5)),
     })
+    makers.update(load_makers(ns, node, beam, plane, case, made["LoadCombination"][0]))
+    settings = settings_makers(ns)
+    makers["Settings"] = lambda i: settings[i % 3]()
     make = makers[name]
     for i in range(rounds * (4 if name == "Node" else 1)):
         make(i)

@@ -65,6 +65,27 @@ def melvar_combination():
     return group._serialize(), case._serialize(), combination._serialize(), combination.load_cases
 
 
+def melvar_edge_loads():
+    material = mo.Material(1, "C30/37")
+    nodes = [mo.Node(i, "n", i, 0, 0) for i in range(3)]
+    plane = mo.Plane(1, "p", 0.2, material, corner_nodes=nodes)
+    group = mo.LoadGroup(1, "g", mo.LoadGroup.LoadOption.PERMANENT)
+    case = mo.PermanentLoadCase(2, "c", "d", group, mo.LoadCase.PermanentLoadType.STANDARD)
+    force = mo.LineForceSurface(3, "f", (plane, 2), case, 1)
+    surface = mo.FreeSurfaceLoad(4, "s", case, mo.FreeLoad.Direction.Z, 1, 2, 3,
+                                 [(0, 0), (1, 0), (1, 1)], selection=[plane])
+    thermal = mo.ThermalSurfaceLoad(5, "t", case, plane, None, 1, 2)
+    return (force._serialize(), force.c_sys, force.distribution, surface._serialize(),
+            surface.points, surface.distribution, thermal._serialize())
+
+
+def refused_surface_load():
+    try:
+        mo.FreeSurfaceLoad(1, "s", None, mo.FreeLoad.Direction.Z, 1, points=[(0, 0)] * 3)
+    except ValueError:
+        pass
+
+
 def refused_option():
     try:
         mo.LoadGroup(1, "g", mo.LoadGroup.LoadOption.VARIABLE)
@@ -276,6 +297,8 @@ def generic_content():
                      id="parametrization-refused"),
         pytest.param(lambda d: melvar_combination(), 10_000, id="melvar-loads"),
         pytest.param(lambda d: refused_option(), 20_000, id="melvar-load-option"),
+        pytest.param(lambda d: melvar_edge_loads(), 5_000, id="melvar-edge-loads"),
+        pytest.param(lambda d: refused_surface_load(), 20_000, id="melvar-surface-refused"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):

@@ -220,10 +220,64 @@ constexpr RecordTable tally{
                 serializer("to_dict", tally_wire)},
 };
 
+// Counts, choices and stand-ins: a minimum count with None as no item, stored values chosen by an
+// argument's truth or by its being set, a required value matched with a stand-in for None, a value
+// required to equal another when a member is given; list copies with None as empty, None-or-path
+// and choice properties.
+constexpr Enumeration shape{"Shape", {{"FLAT", 0}, {"SLOPE", 1}, {"CORNERS", 2}}};
+constexpr Enumeration frame{"Frame", {{"WORLD", 0}, {"OWN", 1}}};
+constexpr Constructor patch_init{
+    .params = {self_(), arg("corners").def_none(), arg("shape").def_none(),
+               arg("second").def_none(), arg("frame").def_none(), arg("along").def_none(),
+               arg("picked").def_none()},
+    .steps = {{.kind = Step::Kind::Rule,
+               .source = constant("3"),
+               .params = {"corners"},
+               .exception = "ValueError",
+               .prefix = "need 3 corners",
+               .rule = Rule::FewerThan},
+              store("_mode", path_when_truthy("picked", "Patch.Frame.OWN", "self.Frame.WORLD")),
+              store("_kind", path_when_set("second", "self.Shape.SLOPE", "Patch.Shape.FLAT")),
+              store("_corners", value_of("corners")),
+              store("_shape", value_of("shape")),
+              store("_second", value_of("second")),
+              store("_picked", value_of("picked")),
+              store("_frame", value_of("frame")),
+              {.kind = Step::Kind::Rule,
+               .source = path("Patch.Shape"),
+               .params = {"shape", "second"},
+               .exception = "ValueError",
+               .prefix = "second needed with ",
+               .suffix = ".",
+               .rule = Rule::RequiredWhen,
+               .members = {"SLOPE", "CORNERS"},
+               .other = path("Patch.Shape.CORNERS")},
+              {.kind = Step::Kind::Rule,
+               .source = path("self.Frame.OWN"),
+               .params = {"frame", "along"},
+               .exception = "ValueError",
+               .prefix = "along must be 0 with frame = ",
+               .suffix = ".",
+               .rule = Rule::EqualWhen,
+               .other = constant("0")}},
+};
+constexpr RecordTable patch{
+    .name = "Patch",
+    .enums = {&shape, &frame},
+    .init = &patch_init,
+    .members = {list_or_empty_property("corners", "_corners", Ann::expr("List[int]")),
+                list_or_empty_property("picked", "_picked", Ann::expr("list")),
+                none_or_property("shape", "_shape", "Patch.Shape.CORNERS",
+                                 Ann::text_ref("Patch.Shape")),
+                none_or_property("frame", "_frame", "self.Frame.WORLD", Ann::text_ref("Frame")),
+                choice_property("form", "_second", "self.Shape.FLAT", "Patch.Shape.SLOPE",
+                                Ann::text_ref("Patch.Shape"))},
+};
+
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
-    for (const RecordTable* table : {&item, &gauge, &edged, &link, &axes, &tally})
+    for (const RecordTable* table : {&item, &gauge, &edged, &link, &axes, &tally, &patch})
         make_record(m, *table);
 }
 

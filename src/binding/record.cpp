@@ -52,6 +52,9 @@ struct CompiledSource {
     std::vector<nb::object> path;
     bool through_self = false;
     size_t slot = 0;
+    // Choice: the two paths, chosen by the parameter `param`.
+    std::vector<CompiledSource> choices;
+    bool by_truth = false;
 };
 
 struct CompiledStep {
@@ -67,6 +70,8 @@ struct CompiledStep {
     record::Rule rule = record::Rule::RequiredWhen;
     std::vector<size_t> params;
     std::vector<nb::object> members; // names of the source's attributes
+    CompiledSource other;            // Rule: the second operand, when has_other
+    bool has_other = false;
     nb::object exception;
     std::string prefix;
     bool show_value = false;
@@ -167,6 +172,10 @@ nb::object value(Call& c, const CompiledSource& s) {
         return s.hook(c);
     case Source::Kind::Path:
         return resolve(c, s);
+    case Source::Kind::Choice: {
+        nb::handle v = c[s.param];
+        return resolve(c, s.choices[(s.by_truth ? truth(v) : !v.is_none()) ? 0 : 1]);
+    }
     }
     return {};
 }
@@ -327,10 +336,13 @@ bool matches(Call& c, const CompiledStep& step, nb::handle v) {
 void run_rule(Call& c, const CompiledStep& step) {
     nb::handle first = c[step.params[0]];
     switch (step.rule) {
-    case Rule::RequiredWhen:
-        if (matches(c, step, first) && c[step.params[1]].is_none())
+    case Rule::RequiredWhen: {
+        nb::object stand_in =
+            step.has_other && first.is_none() ? value(c, step.other) : nb::borrow(first);
+        if (matches(c, step, stand_in) && c[step.params[1]].is_none())
             refuse_with(c, step, first);
         return;
+    }
     case Rule::MemberWhenSet:
         if (!first.is_none() && !matches(c, step, first))
             refuse_with(c, step, first);
@@ -358,6 +370,16 @@ void run_rule(Call& c, const CompiledStep& step) {
         return;
     case Rule::InWhenTruthy:
         if (truth(first) && !contains(value(c, step.source), first))
+            refuse_with(c, step, first);
+        return;
+    case Rule::FewerThan: {
+        nb::object n = checked(PyLong_FromSsize_t(first.is_none() ? 0 : length(first)));
+        if (compare(n, value(c, step.source), Py_LT))
+            refuse_with(c, step, first);
+        return;
+    }
+    case Rule::EqualWhen:
+        if (eq(first, value(c, step.source)) && !eq(c[step.params[1]], value(c, step.other)))
             refuse_with(c, step, first);
         return;
     case Rule::AllFalse:
@@ -436,6 +458,44 @@ nb::object list_get(Call& c) {
     return PyList_CheckExact(v.ptr())
                ? checked(PyList_GetSlice(v.ptr(), 0, PyList_GET_SIZE(v.ptr())))
                : to_list(v);
+}
+
+nb::object list_or_empty_get(Call& c) {
+    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    if (v.is_none())
+        return checked(PyList_New(0));
+    return PyList_CheckExact(v.ptr())
+               ? checked(PyList_GetSlice(v.ptr(), 0, PyList_GET_SIZE(v.ptr())))
+               : to_list(v);
+}
+
+// A path's names followed from self ("self" first) or from a module name, looked up now.
+nb::object follow(Call& c, PyObject* names) {
+    PyObject* root = PyTuple_GET_ITEM(names, 0);
+    nb::object v;
+    if (PyUnicode_CompareWithASCIIString(root, "self") == 0) {
+        v = nb::borrow(c.self());
+    } else {
+        nb::handle found = c.find_global(nb::handle(root));
+        if (!found.is_valid()) {
+            PyErr_Format(PyExc_NameError, "name '%U' is not defined", root);
+            throw_pending();
+        }
+        v = nb::borrow(found);
+    }
+    for (Py_ssize_t i = 1; i < PyTuple_GET_SIZE(names); ++i)
+        v = checked(PyObject_GetAttr(v.ptr(), PyTuple_GET_ITEM(names, i)));
+    return v;
+}
+
+// data: (attribute, path for None, path otherwise or None)
+nb::object none_or_get(Call& c) {
+    PyObject* data = c.data().ptr();
+    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(data, 0)));
+    if (v.is_none())
+        return follow(c, PyTuple_GET_ITEM(data, 1));
+    PyObject* otherwise = PyTuple_GET_ITEM(data, 2);
+    return otherwise == Py_None ? v : follow(c, otherwise);
 }
 
 nb::object dict_get(Call& c) {
@@ -762,6 +822,15 @@ class Maker {
             out.constant = evaluate(cls, s.text);
         else if (s.kind == Source::Kind::Path)
             compile_path(out, s.text);
+        else if (s.kind == Source::Kind::Choice) {
+            out.param = param_index(params, s.param);
+            out.by_truth = s.by_truth;
+            for (const char* dotted : {s.text, s.otherwise}) {
+                CompiledSource choice{Source::Kind::Path};
+                compile_path(choice, dotted);
+                out.choices.push_back(std::move(choice));
+            }
+        }
         out.hook = s.hook;
         return out;
     }
@@ -818,6 +887,9 @@ class Maker {
                 out.source = compile(cls, params, s.source); // the rule's operand, if any
             for (const char* member : s.members)
                 out.members.push_back(intern(member));
+            out.has_other = s.other.kind != Source::Kind::Param || s.other.text;
+            if (out.has_other)
+                out.other = compile(cls, params, s.other);
             out.exception = intern(s.exception);
             out.prefix = s.prefix;
             out.show_value = s.suffix != nullptr;
@@ -885,7 +957,9 @@ class Maker {
         case K::OrProperty:
         case K::TupleProperty:
         case K::EdgePlaneProperty:
-        case K::PathProperty: {
+        case K::PathProperty:
+        case K::ListOrEmptyProperty:
+        case K::NoneOrProperty: {
             Impl impl = nullptr;
             nb::object data;
             switch (member.kind) {
@@ -921,6 +995,14 @@ class Maker {
                 impl = path_get, data = path_names(member.source);
                 break;
             }
+            case K::ListOrEmptyProperty:
+                impl = list_or_empty_get, data = intern(member.source);
+                break;
+            case K::NoneOrProperty:
+                impl = none_or_get;
+                data = nb::make_tuple(intern(member.source), path_names(member.fallback),
+                                      member.otherwise ? path_names(member.otherwise) : nb::none());
+                break;
             case K::OrProperty:
                 impl = or_get;
                 data = nb::make_tuple(intern(member.source), evaluate(cls, member.fallback));

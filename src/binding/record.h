@@ -12,10 +12,14 @@ namespace tarnel::binding::record {
 
 // Where a constructor step takes a value from.
 struct Source {
-    enum class Kind : uint8_t { Param, Constant, NewList, Hook, Path };
+    enum class Kind : uint8_t { Param, Constant, NewList, Hook, Path, Choice };
     Kind kind = Kind::Param;
     const char* text = nullptr; // the parameter, the constant's expression, or the path
     Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
+    // Kind::Choice: the path `text` or the path `otherwise`, by the parameter `param`.
+    const char* param = nullptr;
+    const char* otherwise = nullptr;
+    bool by_truth = false; // chosen by the parameter's truth, else by its not being None
 };
 // A parameter's bound value.
 constexpr Source value_of(const char* param) {
@@ -37,6 +41,14 @@ constexpr Source computed(Impl hook) {
 // self on every call.
 constexpr Source path(const char* dotted) {
     return {Source::Kind::Path, dotted};
+}
+// The path `then` when the parameter is true, else the path `otherwise`.
+constexpr Source path_when_truthy(const char* param, const char* then, const char* otherwise) {
+    return {Source::Kind::Choice, then, nullptr, param, otherwise, true};
+}
+// The path `then` when the parameter is not None, else the path `otherwise`.
+constexpr Source path_when_set(const char* param, const char* then, const char* otherwise) {
+    return {Source::Kind::Choice, then, nullptr, param, otherwise, false};
 }
 
 // How a stored value is transformed.
@@ -66,7 +78,8 @@ struct BaseArgument {
 // str(subject) + suffix when a suffix is given.
 enum class Rule : uint8_t {
     // params {subject, required}: subject == source (or, with `members`, equal to one of the
-    // source's members of those names) and required is None; subject is shown.
+    // source's members of those names) and required is None; subject is shown. With `other`,
+    // a None subject is matched as that value.
     RequiredWhen,
     // params {subject}: subject is not None and equals none of the source's `members`.
     MemberWhenSet,
@@ -83,6 +96,9 @@ enum class Rule : uint8_t {
     RequiredWhenAbove, // params {value, required}: value not None, > source, required None
     AllFalse,          // params {values...}: every one of them is false; the first is shown
     InWhenTruthy,      // params {value}: value is true and not `in` source (a collection)
+    FewerThan,         // params {value}: len(value) < source, None counting as no item
+    // params {subject, value}: subject == source and value != other; subject is shown.
+    EqualWhen,
 };
 
 struct Step {
@@ -105,6 +121,7 @@ struct Step {
     // Rule: the refused combination; `params` and `source` name its operands.
     record::Rule rule = record::Rule::RequiredWhen;
     std::initializer_list<const char*> members = {}; // attributes of the source
+    Source other = {};                               // Rule: a second operand
 };
 
 // Rows without lists have helpers; a row with a list (a base call, a check) is written with
@@ -189,8 +206,12 @@ struct Member {
         // a new tuple of the items of self.<source>, or of the attributes `sources`, each false
         // one replaced by the self path `fallback` when there is one
         TupleProperty,
-        EdgePlaneProperty, // self.<source>[0] for a tuple edge, else self.<source>.plane
-        PathProperty,      // the dotted path `source` from self ("Constraint.CUSTOM")
+        EdgePlaneProperty,   // self.<source>[0] for a tuple edge, else self.<source>.plane
+        PathProperty,        // the dotted path `source` from self ("Constraint.CUSTOM")
+        ListOrEmptyProperty, // a new list of the items of self.<source>, an empty one for None
+        // self.<source>, or the path `fallback` when it is None; with `otherwise`, that path in
+        // place of a value that is not None. Paths start at "self" or a module name.
+        NoneOrProperty,
         Serializer,
         Attribute, // a class attribute: the value of the expression `source`
     };
@@ -204,8 +225,11 @@ struct Member {
     const record::Serializer* serializer = nullptr;
     bool abstract = false; // wrapped by abstractmethod (a property's getter is)
     std::initializer_list<const char*> decorators = {}; // expressions, outermost first
-    const char* fallback = nullptr; // OrProperty: an expression evaluated when the class is made
+    // OrProperty: an expression evaluated when the class is made; TupleProperty and
+    // NoneOrProperty: a path
+    const char* fallback = nullptr;
     std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
+    const char* otherwise = nullptr;                 // NoneOrProperty
 };
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
@@ -256,6 +280,28 @@ constexpr Member tuple_property(const char* name, const char* attribute, Ann ret
             .ret = ret,
             .doc = doc,
             .source = attribute};
+}
+constexpr Member list_or_empty_property(const char* name, const char* attribute, Ann ret) {
+    return {
+        .kind = Member::Kind::ListOrEmptyProperty, .name = name, .ret = ret, .source = attribute};
+}
+constexpr Member none_or_property(const char* name, const char* attribute, const char* fallback,
+                                  Ann ret) {
+    return {.kind = Member::Kind::NoneOrProperty,
+            .name = name,
+            .ret = ret,
+            .source = attribute,
+            .fallback = fallback};
+}
+// The path `when_none` while self.<attribute> is None, else the path `otherwise`.
+constexpr Member choice_property(const char* name, const char* attribute, const char* when_none,
+                                 const char* otherwise, Ann ret) {
+    return {.kind = Member::Kind::NoneOrProperty,
+            .name = name,
+            .ret = ret,
+            .source = attribute,
+            .fallback = when_none,
+            .otherwise = otherwise};
 }
 constexpr Member edge_plane_property(const char* name, const char* attribute, Ann ret) {
     return {.kind = Member::Kind::EdgePlaneProperty, .name = name, .ret = ret, .source = attribute};

@@ -325,3 +325,116 @@ def test_member_of_a_collection_when_true(mode, message):
 @pytest.mark.parametrize("mode", [None, "", 0, [], "a", "b"])
 def test_member_of_a_collection_when_true_passes(mode):
     assert Tally({}, [A], [], mode=mode).to_dict() == {"weights": []}
+
+
+Patch = kinds.Patch
+Shape, Frame = Patch.Shape, Patch.Frame
+CORNERS = [1, 2, 3]
+
+
+@pytest.mark.parametrize("corners", [None, [], [1, 2], "ab", range(2)])
+def test_fewer_than_a_count_with_none_as_no_item(corners):
+    with pytest.raises(ValueError) as info:
+        Patch(corners)
+    assert str(info.value) == "need 3 corners"
+
+
+def test_fewer_than_a_count_passes_and_needs_a_length():
+    assert Patch((1, 2, 3), Shape.FLAT).corners == [1, 2, 3]
+    assert Patch(range(5), Shape.FLAT).corners == [0, 1, 2, 3, 4]
+    with pytest.raises(TypeError, match="has no len"):
+        Patch(5)
+
+
+@pytest.mark.parametrize("kwargs, mode, kind", [
+    ({}, Frame.WORLD, Shape.FLAT),
+    ({"picked": []}, Frame.WORLD, Shape.FLAT),
+    ({"picked": [0]}, Frame.OWN, Shape.FLAT),
+    ({"picked": "x", "second": 0}, Frame.OWN, Shape.SLOPE),
+    ({"second": ""}, Frame.WORLD, Shape.SLOPE),
+])
+def test_values_chosen_by_an_argument(kwargs, mode, kind):
+    state = vars(Patch(CORNERS, Shape.FLAT, **kwargs))
+    assert state["_mode"] is mode and state["_kind"] is kind
+    assert list(state)[:3] == ["_mode", "_kind", "_corners"]
+
+
+def test_chosen_paths_through_self_and_the_module(monkeypatch):
+    class Own(Patch):
+        class Frame:
+            WORLD, OWN = "own world", "own own"
+
+        class Shape:
+            SLOPE = "own slope"
+
+    state = vars(Own(CORNERS, Shape.FLAT, second=1))
+    assert state["_mode"] == "own world" and state["_kind"] == "own slope"
+
+    class Other:
+        Frame = type("Frame", (), {"OWN": "other own"})
+        Shape = type("Shape", (), {"FLAT": "other flat", "SLOPE": 1, "CORNERS": 2})
+
+    monkeypatch.setattr(kinds, "Patch", Other)
+    state = vars(Patch(CORNERS, Shape.FLAT, picked=[1]))
+    assert state["_mode"] == "other own" and state["_kind"] == "other flat"
+
+
+@pytest.mark.parametrize("shape, second, message", [
+    (None, None, "second needed with None."),
+    (Shape.SLOPE, None, "second needed with Shape.SLOPE."),
+    (Shape.CORNERS, None, "second needed with Shape.CORNERS."),
+])
+def test_required_with_a_stand_in_for_none(shape, second, message):
+    with pytest.raises(ValueError) as info:
+        Patch(CORNERS, shape, second)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("shape, second", [
+    (Shape.FLAT, None), (None, 0), (Shape.SLOPE, 0.0), (Shape.CORNERS, 2), (1, None),
+    (Frame.OWN, None),
+])
+def test_required_with_a_stand_in_passes(shape, second):
+    assert vars(Patch(CORNERS, shape, second))["_second"] == second
+
+
+@pytest.mark.parametrize("frame, along, refused", [
+    (Frame.OWN, None, True), (Frame.OWN, 1, True), (Frame.OWN, "0", True),
+    (Frame.OWN, 0, False), (Frame.OWN, 0.0, False), (Frame.OWN, False, False),
+    (Frame.WORLD, 5, False), (None, 5, False), (1, 5, False),
+])
+def test_equal_when_a_member_is_given(frame, along, refused):
+    make = lambda: Patch(CORNERS, Shape.FLAT, frame=frame, along=along)  # noqa: E731
+    if not refused:
+        make()
+        return
+    with pytest.raises(ValueError) as info:
+        make()
+    assert str(info.value) == "along must be 0 with frame = Frame.OWN."
+
+
+def test_list_copies_with_none_as_empty():
+    patch = Patch(CORNERS, Shape.FLAT)
+    got = patch.corners
+    assert got == CORNERS and got is not CORNERS and patch.corners is not got
+    assert patch.picked == [] and patch.picked is not patch.picked
+    assert Patch((1, 2, 3), Shape.FLAT, picked=()).picked == []
+    assert Patch.corners.fget.__annotations__ == {"return": kinds.List[int]}
+
+
+def test_none_or_path_and_choice_properties(monkeypatch):
+    patch = Patch(CORNERS, None, 1)
+    assert patch.shape is Shape.CORNERS and patch.frame is Frame.WORLD and patch.form is Shape.SLOPE
+    patch._second = None  # read when the getter runs
+    assert patch.form is Shape.FLAT
+    given = Patch(CORNERS, Shape.SLOPE, 0, Frame.WORLD)
+    assert given.shape is Shape.SLOPE and given.frame is Frame.WORLD and given.form is Shape.SLOPE
+    assert Patch.shape.fget.__annotations__ == {"return": "Patch.Shape"}
+
+    class Own(Patch):
+        Frame = type("Frame", (), {"WORLD": "own", "OWN": 1})
+
+    assert Own(CORNERS, Shape.FLAT).frame == "own"
+    monkeypatch.delattr(kinds, "Patch")
+    with pytest.raises(NameError, match="name 'Patch' is not defined"):
+        patch.shape  # noqa: B018

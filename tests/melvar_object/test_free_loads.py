@@ -1,6 +1,7 @@
-"""Free line and point loads on the abstract free load: declarations, member defaults made once,
-stored state and the exact wire forms."""
+"""Free line, point and surface loads on the abstract free load: declarations, member defaults
+made once, checks, stored state and the exact wire forms."""
 
+import typing
 from typing import Tuple
 
 import pytest
@@ -160,5 +161,163 @@ def test_argument_refusals(make, message):
     FPL(1, "p", None, FL.Direction.X, 1, (0, 0)),
 ])
 def test_values_that_fail_only_when_serialised(obj):
+    with pytest.raises(AttributeError):
+        obj._serialize()
+
+
+# Free surface loads --------------------------------------------------------------------------
+
+FSL = mo.FreeSurfaceLoad
+Dist = FSL.Distribution
+MAT = mo.Material(9, "C30/37")
+NODES = [mo.Node(i, f"n{i}", i, 0, 0) for i in range(1, 4)]
+P3, P5 = (mo.Plane(n, f"p{n}", 0.2, MAT, corner_nodes=NODES) for n in (3, 5))
+TRIANGLE = [(0, 0), (5, 0), (5, 4)]
+
+
+def surface(q1=-500, *args, points=TRIANGLE, **kwargs):
+    return FSL(7, "s", CASE, FL.Direction.Z, q1, *args, points=points, **kwargs)
+
+
+def test_surface_declarations():
+    init = vars(FSL)["__init__"]
+    assert init.__annotations__ == {
+        **BASE, "direction": FL.Direction, "q1": "float", "q2": "float", "q3": "float",
+        "points": typing.List[XY], "distribution": Dist, "load_type": FL.Type,
+        "validity": FL.Validity, "system": FL.CSys, "location": FL.Location,
+        "selection": typing.List[mo.Plane]}
+    assert list(init.__annotations__)[4:6] == ["q1", "q2"]
+    assert (init.__defaults__, init.__kwdefaults__) == ((None,) * 9, None)
+    assert init.__doc__ == create_doc(meth("create_free_surface_load"))
+    assert FSL.__doc__ is None and FSL.__abstractmethods__ == frozenset()
+    assert [k for k in vars(FSL) if not k.startswith(("__", "_abc")) or k == "__init__"] == [
+        "Distribution", "__init__", "q2", "q3", "points", "distribution", "selection",
+        "_serialize_properties"]
+    returns = {name: getattr(FSL, name).fget.__annotations__["return"]
+               for name in ("q2", "q3", "points", "distribution", "selection")}
+    assert returns == {"q2": typing.Optional[float], "q3": typing.Optional[float],
+                       "points": typing.Optional[typing.List[XY]],
+                       "distribution": "FreeSurfaceLoad.Distribution",
+                       "selection": typing.Optional[typing.List[mo.Plane]]}
+    assert [(m.name, m.value) for m in Dist] == [("UNIFORM", 0), ("DIR_X", 1), ("DIR_Y", 2),
+                                                ("POINTS", 3)]
+    assert Dist.__doc__ is None and FSL.Validity is FL.Validity
+    assert Dist is not FLL.Distribution and Dist.UNIFORM != FLL.Distribution.UNIFORM
+    assert FL.Type.FORCE != mo.PointLoad.Type.FORCE and FL.Type is not mo.PointLoad.Type
+
+
+@pytest.mark.parametrize("make, message", [
+    (lambda: surface(points=None, distribution=Dist.UNIFORM), "Polygon must have at least 3 points"),
+    (lambda: surface(points=[], distribution=Dist.UNIFORM), "Polygon must have at least 3 points"),
+    (lambda: surface(1, 2, 3, points=TRIANGLE[:2]), "Polygon must have at least 3 points"),
+    (lambda: FSL(7, "s", CASE, FL.Direction.Z, 1), "Polygon must have at least 3 points"),
+    (lambda: surface(), "q2 should be defined with distribution = None."),
+    (lambda: surface(q3=1), "q2 should be defined with distribution = None."),
+    (lambda: surface(distribution=Dist.DIR_Y), "q2 should be defined with distribution = Distribution.DIR_Y."),
+    (lambda: surface(distribution=Dist.DIR_X, q3=3), "q2 should be defined with distribution = Distribution.DIR_X."),
+    (lambda: surface(distribution=Dist.POINTS), "q2 should be defined with distribution = Distribution.POINTS."),
+    (lambda: surface(1, 2, distribution=Dist.POINTS), "q3 should be defined with distribution = Distribution.POINTS."),
+    (lambda: surface(1, 2), "q3 should be defined with distribution = None."),
+])
+def test_surface_refusals(make, message):
+    with pytest.raises(ValueError) as info:
+        make()
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("make", [
+    lambda: surface(distribution=Dist.UNIFORM),
+    lambda: surface(1, 2, distribution=Dist.DIR_X),
+    lambda: surface(1, 2, 3, distribution=Dist.UNIFORM),
+    lambda: surface(1, 0, 0, distribution=Dist.POINTS),
+    lambda: surface(1, 2, 3),
+    lambda: surface(distribution=FLL.Distribution.TRAPEZOIDAL),  # another class's member
+    lambda: surface(points=[(0, 0)] * 4, distribution=Dist.UNIFORM),
+])
+def test_surface_accepted(make):
+    assert isinstance(make(), FSL)
+
+
+@pytest.mark.parametrize("make, message", [
+    (lambda: surface("1", distribution=Dist.UNIFORM), "must be real number, not str"),
+    (lambda: surface(None, distribution=Dist.UNIFORM), "must be real number, not NoneType"),
+    (lambda: surface(select=FL.Select.AUTO), "__init__() got an unexpected keyword argument 'select'"),
+    (lambda: FSL(7, 5, CASE, FL.Direction.Z, 1, points=TRIANGLE, distribution=Dist.UNIFORM),
+     "Argument 'name' has incorrect type (expected str, got int)"),
+])
+def test_surface_argument_refusals(make, message):
+    with pytest.raises(TypeError) as info:
+        make()
+    assert str(info.value) == message
+
+
+SURFACE_WIRES = [
+    (surface(distribution=Dist.UNIFORM),
+     {"load_case": 4, "direction": 2, "q1": -500.0, "points": TRIANGLE, "distribution": 0}),
+    (surface(1, 3, 4),
+     {"load_case": 4, "direction": 2, "q1": 1.0, "points": TRIANGLE, "q2": 3, "q3": 4}),
+    (surface(10, 0, distribution=Dist.DIR_X, selection=[P3, P5]),
+     {"load_case": 4, "direction": 2, "q1": 10.0, "points": TRIANGLE, "q2": 0, "distribution": 1,
+      "selection": [3, 5]}),
+    (FSL(7, "s", CASE, FL.Direction.Z, 1, 2, 3, TRIANGLE, Dist.POINTS, FL.Type.FORCE,
+         FL.Validity.ALL, FL.CSys.GLOBAL, FL.Location.LENGTH, []),
+     {"load_case": 4, "direction": 2, "q1": 1.0, "points": TRIANGLE, "q2": 2, "q3": 3,
+      "load_type": 0, "distribution": 3, "validity": 0, "c_sys": 0, "location": 0}),
+    (FSL(7, "s", CASE, FL.Direction.Z, 1, 2.5, None, TRIANGLE, Dist.DIR_Y, None,
+         FL.Validity.FROM_TO, FL.CSys.MEMBER_LCS, FL.Location.PROJECTION, [P5]),
+     {"load_case": 4, "direction": 2, "q1": 1.0, "points": TRIANGLE, "q2": 2.5,
+      "distribution": 2, "validity": 3, "selection": [5], "c_sys": 1, "location": 1}),
+]
+
+
+@pytest.mark.parametrize("obj, wire", SURFACE_WIRES)
+def test_surface_exact_wire_forms(obj, wire):
+    inner = obj._serialize()["FreeSurfaceLoad"]
+    assert list(inner.items()) == [("object_id", 7), ("name", "s"), *wire.items()]
+    assert "select" not in inner
+
+
+@pytest.mark.parametrize("selection, select", [
+    (None, FL.Select.AUTO), ([], FL.Select.AUTO), ((), FL.Select.AUTO), ([P3], FL.Select.SELECT),
+])
+def test_surface_select_mode_and_stored_state(selection, select):
+    load = surface(distribution=Dist.UNIFORM, selection=selection)
+    assert list(vars(load)) == [
+        "_object_id", "_name", "_load_case", "direction", "_validity", "_load_type", "_select",
+        "_c_sys", "q1", "_q2", "_q3", "_points", "_distribution", "_location", "_selection"]
+    assert load._select is select and load._selection is selection
+    assert load.selection == list(selection or []) and load.selection is not load.selection
+
+
+def test_surface_properties():
+    load = surface(1, 5, points=tuple(TRIANGLE) + ((0, 4),), q3=2)
+    assert (load.q2, load.q3, type(load.q1)) == (5, 2, float) and type(load.q2) is int
+    assert load.distribution is Dist.POINTS and load._distribution is None
+    points = load.points
+    assert points == TRIANGLE + [(0, 4)] and type(points) is list
+    points.clear()
+    assert len(load.points) == 4 and load.selection == []
+    assert surface(distribution=Dist.DIR_Y, q2=1).distribution is Dist.DIR_Y
+    load._points = None
+    assert load.points == []
+
+
+def test_surface_distribution_found_when_the_getter_runs(monkeypatch):
+    load = surface(1, 2, 3)
+
+    class Other:
+        class Distribution:
+            POINTS = "other"
+
+    monkeypatch.setattr(mo, "FreeSurfaceLoad", Other)
+    assert load.distribution == "other"
+
+
+@pytest.mark.parametrize("obj", [
+    surface(distribution=Dist.UNIFORM, selection=[object()]),
+    surface(distribution="uniform"),
+    surface(distribution=Dist.UNIFORM, points=TRIANGLE, load_type="force"),
+])
+def test_surface_values_that_fail_only_when_serialised(obj):
     with pytest.raises(AttributeError):
         obj._serialize()

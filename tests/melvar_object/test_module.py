@@ -15,11 +15,14 @@ CLASSES = [
     "CircularHollowCrossSection", "ComposedCrossSection", "CircularComposedCrossSection",
     "NumericalCrossSection", "LibraryCrossSection", "Node", "Beam", "CrossLink",
     "ArbitraryProfileSpan", "ArbitraryProfile", "HingeOnBeam", "HingeOnPlane", "Plane",
-    "LineSupport", "LineSupportLine", "LineSupportSurface", "SurfaceSupportSurface", "OpenSlab", "InternalEdge", "PointSupport", "PointSupportLine",
+    "LineSupport", "LineSupportLine", "LineSupportSurface", "SurfaceSupportSurface", "OpenSlab",
+    "InternalEdge", "PointSupport", "PointSupportLine",
     "RigidArm", "SectionOnBeam", "LoadGroup", "LoadCase", "PermanentLoadCase",
     "VariableLoadCase", "LoadCombination", "NonLinearLoadCombination", "ResultClass",
     "IntegrationStrip", "AveragingStrip", "SectionOnPlane", "ProjectData", "MeshSetup",
-    "SolverSetup", "Concrete", "FreeLoad", "FreeLineLoad", "FreePointLoad",
+    "SolverSetup", "Concrete", "FreeLoad", "FreeLineLoad", "FreePointLoad", "FreeSurfaceLoad",
+    "LineLoad", "LineMomentOnBeam", "LineMomentOnPlane", "LineForceSurface", "PointLoadNode",
+    "PointLoad", "PointMomentNode", "SurfaceLoad", "ThermalLoad", "ThermalSurfaceLoad",
 ]
 
 
@@ -143,3 +146,16 @@ def test_argument_count(args, message):
     with pytest.raises(TypeError) as info:
         Plain(*args)
     assert str(info.value) == message
+
+
+def test_nested_enumerations_are_reached_only_through_their_owners():
+    import enum
+
+    owned = [(cls, e) for name in CLASSES for cls in [getattr(mo, name)]
+             for e in vars(cls).values() if isinstance(e, type) and issubclass(e, enum.Enum)]
+    assert len(owned) == 93 and len({id(e) for _, e in owned}) == 93
+    for cls, e in owned:
+        assert e.__qualname__ == f"{cls.__name__}.{e.__name__}" and e.__bases__ == (enum.Enum,)
+        assert e.__module__ == "tarnel.external.melvar.object"
+    assert not any(isinstance(v, type) and issubclass(v, enum.Enum) and v is not enum.Enum
+                   for v in vars(mo).values())

@@ -31,5 +31,11 @@ const Enumeration freedom{"Freedom",
 const Enumeration csys{"CSys", {{"GLOBAL", 0}, {"LOCAL", 1}}};
 const Enumeration constraint{"Constraint",
                              {{"FIXED", 0}, {"HINGED", 1}, {"SLIDING", 2}, {"CUSTOM", 3}}};
+const Enumeration direction{"Direction", {{"X", 0}, {"Y", 1}, {"Z", 2}}};
+const Enumeration distribution{"Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}}};
+const Enumeration thermal_distribution{"Distribution", {{"CONSTANT", 0}, {"LINEAR", 1}}};
+const Enumeration location{"Location", {{"LENGTH", 0}, {"PROJECTION", 1}}};
+const Enumeration weight_type{"Type", {{"FORCE", 0}, {"SELF_WEIGHT", 1}}};
+const Enumeration force_type{"Type", {{"FORCE", 0}}};
 
 } // namespace tarnel::melvar_object

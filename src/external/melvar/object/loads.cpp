@@ -1,5 +1,6 @@
 // The load classes of the melvar object model: load groups, load cases, combinations, result
-// classes, strips and sections on planes, settings and concrete updates, free loads.
+// classes, strips and sections on planes, settings and concrete updates, free, line, point,
+// surface and thermal loads.
 #include "object.h"
 
 namespace tarnel::melvar_object {
@@ -527,9 +528,7 @@ constexpr RecordTable concrete{
 constexpr Param load_case_param = arg("load_case", Ann::expr("LoadCase"));
 constexpr Ann xy = Ann::expr("Tuple[float, float]");
 
-constexpr Enumeration free_direction{"Direction", {{"X", 0}, {"Y", 1}, {"Z", 2}}};
 constexpr Enumeration free_select{"Select", {{"AUTO", 0}, {"SELECT", 1}}};
-constexpr Enumeration free_type{"Type", {{"FORCE", 0}}};
 constexpr Enumeration free_validity{"Validity",
                                     {{"ALL", 0},
                                      {"NEG_Z", 1},
@@ -539,7 +538,6 @@ constexpr Enumeration free_validity{"Validity",
                                      {"NEG_Z_INCL_ZERO", 5},
                                      {"POS_Z_INCL_ZERO", 6}}};
 constexpr Enumeration free_csys{"CSys", {{"GLOBAL", 0}, {"MEMBER_LCS", 1}, {"LOAD_LCS", 2}}};
-constexpr Enumeration free_location{"Location", {{"LENGTH", 0}, {"PROJECTION", 1}}};
 constexpr Constructor free_load_init{
     .params = {self_(), object_id, name, load_case_param, arg("direction", Ann::expr("Direction")),
                arg("select", Ann::expr("Select")),
@@ -560,8 +558,7 @@ constexpr RecordTable free_load{
     .name = "FreeLoad",
     .bases = {"MelvarObject"},
     .doc = " Abstract base class of all free loads. ",
-    .enums = {&free_direction, &free_select, &free_type, &free_validity, &free_csys,
-              &free_location},
+    .enums = {&direction, &free_select, &force_type, &free_validity, &free_csys, &location},
     .init = &free_load_init,
     .members = {stored_property("load_case", "_load_case", Ann::expr("LoadCase"))},
 };
@@ -585,7 +582,6 @@ constexpr Step free_load_call{.kind = Step::Kind::Base,
         optional("validity", "_validity", Wire::EnumValue),                                        \
         optional("c_sys", "_c_sys", Wire::EnumValue)
 
-constexpr Enumeration free_line_distribution{"Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}}};
 constexpr Constructor free_line_load_init{
     .params = {self_(), object_id, name, load_case_param, arg("point_1", xy), arg("point_2", xy),
                arg("direction", Ann::expr("FreeLoad.Direction")), arg("magnitude_1", Ann::float_()),
@@ -615,7 +611,7 @@ constexpr Serializer free_line_load_wire{
 constexpr RecordTable free_line_load{
     .name = "FreeLineLoad",
     .bases = {"FreeLoad"},
-    .enums = {&free_line_distribution},
+    .enums = {&distribution},
     .init = &free_line_load_init,
     .members = {serialize_properties(free_line_load_wire)},
 };
@@ -643,14 +639,492 @@ constexpr RecordTable free_point_load{
     .members = {serialize_properties(free_point_load_wire)},
 };
 
+constexpr Enumeration free_surface_distribution{
+    "Distribution", {{"UNIFORM", 0}, {"DIR_X", 1}, {"DIR_Y", 2}, {"POINTS", 3}}};
+// A magnitude the distribution in force needs: the one given, POINTS where None was given.
+#define MELVAR_SURFACE_NEEDS(param, ...)                                                           \
+    {.kind = Step::Kind::Rule,                                                                     \
+     .source = path("FreeSurfaceLoad.Distribution"),                                               \
+     .params = {"distribution", param},                                                            \
+     .exception = "ValueError",                                                                    \
+     .prefix = param " should be defined with distribution = ",                                    \
+     .suffix = ".",                                                                                \
+     .rule = Rule::RequiredWhen,                                                                   \
+     .members = {__VA_ARGS__},                                                                     \
+     .other = path("FreeSurfaceLoad.Distribution.POINTS")}
+constexpr Constructor free_surface_load_init{
+    .params = {self_(), object_id, name, load_case_param,
+               arg("direction", Ann::expr("FreeLoad.Direction")), arg("q1", Ann::float_()),
+               optional_float("q2"), optional_float("q3"),
+               arg("points", Ann::expr("List[Tuple[float, float]]")).def_none(),
+               arg("distribution", Ann::expr("Distribution")).def_none(),
+               arg("load_type", Ann::expr("FreeLoad.Type")).def_none(),
+               arg("validity", Ann::expr("FreeLoad.Validity")).def_none(),
+               arg("system", Ann::expr("FreeLoad.CSys")).def_none(),
+               arg("location", Ann::expr("FreeLoad.Location")).def_none(),
+               arg("selection", Ann::expr("List[Plane]")).def_none()},
+    .steps = {{.kind = Step::Kind::Rule,
+               .source = constant("3"),
+               .params = {"points"},
+               .exception = "ValueError",
+               .prefix = "Polygon must have at least 3 points",
+               .rule = Rule::FewerThan},
+              {.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("object_id")},
+                                  {nullptr, value_of("name")},
+                                  {nullptr, value_of("load_case")},
+                                  {nullptr, value_of("direction")},
+                                  {nullptr, path_when_truthy("selection", "FreeLoad.Select.SELECT",
+                                                             "FreeLoad.Select.AUTO")},
+                                  {nullptr, value_of("validity")},
+                                  {nullptr, value_of("load_type")},
+                                  {nullptr, value_of("system")}}},
+              store("q1", value_of("q1")),
+              store("_q2", value_of("q2")),
+              store("_q3", value_of("q3")),
+              store("_points", value_of("points")),
+              store("_distribution", value_of("distribution")),
+              store("_location", value_of("location")),
+              store("_selection", value_of("selection")),
+              MELVAR_SURFACE_NEEDS("q2", "DIR_X", "DIR_Y", "POINTS"),
+              MELVAR_SURFACE_NEEDS("q3", "POINTS")},
+    .doc = MELVAR_CREATE_DOC("create_free_surface_load"),
+};
+constexpr Serializer free_surface_load_wire{
+    .keys = {{"load_case", "_load_case", Wire::Id},
+             {"direction", "direction", Wire::EnumValue},
+             {"q1", "q1"},
+             {"points", "_points"},
+             optional("q2", "_q2"),
+             optional("q3", "_q3"),
+             optional("load_type", "_load_type", Wire::EnumValue),
+             optional("distribution", "_distribution", Wire::EnumValue),
+             optional("validity", "_validity", Wire::EnumValue),
+             {"selection", "_selection", Wire::Id, Container::List, When::Truthy},
+             optional("c_sys", "_c_sys", Wire::EnumValue),
+             optional("location", "_location", Wire::EnumValue)}};
+constexpr RecordTable free_surface_load{
+    .name = "FreeSurfaceLoad",
+    .bases = {"FreeLoad"},
+    .enums = {&free_surface_distribution},
+    .init = &free_surface_load_init,
+    .members = {stored_property("q2", "_q2", Ann::expr("Optional[float]")),
+                stored_property("q3", "_q3", Ann::expr("Optional[float]")),
+                list_or_empty_property("points", "_points",
+                                       Ann::expr("Optional[List[Tuple[float, float]]]")),
+                none_or_property("distribution", "_distribution",
+                                 "FreeSurfaceLoad.Distribution.POINTS",
+                                 Ann::text_ref("FreeSurfaceLoad.Distribution")),
+                list_or_empty_property("selection", "_selection",
+                                       Ann::expr("Optional[List[Plane]]")),
+                serialize_properties(free_surface_load_wire)},
+};
+
+// Line loads and moments ---------------------------------------------------------------------
+
+constexpr Param beam_param = arg("beam", Ann::expr("Beam"));
+constexpr Member beam_property = stored_property("beam", "_beam", Ann::expr("Beam"));
+constexpr Member load_case_property =
+    stored_property("load_case", "_load_case", Ann::expr("LoadCase"));
+constexpr Member plane_property = edge_plane_property("plane", "_edge", Ann::expr("Plane"));
+
+// Both positions with an ABSOLUTE coordinate definition of the class `owner`.
+#define MELVAR_POSITIONS_WHEN_ABSOLUTE(owner)                                                      \
+    {.kind = Step::Kind::Rule,                                                                     \
+     .source = path(owner ".CDef.ABSOLUTE"),                                                       \
+     .params = {"c_def", "position_x1", "position_x2"},                                            \
+     .exception = "ValueError",                                                                    \
+     .prefix = "position_x1 and position_x2 must be set if c_def = ",                              \
+     .suffix = "",                                                                                 \
+     .rule = Rule::PositionsWhenAbsolute}
+// The optional arguments of a line moment after m1.
+#define MELVAR_MOMENT_OPTIONS                                                                      \
+    optional_float("m2"), arg("direction", Ann::expr("Direction")).def_none(),                     \
+        arg("c_def", Ann::expr("CDef")).def_none(), optional_float("position_x1"),                 \
+        optional_float("position_x2"), arg("origin", Ann::expr("Origin")).def_none()
+#define MELVAR_MOMENT_STORES                                                                       \
+    store("_load_case", value_of("load_case")), store("m1", value_of("m1")),                       \
+        store("m2", value_of("m2")), store("_direction", value_of("direction")),                   \
+        store("_c_def", value_of("c_def")), store("_position_x1", value_of("position_x1")),        \
+        store("_position_x2", value_of("position_x2")), store("_origin", value_of("origin"))
+// The optional keys of a line moment: the second magnitude, then the options.
+#define MELVAR_LINE_OPTIONAL_KEYS(second)                                                          \
+    optional(second, second), optional("direction", "_direction", Wire::EnumValue),                \
+        optional("c_def", "_c_def", Wire::EnumValue), optional("position_x1", "_position_x1"),     \
+        optional("position_x2", "_position_x2"), optional("origin", "_origin", Wire::EnumValue)
+#define MELVAR_MOMENT_DOC(method)                                                                  \
+    "\n        Do not use this __init__ directly, but create the object by "                       \
+    ":meth:`~.melvar.Model." method "`.\n        "
+
+constexpr Constructor line_load_init{
+    .params = {self_(), object_id, name, load_case_param, beam_param,
+               arg("load_type", Ann::expr("Type")), arg("distribution", Ann::expr("Distribution")),
+               arg("load_start", Ann::float_()), arg("load_end", Ann::float_()),
+               arg("direction", Ann::expr("Direction")), arg("c_sys", Ann::expr("CSys")),
+               arg("position_start", Ann::float_()), arg("position_end", Ann::float_()),
+               arg("c_def", Ann::expr("CDef")), arg("origin", Ann::expr("Origin")),
+               arg("ey", Ann::float_()), arg("ez", Ann::float_())},
+    .steps = {base_call, store("_load_case", value_of("load_case")),
+              store("_beam", value_of("beam")), store("load_type", value_of("load_type")),
+              store("distribution", value_of("distribution")),
+              store("load_start", value_of("load_start")), store("load_end", value_of("load_end")),
+              store("direction", value_of("direction")), store("c_sys", value_of("c_sys")),
+              store("position_start", value_of("position_start")),
+              store("position_end", value_of("position_end")), store("c_def", value_of("c_def")),
+              store("origin", value_of("origin")), store("ey", value_of("ey")),
+              store("ez", value_of("ez"))},
+    .doc = MELVAR_CREATE_DOC("create_line_load"),
+};
+constexpr Serializer line_load_wire{.keys = {{"beam", "_beam", Wire::Id},
+                                             {"load_type", "load_type", Wire::EnumValue},
+                                             {"load_case", "_load_case", Wire::Id},
+                                             {"direction", "direction", Wire::EnumValue},
+                                             {"distribution", "distribution", Wire::EnumValue},
+                                             {"load_start", "load_start"},
+                                             {"load_end", "load_end"},
+                                             {"c_sys", "c_sys", Wire::EnumValue},
+                                             {"position_start", "position_start"},
+                                             {"position_end", "position_end"},
+                                             {"c_def", "c_def", Wire::EnumValue},
+                                             {"origin", "origin", Wire::EnumValue},
+                                             {"ey", "ey"},
+                                             {"ez", "ez"}}};
+constexpr RecordTable line_load{
+    .name = "LineLoad",
+    .bases = {"MelvarObject"},
+    .enums = {&csys, &cdef_beam, &direction, &distribution, &origin_beam, &weight_type},
+    .init = &line_load_init,
+    .members = {beam_property, load_case_property, serialize_properties(line_load_wire)},
+};
+
+constexpr Constructor line_moment_on_beam_init{
+    .params = {self_(), object_id, name, beam_param, load_case_param, arg("m1", Ann::float_()),
+               MELVAR_MOMENT_OPTIONS},
+    .steps = {base_call, MELVAR_POSITIONS_WHEN_ABSOLUTE("LineMomentOnBeam"),
+              store("_beam", value_of("beam")), MELVAR_MOMENT_STORES},
+    .doc = MELVAR_MOMENT_DOC("create_line_moment_on_beam"),
+};
+constexpr Serializer line_moment_on_beam_wire{.keys = {{"beam", "_beam", Wire::Id},
+                                                       {"load_case", "_load_case", Wire::Id},
+                                                       {"m1", "m1"},
+                                                       MELVAR_LINE_OPTIONAL_KEYS("m2")}};
+constexpr RecordTable line_moment_on_beam{
+    .name = "LineMomentOnBeam",
+    .bases = {"MelvarObject"},
+    .enums = {&cdef_beam, &direction, &origin_beam},
+    .init = &line_moment_on_beam_init,
+    .members = {serialize_properties(line_moment_on_beam_wire)},
+};
+
+constexpr Constructor line_moment_on_plane_init{
+    .params = {self_(), object_id, name,
+               arg("edge", Ann::expr("Union[Tuple[Plane, int], 'InternalEdge']")), load_case_param,
+               arg("m1", Ann::float_()), MELVAR_MOMENT_OPTIONS},
+    .steps = {base_call, edge_number, MELVAR_POSITIONS_WHEN_ABSOLUTE("LineMomentOnPlane"),
+              store("_edge", value_of("edge")), MELVAR_MOMENT_STORES},
+    .doc = MELVAR_MOMENT_DOC("create_line_moment_on_plane"),
+};
+constexpr Serializer line_moment_on_plane_wire{.keys = {{"edge", "_edge", Wire::Edge},
+                                                        {"load_case", "_load_case", Wire::Id},
+                                                        {"m1", "m1"},
+                                                        MELVAR_LINE_OPTIONAL_KEYS("m2")}};
+constexpr RecordTable line_moment_on_plane{
+    .name = "LineMomentOnPlane",
+    .bases = {"MelvarObject"},
+    .enums = {&cdef_edge, &direction, &origin_edge},
+    .init = &line_moment_on_plane_init,
+    .members = {plane_property, serialize_properties(line_moment_on_plane_wire)},
+};
+
+constexpr Constructor line_force_surface_init{
+    .params = {self_(), object_id, name, edge_param, load_case_param, arg("p1", Ann::float_()),
+               optional_float("p2"), arg("direction", Ann::expr("Direction")).def_none(),
+               arg("location", Ann::expr("Location")).def_none(),
+               arg("c_sys", Ann::expr("CSys")).def_none(),
+               arg("c_def", Ann::expr("CDef")).def_none(), optional_float("position_x1"),
+               optional_float("position_x2"), arg("origin", Ann::expr("Origin")).def_none()},
+    .steps = {base_call,
+              edge_number_with_corners,
+              MELVAR_POSITIONS_WHEN_ABSOLUTE("LineForceSurface"),
+              {.kind = Step::Kind::Rule,
+               .source = path("LineForceSurface.CSys.LOCAL"),
+               .params = {"c_sys", "location"},
+               .exception = "ValueError",
+               .prefix = "location must be Location.LENGTH with c_sys = ",
+               .suffix = ".",
+               .rule = Rule::EqualWhen,
+               .other = path("LineForceSurface.Location.LENGTH")},
+              store("_edge", value_of("edge")),
+              store("_load_case", value_of("load_case")),
+              store("direction", value_of("direction")),
+              store("p1", value_of("p1")),
+              store("p2", value_of("p2")),
+              store("_c_sys", value_of("c_sys")),
+              store("_location", value_of("location")),
+              store("_c_def", value_of("c_def")),
+              store("_position_x1", value_of("position_x1")),
+              store("_position_x2", value_of("position_x2")),
+              store("_origin", value_of("origin"))},
+    .doc = MELVAR_CREATE_DOC("create_line_load_on_plane"),
+};
+constexpr Serializer line_force_surface_wire{
+    .keys = {{"edge", "_edge", Wire::Edge},
+             {"load_case", "_load_case", Wire::Id},
+             {"p1", "p1"},
+             optional("p2", "p2"),
+             optional("direction", "direction", Wire::EnumValue),
+             optional("c_sys", "_c_sys", Wire::EnumValue),
+             optional("location", "_location", Wire::EnumValue),
+             optional("c_def", "_c_def", Wire::EnumValue),
+             optional("position_x1", "_position_x1"),
+             optional("position_x2", "_position_x2"),
+             optional("origin", "_origin", Wire::EnumValue)}};
+constexpr RecordTable line_force_surface{
+    .name = "LineForceSurface",
+    .bases = {"MelvarObject"},
+    .enums = {&csys, &direction, &distribution, &location, &cdef_edge, &origin_edge},
+    .init = &line_force_surface_init,
+    .members = {plane_property, load_case_property,
+                none_or_property("c_sys", "_c_sys", "LineForceSurface.CSys.LOCAL",
+                                 Ann::text_ref("LineForceSurface.CSys")),
+                none_or_property("location", "_location", "LineForceSurface.Location.LENGTH",
+                                 Ann::text_ref("LineForceSurface.Location")),
+                choice_property("distribution", "p2", "LineForceSurface.Distribution.UNIFORM",
+                                "LineForceSurface.Distribution.TRAPEZOIDAL",
+                                Ann::text_ref("LineForceSurface.Distribution")),
+                none_or_property("c_def", "_c_def", "LineForceSurface.CDef.RELATIVE",
+                                 Ann::text_ref("LineForceSurface.CDef")),
+                stored_property("position_x1", "_position_x1", Ann::expr("Optional[float]")),
+                stored_property("position_x2", "_position_x2", Ann::expr("Optional[float]")),
+                none_or_property("origin", "_origin", "LineForceSurface.Origin.FROM_START",
+                                 Ann::text_ref("LineForceSurface.Origin")),
+                serialize_properties(line_force_surface_wire)},
+};
+
+// Point loads and moments --------------------------------------------------------------------
+
+constexpr Param node_param = arg("node", Ann::expr("Node"));
+constexpr Member node_property = stored_property("node", "_node", Ann::expr("Node"));
+constexpr Ann angles = Ann::expr("Tuple[float, float, float]");
+
+constexpr Constructor point_load_node_init{
+    .params = {self_(), object_id, name, node_param, load_case_param, arg("load", Ann::float_()),
+               arg("direction", Ann::expr("Direction")).def_none(),
+               arg("c_sys", Ann::expr("CSys")).def_none(), arg("angle", angles).def_none()},
+    .steps = {base_call, store("_node", value_of("node")),
+              store("_load_case", value_of("load_case")), store("load", value_of("load")),
+              store("direction", value_of("direction")), store("c_sys", value_of("c_sys")),
+              store("angle", value_of("angle"))},
+    .doc = MELVAR_CREATE_DOC("create_point_load_node"),
+};
+constexpr Serializer point_load_node_wire{
+    .keys = {{"node", "_node", Wire::Id},
+             {"load_case", "_load_case", Wire::Id},
+             {"load", "load"},
+             optional("direction", "direction", Wire::EnumValue),
+             optional("c_sys", "c_sys", Wire::EnumValue),
+             optional("angle", "angle")}};
+constexpr RecordTable point_load_node{
+    .name = "PointLoadNode",
+    .bases = {"MelvarObject"},
+    .enums = {&csys, &direction},
+    .init = &point_load_node_init,
+    .members = {node_property, load_case_property, serialize_properties(point_load_node_wire)},
+};
+
+constexpr Constructor point_load_init{
+    .params = {self_(), object_id, name, load_case_param, beam_param,
+               arg("direction", Ann::expr("Direction")), arg("load_type", Ann::expr("Type")),
+               arg("load_value", Ann::float_()), arg("c_sys", Ann::expr("CSys")).def_none(),
+               arg("c_def", Ann::expr("CDef")).def_none(), optional_float("position_x"),
+               arg("origin", Ann::expr("Origin")).def_none(), arg("repeat", Ann::int_()).def_none(),
+               optional_float("ey"), optional_float("ez"), kwonly("angle", angles).def_none()},
+    .steps = {base_call, store("_load_case", value_of("load_case")),
+              store("_beam", value_of("beam")), store("direction", value_of("direction")),
+              store("load_type", value_of("load_type")),
+              store("load_value", value_of("load_value")), store("c_sys", value_of("c_sys")),
+              store("c_def", value_of("c_def")), store("position_x", value_of("position_x")),
+              store("origin", value_of("origin")), store("repeat", value_of("repeat")),
+              store("ey", value_of("ey")), store("ez", value_of("ez")),
+              store("angle", value_of("angle"))},
+    .doc = MELVAR_CREATE_DOC("create_point_load"),
+};
+constexpr Serializer point_load_wire{.keys = {{"beam", "_beam", Wire::Id},
+                                              {"load_case", "_load_case", Wire::Id},
+                                              {"direction", "direction", Wire::EnumValue},
+                                              {"load_type", "load_type", Wire::EnumValue},
+                                              {"load_value", "load_value"},
+                                              optional("c_sys", "c_sys", Wire::EnumValue),
+                                              optional("c_def", "c_def", Wire::EnumValue),
+                                              optional("position_x", "position_x"),
+                                              optional("origin", "origin", Wire::EnumValue),
+                                              optional("repeat", "repeat"),
+                                              optional("ey", "ey"),
+                                              optional("ez", "ez"),
+                                              optional("angle", "angle")}};
+constexpr RecordTable point_load{
+    .name = "PointLoad",
+    .bases = {"MelvarObject"},
+    .enums = {&csys, &cdef_beam, &direction, &distribution, &origin_beam, &force_type},
+    .init = &point_load_init,
+    .members = {beam_property, load_case_property, serialize_properties(point_load_wire)},
+};
+
+constexpr Constructor point_moment_node_init{
+    .params = {self_(), object_id, name, node_param, load_case_param, arg("load", Ann::float_()),
+               arg("direction", Ann::expr("Direction")), arg("c_sys", Ann::expr("CSys"))},
+    .steps = {base_call, store("_node", value_of("node")),
+              store("_load_case", value_of("load_case")), store("load", value_of("load")),
+              store("direction", value_of("direction")), store("c_sys", value_of("c_sys"))},
+    .doc = MELVAR_MOMENT_DOC("create_point_moment_node"),
+};
+constexpr Serializer point_moment_node_wire{.keys = {{"node", "_node", Wire::Id},
+                                                     {"load_case", "_load_case", Wire::Id},
+                                                     {"load", "load"},
+                                                     {"direction", "direction", Wire::EnumValue},
+                                                     {"c_sys", "c_sys", Wire::EnumValue}}};
+constexpr RecordTable point_moment_node{
+    .name = "PointMomentNode",
+    .bases = {"MelvarObject"},
+    .enums = {&csys, &direction},
+    .init = &point_moment_node_init,
+    .members = {node_property, load_case_property, serialize_properties(point_moment_node_wire)},
+};
+
+// Surface and thermal loads ------------------------------------------------------------------
+
+constexpr Param plane_param = arg("plane", Ann::expr("Plane"));
+
+constexpr Constructor surface_load_init{
+    .params = {self_(), object_id, name, load_case_param, plane_param,
+               arg("direction", Ann::expr("Direction")), arg("load_type", Ann::expr("Type")),
+               arg("load_value", Ann::float_()), arg("c_sys", Ann::expr("CSys")),
+               arg("location", Ann::expr("Location"))},
+    .steps = {base_call, store("_load_case", value_of("load_case")),
+              store("_plane", value_of("plane")), store("direction", value_of("direction")),
+              store("load_type", value_of("load_type")),
+              store("load_value", value_of("load_value")), store("c_sys", value_of("c_sys")),
+              store("location", value_of("location"))},
+    .doc = MELVAR_CREATE_DOC("create_surface_load"),
+};
+constexpr Serializer surface_load_wire{.keys = {{"plane", "_plane", Wire::Id},
+                                                {"load_case", "_load_case", Wire::Id},
+                                                {"direction", "direction", Wire::EnumValue},
+                                                {"load_type", "load_type", Wire::EnumValue},
+                                                {"load_value", "load_value"},
+                                                {"c_sys", "c_sys", Wire::EnumValue},
+                                                {"location", "location", Wire::EnumValue}}};
+constexpr RecordTable surface_load{
+    .name = "SurfaceLoad",
+    .bases = {"MelvarObject"},
+    .enums = {&direction, &weight_type, &csys, &location},
+    .init = &surface_load_init,
+    .members = {stored_property("plane", "_plane", Ann::expr("Plane")), load_case_property,
+                serialize_properties(surface_load_wire)},
+};
+
+constexpr Constructor thermal_load_init{
+    .params = {self_(), object_id, name, load_case_param, beam_param,
+               arg("distribution", Ann::expr("Distribution")), arg("delta", Ann::float_()),
+               arg("left_delta", Ann::float_()), arg("right_delta", Ann::float_()),
+               arg("top_delta", Ann::float_()), arg("bottom_delta", Ann::float_()),
+               arg("position_start", Ann::float_()), arg("position_end", Ann::float_()),
+               arg("c_def", Ann::expr("CDef")), arg("origin", Ann::expr("Origin"))},
+    .steps = {base_call, store("_load_case", value_of("load_case")),
+              store("_beam", value_of("beam")), store("distribution", value_of("distribution")),
+              store("delta", value_of("delta")), store("left_delta", value_of("left_delta")),
+              store("right_delta", value_of("right_delta")),
+              store("top_delta", value_of("top_delta")),
+              store("bottom_delta", value_of("bottom_delta")), store("c_def", value_of("c_def")),
+              store("position_start", value_of("position_start")),
+              store("position_end", value_of("position_end")), store("origin", value_of("origin"))},
+    .doc = MELVAR_CREATE_DOC("create_thermal_load"),
+};
+constexpr Serializer thermal_load_wire{.keys = {{"beam", "_beam", Wire::Id},
+                                                {"load_case", "_load_case", Wire::Id},
+                                                {"distribution", "distribution", Wire::EnumValue},
+                                                {"delta", "delta"},
+                                                {"left_delta", "left_delta"},
+                                                {"right_delta", "right_delta"},
+                                                {"top_delta", "top_delta"},
+                                                {"bottom_delta", "bottom_delta"},
+                                                {"c_def", "c_def", Wire::EnumValue},
+                                                {"position_start", "position_start"},
+                                                {"position_end", "position_end"},
+                                                {"origin", "origin", Wire::EnumValue}}};
+constexpr RecordTable thermal_load{
+    .name = "ThermalLoad",
+    .bases = {"MelvarObject"},
+    .enums = {&thermal_distribution, &cdef_beam, &origin_beam},
+    .init = &thermal_load_init,
+    .members = {beam_property, load_case_property, serialize_properties(thermal_load_wire)},
+};
+
+// Both other differences when `delta` is None.
+#define MELVAR_THERMAL_NEEDS(param)                                                                \
+    {.kind = Step::Kind::Rule,                                                                     \
+     .source = constant("None"),                                                                   \
+     .params = {"delta", param},                                                                   \
+     .exception = "ValueError",                                                                    \
+     .prefix = "top_delta and bottom_delta must be defined if delta = None",                       \
+     .rule = Rule::RequiredWhen}
+constexpr Constructor thermal_surface_load_init{
+    .params = {self_(), object_id, name, load_case_param, plane_param, optional_float("delta"),
+               optional_float("top_delta"), optional_float("bottom_delta")},
+    .steps = {base_call, store("_load_case", value_of("load_case")),
+              store("_plane", value_of("plane")), store("delta", value_of("delta")),
+              store("top_delta", value_of("top_delta")),
+              store("bottom_delta", value_of("bottom_delta")), MELVAR_THERMAL_NEEDS("top_delta"),
+              MELVAR_THERMAL_NEEDS("bottom_delta"),
+              store("_distribution",
+                    path_when_set("delta", "ThermalSurfaceLoad.Distribution.CONSTANT",
+                                  "ThermalSurfaceLoad.Distribution.LINEAR"))},
+    .doc = MELVAR_CREATE_DOC("create_thermal_surface_load"),
+};
+constexpr Serializer thermal_surface_load_wire{.keys = {{"plane", "_plane", Wire::Id},
+                                                        {"load_case", "_load_case", Wire::Id},
+                                                        {"delta", "delta"},
+                                                        {"top_delta", "top_delta"},
+                                                        {"bottom_delta", "bottom_delta"}}};
+constexpr RecordTable thermal_surface_load{
+    .name = "ThermalSurfaceLoad",
+    .bases = {"MelvarObject"},
+    .enums = {&thermal_distribution},
+    .init = &thermal_surface_load_init,
+    .members = {serialize_properties(thermal_surface_load_wire)},
+};
+
 } // namespace
 
 void bind_loads(Module& m) {
-    for (const RecordTable* table :
-         {&load_group, &load_case, &permanent_load_case, &variable_load_case, &load_combination,
-          &nonlinear_load_combination, &result_class, &integration_strip, &averaging_strip,
-          &section_on_plane, &project_data, &mesh_setup, &solver_setup, &concrete, &free_load,
-          &free_line_load, &free_point_load})
+    for (const RecordTable* table : {&load_group,
+                                     &load_case,
+                                     &permanent_load_case,
+                                     &variable_load_case,
+                                     &load_combination,
+                                     &nonlinear_load_combination,
+                                     &result_class,
+                                     &integration_strip,
+                                     &averaging_strip,
+                                     &section_on_plane,
+                                     &project_data,
+                                     &mesh_setup,
+                                     &solver_setup,
+                                     &concrete,
+                                     &free_load,
+                                     &free_line_load,
+                                     &free_point_load,
+                                     &free_surface_load,
+                                     &line_load,
+                                     &line_moment_on_beam,
+                                     &line_moment_on_plane,
+                                     &line_force_surface,
+                                     &point_load_node,
+                                     &point_load,
+                                     &point_moment_node,
+                                     &surface_load,
+                                     &thermal_load,
+                                     &thermal_surface_load})
         make_record(m, *table);
 }
 

@@ -24,6 +24,20 @@ inline constexpr Step base_call{
     .kind = Step::Kind::Base,
     .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}};
 
+// An edge pair's number, shown with the plane's number of corner nodes; the second form lets
+// any number pass on a plane without corner nodes.
+#define MELVAR_EDGE_NUMBER(rule_kind)                                                              \
+    {.kind = Step::Kind::Rule,                                                                     \
+     .params = {"edge"},                                                                           \
+     .exception = "ValueError",                                                                    \
+     .prefix = "edge must be between 1 and number of edges on plane (",                            \
+     .suffix = ").",                                                                               \
+     .rule = rule_kind}
+inline constexpr Step edge_number = MELVAR_EDGE_NUMBER(Rule::EdgeNumber);
+inline constexpr Step edge_number_with_corners = MELVAR_EDGE_NUMBER(Rule::EdgeNumberWithCorners);
+inline constexpr Param edge_param =
+    arg("edge", Ann::expr("Union[Tuple['Plane', int], 'InternalEdge']"));
+
 constexpr Param optional_float(const char* param) {
     return arg(param, Ann::float_()).def_none();
 }
@@ -38,8 +52,11 @@ constexpr Member serialize_properties(const Serializer& s) {
 }
 
 // Enumeration templates (enums.cpp): CDef and Origin in beam and plane-edge wording, the
-// three-member Freedom, CSys, Constraint.
+// three-member Freedom, CSys, Constraint; the load enumerations below.
 extern const Enumeration cdef_beam, cdef_edge, origin_beam, origin_edge, freedom, csys, constraint;
+// X, Y, Z; UNIFORM, TRAPEZOIDAL; CONSTANT, LINEAR; LENGTH, PROJECTION; FORCE, SELF_WEIGHT; FORCE.
+extern const Enumeration direction, distribution, thermal_distribution, location, weight_type,
+    force_type;
 
 // The structural classes, made and bound in creation order.
 void bind_structural(Module& m);

@@ -652,13 +652,6 @@ constexpr RecordTable hinge_on_beam{
                 serialize_properties(hinge_on_beam_wire)},
 };
 
-// An edge pair's number, shown with the plane's number of corner nodes.
-constexpr Step edge_number{.kind = Step::Kind::Rule,
-                           .params = {"edge"},
-                           .exception = "ValueError",
-                           .prefix = "edge must be between 1 and number of edges on plane (",
-                           .suffix = ").",
-                           .rule = Rule::EdgeNumber};
 constexpr Step positions_when_absolute{.kind = Step::Kind::Rule,
                                        .source = path("self.CDef.ABSOLUTE"),
                                        .params = {"c_def", "position_x1", "position_x2"},
@@ -667,7 +660,6 @@ constexpr Step positions_when_absolute{.kind = Step::Kind::Rule,
                                            "position_x1 and position_x2 must be set if c_def = ",
                                        .suffix = "",
                                        .rule = Rule::PositionsWhenAbsolute};
-constexpr Param edge_param = arg("edge", Ann::expr("Union[Tuple['Plane', int], 'InternalEdge']"));
 constexpr Constructor hinge_on_plane_init{
     .params = {self_(), object_id, name, edge_param, arg("ux", Ann::expr("Freedom")).def_none(),
                optional_float("stiffness_ux"), arg("uy", Ann::expr("Freedom")).def_none(),
