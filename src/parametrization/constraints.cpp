@@ -353,6 +353,21 @@ nb::object field_default_generate(Call& c) {
     return evaluation_result(definition, summary, nb::list());
 }
 
+std::pair<nb::object, nb::object> handled_visibility(Call& c, nb::handle visible, nb::handle params,
+                                                     nb::handle array_name, nb::handle entity_id,
+                                                     nb::handle entity_name) {
+    nb::object field = c.global(names::Field);
+    std::initializer_list<Keyword> entity{{attrs::kw_entity_id, entity_id},
+                                          {attrs::kw_entity_name, entity_name}};
+    nb::object pair =
+        array_name.is_valid()
+            ? call_method_kw(field, fattrs::handle_visible, {visible, params, array_name}, entity)
+            : call_method_kw(field, fattrs::handle_visible, {visible, params}, entity);
+    nb::object parts[2];
+    unpack(pair, parts, 2);
+    return {std::move(parts[0]), std::move(parts[1])};
+}
+
 void add_report_summaries(nb::list& out, nb::handle label, nb::handle path, nb::handle reports) {
     nb::object iterator = iterate(reports);
     while (nb::object report = next_item(iterator)) {
@@ -395,9 +410,11 @@ nb::object field_validate(Call& c) {
         try {
             value = get_key(c, params, name);
         } catch (nb::python_error& e) {
-            // Display elements carry no parameter of their own: absent, they add nothing.
+            // Display elements and the child entity manager carry no parameter of their own:
+            // absent, they add nothing.
             if (e.matches(c.global(names::param_not_found)) &&
-                (is_a(c, self, names::Text) || is_a(c, self, names::Image)))
+                (is_a(c, self, names::Text) || is_a(c, self, names::Image) ||
+                 is_a(c, self, names::ChildEntityManager)))
                 return nb::borrow(valid_params);
             throw;
         }

@@ -33,18 +33,6 @@ bool is_number(Call& c, nb::handle obj) {
     return is_instance(obj, getattr(c.global(nattrs::numbers), nattrs::Number));
 }
 
-bool text_equals(nb::handle obj, const char* text) {
-    return PyUnicode_Check(obj.ptr()) && PyUnicode_CompareWithASCIIString(obj.ptr(), text) == 0;
-}
-
-nb::object triple(nb::handle a, nb::handle b, bool flag) {
-    nb::object out = checked(PyTuple_New(3));
-    PyTuple_SET_ITEM(out.ptr(), 0, Py_NewRef(a.ptr()));
-    PyTuple_SET_ITEM(out.ptr(), 1, Py_NewRef(b.ptr()));
-    PyTuple_SET_ITEM(out.ptr(), 2, Py_NewRef(flag ? Py_True : Py_False));
-    return out;
-}
-
 nb::object limit_of(nb::handle self, Name& attr, nb::handle params) {
     nb::object one = checked(PyLong_FromLong(1));
     return call_method_kw(self, nattrs::get_min_max, {getattr(self, attr), params},
@@ -61,6 +49,18 @@ nb::object handle_one(Call& c, Name& origin) {
 }
 
 } // namespace
+
+bool text_equals(nb::handle obj, const char* text) {
+    return PyUnicode_Check(obj.ptr()) && PyUnicode_CompareWithASCIIString(obj.ptr(), text) == 0;
+}
+
+nb::object triple(nb::handle a, nb::handle b, bool flag) {
+    nb::object out = checked(PyTuple_New(3));
+    PyTuple_SET_ITEM(out.ptr(), 0, Py_NewRef(a.ptr()));
+    PyTuple_SET_ITEM(out.ptr(), 1, Py_NewRef(b.ptr()));
+    PyTuple_SET_ITEM(out.ptr(), 2, Py_NewRef(flag ? Py_True : Py_False));
+    return out;
+}
 
 nb::object number_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, default_, step, min, max, num_decimals, visible,
