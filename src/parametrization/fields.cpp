@@ -21,8 +21,8 @@ const ClassDecl field_decls[] = {
      .bases = {"_AttrGroup"},
      .doc = "Fields can be added under a dynamic array; each row holds one value of every "
             "field. These elements cannot be added to it: ActionButton, DownloadButton, "
-            "OptimizationButton, SetParamsButton, OutputField, HiddenField, Text, Image and "
-            "ChildEntityManager.",
+            "OptimizationButton, SetParamsButton, OutputField, HiddenField, Text, Image, "
+            "ChildEntityManager, another DynamicArray and layout groups.",
      .members =
          {attribute("_type", "'DynamicArray'"),
           method("__init__",
