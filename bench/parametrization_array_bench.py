@@ -7,6 +7,7 @@ must give equal results.
     .venv/bin/python bench/parametrization_array_bench.py
 """
 
+import abc
 import numbers
 import sys
 import warnings
@@ -61,14 +62,44 @@ class RowLookup(Lookup):
         return f"RowLookup('{self._target}')"
 
 
-class IsTrue:
-    def __init__(self, operand):
-        self._operand = operand
+class BoolOperator(abc.ABC):
+    @abc.abstractmethod
+    def _evaluate(self, params):
+        """Evaluate the operator."""
+
+
+def check_string_in_params(params, *operands):
+    for operand in operands:
+        if isinstance(operand, str):
+            try:
+                get_key(params, operand)
+            except _ParamNotFoundError:
+                return
+            warnings.warn(f"Operand '{operand}' is found in the params. Did you mean to use "
+                          f"Lookup('{operand}')?")
+
+
+def operand_value(operand, params):
+    if isinstance(operand, (Lookup, BoolOperator)):
+        return operand._evaluate(params)
+    return operand
+
+
+class IsEqual(BoolOperator):
+    def __init__(self, operand1, operand2):
+        self._operand1, self._operand2 = operand1, operand2
 
     def _evaluate(self, params):
-        value = self._operand._evaluate(params) if isinstance(self._operand, Lookup) else \
-            self._operand
-        return type(value) is bool and value is True
+        check_string_in_params(params, self._operand1, self._operand2)
+        a, b = operand_value(self._operand1, params), operand_value(self._operand2, params)
+        if type(a) is not type(b):
+            return False
+        return a == b
+
+
+class IsTrue(IsEqual):
+    def __init__(self, operand):
+        super().__init__(operand, True)
 
 
 class DynamicArrayConstraint:
@@ -206,6 +237,7 @@ class NumberField(Field):
         self._num_decimals, self._variant = None, "standard"
 
     def _generate_entity_type(self, name):
+        self._validate_parameters()
         options = {}
         if isinstance(self._min, (int, float)):
             options["min"] = self._min
@@ -237,11 +269,19 @@ class NumberField(Field):
         entry.update(visible=visible, options=options, callback_exceptions=reports)
         return {"parametrization": entry, "callback_exceptions": [], "constraint_violations": []}
 
+    def _validate_parameters(self):
+        if isinstance(self._min, str) or isinstance(self._max, str):
+            raise ValueError("Min or max is of type str!")
+        if isinstance(self._min, numbers.Number) and isinstance(self._max, numbers.Number):
+            if self._min > self._max:
+                raise ValueError("min is larger than max")
+
     def _specific_validation(self, value, params=None):
         if not isinstance(value, numbers.Number):
             raise ValueError(f"NumberField value {value} is not a number but {type(value)}")
         if self._type == "integer" and not isinstance(value, int):
             raise ValueError(f"IntegerField value {value} is not an integer but {type(value)}")
+        self._validate_parameters()
         lower, upper = get_min_max(self._min, params), get_min_max(self._max, params)
         if lower is not None and value < lower:
             raise ValueError(f"NumberField value {value} is lower than minimum {lower}")
@@ -285,12 +325,24 @@ class BooleanField(Field):
             raise ValueError(f"Value {value} is not a boolean but {type(value)}")
 
 
+class OptionListElement:
+    def __init__(self, value, label=None, visible=True):
+        self._value, self._label, self._visible = value, str(value) if label is None else label, \
+            visible
+
+    def _is_visible(self, params):
+        return valid_visible(self._visible, params)
+
+    def _serialize(self, params):
+        return {"label": self._label, "value": self._value, "visible": self._is_visible(params)}
+
+
 class OptionField(Field):
     _type = "select"
 
     def __init__(self, ui_name, options):
         super().__init__(ui_name)
-        self._options = [{"label": str(v), "value": v} for v in options]
+        self._options = [OptionListElement(v) for v in options]
 
     def _generate_entity_type(self, name):
         entry = self.head(name)
@@ -302,8 +354,8 @@ class OptionField(Field):
     def _generate(self, name, params, array=None):
         entry = self._generate_entity_type(name)
         visible, error = handle_visible(self._visible, params, array)
-        entry.update(options=[{"label": o["label"], "value": o["value"], "visible": True}
-                              for o in self._options],
+        entry.update(options=[o._serialize(params) for o in self._options
+                              if o._is_visible(params)],
                      visible=visible, callback_exceptions=[error] if error else [])
         return {"parametrization": entry, "callback_exceptions": [], "constraint_violations": []}
 
@@ -311,8 +363,10 @@ class OptionField(Field):
         if not isinstance(value, (str, numbers.Number)):
             raise ValueError(f"OptionField value {value} is not a string but {type(value)}")
         for option in self._options:
-            if option["value"] == value:
-                return
+            if option._value == value:
+                if option._is_visible(params):
+                    return
+                raise ValueError(f"OptionField value {value} is not a visible option")
         raise ValueError(f"OptionField value {value} is not a valid option")
 
 

@@ -45,7 +45,7 @@ bool exact_number(nb::handle obj) {
 }
 
 nb::object get_key(Call& c, nb::handle params, nb::handle key) {
-    return call(c.global(names::get_key), {params, key});
+    return read_key(c, params, key);
 }
 
 // Evaluates one operand: a callback with the three keywords, anything else by its _evaluate.
@@ -101,6 +101,34 @@ Py_ssize_t size_of(nb::handle obj) {
 
 } // namespace
 
+namespace {
+
+// self._specific_validation(value, row); the module's own value tests run without a call.
+void validate_cell(Call& c, nb::handle self, nb::handle value, nb::handle row) {
+    nb::object method = getattr(self, attrs::specific_validation);
+    nb::handle function =
+        PyMethod_Check(method.ptr()) ? PyMethod_GET_FUNCTION(method.ptr()) : nb::handle();
+    if (function.is_valid()) {
+        if (runs(function, text_validation)) {
+            if (!PyUnicode_Check(value.ptr()))
+                refuse("TextField value ", value, " is not a string but ");
+            return;
+        }
+        if (runs(function, boolean_validation)) {
+            if (!PyBool_Check(value.ptr()))
+                refuse("Value ", value, " is not a boolean but ");
+            return;
+        }
+        if (runs(function, number_validation)) {
+            check_number_value(c, self, value, row);
+            return;
+        }
+    }
+    call(method, {value, row});
+}
+
+} // namespace
+
 nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e) {
     nb::object error = nb::borrow(e.value());
     nb::dict report;
@@ -110,6 +138,12 @@ nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e) {
     call_method_kw(c.global(names::logger), fattrs::exception, {fattrs::empty},
                    {{fattrs::kw_exc_info, error}});
     return std::move(report);
+}
+
+bool runs_own(nb::handle obj, Name& name, Impl impl) {
+    nb::object bound = find_attr(obj, name);
+    return bound.is_valid() && PyMethod_Check(bound.ptr()) &&
+           runs(PyMethod_GET_FUNCTION(bound.ptr()), impl);
 }
 
 nb::object empty_body(Call&) {
@@ -430,7 +464,7 @@ nb::object field_validate(Call& c) {
     while (nb::object row = next_item(it)) {
         nb::object value = get_key(c, row, item_name);
         if (!validate_select_row(c, self, value, row))
-            call_method(self, attrs::specific_validation, {value, row});
+            validate_cell(c, self, value, row);
         nb::dict entry;
         set_item(entry, item_name, value);
         result.append(entry);

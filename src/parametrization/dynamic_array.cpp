@@ -231,7 +231,7 @@ nb::object array_handle_min_max(Call& c) {
     if (!limit.is_none()) {
         nb::object rows;
         try {
-            rows = call(c.global(names::get_key), {params, param_path});
+            rows = read_key(c, params, param_path);
         } catch (nb::python_error& e) {
             if (!e.matches(c.global(names::param_not_found)))
                 throw;
@@ -258,7 +258,7 @@ nb::object array_validate(Call& c) {
         c.global(names::Field), aattrs::valid_visible, {getattr(self, aattrs::visible), params},
         {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, aattrs::entity}});
     if (truth(visible)) {
-        nb::object value = call(c.global(names::get_key), {params, name});
+        nb::object value = read_key(c, params, name);
         if (!PyList_Check(value.ptr()))
             raise(PyExc_ValueError,
                   "Parameter for dynamic array " + to_string(name) + " does not contain a list");

@@ -135,6 +135,9 @@ void read_through_store(nb::handle cls);
 // The (key, element) pairs of a store whose key does not start with "_", in store order.
 std::vector<std::pair<nb::object, nb::object>> public_entries(nb::handle self);
 nb::object get_key_body(Call& c);
+// _get_key_recursive(params, key) through its module name; the module's own function runs
+// without a call.
+nb::object read_key(Call& c, nb::handle params, nb::handle key);
 nb::object set_key_body(Call& c);
 nb::object add_key_body(Call& c);
 
@@ -150,6 +153,8 @@ nb::object field_default_generate(Call& c);
 nb::object empty_body(Call& c);
 // warnings.warn(message), through the module's `warnings`.
 void warn_user(Call& c, const std::string& message);
+// Whether obj.<name> is the module's own `impl` bound as a method, not an override.
+bool runs_own(nb::handle obj, Name& name, Impl impl);
 // The ValueError of a text longer than its limit: lead + label + "' exceeds ...".
 void check_limit(const char* lead, const std::string& label, nb::handle text, Py_ssize_t limit);
 // The TypeError of a callback whose signature text lacks "**kwargs".
@@ -217,6 +222,8 @@ bool text_equals(nb::handle obj, const char* text);
 nb::object triple(nb::handle a, nb::handle b, bool flag);
 
 // Bodies of the number fields.
+// The value test of a number field (its _specific_validation).
+void check_number_value(Call& c, nb::handle self, nb::handle value, nb::handle params);
 nb::object number_init(Call& c);
 nb::object integer_init(Call& c);
 nb::object number_validate_parameters(Call& c);

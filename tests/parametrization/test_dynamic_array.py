@@ -508,3 +508,45 @@ def test_array_in_a_form():
     assert Form()._create_valid_params(stored) == stored
     with pytest.raises(ValueError, match="OptionField value z is not a valid option"):
         Form()._create_valid_params({"tab": {"arr": [{"depth": 1, "kind": "z"}]}})
+
+
+# ---- Overrides the row validation must see --------------------------------------------------
+
+def test_row_value_tests_are_called_through_the_field():
+    seen = []
+
+    class Checked(p.NumberField):
+        def _specific_validation(self, value, params=None):
+            seen.append((value, params))
+
+    class Limited(p.NumberField):
+        @classmethod
+        def _get_min_max(cls, constraint, params, dynamic_array_name=None, *, entity_id,
+                         entity_name):
+            seen.append(("limit", constraint))
+            return -10 if constraint is None else constraint
+
+    text = p.TextField("T")
+    text._specific_validation = lambda value, params: seen.append(("own", value))
+    a = array_with(fields={"c": Checked("C"), "l": Limited("L", max=100), "t": text})
+    rows = [{"c": "not a number", "l": 5, "t": 1}]
+    assert a._validate("arr", {"arr": rows}, {}) == {"arr": [{"c": "not a number", "l": 5,
+                                                             "t": 1}]}
+    assert seen == [("not a number", rows[0]), ("limit", None), ("limit", 100), ("own", 1)]
+    with pytest.raises(ValueError, match="is lower than minimum -10"):
+        a._validate("arr", {"arr": [{"c": 1, "l": -11, "t": "x"}]}, {})
+
+
+def test_patched_key_reader_is_seen(monkeypatch):
+    reads = []
+    original = p._get_key_recursive
+
+    def reader(params, key):
+        reads.append(key)
+        return original(params, key)
+
+    monkeypatch.setattr(p, "_get_key_recursive", reader)
+    a = array_with(max=p.Lookup("most"))
+    assert a._validate("arr", {"arr": [{"depth": 1}], "most": 3}, {}) == {"arr": [{"depth": 1}]}
+    assert evaluate(a, {"arr": [], "most": 3})["parametrization"]["options"] == {"max": 3}
+    assert "depth" in reads and "most" in reads and "arr" in reads
