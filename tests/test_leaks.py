@@ -50,6 +50,12 @@ NUMBER = form.NumberField("N", min=form.Lookup("lo"), max=10, step=1,
 CHOICE = form.OptionField("C", ["a", form.OptionListElement("b", visible=form.Lookup("show"))])
 FIELD_PARAMS = {"n": 12, "lo": 0, "show": True, "c": "b"}
 
+ARRAY = form.DynamicArray("A", min=1, max=form.Lookup("most"))
+ARRAY.n = form.NumberField("N", visible=form.RowLookup("on"))
+ARRAY.c = form.OptionField("C", ["a", "b"])
+ARRAY_PARAMS = {"arr": [{"n": 2, "on": True, "c": "a"}, {"n": 3, "on": False, "c": "b"}], "most": 4}
+BUTTON = form.DownloadButton("D", "d", visible=form.Lookup("show"),
+                             interaction=form.MapSelectInteraction("map"))
 
 def no_kwargs(params):
     return 1
@@ -295,6 +301,12 @@ def generic_content():
                      5_000, id="parametrization-select"),
         pytest.param(lambda d: refused(form.NumberField, "N", min=no_kwargs), 5_000,
                      id="parametrization-refused"),
+        pytest.param(lambda d: ARRAY._generate("arr", ARRAY_PARAMS, entity_id=1, entity_name="e"),
+                     5_000, id="parametrization-array"),
+        pytest.param(lambda d: ARRAY._validate("arr", ARRAY_PARAMS, {}), 5_000,
+                     id="parametrization-array-rows"),
+        pytest.param(lambda d: BUTTON._generate("d", FIELD_PARAMS, entity_id=1, entity_name="e"),
+                     5_000, id="parametrization-button"),
         pytest.param(lambda d: melvar_combination(), 10_000, id="melvar-loads"),
         pytest.param(lambda d: refused_option(), 20_000, id="melvar-load-option"),
         pytest.param(lambda d: melvar_edge_loads(), 5_000, id="melvar-edge-loads"),

@@ -56,55 +56,62 @@ const ClassDecl action_decls[] = {
     {.name = "Interaction",
      .bases = {"ABC"},
      .members = {abstract("__init__", "self, view: str, selection: Sequence[str] = None", nullptr,
-                          interaction_init_doc),
-                 abstract_property("_type", "str", "Type of interaction, required for frontend."),
-                 abstract("_serialize", "self", "dict")}},
+                          interaction_init_doc, interaction_init),
+                 abstract_property("_type", "str", "Type of interaction, required for frontend.",
+                                   empty_body),
+                 abstract("_serialize", "self", "dict", nullptr, interaction_serialize)}},
     {.name = "MapSelectInteraction",
      .bases = {"Interaction"},
      .members = {attribute("_type", "'map_select'"),
                  method("__init__",
                         "self, view: str, *, selection: Sequence[str] = None, min_select: int = 1, "
                         "max_select: int = None",
-                        nullptr, map_select_init_doc),
-                 method("_serialize", "self", "dict")}},
+                        nullptr, map_select_init_doc, map_select_init),
+                 method("_serialize", "self", "dict", nullptr, map_select_serialize)}},
     {.name = "_ActionButton",
      .bases = {"ABC"},
      .doc = "Base class of a button that invokes a job when the user presses it; see the "
             "subclasses for example uses.",
-     .members = {method("__init__", button_params, nullptr, button_init_doc),
-                 abstract_property("_button_type", "str", "Type definition necessary for frontend"),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", generate_button, "dict")}},
+     .members = {method("__init__", button_params, nullptr, button_init_doc, button_base_init),
+                 abstract_property("_button_type", "str", "Type definition necessary for frontend",
+                                   empty_body),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, button_entry),
+                 method("_generate", generate_button, "dict", nullptr, button_generate)}},
     {.name = "DownloadButton",
      .bases = {"_ActionButton"},
      .doc = "Button that downloads a result to a file. Its controller method takes the params "
             "and keyword arguments and returns a DownloadResult with the file content and the "
             "file name.",
      .members = {attribute("_button_type", "'download-button'"),
-                 method("__init__", "self, ui_name: str, method: str, longpoll: bool = False, *, "
-                                    "visible: VisibleType = True, always_available: bool = False, "
-                                    "flex: int = None, description: str = None, "
-                                    "interaction: Interaction = None"),
+                 method("__init__",
+                        "self, ui_name: str, method: str, longpoll: bool = False, *, "
+                        "visible: VisibleType = True, always_available: bool = False, "
+                        "flex: int = None, description: str = None, "
+                        "interaction: Interaction = None",
+                        nullptr, nullptr, button_init),
                  doc_of("__init__", "_ActionButton.__init__.__doc__")}},
     {.name = "ActionButton",
      .bases = {"_ActionButton"},
      .doc = "Button that performs a (heavy) calculation without returning a result. Its "
             "controller method needs no return value.",
-     .members = {attribute("_button_type", "'analyse-button'"), method("__init__", long_button),
+     .members = {attribute("_button_type", "'analyse-button'"),
+                 method("__init__", long_button, nullptr, nullptr, button_init),
                  doc_of("__init__", "_ActionButton.__init__.__doc__")},
      .second_name = "AnalyseButton"},
     {.name = "OptimizationButton",
      .bases = {"_ActionButton"},
      .doc = "Button that performs an optimisation routine. Its controller method returns an "
             "OptimizationResult with the results.",
-     .members = {attribute("_button_type", "'optimise-button'"), method("__init__", long_button),
+     .members = {attribute("_button_type", "'optimise-button'"),
+                 method("__init__", long_button, nullptr, nullptr, button_init),
                  doc_of("__init__", "_ActionButton.__init__.__doc__")},
      .second_name = "OptimiseButton"},
     {.name = "SetParamsButton",
      .bases = {"_ActionButton"},
      .doc = "Button that performs an analysis and overrides current input fields. Its "
             "controller method returns a SetParamsResult with the updated parameter set.",
-     .members = {attribute("_button_type", "'set-params-button'"), method("__init__", long_button),
+     .members = {attribute("_button_type", "'set-params-button'"),
+                 method("__init__", long_button, nullptr, nullptr, button_init),
                  doc_of("__init__", "_ActionButton.__init__.__doc__")}},
 };
 

@@ -105,10 +105,13 @@ const ClassDecl composite_decls[] = {
                         "    :param entity_type_name: the user can manage only entities of this "
                         "type.\n"
                         "    :param visible: visibility, static or depending on other input "
-                        "fields.\n    "),
-                 method("_specific_validation", validate_params, "None"),
-                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]"),
-                 method("_generate", field_generate, "Dict[str, Any]")}},
+                        "fields.\n    ",
+                        child_manager_init),
+                 method("_specific_validation", validate_params, "None", nullptr, empty_body),
+                 method("_generate_entity_type", "self, name: str", "Dict[str, Any]", nullptr,
+                        child_manager_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr,
+                        field_generate_default)}},
     {.name = "SiblingEntityMultiSelectField",
      .bases = {"_EntityMultiSelectField"},
      .doc = "Field to select zero or more sibling entities of the given type(s); up to 5000 "
@@ -169,11 +172,13 @@ const ClassDecl composite_decls[] = {
                         nullptr,
                         "\n    See Field for the parameters.\n\n    Data: a list of "
                         "dictionaries, an empty list without rows; an empty cell holds the empty "
-                        "value of its column's field type.\n    "),
-                 method("_specific_validation", validate_optional, "None"),
-                 method("_validate_column", "self, field_name: str", "None"),
-                 method("_generate_entity_type", "self, name: str", "dict"),
-                 method("_generate", field_generate, "Dict[str, Any]")},
+                        "value of its column's field type.\n    ",
+                        table_init),
+                 method("_specific_validation", validate_optional, "None", nullptr, empty_body),
+                 method("_validate_column", "self, field_name: str", "None", nullptr,
+                        table_validate_column),
+                 method("_generate_entity_type", "self, name: str", "dict", nullptr, table_entry),
+                 method("_generate", field_generate, "Dict[str, Any]", nullptr, table_generate)},
      .second_name = "TableInput"},
     {.name = "_GeoField",
      .bases = {"Field"},

@@ -100,7 +100,7 @@ nb::object row_lookup_repr(Call& c) {
 
 nb::object lookup_evaluate(Call& c) {
     auto [self, params] = c.args<2>();
-    return call(c.global(names::get_key), {params, getattr(self, cattrs::target)});
+    return read_key(c, params, getattr(self, cattrs::target));
 }
 
 nb::object function_lookup_init(Call& c) {
@@ -169,7 +169,7 @@ nb::object array_constraint_repr(Call& c) {
 
 nb::object array_constraint_evaluate(Call& c) {
     auto [self, params] = c.args<2>();
-    nb::object rows = call(c.global(names::get_key), {params, getattr(self, cattrs::array_name)});
+    nb::object rows = read_key(c, params, getattr(self, cattrs::array_name));
     if (!PyList_Check(rows.ptr()))
         return nb::borrow(Py_True);
     nb::object operand = getattr(self, cattrs::operand);
@@ -197,7 +197,7 @@ nb::object check_string_body(Call& c) {
         if (!PyUnicode_Check(operand.ptr()))
             continue;
         try {
-            call(c.global(names::get_key), {params, operand});
+            read_key(c, params, operand);
         } catch (nb::python_error& e) {
             if (e.matches(c.global(names::param_not_found)))
                 return nb::none();

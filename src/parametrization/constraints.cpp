@@ -45,7 +45,7 @@ bool exact_number(nb::handle obj) {
 }
 
 nb::object get_key(Call& c, nb::handle params, nb::handle key) {
-    return call(c.global(names::get_key), {params, key});
+    return read_key(c, params, key);
 }
 
 // Evaluates one operand: a callback with the three keywords, anything else by its _evaluate.
@@ -101,6 +101,34 @@ Py_ssize_t size_of(nb::handle obj) {
 
 } // namespace
 
+namespace {
+
+// self._specific_validation(value, row); the module's own value tests run without a call.
+void validate_cell(Call& c, nb::handle self, nb::handle value, nb::handle row) {
+    nb::object method = getattr(self, attrs::specific_validation);
+    nb::handle function =
+        PyMethod_Check(method.ptr()) ? PyMethod_GET_FUNCTION(method.ptr()) : nb::handle();
+    if (function.is_valid()) {
+        if (runs(function, text_validation)) {
+            if (!PyUnicode_Check(value.ptr()))
+                refuse("TextField value ", value, " is not a string but ");
+            return;
+        }
+        if (runs(function, boolean_validation)) {
+            if (!PyBool_Check(value.ptr()))
+                refuse("Value ", value, " is not a boolean but ");
+            return;
+        }
+        if (runs(function, number_validation)) {
+            check_number_value(c, self, value, row);
+            return;
+        }
+    }
+    call(method, {value, row});
+}
+
+} // namespace
+
 nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e) {
     nb::object error = nb::borrow(e.value());
     nb::dict report;
@@ -110,6 +138,12 @@ nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e) {
     call_method_kw(c.global(names::logger), fattrs::exception, {fattrs::empty},
                    {{fattrs::kw_exc_info, error}});
     return std::move(report);
+}
+
+bool runs_own(nb::handle obj, Name& name, Impl impl) {
+    nb::object bound = find_attr(obj, name);
+    return bound.is_valid() && PyMethod_Check(bound.ptr()) &&
+           runs(PyMethod_GET_FUNCTION(bound.ptr()), impl);
 }
 
 nb::object empty_body(Call&) {
@@ -353,6 +387,21 @@ nb::object field_default_generate(Call& c) {
     return evaluation_result(definition, summary, nb::list());
 }
 
+std::pair<nb::object, nb::object> handled_visibility(Call& c, nb::handle visible, nb::handle params,
+                                                     nb::handle array_name, nb::handle entity_id,
+                                                     nb::handle entity_name) {
+    nb::object field = c.global(names::Field);
+    std::initializer_list<Keyword> entity{{attrs::kw_entity_id, entity_id},
+                                          {attrs::kw_entity_name, entity_name}};
+    nb::object pair =
+        array_name.is_valid()
+            ? call_method_kw(field, fattrs::handle_visible, {visible, params, array_name}, entity)
+            : call_method_kw(field, fattrs::handle_visible, {visible, params}, entity);
+    nb::object parts[2];
+    unpack(pair, parts, 2);
+    return {std::move(parts[0]), std::move(parts[1])};
+}
+
 void add_report_summaries(nb::list& out, nb::handle label, nb::handle path, nb::handle reports) {
     nb::object iterator = iterate(reports);
     while (nb::object report = next_item(iterator)) {
@@ -395,9 +444,11 @@ nb::object field_validate(Call& c) {
         try {
             value = get_key(c, params, name);
         } catch (nb::python_error& e) {
-            // Display elements carry no parameter of their own: absent, they add nothing.
+            // Display elements and the child entity manager carry no parameter of their own:
+            // absent, they add nothing.
             if (e.matches(c.global(names::param_not_found)) &&
-                (is_a(c, self, names::Text) || is_a(c, self, names::Image)))
+                (is_a(c, self, names::Text) || is_a(c, self, names::Image) ||
+                 is_a(c, self, names::ChildEntityManager)))
                 return nb::borrow(valid_params);
             throw;
         }
@@ -413,7 +464,7 @@ nb::object field_validate(Call& c) {
     while (nb::object row = next_item(it)) {
         nb::object value = get_key(c, row, item_name);
         if (!validate_select_row(c, self, value, row))
-            call_method(self, attrs::specific_validation, {value, row});
+            validate_cell(c, self, value, row);
         nb::dict entry;
         set_item(entry, item_name, value);
         result.append(entry);

@@ -152,7 +152,7 @@ nb::object output_validate(Call& c) {
         {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, dattrs::entity}});
     if (!truth(visible))
         return nb::borrow(valid_params);
-    nb::object value = call(c.global(names::get_key), {params, name});
+    nb::object value = read_key(c, params, name);
     if (value.is_none())
         raise_with(c.global(names::param_not_found), name);
     call(c.global(names::add_key), {valid_params, name, value});
@@ -245,7 +245,7 @@ nb::object hidden_entry(Call& c) {
 nb::object hidden_validate(Call& c) {
     auto [self, name, params, valid_params] = c.args<4>();
     nb::object path = hidden_path(self, name);
-    nb::object value = call(c.global(names::get_key), {params, path});
+    nb::object value = read_key(c, params, path);
     call(c.global(names::add_key), {valid_params, path, value});
     return nb::borrow(valid_params);
 }

@@ -21,51 +21,53 @@ const ClassDecl field_decls[] = {
      .bases = {"_AttrGroup"},
      .doc = "Fields can be added under a dynamic array; each row holds one value of every "
             "field. These elements cannot be added to it: ActionButton, DownloadButton, "
-            "OptimizationButton, SetParamsButton, OutputField, HiddenField, Text, Image and "
-            "ChildEntityManager.",
+            "OptimizationButton, SetParamsButton, OutputField, HiddenField, Text, Image, "
+            "ChildEntityManager, another DynamicArray and layout groups.",
      .members =
          {attribute("_type", "'DynamicArray'"),
-          method(
-              "__init__",
-              "self, ui_name: str, min: Union[int, Lookup, FunctionLookup, Callable] = None, "
-              "max: Union[int, Lookup, FunctionLookup, Callable] = None, copylast: bool = None, "
-              "visible: Union[bool, BoolOperator, Lookup, FunctionLookup, Callable] = True, "
-              "default: List[dict] = None, *, description: str = None, row_label: str = None",
-              nullptr,
-              "\n    :param ui_name: label visible in the user interface.\n"
-              "    :param min: minimum number of rows.\n"
-              "    :param max: maximum number of rows.\n"
-              "    :param copylast: copy the last row when the user clicks the add button; "
-              "takes precedence over the fields' defaults.\n"
-              "    :param visible: visibility, static or depending on other input fields.\n"
-              "    :param default: default rows of the whole array, filled in before user "
-              "interaction.\n"
-              "    :param description: more information shown in a tooltip on hover (max. "
-              "200 characters).\n"
-              "    :param row_label: label shown at each row, followed by the row number "
-              "(max. 30 characters).\n\n"
-              "    Data: a list of dictionaries, one per row; an empty list without rows.\n    "),
+          method("__init__",
+                 "self, ui_name: str, min: Union[int, Lookup, FunctionLookup, Callable] = None, "
+                 "max: Union[int, Lookup, FunctionLookup, Callable] = None, copylast: bool = None, "
+                 "visible: Union[bool, BoolOperator, Lookup, FunctionLookup, Callable] = True, "
+                 "default: List[dict] = None, *, description: str = None, row_label: str = None",
+                 nullptr,
+                 "\n    :param ui_name: label visible in the user interface.\n"
+                 "    :param min: minimum number of rows.\n"
+                 "    :param max: maximum number of rows.\n"
+                 "    :param copylast: copy the last row when the user clicks the add button; "
+                 "takes precedence over the fields' defaults.\n"
+                 "    :param visible: visibility, static or depending on other input fields.\n"
+                 "    :param default: default rows of the whole array, filled in before user "
+                 "interaction.\n"
+                 "    :param description: more information shown in a tooltip on hover (max. "
+                 "200 characters).\n"
+                 "    :param row_label: label shown at each row, followed by the row number "
+                 "(max. 30 characters).\n\n"
+                 "    Data: a list of dictionaries, one per row; an empty list without rows.\n    ",
+                 array_init),
           method("_validate", "self, name: str, params: Union[dict, Munch], valid_params: dict",
                  "dict",
                  "Adds the parameters of this dynamic array to the valid parameters when they are "
                  "valid, and raises a specific error otherwise; every row field validates its "
-                 "value through _specific_validation."),
-          method("_generate_entity_type", "self, name: str", "dict"),
+                 "value through _specific_validation.",
+                 array_validate),
+          method("_generate_entity_type", "self, name: str", "dict", nullptr, array_entry),
           method("_generate", "self, name: str, params: Munch, *, entity_id: int, entity_name: str",
-                 "dict"),
+                 "dict", nullptr, array_generate),
           method("_handle_min_max_constraint",
                  "self, params: Munch, *, origin: str, entity_id: int, entity_name: str, "
                  "param_path: str",
                  constraint_triple,
                  "Min/max constraint handler; returns (constraint, exception, "
                  "constraint_violated), the exception None or a dict with 'origin' and "
-                 "'message'."),
+                 "'message'.",
+                 array_handle_min_max),
           method("_handle_min_constraint",
                  "self, params: Munch, *, entity_id: int, entity_name: str, param_path: str",
-                 constraint_triple, "Min constraint handler."),
+                 constraint_triple, "Min constraint handler.", array_handle_min),
           method("_handle_max_constraint",
                  "self, params: Munch, *, entity_id: int, entity_name: str, param_path: str",
-                 constraint_triple, "Max constraint handler.")}},
+                 constraint_triple, "Max constraint handler.", array_handle_max)}},
     {.name = "Field",
      .bases = {"ABC"},
      .members =

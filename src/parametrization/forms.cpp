@@ -601,6 +601,14 @@ void bind_forms(Module& m) {
         declare(m, decl);
 }
 
+std::vector<std::pair<nb::object, nb::object>> public_entries(nb::handle self) {
+    std::vector<std::pair<nb::object, nb::object>> out;
+    for_each_entry(self, true, [&](nb::handle key, nb::handle child) {
+        out.emplace_back(nb::borrow(key), nb::borrow(child));
+    });
+    return out;
+}
+
 void read_through_store(nb::handle cls) {
     auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     if (!hook_getattro)

@@ -130,10 +130,8 @@ nb::object add_key(Call& c, nb::handle dictionary, nb::handle parts, bool split,
     return nb::borrow(dictionary);
 }
 
-} // namespace
-
-nb::object get_key_body(Call& c) {
-    auto [params, key] = c.args<2>();
+// The body of _get_key_recursive; invalid with the error pending on a miss.
+nb::object get_key_value(Call& c, nb::handle params, nb::handle key) {
     nb::object parts = components(c, key);
     nb::object found = walk(params, parts, PyTuple_GET_SIZE(parts.ptr()));
     if (found.is_valid())
@@ -141,6 +139,24 @@ nb::object get_key_body(Call& c) {
     if (has_flat_key(params, key))
         return get_item(params, key);
     return raise_from_none(c.global(names::param_not_found), key);
+}
+
+} // namespace
+
+nb::object get_key_body(Call& c) {
+    auto [params, key] = c.args<2>();
+    return get_key_value(c, params, key);
+}
+
+nb::object read_key(Call& c, nb::handle params, nb::handle key) {
+    nb::handle function = c.find_global(names::get_key);
+    if (function.is_valid() && PyUnicode_CheckExact(key.ptr()) && runs(function, get_key_body)) {
+        nb::object found = get_key_value(c, params, key);
+        if (!found.is_valid())
+            throw_pending();
+        return found;
+    }
+    return call(c.global(names::get_key), {params, key});
 }
 
 nb::object set_key_body(Call& c) {

@@ -33,21 +33,14 @@ bool is_number(Call& c, nb::handle obj) {
     return is_instance(obj, getattr(c.global(nattrs::numbers), nattrs::Number));
 }
 
-bool text_equals(nb::handle obj, const char* text) {
-    return PyUnicode_Check(obj.ptr()) && PyUnicode_CompareWithASCIIString(obj.ptr(), text) == 0;
-}
-
-nb::object triple(nb::handle a, nb::handle b, bool flag) {
-    nb::object out = checked(PyTuple_New(3));
-    PyTuple_SET_ITEM(out.ptr(), 0, Py_NewRef(a.ptr()));
-    PyTuple_SET_ITEM(out.ptr(), 1, Py_NewRef(b.ptr()));
-    PyTuple_SET_ITEM(out.ptr(), 2, Py_NewRef(flag ? Py_True : Py_False));
-    return out;
-}
-
 nb::object limit_of(nb::handle self, Name& attr, nb::handle params) {
+    nb::object limit = getattr(self, attr);
+    // None and a plain number come back unchanged from the module's own evaluation.
+    if ((limit.is_none() || PyLong_CheckExact(limit.ptr()) || PyFloat_CheckExact(limit.ptr())) &&
+        runs_own(self, nattrs::get_min_max, field_get_min_max))
+        return limit;
     nb::object one = checked(PyLong_FromLong(1));
-    return call_method_kw(self, nattrs::get_min_max, {getattr(self, attr), params},
+    return call_method_kw(self, nattrs::get_min_max, {limit, params},
                           {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, nattrs::entity}});
 }
 
@@ -61,6 +54,18 @@ nb::object handle_one(Call& c, Name& origin) {
 }
 
 } // namespace
+
+bool text_equals(nb::handle obj, const char* text) {
+    return PyUnicode_Check(obj.ptr()) && PyUnicode_CompareWithASCIIString(obj.ptr(), text) == 0;
+}
+
+nb::object triple(nb::handle a, nb::handle b, bool flag) {
+    nb::object out = checked(PyTuple_New(3));
+    PyTuple_SET_ITEM(out.ptr(), 0, Py_NewRef(a.ptr()));
+    PyTuple_SET_ITEM(out.ptr(), 1, Py_NewRef(b.ptr()));
+    PyTuple_SET_ITEM(out.ptr(), 2, Py_NewRef(flag ? Py_True : Py_False));
+    return out;
+}
 
 nb::object number_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, default_, step, min, max, num_decimals, visible,
@@ -113,23 +118,30 @@ nb::object integer_init(Call& c) {
     return nb::none();
 }
 
-nb::object number_validate_parameters(Call& c) {
-    nb::handle self = c.self();
+namespace {
+
+void check_number_parameters(Call& c, nb::handle self) {
     nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
     if (PyUnicode_Check(min.ptr()) || PyUnicode_Check(max.ptr()))
         raise(PyExc_ValueError, "Min or max is of type str!");
     if (!is_number(c, min) || !is_number(c, max))
-        return nb::none();
+        return;
     if (compare(min, max, Py_GT))
         raise(PyExc_ValueError, "min is larger than max");
     nb::object step = getattr(self, nattrs::step);
     if (step.is_none())
-        return nb::none();
+        return;
     nb::object remainder = checked(PyNumber_Remainder(subtract(max, min).ptr(), step.ptr()));
     const double rest = to_double(remainder), interval = to_double(step);
     const double atol = to_double(c.global(nattrs::atol));
     if (!isclose(rest, 0.0, 1e-09, atol) && !isclose(rest, interval, 1e-09, atol))
         raise(PyExc_ValueError, "Provided step not valid");
+}
+
+} // namespace
+
+nb::object number_validate_parameters(Call& c) {
+    check_number_parameters(c, c.self());
     return nb::none();
 }
 
@@ -224,7 +236,7 @@ nb::object number_handle_min_max(Call& c) {
     if (array_name.is_none() && !limit.is_none()) {
         nb::object stored;
         try {
-            stored = call(c.global(names::get_key), {params, param_path});
+            stored = read_key(c, params, param_path);
         } catch (nb::python_error& e) {
             if (!e.matches(c.global(names::param_not_found)))
                 throw;
@@ -245,13 +257,21 @@ nb::object number_handle_max(Call& c) {
 
 nb::object number_validation(Call& c) {
     auto [self, value, params] = c.args<3>();
+    check_number_value(c, self, value, params);
+    return nb::none();
+}
+
+void check_number_value(Call& c, nb::handle self, nb::handle value, nb::handle params) {
     if (!is_number(c, value))
         raise(PyExc_ValueError, "NumberField value " + to_string(value) + " is not a number but " +
                                     to_string(type_of(value)));
     if (text_equals(getattr(self, attrs::type), "integer") && !PyLong_Check(value.ptr()))
         raise(PyExc_ValueError, "IntegerField value " + to_string(value) +
                                     " is not an integer but " + to_string(type_of(value)));
-    call_method(self, nattrs::validate_parameters);
+    if (runs_own(self, nattrs::validate_parameters, number_validate_parameters))
+        check_number_parameters(c, self);
+    else
+        call_method(self, nattrs::validate_parameters);
     nb::object lower = limit_of(self, nattrs::min, params);
     nb::object upper = limit_of(self, nattrs::max, params);
     if (!lower.is_none() && compare(value, lower, Py_LT))
@@ -260,7 +280,6 @@ nb::object number_validation(Call& c) {
     if (!upper.is_none() && compare(value, upper, Py_GT))
         raise(PyExc_ValueError, "NumberField value " + to_string(value) +
                                     " is higher than maximum " + to_string(upper));
-    return nb::none();
 }
 
 } // namespace tarnel::parametrization

@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarnel::parametrization {
 
@@ -21,7 +23,8 @@ inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     logger{"logger"}, user_error{"UserError"}, Lookup{"Lookup"}, FunctionLookup{"FunctionLookup"},
     RowLookup{"RowLookup"}, BoolOperator{"BoolOperator"},
     DynamicArrayConstraint{"DynamicArrayConstraint"}, getfullargspec{"getfullargspec"},
-    check_string{"_check_string_in_params"}, Text{"Text"}, Image{"Image"};
+    check_string{"_check_string_in_params"}, Text{"Text"}, Image{"Image"},
+    ChildEntityManager{"ChildEntityManager"};
 } // namespace names
 
 // Attribute, method and key names.
@@ -129,7 +132,12 @@ void bind_functions(Module& m);
 extern const ClassDecl attr_group_decl;
 // Gives a class of the module that reads through the attribute store its fast read slot.
 void read_through_store(nb::handle cls);
+// The (key, element) pairs of a store whose key does not start with "_", in store order.
+std::vector<std::pair<nb::object, nb::object>> public_entries(nb::handle self);
 nb::object get_key_body(Call& c);
+// _get_key_recursive(params, key) through its module name; the module's own function runs
+// without a call.
+nb::object read_key(Call& c, nb::handle params, nb::handle key);
 nb::object set_key_body(Call& c);
 nb::object add_key_body(Call& c);
 
@@ -143,6 +151,10 @@ nb::object field_valid_min_max(Call& c);
 nb::object field_validate(Call& c);
 nb::object field_default_generate(Call& c);
 nb::object empty_body(Call& c);
+// warnings.warn(message), through the module's `warnings`.
+void warn_user(Call& c, const std::string& message);
+// Whether obj.<name> is the module's own `impl` bound as a method, not an override.
+bool runs_own(nb::handle obj, Name& name, Impl impl);
 // The ValueError of a text longer than its limit: lead + label + "' exceeds ...".
 void check_limit(const char* lead, const std::string& label, nb::handle text, Py_ssize_t limit);
 // The TypeError of a callback whose signature text lacks "**kwargs".
@@ -153,6 +165,11 @@ nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e);
 // placeholders (visible, callback_exceptions) that the evaluation fills in.
 nb::dict entry_head(nb::handle self, nb::handle name);
 void entry_tail(nb::dict& entry);
+// (visibility, report) from Field._handle_visible_constraint; without an array name (an
+// invalid handle) the operand is evaluated once for the whole form.
+std::pair<nb::object, nb::object> handled_visibility(Call& c, nb::handle visible, nb::handle params,
+                                                     nb::handle array_name, nb::handle entity_id,
+                                                     nb::handle entity_name);
 // One {"label", "parametrization_path", "message"} summary per callback report, appended to `out`.
 void add_report_summaries(nb::list& out, nb::handle label, nb::handle path, nb::handle reports);
 // {"label", "parametrization_path"}: the summary of a violated limit.
@@ -199,7 +216,14 @@ nb::object multi_select_validation(Call& c);
 // select validation; false when it is not.
 bool validate_select_row(Call& c, nb::handle self, nb::handle value, nb::handle row);
 
+// Whether `obj` is a str equal to the ASCII `text`.
+bool text_equals(nb::handle obj, const char* text);
+// The (limit, report, broken) tuple of a limit handler.
+nb::object triple(nb::handle a, nb::handle b, bool flag);
+
 // Bodies of the number fields.
+// The value test of a number field (its _specific_validation).
+void check_number_value(Call& c, nb::handle self, nb::handle value, nb::handle params);
 nb::object number_init(Call& c);
 nb::object integer_init(Call& c);
 nb::object number_validate_parameters(Call& c);
@@ -228,6 +252,31 @@ nb::object date_serialize(Call& c);
 nb::object date_deserialize(Call& c);
 nb::object color_serialize(Call& c);
 nb::object color_deserialize(Call& c);
+
+// Bodies of the dynamic array and the table.
+nb::object array_init(Call& c);
+nb::object array_entry(Call& c);
+nb::object array_generate(Call& c);
+nb::object array_validate(Call& c);
+nb::object array_handle_min_max(Call& c);
+nb::object array_handle_min(Call& c);
+nb::object array_handle_max(Call& c);
+nb::object table_init(Call& c);
+nb::object table_validate_column(Call& c);
+nb::object table_entry(Call& c);
+nb::object table_generate(Call& c);
+
+// Bodies of the interactions, the buttons and the child entity manager.
+nb::object interaction_init(Call& c);
+nb::object interaction_serialize(Call& c);
+nb::object map_select_init(Call& c);
+nb::object map_select_serialize(Call& c);
+nb::object button_base_init(Call& c);
+nb::object button_init(Call& c);
+nb::object button_entry(Call& c);
+nb::object button_generate(Call& c);
+nb::object child_manager_init(Call& c);
+nb::object child_manager_entry(Call& c);
 
 // Bodies of the lookups.
 nb::object lookup_init(Call& c);

@@ -333,7 +333,7 @@ nb::object select_handle_options(Call& c) {
     if (array_name.is_none()) {
         nb::object stored;
         try {
-            stored = call(c.global(names::get_key), {params, param_path});
+            stored = read_key(c, params, param_path);
         } catch (nb::python_error& e) {
             if (!e.matches(c.global(names::param_not_found)))
                 throw;
