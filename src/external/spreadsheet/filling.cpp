@@ -300,7 +300,7 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
     out.named = nb::steal<nb::dict>(
         checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(counts.named))).release());
     AddressSet addresses(counts.direct);
-    for_each_item(cells, [&](nb::object cell) {
+    for_each_instance(cells, direct_read, [&](nb::object cell) {
         const Kind kind = kinds.of(cell);
         if (kind == Kind::Direct) {
             nb::object sheet = direct_read.get(cell, 0);
