@@ -256,7 +256,11 @@ Counts count_own(nb::handle cells, PyObject* direct, PyObject* named, PyObject* 
     Counts counts;
     if (!PyList_CheckExact(cells.ptr()))
         return counts;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(cells.ptr()); ++i) {
+    const Py_ssize_t size = PyList_GET_SIZE(cells.ptr());
+    constexpr Py_ssize_t ahead = 16; // the walk waits on memory at every cell otherwise
+    for (Py_ssize_t i = 0; i < size; ++i) {
+        if (i + ahead < size)
+            __builtin_prefetch(PyList_GET_ITEM(cells.ptr(), i + ahead));
         auto* type = reinterpret_cast<PyObject*>(Py_TYPE(PyList_GET_ITEM(cells.ptr(), i)));
         counts.direct += type == direct;
         counts.named += type == named || type == calculation;
