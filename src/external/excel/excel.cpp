@@ -5,7 +5,6 @@
 #include "binding/instance.h"
 #include "codec/base64.h"
 
-#include <cstring>
 #include <string>
 
 namespace tarnel::excel {
