@@ -4,7 +4,7 @@ Storage is stubbed (the API client is replaced by an object that answers fixed U
 the fill body for 100,000 cells (60,000 direct, 40,000 named, 20 ranges of 100x50); the Excel
 job content in both forms for 100,000 input cells and a 5 MB template; and the result processing
 for 5,000 named and 5,000 direct output cells against the nested loop, with its growth over
-1,000 to 20,000 cells of each kind. The collector is off while timing, as with timeit, and the
+1,000 to 20,000 cells of each kind. Each case first checks that both sides give the same result. The collector is off while timing, as with timeit, and the
 bodies and contents are dropped after their times are taken.
 
     .venv/bin/python bench/office_bench.py
@@ -141,8 +141,16 @@ def py_fill_body(template, cells):
             "cell_ranges": ranges}
 
 
+class PyJobContent:
+    def __init__(self, _dict=None, **kwargs):
+        self._dict = _dict if _dict is not None else dict(kwargs)
+
+    def _serialize(self):
+        return self._dict
+
+
 def py_job_content(template, named_inputs, direct_inputs, named_outputs, direct_outputs, old):
-    return {
+    return PyJobContent({
         "template": base64.b64encode(template.getvalue()).decode("utf-8"),
         "input": {"named_cells": [c.serialize(convert_value_to_str=old) for c in named_inputs],
                   "direct_cells": [c.serialize(convert_value_to_str=old) for c in direct_inputs]},
@@ -151,7 +159,7 @@ def py_job_content(template, named_inputs, direct_inputs, named_outputs, direct_
                    "direct_cells": [c.serialize() for c in direct_outputs]},
         "command_execution_timeout_seconds": 10,
         "extension": ".xlsm",
-    }
+    })
 
 
 def py_fill_output_cells(named_cells, direct_cells, named_results, direct_results):
@@ -185,6 +193,7 @@ def bench_fill():
     kit = cells(ss.NamedInputCell, ss.DirectInputCell, ss.InputCellRange)
     ref = cells(PyNamedInput, PyDirectInput, PyRange)
     template = io.BytesIO(b"workbook")
+    assert ss._create_fill_spreadsheet_request_body(template, kit) == py_fill_body(template, ref)
     compare("fill body, 100,000 cells and 20 ranges",
             lambda: ss._create_fill_spreadsheet_request_body(template, kit),
             lambda: py_fill_body(template, ref), goal=3, keep=True)
@@ -198,6 +207,8 @@ def bench_job_content():
     ref_direct = [PyDirectInput("S", column(i), i // 260 + 1, i) for i in range(50_000)]
     excel = xl.Excel(template, kit_named, kit_direct)
     for old in (False, True):
+        assert (excel._generate_job_content(old)._serialize()
+                == py_job_content(template, ref_named, ref_direct, [], [], old)._serialize())
         compare(f"Excel job content, {'old-worker' if old else 'current'} form",
                 lambda: excel._generate_job_content(old),
                 lambda: py_job_content(template, ref_named, ref_direct, [], [], old), goal=3,
@@ -238,6 +249,9 @@ def bench_results():
         py_fill_output_cells(ref_named, ref_direct, named, direct)
 
     compare("Excel output cells, 5,000 named and 5,000 direct", kit_run, ref_run, repeat=1, goal=10)
+    for kit_cells, ref_cells in ((excel._named_output_cells, ref_named),
+                                 (excel._direct_output_cells, ref_direct)):
+        assert [c.result for c in kit_cells] == [c.result for c in ref_cells]
     previous = None
     for size in (1_000, 5_000, 20_000):
         named, direct = results(size)

@@ -203,6 +203,9 @@ class StubAPI:
 
 FILL_CELLS = [ss.DirectInputCell("S", "A", 1, 1.5), ss.NamedInputCell("n", "v"),
               ss.InputCellRange("S", "B", 2, [[1, 2]])]
+# An address that is not of plain parts moves the addresses seen into a set of tuples.
+FILL_MIXED = [ss.DirectInputCell("S", "A", 1, 1), ss.DirectInputCell("S", "A", None, 2),
+              ss.DirectInputCell("S", "A", 1.0, 3)]
 
 
 def fill_body(cells):
@@ -288,6 +291,7 @@ def generic_content():
         pytest.param(lambda d: refused(ss.NamedInputCell, 5, 1), 20_000, id="spreadsheet-type"),
         pytest.param(lambda d: fill_body(FILL_CELLS), 10_000, id="spreadsheet-fill"),
         pytest.param(lambda d: fill_body(FILL_CELLS[:1] * 2), 10_000, id="spreadsheet-duplicate"),
+        pytest.param(lambda d: fill_body(FILL_MIXED), 10_000, id="spreadsheet-mixed-addresses"),
         pytest.param(lambda d: DYNAMO_FILE.generate(), 500, id="dynamo-generate"),
         pytest.param(lambda d: dynamo.get_dynamo_result(io.BytesIO(DYNAMO_XML), "a1"), 5_000,
                      id="dynamo-result"),

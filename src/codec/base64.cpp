@@ -14,11 +14,18 @@ void base64_encode(std::string_view data, std::string& out) {
 }
 
 void base64_encode(std::string_view data, std::string& out, Isa isa) {
+    const size_t start = out.size();
+    out.resize(start + base64_encoded_size(data.size()));
+    base64_encode(data, out.data() + start, isa);
+}
+
+void base64_encode(std::string_view data, char* out) {
+    base64_encode(data, out, best_isa());
+}
+
+void base64_encode(std::string_view data, char* o, Isa isa) {
     const auto* p = reinterpret_cast<const uint8_t*>(data.data());
     const size_t n = data.size();
-    const size_t start = out.size();
-    out.resize(start + (n + 2) / 3 * 4);
-    char* o = out.data() + start;
     size_t i = 0;
     if (const GroupEncoder groups = group_encoder(isa)) {
         i = groups(p, n, o);

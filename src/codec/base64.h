@@ -15,10 +15,19 @@ enum class Isa { Scalar, Sse41, Avx2 };
 // The best instruction set this processor runs, detected once.
 Isa best_isa();
 
+// The length of the standard base64 text of `size` bytes.
+constexpr size_t base64_encoded_size(size_t size) {
+    return (size + 2) / 3 * 4;
+}
+
 // Standard base64 of `data`, appended to `out`.
 void base64_encode(std::string_view data, std::string& out);
 // The same with the kernels of `isa`, which this processor must run (isa <= best_isa()).
 void base64_encode(std::string_view data, std::string& out, Isa isa);
+// Standard base64 of `data` written to `out`, which has room for base64_encoded_size(data.size())
+// characters.
+void base64_encode(std::string_view data, char* out);
+void base64_encode(std::string_view data, char* out, Isa isa);
 
 enum class Base64Status { Ok, OneExtraCharacter, IncorrectPadding };
 

@@ -1,9 +1,10 @@
 // Macro and Excel: the workbook run's construction, job content, run and getters.
 #include "excel.h"
 
+#include "binding/containers.h"
+#include "binding/instance.h"
 #include "codec/base64.h"
 
-#include <cstring>
 #include <string>
 
 namespace tarnel::excel {
@@ -82,61 +83,62 @@ struct Stringify {
     }
 };
 
-void append(nb::list& list, nb::handle item) {
-    checked_status(PyList_Append(list.ptr(), item.ptr()));
+// Each item of `items` serialised in order: `fast(item)` for an item that the route takes, else
+// what `generic(item)` calls.
+template <typename Fast, typename Generic>
+nb::list serialize_each(nb::handle items, const OwnRoute& route, const AttributeReader& read,
+                        Fast fast, Generic generic) {
+    ListBuilder out(exact_list_size(items));
+    for_each_instance(items, read, [&](nb::object item) {
+        out.push(route.takes(item) ? fast(item) : generic(item));
+    });
+    return out.finish();
 }
 
 nb::list serialize_named_inputs(const Call& c, nb::handle cells, bool old) {
     const OwnRoute route(c, Own::NamedInput, Own::NamedInputSerialize, attrs::serialize);
+    const AttributeReader read(route.cls,
+                               {&attrs::name, old ? &attrs::stringified : &attrs::value});
+    const DictShape shape{&attrs::name, &attrs::value};
     nb::object flag = nb::bool_(old);
-    nb::list out;
-    nb::object it = iterate(cells);
-    while (nb::object cell = next_item(it)) {
-        if (route.takes(cell)) {
-            append(out, new_dict({{attrs::name, getattr(cell, attrs::name)},
-                                  {attrs::value,
-                                   getattr(cell, old ? attrs::stringified : attrs::value)}}));
-        } else {
-            append(out, call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}}));
-        }
-    }
-    return out;
-}
-
-nb::dict address(nb::handle cell) {
-    return new_dict({{attrs::sheet_name, getattr(cell, attrs::sheet_name)},
-                     {attrs::row, getattr(cell, attrs::row)},
-                     {attrs::column, getattr(cell, attrs::column)}});
+    return serialize_each(
+        cells, route, read,
+        [&](nb::handle cell) {
+            nb::object name = read.get(cell, 0);
+            return shape.make({name, read.get(cell, 1)});
+        },
+        [&](nb::handle cell) {
+            return call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}});
+        });
 }
 
 nb::list serialize_direct_inputs(const Call& c, nb::handle cells, bool old) {
     const OwnRoute route(c, Own::DirectInput, Own::DirectInputSerialize, attrs::serialize);
+    const AttributeReader read(route.cls,
+                               {&attrs::sheet_name, &attrs::row, &attrs::column, &attrs::value});
     const Stringify stringify(c);
+    const DictShape shape{&attrs::sheet_name, &attrs::row, &attrs::column, &attrs::value};
     nb::object flag = nb::bool_(old);
-    nb::list out;
-    nb::object it = iterate(cells);
-    while (nb::object cell = next_item(it)) {
-        if (route.takes(cell)) {
-            nb::dict d = address(cell);
-            nb::object value = getattr(cell, attrs::value);
-            set_item(d, attrs::value, old ? stringify(value) : value);
-            append(out, d);
-        } else {
-            append(out, call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}}));
-        }
-    }
-    return out;
+    return serialize_each(
+        cells, route, read,
+        [&](nb::handle cell) {
+            nb::object sheet = read.get(cell, 0);
+            nb::object row = read.get(cell, 1);
+            nb::object column = read.get(cell, 2);
+            nb::object value = read.get(cell, 3);
+            return shape.make({sheet, row, column, old ? stringify(value) : value});
+        },
+        [&](nb::handle cell) {
+            return call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}});
+        });
 }
 
 // Output cells and macros: serialize() without arguments, or the same dictionary directly.
 template <typename Fast>
-nb::list serialize_plain(const Call& c, nb::handle items, const OwnRoute& route, Fast fast) {
-    nb::list out;
-    nb::object it = iterate(items);
-    while (nb::object entry = next_item(it)) {
-        append(out, route.takes(entry) ? fast(entry) : call_method(entry, attrs::serialize));
-    }
-    return out;
+nb::list serialize_plain(nb::handle items, const OwnRoute& route, const AttributeReader& read,
+                         Fast fast) {
+    return serialize_each(items, route, read, fast,
+                          [](nb::handle item) { return call_method(item, attrs::serialize); });
 }
 
 nb::object template_text(const Call& c, nb::handle template_) {
@@ -146,12 +148,11 @@ nb::object template_text(const Call& c, nb::handle template_) {
     char* bytes = nullptr;
     Py_ssize_t size = 0;
     checked_status(PyBytes_AsStringAndSize(data.ptr(), &bytes, &size));
-    std::string encoded;
-    encoded.reserve(static_cast<size_t>((size + 2) / 3 * 4));
-    codec::base64_encode(std::string_view(bytes, static_cast<size_t>(size)), encoded);
-    // Base64 is ASCII: the text is made in place, without a UTF-8 decoding pass.
-    nb::object text = checked(PyUnicode_New(static_cast<Py_ssize_t>(encoded.size()), 127));
-    std::memcpy(PyUnicode_DATA(text.ptr()), encoded.data(), encoded.size());
+    // Base64 is ASCII: the text is written in place, without a buffer or a decoding pass.
+    const size_t length = codec::base64_encoded_size(static_cast<size_t>(size));
+    nb::object text = checked(PyUnicode_New(static_cast<Py_ssize_t>(length), 127));
+    codec::base64_encode(std::string_view(bytes, static_cast<size_t>(size)),
+                         static_cast<char*>(PyUnicode_DATA(text.ptr())));
     return text;
 }
 
@@ -164,21 +165,28 @@ nb::object generate_job_content(Call& c) {
     input["named_cells"] = serialize_named_inputs(c, getattr(self, attrs::named_inputs), old);
     input["direct_cells"] = serialize_direct_inputs(c, getattr(self, attrs::direct_inputs), old);
     content["input"] = input;
+    const DictShape name_only{&attrs::name};
     const OwnRoute macro_route(c, Own::Macro, Own::MacroSerialize, attrs::serialize);
+    const AttributeReader macro_read(macro_route.cls, {&attrs::command});
     content["macros"] = serialize_plain(
-        c, getattr(self, attrs::macros), macro_route, [](nb::handle macro) -> nb::object {
-            return new_dict({{attrs::name, getattr(macro, attrs::command)}});
-        });
+        getattr(self, attrs::macros), macro_route, macro_read,
+        [&](nb::handle macro) { return name_only.make({macro_read.get(macro, 0)}); });
     nb::dict output;
     const OwnRoute named_route(c, Own::NamedOutput, Own::NamedOutputSerialize, attrs::serialize);
-    output["named_cells"] = serialize_plain(
-        c, getattr(self, attrs::named_outputs), named_route, [](nb::handle cell) -> nb::object {
-            return new_dict({{attrs::name, getattr(cell, attrs::name)}});
-        });
+    const AttributeReader named_read(named_route.cls, {&attrs::name});
+    output["named_cells"] =
+        serialize_plain(getattr(self, attrs::named_outputs), named_route, named_read,
+                        [&](nb::handle cell) { return name_only.make({named_read.get(cell, 0)}); });
     const OwnRoute direct_route(c, Own::DirectOutput, Own::DirectOutputSerialize, attrs::serialize);
-    output["direct_cells"] =
-        serialize_plain(c, getattr(self, attrs::direct_outputs), direct_route,
-                        [](nb::handle cell) -> nb::object { return address(cell); });
+    const AttributeReader direct_read(direct_route.cls,
+                                      {&attrs::sheet_name, &attrs::row, &attrs::column});
+    const DictShape address{&attrs::sheet_name, &attrs::row, &attrs::column};
+    output["direct_cells"] = serialize_plain(
+        getattr(self, attrs::direct_outputs), direct_route, direct_read, [&](nb::handle cell) {
+            nb::object sheet = direct_read.get(cell, 0);
+            nb::object row = direct_read.get(cell, 1);
+            return address.make({sheet, row, direct_read.get(cell, 2)});
+        });
     content["output"] = output;
     content["command_execution_timeout_seconds"] = nb::int_(10);
     content["extension"] = getattr(self, attrs::extension);

@@ -1,6 +1,9 @@
 // Template filling and calculation through the add-on services, and their shared result.
 #include "spreadsheet.h"
 
+#include "binding/containers.h"
+#include "binding/instance.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -142,60 +145,203 @@ class CellKinds {
     Kind kind_ = Kind::Other;
 };
 
+bool simple_part(PyObject* part) {
+    PyTypeObject* type = Py_TYPE(part);
+    return type == &PyUnicode_Type || type == &PyLong_Type || type == &PyFloat_Type ||
+           type == &PyBool_Type;
+}
+
+// The direct cells' addresses so far, for the test that a Python set of (sheet_name, row,
+// column) tuples makes. Addresses of exact str, int, float and bool parts, whose hashing and
+// equality run no Python code, are kept here by their parts' hashes, without tuples. The first
+// other address moves them all into a Python set, built as the tuples' set would have been, which
+// then takes every later address.
+class AddressSet {
+  public:
+    explicit AddressSet(size_t expected) {
+        size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        slots_.assign(capacity, empty);
+        parts_.reserve(expected);
+    }
+
+    // Adds the address; false when an equal one is there already.
+    bool add(nb::handle sheet, nb::handle row, nb::handle column) {
+        if (!python_.is_valid()) {
+            if (simple_part(sheet.ptr()) && simple_part(row.ptr()) && simple_part(column.ptr()))
+                return add_simple(sheet, row, column);
+            move_to_python();
+        }
+        nb::object address = checked(PyTuple_Pack(3, sheet.ptr(), row.ptr(), column.ptr()));
+        if (checked_status(PySet_Contains(python_.ptr(), address.ptr())))
+            return false;
+        checked_status(PySet_Add(python_.ptr(), address.ptr()));
+        return true;
+    }
+
+  private:
+    static constexpr uint32_t empty = UINT32_MAX;
+    struct Parts {
+        nb::object sheet, row, column;
+        size_t hash;
+    };
+
+    static size_t hash_of(nb::handle part) { return static_cast<size_t>(checked_hash(part)); }
+    static Py_hash_t checked_hash(nb::handle part) {
+        const Py_hash_t h = PyObject_Hash(part.ptr());
+        if (h == -1 && PyErr_Occurred())
+            throw_pending();
+        return h;
+    }
+
+    bool add_simple(nb::handle sheet, nb::handle row, nb::handle column) {
+        size_t hash = hash_of(sheet);
+        hash = (hash ^ (hash >> 29)) * 0x9e3779b97f4a7c15ULL + hash_of(row);
+        hash = (hash ^ (hash >> 29)) * 0x9e3779b97f4a7c15ULL + hash_of(column);
+        hash ^= hash >> 32;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint32_t index = slots_[i];
+            if (index == empty) {
+                slots_[i] = static_cast<uint32_t>(parts_.size());
+                parts_.push_back({nb::borrow(sheet), nb::borrow(row), nb::borrow(column), hash});
+                if (2 * parts_.size() > slots_.size())
+                    grow();
+                return true;
+            }
+            const Parts& seen = parts_[index];
+            if (seen.hash == hash && eq(seen.sheet, sheet) && eq(seen.row, row) &&
+                eq(seen.column, column))
+                return false;
+        }
+    }
+
+    void grow() {
+        std::vector<uint32_t> slots(slots_.size() * 2, empty);
+        const size_t mask = slots.size() - 1;
+        for (uint32_t index = 0; index < parts_.size(); ++index) {
+            size_t i = parts_[index].hash & mask;
+            while (slots[i] != empty)
+                i = (i + 1) & mask;
+            slots[i] = index;
+        }
+        slots_.swap(slots);
+    }
+
+    void move_to_python() {
+        python_ = checked(PySet_New(nullptr));
+        for (const Parts& seen : parts_) {
+            nb::object address =
+                checked(PyTuple_Pack(3, seen.sheet.ptr(), seen.row.ptr(), seen.column.ptr()));
+            checked_status(PySet_Add(python_.ptr(), address.ptr()));
+        }
+        parts_.clear();
+        slots_.clear();
+    }
+
+    std::vector<uint32_t> slots_;
+    std::vector<Parts> parts_;
+    nb::object python_;
+};
+
+// The own classes' exact instances among the cells, when they are an exact list: how large the
+// direct list and the named dict grow.
+struct Counts {
+    size_t direct = 0;
+    size_t named = 0;
+};
+
+Counts count_own(nb::handle cells, PyObject* direct, PyObject* named, PyObject* calculation) {
+    Counts counts;
+    if (!PyList_CheckExact(cells.ptr()))
+        return counts;
+    const Py_ssize_t size = PyList_GET_SIZE(cells.ptr());
+    constexpr Py_ssize_t ahead = 16; // the walk waits on memory at every cell otherwise
+    for (Py_ssize_t i = 0; i < size; ++i) {
+        if (i + ahead < size)
+            __builtin_prefetch(PyList_GET_ITEM(cells.ptr(), i + ahead));
+        auto* type = reinterpret_cast<PyObject*>(Py_TYPE(PyList_GET_ITEM(cells.ptr(), i)));
+        counts.direct += type == direct;
+        counts.named += type == named || type == calculation;
+    }
+    return counts;
+}
+
+[[noreturn]] void raise_duplicate_address(const Call& c, nb::handle sheet, nb::handle row,
+                                          nb::handle column) {
+    nb::object address = checked(PyTuple_Pack(3, sheet.ptr(), row.ptr(), column.ptr()));
+    raise(spreadsheet_error(c),
+          "There are two equal direct cell addresses for address: " + to_string(nb::repr(address)));
+}
+
+[[noreturn]] void raise_duplicate_name(const Call& c, nb::handle name) {
+    raise(spreadsheet_error(c), "There are two equal named cells for name: " + to_string(name));
+}
+
 FillCells sort_cells(const Call& c, nb::handle cells) {
     nb::object direct_class = c.global(names::DirectInputCell);
     nb::object named_class = c.global(names::NamedInputCell);
     nb::object range_class = c.global(names::InputCellRange);
     ModuleState& state = c.state();
-    FastRoute direct_route({state.object(Own::DirectInput)}, attrs::serialize,
-                           direct_input_serialize);
-    FastRoute named_route({state.object(Own::NamedInput), state.object(Own::CalculationInput)},
-                          attrs::serialize_fill, named_input_serialize_fill);
+    PyObject* own_direct = state.object(Own::DirectInput);
+    PyObject* own_named = state.object(Own::NamedInput);
+    PyObject* own_calculation = state.object(Own::CalculationInput);
+    FastRoute direct_route({own_direct}, attrs::serialize, direct_input_serialize);
+    FastRoute named_route({own_named, own_calculation}, attrs::serialize_fill,
+                          named_input_serialize_fill);
+    const AttributeReader direct_read(
+        own_direct, {&attrs::sheet_name, &attrs::row, &attrs::column, &attrs::value});
+    const AttributeReader named_read(own_named, {&attrs::name, &attrs::value});
+    const AttributeReader calculation_read(own_calculation, {&attrs::name, &attrs::value});
+    const DictShape direct_shape{&attrs::sheet_name, &attrs::row, &attrs::column, &attrs::value};
+    const DictShape value_shape{&attrs::value};
     CellKinds kinds{direct_class, named_class, range_class};
+
+    const Counts counts = count_own(cells, own_direct, own_named, own_calculation);
+    ListBuilder direct(static_cast<Py_ssize_t>(counts.direct));
     FillCells out;
-    nb::set addresses;
-    nb::object it = iterate(cells);
-    while (nb::object cell = next_item(it)) {
+    out.named = nb::steal<nb::dict>(
+        checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(counts.named))).release());
+    AddressSet addresses(counts.direct);
+    for_each_instance(cells, direct_read, [&](nb::object cell) {
         const Kind kind = kinds.of(cell);
         if (kind == Kind::Direct) {
-            nb::object sheet = getattr(cell, attrs::sheet_name);
-            nb::object row = getattr(cell, attrs::row);
-            nb::object column = getattr(cell, attrs::column);
-            nb::object address = checked(PyTuple_Pack(3, sheet.ptr(), row.ptr(), column.ptr()));
-            nb::object serialized = direct_route.takes(cell)
-                                        ? new_dict({{attrs::sheet_name, sheet},
-                                                    {attrs::row, row},
-                                                    {attrs::column, column},
-                                                    {attrs::value, getattr(cell, attrs::value)}})
-                                        : call_method(cell, attrs::serialize);
-            if (checked_status(PySet_Contains(addresses.ptr(), address.ptr())))
-                raise(spreadsheet_error(c),
-                      "There are two equal direct cell addresses for address: " +
-                          to_string(nb::repr(address)));
-            checked_status(PySet_Add(addresses.ptr(), address.ptr()));
-            checked_status(PyList_Append(out.direct.ptr(), serialized.ptr()));
+            nb::object sheet = direct_read.get(cell, 0);
+            nb::object row = direct_read.get(cell, 1);
+            nb::object column = direct_read.get(cell, 2);
+            nb::object serialized =
+                direct_route.takes(cell)
+                    ? direct_shape.make({sheet, row, column, direct_read.get(cell, 3)})
+                    : call_method(cell, attrs::serialize);
+            if (!addresses.add(sheet, row, column))
+                raise_duplicate_address(c, sheet, row, column);
+            direct.push(std::move(serialized));
         } else if (kind == Kind::Named) {
             if (named_route.takes(cell)) {
-                nb::object name = getattr(cell, attrs::name);
-                nb::object inner = new_dict({{attrs::value, getattr(cell, attrs::value)}});
-                if (contains(out.named, name))
-                    raise(spreadsheet_error(c),
-                          "There are two equal named cells for name: " + to_string(name));
-                set_item(out.named, name, inner);
-                continue;
+                const AttributeReader& read =
+                    type_of(cell).ptr() == own_named ? named_read : calculation_read;
+                nb::object name = read.get(cell, 0);
+                nb::object inner = value_shape.make({read.get(cell, 1)});
+                PyObject* kept = PyDict_SetDefault(out.named.ptr(), name.ptr(), inner.ptr());
+                if (!kept)
+                    throw_pending();
+                if (kept != inner.ptr())
+                    raise_duplicate_name(c, name);
+                return;
             }
             nb::object serialized = call_method(cell, attrs::serialize_fill);
             nb::object name = getattr(cell, attrs::name);
             if (contains(out.named, name))
-                raise(spreadsheet_error(c),
-                      "There are two equal named cells for name: " + to_string(name));
+                raise_duplicate_name(c, name);
             call_method(out.named, attrs::update_, {serialized});
         } else if (kind == Kind::Range) {
             out.ranges.append(call_method(cell, attrs::serialize));
         } else {
             raise(nb::handle(PyExc_ValueError), "Undefined cell type");
         }
-    }
+    });
+    out.direct = direct.finish();
     return out;
 }
 
