@@ -132,19 +132,17 @@ nb::object add_key(Call& c, nb::handle dictionary, nb::handle parts, bool split,
 
 } // namespace
 
-nb::object get_key_body(Call& c) {
-    auto [params, key] = c.args<2>();
+nb::object find_key(Call& c, nb::handle params, nb::handle key) {
     nb::object parts = components(c, key);
     nb::object found = walk(params, parts, PyTuple_GET_SIZE(parts.ptr()));
     if (found.is_valid())
         return found;
     if (has_flat_key(params, key))
         return get_item(params, key);
-    return raise_from_none(c.global(names::param_not_found), key);
+    return {};
 }
 
-nb::object set_key_body(Call& c) {
-    auto [params, key, value] = c.args<3>();
+void put_key(Call& c, nb::handle params, nb::handle key, nb::handle value) {
     nb::object parts = components(c, key);
     const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
     nb::object level = walk(params, parts, n - 1);
@@ -152,6 +150,19 @@ nb::object set_key_body(Call& c) {
         set_item(level, PyTuple_GET_ITEM(parts.ptr(), n - 1), value);
     else if (has_flat_key(params, key))
         set_item(params, key, value);
+}
+
+nb::object get_key_body(Call& c) {
+    auto [params, key] = c.args<2>();
+    nb::object found = find_key(c, params, key);
+    if (found.is_valid())
+        return found;
+    return raise_from_none(c.global(names::param_not_found), key);
+}
+
+nb::object set_key_body(Call& c) {
+    auto [params, key, value] = c.args<3>();
+    put_key(c, params, key, value);
     return nb::none();
 }
 
@@ -167,19 +178,25 @@ nb::object add_key_body(Call& c) {
 
 void bind_functions(Module& m) {
     m.state().keep(Kept::Components, nb::dict());
-    declare_function(m, "_get_key_recursive", "params: Union[dict, Munch], key: str", "Any",
-                     "Returns the value at a location in a nested parameter set.\n\n"
-                     "    The key separates the nesting levels by dots, so 'this.key' in a "
-                     "set holding the mapping 'this' with 'key' gives that value.\n\n"
-                     "    :raises _ParamNotFoundError: when the key is not found.\n    ",
-                     get_key_body);
-    declare_function(m, "_set_key_recursive", "params: Union[dict, Munch], key: str, value: Any",
-                     "None",
-                     "Puts the value into params at the dotted key.\n\n"
-                     "    When the key or part of it does not exist in params, the new value "
-                     "replaces everything stored under that key; use _add_key_recursive to keep "
-                     "existing content.\n    ",
-                     set_key_body);
+    m.state().keep(Kept::GetKey,
+                   declare_function(m, "_get_key_recursive", "params: Union[dict, Munch], key: str",
+                                    "Any",
+                                    "Returns the value at a location in a nested parameter set."
+                                    "\n\n    The key separates the nesting levels by dots, so "
+                                    "'this.key' in a set holding the mapping 'this' with 'key' "
+                                    "gives that value.\n\n    :raises _ParamNotFoundError: "
+                                    "when the key is not found.\n    ",
+                                    get_key_body),
+                   &names::get_key);
+    m.state().keep(Kept::SetKey,
+                   declare_function(m, "_set_key_recursive",
+                                    "params: Union[dict, Munch], key: str, value: Any", "None",
+                                    "Puts the value into params at the dotted key.\n\n"
+                                    "    When the key or part of it does not exist in params, "
+                                    "the new value replaces everything stored under that key; "
+                                    "use _add_key_recursive to keep existing content.\n    ",
+                                    set_key_body),
+                   &names::set_key);
     m.state().keep(Kept::AddKey,
                    declare_function(m, "_add_key_recursive",
                                     "dictionary: dict, keys: Union[str, List[str]], value: Any",
@@ -218,7 +235,7 @@ void bind_functions(Module& m) {
                      "leave the system, for example as the JSON of a request.\n\n"
                      "    The serialised form of typed values (a GeoPoint becomes a mapping with "
                      "'lat' and 'lon') is internal and not part of the public interface.\n    ",
-                     nullptr);
+                     serialize_params_body);
     declare_function(m, "_deserialize_params",
                      "param_types: Optional[dict], params: Union[dict, Munch], api: _API = None",
                      "Munch",
@@ -227,10 +244,11 @@ void bind_functions(Module& m) {
                      "    param_types maps a dotted parameter path to a mapping with 'type' and, "
                      "for 'DynamicArray' and 'table', 'sub_types': the mapping of each field "
                      "within a row to its own mapping with 'type'.\n    ",
-                     nullptr);
+                     deserialize_params_body);
     declare_function(m, "_deserialize_summary", "summary: dict, /", "Munch",
                      "Walks the items of an entity summary and converts them into a Munch.",
-                     nullptr);
+                     deserialize_summary_body);
+    keep_munch(m);
 }
 
 } // namespace tarnel::parametrization

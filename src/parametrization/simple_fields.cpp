@@ -28,11 +28,15 @@ nb::object field_base_init(Call& c) {
 
 } // namespace
 
-nb::dict entry_head(nb::handle self, nb::handle name) {
-    nb::dict entry;
+nb::object own_name_or(nb::handle self, nb::handle name) {
     nb::object own = getattr(self, sattrs::name);
     const bool use_own = PyUnicode_Check(own.ptr()) && PyUnicode_GET_LENGTH(own.ptr()) > 0;
-    set_item(entry, keys::name, use_own ? nb::handle(own) : name);
+    return use_own ? own : nb::borrow(name);
+}
+
+nb::dict entry_head(nb::handle self, nb::handle name) {
+    nb::dict entry;
+    set_item(entry, keys::name, own_name_or(self, name));
     set_item(entry, keys::description, getattr(self, sattrs::description));
     set_item(entry, keys::parametrization_path, name);
     set_item(entry, keys::type, getattr(self, attrs::type));
@@ -45,9 +49,6 @@ void entry_tail(nb::dict& entry) {
     set_item(entry, keys::callback_exceptions, nb::list());
 }
 
-namespace {
-
-// The default, through the instance's converter.
 nb::object serialized_default(nb::handle self) {
     nb::object value = getattr(self, sattrs::default_);
     if (value.is_none())
@@ -55,13 +56,11 @@ nb::object serialized_default(nb::handle self) {
     return call_method(self, sattrs::serialize, {value});
 }
 
-} // namespace
-
-[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle) {
+[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle, const char* tail) {
     nb::object empty = make_str("");
     raise(PyExc_ValueError,
           lead + to_string(checked(PyObject_Format(value.ptr(), empty.ptr()))) + middle +
-              to_string(checked(PyObject_Format(type_of(value).ptr(), empty.ptr()))));
+              to_string(checked(PyObject_Format(type_of(value).ptr(), empty.ptr()))) + tail);
 }
 
 nb::object text_field_init(Call& c) {

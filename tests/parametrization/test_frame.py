@@ -406,9 +406,6 @@ def test_table_supported_fields():
 # Bodies that later work brings raise NotImplementedError; the argument checks run before.
 @pytest.mark.parametrize("call", [
     lambda: p.ActionButton("Run", "run"),
-    lambda: p._serialize_params({}),
-    lambda: p._deserialize_params(None, {}),
-    lambda: p._deserialize_summary({}),
 ], ids=lambda f: "")
 def test_placeholders_raise_not_implemented(call):
     with pytest.raises(NotImplementedError):
