@@ -132,8 +132,13 @@ nb::object add_key(Call& c, nb::handle dictionary, nb::handle parts, bool split,
 
 } // namespace
 
-nb::object find_key(Call& c, nb::handle params, nb::handle key) {
-    nb::object parts = components(c, key);
+nb::object split_key(nb::handle key) {
+    if (key.is_none())
+        raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'", "split");
+    return to_tuple(checked(PyUnicode_Split(key.ptr(), dot().ptr(), -1)));
+}
+
+nb::object find_key(nb::handle params, nb::handle key, nb::handle parts) {
     nb::object found = walk(params, parts, PyTuple_GET_SIZE(parts.ptr()));
     if (found.is_valid())
         return found;
@@ -142,8 +147,15 @@ nb::object find_key(Call& c, nb::handle params, nb::handle key) {
     return {};
 }
 
+nb::object find_key(Call& c, nb::handle params, nb::handle key) {
+    return find_key(params, key, components(c, key));
+}
+
 void put_key(Call& c, nb::handle params, nb::handle key, nb::handle value) {
-    nb::object parts = components(c, key);
+    put_key(params, key, components(c, key), value);
+}
+
+void put_key(nb::handle params, nb::handle key, nb::handle parts, nb::handle value) {
     const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
     nb::object level = walk(params, parts, n - 1);
     if (level.is_valid())

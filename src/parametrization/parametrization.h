@@ -137,6 +137,11 @@ nb::object add_key_body(Call& c);
 // _ParamNotFoundError; and _set_key_recursive. Both take a key already checked to be a str.
 nb::object find_key(Call& c, nb::handle params, nb::handle key);
 void put_key(Call& c, nb::handle params, nb::handle key, nb::handle value);
+// The same with the key's components given, as split_key gives them (uncached: for walks over
+// many keys that are each used once or twice).
+nb::object split_key(nb::handle key);
+nb::object find_key(nb::handle params, nb::handle key, nb::handle parts);
+void put_key(nb::handle params, nb::handle key, nb::handle parts, nb::handle value);
 
 // Bodies of the parameter-set converters; keep_munch keeps munch's objects that their fast
 // paths rely on.

@@ -3,8 +3,8 @@
 #include "parametrization.h"
 
 #include <cmath>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tarnel::parametrization {
 
@@ -45,6 +45,66 @@ bool is_atom(PyTypeObject* t) {
 [[noreturn]] void changed_size() {
     raise(PyExc_RuntimeError, "dictionary changed size during iteration");
 }
+
+// Objects by identity: each original, kept alive, with the object made from it. Open addressing
+// on the address, since a walk adds one entry per container it meets.
+class IdentityMap {
+  public:
+    IdentityMap() : slots_(64) {}
+
+    // The object made from `original`, or null.
+    PyObject* find(PyObject* original) const {
+        for (size_t i = hash(original) & mask();; i = (i + 1) & mask()) {
+            const Slot& slot = slots_[i];
+            if (!slot.original.is_valid())
+                return nullptr;
+            if (slot.original.ptr() == original)
+                return slot.made.ptr();
+        }
+    }
+
+    void add(nb::handle original, nb::handle made) {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        place(nb::borrow(original), nb::borrow(made));
+        ++used_;
+    }
+
+    template <typename F> void each(F&& f) const {
+        for (const Slot& slot : slots_)
+            if (slot.original.is_valid())
+                f(slot.original, slot.made);
+    }
+
+  private:
+    struct Slot {
+        nb::object original, made;
+    };
+
+    static size_t hash(PyObject* p) {
+        auto v = reinterpret_cast<uintptr_t>(p) >> 4;
+        return static_cast<size_t>(v * 0x9E3779B97F4A7C15ull >> 16);
+    }
+    size_t mask() const { return slots_.size() - 1; }
+
+    void place(nb::object original, nb::object made) {
+        size_t i = hash(original.ptr()) & mask();
+        while (slots_[i].original.is_valid())
+            i = (i + 1) & mask();
+        slots_[i] = {std::move(original), std::move(made)};
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (Slot& slot : old)
+            if (slot.original.is_valid())
+                place(std::move(slot.original), std::move(slot.made));
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
 
 // _serialize_params ---------------------------------------------------------------------------
 
@@ -200,9 +260,10 @@ class Serializer {
 
 // _deserialize_params --------------------------------------------------------------------------
 
-// copy.deepcopy with the memo that deepcopy itself keeps ({id: copy}, the originals kept alive
-// under id(memo)): plain JSON containers and Munch are copied here, everything else by
-// copy.deepcopy with the same memo, so shared sub-objects stay shared across both.
+// copy.deepcopy: plain JSON containers and Munch are copied here, everything else by
+// copy.deepcopy, with one memo across both so that shared sub-objects stay shared. The memo is
+// kept in C++ until copy.deepcopy is first needed; from then on it is deepcopy's own ({id: copy},
+// the originals kept alive under id(memo)).
 class DeepCopy {
   public:
     DeepCopy(Call& c, nb::handle munch) : c_(c), munch_(munch) {}
@@ -211,15 +272,12 @@ class DeepCopy {
         PyTypeObject* t = Py_TYPE(x.ptr());
         if (is_atom(t))
             return nb::borrow(x);
-        nb::object key = checked(PyLong_FromVoidPtr(x.ptr()));
-        if (PyObject* hit = PyDict_GetItemWithError(memo_.ptr(), key.ptr()))
-            return nb::borrow(hit);
-        if (PyErr_Occurred())
-            throw_pending();
+        if (nb::object hit = find(x); hit.is_valid())
+            return hit;
         Depth depth(" while copying a parameter set");
         if (t == &PyList_Type) {
             nb::list y;
-            remember(key, x, y);
+            remember(x, y);
             for (Py_ssize_t i = 0; i < PyList_GET_SIZE(x.ptr()); ++i) {
                 nb::object element = nb::borrow(PyList_GET_ITEM(x.ptr(), i));
                 y.append(copy(element));
@@ -228,10 +286,10 @@ class DeepCopy {
         }
         const bool munch = munch_.is_valid() && t == reinterpret_cast<PyTypeObject*>(munch_.ptr());
         if (t == &PyDict_Type || munch) {
-            nb::object y = munch ? checked(t->tp_new(t, empty_tuple().ptr(), nullptr))
-                                 : nb::object(nb::dict());
-            remember(key, x, y);
             const Py_ssize_t size = PyDict_GET_SIZE(x.ptr());
+            nb::object y = munch ? checked(t->tp_new(t, empty_tuple().ptr(), nullptr))
+                                 : checked(_PyDict_NewPresized(size));
+            remember(x, y);
             Py_ssize_t pos = 0;
             PyObject *k, *v;
             while (PyDict_Next(x.ptr(), &pos, &k, &v)) {
@@ -243,25 +301,54 @@ class DeepCopy {
             }
             return y;
         }
-        return call(getattr(c_.global(zattrs::copy), zattrs::deepcopy), {x, memo_});
+        return python_copy(x);
     }
 
   private:
     static nb::object empty_tuple() { return checked(PyTuple_New(0)); }
 
-    void remember(nb::handle key, nb::handle x, nb::handle y) {
-        set_item(memo_, key, y);
-        if (!alive_.is_valid()) {
-            alive_ = nb::list();
-            set_item(memo_, checked(PyLong_FromVoidPtr(memo_.ptr())), alive_);
+    nb::object find(nb::handle x) {
+        if (!memo_.is_valid()) {
+            PyObject* made = copies_.find(x.ptr());
+            return made ? nb::borrow(made) : nb::object();
         }
+        nb::object key = checked(PyLong_FromVoidPtr(x.ptr()));
+        if (PyObject* hit = PyDict_GetItemWithError(memo_.ptr(), key.ptr()))
+            return nb::borrow(hit);
+        if (PyErr_Occurred())
+            throw_pending();
+        return {};
+    }
+
+    void remember(nb::handle x, nb::handle y) {
+        if (!memo_.is_valid()) {
+            copies_.add(x, y);
+            return;
+        }
+        set_item(memo_, checked(PyLong_FromVoidPtr(x.ptr())), y);
         checked_status(PyList_Append(alive_.ptr(), x.ptr()));
+    }
+
+    nb::object python_copy(nb::handle x) {
+        if (!memo_.is_valid()) {
+            nb::dict memo;
+            nb::list alive;
+            set_item(memo, checked(PyLong_FromVoidPtr(memo.ptr())), alive);
+            copies_.each([&](nb::handle original, nb::handle made) {
+                set_item(memo, checked(PyLong_FromVoidPtr(original.ptr())), made);
+                checked_status(PyList_Append(alive.ptr(), original.ptr()));
+            });
+            copies_ = IdentityMap();
+            memo_ = std::move(memo);
+            alive_ = std::move(alive);
+        }
+        return call(getattr(c_.global(zattrs::copy), zattrs::deepcopy), {x, memo_});
     }
 
     Call& c_;
     nb::handle munch_;
-    nb::dict memo_;
-    nb::object alive_;
+    IdentityMap copies_;
+    nb::object memo_, alive_;
 };
 
 // munch's munchify, step for step (cycles and shared objects included): a Munch for every
@@ -301,11 +388,10 @@ class Munchify {
         const Shape s = shape(obj);
         if (s == Shape::Other)
             return {nb::borrow(obj), false};
-        auto found = seen_.find(obj.ptr());
-        if (found != seen_.end())
-            return {found->second.second, true};
+        if (PyObject* made = seen_.find(obj.ptr()))
+            return {nb::borrow(made), true};
         nb::object partial = pre(obj, s);
-        seen_.emplace(obj.ptr(), std::make_pair(nb::borrow(obj), partial));
+        seen_.add(obj, partial);
         return {partial, false};
     }
 
@@ -338,26 +424,32 @@ class Munchify {
         Depth depth(" while making a Munch tree");
         switch (shape(obj)) {
         case Shape::Mapping: {
-            // Munch.update consumes the pairs before it stores any.
-            std::vector<std::pair<nb::object, nb::object>> pairs;
+            // Munch.update consumes the pairs before it stores any; a presized dict collects
+            // them, merged in one step.
             if (PyDict_CheckExact(obj.ptr()) ||
                 Py_TYPE(obj.ptr()) == reinterpret_cast<PyTypeObject*>(factory_.ptr())) {
                 const Py_ssize_t size = PyDict_GET_SIZE(obj.ptr());
+                nb::object pairs = checked(_PyDict_NewPresized(size));
                 Py_ssize_t pos = 0;
                 PyObject *k, *v;
                 while (PyDict_Next(obj.ptr(), &pos, &k, &v)) {
                     nb::object key = nb::borrow(k), item = nb::borrow(v);
-                    pairs.emplace_back(key, cycles(item));
+                    nb::object converted = cycles(item);
+                    checked_status(PyDict_SetItem(pairs.ptr(), key.ptr(), converted.ptr()));
                     if (PyDict_GET_SIZE(obj.ptr()) != size)
                         changed_size();
                 }
+                checked_status(PyDict_Update(partial.ptr(), pairs.ptr()));
             } else {
+                std::vector<std::pair<nb::object, nb::object>> pairs;
                 nb::object it = iterate(call_method(obj, zattrs::keys));
-                while (nb::object key = next_item(it))
-                    pairs.emplace_back(key, cycles(get_item(obj, key)));
+                while (nb::object key = next_item(it)) {
+                    nb::object converted = cycles(get_item(obj, key));
+                    pairs.emplace_back(std::move(key), std::move(converted));
+                }
+                for (auto& [key, item] : pairs)
+                    set_item(partial, key, item);
             }
-            for (auto& [key, item] : pairs)
-                set_item(partial, key, item);
             break;
         }
         case Shape::List:
@@ -397,7 +489,7 @@ class Munchify {
 
     nb::handle factory_, mapping_;
     // By identity of the original, which the pair keeps alive.
-    std::unordered_map<PyObject*, std::pair<nb::object, nb::object>> seen_;
+    IdentityMap seen_;
 };
 
 nb::object munchify(Call& c, nb::handle x) {
@@ -406,16 +498,28 @@ nb::object munchify(Call& c, nb::handle x) {
     return Munchify(c.state().object(Kept::MunchClass), c.state().object(Kept::Mapping)).cycles(x);
 }
 
-// _get_key_recursive and _set_key_recursive through their module names; the module's own run
-// here directly. A missing key reads as an invalid object.
-nb::object read_key(Call& c, nb::handle params, nb::handle key) {
-    if (c.state().holds({Kept::GetKey})) {
-        if (!key.is_none() && !PyUnicode_CheckExact(key.ptr()))
-            raise_argument_type("key", "str", key);
-        return find_key(c, params, key);
+// A dotted key of the walk. The module's own _get_key_recursive and _set_key_recursive run here
+// directly, with the key split once; other objects bound to those names are called.
+struct Key {
+    nb::handle text;
+    nb::object parts; // split on first use
+
+    nb::handle split() {
+        if (!parts.is_valid()) {
+            if (!text.is_none() && !PyUnicode_CheckExact(text.ptr()))
+                raise_argument_type("key", "str", text);
+            parts = split_key(text);
+        }
+        return parts;
     }
+};
+
+// The value at the key; a missing key reads as an invalid object.
+nb::object read_key(Call& c, nb::handle params, Key& key) {
+    if (c.state().holds({Kept::GetKey}))
+        return find_key(params, key.text, key.split());
     try {
-        return call(c.global(names::get_key), {params, key});
+        return call(c.global(names::get_key), {params, key.text});
     } catch (nb::python_error& e) {
         if (!e.matches(c.global(names::param_not_found)))
             throw;
@@ -423,14 +527,12 @@ nb::object read_key(Call& c, nb::handle params, nb::handle key) {
     }
 }
 
-void write_key(Call& c, nb::handle params, nb::handle key, nb::handle value) {
+void write_key(Call& c, nb::handle params, Key& key, nb::handle value) {
     if (c.state().holds({Kept::SetKey})) {
-        if (!key.is_none() && !PyUnicode_CheckExact(key.ptr()))
-            raise_argument_type("key", "str", key);
-        put_key(c, params, key, value);
+        put_key(params, key.text, key.split(), value);
         return;
     }
-    call(c.global(names::set_key), {params, key, value});
+    call(c.global(names::set_key), {params, key.text, value});
 }
 
 bool swallowed(nb::python_error& e) {
@@ -439,7 +541,7 @@ bool swallowed(nb::python_error& e) {
 
 // `_FIELD_TYPE_MAPPING[type]._deserialize_param(value, api)` stored back at `key` of `level`;
 // KeyError and AttributeError leave the value as stored.
-void convert_at(Call& c, nb::handle level, nb::handle key, nb::handle value, nb::handle type_of,
+void convert_at(Call& c, nb::handle level, Key& key, nb::handle value, nb::handle type_of,
                 nb::handle api) {
     try {
         nb::object mapping = c.global(zattrs::mapping);
@@ -488,14 +590,15 @@ void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle a
     while (nb::object column = next_item(columns)) {
         nb::object kv[2];
         unpack(column, kv, 2);
+        Key key{kv[0]};
         nb::object it = iterate(rows);
         while (nb::object row = next_item(it)) {
-            nb::object cell = read_key(c, row, kv[0]);
+            nb::object cell = read_key(c, row, key);
             if (!cell.is_valid())
                 continue;
             nb::object type_of = sub_type(kv[1]);
             if (type_of.is_valid())
-                convert_at(c, row, kv[0], cell, type_of, api);
+                convert_at(c, row, key, cell, type_of, api);
         }
     }
 }
@@ -522,14 +625,15 @@ nb::object deserialize_params_body(Call& c) {
     while (nb::object entry = next_item(entries)) {
         nb::object kv[2];
         unpack(entry, kv, 2);
-        nb::object value = read_key(c, copy, kv[0]);
+        Key path{kv[0]};
+        nb::object value = read_key(c, copy, path);
         if (!value.is_valid())
             continue;
         nb::object param_type = get_item(kv[1], zattrs::k_type);
         if (holds_rows(c, param_type))
             convert_rows(c, value, kv[1], api);
         else
-            convert_at(c, copy, kv[0], value, param_type, api);
+            convert_at(c, copy, path, value, param_type, api);
     }
     return munchify(c, copy);
 }

@@ -434,3 +434,39 @@ def test_summary_failures(call, error, text):
         call()
     if text:
         assert str(info.value) == text
+
+
+def python_date(text):
+    try:
+        return datetime.datetime.strptime(text, "%Y-%m-%d").date()
+    except ValueError:
+        return None
+
+
+DATES = ["2024-03-05", "0001-01-01", "9999-12-31", "0000-01-01", "2023-02-29", "2024-02-29",
+         "2024-04-31", "2024-13-01", "2024-00-10", "2024-01-00", "2024-01-32", "2024-1-05",
+         "2024-01-5", "2024-01- 5", "2024/01/05", "2024-01-05 ", " 2024-01-05", "24-01-05",
+         "２０２４-01-05", "2024-01-0５", "", "x", "2024-01-05T00:00"]  # fmt: skip
+
+
+@pytest.mark.parametrize("text", DATES)
+def test_stored_dates_read_as_strptime_reads_them(text, monkeypatch):
+    assert p.DateField._deserialize_param(text) == python_date(text)
+    assert type(p.DateField._deserialize_param(text)) is type(python_date(text))
+    # Whatever the module's datetime or format are, they decide.
+    monkeypatch.setattr(p, "_DATE_FORMAT", "%Y-%d-%m")
+    try:
+        expected = datetime.datetime.strptime(text, "%Y-%d-%m").date()
+    except ValueError:
+        expected = None
+    assert p.DateField._deserialize_param(text) == expected
+
+
+def test_stored_dates_through_a_replaced_datetime(monkeypatch):
+    class Clock:
+        @classmethod
+        def strptime(cls, text, layout):
+            return datetime.datetime(2000, 1, 1)
+
+    monkeypatch.setattr(p, "datetime", type("datetime", (), {"datetime": Clock}))
+    assert p.DateField._deserialize_param("2024-03-05") == datetime.date(2000, 1, 1)
