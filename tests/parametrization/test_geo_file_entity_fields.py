@@ -394,3 +394,13 @@ def test_entity_reader_uses_the_module_client(monkeypatch):
 
     monkeypatch.setattr(p, "API", Client)
     assert p.EntityMultiSelectField._deserialize_param([1, 2]) == [("handle", 1), ("handle", 2)]
+
+
+def test_rows_of_a_dynamic_array():
+    rows = {"arr": [{"f": 1, "e": [2]}, {"f": None, "e": []}]}
+    assert p.FileField("F")._validate("arr.f", rows, {}, dynamic_array_name="arr") == [{"f": 1}, {"f": None}]
+    assert p.EntityMultiSelectField("E", ["A"])._validate("arr.e", rows, {}, "arr") == [{"e": [2]}, {"e": []}]
+    with pytest.raises(ValueError, match=r"^FileField value \(x\) is of type"):
+        p.FileField("F")._validate("arr.f", {"arr": [{"f": "x"}]}, {}, dynamic_array_name="arr")
+    result = p.GeoPointField("G")._generate("arr.g", rows, entity_id=1, entity_name="e", dynamic_array_name="arr")
+    assert result["parametrization"]["visible"] == [True, True] and result["callback_exceptions"] == []

@@ -4,6 +4,7 @@ and the summary reduction."""
 import collections
 import copy
 import datetime
+import json
 import math
 
 import munch
@@ -470,3 +471,8 @@ def test_stored_dates_through_a_replaced_datetime(monkeypatch):
 
     monkeypatch.setattr(p, "datetime", type("datetime", (), {"datetime": Clock}))
     assert p.DateField._deserialize_param("2024-03-05") == datetime.date(2000, 1, 1)
+
+
+def test_numpy_scalars_leave_as_json():
+    stored = p._serialize_params({"a": np.float64("nan"), "b": np.bool_(True), "c": [np.float32("nan")]})
+    assert json.dumps(stored, allow_nan=False) == '{"a": null, "b": true, "c": [null]}'
