@@ -358,8 +358,9 @@ class Munchify {
     Munchify(nb::handle factory, nb::handle mapping) : factory_(factory), mapping_(mapping) {}
 
     nb::object cycles(nb::handle obj) {
-        auto [partial, seen] = pre_cycles(obj);
-        return seen ? partial : post(partial, obj);
+        Shape s;
+        auto [partial, seen] = pre_cycles(obj, s);
+        return seen || s == Shape::Other ? partial : post(partial, obj, s);
     }
 
   private:
@@ -384,8 +385,8 @@ class Munchify {
         return Shape::Other;
     }
 
-    std::pair<nb::object, bool> pre_cycles(nb::handle obj) {
-        const Shape s = shape(obj);
+    std::pair<nb::object, bool> pre_cycles(nb::handle obj, Shape& s) {
+        s = shape(obj);
         if (s == Shape::Other)
             return {nb::borrow(obj), false};
         if (PyObject* made = seen_.find(obj.ptr()))
@@ -407,8 +408,9 @@ class Munchify {
         case Shape::Tuple: {
             nb::list items;
             nb::object it = iterate(obj);
+            Shape element_shape;
             while (nb::object element = next_item(it))
-                items.append(pre_cycles(element).first);
+                items.append(pre_cycles(element, element_shape).first);
             if (PyTuple_CheckExact(obj.ptr()))
                 return to_tuple(items);
             nb::object factory = find_attr(obj, zattrs::make);
@@ -420,9 +422,9 @@ class Munchify {
         return nb::borrow(obj);
     }
 
-    nb::object post(nb::handle partial, nb::handle obj) {
+    nb::object post(nb::handle partial, nb::handle obj, Shape s) {
         Depth depth(" while making a Munch tree");
-        switch (shape(obj)) {
+        switch (s) {
         case Shape::Mapping: {
             // Munch.update consumes the pairs before it stores any; a presized dict collects
             // them, merged in one step.
@@ -475,7 +477,7 @@ class Munchify {
                 nb::object element = next_item(elements);
                 if (!element.is_valid())
                     break;
-                post(part, element);
+                post(part, element, shape(element));
             }
             break;
         }
