@@ -61,6 +61,21 @@ def no_kwargs(params):
     return 1
 
 
+TYPED_PARAMS = {"p": g.GeoPolygon(g.GeoPoint(1, 2), g.GeoPoint(3, 4), g.GeoPoint(5, 6)),
+                "c": [tarnel.core.Color(1, 2, 3), (1.5, float("nan"))], "e": [q.FileResource(3)]}
+STORED_TYPES = {"p": {"type": "geo_polygon"}, "c": {"type": "color"}, "f": {"type": "multi_file"},
+                "rows": {"type": "DynamicArray", "sub_types": {"d": {"type": "date"}}}}
+STORED_PARAMS = {"p": [{"lat": 1, "lon": 2}] * 4, "c": {"r": 1, "g": 2, "b": 3}, "f": [1, 2],
+                 "rows": [{"d": "2024-03-05"}, {"d": "x"}], "s": {1, 2}, "t": ({"a": [1]},)}
+
+
+def refused_stored():
+    try:
+        form._deserialize_params({"f": {"type": "file"}}, {"f": "17", "g": [1]})
+    except TypeError:
+        pass
+
+
 def melvar_combination():
     group = mo.LoadGroup(1, "g", mo.LoadGroup.LoadOption.VARIABLE,
                          mo.LoadGroup.RelationOption.STANDARD, mo.LoadGroup.LoadTypeOption.SNOW)
@@ -311,6 +326,11 @@ def generic_content():
                      id="parametrization-array-rows"),
         pytest.param(lambda d: BUTTON._generate("d", FIELD_PARAMS, entity_id=1, entity_name="e"),
                      5_000, id="parametrization-button"),
+        pytest.param(lambda d: form._serialize_params(TYPED_PARAMS), 5_000,
+                     id="parametrization-serialize"),
+        pytest.param(lambda d: form._deserialize_params(STORED_TYPES, STORED_PARAMS), 5_000,
+                     id="parametrization-deserialize"),
+        pytest.param(lambda d: refused_stored(), 5_000, id="parametrization-stored-refused"),
         pytest.param(lambda d: melvar_combination(), 10_000, id="melvar-loads"),
         pytest.param(lambda d: refused_option(), 20_000, id="melvar-load-option"),
         pytest.param(lambda d: melvar_edge_loads(), 5_000, id="melvar-edge-loads"),

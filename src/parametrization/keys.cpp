@@ -130,28 +130,57 @@ nb::object add_key(Call& c, nb::handle dictionary, nb::handle parts, bool split,
     return nb::borrow(dictionary);
 }
 
-// The body of _get_key_recursive; invalid with the error pending on a miss.
-nb::object get_key_value(Call& c, nb::handle params, nb::handle key) {
-    nb::object parts = components(c, key);
+} // namespace
+
+nb::object split_key(nb::handle key) {
+    if (key.is_none())
+        raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'", "split");
+    return to_tuple(checked(PyUnicode_Split(key.ptr(), dot().ptr(), -1)));
+}
+
+nb::object find_key(nb::handle params, nb::handle key, nb::handle parts) {
     nb::object found = walk(params, parts, PyTuple_GET_SIZE(parts.ptr()));
     if (found.is_valid())
         return found;
     if (has_flat_key(params, key))
         return get_item(params, key);
+    return {};
+}
+
+nb::object find_key(Call& c, nb::handle params, nb::handle key) {
+    return find_key(params, key, components(c, key));
+}
+
+void put_key(Call& c, nb::handle params, nb::handle key, nb::handle value) {
+    put_key(params, key, components(c, key), value);
+}
+
+void put_key(nb::handle params, nb::handle key, nb::handle parts, nb::handle value) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
+    nb::object level = walk(params, parts, n - 1);
+    if (level.is_valid())
+        set_item(level, PyTuple_GET_ITEM(parts.ptr(), n - 1), value);
+    else if (has_flat_key(params, key))
+        set_item(params, key, value);
+}
+
+// The body of _get_key_recursive; invalid with the error pending on a miss.
+nb::object get_key_body_value(Call& c, nb::handle params, nb::handle key) {
+    nb::object found = find_key(c, params, key);
+    if (found.is_valid())
+        return found;
     return raise_from_none(c.global(names::param_not_found), key);
 }
 
-} // namespace
-
 nb::object get_key_body(Call& c) {
     auto [params, key] = c.args<2>();
-    return get_key_value(c, params, key);
+    return get_key_body_value(c, params, key);
 }
 
 nb::object read_key(Call& c, nb::handle params, nb::handle key) {
     nb::handle function = c.find_global(names::get_key);
     if (function.is_valid() && PyUnicode_CheckExact(key.ptr()) && runs(function, get_key_body)) {
-        nb::object found = get_key_value(c, params, key);
+        nb::object found = get_key_body_value(c, params, key);
         if (!found.is_valid())
             throw_pending();
         return found;
@@ -161,13 +190,7 @@ nb::object read_key(Call& c, nb::handle params, nb::handle key) {
 
 nb::object set_key_body(Call& c) {
     auto [params, key, value] = c.args<3>();
-    nb::object parts = components(c, key);
-    const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
-    nb::object level = walk(params, parts, n - 1);
-    if (level.is_valid())
-        set_item(level, PyTuple_GET_ITEM(parts.ptr(), n - 1), value);
-    else if (has_flat_key(params, key))
-        set_item(params, key, value);
+    put_key(c, params, key, value);
     return nb::none();
 }
 
@@ -183,19 +206,25 @@ nb::object add_key_body(Call& c) {
 
 void bind_functions(Module& m) {
     m.state().keep(Kept::Components, nb::dict());
-    declare_function(m, "_get_key_recursive", "params: Union[dict, Munch], key: str", "Any",
-                     "Returns the value at a location in a nested parameter set.\n\n"
-                     "    The key separates the nesting levels by dots, so 'this.key' in a "
-                     "set holding the mapping 'this' with 'key' gives that value.\n\n"
-                     "    :raises _ParamNotFoundError: when the key is not found.\n    ",
-                     get_key_body);
-    declare_function(m, "_set_key_recursive", "params: Union[dict, Munch], key: str, value: Any",
-                     "None",
-                     "Puts the value into params at the dotted key.\n\n"
-                     "    When the key or part of it does not exist in params, the new value "
-                     "replaces everything stored under that key; use _add_key_recursive to keep "
-                     "existing content.\n    ",
-                     set_key_body);
+    m.state().keep(Kept::GetKey,
+                   declare_function(m, "_get_key_recursive", "params: Union[dict, Munch], key: str",
+                                    "Any",
+                                    "Returns the value at a location in a nested parameter set."
+                                    "\n\n    The key separates the nesting levels by dots, so "
+                                    "'this.key' in a set holding the mapping 'this' with 'key' "
+                                    "gives that value.\n\n    :raises _ParamNotFoundError: "
+                                    "when the key is not found.\n    ",
+                                    get_key_body),
+                   &names::get_key);
+    m.state().keep(Kept::SetKey,
+                   declare_function(m, "_set_key_recursive",
+                                    "params: Union[dict, Munch], key: str, value: Any", "None",
+                                    "Puts the value into params at the dotted key.\n\n"
+                                    "    When the key or part of it does not exist in params, "
+                                    "the new value replaces everything stored under that key; "
+                                    "use _add_key_recursive to keep existing content.\n    ",
+                                    set_key_body),
+                   &names::set_key);
     m.state().keep(Kept::AddKey,
                    declare_function(m, "_add_key_recursive",
                                     "dictionary: dict, keys: Union[str, List[str]], value: Any",
@@ -234,7 +263,7 @@ void bind_functions(Module& m) {
                      "leave the system, for example as the JSON of a request.\n\n"
                      "    The serialised form of typed values (a GeoPoint becomes a mapping with "
                      "'lat' and 'lon') is internal and not part of the public interface.\n    ",
-                     nullptr);
+                     serialize_params_body);
     declare_function(m, "_deserialize_params",
                      "param_types: Optional[dict], params: Union[dict, Munch], api: _API = None",
                      "Munch",
@@ -243,10 +272,11 @@ void bind_functions(Module& m) {
                      "    param_types maps a dotted parameter path to a mapping with 'type' and, "
                      "for 'DynamicArray' and 'table', 'sub_types': the mapping of each field "
                      "within a row to its own mapping with 'type'.\n    ",
-                     nullptr);
+                     deserialize_params_body);
     declare_function(m, "_deserialize_summary", "summary: dict, /", "Munch",
                      "Walks the items of an entity summary and converts them into a Munch.",
-                     nullptr);
+                     deserialize_summary_body);
+    keep_munch(m);
 }
 
 } // namespace tarnel::parametrization

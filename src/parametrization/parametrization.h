@@ -25,6 +25,7 @@ inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     DynamicArrayConstraint{"DynamicArrayConstraint"}, getfullargspec{"getfullargspec"},
     check_string{"_check_string_in_params"}, Text{"Text"}, Image{"Image"},
     ChildEntityManager{"ChildEntityManager"};
+inline Name set_key{"_set_key_recursive"}, munchify{"munchify"};
 } // namespace names
 
 // Attribute, method and key names.
@@ -49,7 +50,7 @@ inline Name name{"name"}, content{"content"}, parametrization{"parametrization"}
 } // namespace keys
 
 // The module's own objects that fast paths rely on, and its private caches.
-enum class Kept : int { AddKey, Components };
+enum class Kept : int { AddKey, Components, GetKey, SetKey, Munchify, MunchClass, Mapping };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes
 // them (annotations and defaults are expressions evaluated while the module body runs), so
@@ -140,6 +141,22 @@ nb::object get_key_body(Call& c);
 nb::object read_key(Call& c, nb::handle params, nb::handle key);
 nb::object set_key_body(Call& c);
 nb::object add_key_body(Call& c);
+// The value at a dotted key, or an invalid object where _get_key_recursive raises
+// _ParamNotFoundError; and _set_key_recursive. Both take a key already checked to be a str.
+nb::object find_key(Call& c, nb::handle params, nb::handle key);
+void put_key(Call& c, nb::handle params, nb::handle key, nb::handle value);
+// The same with the key's components given, as split_key gives them (uncached: for walks over
+// many keys that are each used once or twice).
+nb::object split_key(nb::handle key);
+nb::object find_key(nb::handle params, nb::handle key, nb::handle parts);
+void put_key(nb::handle params, nb::handle key, nb::handle parts, nb::handle value);
+
+// Bodies of the parameter-set converters; keep_munch keeps munch's objects that their fast
+// paths rely on.
+nb::object serialize_params_body(Call& c);
+nb::object deserialize_params_body(Call& c);
+nb::object deserialize_summary_body(Call& c);
+void keep_munch(Module& m);
 
 // Bodies of the field base and its constraint evaluation.
 nb::object field_init(Call& c);
@@ -177,8 +194,13 @@ nb::dict violation_summary(nb::handle label, nb::handle path);
 // A field's evaluation: {"parametrization": entry, "callback_exceptions": summaries,
 // "constraint_violations": violations}.
 nb::object evaluation_result(nb::handle entry, nb::handle summaries, nb::handle violations);
-// ValueError lead + format(value) + middle + format(type(value)).
-[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle);
+// ValueError lead + format(value) + middle + format(type(value)) + tail.
+[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle,
+                         const char* tail = "");
+// The entry's "name": the field's own non-empty `name`, else the path.
+nb::object own_name_or(nb::handle self, nb::handle name);
+// The entry's "default": None, or `_default` through the instance's _serialize_param.
+nb::object serialized_default(nb::handle self);
 
 // Bodies of the output field, the display elements, the line break and the hidden field.
 nb::object output_init(Call& c);
@@ -277,6 +299,54 @@ nb::object button_entry(Call& c);
 nb::object button_generate(Call& c);
 nb::object child_manager_init(Call& c);
 nb::object child_manager_entry(Call& c);
+
+// Bodies of the geographic fields.
+nb::object geo_base_init(Call& c);
+nb::object geo_multi_base_init(Call& c);
+nb::object geo_single_init(Call& c);
+nb::object geo_multi_init(Call& c);
+nb::object geo_entry(Call& c);
+nb::object geo_point_serialize(Call& c);
+nb::object geo_point_deserialize(Call& c);
+nb::object geo_polyline_serialize(Call& c);
+nb::object geo_polyline_deserialize(Call& c);
+nb::object geo_polygon_serialize(Call& c);
+nb::object geo_polygon_deserialize(Call& c);
+nb::object geo_multi_point_serialize(Call& c);
+nb::object geo_multi_point_deserialize(Call& c);
+nb::object geo_multi_polyline_serialize(Call& c);
+nb::object geo_multi_polyline_deserialize(Call& c);
+nb::object geo_multi_polygon_serialize(Call& c);
+nb::object geo_multi_polygon_deserialize(Call& c);
+
+// Bodies of the file and entity fields, and what they share.
+// iter(value), or `raise TypeError(message) from None` when value cannot be iterated.
+nb::object iterator_or_refuse(nb::handle value, const char* message);
+// `raise TypeError(message) from None` while handling `e`.
+[[noreturn]] void refuse_iteration(nb::python_error& e, const char* message);
+// "name", "description", "parametrization_path", "ui_name", "flex", "type".
+nb::dict reference_entry_head(nb::handle self, nb::handle name);
+nb::object file_init(Call& c);
+nb::object file_entry(Call& c);
+nb::object file_validation(Call& c);
+nb::object multi_file_validation(Call& c);
+nb::object file_serialize(Call& c);
+nb::object file_deserialize(Call& c);
+nb::object multi_file_serialize(Call& c);
+nb::object multi_file_deserialize(Call& c);
+nb::object entity_base_init(Call& c);
+nb::object entity_option_init(Call& c);
+nb::object entity_multi_select_init(Call& c);
+nb::object entity_scoped_init(Call& c);
+nb::object entity_entry(Call& c);
+nb::object entity_generic_entry(Call& c);
+nb::object entity_scoped_entry(Call& c);
+nb::object entity_select_validation(Call& c);
+nb::object entity_multi_validation(Call& c);
+nb::object entity_serialize(Call& c);
+nb::object entity_deserialize(Call& c);
+nb::object entity_multi_serialize(Call& c);
+nb::object entity_multi_deserialize(Call& c);
 
 // Bodies of the lookups.
 nb::object lookup_init(Call& c);

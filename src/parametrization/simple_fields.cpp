@@ -3,6 +3,7 @@
 #include "parametrization.h"
 
 #include <string>
+#include <string_view>
 
 namespace tarnel::parametrization {
 
@@ -28,11 +29,15 @@ nb::object field_base_init(Call& c) {
 
 } // namespace
 
-nb::dict entry_head(nb::handle self, nb::handle name) {
-    nb::dict entry;
+nb::object own_name_or(nb::handle self, nb::handle name) {
     nb::object own = getattr(self, sattrs::name);
     const bool use_own = PyUnicode_Check(own.ptr()) && PyUnicode_GET_LENGTH(own.ptr()) > 0;
-    set_item(entry, keys::name, use_own ? nb::handle(own) : name);
+    return use_own ? own : nb::borrow(name);
+}
+
+nb::dict entry_head(nb::handle self, nb::handle name) {
+    nb::dict entry;
+    set_item(entry, keys::name, own_name_or(self, name));
     set_item(entry, keys::description, getattr(self, sattrs::description));
     set_item(entry, keys::parametrization_path, name);
     set_item(entry, keys::type, getattr(self, attrs::type));
@@ -45,9 +50,6 @@ void entry_tail(nb::dict& entry) {
     set_item(entry, keys::callback_exceptions, nb::list());
 }
 
-namespace {
-
-// The default, through the instance's converter.
 nb::object serialized_default(nb::handle self) {
     nb::object value = getattr(self, sattrs::default_);
     if (value.is_none())
@@ -55,13 +57,11 @@ nb::object serialized_default(nb::handle self) {
     return call_method(self, sattrs::serialize, {value});
 }
 
-} // namespace
-
-[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle) {
+[[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle, const char* tail) {
     nb::object empty = make_str("");
     raise(PyExc_ValueError,
           lead + to_string(checked(PyObject_Format(value.ptr(), empty.ptr()))) + middle +
-              to_string(checked(PyObject_Format(type_of(value).ptr(), empty.ptr()))));
+              to_string(checked(PyObject_Format(type_of(value).ptr(), empty.ptr()))) + tail);
 }
 
 nb::object text_field_init(Call& c) {
@@ -209,15 +209,69 @@ nb::object date_serialize(Call& c) {
     return call_method(c[0], sattrs::isoformat);
 }
 
+namespace {
+
+// The digits of "YYYY-MM-DD" in ASCII with a month of 01 to 12 and a day of 01 to 31: exactly
+// the texts that strptime's "%Y-%m-%d" matches in that layout; false for any other text.
+bool iso_date_digits(nb::handle value, int& year, int& month, int& day) {
+    if (!PyUnicode_CheckExact(value.ptr()) || !PyUnicode_IS_ASCII(value.ptr()) ||
+        PyUnicode_GET_LENGTH(value.ptr()) != 10)
+        return false;
+    const auto* t = static_cast<const unsigned char*>(PyUnicode_DATA(value.ptr()));
+    auto digit = [&](int i) { return t[i] >= '0' && t[i] <= '9'; };
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!digit(i))
+            return false;
+    if (t[4] != '-' || t[7] != '-')
+        return false;
+    auto number = [&](int i, int n) {
+        int v = 0;
+        for (int k = i; k < i + n; ++k)
+            v = v * 10 + (t[k] - '0');
+        return v;
+    };
+    year = number(0, 4);
+    month = number(5, 2);
+    day = number(8, 2);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The interpreter's own datetime class (a static type), whose strptime no one can replace.
+bool builtin_datetime(nb::handle cls) {
+    if (!PyType_Check(cls.ptr()))
+        return false;
+    auto* t = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    return !(t->tp_flags & Py_TPFLAGS_HEAPTYPE) &&
+           std::string_view(t->tp_name) == "datetime.datetime";
+}
+
+} // namespace
+
 nb::object date_deserialize(Call& c) {
     auto [value, api] = c.args<2>();
     if (value.is_none())
         return nb::none();
     nb::object datetime_type = getattr(c.global(sattrs::datetime), sattrs::datetime);
+    nb::object format = c.global(sattrs::date_format);
+    int year, month, day;
+    if (builtin_datetime(datetime_type) && PyUnicode_CheckExact(format.ptr()) &&
+        PyUnicode_CompareWithASCIIString(format.ptr(), "%Y-%m-%d") == 0 &&
+        iso_date_digits(value, year, month, day)) {
+        // The stored layout, read here as strptime reads it; its date base class builds the
+        // result, whose ValueError (no such day, year 0) makes the value unusable.
+        nb::handle date_type = reinterpret_cast<PyObject*>(
+            reinterpret_cast<PyTypeObject*>(datetime_type.ptr())->tp_base);
+        PyObject* made = PyObject_CallFunction(date_type.ptr(), "iii", year, month, day);
+        if (made)
+            return nb::steal(made);
+        if (!PyErr_ExceptionMatches(PyExc_ValueError))
+            throw_pending();
+        PyErr_Clear();
+        return nb::none();
+    }
     nb::object parsed;
     try {
-        parsed =
-            call_method(datetime_type, sattrs::strptime, {value, c.global(sattrs::date_format)});
+        parsed = call_method(datetime_type, sattrs::strptime, {value, format});
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_ValueError))
             throw;

@@ -403,17 +403,6 @@ def test_table_supported_fields():
     assert p.Table.__mro__ == (p.Table, p.Field, abc.ABC, p._AttrGroup, object)
 
 
-# Bodies that later work brings raise NotImplementedError; the argument checks run before.
-@pytest.mark.parametrize("call", [
-    lambda: p._serialize_params({}),
-    lambda: p._deserialize_params(None, {}),
-    lambda: p._deserialize_summary({}),
-], ids=lambda f: "")
-def test_placeholders_raise_not_implemented(call):
-    with pytest.raises(NotImplementedError):
-        call()
-
-
 TYPE_TEXT = "Argument '{}' has incorrect type (expected {}, got {})"
 
 

@@ -32,7 +32,7 @@ SOURCE_ID_CALLS = [
 
 @pytest.mark.parametrize("bad", BAD_IDS, ids=repr)
 @pytest.mark.parametrize("name, request_call", ENTITY_ID_CALLS, ids=[n for n, _ in ENTITY_ID_CALLS])
-def test_entity_ids(api, sent, serialisers, bad, name, request_call):
+def test_entity_ids(api, sent, bad, name, request_call):
     with pytest.raises(TypeError, match=r"^Incorrect entity id '.*' \(must be integer\)$") as info:
         request_call(api, bad)
     assert str(info.value) == f"Incorrect entity id '{bad}' (must be integer)"

@@ -141,7 +141,7 @@ def revised(platform):
     return entity
 
 
-def test_revisions(revised, api, sent, serialisers):
+def test_revisions(revised, api, sent):
     revisions = api.get_entity_revisions(revised, privileged=True)
     assert type(revisions) is EntityRevisionList and vars(revisions)["_privileged"] is True
     assert len(revisions) == 3

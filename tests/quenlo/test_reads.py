@@ -1,5 +1,6 @@
 """The read requests over HTTP: addresses, query mappings, answers and status tables."""
 
+import munch
 import pytest
 
 import devplatform
@@ -30,11 +31,10 @@ def test_entity_request(tree, api, sent, platform):
     assert headers["Authorization"] == f"Bearer {platform.token}" and headers["User-Agent"].startswith("tarnel/")
 
 
-def test_entity_request_with_params_and_privileged(tree, api, sent, serialisers):
+def test_entity_request_with_params_and_privileged(tree, api, sent):
     data = api._request_entity(entity_id=tree["a"], include_params=True, privileged=True)
     assert sent()[0][2] == [("properties", T), ("param_types", T), ("privileged", T)]
-    assert data.last_saved_params == {"x": 1}
-    assert serialisers.calls == [("_deserialize_params", ({"x": {"type": "number"}}, {"x": 1}), {"api": api})]
+    assert data.last_saved_params == {"x": 1} and type(data.last_saved_params) is munch.Munch
 
 
 def test_parent_request(tree, api, sent):
@@ -65,9 +65,9 @@ def test_list_requests_carry_their_rows(tree, api, sent, privileged):
     ]  # fmt: skip
 
 
-def test_page_answers(tree, api, serialisers):
+def test_page_answers(tree, api):
     count, siblings = api._request_sibling_entities(entity_id=tree["a"], entity_type_names=None, include_params=True, privileged=False, limit=100, offset=0)
-    assert count == 1 and siblings[0].name == "b" and siblings[0].last_saved_summary == {"s": 3}
+    assert count == 1 and siblings[0].name == "b" and siblings[0].last_saved_summary == {"s": {"value": 3}}
     count, revisions = api._request_entity_revisions(entity_id=tree["a"], include_params=True, privileged=False, limit=100, offset=0)
     assert count == 1 and isinstance(revisions[0], EntityRevision) and revisions[0].params == {"x": 1}
     count, types = api._request_entity_types(limit=100, offset=0)

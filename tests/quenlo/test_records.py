@@ -5,7 +5,8 @@ import datetime
 import munch
 import pytest
 
-from tarnel.quenlo import EntityRevision, EntityType, User, _FileResource, _ResolvedEntity
+from tarnel.core import Color
+from tarnel.quenlo import EntityRevision, EntityType, FileResource, User, _FileResource, _ResolvedEntity
 
 
 @pytest.mark.parametrize(
@@ -49,23 +50,33 @@ BASE = {"name": "n", "id": 5, "entity_type_name": "T", "entity_type": 2}
 
 
 @pytest.mark.parametrize(
-    "extra, params, summary, calls",
+    "extra, params, summary",
     [
-        ({}, None, None, []),
-        ({"properties": {}, "summary": {}}, None, {}, ["_deserialize_summary"]),
-        ({"properties": {"a": 1}}, {"a": 1}, None, ["_deserialize_params"]),
-        ({"properties": {"a": 1}, "param_types": {"a": {}}, "summary": {"s": {"value": 2}, "t": {}}}, {"a": 1}, {"s": 2, "t": {}}, ["_deserialize_params", "_deserialize_summary"]),
+        ({}, None, None),
+        ({"properties": {}, "summary": {}}, None, {}),
+        ({"properties": {"a": 1}}, {"a": 1}, None),
+        ({"properties": {"a": {"b": 1}}, "param_types": {"a.b": {"type": "number"}}, "summary": {"s": {"value": 2, "unit": "m"}, "t": {}}}, {"a": {"b": 1}}, {"s": {"value": 2}, "t": {}}),
     ],
 )  # fmt: skip
-def test_resolved_from_json(serialisers, extra, params, summary, calls):
+def test_resolved_from_json(extra, params, summary):
     api = object()
     data = _ResolvedEntity.from_json(api, {**BASE, **extra})
     assert list(vars(data)) == ["_api", "name", "id", "entity_type", "_last_saved_params", "_last_saved_summary"]
     assert (data._api, data.name, data.id, data.entity_type) == (api, "n", 5, EntityType("T", 2))
     assert (data._last_saved_params, data._last_saved_summary) == (params, summary)
-    assert [name for name, _, _ in serialisers.calls] == calls
-    if params is not None:
-        assert serialisers.calls[0][1:] == ((extra.get("param_types"), extra["properties"]), {"api": api})
+    for tree in (data._last_saved_params, data._last_saved_summary):
+        assert tree is None or type(tree) is munch.Munch
+    if "param_types" in extra:
+        assert type(data._last_saved_params.a) is munch.Munch
+
+
+def test_resolved_params_are_typed_and_bound_to_the_client():
+    api = object()
+    data = _ResolvedEntity.from_json(api, {**BASE, "properties": {"f": [3, 4], "s": {"r": 1, "g": 2, "b": 3}},
+                                           "param_types": {"f": {"type": "multi_file"}, "s": {"type": "color"}}})
+    files = data.last_saved_params.f
+    assert [(type(f), f._source_id, f._api) for f in files] == [(FileResource, 3, api), (FileResource, 4, api)]
+    assert data.last_saved_params.s == Color(1, 2, 3)
 
 
 @pytest.mark.parametrize("key", ["name", "id", "entity_type_name", "entity_type"])
@@ -81,12 +92,12 @@ def test_resolved_from_json_requires_its_keys(key):
         ("2023-01-31T12:00:00.123456Z", datetime.datetime(2023, 1, 31, 12, 0, 0, 123456)),
     ],
 )
-def test_revision_from_json(serialisers, text, expected):
+def test_revision_from_json(text, expected):
     api = object()
-    revision = EntityRevision._from_json(api, {"properties": {"a": 1}, "param_types": {"a": {}}, "created_at": text})
-    assert (revision.params, revision.created_date) == ({"a": 1}, expected)
+    revision = EntityRevision._from_json(api, {"properties": {"a": 1, "f": 7}, "param_types": {"a": {"type": "number"}, "f": {"type": "file"}}, "created_at": text})
+    assert (revision.params.a, revision.created_date) == (1, expected)
     assert isinstance(revision.params, munch.Munch)
-    assert serialisers.calls == [("_deserialize_params", ({"a": {}}, {"a": 1}), {"api": api})]
+    assert (type(revision.params.f), revision.params.f._source_id, revision.params.f._api) == (FileResource, 7, api)
 
 
 @pytest.mark.parametrize(
@@ -97,7 +108,7 @@ def test_revision_from_json(serialisers, text, expected):
         ({"properties": {}}, KeyError),
     ],
 )
-def test_revision_from_json_failures(serialisers, data, error):
+def test_revision_from_json_failures(data, error):
     with pytest.raises(error):
         EntityRevision._from_json(None, data)
 

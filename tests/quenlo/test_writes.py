@@ -37,12 +37,13 @@ def test_rename_through_a_handle_keeps_its_data(node, api):
     assert (handle.name, renamed.name) == ("old", "new")
 
 
-def test_set_params(platform, node, api, serialisers):
-    params = munch.Munch(a=1, name="", filename=None)
+def test_set_params(platform, node, api):
+    params = munch.Munch(a=1, name="", filename=None, b=munch.Munch(c=(1, 2)))
     revised = api.set_entity_params(node["child"], params, privileged=True)
-    assert last(platform) == ("PATCH", f"entities/{node['child']}/", [("privileged", T)], {"properties": {"a": 1, "name": "", "filename": None}})
-    assert serialisers.calls[0] == ("_serialize_params", (params,), {})
-    assert revised.last_saved_params == {"a": 1, "name": "", "filename": None}
+    body = {"properties": {"a": 1, "name": "", "filename": None, "b": {"c": [1, 2]}}}
+    assert last(platform) == ("PATCH", f"entities/{node['child']}/", [("privileged", T)], body)
+    assert revised.last_saved_params == body["properties"]
+    assert params == munch.Munch(a=1, name="", filename=None, b=munch.Munch(c=(1, 2)))
 
 
 @pytest.mark.parametrize("name", ["name", "filename"])
@@ -68,7 +69,7 @@ def test_delete(platform, node, api):
     assert last(platform)[2] == [("privileged", T)]
 
 
-def test_create_child(platform, node, api, sent, serialisers):
+def test_create_child(platform, node, api, sent):
     child = api.create_child_entity(node["parent"], "Note", "n", params={"a": 1}, filename="f.txt", color="red")
     method, path, query, body = last(platform)
     assert (method, path, query) == ("POST", f"entities/{node['parent']}/entities/", [("privileged", F)])
@@ -77,10 +78,9 @@ def test_create_child(platform, node, api, sent, serialisers):
     assert (child.name, child.entity_type.name, child.last_saved_params) == ("n", "Note", {"a": 1})
 
 
-def test_create_child_without_params_or_filename(platform, node, api, serialisers):
+def test_create_child_without_params_or_filename(platform, node, api):
     api.get_entity(node["parent"]).create_child("Note", "n", filename="")
     assert last(platform)[3] == {"name": "n", "entity_type": platform._type_id("Note"), "properties": {}}
-    assert serialisers.calls == [("_serialize_params", ({},), {})]
 
 
 def test_create_child_of_an_unknown_type(node, api, sent):
@@ -120,7 +120,7 @@ WRITE_STATUS = [
 
 
 @pytest.mark.parametrize("step, write, status, error, message", WRITE_STATUS)
-def test_write_status(platform, node, api, serialisers, step, write, status, error, message):
+def test_write_status(platform, node, api, step, write, status, error, message):
     platform.fail(step, status)
     with pytest.raises(error) as info:
         write(api, node["parent"])

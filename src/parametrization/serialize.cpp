@@ -1,0 +1,674 @@
+// The parameter-set converters: typed values to stored JSON (_serialize_params), stored JSON to
+// a typed Munch tree (_deserialize_params) and the summary reduction (_deserialize_summary).
+#include "parametrization.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace tarnel::parametrization {
+
+namespace {
+
+namespace zattrs {
+inline Name Color{"Color"}, GeoPoint{"GeoPoint"}, GeoPolyline{"GeoPolyline"},
+    GeoPolygon{"GeoPolygon"}, Entity{"Entity"}, FileResource{"FileResource"}, np{"np"},
+    ndarray{"ndarray"}, floating{"floating"}, integer{"integer"}, bool_{"bool_"},
+    datetime{"datetime"}, date{"date"}, tolist{"tolist"}, isnan{"isnan"}, any{"any"},
+    isoformat{"isoformat"}, items{"items"}, keys{"keys"}, extend{"extend"}, make{"_make"},
+    copy{"copy"}, deepcopy{"deepcopy"}, munch{"Munch"}, mapping{"_FIELD_TYPE_MAPPING"},
+    serialize{"_serialize_param"}, deserialize{"_deserialize_param"}, Table{"Table"},
+    mapping_class{"Mapping"};
+inline Name color_field{"ColorField"}, point_field{"GeoPointField"},
+    polyline_field{"GeoPolylineField"}, polygon_field{"GeoPolygonField"},
+    entity_field{"_EntityOptionField"}, file_field{"FileField"};
+inline Name k_type{"type"}, k_sub_types{"sub_types"}, k_value{"value"};
+} // namespace zattrs
+
+// One level of a recursive walk, with the interpreter's recursion limit and its RecursionError.
+class Depth {
+  public:
+    explicit Depth(const char* where) {
+        if (Py_EnterRecursiveCall(where))
+            throw_pending();
+    }
+    ~Depth() { Py_LeaveRecursiveCall(); }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+};
+
+bool is_atom(PyTypeObject* t) {
+    return t == &PyUnicode_Type || t == &PyLong_Type || t == &PyFloat_Type || t == &PyBool_Type ||
+           t == Py_TYPE(Py_None);
+}
+
+[[noreturn]] void changed_size() {
+    raise(PyExc_RuntimeError, "dictionary changed size during iteration");
+}
+
+// Objects by identity: each original, kept alive, with the object made from it. Open addressing
+// on the address, since a walk adds one entry per container it meets.
+class IdentityMap {
+  public:
+    IdentityMap() : slots_(64) {}
+
+    // The object made from `original`, or null.
+    PyObject* find(PyObject* original) const {
+        for (size_t i = hash(original) & mask();; i = (i + 1) & mask()) {
+            const Slot& slot = slots_[i];
+            if (!slot.original.is_valid())
+                return nullptr;
+            if (slot.original.ptr() == original)
+                return slot.made.ptr();
+        }
+    }
+
+    void add(nb::handle original, nb::handle made) {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        place(nb::borrow(original), nb::borrow(made));
+        ++used_;
+    }
+
+    template <typename F> void each(F&& f) const {
+        for (const Slot& slot : slots_)
+            if (slot.original.is_valid())
+                f(slot.original, slot.made);
+    }
+
+  private:
+    struct Slot {
+        nb::object original, made;
+    };
+
+    static size_t hash(PyObject* p) {
+        auto v = reinterpret_cast<uintptr_t>(p) >> 4;
+        return static_cast<size_t>(v * 0x9E3779B97F4A7C15ull >> 16);
+    }
+    size_t mask() const { return slots_.size() - 1; }
+
+    void place(nb::object original, nb::object made) {
+        size_t i = hash(original.ptr()) & mask();
+        while (slots_[i].original.is_valid())
+            i = (i + 1) & mask();
+        slots_[i] = {std::move(original), std::move(made)};
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (Slot& slot : old)
+            if (slot.original.is_valid())
+                place(std::move(slot.original), std::move(slot.made));
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// _serialize_params ---------------------------------------------------------------------------
+
+// The recursive step. The classes it tests are looked up once per call of _serialize_params.
+class Serializer {
+  public:
+    Serializer(Call& c, nb::handle munch) : c_(c), munch_(munch) {
+        static Name* const tested[] = {&zattrs::Color,       &zattrs::GeoPoint,
+                                       &zattrs::GeoPolyline, &zattrs::GeoPolygon,
+                                       &zattrs::Entity,      &zattrs::FileResource};
+        for (int i = 0; i < 6; ++i)
+            classes_[i] = c.global(*tested[i]);
+        np_ = c.global(zattrs::np);
+        ndarray_ = getattr(np_, zattrs::ndarray);
+        floating_ = getattr(np_, zattrs::floating);
+        integer_ = getattr(np_, zattrs::integer);
+        bool_ = getattr(np_, zattrs::bool_);
+        nb::object datetime_module = c.global(zattrs::datetime);
+        datetime_ = getattr(datetime_module, zattrs::datetime);
+        date_ = getattr(datetime_module, zattrs::date);
+        // Made by `type` itself, a class has no instance hook: an exact built-in is then an
+        // instance of none of them, and the walk may skip the tests for it.
+        plain_ = true;
+        for (nb::handle cls : {classes_[0], classes_[1], classes_[2], classes_[3], classes_[4],
+                               classes_[5], ndarray_, floating_, integer_, bool_, datetime_, date_})
+            plain_ = plain_ && Py_IS_TYPE(cls.ptr(), &PyType_Type);
+    }
+
+    nb::object value(nb::handle data) {
+        Depth depth(" while serialising a parameter set");
+        PyTypeObject* t = Py_TYPE(data.ptr());
+        if (plain_) {
+            if (t == &PyFloat_Type)
+                return std::isnan(PyFloat_AS_DOUBLE(data.ptr())) ? nb::none() : nb::borrow(data);
+            if (is_atom(t))
+                return nb::borrow(data);
+            if (t == &PyList_Type)
+                return exact_list(data);
+            if (t == &PyDict_Type || t == munch_type())
+                return exact_dict(data);
+            if (t == &PyTuple_Type)
+                return exact_list(to_list(data));
+        }
+        for (int i = 0; i < 4; ++i)
+            if (is_instance(data, classes_[i]))
+                return value(call(converter(i), {data}));
+        for (int i = 4; i < 6; ++i)
+            if (is_instance(data, classes_[i]))
+                return call(converter(i), {data});
+        if (PyList_Check(data.ptr()) || is_instance(data, type_of_list()))
+            return PyList_CheckExact(data.ptr()) ? exact_list(data) : any_iterable(data);
+        if (is_instance(data, nb::handle(reinterpret_cast<PyObject*>(&PyTuple_Type))))
+            return exact_list(to_list(data));
+        if (is_instance(data, nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type))))
+            return PyDict_CheckExact(data.ptr()) || Py_TYPE(data.ptr()) == munch_type()
+                       ? exact_dict(data)
+                       : any_mapping(data);
+        if (is_instance(data, ndarray_))
+            return value(call_method(data, zattrs::tolist));
+        if (is_instance(data, floating_)) {
+            // A NaN leaves as None, as a plain NaN does: JSON has no NaN.
+            nb::object number = checked(PyNumber_Float(data.ptr()));
+            return std::isnan(PyFloat_AS_DOUBLE(number.ptr())) ? nb::none() : number;
+        }
+        if (is_instance(data, integer_))
+            return checked(PyNumber_Long(data.ptr()));
+        if (is_instance(data, bool_))
+            return nb::borrow(truth(data) ? Py_True : Py_False);
+        if (is_instance(data, datetime_) || is_instance(data, date_))
+            return call_method(data, zattrs::isoformat);
+        return checked_nan(data);
+    }
+
+    // A new dict of the pairs that `items` gives, values serialised.
+    nb::object pairs(nb::handle items) {
+        nb::dict out;
+        nb::object it = iterate(items);
+        while (nb::object pair = next_item(it)) {
+            nb::object kv[2];
+            unpack(pair, kv, 2);
+            set_item(out, kv[0], value(kv[1]));
+        }
+        return std::move(out);
+    }
+
+    nb::object exact_dict(nb::handle data) {
+        nb::dict out;
+        const Py_ssize_t size = PyDict_GET_SIZE(data.ptr());
+        Py_ssize_t pos = 0;
+        PyObject *k, *v;
+        while (PyDict_Next(data.ptr(), &pos, &k, &v)) {
+            nb::object key = nb::borrow(k), item = nb::borrow(v);
+            set_item(out, key, value(item));
+            if (PyDict_GET_SIZE(data.ptr()) != size)
+                changed_size();
+        }
+        return std::move(out);
+    }
+
+  private:
+    PyTypeObject* munch_type() const { return reinterpret_cast<PyTypeObject*>(munch_.ptr()); }
+
+    static nb::handle type_of_list() { return reinterpret_cast<PyObject*>(&PyList_Type); }
+
+    nb::object converter(int i) {
+        static Name* const fields[] = {&zattrs::color_field,    &zattrs::point_field,
+                                       &zattrs::polyline_field, &zattrs::polygon_field,
+                                       &zattrs::entity_field,   &zattrs::file_field};
+        if (!converters_[i].is_valid())
+            converters_[i] = getattr(c_.global(*fields[i]), zattrs::serialize);
+        return converters_[i];
+    }
+
+    nb::object exact_list(nb::handle data) {
+        nb::list out;
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(data.ptr()); ++i) {
+            nb::object element = nb::borrow(PyList_GET_ITEM(data.ptr(), i));
+            out.append(value(element));
+        }
+        return std::move(out);
+    }
+
+    nb::object any_iterable(nb::handle data) {
+        nb::list out;
+        nb::object it = iterate(data);
+        while (nb::object element = next_item(it))
+            out.append(value(element));
+        return std::move(out);
+    }
+
+    nb::object any_mapping(nb::handle data) { return pairs(call_method(data, zattrs::items)); }
+
+    // numpy's isnan(...).any(): None when true; a value numpy cannot test stays as it is.
+    nb::object checked_nan(nb::handle data) {
+        try {
+            nb::object tested = call(getattr(np_, zattrs::isnan), {data});
+            if (truth(call_method(tested, zattrs::any)))
+                return nb::none();
+        } catch (nb::python_error& e) {
+            if (!e.matches(PyExc_TypeError))
+                throw;
+        }
+        return nb::borrow(data);
+    }
+
+    Call& c_;
+    nb::handle munch_;
+    nb::object classes_[6];
+    nb::object converters_[6];
+    nb::object np_, ndarray_, floating_, integer_, bool_, datetime_, date_;
+    bool plain_ = false;
+};
+
+// _deserialize_params --------------------------------------------------------------------------
+
+// copy.deepcopy: plain JSON containers and Munch are copied here, everything else by
+// copy.deepcopy, with one memo across both so that shared sub-objects stay shared. The memo is
+// kept in C++ until copy.deepcopy is first needed; from then on it is deepcopy's own ({id: copy},
+// the originals kept alive under id(memo)).
+class DeepCopy {
+  public:
+    DeepCopy(Call& c, nb::handle munch) : c_(c), munch_(munch) {}
+
+    nb::object copy(nb::handle x) {
+        PyTypeObject* t = Py_TYPE(x.ptr());
+        if (is_atom(t))
+            return nb::borrow(x);
+        if (nb::object hit = find(x); hit.is_valid())
+            return hit;
+        Depth depth(" while copying a parameter set");
+        if (t == &PyList_Type) {
+            nb::list y;
+            remember(x, y);
+            for (Py_ssize_t i = 0; i < PyList_GET_SIZE(x.ptr()); ++i) {
+                nb::object element = nb::borrow(PyList_GET_ITEM(x.ptr(), i));
+                y.append(copy(element));
+            }
+            return std::move(y);
+        }
+        const bool munch = munch_.is_valid() && t == reinterpret_cast<PyTypeObject*>(munch_.ptr());
+        if (t == &PyDict_Type || munch) {
+            const Py_ssize_t size = PyDict_GET_SIZE(x.ptr());
+            nb::object y = munch ? checked(t->tp_new(t, empty_tuple().ptr(), nullptr))
+                                 : checked(_PyDict_NewPresized(size));
+            remember(x, y);
+            Py_ssize_t pos = 0;
+            PyObject *k, *v;
+            while (PyDict_Next(x.ptr(), &pos, &k, &v)) {
+                nb::object item_key = nb::borrow(k), item = nb::borrow(v);
+                nb::object new_key = copy(item_key);
+                set_item(y, new_key, copy(item));
+                if (PyDict_GET_SIZE(x.ptr()) != size)
+                    changed_size();
+            }
+            return y;
+        }
+        return python_copy(x);
+    }
+
+  private:
+    static nb::object empty_tuple() { return checked(PyTuple_New(0)); }
+
+    nb::object find(nb::handle x) {
+        if (!memo_.is_valid()) {
+            PyObject* made = copies_.find(x.ptr());
+            return made ? nb::borrow(made) : nb::object();
+        }
+        nb::object key = checked(PyLong_FromVoidPtr(x.ptr()));
+        if (PyObject* hit = PyDict_GetItemWithError(memo_.ptr(), key.ptr()))
+            return nb::borrow(hit);
+        if (PyErr_Occurred())
+            throw_pending();
+        return {};
+    }
+
+    void remember(nb::handle x, nb::handle y) {
+        if (!memo_.is_valid()) {
+            copies_.add(x, y);
+            return;
+        }
+        set_item(memo_, checked(PyLong_FromVoidPtr(x.ptr())), y);
+        checked_status(PyList_Append(alive_.ptr(), x.ptr()));
+    }
+
+    nb::object python_copy(nb::handle x) {
+        if (!memo_.is_valid()) {
+            nb::dict memo;
+            nb::list alive;
+            set_item(memo, checked(PyLong_FromVoidPtr(memo.ptr())), alive);
+            copies_.each([&](nb::handle original, nb::handle made) {
+                set_item(memo, checked(PyLong_FromVoidPtr(original.ptr())), made);
+                checked_status(PyList_Append(alive.ptr(), original.ptr()));
+            });
+            copies_ = IdentityMap();
+            memo_ = std::move(memo);
+            alive_ = std::move(alive);
+        }
+        return call(getattr(c_.global(zattrs::copy), zattrs::deepcopy), {x, memo_});
+    }
+
+    Call& c_;
+    nb::handle munch_;
+    IdentityMap copies_;
+    nb::object memo_, alive_;
+};
+
+// munch's munchify, step for step (cycles and shared objects included): a Munch for every
+// mapping, lists and tuples rebuilt with their own types, everything else as it is.
+class Munchify {
+  public:
+    Munchify(nb::handle factory, nb::handle mapping) : factory_(factory), mapping_(mapping) {}
+
+    nb::object cycles(nb::handle obj) {
+        Shape s;
+        auto [partial, seen] = pre_cycles(obj, s);
+        return seen || s == Shape::Other ? partial : post(partial, obj, s);
+    }
+
+  private:
+    enum class Shape { Other, Mapping, List, Tuple };
+
+    Shape shape(nb::handle obj) {
+        PyTypeObject* t = Py_TYPE(obj.ptr());
+        if (is_atom(t))
+            return Shape::Other;
+        if (t == &PyDict_Type || t == reinterpret_cast<PyTypeObject*>(factory_.ptr()))
+            return Shape::Mapping;
+        if (t == &PyList_Type)
+            return Shape::List;
+        if (t == &PyTuple_Type)
+            return Shape::Tuple;
+        if (is_instance(obj, mapping_))
+            return Shape::Mapping;
+        if (PyList_Check(obj.ptr()))
+            return Shape::List;
+        if (PyTuple_Check(obj.ptr()))
+            return Shape::Tuple;
+        return Shape::Other;
+    }
+
+    std::pair<nb::object, bool> pre_cycles(nb::handle obj, Shape& s) {
+        s = shape(obj);
+        if (s == Shape::Other)
+            return {nb::borrow(obj), false};
+        if (PyObject* made = seen_.find(obj.ptr()))
+            return {nb::borrow(made), true};
+        nb::object partial = pre(obj, s);
+        seen_.add(obj, partial);
+        return {partial, false};
+    }
+
+    nb::object pre(nb::handle obj, Shape s) {
+        Depth depth(" while making a Munch tree");
+        switch (s) {
+        case Shape::Mapping: {
+            PyTypeObject* t = reinterpret_cast<PyTypeObject*>(factory_.ptr());
+            return checked(t->tp_new(t, empty().ptr(), nullptr));
+        }
+        case Shape::List:
+            return PyList_CheckExact(obj.ptr()) ? nb::object(nb::list()) : call(type_of(obj));
+        case Shape::Tuple: {
+            nb::list items;
+            nb::object it = iterate(obj);
+            Shape element_shape;
+            while (nb::object element = next_item(it))
+                items.append(pre_cycles(element, element_shape).first);
+            if (PyTuple_CheckExact(obj.ptr()))
+                return to_tuple(items);
+            nb::object factory = find_attr(obj, zattrs::make);
+            return call(factory.is_valid() ? nb::handle(factory) : type_of(obj), {items});
+        }
+        case Shape::Other:
+            break;
+        }
+        return nb::borrow(obj);
+    }
+
+    nb::object post(nb::handle partial, nb::handle obj, Shape s) {
+        Depth depth(" while making a Munch tree");
+        switch (s) {
+        case Shape::Mapping: {
+            // Munch.update consumes the pairs before it stores any; a presized dict collects
+            // them, merged in one step.
+            if (PyDict_CheckExact(obj.ptr()) ||
+                Py_TYPE(obj.ptr()) == reinterpret_cast<PyTypeObject*>(factory_.ptr())) {
+                const Py_ssize_t size = PyDict_GET_SIZE(obj.ptr());
+                nb::object pairs = checked(_PyDict_NewPresized(size));
+                Py_ssize_t pos = 0;
+                PyObject *k, *v;
+                while (PyDict_Next(obj.ptr(), &pos, &k, &v)) {
+                    nb::object key = nb::borrow(k), item = nb::borrow(v);
+                    nb::object converted = cycles(item);
+                    checked_status(PyDict_SetItem(pairs.ptr(), key.ptr(), converted.ptr()));
+                    if (PyDict_GET_SIZE(obj.ptr()) != size)
+                        changed_size();
+                }
+                checked_status(PyDict_Update(partial.ptr(), pairs.ptr()));
+            } else {
+                std::vector<std::pair<nb::object, nb::object>> pairs;
+                nb::object it = iterate(call_method(obj, zattrs::keys));
+                while (nb::object key = next_item(it)) {
+                    nb::object converted = cycles(get_item(obj, key));
+                    pairs.emplace_back(std::move(key), std::move(converted));
+                }
+                for (auto& [key, item] : pairs)
+                    set_item(partial, key, item);
+            }
+            break;
+        }
+        case Shape::List:
+            if (PyList_CheckExact(partial.ptr())) {
+                for (Py_ssize_t i = 0; i < PyList_GET_SIZE(obj.ptr()); ++i) {
+                    nb::object element = nb::borrow(PyList_GET_ITEM(obj.ptr(), i));
+                    checked_status(PyList_Append(partial.ptr(), cycles(element).ptr()));
+                }
+            } else {
+                nb::list items;
+                nb::object it = iterate(obj);
+                while (nb::object element = next_item(it))
+                    items.append(cycles(element));
+                call_method(partial, zattrs::extend, {items});
+            }
+            break;
+        case Shape::Tuple: {
+            nb::object parts = iterate(partial), elements = iterate(obj);
+            while (true) {
+                nb::object part = next_item(parts);
+                if (!part.is_valid())
+                    break;
+                nb::object element = next_item(elements);
+                if (!element.is_valid())
+                    break;
+                post(part, element, shape(element));
+            }
+            break;
+        }
+        case Shape::Other:
+            break;
+        }
+        return nb::borrow(partial);
+    }
+
+    static nb::object empty() { return checked(PyTuple_New(0)); }
+
+    nb::handle factory_, mapping_;
+    // By identity of the original, which the pair keeps alive.
+    IdentityMap seen_;
+};
+
+nb::object munchify(Call& c, nb::handle x) {
+    if (!c.state().holds({Kept::Munchify}))
+        return call(c.global(names::munchify), {x});
+    return Munchify(c.state().object(Kept::MunchClass), c.state().object(Kept::Mapping)).cycles(x);
+}
+
+// A dotted key of the walk. The module's own _get_key_recursive and _set_key_recursive run here
+// directly, with the key split once; other objects bound to those names are called.
+struct Key {
+    nb::handle text;
+    nb::object parts; // split on first use
+
+    nb::handle split() {
+        if (!parts.is_valid()) {
+            if (!text.is_none() && !PyUnicode_CheckExact(text.ptr()))
+                raise_argument_type("key", "str", text);
+            parts = split_key(text);
+        }
+        return parts;
+    }
+};
+
+// The value at the key; a missing key reads as an invalid object.
+nb::object read_key(Call& c, nb::handle params, Key& key) {
+    if (c.state().holds({Kept::GetKey}))
+        return find_key(params, key.text, key.split());
+    try {
+        return call(c.global(names::get_key), {params, key.text});
+    } catch (nb::python_error& e) {
+        if (!e.matches(c.global(names::param_not_found)))
+            throw;
+        return {};
+    }
+}
+
+void write_key(Call& c, nb::handle params, Key& key, nb::handle value) {
+    if (c.state().holds({Kept::SetKey})) {
+        put_key(params, key.text, key.split(), value);
+        return;
+    }
+    call(c.global(names::set_key), {params, key.text, value});
+}
+
+bool swallowed(nb::python_error& e) {
+    return e.matches(PyExc_KeyError) || e.matches(PyExc_AttributeError);
+}
+
+// `_FIELD_TYPE_MAPPING[type]._deserialize_param(value, api)` stored back at `key` of `level`;
+// KeyError and AttributeError leave the value as stored.
+void convert_at(Call& c, nb::handle level, Key& key, nb::handle value, nb::handle type_of,
+                nb::handle api) {
+    try {
+        nb::object mapping = c.global(zattrs::mapping);
+        nb::object cls;
+        if (PyDict_CheckExact(mapping.ptr())) {
+            PyObject* found = PyDict_GetItemWithError(mapping.ptr(), type_of.ptr());
+            if (!found) {
+                if (PyErr_Occurred())
+                    throw_pending();
+                return; // a type without a converter
+            }
+            cls = nb::borrow(found);
+        } else {
+            cls = get_item(mapping, type_of);
+        }
+        nb::object typed = call_method(cls, zattrs::deserialize, {value, api});
+        write_key(c, level, key, typed);
+    } catch (nb::python_error& e) {
+        if (!swallowed(e))
+            throw;
+    }
+}
+
+// The "type" of a row field's description, or invalid when the description has none.
+nb::object sub_type(nb::handle description) {
+    try {
+        return get_item(description, zattrs::k_type);
+    } catch (nb::python_error& e) {
+        if (!swallowed(e))
+            throw;
+        return {};
+    }
+}
+
+bool holds_rows(Call& c, nb::handle param_type) {
+    for (Name* cls : {&names::DynamicArray, &zattrs::Table})
+        if (truth(rich_compare(param_type, getattr(c.global(*cls), attrs::type), Py_EQ)))
+            return true;
+    return false;
+}
+
+// Rows are converted column by column: every row for the first row field, then the next.
+void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle api) {
+    nb::object columns =
+        iterate(call_method(get_item(description, zattrs::k_sub_types), zattrs::items));
+    while (nb::object column = next_item(columns)) {
+        nb::object kv[2];
+        unpack(column, kv, 2);
+        Key key{kv[0]};
+        nb::object it = iterate(rows);
+        while (nb::object row = next_item(it)) {
+            nb::object cell = read_key(c, row, key);
+            if (!cell.is_valid())
+                continue;
+            nb::object type_of = sub_type(kv[1]);
+            if (type_of.is_valid())
+                convert_at(c, row, key, cell, type_of, api);
+        }
+    }
+}
+
+} // namespace
+
+nb::object serialize_params_body(Call& c) {
+    nb::handle params = c[0];
+    nb::handle munch = c.state().object(Kept::MunchClass);
+    Serializer walk(c, munch);
+    if (PyDict_CheckExact(params.ptr()) ||
+        Py_TYPE(params.ptr()) == reinterpret_cast<PyTypeObject*>(munch.ptr()))
+        return walk.exact_dict(params);
+    return walk.pairs(call_method(params, zattrs::items));
+}
+
+nb::object deserialize_params_body(Call& c) {
+    auto [param_types, params, api] = c.args<3>();
+    if (param_types.is_none())
+        return munchify(c, params);
+    nb::handle munch = c.state().object(Kept::MunchClass);
+    nb::object copy = DeepCopy(c, munch).copy(params);
+    nb::object entries = iterate(call_method(param_types, zattrs::items));
+    while (nb::object entry = next_item(entries)) {
+        nb::object kv[2];
+        unpack(entry, kv, 2);
+        Key path{kv[0]};
+        nb::object value = read_key(c, copy, path);
+        if (!value.is_valid())
+            continue;
+        nb::object param_type = get_item(kv[1], zattrs::k_type);
+        if (holds_rows(c, param_type))
+            convert_rows(c, value, kv[1], api);
+        else
+            convert_at(c, copy, path, value, param_type, api);
+    }
+    return munchify(c, copy);
+}
+
+nb::object deserialize_summary_body(Call& c) {
+    nb::handle summary = c[0];
+    nb::object wanted = checked(PySet_New(nullptr));
+    checked_status(PySet_Add(wanted.ptr(), zattrs::k_value.ptr()));
+    nb::dict out;
+    nb::object items = iterate(call_method(summary, zattrs::items));
+    while (nb::object pair = next_item(items)) {
+        nb::object kv[2];
+        unpack(pair, kv, 2);
+        nb::dict kept;
+        nb::object entries = iterate(call_method(kv[1], zattrs::items));
+        while (nb::object entry = next_item(entries)) {
+            nb::object ev[2];
+            unpack(entry, ev, 2);
+            if (checked_status(PySet_Contains(wanted.ptr(), ev[0].ptr())))
+                set_item(kept, ev[0], ev[1]);
+        }
+        set_item(out, kv[0], kept);
+    }
+    return call(c.global(zattrs::munch), {out});
+}
+
+void keep_munch(Module& m) {
+    nb::handle globals = m.globals();
+    m.state().keep(Kept::Munchify, PyDict_GetItemString(globals.ptr(), "munchify"),
+                   &names::munchify);
+    m.state().keep(Kept::MunchClass, PyDict_GetItemString(globals.ptr(), "Munch"));
+    m.state().keep(Kept::Mapping,
+                   getattr(m.import_hidden("collections.abc"), zattrs::mapping_class));
+}
+
+} // namespace tarnel::parametrization
