@@ -4,6 +4,7 @@
 
 #include "binding/call.h"
 #include "binding/function_object.h"
+#include "binding/instance.h"
 #include "binding/services.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ struct CompiledStep {
         unsigned int version = 0;
         PyObject* init = nullptr; // borrowed from the class dict that holds it
     } mutable next;
+    mutable AttributeSlot slot; // Store: the attribute's place in the instances
 };
 
 struct CompiledKey {
@@ -88,6 +90,7 @@ struct CompiledKey {
     Wire wire;
     Container container;
     When when;
+    mutable AttributeSlot slot; // `source`'s place in the instances
 };
 
 // What an engine function reads from its data: the compiled table. The owner class (for the
@@ -103,6 +106,7 @@ struct Compiled {
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
+    mutable AttributeSlot id_slot, value_slot; // the id attribute's and `_value_`'s places
 };
 
 constexpr const char* capsule_name = "tarnel.record";
@@ -391,6 +395,11 @@ nb::object packed(Call& c, const CompiledStep& step) {
     return out;
 }
 
+void store(nb::handle self, const CompiledStep& step, nb::handle v) {
+    if (!direct_set(self.ptr(), step.attribute.ptr(), v.ptr(), step.slot))
+        setattr_interned(self, step.attribute, v);
+}
+
 nb::object run_init(Call& c) {
     nb::handle self = c.self();
     for (const CompiledStep& step : compiled_of(c).steps) {
@@ -403,12 +412,11 @@ nb::object run_init(Call& c) {
             break;
         case Step::Kind::Store:
             if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven)
-                setattr_interned(self, step.attribute, c[step.source.param]); // the common row
+                store(self, step, c[step.source.param]); // the common row
             else if (step.transform == Transform::Packed)
-                setattr_interned(self, step.attribute, packed(c, step));
+                store(self, step, packed(c, step));
             else
-                setattr_interned(self, step.attribute,
-                                 transformed(value(c, step.source), step.transform));
+                store(self, step, transformed(value(c, step.source), step.transform));
             break;
         case Step::Kind::Hook:
             step.hook(c);
@@ -490,13 +498,20 @@ nb::object or_get(Call& c) {
 
 // Serialisers --------------------------------------------------------------------------------
 
+// obj.<name>, read straight from the instance where the slot's guard allows.
+nb::object read_attr(nb::handle obj, nb::handle name, AttributeSlot& slot) {
+    if (PyObject* v = direct_get(obj.ptr(), name.ptr(), slot))
+        return nb::borrow(v);
+    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+}
+
 // v.object_id; an object whose class keeps the engine's stored `object_id` property gives the
 // attribute that property reads, without calling it.
 nb::object id_of(const Compiled& table, nb::handle v) {
     static Name object_id{"object_id"}, fget{"fget"};
     PyObject* found = _PyType_Lookup(Py_TYPE(v.ptr()), object_id.ptr());
     if (found && found == table.id_property.ptr())
-        return checked(PyObject_GetAttr(v.ptr(), table.id_attribute.ptr()));
+        return read_attr(v, table.id_attribute, table.id_slot);
     if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
         nb::object getter = checked(PyObject_GetAttr(found, fget.ptr()));
         if (runs(getter, stored_get)) {
@@ -504,7 +519,7 @@ nb::object id_of(const Compiled& table, nb::handle v) {
             if (fn->sig->result_check == Check::None) {
                 table.id_property = nb::borrow(found);
                 table.id_attribute = nb::borrow(fn->data);
-                return checked(PyObject_GetAttr(v.ptr(), fn->data));
+                return read_attr(v, table.id_attribute, table.id_slot);
             }
         }
     }
@@ -539,7 +554,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
     // A member whose `value` is Enum's own gives the `_value_` it keeps.
     PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
     if (descriptor && descriptor == table.enum_value.ptr())
-        return getattr(v, stored_value);
+        return read_attr(v, stored_value.ptr(), table.value_slot);
     return getattr(v, value_name);
 }
 
@@ -601,7 +616,7 @@ class Entries {
   private:
     static nb::object read(nb::handle self, const CompiledKey& key) {
         if (key.source.is_valid())
-            return checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
+            return read_attr(self, key.source, key.slot);
         nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
         for (size_t i = 0; i < key.sources.size(); ++i)
             PyTuple_SET_ITEM(
