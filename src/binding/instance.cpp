@@ -41,6 +41,21 @@ void add_to_insertion_order(PyObject** values, Py_ssize_t index) {
     *size = static_cast<uint8_t>(n);
 }
 
+Keys* shared_keys(PyTypeObject* tp) {
+    auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
+    return keys && keys->kind != 0 && keys->nentries <= shared_keys_max ? keys : nullptr;
+}
+
+// The name's index in the shared keys, or -1.
+Py_ssize_t index_of(Keys* keys, PyObject* name) {
+    auto* entries =
+        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    for (Py_ssize_t i = 0; i < keys->nentries; ++i)
+        if (entries[i].key == name)
+            return i;
+    return -1;
+}
+
 // Finds the name's place in the class's shared keys, when the class's lookup is the generic
 // one (`generic`) and no data descriptor of the class takes the name.
 bool fill(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
@@ -53,17 +68,12 @@ bool fill(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
         return false;
     if (!PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
         return false;
-    auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
-    if (!keys || keys->kind == 0 || keys->nentries > shared_keys_max)
+    Keys* keys = shared_keys(tp);
+    const Py_ssize_t index = keys ? index_of(keys, name) : -1;
+    if (index < 0)
         return false;
-    auto* entries =
-        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
-    for (Py_ssize_t i = 0; i < keys->nentries; ++i)
-        if (entries[i].key == name) {
-            slot = {tp, tp->tp_version_tag, i};
-            return true;
-        }
-    return false;
+    slot = {tp, tp->tp_version_tag, index};
+    return true;
 }
 
 bool ready(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
@@ -99,7 +109,25 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
     return true;
 }
 
+bool surely_lacks(PyObject* obj, PyObject* name) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+        return false;
+    PyObject** values = values_of(obj);
+    Keys* keys = values ? shared_keys(tp) : nullptr;
+    if (!keys)
+        return false;
+    // A name outside the shared keys would have given the instance a dict of its own.
+    const Py_ssize_t index = index_of(keys, name);
+    return index < 0 || !values[index];
+}
+
 #else
+
+bool surely_lacks(PyObject*, PyObject*) {
+    return false;
+}
 
 PyObject* direct_get(PyObject*, PyObject*, AttributeSlot&) {
     return nullptr;

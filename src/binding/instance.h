@@ -23,4 +23,8 @@ PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot);
 // data descriptor takes the name; false (nothing done) when the generic store must run.
 bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& slot);
 
+// Whether the instance surely holds no attribute `name` of its own, in its values or a dict
+// (false when that cannot be told without the generic lookup).
+bool surely_lacks(PyObject* obj, PyObject* name);
+
 } // namespace tarnel::binding

@@ -49,10 +49,12 @@ struct CompiledSource {
     nb::object constant;
     Impl hook = nullptr;
     // Path: the interned names; a module-rooted path remembers (root, value) in a slot of the
-    // function's data list, which the GC traverses.
+    // function's data list, which the GC traverses; a self path remembers (class of self, value,
+    // the classes passed through) there, with the classes' version tags here.
     std::vector<nb::object> path;
     bool through_self = false;
     size_t slot = 0;
+    mutable std::vector<unsigned int> versions;
 };
 
 struct CompiledStep {
@@ -111,7 +113,7 @@ struct Compiled {
 
 constexpr const char* capsule_name = "tarnel.record";
 
-// The data list: the capsule, the owner class, then one slot per module-rooted path.
+// The data list: the capsule, the owner class, then one slot per path.
 nb::object make_data(std::unique_ptr<Compiled> compiled, size_t path_slots = 0) {
     nb::object capsule = checked(PyCapsule_New(compiled.get(), capsule_name, [](PyObject* c) {
         delete static_cast<Compiled*>(PyCapsule_GetPointer(c, capsule_name));
@@ -134,11 +136,77 @@ nb::handle owner_of(Call& c) {
 
 // Runs the table's steps ----------------------------------------------------------------------
 
+bool same_version(PyTypeObject* type, unsigned int version) {
+    return PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG) && type->tp_version_tag == version;
+}
+
+// A remembered self path holds while self's class and every class passed through (and its
+// metaclass) keep their versions, and the instance has no attribute of the first name.
+PyObject* kept_self_path(nb::handle self, const CompiledSource& s, PyObject* kept) {
+    if (s.path.size() < 2 || !PyTuple_Check(kept) ||
+        PyTuple_GET_ITEM(kept, 0) != type_of(self).ptr() ||
+        !same_version(Py_TYPE(self.ptr()), s.versions[0]) ||
+        !surely_lacks(self.ptr(), s.path[1].ptr()))
+        return nullptr;
+    for (Py_ssize_t i = 2; i < PyTuple_GET_SIZE(kept); ++i) {
+        auto* type = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(kept, i));
+        const size_t k = 2 * static_cast<size_t>(i - 1);
+        if (!same_version(type, s.versions[k - 1]) || !same_version(Py_TYPE(type), s.versions[k]))
+            return nullptr;
+    }
+    return PyTuple_GET_ITEM(kept, 1);
+}
+
+// Remembers a self path whose value the classes alone give: a plain attribute of self's class
+// (generic lookup, nothing of the instance's own), then plain attributes of classes whose
+// metaclass looks them up as type does.
+void keep_self_path(Call& c, const CompiledSource& s, nb::handle value) {
+    static Name getattribute{"__getattribute__"};
+    PyTypeObject* type = Py_TYPE(c.self().ptr());
+    if (s.path.size() < 2 || type->tp_getattro != PyObject_GenericGetAttr ||
+        !surely_lacks(c.self().ptr(), s.path[1].ptr()))
+        return;
+    PyObject* v = _PyType_Lookup(type, s.path[1].ptr());
+    if (!v || Py_TYPE(v)->tp_descr_get || !PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+        return;
+    std::vector<unsigned int> versions{type->tp_version_tag};
+    nb::object kept = checked(PyTuple_New(static_cast<Py_ssize_t>(s.path.size())));
+    PyTuple_SET_ITEM(kept.ptr(), 0, Py_NewRef(type));
+    PyObject* type_getattribute = _PyType_Lookup(&PyType_Type, getattribute.ptr());
+    for (size_t i = 2; i < s.path.size(); ++i) {
+        if (!PyType_Check(v))
+            return;
+        auto* owner = reinterpret_cast<PyTypeObject*>(v);
+        PyTypeObject* meta = Py_TYPE(v);
+        if (_PyType_Lookup(meta, getattribute.ptr()) != type_getattribute ||
+            _PyType_Lookup(meta, s.path[i].ptr()))
+            return;
+        PyObject* next = _PyType_Lookup(owner, s.path[i].ptr());
+        if (!next || Py_TYPE(next)->tp_descr_get ||
+            !PyType_HasFeature(owner, Py_TPFLAGS_VALID_VERSION_TAG) ||
+            !PyType_HasFeature(meta, Py_TPFLAGS_VALID_VERSION_TAG))
+            return;
+        versions.push_back(owner->tp_version_tag);
+        versions.push_back(meta->tp_version_tag);
+        PyTuple_SET_ITEM(kept.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(v));
+        v = next;
+    }
+    if (v != value.ptr())
+        return;
+    PyTuple_SET_ITEM(kept.ptr(), 1, Py_NewRef(v));
+    s.versions = std::move(versions);
+    checked_status(
+        PyList_SetItem(c.data().ptr(), static_cast<Py_ssize_t>(s.slot), kept.release().ptr()));
+}
+
 nb::object resolve(Call& c, const CompiledSource& s) {
     nb::handle root;
     PyObject* data = c.data().ptr();
     if (s.through_self) {
         root = c.self();
+        PyObject* kept = PyList_GET_ITEM(data, static_cast<Py_ssize_t>(s.slot));
+        if (PyObject* v = kept_self_path(root, s, kept))
+            return nb::borrow(v);
     } else {
         root = c.find_global(s.path[0]);
         if (!root.is_valid()) {
@@ -152,7 +220,9 @@ nb::object resolve(Call& c, const CompiledSource& s) {
     nb::object v = nb::borrow(root);
     for (size_t i = 1; i < s.path.size(); ++i)
         v = checked(PyObject_GetAttr(v.ptr(), s.path[i].ptr()));
-    if (!s.through_self) {
+    if (s.through_self) {
+        keep_self_path(c, s, v);
+    } else {
         PyObject* pair = checked(PyTuple_Pack(2, root.ptr(), v.ptr())).release().ptr();
         checked_status(PyList_SetItem(data, static_cast<Py_ssize_t>(s.slot), pair));
     }
@@ -784,8 +854,7 @@ class Maker {
     void compile_path(CompiledSource& out, std::string_view dotted) {
         out.path = split_path(dotted);
         out.through_self = dotted.substr(0, dotted.find('.')) == "self";
-        if (!out.through_self)
-            out.slot = 2 + path_slots_++;
+        out.slot = 2 + path_slots_++;
     }
 
     CompiledStep compile(ClassBuilder& cls, std::initializer_list<Param> params, const Step& s) {
@@ -1012,7 +1081,7 @@ class Maker {
     Module& m_;
     const RecordTable& table_;
     std::vector<nb::object> owned_; // data lists that receive the class once it exists
-    size_t path_slots_ = 0;         // module-rooted paths of the function being compiled
+    size_t path_slots_ = 0;         // paths of the function being compiled
     nb::object abstractmethod_, enum_value_;
 };
 

@@ -136,3 +136,51 @@ def test_keywords_equal_to_a_name_bind_to_it(keyword, error):
         assert str(info.value) == error
     else:
         assert Gauge(1, "k", **{keyword: Mode.LINE})._mode is Mode.LINE
+
+
+def line_of(cls, *args):
+    return vars(cls(1, "p", *args))["_line"]
+
+
+def test_a_path_through_self_follows_later_changes():
+    class Kinds:
+        LINE = "first"
+
+    class Sub(Gauge):
+        Mode = Kinds
+
+    assert [line_of(Sub), line_of(Sub)] == ["first", "first"]
+    Kinds.LINE = "changed"  # the class passed through
+    assert line_of(Sub) == "changed"
+    meta = type("Meta", (type,), {})
+    Sub.Mode = meta("Other", (), {"LINE": "other"})  # self's class
+    assert line_of(Sub) == "other"
+    meta.LINE = property(lambda cls: "meta")  # the metaclass's data descriptor comes first
+    assert line_of(Sub) == "meta"
+    assert line_of(Gauge) is Mode.LINE  # the base's remembered value is its own
+
+
+class Own(Gauge):
+    Mode = type("M", (), {"LINE": "class"})
+
+    def __init__(self, object_id, *args):
+        if object_id != 0:
+            self.Mode = type("M", (), {"LINE": "instance"})
+        super().__init__(object_id, *args)
+
+
+@pytest.mark.parametrize("make", [
+    lambda: Own,  # an attribute of the instance's own comes first
+    lambda: type("Hooked", (Gauge,), {"__getattribute__": lambda self, name: type(
+        "M", (), {"LINE": "instance"}) if name == "Mode" else object.__getattribute__(self, name)}),
+    lambda: type("Meta", (Gauge,), {"Mode": type("MetaMode", (type,), {
+        "__getattribute__": lambda cls, name: "instance" if name == "LINE"
+        else type.__getattribute__(cls, name)})("M", (), {})}),
+    lambda: type("Described", (Gauge,), {"Mode": property(lambda self: type(
+        "M", (), {"LINE": "instance"}))}),
+])
+def test_a_path_through_self_that_the_classes_alone_do_not_give(make):
+    cls = make()
+    assert [line_of(cls), line_of(cls)] == ["instance", "instance"]
+    if cls is Own:
+        assert [vars(Own(0, "c"))["_line"], line_of(Own)] == ["class", "instance"]
