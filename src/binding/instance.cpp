@@ -123,7 +123,34 @@ bool surely_lacks(PyObject* obj, PyObject* name) {
     return index < 0 || !values[index];
 }
 
+PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
+    PyObject* out = PyDict_Copy(model);
+    if (!out)
+        return nullptr;
+    auto* dict = reinterpret_cast<PyDictObject*>(out);
+    auto* keys = reinterpret_cast<Keys*>(dict->ma_keys);
+    if (dict->ma_values || keys->kind != 1 || keys->nentries != n || dict->ma_used != n) {
+        Py_DECREF(out);
+        return nullptr;
+    }
+    auto* entries =
+        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* old = entries[i].value;
+        entries[i].value = Py_NewRef(values[i]);
+        Py_DECREF(old);
+    }
+    // The model holds no containers, so its copy is not tracked; the values may be.
+    if (!PyObject_GC_IsTracked(out))
+        PyObject_GC_Track(out);
+    return out;
+}
+
 #else
+
+PyObject* dict_like(PyObject*, PyObject* const*, Py_ssize_t) {
+    return nullptr;
+}
 
 bool surely_lacks(PyObject*, PyObject*) {
     return false;

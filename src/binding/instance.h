@@ -27,4 +27,9 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
 // (false when that cannot be told without the generic lookup).
 bool surely_lacks(PyObject* obj, PyObject* name);
 
+// A new dict with the keys of `model` (a dict made by inserting `n` str keys, never changed
+// since) and `values` in their order, copied from the model; null when the dict layout is not
+// the one known here (the caller then builds the dict itself).
+PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n);
+
 } // namespace tarnel::binding

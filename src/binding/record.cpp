@@ -109,6 +109,14 @@ struct Compiled {
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
     mutable AttributeSlot id_slot, value_slot; // the id attribute's and `_value_`'s places
+    // Dicts of the keys this table writes last, after those of `outer` (null: none), for each
+    // set of written keys met so far: the models new wire dicts are copied from.
+    struct Model {
+        const Compiled* outer;
+        uint64_t mask;
+        nb::object dict;
+    };
+    mutable std::vector<Model> models;
 };
 
 constexpr const char* capsule_name = "tarnel.record";
@@ -664,6 +672,9 @@ class Entries {
     }
 
     size_t count() const { return count_; }
+    const Compiled& table() const { return table_; }
+    size_t size() const { return table_.keys.size(); }
+    PyObject* value(size_t i) const { return values_[i].ptr(); } // null: left out
 
     // A new dict of the entries, with room for `extra` more.
     nb::object dict(size_t extra = 0) const {
@@ -710,6 +721,54 @@ class Entries {
     size_t count_ = 0;
 };
 
+// A new dict of the entries of `first`, then those of `second` when given, copied from a model
+// dict of the same keys where one can be kept, else built key by key.
+nb::object joined_dict(const Entries& first, const Entries* second) {
+    constexpr size_t max_models = 8;
+    const Entries* parts[2] = {&first, second};
+    const size_t n = first.size() + (second ? second->size() : 0);
+    const size_t count = first.count() + (second ? second->count() : 0);
+    const Compiled& holder = second ? second->table() : first.table();
+    const Compiled* outer = second ? &first.table() : nullptr;
+    if (n <= 64) {
+        uint64_t mask = 0;
+        PyObject* values[64];
+        size_t bit = 0, k = 0;
+        for (const Entries* part : parts)
+            for (size_t i = 0; part && i < part->size(); ++i, ++bit)
+                if (PyObject* v = part->value(i)) {
+                    mask |= uint64_t(1) << bit;
+                    values[k++] = v;
+                }
+        const Compiled::Model* model = nullptr;
+        for (const Compiled::Model& m : holder.models)
+            if (m.outer == outer && m.mask == mask)
+                model = &m;
+        if (!model && holder.models.size() < max_models) {
+            nb::object dict = checked(PyDict_New());
+            for (const Entries* part : parts)
+                for (size_t i = 0; part && i < part->size(); ++i)
+                    if (part->value(i))
+                        checked_status(
+                            PyDict_SetItem(dict.ptr(), part->table().keys[i].key.ptr(), Py_None));
+            holder.models.push_back({outer, mask, std::move(dict)});
+            model = &holder.models.back();
+        }
+        if (model) {
+            PyObject* out = dict_like(model->dict.ptr(), values, static_cast<Py_ssize_t>(count));
+            if (out)
+                return nb::steal(out);
+            if (PyErr_Occurred())
+                throw_pending();
+        }
+    }
+    nb::object out = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(count)));
+    first.write(out);
+    if (second)
+        second->write(out);
+    return out;
+}
+
 // dict(target).update(mapping) for a mapping; anything else is refused as `{**x}` refuses it.
 void merge(nb::handle target, nb::handle mapping, bool call_style) {
     static Name keys{"keys"};
@@ -734,7 +793,7 @@ nb::object run_serializer(Call& c) {
     nb::handle self = c.self();
     switch (table.frame) {
     case Serializer::Frame::Flat:
-        return Entries(table, self).dict();
+        return joined_dict(Entries(table, self), nullptr);
     case Serializer::Frame::BaseFirst: {
         bool unbound = false;
         nb::object next = mro_next(self, owner_of(c), table.name, unbound);
@@ -755,8 +814,7 @@ nb::object run_serializer(Call& c) {
         if (own_table && own_table->frame == Serializer::Frame::Flat) {
             // The hook is the engine's own flat serialiser: its entries go straight in.
             Entries own(*own_table, self);
-            nb::object inner = entries.dict(own.count());
-            own.write(inner);
+            nb::object inner = joined_dict(entries, &own);
             return wrap(self, inner);
         }
         PyObject* args[1] = {self.ptr()};

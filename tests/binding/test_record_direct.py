@@ -2,6 +2,9 @@
 looks them up generically; every class, instance or keyword that breaks that guard takes the
 generic route and sees its own behaviour."""
 
+import gc
+import weakref
+
 import pytest
 
 import tarnel._bindtest_kinds as kinds
@@ -184,3 +187,33 @@ def test_a_path_through_self_that_the_classes_alone_do_not_give(make):
     assert [line_of(cls), line_of(cls)] == ["instance", "instance"]
     if cls is Own:
         assert [vars(Own(0, "c"))["_line"], line_of(Own)] == ["class", "instance"]
+
+
+@pytest.mark.parametrize("rounds", [1, 3])
+def test_wire_dicts_of_every_set_of_written_keys(rounds):
+    made = []
+    for _ in range(rounds):
+        for function in (None, Owner(5)):
+            for owner in (None, (Owner(6),)):
+                g = Gauge(1, "w", Mode.CURVE if function else None, function, [2], 1.5, owner)
+                made.append((g._serialize(), function, owner))
+    for got, function, owner in made:  # each wire dict is its own, not the model's
+        inner = {"object_id": 1, "name": "w"}
+        if function:
+            inner["function"] = 5
+        inner.update(points=[2], offset=1.5)
+        if owner:
+            inner["owners"] = [6]
+        assert got == {"Gauge": inner} and list(got["Gauge"]) == list(inner)
+        assert gc.is_tracked(got["Gauge"])
+
+
+def test_wire_dicts_take_part_in_cycles():
+    g = Gauge(1, "c", points=[])
+    inner = g._serialize()["Gauge"]
+    probe = type("Probe", (), {})()
+    inner["points"] += [inner, probe]
+    ref = weakref.ref(probe)
+    del inner, probe
+    gc.collect()
+    assert ref() is None
