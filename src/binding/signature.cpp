@@ -162,17 +162,29 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
             return false;
         }
     }
+    // The defaults dict is walked alongside: while its entries come in parameter order (as
+    // made), each default is read there instead of looked up.
+    Py_ssize_t cursor = 0;
+    PyObject *default_key = nullptr, *default_value = nullptr;
+    bool walking =
+        fn->kwdefaults && PyDict_Next(fn->kwdefaults, &cursor, &default_key, &default_value);
     for (size_t i = npos; i < sig.params.size(); ++i) {
         const ParamInfo& p = sig.params[i];
         if (p.kind != Kind::KeywordOnly)
             continue;
+        PyObject* d = nullptr;
+        if (walking && default_key == p.name) {
+            d = default_value;
+            walking = PyDict_Next(fn->kwdefaults, &cursor, &default_key, &default_value);
+        }
         Py_ssize_t j = nkw ? find_keyword(kwnames, nkw, p.name, identical) : -1;
         if (j >= 0) {
             values[i] = Py_NewRef(args[nargs + j]);
             ++used;
             continue;
         }
-        PyObject* d = fn->kwdefaults ? PyDict_GetItemWithError(fn->kwdefaults, p.name) : nullptr;
+        if (!d && fn->kwdefaults)
+            d = PyDict_GetItemWithError(fn->kwdefaults, p.name);
         if (!d) {
             if (!PyErr_Occurred())
                 PyErr_Format(PyExc_TypeError, "%s() needs keyword-only argument %U", name, p.name);
