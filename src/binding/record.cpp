@@ -2,6 +2,7 @@
 // the functions that run them: interned names, parameter indices and constant objects.
 #include "binding/record.h"
 
+#include "binding/attributes.h"
 #include "binding/call.h"
 #include "binding/function_object.h"
 #include "binding/services.h"
@@ -48,13 +49,15 @@ struct CompiledSource {
     nb::object constant;
     Impl hook = nullptr;
     // Path: the interned names; a module-rooted path remembers (root, value) in a slot of the
-    // function's data list, which the GC traverses.
+    // function's data list, which the GC traverses; a self path remembers (class of self, value,
+    // the classes passed through) there, with the classes' version tags here.
     std::vector<nb::object> path;
     bool through_self = false;
     size_t slot = 0;
     // Choice: the two paths, chosen by the parameter `param`.
     std::vector<CompiledSource> choices;
     bool by_truth = false;
+    mutable std::vector<unsigned int> versions;
 };
 
 struct CompiledStep {
@@ -84,6 +87,7 @@ struct CompiledStep {
         unsigned int version = 0;
         PyObject* init = nullptr; // borrowed from the class dict that holds it
     } mutable next;
+    mutable AttributeSlot slot; // Store: the attribute's place in the instances
 };
 
 struct CompiledKey {
@@ -93,6 +97,7 @@ struct CompiledKey {
     Wire wire;
     Container container;
     When when;
+    mutable AttributeSlot slot; // `source`'s place in the instances
 };
 
 // What an engine function reads from its data: the compiled table. The owner class (for the
@@ -108,11 +113,20 @@ struct Compiled {
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
+    mutable AttributeSlot id_slot, value_slot; // the id attribute's and `_value_`'s places
+    // Dicts of the keys this table writes last, after those of `outer` (null: none), for each
+    // set of written keys met so far: the models new wire dicts are copied from.
+    struct Model {
+        const Compiled* outer;
+        uint64_t mask;
+        nb::object dict;
+    };
+    mutable std::vector<Model> models;
 };
 
 constexpr const char* capsule_name = "tarnel.record";
 
-// The data list: the capsule, the owner class, then one slot per module-rooted path.
+// The data list: the capsule, the owner class, then one slot per path.
 nb::object make_data(std::unique_ptr<Compiled> compiled, size_t path_slots = 0) {
     nb::object capsule = checked(PyCapsule_New(compiled.get(), capsule_name, [](PyObject* c) {
         delete static_cast<Compiled*>(PyCapsule_GetPointer(c, capsule_name));
@@ -135,11 +149,77 @@ nb::handle owner_of(Call& c) {
 
 // Runs the table's steps ----------------------------------------------------------------------
 
+bool same_version(PyTypeObject* type, unsigned int version) {
+    return PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG) && type->tp_version_tag == version;
+}
+
+// A remembered self path holds while self's class and every class passed through (and its
+// metaclass) keep their versions, and the instance has no attribute of the first name.
+PyObject* kept_self_path(nb::handle self, const CompiledSource& s, PyObject* kept) {
+    if (s.path.size() < 2 || !PyTuple_Check(kept) ||
+        PyTuple_GET_ITEM(kept, 0) != type_of(self).ptr() ||
+        !same_version(Py_TYPE(self.ptr()), s.versions[0]) ||
+        !surely_lacks(self.ptr(), s.path[1].ptr()))
+        return nullptr;
+    for (Py_ssize_t i = 2; i < PyTuple_GET_SIZE(kept); ++i) {
+        auto* type = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(kept, i));
+        const size_t k = 2 * static_cast<size_t>(i - 1);
+        if (!same_version(type, s.versions[k - 1]) || !same_version(Py_TYPE(type), s.versions[k]))
+            return nullptr;
+    }
+    return PyTuple_GET_ITEM(kept, 1);
+}
+
+// Remembers a self path whose value the classes alone give: a plain attribute of self's class
+// (generic lookup, nothing of the instance's own), then plain attributes of classes whose
+// metaclass looks them up as type does.
+void keep_self_path(Call& c, const CompiledSource& s, nb::handle value) {
+    static Name getattribute{"__getattribute__"};
+    PyTypeObject* type = Py_TYPE(c.self().ptr());
+    if (s.path.size() < 2 || type->tp_getattro != PyObject_GenericGetAttr ||
+        !surely_lacks(c.self().ptr(), s.path[1].ptr()))
+        return;
+    PyObject* v = _PyType_Lookup(type, s.path[1].ptr());
+    if (!v || Py_TYPE(v)->tp_descr_get || !PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+        return;
+    std::vector<unsigned int> versions{type->tp_version_tag};
+    nb::object kept = checked(PyTuple_New(static_cast<Py_ssize_t>(s.path.size())));
+    PyTuple_SET_ITEM(kept.ptr(), 0, Py_NewRef(type));
+    PyObject* type_getattribute = _PyType_Lookup(&PyType_Type, getattribute.ptr());
+    for (size_t i = 2; i < s.path.size(); ++i) {
+        if (!PyType_Check(v))
+            return;
+        auto* owner = reinterpret_cast<PyTypeObject*>(v);
+        PyTypeObject* meta = Py_TYPE(v);
+        if (_PyType_Lookup(meta, getattribute.ptr()) != type_getattribute ||
+            _PyType_Lookup(meta, s.path[i].ptr()))
+            return;
+        PyObject* next = _PyType_Lookup(owner, s.path[i].ptr());
+        if (!next || Py_TYPE(next)->tp_descr_get ||
+            !PyType_HasFeature(owner, Py_TPFLAGS_VALID_VERSION_TAG) ||
+            !PyType_HasFeature(meta, Py_TPFLAGS_VALID_VERSION_TAG))
+            return;
+        versions.push_back(owner->tp_version_tag);
+        versions.push_back(meta->tp_version_tag);
+        PyTuple_SET_ITEM(kept.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(v));
+        v = next;
+    }
+    if (v != value.ptr())
+        return;
+    PyTuple_SET_ITEM(kept.ptr(), 1, Py_NewRef(v));
+    s.versions = std::move(versions);
+    checked_status(
+        PyList_SetItem(c.data().ptr(), static_cast<Py_ssize_t>(s.slot), kept.release().ptr()));
+}
+
 nb::object resolve(Call& c, const CompiledSource& s) {
     nb::handle root;
     PyObject* data = c.data().ptr();
     if (s.through_self) {
         root = c.self();
+        PyObject* kept = PyList_GET_ITEM(data, static_cast<Py_ssize_t>(s.slot));
+        if (PyObject* v = kept_self_path(root, s, kept))
+            return nb::borrow(v);
     } else {
         root = c.find_global(s.path[0]);
         if (!root.is_valid()) {
@@ -153,7 +233,9 @@ nb::object resolve(Call& c, const CompiledSource& s) {
     nb::object v = nb::borrow(root);
     for (size_t i = 1; i < s.path.size(); ++i)
         v = checked(PyObject_GetAttr(v.ptr(), s.path[i].ptr()));
-    if (!s.through_self) {
+    if (s.through_self) {
+        keep_self_path(c, s, v);
+    } else {
         PyObject* pair = checked(PyTuple_Pack(2, root.ptr(), v.ptr())).release().ptr();
         checked_status(PyList_SetItem(data, static_cast<Py_ssize_t>(s.slot), pair));
     }
@@ -413,6 +495,11 @@ nb::object packed(Call& c, const CompiledStep& step) {
     return out;
 }
 
+void store(nb::handle self, const CompiledStep& step, nb::handle v) {
+    if (!direct_set(self.ptr(), step.attribute.ptr(), v.ptr(), step.slot))
+        setattr_interned(self, step.attribute, v);
+}
+
 nb::object run_init(Call& c) {
     nb::handle self = c.self();
     for (const CompiledStep& step : compiled_of(c).steps) {
@@ -425,12 +512,11 @@ nb::object run_init(Call& c) {
             break;
         case Step::Kind::Store:
             if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven)
-                setattr_interned(self, step.attribute, c[step.source.param]); // the common row
+                store(self, step, c[step.source.param]); // the common row
             else if (step.transform == Transform::Packed)
-                setattr_interned(self, step.attribute, packed(c, step));
+                store(self, step, packed(c, step));
             else
-                setattr_interned(self, step.attribute,
-                                 transformed(value(c, step.source), step.transform));
+                store(self, step, transformed(value(c, step.source), step.transform));
             break;
         case Step::Kind::Hook:
             step.hook(c);
@@ -550,13 +636,20 @@ nb::object or_get(Call& c) {
 
 // Serialisers --------------------------------------------------------------------------------
 
+// obj.<name>, read straight from the instance where the slot's guard allows.
+nb::object read_attr(nb::handle obj, nb::handle name, AttributeSlot& slot) {
+    if (PyObject* v = direct_get(obj.ptr(), name.ptr(), slot))
+        return nb::borrow(v);
+    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+}
+
 // v.object_id; an object whose class keeps the engine's stored `object_id` property gives the
 // attribute that property reads, without calling it.
 nb::object id_of(const Compiled& table, nb::handle v) {
     static Name object_id{"object_id"}, fget{"fget"};
     PyObject* found = _PyType_Lookup(Py_TYPE(v.ptr()), object_id.ptr());
     if (found && found == table.id_property.ptr())
-        return checked(PyObject_GetAttr(v.ptr(), table.id_attribute.ptr()));
+        return read_attr(v, table.id_attribute, table.id_slot);
     if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
         nb::object getter = checked(PyObject_GetAttr(found, fget.ptr()));
         if (runs(getter, stored_get)) {
@@ -564,7 +657,7 @@ nb::object id_of(const Compiled& table, nb::handle v) {
             if (fn->sig->result_check == Check::None) {
                 table.id_property = nb::borrow(found);
                 table.id_attribute = nb::borrow(fn->data);
-                return checked(PyObject_GetAttr(v.ptr(), fn->data));
+                return read_attr(v, table.id_attribute, table.id_slot);
             }
         }
     }
@@ -599,7 +692,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
     // A member whose `value` is Enum's own gives the `_value_` it keeps.
     PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
     if (descriptor && descriptor == table.enum_value.ptr())
-        return getattr(v, stored_value);
+        return read_attr(v, stored_value.ptr(), table.value_slot);
     return getattr(v, value_name);
 }
 
@@ -639,6 +732,9 @@ class Entries {
     }
 
     size_t count() const { return count_; }
+    const Compiled& table() const { return table_; }
+    size_t size() const { return table_.keys.size(); }
+    PyObject* value(size_t i) const { return values_[i].ptr(); } // null: left out
 
     // A new dict of the entries, with room for `extra` more.
     nb::object dict(size_t extra = 0) const {
@@ -661,7 +757,7 @@ class Entries {
   private:
     static nb::object read(nb::handle self, const CompiledKey& key) {
         if (key.source.is_valid())
-            return checked(PyObject_GetAttr(self.ptr(), key.source.ptr()));
+            return read_attr(self, key.source, key.slot);
         nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
         for (size_t i = 0; i < key.sources.size(); ++i)
             PyTuple_SET_ITEM(
@@ -684,6 +780,54 @@ class Entries {
     nb::object* values_;
     size_t count_ = 0;
 };
+
+// A new dict of the entries of `first`, then those of `second` when given, copied from a model
+// dict of the same keys where one can be kept, else built key by key.
+nb::object joined_dict(const Entries& first, const Entries* second) {
+    constexpr size_t max_models = 8;
+    const Entries* parts[2] = {&first, second};
+    const size_t n = first.size() + (second ? second->size() : 0);
+    const size_t count = first.count() + (second ? second->count() : 0);
+    const Compiled& holder = second ? second->table() : first.table();
+    const Compiled* outer = second ? &first.table() : nullptr;
+    if (n <= 64) {
+        uint64_t mask = 0;
+        PyObject* values[64];
+        size_t bit = 0, k = 0;
+        for (const Entries* part : parts)
+            for (size_t i = 0; part && i < part->size(); ++i, ++bit)
+                if (PyObject* v = part->value(i)) {
+                    mask |= uint64_t(1) << bit;
+                    values[k++] = v;
+                }
+        const Compiled::Model* model = nullptr;
+        for (const Compiled::Model& m : holder.models)
+            if (m.outer == outer && m.mask == mask)
+                model = &m;
+        if (!model && holder.models.size() < max_models) {
+            nb::object dict = checked(PyDict_New());
+            for (const Entries* part : parts)
+                for (size_t i = 0; part && i < part->size(); ++i)
+                    if (part->value(i))
+                        checked_status(
+                            PyDict_SetItem(dict.ptr(), part->table().keys[i].key.ptr(), Py_None));
+            holder.models.push_back({outer, mask, std::move(dict)});
+            model = &holder.models.back();
+        }
+        if (model) {
+            PyObject* out = dict_like(model->dict.ptr(), values, static_cast<Py_ssize_t>(count));
+            if (out)
+                return nb::steal(out);
+            if (PyErr_Occurred())
+                throw_pending();
+        }
+    }
+    nb::object out = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(count)));
+    first.write(out);
+    if (second)
+        second->write(out);
+    return out;
+}
 
 // dict(target).update(mapping) for a mapping; anything else is refused as `{**x}` refuses it.
 void merge(nb::handle target, nb::handle mapping, bool call_style) {
@@ -709,7 +853,7 @@ nb::object run_serializer(Call& c) {
     nb::handle self = c.self();
     switch (table.frame) {
     case Serializer::Frame::Flat:
-        return Entries(table, self).dict();
+        return joined_dict(Entries(table, self), nullptr);
     case Serializer::Frame::BaseFirst: {
         bool unbound = false;
         nb::object next = mro_next(self, owner_of(c), table.name, unbound);
@@ -730,8 +874,7 @@ nb::object run_serializer(Call& c) {
         if (own_table && own_table->frame == Serializer::Frame::Flat) {
             // The hook is the engine's own flat serialiser: its entries go straight in.
             Entries own(*own_table, self);
-            nb::object inner = entries.dict(own.count());
-            own.write(inner);
+            nb::object inner = joined_dict(entries, &own);
             return wrap(self, inner);
         }
         PyObject* args[1] = {self.ptr()};
@@ -838,8 +981,7 @@ class Maker {
     void compile_path(CompiledSource& out, std::string_view dotted) {
         out.path = split_path(dotted);
         out.through_self = dotted.substr(0, dotted.find('.')) == "self";
-        if (!out.through_self)
-            out.slot = 2 + path_slots_++;
+        out.slot = 2 + path_slots_++;
     }
 
     CompiledStep compile(ClassBuilder& cls, std::initializer_list<Param> params, const Step& s) {
@@ -1079,7 +1221,7 @@ class Maker {
     Module& m_;
     const RecordTable& table_;
     std::vector<nb::object> owned_; // data lists that receive the class once it exists
-    size_t path_slots_ = 0;         // module-rooted paths of the function being compiled
+    size_t path_slots_ = 0;         // paths of the function being compiled
     nb::object abstractmethod_, enum_value_;
 };
 

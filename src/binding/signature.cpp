@@ -28,11 +28,30 @@ bool same_name(PyObject* a, PyObject* b) {
     return PyUnicode_GET_LENGTH(a) == PyUnicode_GET_LENGTH(b) && PyUnicode_Compare(a, b) == 0;
 }
 
+// Whether every keyword is one of the parameter names itself (the interned name a call site
+// passes): then no keyword can equal a name without being it.
+bool keywords_identical(const Signature& sig, PyObject* kwnames, Py_ssize_t nkw) {
+    for (Py_ssize_t j = 0; j < nkw; ++j) {
+        PyObject* key = PyTuple_GET_ITEM(kwnames, j);
+        bool found = false;
+        for (const ParamInfo& p : sig.params)
+            if (p.name == key) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 // Index of the keyword named `name` in kwnames, or -1.
-Py_ssize_t find_keyword(PyObject* kwnames, Py_ssize_t nkw, PyObject* name) {
+Py_ssize_t find_keyword(PyObject* kwnames, Py_ssize_t nkw, PyObject* name, bool identical) {
     for (Py_ssize_t j = 0; j < nkw; ++j)
         if (PyTuple_GET_ITEM(kwnames, j) == name)
             return j;
+    if (identical)
+        return -1;
     for (Py_ssize_t j = 0; j < nkw; ++j)
         if (same_name(PyTuple_GET_ITEM(kwnames, j), name))
             return j;
@@ -129,10 +148,12 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
         return false;
 
     // Positional parameters not given by position: by keyword, else required ones fail.
+    const bool identical = nkw && keywords_identical(sig, kwnames, nkw);
     Py_ssize_t used = 0;
     for (Py_ssize_t i = ncopy; i < npos; ++i) {
         const ParamInfo& p = sig.params[i];
-        Py_ssize_t j = p.kind == Kind::Positional && nkw ? find_keyword(kwnames, nkw, p.name) : -1;
+        Py_ssize_t j =
+            p.kind == Kind::Positional && nkw ? find_keyword(kwnames, nkw, p.name, identical) : -1;
         if (j >= 0) {
             values[i] = Py_NewRef(args[nargs + j]);
             ++used;
@@ -141,17 +162,29 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
             return false;
         }
     }
+    // The defaults dict is walked alongside: while its entries come in parameter order (as
+    // made), each default is read there instead of looked up.
+    Py_ssize_t cursor = 0;
+    PyObject *default_key = nullptr, *default_value = nullptr;
+    bool walking =
+        fn->kwdefaults && PyDict_Next(fn->kwdefaults, &cursor, &default_key, &default_value);
     for (size_t i = npos; i < sig.params.size(); ++i) {
         const ParamInfo& p = sig.params[i];
         if (p.kind != Kind::KeywordOnly)
             continue;
-        Py_ssize_t j = nkw ? find_keyword(kwnames, nkw, p.name) : -1;
+        PyObject* d = nullptr;
+        if (walking && default_key == p.name) {
+            d = default_value;
+            walking = PyDict_Next(fn->kwdefaults, &cursor, &default_key, &default_value);
+        }
+        Py_ssize_t j = nkw ? find_keyword(kwnames, nkw, p.name, identical) : -1;
         if (j >= 0) {
             values[i] = Py_NewRef(args[nargs + j]);
             ++used;
             continue;
         }
-        PyObject* d = fn->kwdefaults ? PyDict_GetItemWithError(fn->kwdefaults, p.name) : nullptr;
+        if (!d && fn->kwdefaults)
+            d = PyDict_GetItemWithError(fn->kwdefaults, p.name);
         if (!d) {
             if (!PyErr_Occurred())
                 PyErr_Format(PyExc_TypeError, "%s() needs keyword-only argument %U", name, p.name);

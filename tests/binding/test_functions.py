@@ -282,3 +282,21 @@ def test_functions_pickle_and_copy_by_reference():
 
 def test_repr():
     assert repr(bt.positional).startswith("<function positional at 0x")
+
+
+@pytest.mark.parametrize("defaults, expected", [
+    ({"rel_tol": 1e-9, "abs_tol": 0.0}, False),  # as made
+    ({"abs_tol": 0.5, "rel_tol": 1e-9}, True),  # reordered
+    ({"rel_tol": 1e-9, "extra": 1, "abs_tol": 0.5}, True),  # a foreign key between
+    ({"rel_tol": 1e-9}, "isclose() needs keyword-only argument abs_tol"),
+])
+def test_keyword_only_defaults_follow_edits(monkeypatch, defaults, expected):
+    monkeypatch.setattr(bt.isclose, "__kwdefaults__", dict(defaults))
+    if isinstance(expected, str):
+        with pytest.raises(TypeError) as info:
+            bt.isclose(1.0, 1.2)
+        assert str(info.value) == expected
+    else:
+        assert bt.isclose(1.0, 1.2) is expected
+        bt.isclose.__kwdefaults__["abs_tol"] = 0.5  # changed in place
+        assert bt.isclose(1.0, 1.2) is True

@@ -1,0 +1,169 @@
+// Shared-key values of 3.11 instances. The layouts below are the interpreter's own for 3.11
+// (Include/internal/pycore_dict.h and pycore_object.h); any other version takes the generic
+// path everywhere.
+#include "binding/attributes.h"
+
+#include <cstdint>
+
+namespace tarnel::binding {
+
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+
+namespace {
+
+struct Keys {
+    Py_ssize_t refcnt;
+    uint8_t log2_size;
+    uint8_t log2_index_bytes;
+    uint8_t kind; // 0 general, 1 unicode, 2 split (the shared keys of a class)
+    uint32_t version;
+    Py_ssize_t usable;
+    Py_ssize_t nentries;
+    char indices[];
+};
+struct UnicodeEntry {
+    PyObject* key;
+    PyObject* value;
+};
+constexpr Py_ssize_t shared_keys_max = 30;
+
+// The instance's values (null once its __dict__ exists as an object) sit four words before it.
+PyObject** values_of(PyObject* obj) {
+    return reinterpret_cast<PyObject***>(obj)[-4];
+}
+
+// The values' prefix records insertion order: the count two bytes before them, the indices
+// before that.
+void add_to_insertion_order(PyObject** values, Py_ssize_t index) {
+    uint8_t* size = reinterpret_cast<uint8_t*>(values) - 2;
+    const int n = *size + 1;
+    size[-n] = static_cast<uint8_t>(index);
+    *size = static_cast<uint8_t>(n);
+}
+
+Keys* shared_keys(PyTypeObject* tp) {
+    auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
+    return keys && keys->kind != 0 && keys->nentries <= shared_keys_max ? keys : nullptr;
+}
+
+// The name's index in the shared keys, or -1.
+Py_ssize_t index_of(Keys* keys, PyObject* name) {
+    auto* entries =
+        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    for (Py_ssize_t i = 0; i < keys->nentries; ++i)
+        if (entries[i].key == name)
+            return i;
+    return -1;
+}
+
+// Finds the name's place in the class's shared keys, when the class's lookup is the generic
+// one (`generic`) and no data descriptor of the class takes the name.
+bool fill(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
+    slot.type = nullptr;
+    if (!generic || !PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+        return false;
+    PyObject* descriptor = _PyType_Lookup(tp, name); // assigns the version tag
+    if (descriptor && Py_TYPE(descriptor)->tp_descr_set)
+        return false;
+    if (!PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+        return false;
+    Keys* keys = shared_keys(tp);
+    const Py_ssize_t index = keys ? index_of(keys, name) : -1;
+    if (index < 0)
+        return false;
+    slot = {tp, tp->tp_version_tag, index};
+    return true;
+}
+
+bool ready(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
+    if (slot.type == tp && slot.version == tp->tp_version_tag &&
+        PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+        return true;
+    return fill(tp, name, slot, generic);
+}
+
+} // namespace
+
+PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (!ready(tp, name, slot, tp->tp_getattro == PyObject_GenericGetAttr))
+        return nullptr;
+    PyObject** values = values_of(obj);
+    return values ? values[slot.index] : nullptr;
+}
+
+bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& slot) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (!ready(tp, name, slot, tp->tp_setattro == PyObject_GenericSetAttr))
+        return false;
+    PyObject** values = values_of(obj);
+    if (!values)
+        return false;
+    PyObject* old = values[slot.index];
+    values[slot.index] = Py_NewRef(value);
+    if (old)
+        Py_DECREF(old);
+    else
+        add_to_insertion_order(values, slot.index);
+    return true;
+}
+
+bool surely_lacks(PyObject* obj, PyObject* name) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+        return false;
+    PyObject** values = values_of(obj);
+    Keys* keys = values ? shared_keys(tp) : nullptr;
+    if (!keys)
+        return false;
+    // A name outside the shared keys would have given the instance a dict of its own.
+    const Py_ssize_t index = index_of(keys, name);
+    return index < 0 || !values[index];
+}
+
+PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
+    PyObject* out = PyDict_Copy(model);
+    if (!out)
+        return nullptr;
+    auto* dict = reinterpret_cast<PyDictObject*>(out);
+    auto* keys = reinterpret_cast<Keys*>(dict->ma_keys);
+    if (dict->ma_values || keys->kind != 1 || keys->nentries != n || dict->ma_used != n) {
+        Py_DECREF(out);
+        return nullptr;
+    }
+    auto* entries =
+        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* old = entries[i].value;
+        entries[i].value = Py_NewRef(values[i]);
+        Py_DECREF(old);
+    }
+    // The model holds no containers, so its copy is not tracked; the values may be.
+    if (!PyObject_GC_IsTracked(out))
+        PyObject_GC_Track(out);
+    return out;
+}
+
+#else
+
+PyObject* dict_like(PyObject*, PyObject* const*, Py_ssize_t) {
+    return nullptr;
+}
+
+bool surely_lacks(PyObject*, PyObject*) {
+    return false;
+}
+
+PyObject* direct_get(PyObject*, PyObject*, AttributeSlot&) {
+    return nullptr;
+}
+
+bool direct_set(PyObject*, PyObject*, PyObject*, AttributeSlot&) {
+    return false;
+}
+
+#endif
+
+} // namespace tarnel::binding

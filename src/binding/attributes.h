@@ -1,0 +1,35 @@
+// Direct access to the attributes a Python class keeps in its instances' shared-key values (the
+// managed dict of 3.11), under a guard that the class looks attributes up the generic way: the
+// same result as getattr/setattr without the type lookup and the key search of each call.
+#pragma once
+
+#include <Python.h>
+
+namespace tarnel::binding {
+
+// Where one attribute name sits in the instances of one class version: a cache per call site.
+struct AttributeSlot {
+    PyTypeObject* type = nullptr;
+    unsigned int version = 0;
+    Py_ssize_t index = -1;
+};
+
+// The value of `name` held by the instance itself, when the class reads it generically and no
+// data descriptor of the class takes the name (borrowed); null when the generic lookup must
+// decide (no guard, a materialised __dict__, an attribute not set).
+PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot);
+
+// Stores `value` in the instance as setattr would, when the class stores generically and no
+// data descriptor takes the name; false (nothing done) when the generic store must run.
+bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& slot);
+
+// Whether the instance surely holds no attribute `name` of its own, in its values or a dict
+// (false when that cannot be told without the generic lookup).
+bool surely_lacks(PyObject* obj, PyObject* name);
+
+// A new dict with the keys of `model` (a dict made by inserting `n` str keys, never changed
+// since) and `values` in their order, copied from the model; null when the dict layout is not
+// the one known here (the caller then builds the dict itself).
+PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n);
+
+} // namespace tarnel::binding
