@@ -1,6 +1,6 @@
 // The dotted-key helpers, the type table of the stored values and the parameter-set
 // serialisers' declarations.
-#include "parametrization.h"
+#include "fast.h"
 
 namespace tarnel::parametrization {
 
@@ -131,6 +131,24 @@ nb::object add_key(Call& c, nb::handle dictionary, nb::handle parts, bool split,
 }
 
 } // namespace
+
+nb::object read_key(Call& c, nb::handle params, nb::handle key) {
+    if (!key.is_none() && !PyUnicode_CheckExact(key.ptr()))
+        raise_format(PyExc_TypeError,
+                     "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", "key",
+                     "str", Py_TYPE(key.ptr())->tp_name);
+    nb::object parts = components(c, key);
+    nb::object found = walk(params, parts, PyTuple_GET_SIZE(parts.ptr()));
+    if (found.is_valid())
+        return found;
+    if (has_flat_key(params, key))
+        return get_item(params, key);
+    return {};
+}
+
+void store_key(Call& c, nb::handle dictionary, nb::handle key, nb::handle value) {
+    add_key(c, dictionary, components(c, key), true, 0, value);
+}
 
 nb::object get_key_body(Call& c) {
     auto [params, key] = c.args<2>();
