@@ -295,6 +295,11 @@ nb::object output_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     return build_entry(self, a, name);
 }
 
+bool output_check_fast(const Fast& f, nb::handle self) {
+    nb::object a[AttrCount];
+    return output_attrs(f, self, a);
+}
+
 nb::object output_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                 nb::handle entity_id, nb::handle entity_name) {
     nb::object a[AttrCount];

@@ -13,8 +13,8 @@ namespace own_names {
 inline Name NumberField{"NumberField"}, IntegerField{"IntegerField"}, TextField{"TextField"},
     BooleanField{"BooleanField"}, DateField{"DateField"}, ColorField{"ColorField"},
     SelectField{"_SelectField"}, OptionField{"OptionField"}, OptionListElement{"OptionListElement"},
-    numbers{"numbers"}, Number{"Number"}, type{"_type"}, params{"params"}, entity_id{"entity_id"},
-    entity_name{"entity_name"}, entity{"entity"};
+    numbers{"numbers"}, Number{"Number"}, type{"_type"}, dunder_class{"__class__"},
+    params{"params"}, entity_id{"entity_id"}, entity_name{"entity_name"}, entity{"entity"};
 } // namespace own_names
 
 constexpr int first_fast = static_cast<int>(Kept::GetKey);
@@ -111,7 +111,7 @@ void keep_own_objects(Module& m) {
     state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
 }
 
-Fast::Fast(Call& call) : c(call), on(call.state().holds(fast_mask())) {}
+Fast::Fast(Call& call) : c(call), state(call.state()), on(state.holds(fast_mask())) {}
 
 bool Fast::is(nb::handle obj, Kept k) const {
     nb::handle cls = type_of(obj);
@@ -168,13 +168,54 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
     return true;
 }
 
+namespace {
+
+// Answers of isinstance(x, numbers.Number) for classes other than the built-in numbers, by the
+// class's version tag (unique to one state of one class) and the abstract classes' cache token
+// (which every registration changes).
+struct NumberAnswer {
+    unsigned int tag = 0;
+    long long token = -1;
+    bool answer = false;
+};
+std::array<NumberAnswer, 8> number_answers{};
+
+long long abc_token(Call& c) {
+    static Name abc{"abc"}, get_cache_token{"get_cache_token"};
+    nb::object module = nb::steal(PyImport_GetModule(abc.ptr()));
+    if (!module.is_valid()) {
+        PyErr_Clear();
+        return -1;
+    }
+    nb::object token = call(getattr(module, get_cache_token));
+    const long long value = PyLong_AsLongLong(token.ptr());
+    if (value == -1 && PyErr_Occurred())
+        PyErr_Clear();
+    return value;
+}
+
+} // namespace
+
 bool is_number(Call& c, nb::handle obj) {
     nb::object number = getattr(c.global(own_names::numbers), own_names::Number);
     PyObject* o = obj.ptr();
-    if ((PyLong_CheckExact(o) || PyFloat_CheckExact(o) || PyBool_Check(o)) &&
-        number.ptr() == c.state().object(Kept::Number))
+    const bool own_number = number.ptr() == c.state().object(Kept::Number);
+    if (own_number && (PyLong_CheckExact(o) || PyFloat_CheckExact(o) || PyBool_Check(o)))
         return true;
-    return is_instance(obj, number);
+    PyTypeObject* type = Py_TYPE(o);
+    // A class with its own __class__ may answer otherwise; such objects take the full test.
+    if (!own_number || !(type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) ||
+        _PyType_Lookup(type, own_names::dunder_class.ptr()) !=
+            _PyType_Lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
+        return is_instance(obj, number);
+    const long long token = abc_token(c);
+    NumberAnswer& slot = number_answers[type->tp_version_tag % number_answers.size()];
+    if (token >= 0 && slot.tag == type->tp_version_tag && slot.token == token)
+        return slot.answer;
+    const bool answer = is_instance(obj, number);
+    if (token >= 0 && (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG))
+        slot = {type->tp_version_tag, token, answer};
+    return answer;
 }
 
 nb::object get_key(const Fast& f, nb::handle params, nb::handle key) {
@@ -244,6 +285,21 @@ nb::object fast_entry(const Fast& f, nb::handle element, nb::handle name) {
     if (f.is(element, Kept::OutputField))
         return output_entry_fast(f, element, name);
     return {};
+}
+
+bool fast_check(const Fast& f, nb::handle element) {
+    if (!f.on)
+        return false;
+    if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
+        return number_check_fast(f, element);
+    if (f.is(element, Kept::TextField) || f.is(element, Kept::BooleanField) ||
+        f.is(element, Kept::DateField) || f.is(element, Kept::ColorField))
+        return simple_check_fast(f, element);
+    if (f.is(element, Kept::OptionField))
+        return option_check_fast(f, element);
+    if (f.is(element, Kept::OutputField))
+        return output_check_fast(f, element);
+    return false;
 }
 
 nb::object fast_generate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,

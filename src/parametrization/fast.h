@@ -19,9 +19,10 @@ class Fast {
   public:
     explicit Fast(Call& call);
     Call& c;
+    ModuleState& state;
     bool on; // the module names hold the module's own objects
 
-    nb::handle own(Kept k) const { return c.state().object(k); }
+    nb::handle own(Kept k) const { return state.object(k); }
     // obj's class is exactly the own class `k`, unchanged since the module loaded.
     bool is(nb::handle obj, Kept k) const;
     // The own class `k` is unchanged since the module loaded.
@@ -90,7 +91,16 @@ nb::object fast_generate(const Fast& f, nb::handle element, nb::handle name, nb:
 nb::object fast_validate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
                          nb::handle valid);
 
+// What building the definition entry of an own element does besides building it (its checks
+// and the calls it makes), for an entry that is thrown away: true when done, false when the
+// entry is to be built.
+bool fast_check(const Fast& f, nb::handle element);
+
 // Per family (number.cpp, simple_fields.cpp, select.cpp, display.cpp).
+bool number_check_fast(const Fast& f, nb::handle self);
+bool simple_check_fast(const Fast& f, nb::handle self);
+bool option_check_fast(const Fast& f, nb::handle self);
+bool output_check_fast(const Fast& f, nb::handle self);
 nb::object number_entry_fast(const Fast& f, nb::handle self, nb::handle name);
 nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                 nb::handle entity_id, nb::handle entity_name);

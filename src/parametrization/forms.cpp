@@ -497,7 +497,11 @@ nb::handle stored(nb::handle store, Name& name) {
     return value;
 }
 
-nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
+bool group_check_fast(const Fast& f, nb::handle self, nb::handle name);
+
+// The definition of an own Tab or Section; with `checks_only` its content is not built but its
+// children's entries run their checks (the caller replaces the content).
+nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, bool checks_only) {
     nb::object store = own_store(self);
     if (!store.is_valid())
         return {};
@@ -507,6 +511,14 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     check_nesting(f.c, store, name, f.is(self, Kept::Tab) ? tab_refusals : section_refusals);
     nb::list content;
     for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
+        if (checks_only) {
+            if (fast_check(f, child))
+                return;
+            if (own_group(f, child) && group_check_fast(f, child, child_path(name, key)))
+                return;
+            entry_of(f, child, child_path(name, key));
+            return;
+        }
         content.append(entry_of(f, child, child_path(name, key)));
     });
     nb::object out = checked(_PyDict_NewPresized(6));
@@ -517,6 +529,14 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     set_item(out, keys::parametrization_path, name);
     set_item(out, keys::content, content);
     return out;
+}
+
+nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
+    return group_entry_fast(f, self, name, false);
+}
+
+bool group_check_fast(const Fast& f, nb::handle self, nb::handle name) {
+    return group_entry_fast(f, self, name, true).is_valid();
 }
 
 nb::object group_validate(Call& c) {
@@ -600,7 +620,7 @@ nb::object group_generate_fast(const Fast& f, nb::handle self, nb::handle name, 
         reports.take(
             generate_element(f, child, child_path(name, key), params, entity_id, entity_name));
     });
-    nb::object definition = group_entry_fast(f, self, name);
+    nb::object definition = group_entry_fast(f, self, name, true);
     if (!definition.is_valid())
         definition = call_method(self, attrs::generate_entity_type, {name});
     set_item(definition, keys::content, reports.parametrization);

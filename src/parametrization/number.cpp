@@ -389,6 +389,14 @@ nb::object number_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     return build_entry(self, a, name);
 }
 
+bool number_check_fast(const Fast& f, nb::handle self) {
+    nb::object a[AttrCount];
+    if (!number_attrs(self, a))
+        return false;
+    check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
+    return true;
+}
+
 nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                 nb::handle entity_id, nb::handle entity_name) {
     nb::object a[AttrCount];

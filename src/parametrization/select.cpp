@@ -2,6 +2,7 @@
 // and the violation test, and validation of stored values.
 #include "fast.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -231,7 +232,8 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
             value = read.value(option);
         } else {
             option = new_option(f, element_cls, item);
-            value = read.value(option);
+            // A new option of the module's own holds the item itself.
+            value = read.own(option) ? std::move(item) : read.value(option);
         }
         const Py_hash_t h = ValueIndex::hash(value);
         if (seen.contains(value, h)) {
@@ -253,6 +255,29 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     return std::move(kept);
 }
 
+// == of two exact ints or two exact texts of the same type.
+bool plain_equal(PyObject* a, PyObject* b) {
+    if (a == b)
+        return true;
+    if (PyLong_CheckExact(a)) {
+        const Py_ssize_t size = Py_SIZE(a);
+        if (size != Py_SIZE(b))
+            return false;
+        const auto* x = reinterpret_cast<PyLongObject*>(a);
+        const auto* y = reinterpret_cast<PyLongObject*>(b);
+        const Py_ssize_t n = size < 0 ? -size : size;
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (x->ob_digit[i] != y->ob_digit[i])
+                return false;
+        return true;
+    }
+    if (PyUnicode_GET_LENGTH(a) != PyUnicode_GET_LENGTH(b) ||
+        PyUnicode_KIND(a) != PyUnicode_KIND(b))
+        return false;
+    return std::memcmp(PyUnicode_DATA(a), PyUnicode_DATA(b),
+                       PyUnicode_GET_LENGTH(a) * PyUnicode_KIND(a)) == 0;
+}
+
 // The search of one value among the options.
 void find_option(const Options& read, nb::handle value, nb::handle params, nb::handle options) {
     auto found = [&](nb::handle option) {
@@ -269,7 +294,7 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
             PyObject* v = read.stored_value(option);
             if (v && plain && Py_TYPE(v) == vt) {
                 // Exact ints and texts compare without running Python code.
-                if (checked_status(PyObject_RichCompareBool(v, value.ptr(), Py_EQ)))
+                if (plain_equal(v, value.ptr()))
                     return found(nb::borrow(option));
                 continue;
             }
@@ -690,6 +715,11 @@ nb::object option_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
         return {};
     return build_entry(self, a, name);
+}
+
+bool option_check_fast(const Fast& f, nb::handle self) {
+    nb::object a[AttrCount];
+    return f.unchanged(Kept::SelectField) && option_attrs(self, a);
 }
 
 nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,

@@ -354,6 +354,21 @@ nb::object simple_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     return build_entry(self, family, a, name);
 }
 
+bool simple_check_fast(const Fast& f, nb::handle self) {
+    Family family;
+    nb::object a[9];
+    if (!simple_attrs(f, self, family, a))
+        return false;
+    if (family == Family::Date && !a[Default].is_none())
+        call_method(a[Default], sattrs::isoformat);
+    if (family == Family::Color && !a[Default].is_none()) {
+        getattr(a[Default], sattrs::r);
+        getattr(a[Default], sattrs::g);
+        getattr(a[Default], sattrs::b);
+    }
+    return true;
+}
+
 nb::object simple_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                 nb::handle entity_id, nb::handle entity_name) {
     Family family;
