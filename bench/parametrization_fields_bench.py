@@ -89,7 +89,7 @@ def same(kit_run, twin_run, what, view):
 
 def check(title, kit_run, twin_run, view=lambda result: result):
     same(kit_run, twin_run, title, view)
-    compare(title, kit_run, twin_run, goal=5)
+    compare(title, kit_run, twin_run, goal=5, repeat=15)
 
 
 def options_of(field):

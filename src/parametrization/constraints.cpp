@@ -144,11 +144,11 @@ namespace {
 
 // The operations on `cls` are the module's own, so one calls the next directly.
 bool direct(const Fast& f, nb::handle cls) {
-    return f.on && f.own_field_class(cls);
+    return f.on() && f.own_field_class(cls);
 }
 
 bool is_kind(const Fast& f, nb::handle obj, Kept k, Name& name) {
-    return f.on ? is_instance(obj, f.own(k)) : is_a(f.c, obj, name);
+    return f.on() ? is_instance(obj, f.own(k)) : is_a(f.c, obj, name);
 }
 
 nb::object operand_result(const Fast& f, nb::handle operand, nb::handle params,
@@ -224,7 +224,7 @@ nb::object rows_of(const Fast& f, nb::handle cls, bool visibility, nb::handle op
 } // namespace
 
 nb::object evaluate(const Fast& f, nb::handle operand, nb::handle params) {
-    if (f.on) {
+    if (f.on()) {
         nb::object target;
         if (f.is(operand, Kept::Lookup) && read_attrs(operand, {&fattrs::target}, &target))
             return get_key(f, params, target);

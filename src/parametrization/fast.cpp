@@ -57,7 +57,7 @@ const OwnName own_objects[] = {
 // state of any class, so one table serves every module object.
 std::array<unsigned int, 64> load_tags{};
 
-uint64_t fast_mask() {
+constexpr uint64_t fast_mask() {
     uint64_t mask = uint64_t{1} << static_cast<int>(Kept::AddKey);
     for (int i = first_fast; i <= last_named; ++i)
         mask |= uint64_t{1} << i;
@@ -111,7 +111,7 @@ void keep_own_objects(Module& m) {
     state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
 }
 
-Fast::Fast(Call& call) : c(call), state(call.state()), on(state.holds(fast_mask())) {}
+Fast::Fast(Call& call) : mask(fast_mask()), c(call), state(call.state()) {}
 
 bool Fast::is(nb::handle obj, Kept k) const {
     nb::handle cls = type_of(obj);
@@ -219,7 +219,7 @@ bool is_number(Call& c, nb::handle obj) {
 }
 
 nb::object get_key(const Fast& f, nb::handle params, nb::handle key) {
-    if (!f.on)
+    if (!f.on())
         return call(f.c.global(names::get_key), {params, key});
     nb::object found = read_key(f.c, params, key);
     if (!found.is_valid()) {
@@ -235,7 +235,7 @@ nb::object get_key(const Fast& f, nb::handle params, nb::handle key) {
 }
 
 nb::object find_key(const Fast& f, nb::handle params, nb::handle key) {
-    if (f.on)
+    if (f.on())
         return read_key(f.c, params, key);
     try {
         return call(f.c.global(names::get_key), {params, key});
@@ -247,7 +247,7 @@ nb::object find_key(const Fast& f, nb::handle params, nb::handle key) {
 }
 
 void add_key(const Fast& f, nb::handle dictionary, nb::handle key, nb::handle value) {
-    if (f.on && PyUnicode_CheckExact(key.ptr()) &&
+    if (f.on() && PyUnicode_CheckExact(key.ptr()) &&
         (dictionary.is_none() || PyDict_CheckExact(dictionary.ptr())))
         store_key(f.c, dictionary, key, value);
     else
@@ -273,7 +273,7 @@ nb::handle placeholder_name() {
 }
 
 nb::object fast_entry(const Fast& f, nb::handle element, nb::handle name) {
-    if (!f.on)
+    if (!f.on())
         return {};
     if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
         return number_entry_fast(f, element, name);
@@ -288,7 +288,7 @@ nb::object fast_entry(const Fast& f, nb::handle element, nb::handle name) {
 }
 
 bool fast_check(const Fast& f, nb::handle element) {
-    if (!f.on)
+    if (!f.on())
         return false;
     if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
         return number_check_fast(f, element);
@@ -304,7 +304,7 @@ bool fast_check(const Fast& f, nb::handle element) {
 
 nb::object fast_generate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
                          nb::handle entity_id, nb::handle entity_name) {
-    if (!f.on)
+    if (!f.on())
         return {};
     if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
         return number_generate_fast(f, element, name, params, entity_id, entity_name);
@@ -320,7 +320,7 @@ nb::object fast_generate(const Fast& f, nb::handle element, nb::handle name, nb:
 
 nb::object fast_validate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
                          nb::handle valid) {
-    if (!f.on || !(valid.is_none() || PyDict_CheckExact(valid.ptr())) ||
+    if (!f.on() || !(valid.is_none() || PyDict_CheckExact(valid.ptr())) ||
         !(name.is_none() || PyUnicode_CheckExact(name.ptr())))
         return {};
     if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))

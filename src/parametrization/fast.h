@@ -18,9 +18,12 @@ void keep_own_objects(Module& m);
 class Fast {
   public:
     explicit Fast(Call& call);
+    uint64_t mask;
     Call& c;
     ModuleState& state;
-    bool on; // the module names hold the module's own objects
+    // The module names hold the module's own objects; asked at each use, so that a name patched
+    // during a walk is seen at once.
+    bool on() const { return state.holds(mask); }
 
     nb::handle own(Kept k) const { return state.object(k); }
     // obj's class is exactly the own class `k`, unchanged since the module loaded.

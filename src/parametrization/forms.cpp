@@ -42,7 +42,7 @@ const Kept own_fields[] = {Kept::NumberField,  Kept::IntegerField, Kept::TextFie
 // Elements that take part in the valid parameter set.
 bool carries_value(const Fast& f, nb::handle element) {
     Call& c = f.c;
-    if (f.on) {
+    if (f.on()) {
         // An own field class answers the abstract base's instance test without asking it.
         for (Kept k : own_fields)
             if (f.is(element, k))
@@ -64,7 +64,7 @@ nb::object valid_result(nb::object result) {
 }
 
 bool own_group(const Fast& f, nb::handle element) {
-    return f.on && (f.is(element, Kept::Section) || f.is(element, Kept::Tab));
+    return f.on() && (f.is(element, Kept::Section) || f.is(element, Kept::Tab));
 }
 
 nb::object group_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,

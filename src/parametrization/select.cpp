@@ -61,6 +61,16 @@ nb::object placeholder_visibility(Call& c, nb::handle operand, nb::handle params
 // table of (hash, value) whose candidates are compared with ==.
 class ValueIndex {
   public:
+    // Room for `n` values without growing.
+    void reserve(size_t n) {
+        if (count_ == 0 && n > 8) {
+            size_t size = 16;
+            while (size < 2 * (n + 1))
+                size *= 2;
+            slots_.assign(size, Slot{});
+            values_.reserve(n);
+        }
+    }
     void add(nb::handle value) { add(value, hash(value)); }
     void add(nb::handle value, Py_hash_t h) {
         if ((count_ + 1) * 2 > slots_.size())
@@ -120,7 +130,7 @@ struct Options {
     explicit Options(const Fast& fast)
         : f(fast),
           element_type(
-              fast.on && fast.unchanged(Kept::OptionListElement) && fast.unchanged(Kept::Field)
+              fast.on() && fast.unchanged(Kept::OptionListElement) && fast.unchanged(Kept::Field)
                   ? reinterpret_cast<PyTypeObject*>(fast.own(Kept::OptionListElement).ptr())
                   : nullptr) {}
 
@@ -205,7 +215,7 @@ void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle
 
 // OptionListElement(value), made directly while the class is the module's own.
 nb::object new_option(const Fast& f, nb::handle element_cls, nb::handle value) {
-    if (!f.on || !f.unchanged(Kept::OptionListElement))
+    if (!f.on() || !f.unchanged(Kept::OptionListElement))
         return call(element_cls, {value});
     nb::object empty = checked(PyTuple_New(0));
     auto* type = reinterpret_cast<PyTypeObject*>(element_cls.ptr());
@@ -220,6 +230,8 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     nb::object element_cls = c.global(oattrs::option_element);
     nb::list kept;
     ValueIndex seen;
+    if (PyList_CheckExact(options.ptr()))
+        seen.reserve(static_cast<size_t>(PyList_GET_SIZE(options.ptr())));
     NumberTest numeric(c);
     nb::object kinds = checked(PySet_New(nullptr));
     PyObject* last_kind = nullptr;
@@ -527,6 +539,7 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
                 violated = true;
             } else if (PyList_Check(stored.ptr())) {
                 ValueIndex index;
+                index.reserve(values.size());
                 for (const nb::object& v : values)
                     index.add(v);
                 nb::object items = iterate(stored);

@@ -181,3 +181,24 @@ def test_a_changed_class_takes_the_generic_route():
     out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
                          check=True).stdout.split("\n")
     assert out[:4] == ["mine", "mine", "mine", "{'value': 3}"]
+
+
+def test_a_name_patched_during_a_walk_is_seen_by_the_next_elements(monkeypatch):
+    calls = []
+    original = p._get_key_recursive
+
+    def spy(params, key):
+        calls.append(key)
+        return original(params, key)
+
+    def patch(params, **kwargs):
+        monkeypatch.setattr(p, "_get_key_recursive", spy)
+        return True
+
+    form = p._OrderedClass("Form", (p.Parametrization,), {
+        "first": p.TextField("F", visible=patch),
+        "second": p.NumberField("S", visible=p.Lookup("flag")),
+        "flag": p.BooleanField("B")})()
+    result = form._generate({"flag": False, "first": "x", "second": 1}, 1, "e")
+    assert calls[0] == "flag"
+    assert result["parametrization"][1]["visible"] is False
