@@ -309,7 +309,7 @@ nb::object output_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     nb::object entry = build_entry(self, a, name);
     nb::list reports;
     nb::object report = nb::none();
-    nb::object visible = handle_visible(f, f.own(Kept::Field), a[Visible], params, nb::none(),
+    nb::object visible = handle_visible(f, f.field_class(), a[Visible], params, nb::none(),
                                         entity_id, entity_name, report);
     if (truth(report))
         reports.append(report);

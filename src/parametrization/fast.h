@@ -26,6 +26,10 @@ class Fast {
     bool on() const { return state.holds(mask); }
 
     nb::handle own(Kept k) const { return state.object(k); }
+    // The module's `Field`, on which the select and output fields call the visibility.
+    nb::object field_class() const {
+        return on() ? nb::borrow(own(Kept::Field)) : c.global(names::Field);
+    }
     // obj's class is exactly the own class `k`, unchanged since the module loaded.
     bool is(nb::handle obj, Kept k) const;
     // The own class `k` is unchanged since the module loaded.

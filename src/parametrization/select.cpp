@@ -752,7 +752,7 @@ nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     if (truth(exception))
         reports.append(exception);
     nb::object report = nb::none();
-    nb::object visible = handle_visible(f, f.own(Kept::Field), a[Visible], params, nb::none(),
+    nb::object visible = handle_visible(f, f.field_class(), a[Visible], params, nb::none(),
                                         entity_id, entity_name, report);
     if (truth(report))
         reports.append(report);
