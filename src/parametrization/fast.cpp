@@ -109,6 +109,9 @@ void keep_own_objects(Module& m) {
         3, own_names::params.ptr(), own_names::entity_id.ptr(), own_names::entity_name.ptr()));
     state.keep(Kept::CallbackKeywords, keywords);
     state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
+    static Name instancecheck{"__instancecheck__"};
+    state.keep(Kept::InstanceCheck,
+               _PyType_Lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
 }
 
 Fast::Fast(Call& call) : mask(fast_mask()), c(call), state(call.state()) {}
@@ -170,17 +173,17 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
 
 namespace {
 
-// Answers of isinstance(x, numbers.Number) for classes other than the built-in numbers, by the
-// class's version tag (unique to one state of one class) and the abstract classes' cache token
-// (which every registration changes).
-struct NumberAnswer {
-    unsigned int tag = 0;
+// Answers of isinstance(x, cls) for abstract classes, by the version tags of x's class and of
+// cls (each unique to one state of one class) and the abstract classes' cache token (which
+// every registration changes).
+struct Answer {
+    unsigned int tag = 0, cls_tag = 0;
     long long token = -1;
     bool answer = false;
 };
-std::array<NumberAnswer, 8> number_answers{};
+std::array<Answer, 16> answers{};
 
-long long abc_token(Call& c) {
+long long abc_token() {
     static Name abc{"abc"}, get_cache_token{"get_cache_token"};
     nb::object module = nb::steal(PyImport_GetModule(abc.ptr()));
     if (!module.is_valid()) {
@@ -196,26 +199,36 @@ long long abc_token(Call& c) {
 
 } // namespace
 
+bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
+    static Name instancecheck{"__instancecheck__"};
+    PyTypeObject* type = Py_TYPE(obj.ptr());
+    auto* k = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    constexpr unsigned long valid = Py_TPFLAGS_VALID_VERSION_TAG;
+    // A class with its own __class__ may answer otherwise; such objects take the full test.
+    if (!PyType_Check(cls.ptr()) || !(type->tp_flags & valid) || !(k->tp_flags & valid) ||
+        _PyType_Lookup(Py_TYPE(cls.ptr()), instancecheck.ptr()) !=
+            c.state().object(Kept::InstanceCheck) ||
+        _PyType_Lookup(type, own_names::dunder_class.ptr()) !=
+            _PyType_Lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
+        return is_instance(obj, cls);
+    const long long token = abc_token();
+    Answer& slot = answers[(type->tp_version_tag * 31u + k->tp_version_tag) % answers.size()];
+    if (token >= 0 && slot.tag == type->tp_version_tag && slot.cls_tag == k->tp_version_tag &&
+        slot.token == token)
+        return slot.answer;
+    const bool answer = is_instance(obj, cls);
+    if (token >= 0 && (type->tp_flags & valid) && (k->tp_flags & valid))
+        slot = {type->tp_version_tag, k->tp_version_tag, token, answer};
+    return answer;
+}
+
 bool is_number(Call& c, nb::handle obj) {
     nb::object number = getattr(c.global(own_names::numbers), own_names::Number);
     PyObject* o = obj.ptr();
-    const bool own_number = number.ptr() == c.state().object(Kept::Number);
-    if (own_number && (PyLong_CheckExact(o) || PyFloat_CheckExact(o) || PyBool_Check(o)))
+    if (number.ptr() == c.state().object(Kept::Number) &&
+        (PyLong_CheckExact(o) || PyFloat_CheckExact(o) || PyBool_Check(o)))
         return true;
-    PyTypeObject* type = Py_TYPE(o);
-    // A class with its own __class__ may answer otherwise; such objects take the full test.
-    if (!own_number || !(type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) ||
-        _PyType_Lookup(type, own_names::dunder_class.ptr()) !=
-            _PyType_Lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
-        return is_instance(obj, number);
-    const long long token = abc_token(c);
-    NumberAnswer& slot = number_answers[type->tp_version_tag % number_answers.size()];
-    if (token >= 0 && slot.tag == type->tp_version_tag && slot.token == token)
-        return slot.answer;
-    const bool answer = is_instance(obj, number);
-    if (token >= 0 && (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG))
-        slot = {type->tp_version_tag, token, answer};
-    return answer;
+    return abc_isinstance(c, obj, number);
 }
 
 nb::object get_key(const Fast& f, nb::handle params, nb::handle key) {

@@ -48,6 +48,10 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
 // without the abstract class's check while `numbers.Number` is the class the module loaded.
 bool is_number(Call& c, nb::handle obj);
 
+// isinstance(obj, cls) for a class made by ABCMeta, answered once per class of obj while no
+// registration, class change or patched instance check can change the answer.
+bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls);
+
 // The dotted-key helpers: the module's own functions run directly, anything else bound under
 // their names is called.
 nb::object get_key(const Fast& f, nb::handle params, nb::handle key);

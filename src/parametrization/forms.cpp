@@ -49,7 +49,7 @@ bool carries_value(const Fast& f, nb::handle element) {
                 return true;
     }
     return is_instance(element, c.global(names::Group)) ||
-           is_instance(element, c.global(names::Field)) ||
+           abc_isinstance(c, element, c.global(names::Field)) ||
            exact_type(element, c, names::OutputField) ||
            exact_type(element, c, names::DynamicArray) ||
            exact_type(element, c, names::HiddenField);

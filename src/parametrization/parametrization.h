@@ -77,6 +77,7 @@ enum class Kept : int {
     HiddenField,
     CallbackKeywords, // ("params", "entity_id", "entity_name")
     Number,           // numbers.Number as the module loaded it
+    InstanceCheck,    // ABCMeta.__instancecheck__ as the module loaded it
 };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes

@@ -202,3 +202,17 @@ def test_a_name_patched_during_a_walk_is_seen_by_the_next_elements(monkeypatch):
     result = form._generate({"flag": False, "first": "x", "second": 1}, 1, "e")
     assert calls[0] == "flag"
     assert result["parametrization"][1]["visible"] is False
+
+
+def test_a_class_registered_as_a_field_is_walked_from_then_on():
+    class Virtual:
+        def _validate(self, name, params, valid_params):
+            valid_params[name] = "seen"
+            return valid_params
+
+    section = p.Section("S")
+    section.v = Virtual()
+    form = p._OrderedClass("Form", (p.Parametrization,), {"s": section})()
+    assert form._create_valid_params({}) == {}
+    p.Field.register(Virtual)
+    assert form._create_valid_params({}) == {"s.v": "seen"}
