@@ -301,9 +301,19 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
         // Indexed, as a list iterator reads it: a comparison may change the list.
         PyTypeObject* vt = Py_TYPE(value.ptr());
         const bool plain = vt == &PyLong_Type || vt == &PyUnicode_Type;
+        PyObject* key = oattrs::value.ptr();
+        const Py_hash_t key_hash = PyObject_Hash(key);
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(options.ptr()); ++i) {
             PyObject* option = PyList_GET_ITEM(options.ptr(), i);
-            PyObject* v = read.stored_value(option);
+            PyObject* v = nullptr;
+            if (Py_TYPE(option) == read.element_type) {
+                PyObject** slot = _PyObject_GetDictPtr(option);
+                if (slot && *slot) {
+                    v = _PyDict_GetItem_KnownHash(*slot, key, key_hash);
+                    if (!v && PyErr_Occurred())
+                        throw_pending();
+                }
+            }
             if (v && plain && Py_TYPE(v) == vt) {
                 // Exact ints and texts compare without running Python code.
                 if (plain_equal(v, value.ptr()))
