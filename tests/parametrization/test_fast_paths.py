@@ -216,3 +216,23 @@ def test_a_class_registered_as_a_field_is_walked_from_then_on():
     assert form._create_valid_params({}) == {}
     p.Field.register(Virtual)
     assert form._create_valid_params({}) == {"s.v": "seen"}
+
+
+def test_an_evaluated_group_still_runs_the_checks_of_its_childrens_definitions():
+    first = p.NumberField("A", min=0, max=10)
+    made = p.DateField("D", default=datetime.date(2024, 1, 2))
+
+    def spoil(params, **kwargs):
+        first._min = 20
+        return True
+
+    section = p.Section("S")
+    section.a, section.made, section.b = first, made, p.TextField("B", visible=spoil)
+    form = p._OrderedClass("Form", (p.Parametrization,), {"s": section})()
+    params = {"s": {"a": 1, "b": "x", "made": None}}
+    with pytest.raises(ValueError, match="min is larger than max"):
+        form._generate(params, 1, "e")
+    first._min = 0
+    made._default = "2024-01-02"
+    with pytest.raises(AttributeError, match="isoformat"):
+        form._generate(params, 1, "e")
