@@ -117,9 +117,9 @@ def main():
     check("OptionField of 5,000 options: evaluation",
           lambda: kit_option._generate("o", stored, entity_id=1, entity_name="e"),
           lambda: twin_option._generate("o", stored, entity_id=1, entity_name="e"))
-    check("OptionField of 5,000 options: validation of a stored value",
-          lambda: kit_option._specific_validation(4999, stored),
-          lambda: twin_option._specific_validation(4999, stored))
+    check("OptionField of 5,000 options: 10 validations of the last",
+          lambda: [kit_option._specific_validation(4999, stored) for _ in range(10)],
+          lambda: [twin_option._specific_validation(4999, stored) for _ in range(10)])
 
 
 if __name__ == "__main__":
