@@ -11,6 +11,7 @@ value.
 
 import copy
 import datetime
+import gc
 import sys
 import warnings
 from pathlib import Path
@@ -99,6 +100,9 @@ def options_of(field):
 def main():
     kit_form, params = build(form)
     twin_form, _ = build(twin)
+    # The declarations live as long as the application: out of the collector's way, so that a
+    # full collection of them does not land in one side's timed runs.
+    gc.freeze()
     check("form definition (1,000 fields)", kit_form._generate_entity_type,
           twin_form._generate_entity_type)
     shown = broken(params)
