@@ -49,6 +49,11 @@ NUMBER = form.NumberField("N", min=form.Lookup("lo"), max=10, step=1,
                           visible=form.IsTrue(form.Lookup("show")))
 CHOICE = form.OptionField("C", ["a", form.OptionListElement("b", visible=form.Lookup("show"))])
 FIELD_PARAMS = {"n": 12, "lo": 0, "show": True, "c": "b"}
+WALKED = form.Section("S")
+WALKED.n, WALKED.c = NUMBER, CHOICE
+WALKED.out = form.OutputField("O", value=form.FunctionLookup(lambda a: a, form.Lookup("lo")))
+FORM = form._OrderedClass("Form", (form.Parametrization,), {"s": WALKED})()
+FORM_PARAMS = {"s": {"n": 5, "c": "b", "out": 1}, "lo": 0, "show": True}
 
 ARRAY = form.DynamicArray("A", min=1, max=form.Lookup("most"))
 ARRAY.n = form.NumberField("N", visible=form.RowLookup("on"))
@@ -318,6 +323,9 @@ def generic_content():
                      5_000, id="parametrization-number"),
         pytest.param(lambda d: CHOICE._generate("c", FIELD_PARAMS, entity_id=1, entity_name="e"),
                      5_000, id="parametrization-select"),
+        pytest.param(lambda d: (FORM._generate_entity_type(), FORM._generate(FORM_PARAMS, 1, "e"),
+                                FORM._create_valid_params(FORM_PARAMS)), 2_000,
+                     id="parametrization-form"),
         pytest.param(lambda d: refused(form.NumberField, "N", min=no_kwargs), 5_000,
                      id="parametrization-refused"),
         pytest.param(lambda d: ARRAY._generate("arr", ARRAY_PARAMS, entity_id=1, entity_name="e"),

@@ -1,7 +1,8 @@
 // Bodies of the lookups and the boolean conditions.
-#include "parametrization.h"
+#include "fast.h"
 
 #include <string>
+#include <vector>
 
 namespace tarnel::parametrization {
 
@@ -100,7 +101,7 @@ nb::object row_lookup_repr(Call& c) {
 
 nb::object lookup_evaluate(Call& c) {
     auto [self, params] = c.args<2>();
-    return read_key(c, params, getattr(self, cattrs::target));
+    return get_key(Fast(c), params, getattr(self, cattrs::target));
 }
 
 nb::object function_lookup_init(Call& c) {
@@ -150,6 +151,35 @@ nb::object function_lookup_evaluate(Call& c) {
         PyTuple_SET_ITEM(args.ptr(), i, value.release().ptr());
     }
     return call_star(getattr(self, cattrs::func), args);
+}
+
+nb::object function_lookup_fast(const Fast& f, nb::handle self, nb::handle params) {
+    nb::object a[4];
+    if (!read_attrs(self, {&cattrs::nargs, &cattrs::ndefaults, &cattrs::func, &cattrs::func_args},
+                    a) ||
+        !PyTuple_CheckExact(a[3].ptr()))
+        return {};
+    Call& c = f.c;
+    const Py_ssize_t n = PyTuple_GET_SIZE(a[3].ptr());
+    std::vector<nb::object> values(n);
+    std::vector<PyObject*> stack(n + 1);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::handle argument = PyTuple_GET_ITEM(a[3].ptr(), i);
+        if (PyUnicode_Check(argument.ptr())) {
+            call(c.global(names::check_string), {params, argument});
+            values[i] = nb::borrow(argument);
+        } else if (f.is(argument, Kept::Lookup) || f.is(argument, Kept::FunctionLookup)) {
+            values[i] = evaluate(f, argument, params);
+        } else if (is_a(c, argument, names::Lookup) || is_a(c, argument, names::BoolOperator) ||
+                   is_a(c, argument, names::FunctionLookup)) {
+            values[i] = call_method(argument, cattrs::evaluate, {params});
+        } else {
+            values[i] = nb::borrow(argument);
+        }
+        stack[i + 1] = values[i].ptr();
+    }
+    return checked(PyObject_Vectorcall(a[2].ptr(), stack.data() + 1,
+                                       n | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
 
 nb::object array_constraint_init(Call& c) {

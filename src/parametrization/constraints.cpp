@@ -1,6 +1,6 @@
 // The field base: its settings, the default evaluation and validation, and the evaluation of
 // visibility and limit operands with their fallbacks and warnings.
-#include "parametrization.h"
+#include "fast.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, pre
     evaluate{"_evaluate"}, handle_visible{"_handle_visible_constraint"},
     get_visibility{"_get_visibility"}, valid_visible{"_get_valid_visible_evaluation"},
     valid_min_max{"_get_valid_min_max_evaluation"}, warn{"warn"}, exception{"exception"},
-    replace{"replace"};
+    replace{"replace"}, target{"_target"};
 inline Name kw_params{"params"}, kw_exc_info{"exc_info"};
 inline Name visible_key{"visible"}, origin{"origin"}, message{"message"}, label{"label"},
     entity{"entity"}, empty{""}, dot{"."};
@@ -46,17 +46,6 @@ bool exact_number(nb::handle obj) {
 
 nb::object get_key(Call& c, nb::handle params, nb::handle key) {
     return read_key(c, params, key);
-}
-
-// Evaluates one operand: a callback with the three keywords, anything else by its _evaluate.
-nb::object evaluate_operand(nb::handle operand, nb::handle params, nb::handle entity_id,
-                            nb::handle entity_name) {
-    if (is_callable(operand))
-        return call_kw(operand, {},
-                       {{fattrs::kw_params, params},
-                        {attrs::kw_entity_id, entity_id},
-                        {attrs::kw_entity_name, entity_name}});
-    return call_method(operand, fattrs::evaluate, {params});
 }
 
 nb::object filled_list(Py_ssize_t n, nb::handle value) {
@@ -185,109 +174,27 @@ nb::object field_init(Call& c) {
     return nb::none();
 }
 
-nb::object field_valid_visible(Call& c) {
-    auto [operand, params, entity_id, entity_name] = c.args<4>();
-    if (PyBool_Check(operand.ptr()))
-        return nb::borrow(operand);
-    nb::object visibility;
-    try {
-        visibility = evaluate_operand(operand, params, entity_id, entity_name);
-    } catch (nb::python_error& e) {
-        if (e.matches(PyExc_TypeError)) {
-            visibility = bool_object(true);
-            warn_text(c, "Operand '" + text_of(operand) +
-                             "' that is used to set visibility of an input field does not "
-                             "evaluate to a boolean, please check your logic. Visibility will "
-                             "be set to True.");
-            return visibility;
-        }
-        if (!e.matches(c.global(names::param_not_found)))
-            throw;
-        warn_text(c, "Operand 'Lookup(" + text_of(missing_key(e)) +
-                         ")' that is used to set visibility of an input field points to a "
-                         "target which cannot be found in the parametrization, please check "
-                         "your logic. Visibility will be set to True.");
-        return bool_object(true);
-    }
-    if (PyList_Check(visibility.ptr())) {
-        const Py_ssize_t n = PyList_GET_SIZE(visibility.ptr());
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            if (!PyBool_Check(PyList_GET_ITEM(visibility.ptr(), i))) {
-                warn_text(c, "Operand '" + text_of(operand) +
-                                 "' that is used to set visibility of an input field does not "
-                                 "evaluate to a list of booleans, please check your logic. "
-                                 "Visibility will be set to True.");
-                return filled_list(size_of(visibility), Py_True);
-            }
-        }
-        return visibility;
-    }
-    if (!PyBool_Check(visibility.ptr())) {
-        warn_text(c, "Operand '" + text_of(operand) +
-                         "' that is used to set visibility of an input field does not evaluate "
-                         "to a boolean, please check your logic. Visibility will be set to "
-                         "True.");
-        return bool_object(true);
-    }
-    return visibility;
+namespace {
+
+// The operations on `cls` are the module's own, so one calls the next directly.
+bool direct(const Fast& f, nb::handle cls) {
+    return f.on() && f.own_field_class(cls);
 }
 
-nb::object field_get_visibility(Call& c) {
-    auto [cls, visible, params, array_name, entity_id, entity_name] = c.args<6>();
-    if (array_name.is_none()) {
-        if (is_a(c, visible, names::DynamicArrayConstraint) || is_a(c, visible, names::RowLookup)) {
-            warn_text(c, "Operand " + text_of(visible) +
-                             " is used on a field which is not part of a dynamic array. "
-                             "Constraint is ignored and visibility will be set to True.");
-            return bool_object(true);
-        }
-        return call_single(cls, fattrs::valid_visible, visible, params, entity_id, entity_name);
-    }
-    nb::object rows = get_key(c, params, array_name);
-    if (rows.is_none())
-        return nb::list();
-    if (is_a(c, visible, names::RowLookup))
-        return per_row(cls, fattrs::valid_visible, visible, rows, entity_id, entity_name);
-    nb::object visibility =
-        call_single(cls, fattrs::valid_visible, visible, params, entity_id, entity_name);
-    const Py_ssize_t n = size_of(rows);
-    if (PyBool_Check(visibility.ptr()))
-        return filled_list(n, visibility);
-    if (size_of(visibility) == n)
-        return visibility;
-    if (is_callable(visible))
-        warn_text(c, "Callback function '" + name_of(visible) +
-                         "' used to set the visibility of a field within a dynamic array does "
-                         "not evaluate to the correct amount of rows. Constraint is ignored and "
-                         "will be set to True for each row.");
-    else
-        warn_text(c, "Operand " + text_of(visible) +
-                         " that is used to set the visibility of a field within a dynamic array "
-                         "does not evaluate to the correct amount of rows. Constraint is ignored "
-                         "and will be set to True for each row.");
-    return filled_list(n, Py_True);
+bool is_kind(const Fast& f, nb::handle obj, Kept k, Name& name) {
+    return f.on() ? is_instance(obj, f.own(k)) : is_a(f.c, obj, name);
 }
 
-nb::object field_handle_visible(Call& c) {
-    auto [cls, constraint, params, array_name, entity_id, entity_name] = c.args<6>();
-    nb::object visible = nb::none(), exception = nb::none();
-    try {
-        visible = call_method_kw(
-            cls, fattrs::get_visibility, {constraint, params, array_name},
-            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
-    } catch (nb::python_error& e) {
-        if (!e.matches(PyExc_Exception))
-            throw;
-        exception = failure_report(c, fattrs::visible_key, e);
-    }
-    nb::object pair = checked(PyTuple_New(2));
-    PyTuple_SET_ITEM(pair.ptr(), 0, visible.release().ptr());
-    PyTuple_SET_ITEM(pair.ptr(), 1, exception.release().ptr());
-    return pair;
+nb::object operand_result(const Fast& f, nb::handle operand, nb::handle params,
+                          nb::handle entity_id, nb::handle entity_name) {
+    if (is_callable(operand))
+        return call_callback(f.c, operand, params, entity_id, entity_name);
+    return evaluate(f, operand, params);
 }
 
-nb::object field_valid_min_max(Call& c) {
-    auto [operand, params, entity_id, entity_name] = c.args<4>();
+nb::object valid_min_max(const Fast& f, nb::handle operand, nb::handle params, nb::handle entity_id,
+                         nb::handle entity_name) {
+    Call& c = f.c;
     auto not_a_number = [&] {
         warn_text(c, "Operand '" + text_of(operand) +
                          "' that is used to set the min / max of an input field does not "
@@ -297,7 +204,7 @@ nb::object field_valid_min_max(Call& c) {
     };
     nb::object min_max;
     try {
-        min_max = evaluate_operand(operand, params, entity_id, entity_name);
+        min_max = operand_result(f, operand, params, entity_id, entity_name);
     } catch (nb::python_error& e) {
         if (e.matches(PyExc_TypeError))
             return not_a_number();
@@ -327,28 +234,194 @@ nb::object field_valid_min_max(Call& c) {
     return min_max;
 }
 
-nb::object field_get_min_max(Call& c) {
+nb::object single(const Fast& f, nb::handle cls, bool visibility, nb::handle operand,
+                  nb::handle params, nb::handle entity_id, nb::handle entity_name) {
+    if (direct(f, cls))
+        return visibility ? valid_visible(f, operand, params, entity_id, entity_name)
+                          : valid_min_max(f, operand, params, entity_id, entity_name);
+    return call_single(cls, visibility ? fattrs::valid_visible : fattrs::valid_min_max, operand,
+                       params, entity_id, entity_name);
+}
+
+nb::object rows_of(const Fast& f, nb::handle cls, bool visibility, nb::handle operand,
+                   nb::handle rows, nb::handle entity_id, nb::handle entity_name) {
+    if (!direct(f, cls))
+        return per_row(cls, visibility ? fattrs::valid_visible : fattrs::valid_min_max, operand,
+                       rows, entity_id, entity_name);
+    nb::list out;
+    nb::object it = iterate(rows);
+    while (nb::object row = next_item(it))
+        out.append(single(f, cls, visibility, operand, row, entity_id, entity_name));
+    return std::move(out);
+}
+
+} // namespace
+
+nb::object evaluate(const Fast& f, nb::handle operand, nb::handle params) {
+    if (f.on()) {
+        nb::object target;
+        if (f.is(operand, Kept::Lookup) && read_attrs(operand, {&fattrs::target}, &target))
+            return get_key(f, params, target);
+        if (f.is(operand, Kept::FunctionLookup))
+            if (nb::object value = function_lookup_fast(f, operand, params))
+                return value;
+    }
+    return call_method(operand, fattrs::evaluate, {params});
+}
+
+nb::object valid_visible(const Fast& f, nb::handle operand, nb::handle params, nb::handle entity_id,
+                         nb::handle entity_name) {
+    Call& c = f.c;
+    if (PyBool_Check(operand.ptr()))
+        return nb::borrow(operand);
+    nb::object visibility;
+    try {
+        visibility = operand_result(f, operand, params, entity_id, entity_name);
+    } catch (nb::python_error& e) {
+        if (e.matches(PyExc_TypeError)) {
+            visibility = bool_object(true);
+            warn_text(c, "Operand '" + text_of(operand) +
+                             "' that is used to set visibility of an input field does not "
+                             "evaluate to a boolean, please check your logic. Visibility will "
+                             "be set to True.");
+            return visibility;
+        }
+        if (!e.matches(c.global(names::param_not_found)))
+            throw;
+        warn_text(c, "Operand 'Lookup(" + text_of(missing_key(e)) +
+                         ")' that is used to set visibility of an input field points to a "
+                         "target which cannot be found in the parametrization, please check "
+                         "your logic. Visibility will be set to True.");
+        return bool_object(true);
+    }
+    if (PyBool_Check(visibility.ptr()))
+        return visibility;
+    if (PyList_Check(visibility.ptr())) {
+        const Py_ssize_t n = PyList_GET_SIZE(visibility.ptr());
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            if (!PyBool_Check(PyList_GET_ITEM(visibility.ptr(), i))) {
+                warn_text(c, "Operand '" + text_of(operand) +
+                                 "' that is used to set visibility of an input field does not "
+                                 "evaluate to a list of booleans, please check your logic. "
+                                 "Visibility will be set to True.");
+                return filled_list(size_of(visibility), Py_True);
+            }
+        }
+        return visibility;
+    }
+    warn_text(c, "Operand '" + text_of(operand) +
+                     "' that is used to set visibility of an input field does not evaluate "
+                     "to a boolean, please check your logic. Visibility will be set to "
+                     "True.");
+    return bool_object(true);
+}
+
+nb::object field_valid_visible(Call& c) {
+    auto [operand, params, entity_id, entity_name] = c.args<4>();
+    return valid_visible(Fast(c), operand, params, entity_id, entity_name);
+}
+
+nb::object get_visibility(const Fast& f, nb::handle cls, nb::handle visible, nb::handle params,
+                          nb::handle array_name, nb::handle entity_id, nb::handle entity_name) {
+    Call& c = f.c;
+    if (array_name.is_none()) {
+        if (PyBool_Check(visible.ptr()) && direct(f, cls))
+            return nb::borrow(visible);
+        if (is_kind(f, visible, Kept::DynamicArrayConstraint, names::DynamicArrayConstraint) ||
+            is_kind(f, visible, Kept::RowLookup, names::RowLookup)) {
+            warn_text(c, "Operand " + text_of(visible) +
+                             " is used on a field which is not part of a dynamic array. "
+                             "Constraint is ignored and visibility will be set to True.");
+            return bool_object(true);
+        }
+        return single(f, cls, true, visible, params, entity_id, entity_name);
+    }
+    nb::object rows = get_key(f, params, array_name);
+    if (rows.is_none())
+        return nb::list();
+    if (is_kind(f, visible, Kept::RowLookup, names::RowLookup))
+        return rows_of(f, cls, true, visible, rows, entity_id, entity_name);
+    nb::object visibility = single(f, cls, true, visible, params, entity_id, entity_name);
+    const Py_ssize_t n = size_of(rows);
+    if (PyBool_Check(visibility.ptr()))
+        return filled_list(n, visibility);
+    if (size_of(visibility) == n)
+        return visibility;
+    if (is_callable(visible))
+        warn_text(c, "Callback function '" + name_of(visible) +
+                         "' used to set the visibility of a field within a dynamic array does "
+                         "not evaluate to the correct amount of rows. Constraint is ignored and "
+                         "will be set to True for each row.");
+    else
+        warn_text(c, "Operand " + text_of(visible) +
+                         " that is used to set the visibility of a field within a dynamic array "
+                         "does not evaluate to the correct amount of rows. Constraint is ignored "
+                         "and will be set to True for each row.");
+    return filled_list(n, Py_True);
+}
+
+nb::object field_get_visibility(Call& c) {
+    auto [cls, visible, params, array_name, entity_id, entity_name] = c.args<6>();
+    return get_visibility(Fast(c), cls, visible, params, array_name, entity_id, entity_name);
+}
+
+nb::object handle_visible(const Fast& f, nb::handle cls, nb::handle constraint, nb::handle params,
+                          nb::handle array_name, nb::handle entity_id, nb::handle entity_name,
+                          nb::object& report) {
+    try {
+        if (direct(f, cls))
+            return get_visibility(f, cls, constraint, params, array_name, entity_id, entity_name);
+        return call_method_kw(
+            cls, fattrs::get_visibility, {constraint, params, array_name},
+            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_Exception))
+            throw;
+        report = failure_report(f.c, fattrs::visible_key, e);
+        return nb::none();
+    }
+}
+
+nb::object field_handle_visible(Call& c) {
     auto [cls, constraint, params, array_name, entity_id, entity_name] = c.args<6>();
+    nb::object exception = nb::none();
+    nb::object visible = handle_visible(Fast(c), cls, constraint, params, array_name, entity_id,
+                                        entity_name, exception);
+    nb::object pair = checked(PyTuple_New(2));
+    PyTuple_SET_ITEM(pair.ptr(), 0, visible.release().ptr());
+    PyTuple_SET_ITEM(pair.ptr(), 1, exception.release().ptr());
+    return pair;
+}
+
+nb::object field_valid_min_max(Call& c) {
+    auto [operand, params, entity_id, entity_name] = c.args<4>();
+    return valid_min_max(Fast(c), operand, params, entity_id, entity_name);
+}
+
+nb::object get_min_max(const Fast& f, nb::handle cls, nb::handle constraint, nb::handle params,
+                       nb::handle array_name, nb::handle entity_id, nb::handle entity_name) {
+    Call& c = f.c;
     if (constraint.is_none())
         return nb::none();
-    const bool lookup =
-        is_a(c, constraint, names::Lookup) || is_a(c, constraint, names::FunctionLookup);
+    if (array_name.is_none() &&
+        (PyLong_CheckExact(constraint.ptr()) || PyFloat_CheckExact(constraint.ptr())))
+        return nb::borrow(constraint);
+    const bool lookup = is_kind(f, constraint, Kept::Lookup, names::Lookup) ||
+                        is_kind(f, constraint, Kept::FunctionLookup, names::FunctionLookup);
     if (array_name.is_none()) {
-        if (is_a(c, constraint, names::RowLookup)) {
+        if (is_kind(f, constraint, Kept::RowLookup, names::RowLookup)) {
             warn_text(c, "Operand " + text_of(constraint) +
                              " is used on a field which is not part of a dynamic array. "
                              "Constraint is ignored and will be set to None.");
             return nb::none();
         }
         if (lookup || is_callable(constraint))
-            return call_single(cls, fattrs::valid_min_max, constraint, params, entity_id,
-                               entity_name);
+            return single(f, cls, false, constraint, params, entity_id, entity_name);
         return nb::borrow(constraint);
     }
-    nb::object rows = get_key(c, params, array_name);
+    nb::object rows = get_key(f, params, array_name);
     if (lookup || is_callable(constraint)) {
-        nb::object min_max =
-            call_single(cls, fattrs::valid_min_max, constraint, params, entity_id, entity_name);
+        nb::object min_max = single(f, cls, false, constraint, params, entity_id, entity_name);
         if (!PyList_Check(min_max.ptr()) || size_of(min_max) == size_of(rows))
             return min_max;
         if (lookup) {
@@ -363,9 +436,14 @@ nb::object field_get_min_max(Call& c) {
                          "will be set to None for each row.");
         return filled_list(size_of(rows), Py_None);
     }
-    if (is_a(c, constraint, names::RowLookup))
-        return per_row(cls, fattrs::valid_min_max, constraint, rows, entity_id, entity_name);
+    if (is_kind(f, constraint, Kept::RowLookup, names::RowLookup))
+        return rows_of(f, cls, false, constraint, rows, entity_id, entity_name);
     return nb::borrow(constraint);
+}
+
+nb::object field_get_min_max(Call& c) {
+    auto [cls, constraint, params, array_name, entity_id, entity_name] = c.args<6>();
+    return get_min_max(Fast(c), cls, constraint, params, array_name, entity_id, entity_name);
 }
 
 nb::object field_default_generate(Call& c) {
@@ -400,6 +478,33 @@ std::pair<nb::object, nb::object> handled_visibility(Call& c, nb::handle visible
     nb::object parts[2];
     unpack(pair, parts, 2);
     return {std::move(parts[0]), std::move(parts[1])};
+}
+
+nb::object default_generate_fast(const Fast& f, nb::handle self, nb::handle entry,
+                                 nb::handle visible, nb::handle label, nb::handle name,
+                                 nb::handle params, nb::handle entity_id, nb::handle entity_name) {
+    nb::object report = nb::none();
+    nb::object shown = handle_visible(f, type_of(self), visible, params, nb::none(), entity_id,
+                                      entity_name, report);
+    nb::list exceptions;
+    if (truth(report))
+        exceptions.append(report);
+    set_item(entry, fattrs::visible_key, shown);
+    set_item(entry, keys::callback_exceptions, exceptions);
+    nb::list summary;
+    if (PyList_GET_SIZE(exceptions.ptr()) > 0)
+        add_report_summaries(summary, label, name, exceptions);
+    return evaluation_result(entry, summary, nb::list());
+}
+
+nb::object visible_value(const Fast& f, nb::handle self, nb::handle own_name, nb::handle visible,
+                         nb::handle name, nb::handle params, nb::object& path) {
+    path = nb::borrow(own_name.is_none() ? name : own_name);
+    nb::object shown = get_visibility(f, type_of(self), visible, params, nb::none(),
+                                      placeholder_id(), placeholder_name());
+    if (!truth(shown))
+        return {};
+    return get_key(f, params, path);
 }
 
 void add_report_summaries(nb::list& out, nb::handle label, nb::handle path, nb::handle reports) {

@@ -1,6 +1,6 @@
 // Bodies of the output field, the text and image display elements, the line break and the
 // hidden field.
-#include "parametrization.h"
+#include "fast.h"
 
 #include <string>
 
@@ -248,6 +248,107 @@ nb::object hidden_validate(Call& c) {
     nb::object value = read_key(c, params, path);
     call(c.global(names::add_key), {valid_params, path, value});
     return nb::borrow(valid_params);
+}
+
+// ---- The fast paths for the module's own output fields ------------------------------------
+
+namespace {
+
+enum Attr { UiName, Description, Prefix, Suffix, Flex, Value, Visible, AttrCount };
+
+bool output_attrs(const Fast& f, nb::handle self, nb::object* a) {
+    return f.unchanged(Kept::Field) &&
+           read_attrs(self,
+                      {&dattrs::ui_name, &dattrs::description, &dattrs::prefix, &dattrs::suffix,
+                       &dattrs::flex, &dattrs::value, &dattrs::visible},
+                      a);
+}
+
+void put(nb::handle dict, nb::handle key, nb::handle value) {
+    checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
+}
+
+nb::object build_entry(nb::handle self, const nb::object* a, nb::handle name) {
+    nb::object entry = checked(_PyDict_NewPresized(13));
+    put(entry, keys::name, name);
+    put(entry, keys::description, a[Description]);
+    put(entry, keys::parametrization_path, name);
+    put(entry, dattrs::k_view, name);
+    put(entry, keys::type, Fast::type_text(self));
+    put(entry, dattrs::k_disabled, Py_None);
+    put(entry, dattrs::k_ui_name, a[UiName]);
+    put(entry, dattrs::k_prefix, a[Prefix]);
+    put(entry, dattrs::k_suffix, a[Suffix]);
+    put(entry, dattrs::k_options, checked(PyDict_New()));
+    put(entry, dattrs::k_flex, a[Flex]);
+    put(entry, dattrs::k_visible, Py_None);
+    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
+    return entry;
+}
+
+} // namespace
+
+nb::object output_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
+    nb::object a[AttrCount];
+    if (!output_attrs(f, self, a))
+        return {};
+    return build_entry(self, a, name);
+}
+
+bool output_check_fast(const Fast& f, nb::handle self) {
+    nb::object a[AttrCount];
+    return output_attrs(f, self, a);
+}
+
+nb::object output_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle entity_id, nb::handle entity_name) {
+    nb::object a[AttrCount];
+    if (!output_attrs(f, self, a))
+        return {};
+    Call& c = f.c;
+    nb::object entry = build_entry(self, a, name);
+    nb::list reports;
+    nb::object report = nb::none();
+    nb::object visible = handle_visible(f, f.field_class(), a[Visible], params, nb::none(),
+                                        entity_id, entity_name, report);
+    if (truth(report))
+        reports.append(report);
+    bool write = true;
+    nb::object value;
+    if (f.is(a[Value], Kept::Lookup) || f.is(a[Value], Kept::FunctionLookup)) {
+        try {
+            value = evaluate(f, a[Value], params);
+        } catch (nb::python_error& e) {
+            if (!e.matches(c.global(names::param_not_found)))
+                throw;
+            value = nb::none();
+        }
+    } else {
+        value = output_value(c, a[Value], params, entity_id, entity_name, reports, write);
+    }
+    if (write)
+        put(PyDict_GetItemWithError(entry.ptr(), dattrs::k_options.ptr()), dattrs::k_value, value);
+    put(entry, dattrs::k_visible, visible);
+    put(entry, keys::callback_exceptions, reports);
+    nb::list summaries;
+    if (PyList_GET_SIZE(reports.ptr()) > 0)
+        add_report_summaries(summaries, a[UiName], name, reports);
+    return evaluation_result(entry, summaries, nb::list());
+}
+
+nb::object output_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle valid) {
+    nb::object a[AttrCount];
+    if (!output_attrs(f, self, a))
+        return {};
+    nb::object visible = valid_visible(f, a[Visible], params, placeholder_id(), placeholder_name());
+    if (!truth(visible))
+        return nb::borrow(valid);
+    nb::object value = get_key(f, params, name);
+    if (value.is_none())
+        raise_with(f.c.global(names::param_not_found), name);
+    add_key(f, valid, name, value);
+    return nb::borrow(valid);
 }
 
 } // namespace tarnel::parametrization

@@ -1,6 +1,8 @@
 // The attribute store, the form root and the layout groups: their declarations and the walks
 // that build the form definition, the evaluated form and the valid parameter set.
-#include "parametrization.h"
+#include "fast.h"
+
+#include <algorithm>
 
 namespace tarnel::parametrization {
 
@@ -10,7 +12,16 @@ namespace {
 
 // `prefix.key`, as an f-string joins them.
 nb::object child_path(nb::handle prefix, nb::handle key) {
-    return checked(PyUnicode_FromFormat("%S.%S", prefix.ptr(), key.ptr()));
+    PyObject *p = prefix.ptr(), *k = key.ptr();
+    if (!PyUnicode_CheckExact(p) || !PyUnicode_CheckExact(k))
+        return checked(PyUnicode_FromFormat("%S.%S", p, k));
+    const Py_ssize_t np = PyUnicode_GET_LENGTH(p), nk = PyUnicode_GET_LENGTH(k);
+    const Py_UCS4 widest = std::max(PyUnicode_MAX_CHAR_VALUE(p), PyUnicode_MAX_CHAR_VALUE(k));
+    nb::object out = checked(PyUnicode_New(np + 1 + nk, std::max<Py_UCS4>(widest, '.')));
+    PyUnicode_CopyCharacters(out.ptr(), 0, p, 0, np);
+    PyUnicode_WriteChar(out.ptr(), np, '.');
+    PyUnicode_CopyCharacters(out.ptr(), np + 1, k, 0, nk);
+    return out;
 }
 
 bool is_private(nb::handle name) {
@@ -24,10 +35,21 @@ bool exact_type(nb::handle obj, Call& c, Name& name) {
     return type_of(obj).ptr() == c.global(name).ptr();
 }
 
+const Kept own_fields[] = {Kept::NumberField,  Kept::IntegerField, Kept::TextField,
+                           Kept::BooleanField, Kept::DateField,    Kept::ColorField,
+                           Kept::OptionField};
+
 // Elements that take part in the valid parameter set.
-bool carries_value(Call& c, nb::handle element) {
+bool carries_value(const Fast& f, nb::handle element) {
+    Call& c = f.c;
+    if (f.on()) {
+        // An own field class answers the abstract base's instance test without asking it.
+        for (Kept k : own_fields)
+            if (f.is(element, k))
+                return true;
+    }
     return is_instance(element, c.global(names::Group)) ||
-           is_instance(element, c.global(names::Field)) ||
+           abc_isinstance(c, element, c.global(names::Field)) ||
            exact_type(element, c, names::OutputField) ||
            exact_type(element, c, names::DynamicArray) ||
            exact_type(element, c, names::HiddenField);
@@ -41,8 +63,20 @@ nb::object valid_result(nb::object result) {
     return result;
 }
 
-nb::object validate_element(nb::handle element, nb::handle path, nb::handle params,
+bool own_group(const Fast& f, nb::handle element) {
+    return f.on() && (f.is(element, Kept::Section) || f.is(element, Kept::Tab));
+}
+
+nb::object group_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                               nb::handle valid);
+
+nb::object validate_element(const Fast& f, nb::handle element, nb::handle path, nb::handle params,
                             nb::handle valid) {
+    if (nb::object done = fast_validate(f, element, path, params, valid))
+        return valid_result(std::move(done));
+    if (own_group(f, element) && (valid.is_none() || PyDict_CheckExact(valid.ptr())))
+        if (nb::object done = group_validate_fast(f, element, path, params, valid))
+            return valid_result(std::move(done));
     return valid_result(call_method(element, attrs::validate, {path, params, valid}));
 }
 
@@ -69,10 +103,28 @@ struct Reports {
     }
 };
 
-nb::object generate_element(nb::handle element, nb::handle path, nb::handle params,
+nb::object group_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                               nb::handle entity_id, nb::handle entity_name);
+nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name);
+
+nb::object generate_element(const Fast& f, nb::handle element, nb::handle path, nb::handle params,
                             nb::handle entity_id, nb::handle entity_name) {
+    if (nb::object done = fast_generate(f, element, path, params, entity_id, entity_name))
+        return done;
+    if (own_group(f, element) && (entity_name.is_none() || PyUnicode_CheckExact(entity_name.ptr())))
+        if (nb::object done = group_generate_fast(f, element, path, params, entity_id, entity_name))
+            return done;
     return call_method_kw(element, attrs::generate, {path, params},
                           {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+}
+
+nb::object entry_of(const Fast& f, nb::handle element, nb::handle path) {
+    if (nb::object done = fast_entry(f, element, path))
+        return done;
+    if (own_group(f, element))
+        if (nb::object done = group_entry_fast(f, element, path))
+            return done;
+    return call_method(element, attrs::generate_entity_type, {path});
 }
 
 // ---- _AttrGroup ---------------------------------------------------------------------------
@@ -156,10 +208,10 @@ nb::object attr_group_setattr(Call& c) {
     return nb::none();
 }
 
-// The public entries of a group's store, in order, as (key, child) pairs.
-template <typename F> void for_each_entry(nb::handle self, bool public_only, F&& f) {
+// The entries of a group's store, in order, as (key, child) pairs.
+template <typename F> void for_each_in_store(nb::handle store, bool public_only, F&& f) {
     static Name items{"items"};
-    nb::object it = iterate(call_method(getattr(self, attrs::attrs), items));
+    nb::object it = iterate(call_method(store, items));
     while (nb::object pair = next_item(it)) {
         nb::object kv[2];
         unpack(pair, kv, 2);
@@ -167,6 +219,10 @@ template <typename F> void for_each_entry(nb::handle self, bool public_only, F&&
             continue;
         f(kv[0], kv[1]);
     }
+}
+
+template <typename F> void for_each_entry(nb::handle self, bool public_only, F&& f) {
+    for_each_in_store(getattr(self, attrs::attrs), public_only, std::forward<F>(f));
 }
 
 // ---- Parametrization ----------------------------------------------------------------------
@@ -198,10 +254,11 @@ nb::object form_init(Call& c) {
 
 nb::object form_create_valid_params(Call& c) {
     auto [self, params] = c.args<2>();
+    const Fast f(c);
     nb::object valid = nb::dict();
     for_each_element(self, [&](nb::handle name, nb::handle element) {
-        if (carries_value(c, element))
-            valid = validate_element(element, name, params, valid);
+        if (carries_value(f, element))
+            valid = validate_element(f, element, name, params, valid);
     });
     for (Name* key : {&keys::name, &keys::url, &keys::is_processed})
         if (checked_status(PySequence_Contains(params.ptr(), key->ptr())) == 1) {
@@ -212,8 +269,56 @@ nb::object form_create_valid_params(Call& c) {
     return valid;
 }
 
+nb::object form_validate_field_name(Call& c);
+nb::handle stored(nb::handle store, Name& name);
+
+// _validate_field_name over the definitions while the form's own check is the module's: the
+// walk runs without a call per definition.
+bool own_name_check(nb::handle self) {
+    static Name hook{"_validate_field_name"};
+    if (!runs(_PyType_Lookup(Py_TYPE(self.ptr()), hook.ptr()), form_validate_field_name))
+        return false;
+    PyObject** slot = _PyObject_GetDictPtr(self.ptr());
+    if (!slot || !*slot)
+        return true;
+    PyObject* shadow = PyDict_GetItemWithError(*slot, hook.ptr());
+    if (!shadow && PyErr_Occurred())
+        throw_pending();
+    return !shadow;
+}
+
+void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
+    if (parametrization.is_none())
+        raise_format(PyExc_TypeError, "'NoneType' object is not iterable");
+    if (!PyList_CheckExact(parametrization.ptr()))
+        raise_argument_type("parametrization", "list", parametrization);
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(parametrization.ptr()); ++i) {
+        nb::object definition = nb::borrow(PyList_GET_ITEM(parametrization.ptr(), i));
+        nb::object name, content;
+        if (PyDict_CheckExact(definition.ptr())) {
+            name = nb::borrow(stored(definition, keys::name));
+            if (!name.is_valid())
+                name = nb::none();
+            content = nb::borrow(stored(definition, keys::content));
+        } else {
+            name = call_method(definition, attrs::get, {keys::name});
+        }
+        if (contains(blacklist, name))
+            raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
+        if (!PyDict_CheckExact(definition.ptr()))
+            content = call_method(definition, attrs::get, {keys::content, nb::list()});
+        else if (!content.is_valid())
+            content = nb::list();
+        check_names(c, blacklist, content);
+    }
+}
+
 nb::object form_validate_field_name(Call& c) {
     auto [self, parametrization] = c.args<2>();
+    if (own_name_check(self)) {
+        check_names(c, c.global(names::blacklist), parametrization);
+        return nb::none();
+    }
     if (parametrization.is_none())
         raise_format(PyExc_TypeError, "'NoneType' object is not iterable");
     nb::object blacklist = c.global(names::blacklist);
@@ -230,9 +335,10 @@ nb::object form_validate_field_name(Call& c) {
 
 nb::object form_generate_entity_type(Call& c) {
     nb::handle self = c.self();
+    const Fast f(c);
     nb::list definition;
     for_each_element(self, [&](nb::handle name, nb::handle element) {
-        definition.append(call_method(element, attrs::generate_entity_type, {name}));
+        definition.append(entry_of(f, element, name));
     });
     call_method(self, attrs::validate_field_name, {definition});
     return definition;
@@ -240,9 +346,10 @@ nb::object form_generate_entity_type(Call& c) {
 
 nb::object form_generate(Call& c) {
     auto [self, params, entity_id, entity_name] = c.args<4>();
+    const Fast f(c);
     Reports reports;
     for_each_element(self, [&](nb::handle name, nb::handle element) {
-        reports.take(generate_element(element, name, params, entity_id, entity_name));
+        reports.take(generate_element(f, element, name, params, entity_id, entity_name));
     });
     return reports.result(reports.parametrization);
 }
@@ -336,14 +443,27 @@ struct Refusal {
     const char* text;
 };
 
-void check_nesting(Call& c, std::initializer_list<Refusal> rows) {
-    auto [self, name] = c.args<2>();
-    for_each_entry(self, true, [&](nb::handle key, nb::handle child) {
+void check_nesting(Call& c, nb::handle store, nb::handle name,
+                   std::initializer_list<Refusal> rows) {
+    for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
         for (const Refusal& row : rows)
             if (is_instance(child, c.global(row.group)))
                 raise(PyExc_TypeError, row.text + to_string(child_path(name, key)) + "')");
     });
 }
+
+void check_nesting(Call& c, std::initializer_list<Refusal> rows) {
+    auto [self, name] = c.args<2>();
+    check_nesting(c, getattr(self, attrs::attrs), name, rows);
+}
+
+const std::initializer_list<Refusal> tab_refusals = {
+    {names::Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
+    {names::Tab, "Not allowed to add a Tab as attribute of a Tab ('"}};
+const std::initializer_list<Refusal> section_refusals = {
+    {names::Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
+    {names::Tab, "Not allowed to add a Tab as attribute of a Section ('"},
+    {names::Section, "Not allowed to add a Section as attribute of a Section ('"}};
 
 nb::object page_specific_validation(Call& c) {
     check_nesting(c,
@@ -352,34 +472,90 @@ nb::object page_specific_validation(Call& c) {
 }
 
 nb::object tab_specific_validation(Call& c) {
-    check_nesting(c, {{names::Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
-                      {names::Tab, "Not allowed to add a Tab as attribute of a Tab ('"}});
+    check_nesting(c, tab_refusals);
     return nb::none();
 }
 
 nb::object section_specific_validation(Call& c) {
-    check_nesting(c,
-                  {{names::Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
-                   {names::Tab, "Not allowed to add a Tab as attribute of a Section ('"},
-                   {names::Section, "Not allowed to add a Section as attribute of a Section ('"}});
+    check_nesting(c, section_refusals);
     return nb::none();
+}
+
+// The store of an own Tab or Section whose __dict__ holds only it, or invalid.
+nb::object own_store(nb::handle self) {
+    nb::object store;
+    if (!read_attrs(self, {&attrs::attrs}, &store) ||
+        !(PyDict_CheckExact(store.ptr()) || PyODict_CheckExact(store.ptr())))
+        return {};
+    return store;
+}
+
+nb::handle stored(nb::handle store, Name& name) {
+    PyObject* value = PyDict_GetItemWithError(store.ptr(), name.ptr());
+    if (!value && PyErr_Occurred())
+        throw_pending();
+    return value;
+}
+
+bool group_check_fast(const Fast& f, nb::handle self, nb::handle name);
+
+// The definition of an own Tab or Section; with `checks_only` its content is not built but its
+// children's entries run their checks (the caller replaces the content).
+nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, bool checks_only) {
+    nb::object store = own_store(self);
+    if (!store.is_valid())
+        return {};
+    nb::handle title = stored(store, attrs::title), description = stored(store, attrs::description);
+    if (!title.is_valid() || !description.is_valid())
+        return {};
+    check_nesting(f.c, store, name, f.is(self, Kept::Tab) ? tab_refusals : section_refusals);
+    nb::list content;
+    for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
+        if (checks_only) {
+            if (fast_check(f, child))
+                return;
+            if (own_group(f, child) && group_check_fast(f, child, child_path(name, key)))
+                return;
+            entry_of(f, child, child_path(name, key));
+            return;
+        }
+        content.append(entry_of(f, child, child_path(name, key)));
+    });
+    nb::object out = checked(_PyDict_NewPresized(6));
+    set_item(out, keys::title, title);
+    set_item(out, keys::type, Fast::type_text(self));
+    set_item(out, keys::name, name);
+    set_item(out, keys::description, description);
+    set_item(out, keys::parametrization_path, name);
+    set_item(out, keys::content, content);
+    return out;
+}
+
+nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
+    return group_entry_fast(f, self, name, false);
+}
+
+bool group_check_fast(const Fast& f, nb::handle self, nb::handle name) {
+    return group_entry_fast(f, self, name, true).is_valid();
 }
 
 nb::object group_validate(Call& c) {
     auto [self, name, params, valid_params] = c.args<4>();
+    const Fast f(c);
     nb::object valid = nb::borrow(valid_params);
     for_each_entry(self, false, [&](nb::handle key, nb::handle child) {
-        if (carries_value(c, child))
-            valid = validate_element(child, child_path(name, key), params, valid);
+        if (carries_value(f, child))
+            valid = validate_element(f, child, child_path(name, key), params, valid);
     });
     return valid;
 }
 
-nb::object group_definition(nb::handle self, nb::handle name) {
+nb::object group_definition(Call& c, nb::handle self, nb::handle name) {
     call_method(self, attrs::specific_validation, {name});
+    const Fast f(c);
     nb::list content;
     for_each_entry(self, true, [&](nb::handle key, nb::handle child) {
-        content.append(call_method(child, attrs::generate_entity_type, {child_path(name, key)}));
+        content.append(entry_of(f, child, child_path(name, key)));
     });
     nb::dict out;
     set_item(out, keys::title, getattr(self, attrs::title));
@@ -391,25 +567,25 @@ nb::object group_definition(nb::handle self, nb::handle name) {
     return out;
 }
 
-nb::object page_definition(nb::handle self, nb::handle name) {
-    nb::object out = group_definition(self, name);
+nb::object page_definition(Call& c, nb::handle self, nb::handle name) {
+    nb::object out = group_definition(c, self, name);
     set_item(out, keys::views, getattr(self, attrs::views));
     return out;
 }
 
 nb::object group_generate_entity_type(Call& c) {
     auto [self, name] = c.args<2>();
-    return group_definition(self, name);
+    return group_definition(c, self, name);
 }
 
 nb::object page_generate_entity_type(Call& c) {
     auto [self, name] = c.args<2>();
-    return page_definition(self, name);
+    return page_definition(c, self, name);
 }
 
 nb::object step_generate_entity_type(Call& c) {
     auto [self, name] = c.args<2>();
-    nb::object out = page_definition(self, name);
+    nb::object out = page_definition(c, self, name);
     set_item(out, keys::previous_label, getattr(self, attrs::previous_label));
     set_item(out, keys::next_label, getattr(self, attrs::next_label));
     set_item(out, keys::has_on_next,
@@ -421,16 +597,47 @@ nb::object step_generate_entity_type(Call& c) {
 // through self, so the nesting check runs again) with the evaluated content.
 nb::object evaluated_group(Call& c, bool with_views) {
     auto [self, name, params, entity_id, entity_name] = c.args<5>();
+    const Fast f(c);
     Reports reports;
     for_each_entry(self, true, [&](nb::handle key, nb::handle child) {
         reports.take(
-            generate_element(child, child_path(name, key), params, entity_id, entity_name));
+            generate_element(f, child, child_path(name, key), params, entity_id, entity_name));
     });
     nb::object definition = call_method(self, attrs::generate_entity_type, {name});
     set_item(definition, keys::content, reports.parametrization);
     if (with_views)
         set_item(definition, keys::views, getattr(self, attrs::views));
     return reports.result(definition);
+}
+
+nb::object group_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                               nb::handle entity_id, nb::handle entity_name) {
+    nb::object store = own_store(self);
+    if (!store.is_valid())
+        return {};
+    Reports reports;
+    for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
+        reports.take(
+            generate_element(f, child, child_path(name, key), params, entity_id, entity_name));
+    });
+    nb::object definition = group_entry_fast(f, self, name, true);
+    if (!definition.is_valid())
+        definition = call_method(self, attrs::generate_entity_type, {name});
+    set_item(definition, keys::content, reports.parametrization);
+    return reports.result(definition);
+}
+
+nb::object group_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                               nb::handle valid_params) {
+    nb::object store = own_store(self);
+    if (!store.is_valid())
+        return {};
+    nb::object valid = nb::borrow(valid_params);
+    for_each_in_store(store, false, [&](nb::handle key, nb::handle child) {
+        if (carries_value(f, child))
+            valid = validate_element(f, child, child_path(name, key), params, valid);
+    });
+    return valid;
 }
 
 nb::object group_generate(Call& c) {

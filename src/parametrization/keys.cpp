@@ -1,6 +1,6 @@
 // The dotted-key helpers, the type table of the stored values and the parameter-set
 // serialisers' declarations.
-#include "parametrization.h"
+#include "fast.h"
 
 namespace tarnel::parametrization {
 
@@ -131,6 +131,19 @@ nb::object add_key(Call& c, nb::handle dictionary, nb::handle parts, bool split,
 }
 
 } // namespace
+
+// _get_key_recursive's argument check and lookup; invalid where it raises _ParamNotFoundError.
+nb::object find_checked_key(Call& c, nb::handle params, nb::handle key) {
+    if (!key.is_none() && !PyUnicode_CheckExact(key.ptr()))
+        raise_format(PyExc_TypeError,
+                     "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", "key",
+                     "str", Py_TYPE(key.ptr())->tp_name);
+    return find_key(params, key, components(c, key));
+}
+
+void store_key(Call& c, nb::handle dictionary, nb::handle key, nb::handle value) {
+    add_key(c, dictionary, components(c, key), true, 0, value);
+}
 
 nb::object split_key(nb::handle key) {
     if (key.is_none())

@@ -1,7 +1,7 @@
 // tarnel.parametrization: the vocabulary of input forms. Its namespace, in binding order: the
 // imports, the logger, the type aliases and constants, the 70 classes with their second names,
 // the dotted-key helpers, the type table and the parameter-set serialisers.
-#include "parametrization.h"
+#include "fast.h"
 
 namespace tarnel::parametrization {
 
@@ -46,6 +46,7 @@ void body(Module& m) {
     for (const char* name :
          {"_AttrGroup", "DynamicArray", "Table", "_Group", "Page", "Step", "Tab", "Section"})
         read_through_store(PyDict_GetItemString(m.globals().ptr(), name));
+    keep_own_objects(m);
 }
 
 const ModuleSpec definition{"tarnel.parametrization", body};

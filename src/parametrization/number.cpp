@@ -1,6 +1,6 @@
 // Bodies of the number fields: limits and step, the definition and evaluated entries, the limit
 // reports and violations, and the value test.
-#include "parametrization.h"
+#include "fast.h"
 
 #include <string>
 
@@ -9,9 +9,9 @@ namespace tarnel::parametrization {
 namespace {
 
 namespace nattrs {
-inline Name ui_name{"_ui_name"}, step{"_step"}, min{"_min"}, max{"_max"},
-    num_decimals{"_num_decimals"}, variant{"_variant"}, visible{"_visible"}, prefix{"_prefix"},
-    suffix{"_suffix"}, default_{"_default"}, flex{"_flex"},
+inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, step{"_step"},
+    min{"_min"}, max{"_max"}, num_decimals{"_num_decimals"}, variant{"_variant"},
+    visible{"_visible"}, prefix{"_prefix"}, suffix{"_suffix"}, default_{"_default"}, flex{"_flex"},
     validate_parameters{"_validate_parameters"}, handle_visible{"_handle_visible_constraint"},
     handle_min{"_handle_min_constraint"}, handle_max{"_handle_max_constraint"},
     handle_min_max{"_handle_min_max_constraint"}, get_min_max{"_get_min_max"}, numbers{"numbers"},
@@ -27,10 +27,6 @@ inline Name k_prefix{"prefix"}, k_suffix{"suffix"}, k_options{"options"}, k_defa
 
 bool is_int_or_float(nb::handle obj) {
     return PyLong_Check(obj.ptr()) || PyFloat_Check(obj.ptr());
-}
-
-bool is_number(Call& c, nb::handle obj) {
-    return is_instance(obj, getattr(c.global(nattrs::numbers), nattrs::Number));
 }
 
 nb::object limit_of(nb::handle self, Name& attr, nb::handle params) {
@@ -120,15 +116,15 @@ nb::object integer_init(Call& c) {
 
 namespace {
 
-void check_number_parameters(Call& c, nb::handle self) {
-    nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
+// _validate_parameters on the limits and the step; `step` is read only when it is needed.
+template <typename Step> void check_limits(Call& c, nb::handle min, nb::handle max, Step step_of) {
     if (PyUnicode_Check(min.ptr()) || PyUnicode_Check(max.ptr()))
         raise(PyExc_ValueError, "Min or max is of type str!");
     if (!is_number(c, min) || !is_number(c, max))
         return;
     if (compare(min, max, Py_GT))
         raise(PyExc_ValueError, "min is larger than max");
-    nb::object step = getattr(self, nattrs::step);
+    nb::object step = step_of();
     if (step.is_none())
         return;
     nb::object remainder = checked(PyNumber_Remainder(subtract(max, min).ptr(), step.ptr()));
@@ -141,7 +137,9 @@ void check_number_parameters(Call& c, nb::handle self) {
 } // namespace
 
 nb::object number_validate_parameters(Call& c) {
-    check_number_parameters(c, c.self());
+    nb::handle self = c.self();
+    nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
+    check_limits(c, min, max, [&] { return getattr(self, nattrs::step); });
     return nb::none();
 }
 
@@ -268,9 +266,10 @@ void check_number_value(Call& c, nb::handle self, nb::handle value, nb::handle p
     if (text_equals(getattr(self, attrs::type), "integer") && !PyLong_Check(value.ptr()))
         raise(PyExc_ValueError, "IntegerField value " + to_string(value) +
                                     " is not an integer but " + to_string(type_of(value)));
-    if (runs_own(self, nattrs::validate_parameters, number_validate_parameters))
-        check_number_parameters(c, self);
-    else
+    if (runs_own(self, nattrs::validate_parameters, number_validate_parameters)) {
+        nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
+        check_limits(c, min, max, [&] { return getattr(self, nattrs::step); });
+    } else
         call_method(self, nattrs::validate_parameters);
     nb::object lower = limit_of(self, nattrs::min, params);
     nb::object upper = limit_of(self, nattrs::max, params);
@@ -280,6 +279,193 @@ void check_number_value(Call& c, nb::handle self, nb::handle value, nb::handle p
     if (!upper.is_none() && compare(value, upper, Py_GT))
         raise(PyExc_ValueError, "NumberField value " + to_string(value) +
                                     " is higher than maximum " + to_string(upper));
+}
+
+} // namespace tarnel::parametrization
+
+// ---- The fast paths for the module's own number fields ------------------------------------
+
+namespace tarnel::parametrization {
+
+namespace {
+
+enum Attr {
+    UiName,
+    OwnName,
+    Description,
+    Prefix,
+    Suffix,
+    Default,
+    Flex,
+    Visible,
+    Step,
+    Min,
+    Max,
+    NumDecimals,
+    Variant,
+    AttrCount
+};
+
+bool number_attrs(nb::handle self, nb::object* a) {
+    return read_attrs(self,
+                      {&nattrs::ui_name, &nattrs::name, &nattrs::description, &nattrs::prefix,
+                       &nattrs::suffix, &nattrs::default_, &nattrs::flex, &nattrs::visible,
+                       &nattrs::step, &nattrs::min, &nattrs::max, &nattrs::num_decimals,
+                       &nattrs::variant},
+                      a);
+}
+
+void put(nb::handle dict, nb::handle key, nb::handle value) {
+    checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
+}
+
+nb::object build_entry(nb::handle self, const nb::object* a, nb::handle name) {
+    nb::object options = checked(PyDict_New());
+    if (is_int_or_float(a[Min]))
+        put(options, nattrs::k_min, a[Min]);
+    if (is_int_or_float(a[Max]))
+        put(options, nattrs::k_max, a[Max]);
+    nb::object entry = checked(_PyDict_NewPresized(15));
+    const bool use_own =
+        PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
+    put(entry, keys::name, use_own ? nb::handle(a[OwnName]) : name);
+    put(entry, keys::description, a[Description]);
+    put(entry, keys::parametrization_path, name);
+    put(entry, keys::type, Fast::type_text(self));
+    put(entry, nattrs::kw_ui_name, a[UiName]);
+    put(entry, nattrs::k_prefix, a[Prefix]);
+    put(entry, nattrs::k_suffix, a[Suffix]);
+    put(entry, nattrs::k_options, options);
+    put(entry, nattrs::k_default, a[Default]);
+    put(entry, nattrs::k_num_decimals, a[NumDecimals]);
+    put(entry, nattrs::k_flex, a[Flex]);
+    put(entry, nattrs::k_visible, Py_None);
+    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
+    if (!a[Step].is_none())
+        put(entry, nattrs::k_step, a[Step]);
+    if (!a[Variant].is_none())
+        put(entry, nattrs::k_variant, a[Variant]);
+    return entry;
+}
+
+// _handle_min_max_constraint outside a dynamic array: the limit, its report and whether the
+// stored value breaks it.
+nb::object limit_of_field(const Fast& f, nb::handle self, nb::handle constraint, bool is_min,
+                          nb::handle params, nb::handle entity_id, nb::handle entity_name,
+                          nb::handle path, nb::object& report, bool& violated) {
+    nb::object limit = nb::none();
+    try {
+        limit =
+            get_min_max(f, type_of(self), constraint, params, nb::none(), entity_id, entity_name);
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_Exception))
+            throw;
+        report = failure_report(f.c, is_min ? nattrs::kw_min : nattrs::kw_max, e);
+    }
+    if (!limit.is_none()) {
+        nb::object stored = find_key(f, params, path);
+        if (stored.is_valid() && !stored.is_none())
+            violated = compare(stored, limit, is_min ? Py_LT : Py_GT);
+    }
+    return limit;
+}
+
+void number_value_test(const Fast& f, nb::handle self, const nb::object* a, nb::handle value,
+                       nb::handle params) {
+    Call& c = f.c;
+    if (!is_number(c, value))
+        raise(PyExc_ValueError, "NumberField value " + to_string(value) + " is not a number but " +
+                                    to_string(type_of(value)));
+    if (text_equals(Fast::type_text(self), "integer") && !PyLong_Check(value.ptr()))
+        raise(PyExc_ValueError, "IntegerField value " + to_string(value) +
+                                    " is not an integer but " + to_string(type_of(value)));
+    check_limits(c, a[Min], a[Max], [&] { return a[Step]; });
+    nb::object lower = get_min_max(f, type_of(self), a[Min], params, nb::none(), placeholder_id(),
+                                   placeholder_name());
+    nb::object upper = get_min_max(f, type_of(self), a[Max], params, nb::none(), placeholder_id(),
+                                   placeholder_name());
+    if (!lower.is_none() && compare(value, lower, Py_LT))
+        raise(PyExc_ValueError, "NumberField value " + to_string(value) +
+                                    " is lower than minimum " + to_string(lower));
+    if (!upper.is_none() && compare(value, upper, Py_GT))
+        raise(PyExc_ValueError, "NumberField value " + to_string(value) +
+                                    " is higher than maximum " + to_string(upper));
+}
+
+} // namespace
+
+nb::object number_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
+    nb::object a[AttrCount];
+    if (!number_attrs(self, a))
+        return {};
+    check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
+    return build_entry(self, a, name);
+}
+
+bool number_check_fast(const Fast& f, nb::handle self) {
+    nb::object a[AttrCount];
+    if (!number_attrs(self, a))
+        return false;
+    check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
+    return true;
+}
+
+nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle entity_id, nb::handle entity_name) {
+    nb::object a[AttrCount];
+    if (!number_attrs(self, a))
+        return {};
+    check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
+    nb::object entry = build_entry(self, a, name);
+    nb::list reports;
+    nb::object report = nb::none();
+    nb::object visible = handle_visible(f, type_of(self), a[Visible], params, nb::none(), entity_id,
+                                        entity_name, report);
+    if (!report.is_none())
+        reports.append(report);
+    nb::object options = checked(PyDict_New());
+    bool violated = false;
+    if (truth(visible)) {
+        nb::handle path = PyDict_GetItemWithError(entry.ptr(), keys::name.ptr());
+        nb::object reported[2] = {nb::none(), nb::none()};
+        bool broken[2] = {false, false};
+        nb::object min = limit_of_field(f, self, a[Min], true, params, entity_id, entity_name, path,
+                                        reported[0], broken[0]);
+        if (!reported[0].is_none())
+            reports.append(reported[0]);
+        nb::object max = limit_of_field(f, self, a[Max], false, params, entity_id, entity_name,
+                                        path, reported[1], broken[1]);
+        if (!reported[1].is_none())
+            reports.append(reported[1]);
+        violated = broken[0] || broken[1];
+        if (!min.is_none())
+            put(options, nattrs::k_min, min);
+        if (!max.is_none())
+            put(options, nattrs::k_max, max);
+    }
+    put(entry, nattrs::k_visible, visible);
+    put(entry, nattrs::k_options, options);
+    put(entry, keys::callback_exceptions, reports);
+    nb::list summaries, violations;
+    if (PyList_GET_SIZE(reports.ptr()) > 0)
+        add_report_summaries(summaries, a[UiName], name, reports);
+    if (violated)
+        violations.append(violation_summary(a[UiName], name));
+    return evaluation_result(entry, summaries, violations);
+}
+
+nb::object number_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle valid) {
+    nb::object a[AttrCount];
+    if (!number_attrs(self, a))
+        return {};
+    nb::object path;
+    nb::object value = visible_value(f, self, a[OwnName], a[Visible], name, params, path);
+    if (!value.is_valid())
+        return nb::borrow(valid);
+    number_value_test(f, self, a, value, params);
+    add_key(f, valid, path, value);
+    return nb::borrow(valid);
 }
 
 } // namespace tarnel::parametrization

@@ -50,7 +50,43 @@ inline Name name{"name"}, content{"content"}, parametrization{"parametrization"}
 } // namespace keys
 
 // The module's own objects that fast paths rely on, and its private caches.
-enum class Kept : int { AddKey, Components, GetKey, SetKey, Munchify, MunchClass, Mapping };
+enum class Kept : int {
+    AddKey,
+    Components,
+    // The fast paths of fast.h, from here on.
+    GetKey,
+    ParamNotFound,
+    Numbers,
+    Field,
+    NumberField,
+    IntegerField,
+    TextField,
+    BooleanField,
+    DateField,
+    ColorField,
+    SelectField,
+    OptionField,
+    OutputField,
+    OptionListElement,
+    Lookup,
+    FunctionLookup,
+    RowLookup,
+    DynamicArrayConstraint,
+    BoolOperator,
+    Group,
+    Page,
+    Tab,
+    Section,
+    DynamicArray,
+    HiddenField,
+    CallbackKeywords, // ("params", "entity_id", "entity_name")
+    Number,           // numbers.Number as the module loaded it
+    InstanceCheck,    // ABCMeta.__instancecheck__ as the module loaded it
+    SetKey,
+    Munchify,
+    MunchClass,
+    Mapping,
+};
 
 // One entry of a class body, in order. Signatures are written as a class statement writes
 // them (annotations and defaults are expressions evaluated while the module body runs), so

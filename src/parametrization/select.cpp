@@ -1,9 +1,9 @@
 // Bodies of the select fields and their options: sanitising, evaluation of the visible options
 // and the violation test, and validation of stored values.
-#include "parametrization.h"
+#include "fast.h"
 
+#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tarnel::parametrization {
@@ -12,14 +12,14 @@ namespace {
 
 namespace oattrs {
 inline Name value{"_value"}, label{"_label"}, visible{"_visible"}, multiple{"_multiple"},
-    options{"_options"}, dynamic_options{"_dynamic_options"}, ui_name{"_ui_name"},
-    variant{"_variant"}, autoselect{"_autoselect_single_option"}, default_{"_default"},
-    flex{"_flex"}, prefix{"_prefix"}, suffix{"_suffix"}, is_visible{"_is_visible"},
-    serialize{"_serialize"}, sanitize{"_sanitize_and_check_options"},
-    handle_options{"_handle_options_constraint"}, handle_visible{"_handle_visible_constraint"},
-    valid_visible{"_get_valid_visible_evaluation"}, option_element{"OptionListElement"},
-    select_field{"_SelectField"}, numbers{"numbers"}, Number{"Number"}, warn{"warn"},
-    specific_validation{"_specific_validation"};
+    name{"_name"}, description{"_description"}, options{"_options"},
+    dynamic_options{"_dynamic_options"}, ui_name{"_ui_name"}, variant{"_variant"},
+    autoselect{"_autoselect_single_option"}, default_{"_default"}, flex{"_flex"}, prefix{"_prefix"},
+    suffix{"_suffix"}, is_visible{"_is_visible"}, serialize{"_serialize"},
+    sanitize{"_sanitize_and_check_options"}, handle_options{"_handle_options_constraint"},
+    handle_visible{"_handle_visible_constraint"}, valid_visible{"_get_valid_visible_evaluation"},
+    option_element{"OptionListElement"}, select_field{"_SelectField"}, numbers{"numbers"},
+    Number{"Number"}, warn{"warn"}, specific_validation{"_specific_validation"};
 inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suffix{"suffix"},
     kw_default{"default"}, kw_flex{"flex"}, kw_visible{"visible"}, kw_options{"options"},
     kw_multiple{"multiple"}, kw_params{"params"}, kw_param_path{"param_path"},
@@ -36,11 +36,15 @@ std::string text(nb::handle obj) {
 
 // Equality of option values: Python ==, with no identity shortcut, so NaN stays distinct.
 bool same_value(nb::handle a, nb::handle b) {
+    PyTypeObject *ta = Py_TYPE(a.ptr()), *tb = Py_TYPE(b.ptr());
+    if (ta == tb) {
+        // For these an identical object is an equal one.
+        if (ta == &PyUnicode_Type || ta == &PyLong_Type)
+            return checked_status(PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_EQ)) != 0;
+        if (ta == &PyFloat_Type)
+            return PyFloat_AS_DOUBLE(a.ptr()) == PyFloat_AS_DOUBLE(b.ptr());
+    }
     return truth(rich_compare(a, b, Py_EQ));
-}
-
-bool is_number(Call& c, nb::handle obj) {
-    return is_instance(obj, getattr(c.global(oattrs::numbers), oattrs::Number));
 }
 
 void warn_text(Call& c, const std::string& message) {
@@ -53,54 +57,209 @@ nb::object placeholder_visibility(Call& c, nb::handle operand, nb::handle params
                           {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, oattrs::entity}});
 }
 
-// Option values by hash, so that duplicate detection and membership cost O(n).
+// Option values by hash, so that duplicate detection and membership cost O(n): an open-addressed
+// table of (hash, value) whose candidates are compared with ==.
 class ValueIndex {
   public:
-    void add(nb::handle value) {
-        values_.push_back(nb::borrow(value));
-        by_hash_[hash(value)].push_back(values_.size() - 1);
+    // Room for `n` values without growing.
+    void reserve(size_t n) {
+        if (count_ == 0 && n > 8) {
+            size_t size = 16;
+            while (size < 2 * (n + 1))
+                size *= 2;
+            slots_.assign(size, Slot{});
+            values_.reserve(n);
+        }
     }
-    bool contains(nb::handle value) const {
-        auto it = by_hash_.find(hash(value));
-        if (it == by_hash_.end())
+    void add(nb::handle value) { add(value, hash(value)); }
+    void add(nb::handle value, Py_hash_t h) {
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
+        place(values_.emplace_back(nb::borrow(value)).ptr(), h);
+        ++count_;
+    }
+    bool contains(nb::handle value) const { return contains(value, hash(value)); }
+    bool contains(nb::handle value, Py_hash_t h) const {
+        if (slots_.empty())
             return false;
-        for (size_t i : it->second)
-            if (same_value(value, values_[i]))
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (!s.value)
+                return false;
+            if (s.hash == h && same_value(value, s.value))
                 return true;
-        return false;
+        }
     }
-
-  private:
     static Py_hash_t hash(nb::handle value) {
         const Py_hash_t h = PyObject_Hash(value.ptr());
         if (h == -1 && PyErr_Occurred())
             throw_pending();
         return h;
     }
+
+  private:
+    struct Slot {
+        Py_hash_t hash = 0;
+        PyObject* value = nullptr; // held by values_
+    };
+    void place(PyObject* value, Py_hash_t h) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = static_cast<size_t>(h) & mask;
+        while (slots_[i].value)
+            i = (i + 1) & mask;
+        slots_[i] = {h, value};
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+        for (const Slot& s : old)
+            if (s.value)
+                place(s.value, s.hash);
+    }
     std::vector<nb::object> values_;
-    std::unordered_map<Py_hash_t, std::vector<size_t>> by_hash_;
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
 };
 
+// The option classes of the module, read directly while they are its own and unchanged.
+struct Options {
+    const Fast& f;
+    PyTypeObject* element_type; // the own OptionListElement, or null when not to be read directly
+
+    explicit Options(const Fast& fast)
+        : f(fast),
+          element_type(
+              fast.on() && fast.unchanged(Kept::OptionListElement) && fast.unchanged(Kept::Field)
+                  ? reinterpret_cast<PyTypeObject*>(fast.own(Kept::OptionListElement).ptr())
+                  : nullptr) {}
+
+    bool own(nb::handle option) const {
+        return element_type && Py_TYPE(option.ptr()) == element_type;
+    }
+    // option._value of an own option, borrowed from its __dict__, or null.
+    PyObject* stored_value(PyObject* option) const {
+        if (!element_type || Py_TYPE(option) != element_type)
+            return nullptr;
+        PyObject** slot = _PyObject_GetDictPtr(option);
+        if (!slot || !*slot)
+            return nullptr;
+        PyObject* v = PyDict_GetItemWithError(*slot, oattrs::value.ptr());
+        if (!v && PyErr_Occurred())
+            throw_pending();
+        return v;
+    }
+    // option._value
+    nb::object value(nb::handle option) const {
+        if (PyObject* v = stored_value(option.ptr()))
+            return nb::borrow(v);
+        return getattr(option, oattrs::value);
+    }
+    // option._is_visible(params)
+    nb::object visible(nb::handle option, nb::handle params) const {
+        nb::object a[3];
+        if (own(option) &&
+            read_attrs(option, {&oattrs::value, &oattrs::label, &oattrs::visible}, a))
+            return valid_visible(f, a[2], params, placeholder_id(), placeholder_name());
+        return call_method(option, oattrs::is_visible, {params});
+    }
+    // option._serialize(params)
+    nb::object serialize(nb::handle option, nb::handle params) const {
+        nb::object a[3];
+        if (!own(option) ||
+            !read_attrs(option, {&oattrs::value, &oattrs::label, &oattrs::visible}, a))
+            return call_method(option, oattrs::serialize, {params});
+        nb::object out = checked(_PyDict_NewPresized(3));
+        checked_status(PyDict_SetItem(out.ptr(), oattrs::k_label.ptr(), a[1].ptr()));
+        checked_status(PyDict_SetItem(out.ptr(), oattrs::k_value.ptr(), a[0].ptr()));
+        checked_status(PyDict_SetItem(
+            out.ptr(), oattrs::k_visible.ptr(),
+            valid_visible(f, a[2], params, placeholder_id(), placeholder_name()).ptr()));
+        return out;
+    }
+};
+
+// isinstance(value, numbers.Number) for a run of values, asked once per type.
+class NumberTest {
+  public:
+    explicit NumberTest(Call& c) : c_(c) {}
+    bool operator()(nb::handle value) {
+        PyTypeObject* t = Py_TYPE(value.ptr());
+        for (const auto& [type, answer] : seen_)
+            if (type == t)
+                return answer;
+        const bool answer = is_number(c_, value);
+        if (seen_.size() < 4)
+            seen_.emplace_back(t, answer);
+        return answer;
+    }
+
+  private:
+    Call& c_;
+    std::vector<std::pair<PyTypeObject*, bool>> seen_;
+};
+
+void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle visible) {
+    const bool exact_number = PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr());
+    if (PyUnicode_Check(value.ptr()) ? PyUnicode_GET_LENGTH(value.ptr()) == 0
+                                     : !exact_number && eq(value, make_str("")))
+        raise(PyExc_ValueError, "Empty string is not allowed as value.");
+    if (!exact_number && !PyUnicode_CheckExact(value.ptr()))
+        raise(PyExc_TypeError, "You are using an OptionListElement value which is not one of "
+                               "types 'int' | 'float' | 'str'.");
+    setattr(self, oattrs::value, value);
+    setattr(self, oattrs::label,
+            label.is_none() ? checked(PyObject_Str(value.ptr())) : nb::borrow(label));
+    setattr(self, oattrs::visible, visible);
+}
+
+// OptionListElement(value), made directly while the class is the module's own.
+nb::object new_option(const Fast& f, nb::handle element_cls, nb::handle value) {
+    if (!f.on() || !f.unchanged(Kept::OptionListElement))
+        return call(element_cls, {value});
+    nb::object empty = checked(PyTuple_New(0));
+    auto* type = reinterpret_cast<PyTypeObject*>(element_cls.ptr());
+    nb::object option = checked(PyBaseObject_Type.tp_new(type, empty.ptr(), nullptr));
+    init_option(option, value, Py_None, Py_True);
+    return option;
+}
+
 nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
+    const Fast f(c);
+    const Options read(f);
     nb::object element_cls = c.global(oattrs::option_element);
     nb::list kept;
     ValueIndex seen;
+    if (PyList_CheckExact(options.ptr()))
+        seen.reserve(static_cast<size_t>(PyList_GET_SIZE(options.ptr())));
+    NumberTest numeric(c);
     nb::object kinds = checked(PySet_New(nullptr));
+    PyObject* last_kind = nullptr;
     nb::object float_type = nb::borrow(reinterpret_cast<PyObject*>(&PyFloat_Type));
     nb::object it = iterate(options);
     while (nb::object item = next_item(it)) {
-        nb::object option =
-            is_instance(item, element_cls) ? std::move(item) : call(element_cls, {item});
-        nb::object value = getattr(option, oattrs::value);
-        if (seen.contains(value)) {
+        nb::object option, value;
+        if (is_instance(item, element_cls)) {
+            option = std::move(item);
+            value = read.value(option);
+        } else {
+            option = new_option(f, element_cls, item);
+            // A new option of the module's own holds the item itself.
+            value = read.own(option) ? std::move(item) : read.value(option);
+        }
+        const Py_hash_t h = ValueIndex::hash(value);
+        if (seen.contains(value, h)) {
             warn_text(c, "There is a duplicate option in selection field " + text(field_name) +
                              ": " + text(value) + ", only the first option is used.");
             continue;
         }
-        seen.add(value);
-        checked_status(
-            PySet_Add(kinds.ptr(), is_number(c, value) ? float_type.ptr() : type_of(value).ptr()));
-        kept.append(option);
+        seen.add(value, h);
+        PyObject* kind = numeric(value) ? float_type.ptr() : type_of(value).ptr();
+        if (kind != last_kind) {
+            checked_status(PySet_Add(kinds.ptr(), kind));
+            last_kind = kind;
+        }
+        checked_status(PyList_Append(kept.ptr(), option.ptr()));
     }
     if (PySet_GET_SIZE(kinds.ptr()) > 1)
         warn_text(c, "Mixed types are used in selection field " + text(field_name) + ": " +
@@ -108,15 +267,68 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     return std::move(kept);
 }
 
+// == of two exact ints or two exact texts of the same type.
+bool plain_equal(PyObject* a, PyObject* b) {
+    if (a == b)
+        return true;
+    if (PyLong_CheckExact(a)) {
+        const Py_ssize_t size = Py_SIZE(a);
+        if (size != Py_SIZE(b))
+            return false;
+        const auto* x = reinterpret_cast<PyLongObject*>(a);
+        const auto* y = reinterpret_cast<PyLongObject*>(b);
+        const Py_ssize_t n = size < 0 ? -size : size;
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (x->ob_digit[i] != y->ob_digit[i])
+                return false;
+        return true;
+    }
+    if (PyUnicode_GET_LENGTH(a) != PyUnicode_GET_LENGTH(b) ||
+        PyUnicode_KIND(a) != PyUnicode_KIND(b))
+        return false;
+    return std::memcmp(PyUnicode_DATA(a), PyUnicode_DATA(b),
+                       PyUnicode_GET_LENGTH(a) * PyUnicode_KIND(a)) == 0;
+}
+
 // The search of one value among the options.
-void find_option(nb::handle value, nb::handle params, nb::handle options) {
-    nb::object it = iterate(options);
-    while (nb::object option = next_item(it)) {
-        if (!same_value(getattr(option, oattrs::value), value))
-            continue;
-        if (truth(call_method(option, oattrs::is_visible, {params})))
+void find_option(const Options& read, nb::handle value, nb::handle params, nb::handle options) {
+    auto found = [&](nb::handle option) {
+        if (truth(read.visible(option, params)))
             return;
         raise(PyExc_ValueError, "OptionField value " + text(value) + " is not a visible option");
+    };
+    if (PyList_CheckExact(options.ptr())) {
+        // Indexed, as a list iterator reads it: a comparison may change the list.
+        PyTypeObject* vt = Py_TYPE(value.ptr());
+        const bool plain = vt == &PyLong_Type || vt == &PyUnicode_Type;
+        PyObject* key = oattrs::value.ptr();
+        const Py_hash_t key_hash = PyObject_Hash(key);
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(options.ptr()); ++i) {
+            PyObject* option = PyList_GET_ITEM(options.ptr(), i);
+            PyObject* v = nullptr;
+            if (Py_TYPE(option) == read.element_type) {
+                PyObject** slot = _PyObject_GetDictPtr(option);
+                if (slot && *slot) {
+                    v = _PyDict_GetItem_KnownHash(*slot, key, key_hash);
+                    if (!v && PyErr_Occurred())
+                        throw_pending();
+                }
+            }
+            if (v && plain && Py_TYPE(v) == vt) {
+                // Exact ints and texts compare without running Python code.
+                if (plain_equal(v, value.ptr()))
+                    return found(nb::borrow(option));
+                continue;
+            }
+            nb::object held = nb::borrow(option);
+            if (same_value(v ? nb::borrow(v) : read.value(held), value))
+                return found(held);
+        }
+    } else {
+        nb::object it = iterate(options);
+        while (nb::object option = next_item(it))
+            if (same_value(read.value(option), value))
+                return found(option);
     }
     raise(PyExc_ValueError, "OptionField value " + text(value) + " is not a valid option");
 }
@@ -140,6 +352,8 @@ nb::object validation_options(Call& c, nb::handle self, nb::handle params) {
 // a row of a dynamic array (`row`) gets only the value test.
 void select_validation(Call& c, nb::handle self, nb::handle value, nb::handle params, bool row,
                        bool multiple) {
+    const Fast f(c);
+    const Options read(f);
     if (multiple && !PyList_Check(value.ptr()))
         raise(PyExc_ValueError, "Multiple select value " + text(value) + " is not a list but " +
                                     text(type_of(value)));
@@ -154,7 +368,7 @@ void select_validation(Call& c, nb::handle self, nb::handle value, nb::handle pa
         if (!options.is_valid())
             options =
                 has_callback ? validation_options(c, self, params) : getattr(self, oattrs::options);
-        find_option(item, params, options);
+        find_option(read, item, params, options);
     };
     if (!multiple) {
         check(value);
@@ -171,17 +385,7 @@ void select_validation(Call& c, nb::handle self, nb::handle value, nb::handle pa
 
 nb::object option_element_init(Call& c) {
     auto [self, value, label, visible] = c.args<4>();
-    if (PyUnicode_Check(value.ptr()) ? PyUnicode_GET_LENGTH(value.ptr()) == 0
-                                     : eq(value, make_str("")))
-        raise(PyExc_ValueError, "Empty string is not allowed as value.");
-    if (!PyLong_CheckExact(value.ptr()) && !PyFloat_CheckExact(value.ptr()) &&
-        !PyUnicode_CheckExact(value.ptr()))
-        raise(PyExc_TypeError, "You are using an OptionListElement value which is not one of "
-                               "types 'int' | 'float' | 'str'.");
-    setattr(self, oattrs::value, value);
-    setattr(self, oattrs::label,
-            label.is_none() ? checked(PyObject_Str(value.ptr())) : nb::borrow(label));
-    setattr(self, oattrs::visible, visible);
+    init_option(self, value, label, visible);
     return nb::none();
 }
 
@@ -294,23 +498,30 @@ nb::object select_sanitize(Call& c) {
     return sanitize(c, options, field_name);
 }
 
-nb::object select_handle_options(Call& c) {
-    auto [self, params, array_name, entity_id, entity_name, param_path] = c.args<6>();
-    nb::object options = nb::list(), exception = nb::none();
+namespace {
+
+// _handle_options_constraint: the visible options as written; `exception` receives the report
+// of a failed options callback, `violated` whether the stored value is not among them. `source`
+// gives (callback, static options) and runs inside the guard; `sanitized` sanitises.
+template <typename Source, typename Sanitize>
+nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sanitized,
+                      nb::handle params, nb::handle array_name, nb::handle entity_id,
+                      nb::handle entity_name, nb::handle param_path, nb::object& exception,
+                      bool& violated) {
+    Call& c = f.c;
+    nb::object options = nb::list();
+    exception = nb::none();
     try {
-        nb::object callback = getattr(self, oattrs::dynamic_options);
+        auto [callback, static_options] = source();
         if (!callback.is_none()) {
-            nb::object result = call_kw(callback, {},
-                                        {{oattrs::kw_params, params},
-                                         {attrs::kw_entity_id, entity_id},
-                                         {attrs::kw_entity_name, entity_name}});
+            nb::object result = call_callback(c, callback, params, entity_id, entity_name);
             if (!result.is_none() && !PyList_CheckExact(result.ptr()))
                 raise(PyExc_TypeError, "Options callback of field '" +
                                            text(getattr(self, oattrs::ui_name)) +
                                            "' did not return a list");
             options = std::move(result);
         } else {
-            options = getattr(self, oattrs::options);
+            options = std::move(static_options);
         }
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
@@ -318,44 +529,69 @@ nb::object select_handle_options(Call& c) {
         exception = failure_report(c, oattrs::origin_options, e);
         options = nb::list();
     }
-    nb::object sanitized =
-        call_method(self, oattrs::sanitize, {options, getattr(self, oattrs::ui_name)});
-    nb::list visible_options;
-    ValueIndex visible_values;
-    nb::object it = iterate(sanitized);
+    const Options read(f);
+    nb::object all = sanitized(options);
+    std::vector<nb::object> shown, values;
+    nb::object it = iterate(all);
     while (nb::object option = next_item(it)) {
-        if (truth(call_method(option, oattrs::is_visible, {params}))) {
-            visible_options.append(option);
-            visible_values.add(getattr(option, oattrs::value));
+        if (truth(read.visible(option, params))) {
+            values.push_back(read.value(option));
+            shown.push_back(std::move(option));
         }
     }
-    bool violated = false;
+    violated = false;
     if (array_name.is_none()) {
-        nb::object stored;
-        try {
-            stored = read_key(c, params, param_path);
-        } catch (nb::python_error& e) {
-            if (!e.matches(c.global(names::param_not_found)))
-                throw;
-        }
+        nb::object stored = find_key(f, params, param_path);
         const bool empty_list =
             stored.is_valid() && PyList_Check(stored.ptr()) && PyList_GET_SIZE(stored.ptr()) == 0;
         if (stored.is_valid() && !stored.is_none() && !empty_list) {
-            if (PyList_GET_SIZE(visible_options.ptr()) == 0) {
+            if (shown.empty()) {
                 violated = true;
             } else if (PyList_Check(stored.ptr())) {
+                ValueIndex index;
+                index.reserve(values.size());
+                for (const nb::object& v : values)
+                    index.add(v);
                 nb::object items = iterate(stored);
                 while (nb::object item = next_item(items))
-                    if (!visible_values.contains(item))
+                    if (!index.contains(item))
                         violated = true;
             } else {
-                violated = !visible_values.contains(stored);
+                // One value: a scan by hash, as the index would compare it.
+                const Py_hash_t h = ValueIndex::hash(stored);
+                violated = true;
+                for (const nb::object& v : values)
+                    if (ValueIndex::hash(v) == h && same_value(stored, v)) {
+                        violated = false;
+                        break;
+                    }
             }
         }
     }
-    nb::list written;
-    for (nb::handle option : visible_options)
-        written.append(call_method(option, oattrs::serialize, {params}));
+    nb::object written = checked(PyList_New(static_cast<Py_ssize_t>(shown.size())));
+    for (size_t i = 0; i < shown.size(); ++i)
+        PyList_SET_ITEM(written.ptr(), static_cast<Py_ssize_t>(i),
+                        read.serialize(shown[i], params).release().ptr());
+    return written;
+}
+
+} // namespace
+
+nb::object select_handle_options(Call& c) {
+    auto [self, params, array_name, entity_id, entity_name, param_path] = c.args<6>();
+    nb::object exception;
+    bool violated = false;
+    nb::object written = options_of(
+        Fast(c), self,
+        [&] {
+            nb::object callback = getattr(self, oattrs::dynamic_options);
+            nb::object options = callback.is_none() ? getattr(self, oattrs::options) : nb::none();
+            return std::pair{callback, options};
+        },
+        [&](nb::handle options) {
+            return call_method(self, oattrs::sanitize, {options, getattr(self, oattrs::ui_name)});
+        },
+        params, array_name, entity_id, entity_name, param_path, exception, violated);
     nb::object out = checked(PyTuple_New(3));
     PyTuple_SET_ITEM(out.ptr(), 0, written.release().ptr());
     PyTuple_SET_ITEM(out.ptr(), 1, exception.release().ptr());
@@ -437,6 +673,122 @@ bool validate_select_row(Call& c, nb::handle self, nb::handle value, nb::handle 
         return false;
     select_validation(c, self, value, row, true, !single);
     return true;
+}
+
+// ---- The fast paths for the module's own option fields -----------------------------------
+
+namespace {
+
+enum Attr {
+    UiName,
+    OwnName,
+    Description,
+    Prefix,
+    Suffix,
+    Default,
+    Flex,
+    Visible,
+    Multiple,
+    StaticOptions,
+    Dynamic,
+    Variant,
+    Autoselect,
+    AttrCount
+};
+
+bool option_attrs(nb::handle self, nb::object* a) {
+    return read_attrs(self,
+                      {&oattrs::ui_name, &oattrs::name, &oattrs::description, &oattrs::prefix,
+                       &oattrs::suffix, &oattrs::default_, &oattrs::flex, &oattrs::visible,
+                       &oattrs::multiple, &oattrs::options, &oattrs::dynamic_options,
+                       &oattrs::variant, &oattrs::autoselect},
+                      a);
+}
+
+void put(nb::handle dict, nb::handle key, nb::handle value) {
+    checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
+}
+
+nb::object build_entry(nb::handle self, const nb::object* a, nb::handle name) {
+    nb::object entry = checked(_PyDict_NewPresized(15));
+    const bool use_own =
+        PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
+    put(entry, keys::name, use_own ? nb::handle(a[OwnName]) : name);
+    put(entry, keys::description, a[Description]);
+    put(entry, keys::parametrization_path, name);
+    put(entry, keys::type, Fast::type_text(self));
+    put(entry, oattrs::kw_ui_name, a[UiName]);
+    put(entry, oattrs::k_prefix, a[Prefix]);
+    put(entry, oattrs::k_suffix, a[Suffix]);
+    put(entry, oattrs::k_options, checked(PyList_New(0)));
+    put(entry, oattrs::k_default, a[Default]);
+    put(entry, oattrs::k_multiple, a[Multiple]);
+    put(entry, oattrs::k_flex, a[Flex]);
+    put(entry, oattrs::k_visible, Py_None);
+    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
+    put(entry, oattrs::k_variant, a[Variant]);
+    put(entry, oattrs::k_autoselect, a[Autoselect]);
+    return entry;
+}
+
+} // namespace
+
+nb::object option_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
+    nb::object a[AttrCount];
+    if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
+        return {};
+    return build_entry(self, a, name);
+}
+
+bool option_check_fast(const Fast& f, nb::handle self) {
+    nb::object a[AttrCount];
+    return f.unchanged(Kept::SelectField) && option_attrs(self, a);
+}
+
+nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle entity_id, nb::handle entity_name) {
+    nb::object a[AttrCount];
+    if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
+        return {};
+    nb::object entry = build_entry(self, a, name);
+    nb::list reports;
+    nb::object exception;
+    bool violated = false;
+    nb::object options = options_of(
+        f, self, [&] { return std::pair{a[Dynamic], a[StaticOptions]}; },
+        [&](nb::handle given) { return sanitize(f.c, given, a[UiName]); }, params, nb::none(),
+        entity_id, entity_name, PyDict_GetItemWithError(entry.ptr(), keys::name.ptr()), exception,
+        violated);
+    if (truth(exception))
+        reports.append(exception);
+    nb::object report = nb::none();
+    nb::object visible = handle_visible(f, f.field_class(), a[Visible], params, nb::none(),
+                                        entity_id, entity_name, report);
+    if (truth(report))
+        reports.append(report);
+    put(entry, oattrs::k_options, options);
+    put(entry, oattrs::k_visible, visible);
+    put(entry, keys::callback_exceptions, reports);
+    nb::list summaries, violations;
+    if (PyList_GET_SIZE(reports.ptr()) > 0)
+        add_report_summaries(summaries, a[UiName], name, reports);
+    if (violated)
+        violations.append(violation_summary(a[UiName], name));
+    return evaluation_result(entry, summaries, violations);
+}
+
+nb::object option_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle valid) {
+    nb::object a[AttrCount];
+    if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
+        return {};
+    nb::object path;
+    nb::object value = visible_value(f, self, a[OwnName], a[Visible], name, params, path);
+    if (!value.is_valid())
+        return nb::borrow(valid);
+    select_validation(f.c, self, value, params, false, false);
+    add_key(f, valid, path, value);
+    return nb::borrow(valid);
 }
 
 } // namespace tarnel::parametrization

@@ -1,6 +1,6 @@
 // Bodies of the text, boolean, date and colour fields: constructors, definition entries,
 // validation and the date and colour converters.
-#include "parametrization.h"
+#include "fast.h"
 
 #include <string>
 #include <string_view>
@@ -14,7 +14,7 @@ inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, pre
     suffix{"_suffix"}, default_{"_default"}, flex{"_flex"}, always_available{"_always_available"},
     default_generate{"_default_generate"}, serialize{"_serialize_param"}, isoformat{"isoformat"},
     strptime{"strptime"}, date{"date"}, datetime{"datetime"}, date_format{"_DATE_FORMAT"},
-    color{"Color"}, r{"r"}, g{"g"}, b{"b"};
+    color{"Color"}, r{"r"}, g{"g"}, b{"b"}, fast_visible{"_visible"};
 inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suffix{"suffix"},
     kw_default{"default"}, kw_flex{"flex"}, kw_visible{"visible"},
     kw_dynamic_array_name{"dynamic_array_name"};
@@ -311,6 +311,145 @@ nb::object color_deserialize(Call& c) {
             throw;
         return nb::none();
     }
+}
+
+// ---- The fast paths for the module's own text, boolean, date and colour fields ------------
+
+namespace {
+
+enum Attr { UiName, OwnName, Description, Prefix, Suffix, Default, Flex, Visible, Always };
+
+enum class Family { Text, Boolean, Date, Color };
+
+// The family of an own simple field and its attributes, or false.
+bool simple_attrs(const Fast& f, nb::handle self, Family& family, nb::object* a) {
+    if (f.is(self, Kept::TextField))
+        family = Family::Text;
+    else if (f.is(self, Kept::BooleanField))
+        family = Family::Boolean;
+    else if (f.is(self, Kept::DateField))
+        family = Family::Date;
+    else if (f.is(self, Kept::ColorField))
+        family = Family::Color;
+    else
+        return false;
+    if (family == Family::Boolean)
+        return read_attrs(self,
+                          {&sattrs::ui_name, &sattrs::name, &sattrs::description, &sattrs::prefix,
+                           &sattrs::suffix, &sattrs::default_, &sattrs::flex, &sattrs::fast_visible,
+                           &sattrs::always_available},
+                          a);
+    return read_attrs(self,
+                      {&sattrs::ui_name, &sattrs::name, &sattrs::description, &sattrs::prefix,
+                       &sattrs::suffix, &sattrs::default_, &sattrs::flex, &sattrs::fast_visible},
+                      a);
+}
+
+void put(nb::handle dict, nb::handle key, nb::handle value) {
+    checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
+}
+
+nb::object build_entry(nb::handle self, Family family, const nb::object* a, nb::handle name) {
+    nb::object entry = checked(_PyDict_NewPresized(12));
+    const bool use_own =
+        PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
+    put(entry, keys::name, use_own ? nb::handle(a[OwnName]) : name);
+    put(entry, keys::description, a[Description]);
+    put(entry, keys::parametrization_path, name);
+    put(entry, keys::type, Fast::type_text(self));
+    put(entry, sattrs::k_ui_name, a[UiName]);
+    switch (family) {
+    case Family::Text:
+        put(entry, sattrs::k_prefix, a[Prefix]);
+        put(entry, sattrs::k_suffix, a[Suffix]);
+        put(entry, sattrs::k_options, checked(PyList_New(0)));
+        put(entry, sattrs::k_default, a[Default]);
+        break;
+    case Family::Boolean:
+        put(entry, sattrs::k_options, checked(PyList_New(0)));
+        put(entry, sattrs::k_default, a[Default]);
+        put(entry, sattrs::k_flex, a[Flex]);
+        put(entry, sattrs::k_always, a[Always]);
+        break;
+    case Family::Date:
+        put(entry, sattrs::k_prefix, Py_None);
+        put(entry, sattrs::k_suffix, Py_None);
+        put(entry, sattrs::k_options, checked(PyList_New(0)));
+        put(entry, sattrs::k_default,
+            a[Default].is_none() ? nb::object(nb::none())
+                                 : call_method(a[Default], sattrs::isoformat));
+        break;
+    case Family::Color: {
+        nb::object value = nb::none();
+        if (!a[Default].is_none()) {
+            value = checked(PyDict_New());
+            put(value, sattrs::r, getattr(a[Default], sattrs::r));
+            put(value, sattrs::g, getattr(a[Default], sattrs::g));
+            put(value, sattrs::b, getattr(a[Default], sattrs::b));
+        }
+        put(entry, sattrs::k_default, value);
+        break;
+    }
+    }
+    if (family != Family::Boolean)
+        put(entry, sattrs::k_flex, a[Flex]);
+    put(entry, sattrs::k_visible, Py_None);
+    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
+    return entry;
+}
+
+} // namespace
+
+nb::object simple_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
+    Family family;
+    nb::object a[9];
+    if (!simple_attrs(f, self, family, a))
+        return {};
+    return build_entry(self, family, a, name);
+}
+
+bool simple_check_fast(const Fast& f, nb::handle self) {
+    Family family;
+    nb::object a[9];
+    if (!simple_attrs(f, self, family, a))
+        return false;
+    if (family == Family::Date && !a[Default].is_none())
+        call_method(a[Default], sattrs::isoformat);
+    if (family == Family::Color && !a[Default].is_none()) {
+        getattr(a[Default], sattrs::r);
+        getattr(a[Default], sattrs::g);
+        getattr(a[Default], sattrs::b);
+    }
+    return true;
+}
+
+nb::object simple_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle entity_id, nb::handle entity_name) {
+    Family family;
+    nb::object a[9];
+    if (!simple_attrs(f, self, family, a))
+        return {};
+    nb::object entry = build_entry(self, family, a, name);
+    return default_generate_fast(f, self, entry, a[Visible], a[UiName], name, params, entity_id,
+                                 entity_name);
+}
+
+nb::object simple_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle valid) {
+    Family family;
+    nb::object a[9];
+    if (!simple_attrs(f, self, family, a))
+        return {};
+    nb::object path;
+    nb::object value = visible_value(f, self, a[OwnName], a[Visible], name, params, path);
+    if (!value.is_valid())
+        return nb::borrow(valid);
+    if (family == Family::Text && !PyUnicode_Check(value.ptr()))
+        refuse("TextField value ", value, " is not a string but ");
+    if (family == Family::Boolean && !PyBool_Check(value.ptr()))
+        refuse("Value ", value, " is not a boolean but ");
+    add_key(f, valid, path, value);
+    return nb::borrow(valid);
 }
 
 } // namespace tarnel::parametrization

@@ -1,0 +1,351 @@
+// The guards of the fast paths, the attribute reads of own instances, the dotted keys and the
+// dispatch of the walks to the field bodies.
+#include "fast.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tarnel::parametrization {
+
+namespace {
+
+namespace own_names {
+inline Name NumberField{"NumberField"}, IntegerField{"IntegerField"}, TextField{"TextField"},
+    BooleanField{"BooleanField"}, DateField{"DateField"}, ColorField{"ColorField"},
+    SelectField{"_SelectField"}, OptionField{"OptionField"}, OptionListElement{"OptionListElement"},
+    numbers{"numbers"}, Number{"Number"}, type{"_type"}, dunder_class{"__class__"},
+    params{"params"}, entity_id{"entity_id"}, entity_name{"entity_name"}, entity{"entity"};
+} // namespace own_names
+
+constexpr int first_fast = static_cast<int>(Kept::GetKey);
+constexpr int last_named = static_cast<int>(Kept::HiddenField);
+
+struct OwnName {
+    Kept slot;
+    Name& name;
+};
+
+const OwnName own_objects[] = {
+    {Kept::GetKey, names::get_key},
+    {Kept::ParamNotFound, names::param_not_found},
+    {Kept::Numbers, own_names::numbers},
+    {Kept::Field, names::Field},
+    {Kept::NumberField, own_names::NumberField},
+    {Kept::IntegerField, own_names::IntegerField},
+    {Kept::TextField, own_names::TextField},
+    {Kept::BooleanField, own_names::BooleanField},
+    {Kept::DateField, own_names::DateField},
+    {Kept::ColorField, own_names::ColorField},
+    {Kept::SelectField, own_names::SelectField},
+    {Kept::OptionField, own_names::OptionField},
+    {Kept::OutputField, names::OutputField},
+    {Kept::OptionListElement, own_names::OptionListElement},
+    {Kept::Lookup, names::Lookup},
+    {Kept::FunctionLookup, names::FunctionLookup},
+    {Kept::RowLookup, names::RowLookup},
+    {Kept::DynamicArrayConstraint, names::DynamicArrayConstraint},
+    {Kept::BoolOperator, names::BoolOperator},
+    {Kept::Group, names::Group},
+    {Kept::Page, names::Page},
+    {Kept::Tab, names::Tab},
+    {Kept::Section, names::Section},
+    {Kept::DynamicArray, names::DynamicArray},
+    {Kept::HiddenField, names::HiddenField},
+};
+
+// The version tag of each own class when the module loaded. A tag is never reused for another
+// state of any class, so one table serves every module object.
+std::array<unsigned int, 64> load_tags{};
+
+constexpr uint64_t fast_mask() {
+    uint64_t mask = uint64_t{1} << static_cast<int>(Kept::AddKey);
+    for (int i = first_fast; i <= last_named; ++i)
+        mask |= uint64_t{1} << i;
+    return mask;
+}
+
+const Kept field_classes[] = {Kept::Field,      Kept::NumberField,  Kept::IntegerField,
+                              Kept::TextField,  Kept::BooleanField, Kept::DateField,
+                              Kept::ColorField, Kept::SelectField,  Kept::OptionField};
+
+} // namespace
+
+// read_attrs by lookups, for a dict whose keys are not the interned names themselves.
+bool read_by_name(PyObject* dict, std::initializer_list<Name*> names, nb::object* out) {
+    size_t i = 0;
+    for (Name* name : names) {
+        PyObject* value = PyDict_GetItemWithError(dict, name->ptr());
+        if (!value) {
+            if (PyErr_Occurred())
+                throw_pending();
+            return false;
+        }
+        out[i++] = nb::borrow(value);
+    }
+    return true;
+}
+
+static bool class_unchanged(nb::handle cls, Kept k) {
+    const unsigned int tag = reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_version_tag;
+    return tag != 0 && tag == load_tags[static_cast<int>(k)];
+}
+
+void keep_own_objects(Module& m) {
+    ModuleState& state = m.state();
+    for (const OwnName& own : own_objects) {
+        PyObject* obj = PyDict_GetItemWithError(m.globals().ptr(), own.name.ptr());
+        if (!obj)
+            throw_pending();
+        state.keep(own.slot, obj, &own.name);
+        if (PyType_Check(obj)) {
+            // A lookup gives the class its version tag, which any change to it or to its bases
+            // resets.
+            _PyType_Lookup(reinterpret_cast<PyTypeObject*>(obj), own_names::type.ptr());
+            load_tags[static_cast<int>(own.slot)] =
+                reinterpret_cast<PyTypeObject*>(obj)->tp_version_tag;
+        }
+    }
+    nb::object keywords = checked(PyTuple_Pack(
+        3, own_names::params.ptr(), own_names::entity_id.ptr(), own_names::entity_name.ptr()));
+    state.keep(Kept::CallbackKeywords, keywords);
+    state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
+    static Name instancecheck{"__instancecheck__"};
+    state.keep(Kept::InstanceCheck,
+               _PyType_Lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
+}
+
+Fast::Fast(Call& call) : mask(fast_mask()), c(call), state(call.state()) {}
+
+bool Fast::is(nb::handle obj, Kept k) const {
+    nb::handle cls = type_of(obj);
+    return cls.ptr() == own(k).ptr() && class_unchanged(cls, k);
+}
+
+bool Fast::unchanged(Kept k) const {
+    return class_unchanged(own(k), k);
+}
+
+bool Fast::own_field_class(nb::handle cls) const {
+    for (Kept k : field_classes)
+        if (cls.ptr() == own(k).ptr())
+            return class_unchanged(cls, k);
+    return false;
+}
+
+nb::handle Fast::type_text(nb::handle obj) {
+    return _PyType_Lookup(Py_TYPE(obj.ptr()), own_names::type.ptr());
+}
+
+bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out) {
+    PyObject** slot = _PyObject_GetDictPtr(obj.ptr());
+    const auto n = static_cast<Py_ssize_t>(names.size());
+    if (!slot || !*slot || !PyDict_CheckExact(*slot) || PyDict_GET_SIZE(*slot) != n)
+        return false;
+    // One pass over the dict: its keys are the interned names that set them, as a rule in the
+    // order the constructor stored them.
+    Name* const* wanted = names.begin();
+    PyObject* found[32];
+    if (n > 32)
+        return false;
+    std::fill(found, found + n, nullptr);
+    Py_ssize_t pos = 0, i = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(*slot, &pos, &key, &value)) {
+        Py_ssize_t at = -1;
+        if (i < n && wanted[i]->ptr() == key) {
+            at = i;
+        } else {
+            for (Py_ssize_t j = 0; j < n; ++j)
+                if (wanted[j]->ptr() == key) {
+                    at = j;
+                    break;
+                }
+        }
+        ++i;
+        if (at < 0 || found[at])
+            return read_by_name(*slot, names, out);
+        found[at] = value;
+    }
+    for (Py_ssize_t j = 0; j < n; ++j)
+        out[j] = nb::borrow(found[j]);
+    return true;
+}
+
+namespace {
+
+// Answers of isinstance(x, cls) for abstract classes, by the version tags of x's class and of
+// cls (each unique to one state of one class) and the abstract classes' cache token (which
+// every registration changes).
+struct Answer {
+    unsigned int tag = 0, cls_tag = 0;
+    long long token = -1;
+    bool answer = false;
+};
+std::array<Answer, 16> answers{};
+
+long long abc_token() {
+    static Name abc{"abc"}, get_cache_token{"get_cache_token"};
+    nb::object module = nb::steal(PyImport_GetModule(abc.ptr()));
+    if (!module.is_valid()) {
+        PyErr_Clear();
+        return -1;
+    }
+    nb::object token = call(getattr(module, get_cache_token));
+    const long long value = PyLong_AsLongLong(token.ptr());
+    if (value == -1 && PyErr_Occurred())
+        PyErr_Clear();
+    return value;
+}
+
+} // namespace
+
+bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
+    static Name instancecheck{"__instancecheck__"};
+    PyTypeObject* type = Py_TYPE(obj.ptr());
+    auto* k = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    constexpr unsigned long valid = Py_TPFLAGS_VALID_VERSION_TAG;
+    // A class with its own __class__ may answer otherwise; such objects take the full test.
+    if (!PyType_Check(cls.ptr()) || !(type->tp_flags & valid) || !(k->tp_flags & valid) ||
+        _PyType_Lookup(Py_TYPE(cls.ptr()), instancecheck.ptr()) !=
+            c.state().object(Kept::InstanceCheck) ||
+        _PyType_Lookup(type, own_names::dunder_class.ptr()) !=
+            _PyType_Lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
+        return is_instance(obj, cls);
+    const long long token = abc_token();
+    Answer& slot = answers[(type->tp_version_tag * 31u + k->tp_version_tag) % answers.size()];
+    if (token >= 0 && slot.tag == type->tp_version_tag && slot.cls_tag == k->tp_version_tag &&
+        slot.token == token)
+        return slot.answer;
+    const bool answer = is_instance(obj, cls);
+    if (token >= 0 && (type->tp_flags & valid) && (k->tp_flags & valid))
+        slot = {type->tp_version_tag, k->tp_version_tag, token, answer};
+    return answer;
+}
+
+bool is_number(Call& c, nb::handle obj) {
+    nb::object number = getattr(c.global(own_names::numbers), own_names::Number);
+    PyObject* o = obj.ptr();
+    if (number.ptr() == c.state().object(Kept::Number) &&
+        (PyLong_CheckExact(o) || PyFloat_CheckExact(o) || PyBool_Check(o)))
+        return true;
+    return abc_isinstance(c, obj, number);
+}
+
+nb::object get_key(const Fast& f, nb::handle params, nb::handle key) {
+    if (!f.on())
+        return call(f.c.global(names::get_key), {params, key});
+    nb::object found = find_checked_key(f.c, params, key);
+    if (!found.is_valid()) {
+        PyObject* exc = PyObject_CallOneArg(f.own(Kept::ParamNotFound).ptr(), key.ptr());
+        if (exc) {
+            PyException_SetCause(exc, nullptr);
+            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc)), exc);
+            Py_DECREF(exc);
+        }
+        throw_pending();
+    }
+    return found;
+}
+
+nb::object find_key(const Fast& f, nb::handle params, nb::handle key) {
+    if (f.on())
+        return find_checked_key(f.c, params, key);
+    try {
+        return call(f.c.global(names::get_key), {params, key});
+    } catch (nb::python_error& e) {
+        if (!e.matches(f.c.global(names::param_not_found)))
+            throw;
+        return {};
+    }
+}
+
+void add_key(const Fast& f, nb::handle dictionary, nb::handle key, nb::handle value) {
+    if (f.on() && PyUnicode_CheckExact(key.ptr()) &&
+        (dictionary.is_none() || PyDict_CheckExact(dictionary.ptr())))
+        store_key(f.c, dictionary, key, value);
+    else
+        call(f.c.global(names::add_key), {dictionary, key, value});
+}
+
+nb::object call_callback(Call& c, nb::handle callback, nb::handle params, nb::handle entity_id,
+                         nb::handle entity_name) {
+    PyObject* args[4] = {nullptr, params.ptr(), entity_id.ptr(), entity_name.ptr()};
+    return checked(PyObject_Vectorcall(callback.ptr(), args + 1, PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                       c.state().object(Kept::CallbackKeywords)));
+}
+
+nb::handle placeholder_id() {
+    // The small integers live as long as the interpreter.
+    PyObject* one = PyLong_FromLong(1);
+    Py_XDECREF(one);
+    return one;
+}
+
+nb::handle placeholder_name() {
+    return own_names::entity;
+}
+
+nb::object fast_entry(const Fast& f, nb::handle element, nb::handle name) {
+    if (!f.on())
+        return {};
+    if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
+        return number_entry_fast(f, element, name);
+    if (f.is(element, Kept::TextField) || f.is(element, Kept::BooleanField) ||
+        f.is(element, Kept::DateField) || f.is(element, Kept::ColorField))
+        return simple_entry_fast(f, element, name);
+    if (f.is(element, Kept::OptionField))
+        return option_entry_fast(f, element, name);
+    if (f.is(element, Kept::OutputField))
+        return output_entry_fast(f, element, name);
+    return {};
+}
+
+bool fast_check(const Fast& f, nb::handle element) {
+    if (!f.on())
+        return false;
+    if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
+        return number_check_fast(f, element);
+    if (f.is(element, Kept::TextField) || f.is(element, Kept::BooleanField) ||
+        f.is(element, Kept::DateField) || f.is(element, Kept::ColorField))
+        return simple_check_fast(f, element);
+    if (f.is(element, Kept::OptionField))
+        return option_check_fast(f, element);
+    if (f.is(element, Kept::OutputField))
+        return output_check_fast(f, element);
+    return false;
+}
+
+nb::object fast_generate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
+                         nb::handle entity_id, nb::handle entity_name) {
+    if (!f.on())
+        return {};
+    if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
+        return number_generate_fast(f, element, name, params, entity_id, entity_name);
+    if (f.is(element, Kept::TextField) || f.is(element, Kept::BooleanField) ||
+        f.is(element, Kept::DateField) || f.is(element, Kept::ColorField))
+        return simple_generate_fast(f, element, name, params, entity_id, entity_name);
+    if (f.is(element, Kept::OptionField))
+        return option_generate_fast(f, element, name, params, entity_id, entity_name);
+    if (f.is(element, Kept::OutputField))
+        return output_generate_fast(f, element, name, params, entity_id, entity_name);
+    return {};
+}
+
+nb::object fast_validate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
+                         nb::handle valid) {
+    if (!f.on() || !(valid.is_none() || PyDict_CheckExact(valid.ptr())) ||
+        !(name.is_none() || PyUnicode_CheckExact(name.ptr())))
+        return {};
+    if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
+        return number_validate_fast(f, element, name, params, valid);
+    if (f.is(element, Kept::TextField) || f.is(element, Kept::BooleanField) ||
+        f.is(element, Kept::DateField) || f.is(element, Kept::ColorField))
+        return simple_validate_fast(f, element, name, params, valid);
+    if (f.is(element, Kept::OptionField))
+        return option_validate_fast(f, element, name, params, valid);
+    if (f.is(element, Kept::OutputField))
+        return output_validate_fast(f, element, name, params, valid);
+    return {};
+}
+
+} // namespace tarnel::parametrization

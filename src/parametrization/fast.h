@@ -1,0 +1,136 @@
+// Guarded fast paths of the form walks and the field bodies. While the module names that the
+// bodies use still bind the objects the module bound and the module's own classes are unchanged
+// since it loaded, the bodies call one another's C++ directly and read the attributes of the
+// module's own instances from their __dict__; otherwise they take the generic route through
+// Python calls, attribute lookups and module names.
+#pragma once
+
+#include "parametrization.h"
+
+#include <initializer_list>
+
+namespace tarnel::parametrization {
+
+// Keeps the module's own objects for the fast paths and records the version tags of its own
+// classes; called once the body has bound everything.
+void keep_own_objects(Module& m);
+
+class Fast {
+  public:
+    explicit Fast(Call& call);
+    uint64_t mask;
+    Call& c;
+    ModuleState& state;
+    // The module names hold the module's own objects; asked at each use, so that a name patched
+    // during a walk is seen at once.
+    bool on() const { return state.holds(mask); }
+
+    nb::handle own(Kept k) const { return state.object(k); }
+    // The module's `Field`, on which the select and output fields call the visibility.
+    nb::object field_class() const {
+        return on() ? nb::borrow(own(Kept::Field)) : c.global(names::Field);
+    }
+    // obj's class is exactly the own class `k`, unchanged since the module loaded.
+    bool is(nb::handle obj, Kept k) const;
+    // The own class `k` is unchanged since the module loaded.
+    bool unchanged(Kept k) const;
+    // `cls` is one of the module's own field classes (Field included), unchanged.
+    bool own_field_class(nb::handle cls) const;
+    // The class attribute `_type` of an instance that `is` an own class.
+    static nb::handle type_text(nb::handle obj);
+};
+
+// The values of the instance's attributes `names`, in order, when its __dict__ holds exactly
+// these names (so that no instance attribute shadows a method); false otherwise.
+bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out);
+
+// isinstance(obj, numbers.Number), through the module's `numbers`; the built-in numbers answer
+// without the abstract class's check while `numbers.Number` is the class the module loaded.
+bool is_number(Call& c, nb::handle obj);
+
+// isinstance(obj, cls) for a class made by ABCMeta, answered once per class of obj while no
+// registration, class change or patched instance check can change the answer.
+bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls);
+
+// The dotted-key helpers: the module's own functions run directly, anything else bound under
+// their names is called.
+nb::object get_key(const Fast& f, nb::handle params, nb::handle key);
+// The same, or an invalid object when the path is missing (_ParamNotFoundError).
+nb::object find_key(const Fast& f, nb::handle params, nb::handle key);
+void add_key(const Fast& f, nb::handle dictionary, nb::handle key, nb::handle value);
+// The bodies of keys.cpp: the value at a dotted key, or invalid when it is missing; and
+// _add_key_recursive for a text key.
+nb::object find_checked_key(Call& c, nb::handle params, nb::handle key);
+void store_key(Call& c, nb::handle dictionary, nb::handle key, nb::handle value);
+
+// callback(params=..., entity_id=..., entity_name=...).
+nb::object call_callback(Call& c, nb::handle callback, nb::handle params, nb::handle entity_id,
+                         nb::handle entity_name);
+
+// The constraint evaluation of constraints.cpp; `cls` is the class the operations are called on.
+nb::object handle_visible(const Fast& f, nb::handle cls, nb::handle constraint, nb::handle params,
+                          nb::handle array_name, nb::handle entity_id, nb::handle entity_name,
+                          nb::object& report);
+nb::object get_visibility(const Fast& f, nb::handle cls, nb::handle visible, nb::handle params,
+                          nb::handle array_name, nb::handle entity_id, nb::handle entity_name);
+nb::object valid_visible(const Fast& f, nb::handle operand, nb::handle params, nb::handle entity_id,
+                         nb::handle entity_name);
+nb::object get_min_max(const Fast& f, nb::handle cls, nb::handle constraint, nb::handle params,
+                       nb::handle array_name, nb::handle entity_id, nb::handle entity_name);
+// A FunctionLookup of the module evaluated directly (conditions.cpp), or invalid.
+nb::object function_lookup_fast(const Fast& f, nb::handle self, nb::handle params);
+// operand._evaluate(params), direct for the module's own lookups.
+nb::object evaluate(const Fast& f, nb::handle operand, nb::handle params);
+// The placeholder entity of validation.
+nb::handle placeholder_id();
+nb::handle placeholder_name();
+
+// Field._default_generate for a field whose entry is built: visibility, reports, result.
+nb::object default_generate_fast(const Fast& f, nb::handle self, nb::handle entry,
+                                 nb::handle visible, nb::handle label, nb::handle name,
+                                 nb::handle params, nb::handle entity_id, nb::handle entity_name);
+// Field._validate up to its value test, outside a dynamic array: the stored value of a visible
+// field, or invalid when it is not visible; `path` receives the path of the value.
+nb::object visible_value(const Fast& f, nb::handle self, nb::handle own_name, nb::handle visible,
+                         nb::handle name, nb::handle params, nb::object& path);
+
+// The field bodies for instances of the module's own classes: each returns an invalid object
+// when `element` is not one it handles directly.
+nb::object fast_entry(const Fast& f, nb::handle element, nb::handle name);
+nb::object fast_generate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
+                         nb::handle entity_id, nb::handle entity_name);
+nb::object fast_validate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
+                         nb::handle valid);
+
+// What building the definition entry of an own element does besides building it (its checks
+// and the calls it makes), for an entry that is thrown away: true when done, false when the
+// entry is to be built.
+bool fast_check(const Fast& f, nb::handle element);
+
+// Per family (number.cpp, simple_fields.cpp, select.cpp, display.cpp).
+bool number_check_fast(const Fast& f, nb::handle self);
+bool simple_check_fast(const Fast& f, nb::handle self);
+bool option_check_fast(const Fast& f, nb::handle self);
+bool output_check_fast(const Fast& f, nb::handle self);
+nb::object number_entry_fast(const Fast& f, nb::handle self, nb::handle name);
+nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle entity_id, nb::handle entity_name);
+nb::object number_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle valid);
+nb::object simple_entry_fast(const Fast& f, nb::handle self, nb::handle name);
+nb::object simple_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle entity_id, nb::handle entity_name);
+nb::object simple_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle valid);
+nb::object option_entry_fast(const Fast& f, nb::handle self, nb::handle name);
+nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle entity_id, nb::handle entity_name);
+nb::object option_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle valid);
+nb::object output_entry_fast(const Fast& f, nb::handle self, nb::handle name);
+nb::object output_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle entity_id, nb::handle entity_name);
+nb::object output_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
+                                nb::handle valid);
+
+} // namespace tarnel::parametrization

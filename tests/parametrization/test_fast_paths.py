@@ -1,0 +1,238 @@
+"""The walks call the module's own field bodies directly; subclasses, instance attributes and
+patched module names take the generic route, and both routes give the same results."""
+
+import datetime
+import subprocess
+import sys
+import textwrap
+import warnings
+
+import pytest
+
+import tarnel.parametrization as p
+from tarnel.core import Color
+
+pytestmark = pytest.mark.filterwarnings("ignore::UserWarning")
+
+
+def multiply(a, b=2):
+    return a * b
+
+
+def make_form(number=p.NumberField, option=p.OptionListElement, lookup=p.Lookup):
+    """Every field family with static and looked-up settings, in a tab of two sections."""
+    tab = p.Tab("T")
+    for s in range(2):
+        path = f"tab.s{s}"
+        show = lookup(f"{path}.flag")
+        section = p.Section(f"S{s}")
+        section.flag = p.BooleanField("Flag")
+        section.a = number("A", min=0, max=100, step=5, visible=show)
+        section.b = number("B", min=lookup(f"{path}.a"), max=1000, visible=show)
+        section.c = p.NumberField("C", min=0, max=lookup(f"{path}.b"))
+        section.d = p.IntegerField("I", min=0, max=10, name=f"own_{s}")
+        section.text = p.TextField("T", prefix="p")
+        section.date = p.DateField("D", default=datetime.date(2024, 1, 2))
+        section.colour = p.ColorField("Col", default=Color(1, 2, 3))
+        section.choice = p.OptionField("Choice", ["x", "y", option("z", visible=show),
+                                                  option(3.5), "x"])
+        section.out = p.OutputField("Out", value=p.FunctionLookup(multiply, lookup(f"{path}.a")))
+        section.gone = p.NumberField("G", visible=p.RowLookup("x"))
+        setattr(tab, f"s{s}", section)
+    return p._OrderedClass("Form", (p.Parametrization,), {"tab": tab, "top": p.TextField("Top")})()
+
+
+def make_params(broken=False):
+    params = {"top": "t", "own_0": 1, "own_1": 2, "tab": {}}
+    for s in range(2):
+        params["tab"][f"s{s}"] = dict(
+            flag=s == 0, a=10, b=20, c=25 if broken else 15, text="x",
+            date=datetime.date(2024, 1, 2), colour=Color(4, 5, 6),
+            choice="z" if (broken or s == 0) else "x", out=20, gone=1)
+    return params
+
+
+def entry_points(form):
+    """The three entry points' results, with the warnings each gave."""
+    results = []
+    for run in (form._generate_entity_type, lambda: form._generate(make_params(True), 1, "e"),
+                lambda: form._create_valid_params(make_params())):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            results.append((run(), [str(w.message) for w in caught]))
+    return results
+
+
+def test_patched_module_name_takes_the_generic_route_with_the_same_results(monkeypatch):
+    fast = entry_points(make_form())
+    calls = []
+    original = p._get_key_recursive
+
+    def get_key(params, key):
+        calls.append(key)
+        return original(params, key)
+
+    monkeypatch.setattr(p, "_get_key_recursive", get_key)
+    assert entry_points(make_form()) == fast
+    assert "tab.s0.flag" in calls and "own_0" in calls
+    violations = fast[1][0]["constraint_violations"]
+    assert {"label": "C", "parametrization_path": "tab.s0.c"} in violations
+    assert {"label": "Choice", "parametrization_path": "tab.s1.choice"} in violations
+
+
+class Number(p.NumberField):
+    pass
+
+
+class Option(p.OptionListElement):
+    pass
+
+
+class Look(p.Lookup):
+    pass
+
+
+def test_subclasses_that_change_nothing_give_the_same_results():
+    assert entry_points(make_form(Number, Option, Look)) == entry_points(make_form())
+
+
+class Marked(p.NumberField):
+    def _generate_entity_type(self, name):
+        return {**super()._generate_entity_type(name), "marked": True}
+
+    def _specific_validation(self, value, params=None):
+        raise ValueError("refused by the subclass")
+
+
+class HiddenOption(p.OptionListElement):
+    def _is_visible(self, params):
+        return False
+
+
+class Constant(p.Lookup):
+    def _evaluate(self, params):
+        return 7
+
+
+def test_walks_call_overrides_through_the_element():
+    form = make_form(Marked, HiddenOption, Constant)
+    definition = form._generate_entity_type()
+    section = definition[0]["content"][0]["content"]
+    assert section[1]["marked"] is True
+    evaluated = form._generate(make_params(), 1, "e")["parametrization"][0]["content"][0]
+    fields = {e["parametrization_path"].rsplit(".", 1)[1]: e for e in evaluated["content"]}
+    assert fields["b"]["options"] == {"min": 7, "max": 1000}
+    assert [o["value"] for o in fields["choice"]["options"]] == ["x", "y"]
+    assert fields["out"]["options"] == {"value": 14}
+    with pytest.raises(ValueError, match="refused by the subclass"):
+        form._create_valid_params(make_params())
+
+
+@pytest.mark.parametrize("attribute, value, check", [
+    ("_generate_entity_type", lambda name: {"name": name, "own": 1},
+     lambda form: form._generate_entity_type()[0]["own"] == 1),
+    ("_specific_validation", lambda value, params=None: (_ for _ in ()).throw(ValueError("no")),
+     lambda form: pytest.raises(ValueError, form._create_valid_params, {"top": "t"})),
+    ("_generate", lambda name, params, **kw: {"parametrization": "mine", "callback_exceptions": [],
+                                             "constraint_violations": []},
+     lambda form: form._generate({"top": "t"}, 1, "e")["parametrization"] == ["mine"]),
+])
+def test_instance_attributes_shadow_the_methods(attribute, value, check):
+    field = p.TextField("Top")
+    setattr(field, attribute, value)
+    form = p._OrderedClass("Form", (p.Parametrization,), {"top": field})()
+    assert check(form)
+
+
+def test_instance_attribute_of_a_lookup_shadows_its_evaluation():
+    show = p.Lookup("flag")
+    show._evaluate = lambda params: False
+    form = p._OrderedClass("Form", (p.Parametrization,), {
+        "flag": p.BooleanField("F"), "n": p.NumberField("N", visible=show)})()
+    assert form._create_valid_params({"flag": True}) == {"flag": True}
+
+
+def test_option_values_compare_without_an_identity_shortcut():
+    nan = float("nan")
+    field = p.OptionField("O", [nan, 1.0, "a"])
+    with pytest.raises(ValueError, match="is not a valid option"):
+        field._specific_validation(nan, {})
+    field._specific_validation(1, {})
+    assert len(field._options) == 3
+
+
+def test_a_changed_class_takes_the_generic_route():
+    # In a process of its own: a changed class keeps the generic route for good.
+    script = textwrap.dedent("""
+        import tarnel.parametrization as p
+        p.NumberField._validate_parameters = lambda self: (_ for _ in ()).throw(ValueError("mine"))
+        form = p._OrderedClass("Form", (p.Parametrization,), {"n": p.NumberField("N")})()
+        for run in (form._generate_entity_type, lambda: form._generate({"n": 1}, 1, "e"),
+                    lambda: form._create_valid_params({"n": 1})):
+            try:
+                run()
+            except ValueError as e:
+                print(e)
+        p.Lookup._evaluate = lambda self, params: 3
+        form = p._OrderedClass("Form", (p.Parametrization,), {
+            "o": p.OutputField("O", value=p.Lookup("x"))})()
+        print(form._generate({}, 1, "e")["parametrization"][0]["options"])
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         check=True).stdout.split("\n")
+    assert out[:4] == ["mine", "mine", "mine", "{'value': 3}"]
+
+
+def test_a_name_patched_during_a_walk_is_seen_by_the_next_elements(monkeypatch):
+    calls = []
+    original = p._get_key_recursive
+
+    def spy(params, key):
+        calls.append(key)
+        return original(params, key)
+
+    def patch(params, **kwargs):
+        monkeypatch.setattr(p, "_get_key_recursive", spy)
+        return True
+
+    form = p._OrderedClass("Form", (p.Parametrization,), {
+        "first": p.TextField("F", visible=patch),
+        "second": p.NumberField("S", visible=p.Lookup("flag")),
+        "flag": p.BooleanField("B")})()
+    result = form._generate({"flag": False, "first": "x", "second": 1}, 1, "e")
+    assert calls[0] == "flag"
+    assert result["parametrization"][1]["visible"] is False
+
+
+def test_a_class_registered_as_a_field_is_walked_from_then_on():
+    class Virtual:
+        def _validate(self, name, params, valid_params):
+            valid_params[name] = "seen"
+            return valid_params
+
+    section = p.Section("S")
+    section.v = Virtual()
+    form = p._OrderedClass("Form", (p.Parametrization,), {"s": section})()
+    assert form._create_valid_params({}) == {}
+    p.Field.register(Virtual)
+    assert form._create_valid_params({}) == {"s.v": "seen"}
+
+
+def test_an_evaluated_group_still_runs_the_checks_of_its_childrens_definitions():
+    first = p.NumberField("A", min=0, max=10)
+    made = p.DateField("D", default=datetime.date(2024, 1, 2))
+
+    def spoil(params, **kwargs):
+        first._min = 20
+        return True
+
+    section = p.Section("S")
+    section.a, section.made, section.b = first, made, p.TextField("B", visible=spoil)
+    form = p._OrderedClass("Form", (p.Parametrization,), {"s": section})()
+    params = {"s": {"a": 1, "b": "x", "made": None}}
+    with pytest.raises(ValueError, match="min is larger than max"):
+        form._generate(params, 1, "e")
+    first._min = 0
+    made._default = "2024-01-02"
+    with pytest.raises(AttributeError, match="isoformat"):
+        form._generate(params, 1, "e")
