@@ -50,7 +50,17 @@ inline Name name{"name"}, content{"content"}, parametrization{"parametrization"}
 } // namespace keys
 
 // The module's own objects that fast paths rely on, and its private caches.
-enum class Kept : int { AddKey, Components, GetKey, SetKey, Munchify, MunchClass, Mapping };
+enum class Kept : int {
+    AddKey,
+    Components,
+    GetKey,
+    SetKey,
+    Munchify,
+    MunchClass,
+    Mapping,
+    FieldTypes,
+    Converters
+};
 
 // One entry of a class body, in order. Signatures are written as a class statement writes
 // them (annotations and defaults are expressions evaluated while the module body runs), so

@@ -3,6 +3,7 @@
 #include "parametrization.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -542,29 +543,48 @@ bool swallowed(nb::python_error& e) {
 }
 
 // `_FIELD_TYPE_MAPPING[type]._deserialize_param(value, api)` stored back at `key` of `level`;
-// KeyError and AttributeError leave the value as stored.
+// KeyError and AttributeError leave the value as stored. With `converters` (type text to the
+// module's own converter, see own_converters) the lookup is made there; `own` gives the value that
+// the converter is handed (the value itself on the generic route).
+template <typename Own>
 void convert_at(Call& c, nb::handle level, Key& key, nb::handle value, nb::handle type_of,
-                nb::handle api) {
+                nb::handle api, nb::handle converters, Own&& own) {
     try {
-        nb::object mapping = c.global(zattrs::mapping);
-        nb::object cls;
-        if (PyDict_CheckExact(mapping.ptr())) {
-            PyObject* found = PyDict_GetItemWithError(mapping.ptr(), type_of.ptr());
+        nb::object typed;
+        if (converters.is_valid()) {
+            PyObject* found = PyDict_GetItemWithError(converters.ptr(), type_of.ptr());
             if (!found) {
                 if (PyErr_Occurred())
                     throw_pending();
-                return; // a type without a converter
+                return;
             }
-            cls = nb::borrow(found);
+            nb::object convert = nb::borrow(found);
+            typed = call(convert, {own(value), api});
         } else {
-            cls = get_item(mapping, type_of);
+            nb::object mapping = c.global(zattrs::mapping);
+            nb::object cls;
+            if (PyDict_CheckExact(mapping.ptr())) {
+                PyObject* found = PyDict_GetItemWithError(mapping.ptr(), type_of.ptr());
+                if (!found) {
+                    if (PyErr_Occurred())
+                        throw_pending();
+                    return; // a type without a converter
+                }
+                cls = nb::borrow(found);
+            } else {
+                cls = get_item(mapping, type_of);
+            }
+            typed = call_method(cls, zattrs::deserialize, {own(value), api});
         }
-        nb::object typed = call_method(cls, zattrs::deserialize, {value, api});
         write_key(c, level, key, typed);
     } catch (nb::python_error& e) {
         if (!swallowed(e))
             throw;
     }
+}
+
+nb::object as_is(nb::handle value) {
+    return nb::borrow(value);
 }
 
 // The "type" of a row field's description, or invalid when the description has none.
@@ -586,7 +606,8 @@ bool holds_rows(Call& c, nb::handle param_type) {
 }
 
 // Rows are converted column by column: every row for the first row field, then the next.
-void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle api) {
+void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle api,
+                  nb::handle converters = nb::handle()) {
     nb::object columns =
         iterate(call_method(get_item(description, zattrs::k_sub_types), zattrs::items));
     while (nb::object column = next_item(columns)) {
@@ -600,10 +621,186 @@ void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle a
                 continue;
             nb::object type_of = sub_type(kv[1]);
             if (type_of.is_valid())
-                convert_at(c, row, key, cell, type_of, api);
+                convert_at(c, row, key, cell, type_of, api, converters, as_is);
         }
     }
 }
+
+// The fast route of _deserialize_params. When the stored set is a tree of plain JSON values
+// (exact dicts with text keys, exact lists and scalars, no container met twice) and the module's
+// own key functions and converters are in place, only what the walk writes to is copied: the
+// levels on a converted path shallowly, the value handed to a converter deeply. The rest stays
+// the caller's until munchify rebuilds it, so the result is that of munchify of the full copy.
+
+// The containers of the stored set, when it is such a tree.
+class Originals {
+  public:
+    bool scan(PyObject* x) {
+        PyTypeObject* t = Py_TYPE(x);
+        if (is_atom(t))
+            return true;
+        if ((t != &PyDict_Type && t != &PyList_Type) || !seen_.insert(x).second)
+            return false;
+        if (Py_EnterRecursiveCall("")) {
+            PyErr_Clear(); // the generic route raises it where deepcopy does
+            return false;
+        }
+        bool ok = true;
+        if (t == &PyList_Type) {
+            for (Py_ssize_t i = 0; ok && i < PyList_GET_SIZE(x); ++i)
+                ok = scan(PyList_GET_ITEM(x, i));
+        } else {
+            Py_ssize_t pos = 0;
+            PyObject *k, *v;
+            while (ok && PyDict_Next(x, &pos, &k, &v))
+                ok = PyUnicode_CheckExact(k) && scan(v);
+        }
+        Py_LeaveRecursiveCall();
+        return ok;
+    }
+
+    bool has(PyObject* x) const { return seen_.count(x) != 0; }
+
+  private:
+    std::unordered_set<PyObject*> seen_;
+};
+
+// Type text to converter, when _FIELD_TYPE_MAPPING is the module's and each of its classes still
+// has the converter it had when the module was made; an invalid object otherwise.
+nb::object own_converters(Call& c) {
+    if (!c.state().holds({Kept::FieldTypes, Kept::GetKey, Kept::SetKey}))
+        return {};
+    PyObject* mapping = c.state().object(Kept::FieldTypes);
+    PyObject* kept = c.state().object(Kept::Converters);
+    if (PyDict_GET_SIZE(mapping) != PyDict_GET_SIZE(kept))
+        return {};
+    Py_ssize_t pos = 0;
+    PyObject *k, *cls;
+    while (PyDict_Next(mapping, &pos, &k, &cls)) {
+        PyObject* own = PyDict_GetItemWithError(kept, k);
+        if (!own) {
+            if (PyErr_Occurred())
+                throw_pending();
+            return {};
+        }
+        nb::object now = getattr(nb::handle(cls), zattrs::deserialize);
+        if (now.ptr() != own)
+            return {};
+    }
+    return nb::borrow(kept);
+}
+
+class CopyOnWrite {
+  public:
+    CopyOnWrite(Call& c, nb::handle munch, Originals& originals)
+        : c_(c), munch_(munch), originals_(originals) {}
+
+    nb::object run(nb::handle param_types, nb::handle params, nb::handle api,
+                   nb::handle converters) {
+        root_ = checked(PyDict_Copy(params.ptr()));
+        mark_shallow(root_);
+        nb::object rows_types[2]; // read from the classes at the first value found
+        const Py_ssize_t size = PyDict_GET_SIZE(param_types.ptr());
+        Py_ssize_t pos = 0;
+        PyObject *k, *v;
+        while (PyDict_Next(param_types.ptr(), &pos, &k, &v)) {
+            nb::object path_text = nb::borrow(k), description = nb::borrow(v);
+            Key path{path_text};
+            nb::object value = read_key(c_, root_, path);
+            if (value.is_valid()) {
+                nb::object param_type = get_item(description, zattrs::k_type);
+                bool rows = false;
+                for (int i = 0; i < 2 && !rows; ++i) {
+                    if (!rows_types[i].is_valid())
+                        rows_types[i] = getattr(c_.global(i ? zattrs::Table : names::DynamicArray),
+                                                attrs::type);
+                    rows = truth(rich_compare(param_type, rows_types[i], Py_EQ));
+                }
+                if (rows)
+                    convert_rows(c_, own(path, value), description, api, converters);
+                else
+                    convert_at(c_, root_, path, value, param_type, api, converters,
+                               [&](nb::handle x) { return own(path, x); });
+            }
+            if (PyDict_GET_SIZE(param_types.ptr()) != size)
+                changed_size();
+        }
+        return munchify(c_, root_);
+    }
+
+  private:
+    bool copied(PyObject* x) const {
+        return originals_.has(x) || (PyDict_CheckExact(x) && shallow_.count(x) != 0);
+    }
+
+    void mark_shallow(const nb::object& level) {
+        shallow_.insert(level.ptr());
+        alive_.push_back(level);
+    }
+
+    // A copy of `x` for the walk to write to: a deep copy of an original, a shallow level with
+    // its originals deep-copied; anything else is already the walk's own.
+    nb::object privatize(nb::handle x) {
+        if (originals_.has(x.ptr()))
+            return DeepCopy(c_, munch_).copy(x);
+        if (PyDict_CheckExact(x.ptr()) && shallow_.erase(x.ptr())) {
+            Py_ssize_t pos = 0;
+            PyObject *k, *v;
+            while (PyDict_Next(x.ptr(), &pos, &k, &v)) {
+                if (!copied(v))
+                    continue;
+                nb::object key = nb::borrow(k), made = privatize(v);
+                checked_status(PyDict_SetItem(x.ptr(), key.ptr(), made.ptr()));
+            }
+        }
+        return nb::borrow(x);
+    }
+
+    // `value`, read at `path`, made the walk's own where it lies: the levels above it copied
+    // shallowly (nested) or the top level (flat key), and the value itself deeply.
+    nb::object own(Key& path, nb::handle value) {
+        if (!copied(value.ptr()))
+            return nb::borrow(value);
+        nb::handle parts = path.split();
+        const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
+        PyObject* level = root_.ptr();
+        for (Py_ssize_t i = 0; level && i + 1 < n; ++i) {
+            PyObject* part = PyTuple_GET_ITEM(parts.ptr(), i);
+            PyObject* child = PyDict_GetItemWithError(level, part);
+            if (!child || !PyDict_CheckExact(child)) {
+                level = nullptr;
+                break;
+            }
+            if (originals_.has(child)) {
+                nb::object mine = checked(PyDict_Copy(child));
+                mark_shallow(mine);
+                checked_status(PyDict_SetItem(level, part, mine.ptr()));
+                child = mine.ptr();
+            }
+            level = child;
+        }
+        PyObject* slot = level ? PyTuple_GET_ITEM(parts.ptr(), n - 1) : nullptr;
+        if (!level || PyDict_GetItemWithError(level, slot) != value.ptr()) {
+            level = root_.ptr();
+            slot = path.text.ptr();
+            if (PyDict_GetItemWithError(level, slot) != value.ptr()) {
+                if (PyErr_Occurred())
+                    throw_pending();
+                return nb::borrow(value); // not in the stored set's own containers
+            }
+        }
+        nb::object mine = privatize(value);
+        checked_status(PyDict_SetItem(level, slot, mine.ptr()));
+        return mine;
+    }
+
+    Call& c_;
+    nb::handle munch_;
+    Originals& originals_;
+    nb::object root_;
+    std::unordered_set<PyObject*> shallow_;
+    std::vector<nb::object> alive_; // the shallow levels, so that no address is reused
+};
 
 } // namespace
 
@@ -622,6 +819,13 @@ nb::object deserialize_params_body(Call& c) {
     if (param_types.is_none())
         return munchify(c, params);
     nb::handle munch = c.state().object(Kept::MunchClass);
+    if (PyDict_CheckExact(param_types.ptr()) && PyDict_CheckExact(params.ptr())) {
+        if (nb::object converters = own_converters(c); converters.is_valid()) {
+            Originals originals;
+            if (originals.scan(params.ptr()))
+                return CopyOnWrite(c, munch, originals).run(param_types, params, api, converters);
+        }
+    }
     nb::object copy = DeepCopy(c, munch).copy(params);
     nb::object entries = iterate(call_method(param_types, zattrs::items));
     while (nb::object entry = next_item(entries)) {
@@ -635,7 +839,7 @@ nb::object deserialize_params_body(Call& c) {
         if (holds_rows(c, param_type))
             convert_rows(c, value, kv[1], api);
         else
-            convert_at(c, copy, path, value, param_type, api);
+            convert_at(c, copy, path, value, param_type, api, nb::handle(), as_is);
     }
     return munchify(c, copy);
 }
@@ -669,6 +873,14 @@ void keep_munch(Module& m) {
     m.state().keep(Kept::MunchClass, PyDict_GetItemString(globals.ptr(), "Munch"));
     m.state().keep(Kept::Mapping,
                    getattr(m.import_hidden("collections.abc"), zattrs::mapping_class));
+    nb::handle field_types = PyDict_GetItemString(globals.ptr(), "_FIELD_TYPE_MAPPING");
+    m.state().keep(Kept::FieldTypes, field_types, &zattrs::mapping);
+    nb::dict converters;
+    Py_ssize_t pos = 0;
+    PyObject *k, *cls;
+    while (PyDict_Next(field_types.ptr(), &pos, &k, &cls))
+        set_item(converters, nb::handle(k), getattr(nb::handle(cls), zattrs::deserialize));
+    m.state().keep(Kept::Converters, converters);
 }
 
 } // namespace tarnel::parametrization
