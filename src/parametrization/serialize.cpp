@@ -632,14 +632,17 @@ void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle a
 // levels on a converted path shallowly, the value handed to a converter deeply. The rest stays
 // the caller's until munchify rebuilds it, so the result is that of munchify of the full copy.
 
-// The containers of the stored set, when it is such a tree.
+// The containers of the stored set, when it is such a tree: a set of addresses by open addressing
+// (the stored set keeps them alive for the call).
 class Originals {
   public:
+    Originals() : slots_(1024) {}
+
     bool scan(PyObject* x) {
         PyTypeObject* t = Py_TYPE(x);
         if (is_atom(t))
             return true;
-        if ((t != &PyDict_Type && t != &PyList_Type) || !seen_.insert(x).second)
+        if ((t != &PyDict_Type && t != &PyList_Type) || !insert(x))
             return false;
         if (Py_EnterRecursiveCall("")) {
             PyErr_Clear(); // the generic route raises it where deepcopy does
@@ -659,10 +662,47 @@ class Originals {
         return ok;
     }
 
-    bool has(PyObject* x) const { return seen_.count(x) != 0; }
+    bool has(PyObject* x) const {
+        for (size_t i = hash(x) & mask();; i = (i + 1) & mask()) {
+            if (slots_[i] == x)
+                return true;
+            if (!slots_[i])
+                return false;
+        }
+    }
 
   private:
-    std::unordered_set<PyObject*> seen_;
+    static size_t hash(PyObject* p) {
+        auto v = reinterpret_cast<uintptr_t>(p) >> 4;
+        return static_cast<size_t>(v * 0x9E3779B97F4A7C15ull >> 16);
+    }
+    size_t mask() const { return slots_.size() - 1; }
+
+    // False when `x` is there already.
+    bool insert(PyObject* x) {
+        if (2 * (used_ + 1) > slots_.size()) {
+            std::vector<PyObject*> old(slots_.size() * 2);
+            old.swap(slots_);
+            for (PyObject* p : old)
+                if (p)
+                    place(p);
+        }
+        if (has(x))
+            return false;
+        place(x);
+        ++used_;
+        return true;
+    }
+
+    void place(PyObject* x) {
+        size_t i = hash(x) & mask();
+        while (slots_[i])
+            i = (i + 1) & mask();
+        slots_[i] = x;
+    }
+
+    std::vector<PyObject*> slots_;
+    size_t used_ = 0;
 };
 
 // Type text to converter, when _FIELD_TYPE_MAPPING is the module's and each of its classes still
