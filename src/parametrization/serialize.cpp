@@ -24,6 +24,7 @@ inline Name color_field{"ColorField"}, point_field{"GeoPointField"},
     polyline_field{"GeoPolylineField"}, polygon_field{"GeoPolygonField"},
     entity_field{"_EntityOptionField"}, file_field{"FileField"};
 inline Name k_type{"type"}, k_sub_types{"sub_types"}, k_value{"value"};
+inline Name dunder_class{"__class__"};
 } // namespace zattrs
 
 // One level of a recursive walk, with the interpreter's recursion limit and its RecursionError.
@@ -358,6 +359,18 @@ class Munchify {
   public:
     Munchify(nb::handle factory, nb::handle mapping) : factory_(factory), mapping_(mapping) {}
 
+    // The containers made are left out of the collector's young generations until the tree is
+    // complete (then tracked again, also when the walk fails), so that a large tree in the making
+    // is not traversed and promoted by every collection its allocations start. For trees that
+    // no Python code sees while they are made.
+    void defer_tracking() { deferring_ = true; }
+
+    ~Munchify() {
+        for (nb::object& made : deferred_)
+            if (!PyObject_GC_IsTracked(made.ptr()))
+                PyObject_GC_Track(made.ptr());
+    }
+
     nb::object cycles(nb::handle obj) {
         Shape s;
         auto [partial, seen] = pre_cycles(obj, s);
@@ -377,7 +390,7 @@ class Munchify {
             return Shape::List;
         if (t == &PyTuple_Type)
             return Shape::Tuple;
-        if (is_instance(obj, mapping_))
+        if (is_mapping(obj))
             return Shape::Mapping;
         if (PyList_Check(obj.ptr()))
             return Shape::List;
@@ -402,10 +415,10 @@ class Munchify {
         switch (s) {
         case Shape::Mapping: {
             PyTypeObject* t = reinterpret_cast<PyTypeObject*>(factory_.ptr());
-            return checked(t->tp_new(t, empty().ptr(), nullptr));
+            return defer(checked(t->tp_new(t, empty().ptr(), nullptr)));
         }
         case Shape::List:
-            return PyList_CheckExact(obj.ptr()) ? nb::object(nb::list()) : call(type_of(obj));
+            return PyList_CheckExact(obj.ptr()) ? defer(nb::list()) : call(type_of(obj));
         case Shape::Tuple: {
             nb::list items;
             nb::object it = iterate(obj);
@@ -443,6 +456,8 @@ class Munchify {
                         changed_size();
                 }
                 checked_status(PyDict_Update(partial.ptr(), pairs.ptr()));
+                if (deferring_ && PyObject_GC_IsTracked(partial.ptr()))
+                    PyObject_GC_UnTrack(partial.ptr()); // tracked again by the update
             } else {
                 std::vector<std::pair<nb::object, nb::object>> pairs;
                 nb::object it = iterate(call_method(obj, zattrs::keys));
@@ -490,7 +505,36 @@ class Munchify {
 
     static nb::object empty() { return checked(PyTuple_New(0)); }
 
+    // isinstance(obj, Mapping). On deferred walks the answer is kept per class for objects whose
+    // __class__ is their class: it then rests on the class alone, and such a walk runs nothing
+    // that registers a class with an ABC.
+    bool is_mapping(nb::handle obj) {
+        PyTypeObject* t = Py_TYPE(obj.ptr());
+        if (!deferring_ || t->tp_getattro != PyObject_GenericGetAttr)
+            return is_instance(obj, mapping_);
+        for (auto& [known, answer] : classes_)
+            if (known.ptr() == reinterpret_cast<PyObject*>(t))
+                return answer;
+        if (_PyType_Lookup(t, zattrs::dunder_class.ptr()) !=
+            _PyType_Lookup(&PyBaseObject_Type, zattrs::dunder_class.ptr()))
+            return is_instance(obj, mapping_);
+        const bool answer = is_instance(obj, mapping_);
+        classes_.emplace_back(nb::borrow(reinterpret_cast<PyObject*>(t)), answer);
+        return answer;
+    }
+
+    nb::object defer(nb::object made) {
+        if (deferring_ && PyObject_GC_IsTracked(made.ptr())) {
+            PyObject_GC_UnTrack(made.ptr());
+            deferred_.push_back(made);
+        }
+        return made;
+    }
+
     nb::handle factory_, mapping_;
+    bool deferring_ = false;
+    std::vector<nb::object> deferred_;
+    std::vector<std::pair<nb::object, bool>> classes_;
     // By identity of the original, which the pair keeps alive.
     IdentityMap seen_;
 };
@@ -733,7 +777,7 @@ nb::object own_converters(Call& c) {
 class CopyOnWrite {
   public:
     CopyOnWrite(Call& c, nb::handle munch, Originals& originals)
-        : c_(c), munch_(munch), originals_(originals) {}
+        : c_(c), originals_(originals), deep_(c, munch) {}
 
     nb::object run(nb::handle param_types, nb::handle params, nb::handle api,
                    nb::handle converters) {
@@ -765,7 +809,13 @@ class CopyOnWrite {
             if (PyDict_GET_SIZE(param_types.ptr()) != size)
                 changed_size();
         }
-        return munchify(c_, root_);
+        if (!c_.state().holds({Kept::Munchify}))
+            return munchify(c_, root_);
+        // Exact dicts and lists of the walk's own and the converters' values: no Python code
+        // sees the tree before it is complete.
+        Munchify walk(c_.state().object(Kept::MunchClass), c_.state().object(Kept::Mapping));
+        walk.defer_tracking();
+        return walk.cycles(root_);
     }
 
   private:
@@ -782,7 +832,7 @@ class CopyOnWrite {
     // its originals deep-copied; anything else is already the walk's own.
     nb::object privatize(nb::handle x) {
         if (originals_.has(x.ptr()))
-            return DeepCopy(c_, munch_).copy(x);
+            return deep_.copy(x); // each original is met once: its memo never hits
         if (PyDict_CheckExact(x.ptr()) && shallow_.erase(x.ptr())) {
             Py_ssize_t pos = 0;
             PyObject *k, *v;
@@ -835,8 +885,8 @@ class CopyOnWrite {
     }
 
     Call& c_;
-    nb::handle munch_;
     Originals& originals_;
+    DeepCopy deep_;
     nb::object root_;
     std::unordered_set<PyObject*> shallow_;
     std::vector<nb::object> alive_; // the shallow levels, so that no address is reused
