@@ -607,3 +607,26 @@ def test_converters_that_change_their_input(monkeypatch, replace):
     same_tree(result, expected)
     assert result.s.c["seen"] and result.s.rows[0].c["seen"] and "seen" not in result.t.c
     same_tree(params, before)
+
+
+@pytest.fixture
+def collect_often():
+    import gc
+
+    threshold = gc.get_threshold()
+    gc.set_threshold(1, 1, 1)
+    yield gc
+    gc.set_threshold(*threshold)
+
+
+def test_the_result_is_tracked_by_the_collector(collect_often):
+    types, params = next(case for case in COPY_ON_WRITE if "s.rows" in case[0])
+    expected = full_copy_reference(types, copy.deepcopy(params))
+    result = p._deserialize_params(types, params)
+    same_tree(result, expected)
+    made = containers(result)
+    assert all(collect_often.is_tracked(x) for x in made.values()) and len(made) > 5
+    # a cycle through the result is collected
+    result.s.rows.append(result)
+    del result
+    assert collect_often.collect() > 0
