@@ -86,6 +86,8 @@ enum class Kept : int {
     Munchify,
     MunchClass,
     Mapping,
+    FieldTypes,
+    Converters,
 };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes

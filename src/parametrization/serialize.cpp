@@ -3,6 +3,7 @@
 #include "parametrization.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ inline Name color_field{"ColorField"}, point_field{"GeoPointField"},
     polyline_field{"GeoPolylineField"}, polygon_field{"GeoPolygonField"},
     entity_field{"_EntityOptionField"}, file_field{"FileField"};
 inline Name k_type{"type"}, k_sub_types{"sub_types"}, k_value{"value"};
+inline Name dunder_class{"__class__"};
 } // namespace zattrs
 
 // One level of a recursive walk, with the interpreter's recursion limit and its RecursionError.
@@ -357,6 +359,18 @@ class Munchify {
   public:
     Munchify(nb::handle factory, nb::handle mapping) : factory_(factory), mapping_(mapping) {}
 
+    // The containers made are left out of the collector's young generations until the tree is
+    // complete (then tracked again, also when the walk fails), so that a large tree in the making
+    // is not traversed and promoted by every collection its allocations start. For trees that
+    // no Python code sees while they are made.
+    void defer_tracking() { deferring_ = true; }
+
+    ~Munchify() {
+        for (nb::object& made : deferred_)
+            if (!PyObject_GC_IsTracked(made.ptr()))
+                PyObject_GC_Track(made.ptr());
+    }
+
     nb::object cycles(nb::handle obj) {
         Shape s;
         auto [partial, seen] = pre_cycles(obj, s);
@@ -376,7 +390,7 @@ class Munchify {
             return Shape::List;
         if (t == &PyTuple_Type)
             return Shape::Tuple;
-        if (is_instance(obj, mapping_))
+        if (is_mapping(obj))
             return Shape::Mapping;
         if (PyList_Check(obj.ptr()))
             return Shape::List;
@@ -401,10 +415,10 @@ class Munchify {
         switch (s) {
         case Shape::Mapping: {
             PyTypeObject* t = reinterpret_cast<PyTypeObject*>(factory_.ptr());
-            return checked(t->tp_new(t, empty().ptr(), nullptr));
+            return defer(checked(t->tp_new(t, empty().ptr(), nullptr)));
         }
         case Shape::List:
-            return PyList_CheckExact(obj.ptr()) ? nb::object(nb::list()) : call(type_of(obj));
+            return PyList_CheckExact(obj.ptr()) ? defer(nb::list()) : call(type_of(obj));
         case Shape::Tuple: {
             nb::list items;
             nb::object it = iterate(obj);
@@ -442,6 +456,8 @@ class Munchify {
                         changed_size();
                 }
                 checked_status(PyDict_Update(partial.ptr(), pairs.ptr()));
+                if (deferring_ && PyObject_GC_IsTracked(partial.ptr()))
+                    PyObject_GC_UnTrack(partial.ptr()); // tracked again by the update
             } else {
                 std::vector<std::pair<nb::object, nb::object>> pairs;
                 nb::object it = iterate(call_method(obj, zattrs::keys));
@@ -489,7 +505,36 @@ class Munchify {
 
     static nb::object empty() { return checked(PyTuple_New(0)); }
 
+    // isinstance(obj, Mapping). On deferred walks the answer is kept per class for objects whose
+    // __class__ is their class: it then rests on the class alone, and such a walk runs nothing
+    // that registers a class with an ABC.
+    bool is_mapping(nb::handle obj) {
+        PyTypeObject* t = Py_TYPE(obj.ptr());
+        if (!deferring_ || t->tp_getattro != PyObject_GenericGetAttr)
+            return is_instance(obj, mapping_);
+        for (auto& [known, answer] : classes_)
+            if (known.ptr() == reinterpret_cast<PyObject*>(t))
+                return answer;
+        if (_PyType_Lookup(t, zattrs::dunder_class.ptr()) !=
+            _PyType_Lookup(&PyBaseObject_Type, zattrs::dunder_class.ptr()))
+            return is_instance(obj, mapping_);
+        const bool answer = is_instance(obj, mapping_);
+        classes_.emplace_back(nb::borrow(reinterpret_cast<PyObject*>(t)), answer);
+        return answer;
+    }
+
+    nb::object defer(nb::object made) {
+        if (deferring_ && PyObject_GC_IsTracked(made.ptr())) {
+            PyObject_GC_UnTrack(made.ptr());
+            deferred_.push_back(made);
+        }
+        return made;
+    }
+
     nb::handle factory_, mapping_;
+    bool deferring_ = false;
+    std::vector<nb::object> deferred_;
+    std::vector<std::pair<nb::object, bool>> classes_;
     // By identity of the original, which the pair keeps alive.
     IdentityMap seen_;
 };
@@ -542,29 +587,48 @@ bool swallowed(nb::python_error& e) {
 }
 
 // `_FIELD_TYPE_MAPPING[type]._deserialize_param(value, api)` stored back at `key` of `level`;
-// KeyError and AttributeError leave the value as stored.
+// KeyError and AttributeError leave the value as stored. With `converters` (type text to the
+// module's own converter, see own_converters) the lookup is made there; `own` gives the value that
+// the converter is handed (the value itself on the generic route).
+template <typename Own>
 void convert_at(Call& c, nb::handle level, Key& key, nb::handle value, nb::handle type_of,
-                nb::handle api) {
+                nb::handle api, nb::handle converters, Own&& own) {
     try {
-        nb::object mapping = c.global(zattrs::mapping);
-        nb::object cls;
-        if (PyDict_CheckExact(mapping.ptr())) {
-            PyObject* found = PyDict_GetItemWithError(mapping.ptr(), type_of.ptr());
+        nb::object typed;
+        if (converters.is_valid()) {
+            PyObject* found = PyDict_GetItemWithError(converters.ptr(), type_of.ptr());
             if (!found) {
                 if (PyErr_Occurred())
                     throw_pending();
-                return; // a type without a converter
+                return;
             }
-            cls = nb::borrow(found);
+            nb::object convert = nb::borrow(found);
+            typed = call(convert, {own(value), api});
         } else {
-            cls = get_item(mapping, type_of);
+            nb::object mapping = c.global(zattrs::mapping);
+            nb::object cls;
+            if (PyDict_CheckExact(mapping.ptr())) {
+                PyObject* found = PyDict_GetItemWithError(mapping.ptr(), type_of.ptr());
+                if (!found) {
+                    if (PyErr_Occurred())
+                        throw_pending();
+                    return; // a type without a converter
+                }
+                cls = nb::borrow(found);
+            } else {
+                cls = get_item(mapping, type_of);
+            }
+            typed = call_method(cls, zattrs::deserialize, {own(value), api});
         }
-        nb::object typed = call_method(cls, zattrs::deserialize, {value, api});
         write_key(c, level, key, typed);
     } catch (nb::python_error& e) {
         if (!swallowed(e))
             throw;
     }
+}
+
+nb::object as_is(nb::handle value) {
+    return nb::borrow(value);
 }
 
 // The "type" of a row field's description, or invalid when the description has none.
@@ -586,7 +650,8 @@ bool holds_rows(Call& c, nb::handle param_type) {
 }
 
 // Rows are converted column by column: every row for the first row field, then the next.
-void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle api) {
+void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle api,
+                  nb::handle converters = nb::handle()) {
     nb::object columns =
         iterate(call_method(get_item(description, zattrs::k_sub_types), zattrs::items));
     while (nb::object column = next_item(columns)) {
@@ -600,10 +665,232 @@ void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle a
                 continue;
             nb::object type_of = sub_type(kv[1]);
             if (type_of.is_valid())
-                convert_at(c, row, key, cell, type_of, api);
+                convert_at(c, row, key, cell, type_of, api, converters, as_is);
         }
     }
 }
+
+// The fast route of _deserialize_params. When the stored set is a tree of plain JSON values
+// (exact dicts with text keys, exact lists and scalars, no container met twice) and the module's
+// own key functions and converters are in place, only what the walk writes to is copied: the
+// levels on a converted path shallowly, the value handed to a converter deeply. The rest stays
+// the caller's until munchify rebuilds it, so the result is that of munchify of the full copy.
+
+// The containers of the stored set, when it is such a tree: a set of addresses by open addressing
+// (the stored set keeps them alive for the call).
+class Originals {
+  public:
+    Originals() : slots_(1024) {}
+
+    bool scan(PyObject* x) {
+        PyTypeObject* t = Py_TYPE(x);
+        if (is_atom(t))
+            return true;
+        if ((t != &PyDict_Type && t != &PyList_Type) || !insert(x))
+            return false;
+        if (Py_EnterRecursiveCall("")) {
+            PyErr_Clear(); // the generic route raises it where deepcopy does
+            return false;
+        }
+        bool ok = true;
+        if (t == &PyList_Type) {
+            for (Py_ssize_t i = 0; ok && i < PyList_GET_SIZE(x); ++i)
+                ok = scan(PyList_GET_ITEM(x, i));
+        } else {
+            Py_ssize_t pos = 0;
+            PyObject *k, *v;
+            while (ok && PyDict_Next(x, &pos, &k, &v))
+                ok = PyUnicode_CheckExact(k) && scan(v);
+        }
+        Py_LeaveRecursiveCall();
+        return ok;
+    }
+
+    bool has(PyObject* x) const {
+        for (size_t i = hash(x) & mask();; i = (i + 1) & mask()) {
+            if (slots_[i] == x)
+                return true;
+            if (!slots_[i])
+                return false;
+        }
+    }
+
+  private:
+    static size_t hash(PyObject* p) {
+        auto v = reinterpret_cast<uintptr_t>(p) >> 4;
+        return static_cast<size_t>(v * 0x9E3779B97F4A7C15ull >> 16);
+    }
+    size_t mask() const { return slots_.size() - 1; }
+
+    // False when `x` is there already.
+    bool insert(PyObject* x) {
+        if (2 * (used_ + 1) > slots_.size()) {
+            std::vector<PyObject*> old(slots_.size() * 2);
+            old.swap(slots_);
+            for (PyObject* p : old)
+                if (p)
+                    place(p);
+        }
+        if (has(x))
+            return false;
+        place(x);
+        ++used_;
+        return true;
+    }
+
+    void place(PyObject* x) {
+        size_t i = hash(x) & mask();
+        while (slots_[i])
+            i = (i + 1) & mask();
+        slots_[i] = x;
+    }
+
+    std::vector<PyObject*> slots_;
+    size_t used_ = 0;
+};
+
+// Type text to converter, when _FIELD_TYPE_MAPPING is the module's and each of its classes still
+// has the converter it had when the module was made; an invalid object otherwise.
+nb::object own_converters(Call& c) {
+    if (!c.state().holds({Kept::FieldTypes, Kept::GetKey, Kept::SetKey}))
+        return {};
+    PyObject* mapping = c.state().object(Kept::FieldTypes);
+    PyObject* kept = c.state().object(Kept::Converters);
+    if (PyDict_GET_SIZE(mapping) != PyDict_GET_SIZE(kept))
+        return {};
+    Py_ssize_t pos = 0;
+    PyObject *k, *cls;
+    while (PyDict_Next(mapping, &pos, &k, &cls)) {
+        PyObject* own = PyDict_GetItemWithError(kept, k);
+        if (!own) {
+            if (PyErr_Occurred())
+                throw_pending();
+            return {};
+        }
+        nb::object now = getattr(nb::handle(cls), zattrs::deserialize);
+        if (now.ptr() != own)
+            return {};
+    }
+    return nb::borrow(kept);
+}
+
+class CopyOnWrite {
+  public:
+    CopyOnWrite(Call& c, nb::handle munch, Originals& originals)
+        : c_(c), originals_(originals), deep_(c, munch) {}
+
+    nb::object run(nb::handle param_types, nb::handle params, nb::handle api,
+                   nb::handle converters) {
+        root_ = checked(PyDict_Copy(params.ptr()));
+        mark_shallow(root_);
+        nb::object rows_types[2]; // read from the classes at the first value found
+        const Py_ssize_t size = PyDict_GET_SIZE(param_types.ptr());
+        Py_ssize_t pos = 0;
+        PyObject *k, *v;
+        while (PyDict_Next(param_types.ptr(), &pos, &k, &v)) {
+            nb::object path_text = nb::borrow(k), description = nb::borrow(v);
+            Key path{path_text};
+            nb::object value = read_key(c_, root_, path);
+            if (value.is_valid()) {
+                nb::object param_type = get_item(description, zattrs::k_type);
+                bool rows = false;
+                for (int i = 0; i < 2 && !rows; ++i) {
+                    if (!rows_types[i].is_valid())
+                        rows_types[i] = getattr(c_.global(i ? zattrs::Table : names::DynamicArray),
+                                                attrs::type);
+                    rows = truth(rich_compare(param_type, rows_types[i], Py_EQ));
+                }
+                if (rows)
+                    convert_rows(c_, own(path, value), description, api, converters);
+                else
+                    convert_at(c_, root_, path, value, param_type, api, converters,
+                               [&](nb::handle x) { return own(path, x); });
+            }
+            if (PyDict_GET_SIZE(param_types.ptr()) != size)
+                changed_size();
+        }
+        if (!c_.state().holds({Kept::Munchify}))
+            return munchify(c_, root_);
+        // Exact dicts and lists of the walk's own and the converters' values: no Python code
+        // sees the tree before it is complete.
+        Munchify walk(c_.state().object(Kept::MunchClass), c_.state().object(Kept::Mapping));
+        walk.defer_tracking();
+        return walk.cycles(root_);
+    }
+
+  private:
+    bool copied(PyObject* x) const {
+        return originals_.has(x) || (PyDict_CheckExact(x) && shallow_.count(x) != 0);
+    }
+
+    void mark_shallow(const nb::object& level) {
+        shallow_.insert(level.ptr());
+        alive_.push_back(level);
+    }
+
+    // A copy of `x` for the walk to write to: a deep copy of an original, a shallow level with
+    // its originals deep-copied; anything else is already the walk's own.
+    nb::object privatize(nb::handle x) {
+        if (originals_.has(x.ptr()))
+            return deep_.copy(x); // each original is met once: its memo never hits
+        if (PyDict_CheckExact(x.ptr()) && shallow_.erase(x.ptr())) {
+            Py_ssize_t pos = 0;
+            PyObject *k, *v;
+            while (PyDict_Next(x.ptr(), &pos, &k, &v)) {
+                if (!copied(v))
+                    continue;
+                nb::object key = nb::borrow(k), made = privatize(v);
+                checked_status(PyDict_SetItem(x.ptr(), key.ptr(), made.ptr()));
+            }
+        }
+        return nb::borrow(x);
+    }
+
+    // `value`, read at `path`, made the walk's own where it lies: the levels above it copied
+    // shallowly (nested) or the top level (flat key), and the value itself deeply.
+    nb::object own(Key& path, nb::handle value) {
+        if (!copied(value.ptr()))
+            return nb::borrow(value);
+        nb::handle parts = path.split();
+        const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
+        PyObject* level = root_.ptr();
+        for (Py_ssize_t i = 0; level && i + 1 < n; ++i) {
+            PyObject* part = PyTuple_GET_ITEM(parts.ptr(), i);
+            PyObject* child = PyDict_GetItemWithError(level, part);
+            if (!child || !PyDict_CheckExact(child)) {
+                level = nullptr;
+                break;
+            }
+            if (originals_.has(child)) {
+                nb::object mine = checked(PyDict_Copy(child));
+                mark_shallow(mine);
+                checked_status(PyDict_SetItem(level, part, mine.ptr()));
+                child = mine.ptr();
+            }
+            level = child;
+        }
+        PyObject* slot = level ? PyTuple_GET_ITEM(parts.ptr(), n - 1) : nullptr;
+        if (!level || PyDict_GetItemWithError(level, slot) != value.ptr()) {
+            level = root_.ptr();
+            slot = path.text.ptr();
+            if (PyDict_GetItemWithError(level, slot) != value.ptr()) {
+                if (PyErr_Occurred())
+                    throw_pending();
+                return nb::borrow(value); // not in the stored set's own containers
+            }
+        }
+        nb::object mine = privatize(value);
+        checked_status(PyDict_SetItem(level, slot, mine.ptr()));
+        return mine;
+    }
+
+    Call& c_;
+    Originals& originals_;
+    DeepCopy deep_;
+    nb::object root_;
+    std::unordered_set<PyObject*> shallow_;
+    std::vector<nb::object> alive_; // the shallow levels, so that no address is reused
+};
 
 } // namespace
 
@@ -622,6 +909,13 @@ nb::object deserialize_params_body(Call& c) {
     if (param_types.is_none())
         return munchify(c, params);
     nb::handle munch = c.state().object(Kept::MunchClass);
+    if (PyDict_CheckExact(param_types.ptr()) && PyDict_CheckExact(params.ptr())) {
+        if (nb::object converters = own_converters(c); converters.is_valid()) {
+            Originals originals;
+            if (originals.scan(params.ptr()))
+                return CopyOnWrite(c, munch, originals).run(param_types, params, api, converters);
+        }
+    }
     nb::object copy = DeepCopy(c, munch).copy(params);
     nb::object entries = iterate(call_method(param_types, zattrs::items));
     while (nb::object entry = next_item(entries)) {
@@ -635,7 +929,7 @@ nb::object deserialize_params_body(Call& c) {
         if (holds_rows(c, param_type))
             convert_rows(c, value, kv[1], api);
         else
-            convert_at(c, copy, path, value, param_type, api);
+            convert_at(c, copy, path, value, param_type, api, nb::handle(), as_is);
     }
     return munchify(c, copy);
 }
@@ -669,6 +963,14 @@ void keep_munch(Module& m) {
     m.state().keep(Kept::MunchClass, PyDict_GetItemString(globals.ptr(), "Munch"));
     m.state().keep(Kept::Mapping,
                    getattr(m.import_hidden("collections.abc"), zattrs::mapping_class));
+    nb::handle field_types = PyDict_GetItemString(globals.ptr(), "_FIELD_TYPE_MAPPING");
+    m.state().keep(Kept::FieldTypes, field_types, &zattrs::mapping);
+    nb::dict converters;
+    Py_ssize_t pos = 0;
+    PyObject *k, *cls;
+    while (PyDict_Next(field_types.ptr(), &pos, &k, &cls))
+        set_item(converters, nb::handle(k), getattr(nb::handle(cls), zattrs::deserialize));
+    m.state().keep(Kept::Converters, converters);
 }
 
 } // namespace tarnel::parametrization

@@ -476,3 +476,157 @@ def test_stored_dates_through_a_replaced_datetime(monkeypatch):
 def test_numpy_scalars_leave_as_json():
     stored = p._serialize_params({"a": np.float64("nan"), "b": np.bool_(True), "c": [np.float32("nan")]})
     assert json.dumps(stored, allow_nan=False) == '{"a": null, "b": true, "c": [null]}'
+
+
+# The copy-on-write route of plain JSON trees against the full deep copy --------------------------
+
+
+def full_copy_reference(param_types, params, api=None):
+    """The reading of a stored set step by step: a full deep copy converted in place."""
+    new_params = copy.deepcopy(params)
+    for path, description in param_types.items():
+        try:
+            value = p._get_key_recursive(new_params, path)
+        except p._ParamNotFoundError:
+            continue
+        if description["type"] in ("DynamicArray", "table"):
+            for key, sub in description["sub_types"].items():
+                for row in value:
+                    try:
+                        cell = p._get_key_recursive(row, key)
+                    except p._ParamNotFoundError:
+                        continue
+                    try:
+                        typed = p._FIELD_TYPE_MAPPING[sub["type"]]._deserialize_param(cell, api)
+                        p._set_key_recursive(row, key, typed)
+                    except (KeyError, AttributeError):
+                        pass
+        else:
+            try:
+                typed = p._FIELD_TYPE_MAPPING[description["type"]]._deserialize_param(value, api)
+                p._set_key_recursive(new_params, path, typed)
+            except (KeyError, AttributeError):
+                pass
+    return munch.munchify(new_params)
+
+
+def containers(tree, found=None):
+    found = {} if found is None else found
+    if isinstance(tree, (dict, list)):
+        found[id(tree)] = tree
+        for item in tree.values() if isinstance(tree, dict) else tree:
+            containers(item, found)
+    return found
+
+
+COLOR, PT = {"r": 1, "g": 2, "b": 3}, {"lat": 1, "lon": 2}
+ROWS = {"type": "DynamicArray", "sub_types": {"c": {"type": "color"}, "w": {"type": "geo_point"}}}
+COPY_ON_WRITE = [
+    # untouched siblings at every level beside converted leaves
+    ({"t.s.c": {"type": "color"}, "t.s.d": {"type": "date"}},
+     {"t": {"s": {"c": COLOR, "d": "2024-03-05", "k": [1, {"x": 2}]}, "u": {"v": [PT]}}, "z": 1}),
+    # a level converted after a value below it, and before one
+    ({"a.b": {"type": "geo_point"}, "a": {"type": "color"}}, {"a": {"b": PT, "c": [1]}}),
+    ({"a": {"type": "number"}, "a.b": {"type": "geo_point"}, "a.c": {"type": "number"}},
+     {"a": {"b": PT, "c": [1]}}),
+    # flat keys: nested wins, the flat one when the walk fails
+    ({"a.b": {"type": "color"}}, {"a.b": COLOR, "a": {"b": COLOR}}),
+    ({"a.b": {"type": "color"}}, {"a.b": COLOR, "a": {"c": COLOR}}),
+    ({"a.b.c": {"type": "color"}, "a.b": {"type": "number"}}, {"a.b.c": COLOR, "a": {"b": {"x": 1}}}),
+    # rows, rows inside levels, the same path twice
+    ({"s.rows": ROWS, "s.one": {"type": "geo_point"}},
+     {"s": {"rows": [{"c": COLOR, "w": PT, "x": [1]}, {"x": 2}, {"w": PT}], "one": PT}}),
+    ({"r": ROWS, "r ": ROWS}, {"r": [{"c": COLOR}], "r ": []}),
+    ({"p": {"type": "geo_point"}, "p ": {"type": "geo_point"}}, {"p": PT, "p ": PT}),
+    ({"a": {"type": "geo_multi_point"}, "b": {"type": "geo_multi_point"}}, {"a": [PT, PT], "b": [PT, {"lat": "x", "lon": 1}]}),
+]  # fmt: skip
+
+
+@pytest.mark.parametrize("types, params", COPY_ON_WRITE)
+def test_copy_on_write_gives_the_full_copy_result(types, params):
+    params = copy.deepcopy(params)
+    before = copy.deepcopy(params)
+    expected = full_copy_reference(types, copy.deepcopy(params))
+    result = p._deserialize_params(types, params)
+    same_tree(result, expected)
+    same_tree(params, before)
+    # nothing of the result is a container of the caller's
+    assert not set(containers(result)) & set(containers(params))
+    # the generic route (a Munch at the top) agrees
+    same_tree(p._deserialize_params(types, munch.Munch(copy.deepcopy(params))), expected)
+
+
+@pytest.mark.parametrize("types, params", [
+    ({"a.b": {"type": "color"}}, {"a": [1]}),
+    ({"a": {"type": "color"}, "a.b": {"type": "color"}}, {"a": {"b": COLOR, "c": 1, "d": 2}}),
+    ({"a": ROWS}, {"a": None}),
+    ({"a": ROWS}, {"a": [1]}),
+    ({"a.b": {"type": "geo_point"}, "a": {"type": "geo_multi_point"}}, {"a": {"b": PT}}),
+    ({"a": {"type": "geo_multi_point"}, "a.0": {"type": "geo_point"}}, {"a": {"0": PT}}),
+])  # fmt: skip
+def test_copy_on_write_fails_as_the_full_copy_fails(types, params):
+    before = copy.deepcopy(params)
+    with pytest.raises(TypeError) as expected:
+        full_copy_reference(types, copy.deepcopy(params))
+    with pytest.raises(TypeError) as raised:
+        p._deserialize_params(types, params)
+    assert str(raised.value) == str(expected.value)
+    same_tree(params, before)
+
+
+def test_shared_sub_objects_take_the_full_copy():
+    shared = {"p": dict(PT), "q": [dict(PT)]}
+    params = {"x": shared, "y": shared, "r": [shared["q"][0]]}
+    types = {"x.p": {"type": "geo_point"}, "y.q": {"type": "geo_multi_point"}, "r": {"type": "geo_multi_point"}}
+    expected = full_copy_reference(types, params)
+    result = p._deserialize_params(types, params)
+    same_tree(result, expected)
+    assert result.x is result.y and result.x.p == P1 and result.y.q == result.r == [P1]
+    assert params["x"]["p"] == PT
+
+
+def mutating(value, api=None):
+    value["seen"] = True
+    raise AttributeError("after the change")
+
+
+@pytest.mark.parametrize("replace", ["class", "converter"])
+def test_converters_that_change_their_input(monkeypatch, replace):
+    class Mutating:
+        _deserialize_param = staticmethod(mutating)
+
+    if replace == "class":
+        monkeypatch.setitem(p._FIELD_TYPE_MAPPING, "color", Mutating)
+    else:
+        monkeypatch.setattr(p.ColorField, "_deserialize_param", staticmethod(mutating))
+    params = {"s": {"c": dict(COLOR), "rows": [{"c": dict(COLOR)}]}, "t": {"c": dict(COLOR)}}
+    types = {"s.c": {"type": "color"}, "s.rows": {"type": "table", "sub_types": {"c": {"type": "color"}}}}
+    before = copy.deepcopy(params)
+    expected = full_copy_reference(types, copy.deepcopy(params))
+    result = p._deserialize_params(types, params)
+    same_tree(result, expected)
+    assert result.s.c["seen"] and result.s.rows[0].c["seen"] and "seen" not in result.t.c
+    same_tree(params, before)
+
+
+@pytest.fixture
+def collect_often():
+    import gc
+
+    threshold = gc.get_threshold()
+    gc.set_threshold(1, 1, 1)
+    yield gc
+    gc.set_threshold(*threshold)
+
+
+def test_the_result_is_tracked_by_the_collector(collect_often):
+    types, params = next(case for case in COPY_ON_WRITE if "s.rows" in case[0])
+    expected = full_copy_reference(types, copy.deepcopy(params))
+    result = p._deserialize_params(types, params)
+    same_tree(result, expected)
+    made = containers(result)
+    assert all(collect_often.is_tracked(x) for x in made.values()) and len(made) > 5
+    # a cycle through the result is collected
+    result.s.rows.append(result)
+    del result
+    assert collect_often.collect() > 0
