@@ -27,11 +27,6 @@ struct UnicodeEntry {
 };
 constexpr Py_ssize_t shared_keys_max = 30;
 
-// The instance's values (null once its __dict__ exists as an object) sit four words before it.
-PyObject** values_of(PyObject* obj) {
-    return reinterpret_cast<PyObject***>(obj)[-4];
-}
-
 // The values' prefix records insertion order: the count two bytes before them, the indices
 // before that.
 void add_to_insertion_order(PyObject** values, Py_ssize_t index) {
@@ -56,9 +51,21 @@ Py_ssize_t index_of(Keys* keys, PyObject* name) {
     return -1;
 }
 
-// Finds the name's place in the class's shared keys, when the class's lookup is the generic
-// one (`generic`) and no data descriptor of the class takes the name.
-bool fill(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
+// Whether insertion would track a dict holding `value`, as the interpreter decides it.
+bool may_be_tracked(PyObject* value) {
+    return PyObject_IS_GC(value) && (!PyTuple_CheckExact(value) || PyObject_GC_IsTracked(value));
+}
+
+bool ready(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
+    if (slot.type == tp && slot.version == tp->tp_version_tag &&
+        PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+        return true;
+    return find_slot(tp, name, generic, slot);
+}
+
+} // namespace
+
+bool find_slot(PyTypeObject* tp, PyObject* name, bool generic, AttributeSlot& slot) {
     slot.type = nullptr;
     if (!generic || !PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
         !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
@@ -76,20 +83,11 @@ bool fill(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
     return true;
 }
 
-bool ready(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
-    if (slot.type == tp && slot.version == tp->tp_version_tag &&
-        PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
-        return true;
-    return fill(tp, name, slot, generic);
-}
-
-} // namespace
-
 PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot) {
     PyTypeObject* tp = Py_TYPE(obj);
     if (!ready(tp, name, slot, tp->tp_getattro == PyObject_GenericGetAttr))
         return nullptr;
-    PyObject** values = values_of(obj);
+    PyObject** values = instance_values(obj);
     return values ? values[slot.index] : nullptr;
 }
 
@@ -97,7 +95,7 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
     PyTypeObject* tp = Py_TYPE(obj);
     if (!ready(tp, name, slot, tp->tp_setattro == PyObject_GenericSetAttr))
         return false;
-    PyObject** values = values_of(obj);
+    PyObject** values = instance_values(obj);
     if (!values)
         return false;
     PyObject* old = values[slot.index];
@@ -114,7 +112,7 @@ bool surely_lacks(PyObject* obj, PyObject* name) {
     if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
         !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
         return false;
-    PyObject** values = values_of(obj);
+    PyObject** values = instance_values(obj);
     Keys* keys = values ? shared_keys(tp) : nullptr;
     if (!keys)
         return false;
@@ -135,18 +133,25 @@ PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
     }
     auto* entries =
         reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    bool track = false;
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject* old = entries[i].value;
         entries[i].value = Py_NewRef(values[i]);
-        Py_DECREF(old);
+        Py_DECREF(old); // the model keeps it alive
+        track = track || may_be_tracked(values[i]);
     }
-    // The model holds no containers, so its copy is not tracked; the values may be.
-    if (!PyObject_GC_IsTracked(out))
+    // The model is untracked, so is its copy; the values may call for tracking.
+    if (track && !PyObject_GC_IsTracked(out))
         PyObject_GC_Track(out);
     return out;
 }
 
 #else
+
+bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
+    slot.type = nullptr;
+    return false;
+}
 
 PyObject* dict_like(PyObject*, PyObject* const*, Py_ssize_t) {
     return nullptr;

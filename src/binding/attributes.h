@@ -1,6 +1,7 @@
 // Direct access to the attributes a Python class keeps in its instances' shared-key values (the
 // managed dict of 3.11), under a guard that the class looks attributes up the generic way: the
-// same result as getattr/setattr without the type lookup and the key search of each call.
+// same result as getattr/setattr without the type lookup and the key search of each call. The one
+// place that knows the interpreter's layout of instance values and dict key tables.
 #pragma once
 
 #include <Python.h>
@@ -13,6 +14,23 @@ struct AttributeSlot {
     unsigned int version = 0;
     Py_ssize_t index = -1;
 };
+
+// Where `name` sits in the values of `tp`'s instances, when the class's lookup is the generic one
+// (`generic`: its getattro or setattro, as the caller uses it) and no data descriptor of the class
+// takes the name; false (slot cleared) otherwise. Gives the class its version tag.
+bool find_slot(PyTypeObject* tp, PyObject* name, bool generic, AttributeSlot& slot);
+
+// The values of an instance of a class that keeps them (a heap type with a managed dict), indexed
+// as the class's shared keys; null once the instance has a __dict__ object of its own.
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+inline PyObject** instance_values(PyObject* obj) {
+    return reinterpret_cast<PyObject***>(obj)[-4];
+}
+#else
+inline PyObject** instance_values(PyObject*) {
+    return nullptr;
+}
+#endif
 
 // The value of `name` held by the instance itself, when the class reads it generically and no
 // data descriptor of the class takes the name (borrowed); null when the generic lookup must
@@ -28,8 +46,10 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
 bool surely_lacks(PyObject* obj, PyObject* name);
 
 // A new dict with the keys of `model` (a dict made by inserting `n` str keys, never changed
-// since) and `values` in their order, copied from the model; null when the dict layout is not
-// the one known here (the caller then builds the dict itself).
+// since, untracked by the collector) and `values` (borrowed) in their order, copied from the
+// model and tracked exactly when inserting the values would track it; null with no error set when
+// the dict layout is not the one known here (the caller then builds the dict itself), null with
+// an error when the copy fails.
 PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n);
 
 } // namespace tarnel::binding

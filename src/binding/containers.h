@@ -9,10 +9,10 @@
 namespace tarnel::binding {
 
 // Dicts of one fixed sequence of interned keys (at most five). Each is a copy of a prototype
-// whose value slots are then filled: copying a small dict clones its key table in one piece,
-// where building it inserts the keys one by one. The slots are located once, in a copy of the
-// prototype; every copy is checked against them, and without them a dict is built key by key.
-// The dicts are ordinary dicts, tracked by the collector exactly when insertion would track them.
+// whose values are then filled (dict_like): copying a small dict clones its key table in one
+// piece, where building it inserts the keys one by one; where the table's layout is not the known
+// one, a dict is built key by key. The dicts are ordinary dicts, tracked by the collector exactly
+// when insertion would track them.
 class DictShape {
   public:
     static constexpr int max_keys = 5;
@@ -23,17 +23,10 @@ class DictShape {
 
     // A new dict of the keys mapped to `values` (borrowed), one per key, in order.
     nb::dict make(std::initializer_list<nb::handle> values) const;
-    // Whether dicts are made by filling copied slots (else key by key).
-    bool fills_slots() const { return fills_slots_; }
 
   private:
-    nb::dict build(PyObject* copy, const nb::handle* values) const;
-
     int count_ = 0;
     PyObject* keys_[max_keys] = {};
-    PyObject* markers_[max_keys] = {};  // the prototype's values, distinct objects
-    Py_ssize_t offsets_[max_keys] = {}; // of the value slots in a copy's key table
-    bool fills_slots_ = false;
     nb::object prototype_;
 };
 

@@ -2,6 +2,7 @@
 // few attributes of many records.
 #pragma once
 
+#include "binding/attributes.h"
 #include "binding/call.h"
 #include "binding/containers.h"
 
@@ -10,10 +11,10 @@
 namespace tarnel::binding {
 
 // obj.name for the names given, as the interpreter's specialised attribute load reads an
-// attribute held in an instance's own values: the class may define none of the names, and the
-// class's version tag, taken when the reader is made, must still hold (any change to the class or
-// its bases resets it). Every other case, an instance whose __dict__ has been made included, is a
-// plain attribute lookup.
+// attribute held in an instance's own values: each name has its place found as find_slot finds
+// it when the reader is made, and the class's version tag taken then must still hold (any change
+// to the class or its bases resets it). Every other case, an instance whose __dict__ has been made
+// included, is a plain attribute lookup.
 class AttributeReader {
   public:
     static constexpr int max_names = 6;
@@ -71,24 +72,13 @@ class AttributeReader {
     Py_ssize_t index_[max_names] = {};
 };
 
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
-// Python 3.11 keeps a pointer to an instance's values (an array indexed as the class's key table)
-// four pointers before the object, null once the instance has a __dict__ of its own.
 inline PyObject* AttributeReader::stored(PyObject* obj, Py_ssize_t index) {
-    PyObject** values = reinterpret_cast<PyObject***>(obj)[-4];
+    PyObject** values = instance_values(obj);
     return values ? values[index] : nullptr;
 }
 inline PyObject** AttributeReader::values_of(PyObject* obj) const {
-    return Py_TYPE(obj) == type_ ? reinterpret_cast<PyObject***>(obj)[-4] : nullptr;
+    return Py_TYPE(obj) == type_ ? instance_values(obj) : nullptr;
 }
-#else
-inline PyObject* AttributeReader::stored(PyObject*, Py_ssize_t) {
-    return nullptr;
-}
-inline PyObject** AttributeReader::values_of(PyObject*) const {
-    return nullptr;
-}
-#endif
 
 // for_each_item over a list of instances that `read` reads, loading ahead what it reads.
 template <typename F> void for_each_instance(nb::handle seq, const AttributeReader& read, F&& f) {

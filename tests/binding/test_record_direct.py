@@ -8,6 +8,7 @@ import weakref
 import pytest
 
 import tarnel._bindtest_kinds as kinds
+import tarnel.external.melvar.object as mo
 
 Gauge, Mode = kinds.Gauge, kinds.Gauge.Mode
 STATE = ["_object_id", "_name", "_mode", "_function", "_points", "_offset", "_owner", "_line"]
@@ -217,3 +218,19 @@ def test_wire_dicts_take_part_in_cycles():
     del inner, probe
     gc.collect()
     assert ref() is None
+
+
+@pytest.mark.parametrize("make", [
+    lambda: mo.Node(1, "n", 1, 0, 0),
+    lambda: Gauge(1, "w"),
+])
+def test_wire_dicts_are_tracked_by_the_collector_as_built_ones_are(make):
+    def dicts(d):
+        yield d
+        for v in d.values():
+            if isinstance(v, dict):
+                yield from dicts(v)
+
+    for _ in range(3):  # the first dict is built key by key, the later ones are copies
+        got = list(dicts(make()._serialize()))
+        assert [gc.is_tracked(d) for d in got] == [gc.is_tracked(dict(d.items())) for d in got]

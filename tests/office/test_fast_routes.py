@@ -106,6 +106,15 @@ def test_class_attributes_of_the_read_names_are_respected(monkeypatch):
     same(got, expected_lists(**cells))
 
 
+def test_plain_class_values_of_the_read_names_yield_to_the_instances(monkeypatch):
+    cells = many(10)
+    monkeypatch.setattr(DirectInputCell, "row", -1, raising=False)
+    monkeypatch.setattr(NamedOutputCell, "name", "from the class", raising=False)
+    got = job_lists(**cells)
+    assert got[1][0]["row"] != -1 and got[3][0]["name"] != "from the class"
+    same(got, expected_lists(**cells))
+
+
 def test_a_class_changed_during_the_walk_is_seen_by_the_later_cells():
     class Patching(DirectInputCell):
         def serialize(self, convert_value_to_str=False):
