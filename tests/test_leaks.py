@@ -4,6 +4,7 @@ import base64
 import gc
 import io
 import json
+import os
 import tracemalloc
 
 import pytest
@@ -30,6 +31,11 @@ OBJECT_ALLOWANCE = 50
 MEMORY_ALLOWANCE = 8 * 1024
 COUNTED_WINDOWS = 3
 WARM_UP = 100
+# Under the sanitizers every call is several times slower and LeakSanitizer reports unreachable
+# blocks itself: a quarter of the rounds, never fewer than leave a one-object leak above the
+# allowance.
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+FEWEST_ROUNDS = 500
 
 CROSSING = (g.Line((0, 0), (2, 2)), g.Line((0, 2), (2, 0)))
 
@@ -346,6 +352,8 @@ def generic_content():
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session):
+    if SANITIZED:
+        rounds = max(rounds // 4, min(rounds, FEWEST_ROUNDS))
     for _ in range(WARM_UP):
         call(result)
     gc.collect()
