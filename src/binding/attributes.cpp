@@ -91,6 +91,19 @@ PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot) {
     return values ? values[slot.index] : nullptr;
 }
 
+PyObject* held_value(PyObject* obj, const AttributeSlot& slot) {
+    if (PyObject** values = instance_values(obj))
+        return values[slot.index];
+    PyObject* dict = reinterpret_cast<PyObject**>(obj)[-3];
+    if (!dict || !PyDict_CheckExact(dict))
+        return nullptr;
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    auto* keys = reinterpret_cast<PyHeapTypeObject*>(slot.type)->ht_cached_keys;
+    if (!d->ma_values || !keys || d->ma_keys != keys)
+        return nullptr;
+    return reinterpret_cast<PyObject**>(d->ma_values)[slot.index];
+}
+
 bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& slot) {
     PyTypeObject* tp = Py_TYPE(obj);
     if (!ready(tp, name, slot, tp->tp_setattro == PyObject_GenericSetAttr))
@@ -167,6 +180,10 @@ PyObject* direct_get(PyObject*, PyObject*, AttributeSlot&) {
 
 bool direct_set(PyObject*, PyObject*, PyObject*, AttributeSlot&) {
     return false;
+}
+
+PyObject* held_value(PyObject*, const AttributeSlot&) {
+    return nullptr;
 }
 
 #endif

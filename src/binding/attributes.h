@@ -37,6 +37,11 @@ inline PyObject** instance_values(PyObject*) {
 // decide (no guard, a materialised __dict__, an attribute not set).
 PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot);
 
+// The value of the slot's name held by `obj` (an instance of exactly slot.type, the slot found by
+// find_slot for this class version), read from its values or from a materialised __dict__ that
+// still shares the class's keys (borrowed); null when the generic lookup must decide.
+PyObject* held_value(PyObject* obj, const AttributeSlot& slot);
+
 // Stores `value` in the instance as setattr would, when the class stores generically and no
 // data descriptor takes the name; false (nothing done) when the generic store must run.
 bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& slot);

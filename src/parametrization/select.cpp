@@ -2,6 +2,8 @@
 // and the violation test, and validation of stored values.
 #include "fast.h"
 
+#include "binding/attributes.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -303,10 +305,17 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
         const bool plain = vt == &PyLong_Type || vt == &PyUnicode_Type;
         PyObject* key = oattrs::value.ptr();
         const Py_hash_t key_hash = PyObject_Hash(key);
+        // Where the own options keep `_value`, while their class reads it the generic way.
+        binding::AttributeSlot at;
+        const bool direct = read.element_type &&
+                            read.element_type->tp_getattro == PyObject_GenericGetAttr &&
+                            binding::find_slot(read.element_type, key, true, at);
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(options.ptr()); ++i) {
             PyObject* option = PyList_GET_ITEM(options.ptr(), i);
             PyObject* v = nullptr;
-            if (Py_TYPE(option) == read.element_type) {
+            if (direct && Py_TYPE(option) == read.element_type)
+                v = binding::held_value(option, at);
+            if (!v && Py_TYPE(option) == read.element_type) {
                 PyObject** slot = _PyObject_GetDictPtr(option);
                 if (slot && *slot) {
                     v = _PyDict_GetItem_KnownHash(*slot, key, key_hash);

@@ -198,6 +198,60 @@ def test_validation_accepts():
     assert p.MultiSelectField("M", ["a"])._specific_validation([]) is None
 
 
+def _fresh(option):
+    return option
+
+
+def _materialised(option):
+    vars(option)
+    return option
+
+
+def _own_dict(option):
+    option.__dict__ = dict(option.__dict__)
+    return option
+
+
+def _changed_after_read(option):
+    vars(option)
+    option._value = option._value + 100
+    return option
+
+
+@pytest.mark.parametrize("prepare", [_fresh, _materialised, _own_dict, _changed_after_read])
+def test_validation_reads_the_options_however_they_are_held(prepare):
+    options = [prepare(p.OptionListElement(i)) for i in range(3)]
+    field = p.OptionField("F", options)
+    shift = 100 if prepare is _changed_after_read else 0
+    assert field._specific_validation(2 + shift, {}) is None
+    with pytest.raises(ValueError, match="^OptionField value 5 is not a valid option$"):
+        field._specific_validation(5, {})
+    del options[1]._value
+    with pytest.raises(AttributeError):
+        field._specific_validation(2 + shift, {})
+
+
+class Renamed(p.OptionListElement):
+    @property
+    def _value(self):
+        return "renamed"
+
+    @_value.setter
+    def _value(self, value):
+        pass
+
+
+def test_validation_follows_option_classes_and_patched_element_class(monkeypatch):
+    field = p.OptionField("F", [p.OptionListElement("a")])
+    field._options.append(Renamed("b"))
+    assert field._specific_validation("renamed", {}) is None
+    with pytest.raises(ValueError, match="value b is not a valid option"):
+        field._specific_validation("b", {})
+    monkeypatch.setattr(p.OptionListElement, "_value", property(lambda self: "classwide"),
+                        raising=False)
+    assert field._specific_validation("classwide", {}) is None
+
+
 def test_callback_options_validation():
     calls = []
 
