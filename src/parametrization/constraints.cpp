@@ -565,10 +565,11 @@ nb::object field_validate(Call& c) {
     nb::object item_name =
         call_method(name, fattrs::replace, {add(array_name, fattrs::dot), fattrs::empty});
     nb::list result;
+    const Fast f(c);
     nb::object it = iterate(rows);
     while (nb::object row = next_item(it)) {
         nb::object value = get_key(c, row, item_name);
-        if (!validate_select_row(c, self, value, row))
+        if (!number_cell_fast(f, self, value, row) && !validate_select_row(c, self, value, row))
             validate_cell(c, self, value, row);
         nb::dict entry;
         set_item(entry, item_name, value);

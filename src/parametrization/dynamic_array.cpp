@@ -1,6 +1,6 @@
 // Bodies of the dynamic array: its settings, the refusal of row elements, the evaluation with
 // row limits and visibility, and the validation that merges its row fields' cells row by row.
-#include "parametrization.h"
+#include "fast.h"
 
 #include <string>
 
@@ -154,11 +154,15 @@ nb::object array_generate(Call& c) {
     nb::object entry = call_method(self, attrs::generate_entity_type, {name});
     nb::object label = get_item(entry, aattrs::k_ui_name);
     nb::list problems, items;
+    const Fast f(c);
     for (auto& [key, element] : public_entries(self)) {
-        nb::object result = call_method_kw(element, attrs::generate, {key, params},
-                                           {{aattrs::kw_dynamic_array_name, name},
-                                            {attrs::kw_entity_id, entity_id},
-                                            {attrs::kw_entity_name, entity_name}});
+        nb::object result =
+            fast_row_generate(f, element, key, params, name, entity_id, entity_name);
+        if (!result.is_valid())
+            result = call_method_kw(element, attrs::generate, {key, params},
+                                    {{aattrs::kw_dynamic_array_name, name},
+                                     {attrs::kw_entity_id, entity_id},
+                                     {attrs::kw_entity_name, entity_name}});
         nb::object item_entry = get_item(result, keys::parametrization);
         items.append(item_entry);
         add_report_summaries(

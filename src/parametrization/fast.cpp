@@ -331,6 +331,15 @@ nb::object fast_generate(const Fast& f, nb::handle element, nb::handle name, nb:
     return {};
 }
 
+nb::object fast_row_generate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
+                             nb::handle array_name, nb::handle entity_id, nb::handle entity_name) {
+    if (!f.on())
+        return {};
+    if (f.is(element, Kept::NumberField) || f.is(element, Kept::IntegerField))
+        return number_generate_fast(f, element, name, params, entity_id, entity_name, array_name);
+    return {};
+}
+
 nb::object fast_validate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
                          nb::handle valid) {
     if (!f.on() || !(valid.is_none() || PyDict_CheckExact(valid.ptr())) ||

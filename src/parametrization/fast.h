@@ -99,6 +99,9 @@ nb::object visible_value(const Fast& f, nb::handle self, nb::handle own_name, nb
 nb::object fast_entry(const Fast& f, nb::handle element, nb::handle name);
 nb::object fast_generate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
                          nb::handle entity_id, nb::handle entity_name);
+// _generate of a row element (dynamic_array_name given); invalid for the generic route.
+nb::object fast_row_generate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
+                             nb::handle array_name, nb::handle entity_id, nb::handle entity_name);
 nb::object fast_validate(const Fast& f, nb::handle element, nb::handle name, nb::handle params,
                          nb::handle valid);
 
@@ -114,7 +117,10 @@ bool option_check_fast(const Fast& f, nb::handle self);
 bool output_check_fast(const Fast& f, nb::handle self);
 nb::object number_entry_fast(const Fast& f, nb::handle self, nb::handle name);
 nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
-                                nb::handle entity_id, nb::handle entity_name);
+                                nb::handle entity_id, nb::handle entity_name,
+                                nb::handle array_name = nb::handle(Py_None));
+// The value test of one row cell of an own number field, or false when it takes the generic route.
+bool number_cell_fast(const Fast& f, nb::handle self, nb::handle value, nb::handle row);
 nb::object number_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                 nb::handle valid);
 nb::object simple_entry_fast(const Fast& f, nb::handle self, nb::handle name);

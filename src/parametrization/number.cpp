@@ -348,21 +348,22 @@ nb::object build_entry(nb::handle self, const nb::object* a, nb::handle name) {
     return entry;
 }
 
-// _handle_min_max_constraint outside a dynamic array: the limit, its report and whether the
+// _handle_min_max_constraint: the limit, its report and, outside a dynamic array, whether the
 // stored value breaks it.
 nb::object limit_of_field(const Fast& f, nb::handle self, nb::handle constraint, bool is_min,
-                          nb::handle params, nb::handle entity_id, nb::handle entity_name,
-                          nb::handle path, nb::object& report, bool& violated) {
+                          nb::handle params, nb::handle array_name, nb::handle entity_id,
+                          nb::handle entity_name, nb::handle path, nb::object& report,
+                          bool& violated) {
     nb::object limit = nb::none();
     try {
         limit =
-            get_min_max(f, type_of(self), constraint, params, nb::none(), entity_id, entity_name);
+            get_min_max(f, type_of(self), constraint, params, array_name, entity_id, entity_name);
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
             throw;
         report = failure_report(f.c, is_min ? nattrs::kw_min : nattrs::kw_max, e);
     }
-    if (!limit.is_none()) {
+    if (array_name.is_none() && !limit.is_none()) {
         nb::object stored = find_key(f, params, path);
         if (stored.is_valid() && !stored.is_none())
             violated = compare(stored, limit, is_min ? Py_LT : Py_GT);
@@ -411,7 +412,8 @@ bool number_check_fast(const Fast& f, nb::handle self) {
 }
 
 nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
-                                nb::handle entity_id, nb::handle entity_name) {
+                                nb::handle entity_id, nb::handle entity_name,
+                                nb::handle array_name) {
     nb::object a[AttrCount];
     if (!number_attrs(self, a))
         return {};
@@ -419,7 +421,7 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     nb::object entry = build_entry(self, a, name);
     nb::list reports;
     nb::object report = nb::none();
-    nb::object visible = handle_visible(f, type_of(self), a[Visible], params, nb::none(), entity_id,
+    nb::object visible = handle_visible(f, type_of(self), a[Visible], params, array_name, entity_id,
                                         entity_name, report);
     if (!report.is_none())
         reports.append(report);
@@ -429,12 +431,12 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
         nb::handle path = PyDict_GetItemWithError(entry.ptr(), keys::name.ptr());
         nb::object reported[2] = {nb::none(), nb::none()};
         bool broken[2] = {false, false};
-        nb::object min = limit_of_field(f, self, a[Min], true, params, entity_id, entity_name, path,
-                                        reported[0], broken[0]);
+        nb::object min = limit_of_field(f, self, a[Min], true, params, array_name, entity_id,
+                                        entity_name, path, reported[0], broken[0]);
         if (!reported[0].is_none())
             reports.append(reported[0]);
-        nb::object max = limit_of_field(f, self, a[Max], false, params, entity_id, entity_name,
-                                        path, reported[1], broken[1]);
+        nb::object max = limit_of_field(f, self, a[Max], false, params, array_name, entity_id,
+                                        entity_name, path, reported[1], broken[1]);
         if (!reported[1].is_none())
             reports.append(reported[1]);
         violated = broken[0] || broken[1];
@@ -447,10 +449,13 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     put(entry, nattrs::k_options, options);
     put(entry, keys::callback_exceptions, reports);
     nb::list summaries, violations;
-    if (PyList_GET_SIZE(reports.ptr()) > 0)
-        add_report_summaries(summaries, a[UiName], name, reports);
-    if (violated)
-        violations.append(violation_summary(a[UiName], name));
+    // A row field reports through its array.
+    if (array_name.is_none()) {
+        if (PyList_GET_SIZE(reports.ptr()) > 0)
+            add_report_summaries(summaries, a[UiName], name, reports);
+        if (violated)
+            violations.append(violation_summary(a[UiName], name));
+    }
     return evaluation_result(entry, summaries, violations);
 }
 
@@ -466,6 +471,16 @@ nb::object number_validate_fast(const Fast& f, nb::handle self, nb::handle name,
     number_value_test(f, self, a, value, params);
     add_key(f, valid, path, value);
     return nb::borrow(valid);
+}
+
+bool number_cell_fast(const Fast& f, nb::handle self, nb::handle value, nb::handle row) {
+    if (!f.on() || !(f.is(self, Kept::NumberField) || f.is(self, Kept::IntegerField)))
+        return false;
+    nb::object a[AttrCount];
+    if (!number_attrs(self, a))
+        return false;
+    number_value_test(f, self, a, value, row);
+    return true;
 }
 
 } // namespace tarnel::parametrization
