@@ -366,19 +366,19 @@ class Field(ABC):
         """Generates the field."""
 
     def _default_generate(self, name, params, *, entity_id, entity_name, dynamic_array_name=None):
-        entity_spec = self._generate_entity_type(name)
+        entry = self._generate_entity_type(name)
         callback_exceptions = []
         visible, exception = self._handle_visible_constraint(
             self._visible, params, dynamic_array_name, entity_id=entity_id,
             entity_name=entity_name)
         if exception:
             callback_exceptions.append(exception)
-        entity_spec["visible"] = visible
-        entity_spec["callback_exceptions"] = callback_exceptions
+        entry["visible"] = visible
+        entry["callback_exceptions"] = callback_exceptions
         summary = []
         if dynamic_array_name is None:
             summary = _summaries(self._ui_name, name, callback_exceptions)
-        return {"parametrization": entity_spec, "callback_exceptions": summary,
+        return {"parametrization": entry, "callback_exceptions": summary,
                 "constraint_violations": []}
 
 
@@ -778,11 +778,11 @@ class _SelectField(Field, ABC):
         return entry
 
     def _generate(self, name, params, *, entity_id, entity_name, dynamic_array_name=None):
-        spec = self._generate_entity_type(name)
+        entry = self._generate_entity_type(name)
         exceptions = []
         options, exception, violated = self._handle_options_constraint(
             params, dynamic_array_name=dynamic_array_name, entity_id=entity_id,
-            entity_name=entity_name, param_path=spec["name"])
+            entity_name=entity_name, param_path=entry["name"])
         if exception:
             exceptions.append(exception)
         visible, exception = Field._handle_visible_constraint(
@@ -790,15 +790,15 @@ class _SelectField(Field, ABC):
             entity_name=entity_name)
         if exception:
             exceptions.append(exception)
-        spec["options"] = options
-        spec["visible"] = visible
-        spec["callback_exceptions"] = exceptions
+        entry["options"] = options
+        entry["visible"] = visible
+        entry["callback_exceptions"] = exceptions
         summaries, violations = [], []
         if dynamic_array_name is None:
             summaries = _summaries(self._ui_name, name, exceptions)
             if violated:
                 violations.append({"label": self._ui_name, "parametrization_path": name})
-        return {"parametrization": spec, "callback_exceptions": summaries,
+        return {"parametrization": entry, "callback_exceptions": summaries,
                 "constraint_violations": violations}
 
     def _specific_validation(self, value, params=None):
