@@ -36,6 +36,15 @@ _SCALARS = (bool, int, float, str, type(None))
 
 # --- workbooks ---
 
+_EPOCH = (1980, 1, 1, 0, 0, 0)
+
+
+def _store(archive, name, data):
+    """Writes a member with a fixed time stamp: equal contents give equal bytes."""
+    info = zipfile.ZipInfo(name, date_time=_EPOCH)
+    info.external_attr = 0o600 << 16
+    archive.writestr(info, data)
+
 
 class Workbook:
     """A workbook of devplatform's format, read from and written to its zip bytes."""
@@ -62,10 +71,10 @@ class Workbook:
         buffer = io.BytesIO()
         with zipfile.ZipFile(buffer, "w") as archive:
             for name, cells in self.sheets.items():
-                archive.writestr(f"sheets/{name}.json", json.dumps(cells))
-            archive.writestr("names.json", json.dumps(self.names))
-            archive.writestr("outputs.json", json.dumps(self.outputs))
-            archive.writestr("macros.json", json.dumps(self.macros))
+                _store(archive, f"sheets/{name}.json", json.dumps(cells))
+            _store(archive, "names.json", json.dumps(self.names))
+            _store(archive, "outputs.json", json.dumps(self.outputs))
+            _store(archive, "macros.json", json.dumps(self.macros))
         return buffer.getvalue()
 
     def _sheet(self, sheet):
@@ -162,12 +171,12 @@ def word_document(body_text, images=None):
     """A Word document of devplatform's format."""
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:
-        archive.writestr("body.txt", body_text)
+        _store(archive, "body.txt", body_text)
         sizes = {}
         for identifier, (content, width, height) in (images or {}).items():
-            archive.writestr(f"images/{identifier}", content)
+            _store(archive, f"images/{identifier}", content)
             sizes[identifier] = [width, height]
-        archive.writestr("images.json", json.dumps(sizes))
+        _store(archive, "images.json", json.dumps(sizes))
     return buffer.getvalue()
 
 
