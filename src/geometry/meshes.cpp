@@ -27,6 +27,11 @@ Name vertices_attr{"_vertices"}, faces_attr{"_faces"}, vertices_kw{"vertices"}, 
 class Lines {
   public:
     explicit Lines(nb::handle file) : read_(find_attr(file, read_name)) {
+        // A path or the text itself is not a stream: iterating it would read a character a line.
+        if (PyUnicode_Check(file.ptr()) || PyBytes_Check(file.ptr()) ||
+            PyByteArray_Check(file.ptr()))
+            raise_format(PyExc_AttributeError, "'%.200s' object has no attribute 'readlines'",
+                         Py_TYPE(file.ptr())->tp_name);
         if (!read_.is_valid())
             iterator_ = iterate(file);
     }

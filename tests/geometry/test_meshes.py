@@ -234,6 +234,15 @@ def test_streams_without_read_are_iterated():
     assert flat(iter(lines[:5])) == ([[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]], [[0, 1, 2]])
 
 
+@pytest.mark.parametrize("source", ["model.obj", b"v 0 0 0\n", bytearray(b"v 0 0 0\n")])
+def test_a_path_or_text_is_not_a_stream(source):
+    name = type(source).__name__
+    with pytest.raises(AttributeError, match=f"^'{name}' object has no attribute 'readlines'$"):
+        flat(source)
+    with pytest.raises(AttributeError, match=f"^'{name}' object has no attribute 'readlines'$"):
+        _MeshAssembly.from_obj(io.StringIO("v 0 0 0\n"), source)
+
+
 def test_lines_across_and_beyond_blocks(tmp_path):
     padding = "# " + "x" * 70_000 + "\n"
     body = padding + "v 1 2 3\n" * 9000 + "v" + " 1" * 40_000 + "\nf 1 2 -1\nv 1 2"
