@@ -260,6 +260,13 @@ def test_glb_node_tree_of_an_arc_extrusion():
         extrusion.children
 
 
+def test_glb_of_an_arc_extrusion_loads_back():
+    extrusion = ArcExtrusion(points(ARC_PROFILE), quarter_arc(), n_segments=3)
+    scene = g.trimesh.load(io.BytesIO(_GLTF.to_gltf(extrusion).getvalue_binary()), file_type="glb")
+    assert len(scene.geometry) == 9  # three pieces of two end faces and a side each
+    assert np.allclose(scene.bounds, extrusion._to_trimesh().bounds)
+
+
 # --- CircularExtrusion ----------------------------------------------------------------------
 
 def reference_circular_placement(start, end):

@@ -130,6 +130,23 @@ def test_export_of_a_scene_base_renames_its_nodes_per_copy():
     assert meshes[0] == meshes[1] == meshes[2]
 
 
+@pytest.mark.parametrize("make, label, copy_type, leaves", [
+    (lambda: g.Sphere(Point(0, 0, 0), 1), "sphere", g.Sphere, []),
+    (lambda: g.Torus(0.5, 2), "torus", Group, ["arc-revolve", "arc-revolve"]),
+])
+def test_patterns_of_round_solids(make, label, copy_type, leaves):
+    pattern = LinearPattern(make(), [1, 0, 0], 3, 5)
+    assert [type(c) for c in pattern.children[1:]] == [copy_type, copy_type]
+    (root,) = tree(document(_GLTF.to_gltf(pattern)))
+    assert [c["extras"]["tarnel-name"] for c in root["children"]] == [label, f"{label}-1", f"{label}-2"]
+    for node, copy in zip(root["children"], pattern.children):
+        assert node["matrix"] == copy._transformation.tolist()
+        assert [n["extras"]["tarnel-name"] for n in node.get("children", [])] == leaves
+    # The copies share the base's geometry: one mesh for a sphere, the same leaves for a torus.
+    meshes = [[node.get("mesh")] + [n["mesh"] for n in node.get("children", [])] for node in root["children"]]
+    assert meshes[0] == meshes[1] == meshes[2]
+
+
 def test_pattern_of_a_pattern():
     inner = LinearPattern(cylinder(), [1, 0, 0], 2, 1)
     outer = LinearPattern(inner, [0, 1, 0], 2, 5)

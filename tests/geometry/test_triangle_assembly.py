@@ -11,6 +11,8 @@ import pytest
 import tarnel.geometry as g
 from tarnel.geometry import Material, Point, Triangle, TriangleAssembly
 
+from .test_gltf import document, tree
+
 
 class MyPoint(Point):
     """Compared through its own equality: the fast route is for the module's own Point."""
@@ -152,6 +154,9 @@ def test_glb_export_loads_back():
     scene = g.trimesh.load(io.BytesIO(file.getvalue_binary()), file_type="glb")
     [mesh] = scene.geometry.values()
     assert len(mesh.vertices) == 4 and len(mesh.faces) == 2
+    (node,) = tree(document(file))
+    assert node["extras"] == {"tarnel-name": "assembly"} and node["children"] == []
+    assert node["matrix"] == assembly._transformation.tolist()
 
 
 # --- The module functions -------------------------------------------------------------------
