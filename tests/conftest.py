@@ -1,6 +1,7 @@
 """Fixtures shared by every test folder."""
 
 import importlib
+import os
 import sys
 import time as real_time
 from pathlib import Path
@@ -12,6 +13,13 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 import devplatform  # noqa: E402
 import tarnel.core  # noqa: E402
+
+
+@pytest.fixture(scope="session")
+def sanitized():
+    """True under scripts/sanitize.sh, where every call is several times slower: long loops that
+    repeat one path shrink there (LeakSanitizer reports unreachable blocks itself)."""
+    return "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 @pytest.fixture(scope="session")

@@ -4,7 +4,6 @@ import base64
 import gc
 import io
 import json
-import os
 import tracemalloc
 
 import pytest
@@ -31,10 +30,8 @@ OBJECT_ALLOWANCE = 50
 MEMORY_ALLOWANCE = 8 * 1024
 COUNTED_WINDOWS = 3
 WARM_UP = 100
-# Under the sanitizers every call is several times slower and LeakSanitizer reports unreachable
-# blocks itself: a quarter of the rounds, never fewer than leave a one-object leak above the
-# allowance.
-SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+# Under the sanitizers: a quarter of the rounds, never fewer than leave a one-object leak above
+# the allowance.
 FEWEST_ROUNDS = 500
 
 CROSSING = (g.Line((0, 0), (2, 2)), g.Line((0, 2), (2, 0)))
@@ -351,8 +348,8 @@ def generic_content():
         pytest.param(lambda d: refused_surface_load(), 20_000, id="melvar-surface-refused"),
     ],
 )
-def test_repeated_calls_do_not_leak(call, rounds, result, session):
-    if SANITIZED:
+def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized):
+    if sanitized:
         rounds = max(rounds // 4, min(rounds, FEWEST_ROUNDS))
     for _ in range(WARM_UP):
         call(result)

@@ -124,7 +124,7 @@ def test_subclass_overrides_are_honoured():
     assert Gauge(1, "g", function=own)._serialize()["Gauge"]["function"] == 100
 
 
-def test_round_trips_keep_memory_flat():
+def test_round_trips_keep_memory_flat(sanitized):
     owner = Owner(1)
 
     def loop(n):
@@ -136,7 +136,7 @@ def test_round_trips_keep_memory_flat():
     gc.collect()
     tracemalloc.start()
     before = tracemalloc.take_snapshot()
-    loop(100_000)
+    loop(10_000 if sanitized else 100_000)
     gc.collect()
     after = tracemalloc.take_snapshot()
     tracemalloc.stop()

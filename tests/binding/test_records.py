@@ -279,7 +279,7 @@ def test_hook_returning_no_mapping():
         Broken(1, "b")._serialize()
 
 
-def test_round_trips_keep_memory_flat():
+def test_round_trips_keep_memory_flat(sanitized):
     def loop(n):
         for i in range(n):
             rec.Layer(i, "x", "c", True, 2, 1.5, Shade.LIGHT, items=[i])._serialize()
@@ -289,7 +289,7 @@ def test_round_trips_keep_memory_flat():
     gc.collect()
     tracemalloc.start()
     before = tracemalloc.take_snapshot()
-    loop(100_000)
+    loop(10_000 if sanitized else 100_000)
     gc.collect()
     after = tracemalloc.take_snapshot()
     tracemalloc.stop()

@@ -263,11 +263,11 @@ TOLERANCES = [
 
 
 @pytest.mark.parametrize("rtol, atol", TOLERANCES)
-def test_index_finds_the_vertex_the_scan_finds(monkeypatch, rtol, atol):
+def test_index_finds_the_vertex_the_scan_finds(monkeypatch, sanitized, rtol, atol):
     monkeypatch.setattr(g, "ISCLOSE_RTOL", rtol)
     monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
     rng = random.Random(hash((rtol, atol)))
-    for _ in range(6):
+    for _ in range(2 if sanitized else 6):
         rows = near_duplicates(rng, rtol, atol, rng.randint(1, 150))
         assert TriangleAssembly(triangles(rows))._get_vertices_and_faces() == scanned(rows, rtol, atol)
 
