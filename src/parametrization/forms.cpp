@@ -214,7 +214,14 @@ template <typename F> void for_each_in_store(nb::handle store, bool public_only,
     nb::object it = iterate(call_method(store, items));
     while (nb::object pair = next_item(it)) {
         nb::object kv[2];
-        unpack(pair, kv, 2);
+        if (PyTuple_CheckExact(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
+            kv[0] = nb::borrow(PyTuple_GET_ITEM(pair.ptr(), 0));
+            kv[1] = nb::borrow(PyTuple_GET_ITEM(pair.ptr(), 1));
+        } else {
+            unpack(pair, kv, 2);
+        }
+        // Dropped before the body runs, so that the items iterator reuses its pair.
+        pair = nb::object();
         if (public_only && is_private(kv[0]))
             continue;
         f(kv[0], kv[1]);
@@ -445,9 +452,15 @@ struct Refusal {
 
 void check_nesting(Call& c, nb::handle store, nb::handle name,
                    std::initializer_list<Refusal> rows) {
+    // The refused classes are looked up once, as the check's table of (class, text) is built.
+    nb::object classes[4];
+    size_t n = 0;
+    for (const Refusal& row : rows)
+        classes[n++] = c.global(row.group);
     for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
+        size_t i = 0;
         for (const Refusal& row : rows)
-            if (is_instance(child, c.global(row.group)))
+            if (is_instance(child, classes[i++]))
                 raise(PyExc_TypeError, row.text + to_string(child_path(name, key)) + "')");
     });
 }

@@ -292,6 +292,37 @@ bool plain_equal(PyObject* a, PyObject* b) {
                        PyUnicode_GET_LENGTH(a) * PyUnicode_KIND(a)) == 0;
 }
 
+// The search of an exact int or text over options[from:] while each is an own option (of
+// `type`, whose values keep `_value` at `index`) holding a value of the same exact type: no
+// Python code runs, so the list stays as it is. Returns the index of the first equal value
+// (`equal` set), of the first option it cannot decide, or the list's length.
+Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, PyTypeObject* type, Py_ssize_t index,
+                     PyObject* value, bool& equal) {
+    PyObject** items = reinterpret_cast<PyListObject*>(list)->ob_item;
+    const Py_ssize_t n = PyList_GET_SIZE(list);
+    PyTypeObject* vt = Py_TYPE(value);
+    // An int of at most one digit, the common option value, compares inline.
+    const Py_ssize_t size = Py_SIZE(value);
+    const bool small = vt == &PyLong_Type && size >= -1 && size <= 1;
+    const digit low = small && size ? reinterpret_cast<PyLongObject*>(value)->ob_digit[0] : 0;
+    for (Py_ssize_t i = from; i < n; ++i) {
+        PyObject* option = items[i];
+        if (Py_TYPE(option) != type)
+            return i;
+        PyObject** values = binding::instance_values(option);
+        PyObject* v = values ? values[index] : nullptr;
+        if (!v || Py_TYPE(v) != vt)
+            return i;
+        if (small ? Py_SIZE(v) == size &&
+                        (size == 0 || reinterpret_cast<PyLongObject*>(v)->ob_digit[0] == low)
+                  : plain_equal(v, value)) {
+            equal = true;
+            return i;
+        }
+    }
+    return n;
+}
+
 // The search of one value among the options.
 void find_option(const Options& read, nb::handle value, nb::handle params, nb::handle options) {
     auto found = [&](nb::handle option) {
@@ -311,6 +342,14 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
                             read.element_type->tp_getattro == PyObject_GenericGetAttr &&
                             binding::find_slot(read.element_type, key, true, at);
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(options.ptr()); ++i) {
+            if (direct && plain) {
+                bool equal = false;
+                i = plain_run(options.ptr(), i, read.element_type, at.index, value.ptr(), equal);
+                if (equal)
+                    return found(nb::borrow(PyList_GET_ITEM(options.ptr(), i)));
+                if (i >= PyList_GET_SIZE(options.ptr()))
+                    break;
+            }
             PyObject* option = PyList_GET_ITEM(options.ptr(), i);
             PyObject* v = nullptr;
             if (direct && Py_TYPE(option) == read.element_type)

@@ -236,3 +236,32 @@ def test_an_evaluated_group_still_runs_the_checks_of_its_childrens_definitions()
     made._default = "2024-01-02"
     with pytest.raises(AttributeError, match="isoformat"):
         form._generate(params, 1, "e")
+
+
+class OwnOption(p.OptionListElement):
+    pass
+
+
+def searched(options, value):
+    """The outcome of validating `value` as a plain loop over the options gives it."""
+    for option in options:
+        if option._value == value:
+            return "ok" if option._visible else "not a visible option"
+    return "not a valid option"
+
+
+@pytest.mark.parametrize("value", [0, 1, -1, 7, 2**30, -(2**30), 2**40, 2**80, True, False, 1.0,
+                                   2.5, "a", "bb", "é", "z", 99])
+def test_option_search_across_own_and_other_options(value):
+    options = [0, 1, -1, 2**30, -(2**30), 2**40, 2**80, "a", "é", 2.5, p.OptionListElement(7),
+               OwnOption("bb"), p.OptionListElement("z", visible=False), 99]
+    field = p.OptionField("O", options)
+    # One option with a materialised __dict__, one whose value was replaced after construction.
+    vars(field._options[1])
+    field._options[-1]._value = 99.0
+    expected = searched(field._options, value)
+    if expected == "ok":
+        field._specific_validation(value, {})
+    else:
+        with pytest.raises(ValueError, match=f"OptionField value {value} is {expected}"):
+            field._specific_validation(value, {})
