@@ -109,6 +109,8 @@ void keep_own_objects(Module& m) {
         3, own_names::params.ptr(), own_names::entity_id.ptr(), own_names::entity_name.ptr()));
     state.keep(Kept::CallbackKeywords, keywords);
     state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
+    static Name abc{"abc"}, get_cache_token{"get_cache_token"};
+    state.keep(Kept::CacheToken, getattr(checked(PyImport_Import(abc.ptr())), get_cache_token));
     static Name instancecheck{"__instancecheck__"};
     state.keep(Kept::InstanceCheck,
                _PyType_Lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
@@ -183,14 +185,13 @@ struct Answer {
 };
 std::array<Answer, 16> answers{};
 
-long long abc_token() {
-    static Name abc{"abc"}, get_cache_token{"get_cache_token"};
-    nb::object module = nb::steal(PyImport_GetModule(abc.ptr()));
-    if (!module.is_valid()) {
-        PyErr_Clear();
+// The counter of registrations, from the function the module kept: the interpreter's own, which
+// a later change to the name in `abc` does not replace.
+long long abc_token(Call& c) {
+    PyObject* token_of = c.state().object(Kept::CacheToken);
+    if (!token_of)
         return -1;
-    }
-    nb::object token = call(getattr(module, get_cache_token));
+    nb::object token = checked(PyObject_CallNoArgs(token_of));
     const long long value = PyLong_AsLongLong(token.ptr());
     if (value == -1 && PyErr_Occurred())
         PyErr_Clear();
@@ -211,7 +212,7 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
         _PyType_Lookup(type, own_names::dunder_class.ptr()) !=
             _PyType_Lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
         return is_instance(obj, cls);
-    const long long token = abc_token();
+    const long long token = abc_token(c);
     Answer& slot = answers[(type->tp_version_tag * 31u + k->tp_version_tag) % answers.size()];
     if (token >= 0 && slot.tag == type->tp_version_tag && slot.cls_tag == k->tp_version_tag &&
         slot.token == token)

@@ -88,6 +88,7 @@ enum class Kept : int {
     Mapping,
     FieldTypes,
     Converters,
+    CacheToken, // abc.get_cache_token as the module loaded it
 };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes
