@@ -1,11 +1,13 @@
 """The walks call the module's own field bodies directly; subclasses, instance attributes and
 patched module names take the generic route, and both routes give the same results."""
 
+import copy
 import datetime
 import subprocess
 import sys
 import textwrap
 import warnings
+from collections import OrderedDict
 
 import pytest
 
@@ -265,3 +267,51 @@ def test_option_search_across_own_and_other_options(value):
     else:
         with pytest.raises(ValueError, match=f"OptionField value {value} is {expected}"):
             field._specific_validation(value, {})
+
+
+@pytest.mark.parametrize("level", [{"y": "s"}, {}, OrderedDict(y="s"), 5, None])
+@pytest.mark.parametrize("patched", [False, True])
+def test_stored_values_written_as_the_key_helper_writes_them(level, patched, monkeypatch):
+    """The second field writes below the first one's value: exact dicts are written down
+    directly, anything else through the helper's own route."""
+    form = p._OrderedClass("Form", (p.Parametrization,), {
+        "first": p.DateField("D", name="x"), "second": p.TextField("T", name="x.y")})()
+
+    def expected():
+        params = {"x": copy.deepcopy(level), "x.y": "t"}
+        valid = p._add_key_recursive({}, "x", p._get_key_recursive(params, "x"))
+        return p._add_key_recursive(valid, "x.y", p._get_key_recursive(params, "x.y"))
+
+    def outcome(run):
+        try:
+            return run()
+        except Exception as e:
+            return type(e), str(e)
+
+    want = outcome(expected)
+    if patched:
+        original = p._add_key_recursive
+        monkeypatch.setattr(p, "_add_key_recursive", lambda *args: original(*args))
+    got = outcome(lambda: form._create_valid_params({"x": copy.deepcopy(level), "x.y": "t"}))
+    assert got == want
+
+
+class Pretender(p.TextField):
+    """A field whose __class__ claims a Section, which isinstance believes."""
+
+    @property
+    def __class__(self):
+        return p.Section
+
+
+@pytest.mark.parametrize("child, refused", [(p.TextField("F"), False), (Pretender("F"), True),
+                                            (p.Section("S"), True)])
+def test_nesting_check_asks_the_instance_test(child, refused):
+    section = p.Section("S")
+    section.child = child
+    if refused:
+        with pytest.raises(TypeError, match=r"^Not allowed to add a Section as attribute of a "
+                                            r"Section \('s\.child'\)$"):
+            section._generate_entity_type("s")
+    else:
+        assert section._generate_entity_type("s")["content"][0]["name"] == "s.child"
