@@ -2,6 +2,8 @@
 // dispatch of the walks to the field bodies.
 #include "fast.h"
 
+#include "binding/attributes.h"
+
 #include <algorithm>
 #include <array>
 
@@ -171,6 +173,30 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
     for (Py_ssize_t j = 0; j < n; ++j)
         out[j] = nb::borrow(found[j]);
     return true;
+}
+
+nb::object shaped(const Fast& f, Kept k, std::initializer_list<Name*> keys,
+                  std::initializer_list<nb::handle> values) {
+    static_assert(sizeof(nb::handle) == sizeof(PyObject*));
+    const auto* objects = reinterpret_cast<PyObject* const*>(values.begin());
+    const auto n = static_cast<Py_ssize_t>(keys.size());
+    PyObject* model = f.state.object(k);
+    if (!model) {
+        nb::object made = checked(PyDict_New());
+        for (Name* key : keys)
+            checked_status(PyDict_SetItem(made.ptr(), key->ptr(), Py_None));
+        f.state.keep(k, made);
+        model = made.ptr();
+    }
+    if (PyObject* out = binding::dict_like(model, objects, n))
+        return nb::steal(out);
+    if (PyErr_Occurred())
+        throw_pending();
+    nb::object out = checked(_PyDict_NewPresized(n));
+    Py_ssize_t i = 0;
+    for (Name* key : keys)
+        checked_status(PyDict_SetItem(out.ptr(), key->ptr(), objects[i++]));
+    return out;
 }
 
 namespace {

@@ -757,26 +757,18 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
     checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
 }
 
-nb::object build_entry(nb::handle self, const nb::object* a, nb::handle name) {
-    nb::object entry = checked(_PyDict_NewPresized(15));
+nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::handle name) {
     const bool use_own =
         PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
-    put(entry, keys::name, use_own ? nb::handle(a[OwnName]) : name);
-    put(entry, keys::description, a[Description]);
-    put(entry, keys::parametrization_path, name);
-    put(entry, keys::type, Fast::type_text(self));
-    put(entry, oattrs::kw_ui_name, a[UiName]);
-    put(entry, oattrs::k_prefix, a[Prefix]);
-    put(entry, oattrs::k_suffix, a[Suffix]);
-    put(entry, oattrs::k_options, checked(PyList_New(0)));
-    put(entry, oattrs::k_default, a[Default]);
-    put(entry, oattrs::k_multiple, a[Multiple]);
-    put(entry, oattrs::k_flex, a[Flex]);
-    put(entry, oattrs::k_visible, Py_None);
-    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
-    put(entry, oattrs::k_variant, a[Variant]);
-    put(entry, oattrs::k_autoselect, a[Autoselect]);
-    return entry;
+    nb::object options = checked(PyList_New(0)), reports = checked(PyList_New(0));
+    return shaped(f, Kept::OptionEntry,
+                  {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
+                   &oattrs::kw_ui_name, &oattrs::k_prefix, &oattrs::k_suffix, &oattrs::k_options,
+                   &oattrs::k_default, &oattrs::k_multiple, &oattrs::k_flex, &oattrs::k_visible,
+                   &keys::callback_exceptions, &oattrs::k_variant, &oattrs::k_autoselect},
+                  {use_own ? nb::handle(a[OwnName]) : name, a[Description], name,
+                   Fast::type_text(self), a[UiName], a[Prefix], a[Suffix], options, a[Default],
+                   a[Multiple], a[Flex], Py_None, reports, a[Variant], a[Autoselect]});
 }
 
 } // namespace
@@ -785,7 +777,7 @@ nb::object option_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     nb::object a[AttrCount];
     if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
         return {};
-    return build_entry(self, a, name);
+    return build_entry(f, self, a, name);
 }
 
 bool option_check_fast(const Fast& f, nb::handle self) {
@@ -798,7 +790,7 @@ nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     nb::object a[AttrCount];
     if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
         return {};
-    nb::object entry = build_entry(self, a, name);
+    nb::object entry = build_entry(f, self, a, name);
     nb::list reports;
     nb::object exception;
     bool violated = false;
