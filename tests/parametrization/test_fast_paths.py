@@ -315,3 +315,15 @@ def test_nesting_check_asks_the_instance_test(child, refused):
             section._generate_entity_type("s")
     else:
         assert section._generate_entity_type("s")["content"][0]["name"] == "s.child"
+
+
+def test_definition_entries_are_independent_dicts():
+    import gc
+    form = make_form()
+    first, second = form._generate_entity_type(), form._generate_entity_type()
+    for a, b in zip(first[0]["content"][0]["content"], second[0]["content"][0]["content"]):
+        assert a == b and a is not b and type(a) is dict and gc.is_tracked(a)
+        assert a["callback_exceptions"] is not b["callback_exceptions"]
+        a["visible"] = "changed"
+        a.pop("name")
+    assert form._generate_entity_type() == second
