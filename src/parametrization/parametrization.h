@@ -96,6 +96,7 @@ enum class Kept : int {
     DateEntry,
     ColorEntry,
     OptionEntry,
+    OutputEntry,
 };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes
