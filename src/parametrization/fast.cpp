@@ -141,8 +141,21 @@ nb::handle Fast::type_text(nb::handle obj) {
 }
 
 bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out) {
-    PyObject** slot = _PyObject_GetDictPtr(obj.ptr());
     const auto n = static_cast<Py_ssize_t>(names.size());
+    if (n <= 32) {
+        // Held in the instance's values: read there, without making its __dict__.
+        PyObject* wanted[32];
+        PyObject* held[32];
+        Py_ssize_t i = 0;
+        for (Name* name : names)
+            wanted[i++] = name->ptr();
+        if (binding::read_held(obj.ptr(), wanted, n, held)) {
+            for (Py_ssize_t j = 0; j < n; ++j)
+                out[j] = nb::borrow(held[j]);
+            return true;
+        }
+    }
+    PyObject** slot = _PyObject_GetDictPtr(obj.ptr());
     if (!slot || !*slot || !PyDict_CheckExact(*slot) || PyDict_GET_SIZE(*slot) != n)
         return false;
     // One pass over the dict: its keys are the interned names that set them, as a rule in the

@@ -128,6 +128,7 @@ class ValueIndex {
 struct Options {
     const Fast& f;
     PyTypeObject* element_type; // the own OptionListElement, or null when not to be read directly
+    mutable binding::AttributeSlot value_slot; // where its instances keep `_value`
 
     explicit Options(const Fast& fast)
         : f(fast),
@@ -139,10 +140,13 @@ struct Options {
     bool own(nb::handle option) const {
         return element_type && Py_TYPE(option.ptr()) == element_type;
     }
-    // option._value of an own option, borrowed from its __dict__, or null.
+    // option._value of an own option, borrowed from its values or its __dict__, or null.
     PyObject* stored_value(PyObject* option) const {
         if (!element_type || Py_TYPE(option) != element_type)
             return nullptr;
+        // From the values while the option has no __dict__ object, which reading does not make.
+        if (PyObject* v = binding::direct_get(option, oattrs::value.ptr(), value_slot))
+            return v;
         PyObject** slot = _PyObject_GetDictPtr(option);
         if (!slot || !*slot)
             return nullptr;
@@ -292,12 +296,13 @@ bool plain_equal(PyObject* a, PyObject* b) {
                        PyUnicode_GET_LENGTH(a) * PyUnicode_KIND(a)) == 0;
 }
 
-// The search of an exact int or text over options[from:] while each is an own option (of
-// `type`, whose values keep `_value` at `index`) holding a value of the same exact type: no
+// The search of an exact int or text over options[from:] while each is an own option (of the
+// slot's class, `_value` read where the slot says) holding a value of the same exact type: no
 // Python code runs, so the list stays as it is. Returns the index of the first equal value
 // (`equal` set), of the first option it cannot decide, or the list's length.
-Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, PyTypeObject* type, Py_ssize_t index,
+Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, const binding::AttributeSlot& at,
                      PyObject* value, bool& equal) {
+    PyTypeObject* type = at.type;
     PyObject** items = reinterpret_cast<PyListObject*>(list)->ob_item;
     const Py_ssize_t n = PyList_GET_SIZE(list);
     PyTypeObject* vt = Py_TYPE(value);
@@ -309,8 +314,8 @@ Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, PyTypeObject* type, Py_ssi
         PyObject* option = items[i];
         if (Py_TYPE(option) != type)
             return i;
-        PyObject** values = binding::instance_values(option);
-        PyObject* v = values ? values[index] : nullptr;
+        // Its values, or a materialised __dict__ that still shares the class's keys.
+        PyObject* v = binding::held_value(option, at);
         if (!v || Py_TYPE(v) != vt)
             return i;
         if (small ? Py_SIZE(v) == size &&
@@ -344,7 +349,7 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(options.ptr()); ++i) {
             if (direct && plain) {
                 bool equal = false;
-                i = plain_run(options.ptr(), i, read.element_type, at.index, value.ptr(), equal);
+                i = plain_run(options.ptr(), i, at, value.ptr(), equal);
                 if (equal)
                     return found(nb::borrow(PyList_GET_ITEM(options.ptr(), i)));
                 if (i >= PyList_GET_SIZE(options.ptr()))

@@ -252,15 +252,19 @@ def searched(options, value):
     return "not a valid option"
 
 
+@pytest.mark.parametrize("evaluated", [False, True])
 @pytest.mark.parametrize("value", [0, 1, -1, 7, 2**30, -(2**30), 2**40, 2**80, True, False, 1.0,
                                    2.5, "a", "bb", "é", "z", 99])
-def test_option_search_across_own_and_other_options(value):
+def test_option_search_across_own_and_other_options(value, evaluated):
     options = [0, 1, -1, 2**30, -(2**30), 2**40, 2**80, "a", "é", 2.5, p.OptionListElement(7),
                OwnOption("bb"), p.OptionListElement("z", visible=False), 99]
     field = p.OptionField("O", options)
     # One option with a materialised __dict__, one whose value was replaced after construction.
     vars(field._options[1])
     field._options[-1]._value = 99.0
+    if evaluated:
+        # The evaluation reads every option's attributes.
+        field._generate("o", {}, entity_id=1, entity_name="e")
     expected = searched(field._options, value)
     if expected == "ok":
         field._specific_validation(value, {})
