@@ -315,7 +315,8 @@ Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, const binding::AttributeSl
         if (Py_TYPE(option) != type)
             return i;
         // Its values, or a materialised __dict__ that still shares the class's keys.
-        PyObject* v = binding::held_value(option, at);
+        PyObject** values = binding::instance_values(option);
+        PyObject* v = values ? values[at.index] : binding::held_value(option, at);
         if (!v || Py_TYPE(v) != vt)
             return i;
         if (small ? Py_SIZE(v) == size &&
