@@ -11,6 +11,7 @@ import math
 import numbers
 import warnings
 from abc import ABC, abstractmethod
+from collections import OrderedDict
 from inspect import getfullargspec, signature
 
 from tarnel.core import ISCLOSE_ATOL, _OrderedClass
@@ -935,7 +936,7 @@ def _valid_result(result):
 
 class _AttrGroup:
     def __init__(self):
-        self._attrs = {}
+        self._attrs = OrderedDict()
 
     def __getattr__(self, name):
         if name == "_attrs":

@@ -134,6 +134,39 @@ bool surely_lacks(PyObject* obj, PyObject* name) {
     return index < 0 || !values[index];
 }
 
+bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+        return false;
+    PyObject** values = instance_values(obj);
+    Keys* keys = values ? shared_keys(tp) : nullptr;
+    if (!keys)
+        return false;
+    auto* entries =
+        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    for (Py_ssize_t i = 0; i < n; ++i)
+        out[i] = nullptr;
+    Py_ssize_t found = 0;
+    for (Py_ssize_t j = 0; j < keys->nentries; ++j) {
+        if (!values[j])
+            continue;
+        // Matched by identity: a name held under another equal object is left to the caller's
+        // lookup by name.
+        Py_ssize_t at = -1;
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (names[i] == entries[j].key) {
+                at = i;
+                break;
+            }
+        if (at < 0 || out[at])
+            return false;
+        out[at] = values[j];
+        ++found;
+    }
+    return found == n;
+}
+
 PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
     PyObject* out = PyDict_Copy(model);
     if (!out)
@@ -163,6 +196,10 @@ PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
 
 bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
     slot.type = nullptr;
+    return false;
+}
+
+bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**) {
     return false;
 }
 

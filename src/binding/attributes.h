@@ -50,6 +50,11 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
 // (false when that cannot be told without the generic lookup).
 bool surely_lacks(PyObject* obj, PyObject* name);
 
+// The values of exactly the `n` attributes `names` (interned), in order, when the instance keeps
+// its attributes in its values (no __dict__ object made) and holds these names and no others;
+// false otherwise. Reads them without making the __dict__.
+bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out);
+
 // A new dict with the keys of `model` (a dict made by inserting `n` str keys, never changed
 // since, untracked by the collector) and `values` (borrowed) in their order, copied from the
 // model and tracked exactly when inserting the values would track it; null with no error set when

@@ -268,22 +268,15 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
     checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
 }
 
-nb::object build_entry(nb::handle self, const nb::object* a, nb::handle name) {
-    nb::object entry = checked(_PyDict_NewPresized(13));
-    put(entry, keys::name, name);
-    put(entry, keys::description, a[Description]);
-    put(entry, keys::parametrization_path, name);
-    put(entry, dattrs::k_view, name);
-    put(entry, keys::type, Fast::type_text(self));
-    put(entry, dattrs::k_disabled, Py_None);
-    put(entry, dattrs::k_ui_name, a[UiName]);
-    put(entry, dattrs::k_prefix, a[Prefix]);
-    put(entry, dattrs::k_suffix, a[Suffix]);
-    put(entry, dattrs::k_options, checked(PyDict_New()));
-    put(entry, dattrs::k_flex, a[Flex]);
-    put(entry, dattrs::k_visible, Py_None);
-    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
-    return entry;
+nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::handle name) {
+    nb::object options = checked(PyDict_New()), reports = checked(PyList_New(0));
+    return shaped(f, Kept::OutputEntry,
+                  {&keys::name, &keys::description, &keys::parametrization_path, &dattrs::k_view,
+                   &keys::type, &dattrs::k_disabled, &dattrs::k_ui_name, &dattrs::k_prefix,
+                   &dattrs::k_suffix, &dattrs::k_options, &dattrs::k_flex, &dattrs::k_visible,
+                   &keys::callback_exceptions},
+                  {name, a[Description], name, name, Fast::type_text(self), Py_None, a[UiName],
+                   a[Prefix], a[Suffix], options, a[Flex], Py_None, reports});
 }
 
 } // namespace
@@ -292,7 +285,7 @@ nb::object output_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     nb::object a[AttrCount];
     if (!output_attrs(f, self, a))
         return {};
-    return build_entry(self, a, name);
+    return build_entry(f, self, a, name);
 }
 
 bool output_check_fast(const Fast& f, nb::handle self) {
@@ -306,7 +299,7 @@ nb::object output_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     if (!output_attrs(f, self, a))
         return {};
     Call& c = f.c;
-    nb::object entry = build_entry(self, a, name);
+    nb::object entry = build_entry(f, self, a, name);
     nb::list reports;
     nb::object report = nb::none();
     nb::object visible = handle_visible(f, f.field_class(), a[Visible], params, nb::none(),

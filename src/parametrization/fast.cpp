@@ -2,6 +2,8 @@
 // dispatch of the walks to the field bodies.
 #include "fast.h"
 
+#include "binding/attributes.h"
+
 #include <algorithm>
 #include <array>
 
@@ -109,6 +111,8 @@ void keep_own_objects(Module& m) {
         3, own_names::params.ptr(), own_names::entity_id.ptr(), own_names::entity_name.ptr()));
     state.keep(Kept::CallbackKeywords, keywords);
     state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
+    static Name abc{"abc"}, get_cache_token{"get_cache_token"};
+    state.keep(Kept::CacheToken, getattr(checked(PyImport_Import(abc.ptr())), get_cache_token));
     static Name instancecheck{"__instancecheck__"};
     state.keep(Kept::InstanceCheck,
                _PyType_Lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
@@ -137,8 +141,21 @@ nb::handle Fast::type_text(nb::handle obj) {
 }
 
 bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out) {
-    PyObject** slot = _PyObject_GetDictPtr(obj.ptr());
     const auto n = static_cast<Py_ssize_t>(names.size());
+    if (n <= 32) {
+        // Held in the instance's values: read there, without making its __dict__.
+        PyObject* wanted[32];
+        PyObject* held[32];
+        Py_ssize_t i = 0;
+        for (Name* name : names)
+            wanted[i++] = name->ptr();
+        if (binding::read_held(obj.ptr(), wanted, n, held)) {
+            for (Py_ssize_t j = 0; j < n; ++j)
+                out[j] = nb::borrow(held[j]);
+            return true;
+        }
+    }
+    PyObject** slot = _PyObject_GetDictPtr(obj.ptr());
     if (!slot || !*slot || !PyDict_CheckExact(*slot) || PyDict_GET_SIZE(*slot) != n)
         return false;
     // One pass over the dict: its keys are the interned names that set them, as a rule in the
@@ -171,6 +188,30 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
     return true;
 }
 
+nb::object shaped(const Fast& f, Kept k, std::initializer_list<Name*> keys,
+                  std::initializer_list<nb::handle> values) {
+    static_assert(sizeof(nb::handle) == sizeof(PyObject*));
+    const auto* objects = reinterpret_cast<PyObject* const*>(values.begin());
+    const auto n = static_cast<Py_ssize_t>(keys.size());
+    PyObject* model = f.state.object(k);
+    if (!model) {
+        nb::object made = checked(PyDict_New());
+        for (Name* key : keys)
+            checked_status(PyDict_SetItem(made.ptr(), key->ptr(), Py_None));
+        f.state.keep(k, made);
+        model = made.ptr();
+    }
+    if (PyObject* out = binding::dict_like(model, objects, n))
+        return nb::steal(out);
+    if (PyErr_Occurred())
+        throw_pending();
+    nb::object out = checked(_PyDict_NewPresized(n));
+    Py_ssize_t i = 0;
+    for (Name* key : keys)
+        checked_status(PyDict_SetItem(out.ptr(), key->ptr(), objects[i++]));
+    return out;
+}
+
 namespace {
 
 // Answers of isinstance(x, cls) for abstract classes, by the version tags of x's class and of
@@ -183,14 +224,13 @@ struct Answer {
 };
 std::array<Answer, 16> answers{};
 
-long long abc_token() {
-    static Name abc{"abc"}, get_cache_token{"get_cache_token"};
-    nb::object module = nb::steal(PyImport_GetModule(abc.ptr()));
-    if (!module.is_valid()) {
-        PyErr_Clear();
+// The counter of registrations, from the function the module kept: the interpreter's own, which
+// a later change to the name in `abc` does not replace.
+long long abc_token(Call& c) {
+    PyObject* token_of = c.state().object(Kept::CacheToken);
+    if (!token_of)
         return -1;
-    }
-    nb::object token = call(getattr(module, get_cache_token));
+    nb::object token = checked(PyObject_CallNoArgs(token_of));
     const long long value = PyLong_AsLongLong(token.ptr());
     if (value == -1 && PyErr_Occurred())
         PyErr_Clear();
@@ -211,7 +251,7 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
         _PyType_Lookup(type, own_names::dunder_class.ptr()) !=
             _PyType_Lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
         return is_instance(obj, cls);
-    const long long token = abc_token();
+    const long long token = abc_token(c);
     Answer& slot = answers[(type->tp_version_tag * 31u + k->tp_version_tag) % answers.size()];
     if (token >= 0 && slot.tag == type->tp_version_tag && slot.cls_tag == k->tp_version_tag &&
         slot.token == token)

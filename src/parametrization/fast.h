@@ -44,6 +44,12 @@ class Fast {
 // these names (so that no instance attribute shadows a method); false otherwise.
 bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out);
 
+// A new dict of `keys` mapped to `values` (one per key, in order), copied from a template of
+// the keys kept in slot `k` (made at its first use): the copy clones the template's key table in
+// one piece, where building the dict inserts key by key.
+nb::object shaped(const Fast& f, Kept k, std::initializer_list<Name*> keys,
+                  std::initializer_list<nb::handle> values);
+
 // isinstance(obj, numbers.Number), through the module's `numbers`; the built-in numbers answer
 // without the abstract class's check while `numbers.Number` is the class the module loaded.
 bool is_number(Call& c, nb::handle obj);

@@ -35,15 +35,18 @@ bool exact_type(nb::handle obj, Call& c, Name& name) {
     return type_of(obj).ptr() == c.global(name).ptr();
 }
 
+// Own classes whose instances carry a value: the fields, the output field and the groups.
 const Kept own_fields[] = {Kept::NumberField,  Kept::IntegerField, Kept::TextField,
                            Kept::BooleanField, Kept::DateField,    Kept::ColorField,
-                           Kept::OptionField};
+                           Kept::OptionField,  Kept::OutputField,  Kept::Section,
+                           Kept::Tab,          Kept::Page};
 
 // Elements that take part in the valid parameter set.
 bool carries_value(const Fast& f, nb::handle element) {
     Call& c = f.c;
     if (f.on()) {
-        // An own field class answers the abstract base's instance test without asking it.
+        // An own class answers the instance tests without asking them: a field is a Field, the
+        // output field is exactly OutputField, a group is a _Group.
         for (Kept k : own_fields)
             if (f.is(element, k))
                 return true;
@@ -214,7 +217,14 @@ template <typename F> void for_each_in_store(nb::handle store, bool public_only,
     nb::object it = iterate(call_method(store, items));
     while (nb::object pair = next_item(it)) {
         nb::object kv[2];
-        unpack(pair, kv, 2);
+        if (PyTuple_CheckExact(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
+            kv[0] = nb::borrow(PyTuple_GET_ITEM(pair.ptr(), 0));
+            kv[1] = nb::borrow(PyTuple_GET_ITEM(pair.ptr(), 1));
+        } else {
+            unpack(pair, kv, 2);
+        }
+        // Dropped before the body runs, so that the items iterator reuses its pair.
+        pair = nb::object();
         if (public_only && is_private(kv[0]))
             continue;
         f(kv[0], kv[1]);
@@ -443,11 +453,30 @@ struct Refusal {
     const char* text;
 };
 
+// isinstance(obj, cls) for a class whose metaclass is exactly type: while obj's class reads
+// attributes the generic way and its __class__ is object's, the instance test has nothing to ask
+// beyond the subclass test of the classes.
+bool plain_isinstance(nb::handle obj, nb::handle cls) {
+    static Name dunder_class{"__class__"};
+    PyTypeObject* type = Py_TYPE(obj.ptr());
+    if (Py_IS_TYPE(cls.ptr(), &PyType_Type) && type->tp_getattro == PyObject_GenericGetAttr &&
+        _PyType_Lookup(type, dunder_class.ptr()) ==
+            _PyType_Lookup(&PyBaseObject_Type, dunder_class.ptr()))
+        return PyType_IsSubtype(type, reinterpret_cast<PyTypeObject*>(cls.ptr()));
+    return is_instance(obj, cls);
+}
+
 void check_nesting(Call& c, nb::handle store, nb::handle name,
                    std::initializer_list<Refusal> rows) {
+    // The refused classes are looked up once, as the check's table of (class, text) is built.
+    nb::object classes[4];
+    size_t n = 0;
+    for (const Refusal& row : rows)
+        classes[n++] = c.global(row.group);
     for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
+        size_t i = 0;
         for (const Refusal& row : rows)
-            if (is_instance(child, c.global(row.group)))
+            if (plain_isinstance(child, classes[i++]))
                 raise(PyExc_TypeError, row.text + to_string(child_path(name, key)) + "')");
     });
 }

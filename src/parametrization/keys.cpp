@@ -141,8 +141,37 @@ nb::object find_checked_key(Call& c, nb::handle params, nb::handle key) {
     return find_key(params, key, components(c, key));
 }
 
+// _add_key_recursive over levels that are exact dicts or missing, while the nested calls are
+// the module's own: the store runs no Python code, so the levels are walked down directly (a
+// found level is set again to itself, which changes nothing). False, with nothing changed, when a
+// level is something else.
+bool store_in_dicts(PyObject* dictionary, PyObject* parts, PyObject* value) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(parts);
+    if (n == 0)
+        return false;
+    nb::object level = nb::borrow(dictionary);
+    for (Py_ssize_t i = 0; i + 1 < n; ++i) {
+        PyObject* part = PyTuple_GET_ITEM(parts, i);
+        PyObject* sub = PyDict_GetItemWithError(level.ptr(), part);
+        if (!sub && PyErr_Occurred())
+            throw_pending();
+        if (sub && !PyDict_CheckExact(sub))
+            return false; // found before anything was added: every deeper level is new
+        nb::object next = sub ? nb::borrow(sub) : checked(PyDict_New());
+        if (!sub)
+            checked_status(PyDict_SetItem(level.ptr(), part, next.ptr()));
+        level = std::move(next);
+    }
+    checked_status(PyDict_SetItem(level.ptr(), PyTuple_GET_ITEM(parts, n - 1), value));
+    return true;
+}
+
 void store_key(Call& c, nb::handle dictionary, nb::handle key, nb::handle value) {
-    add_key(c, dictionary, components(c, key), true, 0, value);
+    nb::object parts = components(c, key);
+    if (PyDict_CheckExact(dictionary.ptr()) && c.state().holds({Kept::AddKey}) &&
+        store_in_dicts(dictionary.ptr(), parts.ptr(), value.ptr()))
+        return;
+    add_key(c, dictionary, parts, true, 0, value);
 }
 
 nb::object split_key(nb::handle key) {

@@ -319,28 +319,24 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
     checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
 }
 
-nb::object build_entry(nb::handle self, const nb::object* a, nb::handle name) {
+nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::handle name) {
     nb::object options = checked(PyDict_New());
     if (is_int_or_float(a[Min]))
         put(options, nattrs::k_min, a[Min]);
     if (is_int_or_float(a[Max]))
         put(options, nattrs::k_max, a[Max]);
-    nb::object entry = checked(_PyDict_NewPresized(15));
     const bool use_own =
         PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
-    put(entry, keys::name, use_own ? nb::handle(a[OwnName]) : name);
-    put(entry, keys::description, a[Description]);
-    put(entry, keys::parametrization_path, name);
-    put(entry, keys::type, Fast::type_text(self));
-    put(entry, nattrs::kw_ui_name, a[UiName]);
-    put(entry, nattrs::k_prefix, a[Prefix]);
-    put(entry, nattrs::k_suffix, a[Suffix]);
-    put(entry, nattrs::k_options, options);
-    put(entry, nattrs::k_default, a[Default]);
-    put(entry, nattrs::k_num_decimals, a[NumDecimals]);
-    put(entry, nattrs::k_flex, a[Flex]);
-    put(entry, nattrs::k_visible, Py_None);
-    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
+    nb::object reports = checked(PyList_New(0));
+    nb::object entry =
+        shaped(f, Kept::NumberEntry,
+               {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
+                &nattrs::kw_ui_name, &nattrs::k_prefix, &nattrs::k_suffix, &nattrs::k_options,
+                &nattrs::k_default, &nattrs::k_num_decimals, &nattrs::k_flex, &nattrs::k_visible,
+                &keys::callback_exceptions},
+               {use_own ? nb::handle(a[OwnName]) : name, a[Description], name,
+                Fast::type_text(self), a[UiName], a[Prefix], a[Suffix], options, a[Default],
+                a[NumDecimals], a[Flex], Py_None, reports});
     if (!a[Step].is_none())
         put(entry, nattrs::k_step, a[Step]);
     if (!a[Variant].is_none())
@@ -400,7 +396,7 @@ nb::object number_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     if (!number_attrs(self, a))
         return {};
     check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
-    return build_entry(self, a, name);
+    return build_entry(f, self, a, name);
 }
 
 bool number_check_fast(const Fast& f, nb::handle self) {
@@ -418,7 +414,7 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     if (!number_attrs(self, a))
         return {};
     check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
-    nb::object entry = build_entry(self, a, name);
+    nb::object entry = build_entry(f, self, a, name);
     nb::list reports;
     nb::object report = nb::none();
     nb::object visible = handle_visible(f, type_of(self), a[Visible], params, array_name, entity_id,

@@ -88,6 +88,15 @@ enum class Kept : int {
     Mapping,
     FieldTypes,
     Converters,
+    CacheToken, // abc.get_cache_token as the module loaded it
+    // Templates of the definition entries (fast.h, shaped), made at first use.
+    NumberEntry,
+    TextEntry,
+    BooleanEntry,
+    DateEntry,
+    ColorEntry,
+    OptionEntry,
+    OutputEntry,
 };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes

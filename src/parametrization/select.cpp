@@ -128,6 +128,7 @@ class ValueIndex {
 struct Options {
     const Fast& f;
     PyTypeObject* element_type; // the own OptionListElement, or null when not to be read directly
+    mutable binding::AttributeSlot value_slot; // where its instances keep `_value`
 
     explicit Options(const Fast& fast)
         : f(fast),
@@ -139,10 +140,13 @@ struct Options {
     bool own(nb::handle option) const {
         return element_type && Py_TYPE(option.ptr()) == element_type;
     }
-    // option._value of an own option, borrowed from its __dict__, or null.
+    // option._value of an own option, borrowed from its values or its __dict__, or null.
     PyObject* stored_value(PyObject* option) const {
         if (!element_type || Py_TYPE(option) != element_type)
             return nullptr;
+        // From the values while the option has no __dict__ object, which reading does not make.
+        if (PyObject* v = binding::direct_get(option, oattrs::value.ptr(), value_slot))
+            return v;
         PyObject** slot = _PyObject_GetDictPtr(option);
         if (!slot || !*slot)
             return nullptr;
@@ -292,6 +296,39 @@ bool plain_equal(PyObject* a, PyObject* b) {
                        PyUnicode_GET_LENGTH(a) * PyUnicode_KIND(a)) == 0;
 }
 
+// The search of an exact int or text over options[from:] while each is an own option (of the
+// slot's class, `_value` read where the slot says) holding a value of the same exact type: no
+// Python code runs, so the list stays as it is. Returns the index of the first equal value
+// (`equal` set), of the first option it cannot decide, or the list's length.
+Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, const binding::AttributeSlot& at,
+                     PyObject* value, bool& equal) {
+    PyTypeObject* type = at.type;
+    PyObject** items = reinterpret_cast<PyListObject*>(list)->ob_item;
+    const Py_ssize_t n = PyList_GET_SIZE(list);
+    PyTypeObject* vt = Py_TYPE(value);
+    // An int of at most one digit, the common option value, compares inline.
+    const Py_ssize_t size = Py_SIZE(value);
+    const bool small = vt == &PyLong_Type && size >= -1 && size <= 1;
+    const digit low = small && size ? reinterpret_cast<PyLongObject*>(value)->ob_digit[0] : 0;
+    for (Py_ssize_t i = from; i < n; ++i) {
+        PyObject* option = items[i];
+        if (Py_TYPE(option) != type)
+            return i;
+        // Its values, or a materialised __dict__ that still shares the class's keys.
+        PyObject** values = binding::instance_values(option);
+        PyObject* v = values ? values[at.index] : binding::held_value(option, at);
+        if (!v || Py_TYPE(v) != vt)
+            return i;
+        if (small ? Py_SIZE(v) == size &&
+                        (size == 0 || reinterpret_cast<PyLongObject*>(v)->ob_digit[0] == low)
+                  : plain_equal(v, value)) {
+            equal = true;
+            return i;
+        }
+    }
+    return n;
+}
+
 // The search of one value among the options.
 void find_option(const Options& read, nb::handle value, nb::handle params, nb::handle options) {
     auto found = [&](nb::handle option) {
@@ -311,6 +348,14 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
                             read.element_type->tp_getattro == PyObject_GenericGetAttr &&
                             binding::find_slot(read.element_type, key, true, at);
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(options.ptr()); ++i) {
+            if (direct && plain) {
+                bool equal = false;
+                i = plain_run(options.ptr(), i, at, value.ptr(), equal);
+                if (equal)
+                    return found(nb::borrow(PyList_GET_ITEM(options.ptr(), i)));
+                if (i >= PyList_GET_SIZE(options.ptr()))
+                    break;
+            }
             PyObject* option = PyList_GET_ITEM(options.ptr(), i);
             PyObject* v = nullptr;
             if (direct && Py_TYPE(option) == read.element_type)
@@ -718,26 +763,18 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
     checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
 }
 
-nb::object build_entry(nb::handle self, const nb::object* a, nb::handle name) {
-    nb::object entry = checked(_PyDict_NewPresized(15));
+nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::handle name) {
     const bool use_own =
         PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
-    put(entry, keys::name, use_own ? nb::handle(a[OwnName]) : name);
-    put(entry, keys::description, a[Description]);
-    put(entry, keys::parametrization_path, name);
-    put(entry, keys::type, Fast::type_text(self));
-    put(entry, oattrs::kw_ui_name, a[UiName]);
-    put(entry, oattrs::k_prefix, a[Prefix]);
-    put(entry, oattrs::k_suffix, a[Suffix]);
-    put(entry, oattrs::k_options, checked(PyList_New(0)));
-    put(entry, oattrs::k_default, a[Default]);
-    put(entry, oattrs::k_multiple, a[Multiple]);
-    put(entry, oattrs::k_flex, a[Flex]);
-    put(entry, oattrs::k_visible, Py_None);
-    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
-    put(entry, oattrs::k_variant, a[Variant]);
-    put(entry, oattrs::k_autoselect, a[Autoselect]);
-    return entry;
+    nb::object options = checked(PyList_New(0)), reports = checked(PyList_New(0));
+    return shaped(f, Kept::OptionEntry,
+                  {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
+                   &oattrs::kw_ui_name, &oattrs::k_prefix, &oattrs::k_suffix, &oattrs::k_options,
+                   &oattrs::k_default, &oattrs::k_multiple, &oattrs::k_flex, &oattrs::k_visible,
+                   &keys::callback_exceptions, &oattrs::k_variant, &oattrs::k_autoselect},
+                  {use_own ? nb::handle(a[OwnName]) : name, a[Description], name,
+                   Fast::type_text(self), a[UiName], a[Prefix], a[Suffix], options, a[Default],
+                   a[Multiple], a[Flex], Py_None, reports, a[Variant], a[Autoselect]});
 }
 
 } // namespace
@@ -746,7 +783,7 @@ nb::object option_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     nb::object a[AttrCount];
     if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
         return {};
-    return build_entry(self, a, name);
+    return build_entry(f, self, a, name);
 }
 
 bool option_check_fast(const Fast& f, nb::handle self) {
@@ -759,7 +796,7 @@ nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     nb::object a[AttrCount];
     if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
         return {};
-    nb::object entry = build_entry(self, a, name);
+    nb::object entry = build_entry(f, self, a, name);
     nb::list reports;
     nb::object exception;
     bool violated = false;

@@ -349,36 +349,40 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
     checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
 }
 
-nb::object build_entry(nb::handle self, Family family, const nb::object* a, nb::handle name) {
-    nb::object entry = checked(_PyDict_NewPresized(12));
+nb::object build_entry(const Fast& f, nb::handle self, Family family, const nb::object* a,
+                       nb::handle name) {
     const bool use_own =
         PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
-    put(entry, keys::name, use_own ? nb::handle(a[OwnName]) : name);
-    put(entry, keys::description, a[Description]);
-    put(entry, keys::parametrization_path, name);
-    put(entry, keys::type, Fast::type_text(self));
-    put(entry, sattrs::k_ui_name, a[UiName]);
+    nb::handle shown_name = use_own ? nb::handle(a[OwnName]) : name;
+    nb::handle type = Fast::type_text(self);
+    nb::object reports = checked(PyList_New(0));
     switch (family) {
     case Family::Text:
-        put(entry, sattrs::k_prefix, a[Prefix]);
-        put(entry, sattrs::k_suffix, a[Suffix]);
-        put(entry, sattrs::k_options, checked(PyList_New(0)));
-        put(entry, sattrs::k_default, a[Default]);
-        break;
+        return shaped(f, Kept::TextEntry,
+                      {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
+                       &sattrs::k_ui_name, &sattrs::k_prefix, &sattrs::k_suffix, &sattrs::k_options,
+                       &sattrs::k_default, &sattrs::k_flex, &sattrs::k_visible,
+                       &keys::callback_exceptions},
+                      {shown_name, a[Description], name, type, a[UiName], a[Prefix], a[Suffix],
+                       checked(PyList_New(0)), a[Default], a[Flex], Py_None, reports});
     case Family::Boolean:
-        put(entry, sattrs::k_options, checked(PyList_New(0)));
-        put(entry, sattrs::k_default, a[Default]);
-        put(entry, sattrs::k_flex, a[Flex]);
-        put(entry, sattrs::k_always, a[Always]);
-        break;
-    case Family::Date:
-        put(entry, sattrs::k_prefix, Py_None);
-        put(entry, sattrs::k_suffix, Py_None);
-        put(entry, sattrs::k_options, checked(PyList_New(0)));
-        put(entry, sattrs::k_default,
-            a[Default].is_none() ? nb::object(nb::none())
-                                 : call_method(a[Default], sattrs::isoformat));
-        break;
+        return shaped(f, Kept::BooleanEntry,
+                      {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
+                       &sattrs::k_ui_name, &sattrs::k_options, &sattrs::k_default, &sattrs::k_flex,
+                       &sattrs::k_always, &sattrs::k_visible, &keys::callback_exceptions},
+                      {shown_name, a[Description], name, type, a[UiName], checked(PyList_New(0)),
+                       a[Default], a[Flex], a[Always], Py_None, reports});
+    case Family::Date: {
+        nb::object value = a[Default].is_none() ? nb::object(nb::none())
+                                                : call_method(a[Default], sattrs::isoformat);
+        return shaped(f, Kept::DateEntry,
+                      {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
+                       &sattrs::k_ui_name, &sattrs::k_prefix, &sattrs::k_suffix, &sattrs::k_options,
+                       &sattrs::k_default, &sattrs::k_flex, &sattrs::k_visible,
+                       &keys::callback_exceptions},
+                      {shown_name, a[Description], name, type, a[UiName], Py_None, Py_None,
+                       checked(PyList_New(0)), value, a[Flex], Py_None, reports});
+    }
     case Family::Color: {
         nb::object value = nb::none();
         if (!a[Default].is_none()) {
@@ -387,15 +391,15 @@ nb::object build_entry(nb::handle self, Family family, const nb::object* a, nb::
             put(value, sattrs::g, getattr(a[Default], sattrs::g));
             put(value, sattrs::b, getattr(a[Default], sattrs::b));
         }
-        put(entry, sattrs::k_default, value);
-        break;
+        return shaped(
+            f, Kept::ColorEntry,
+            {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
+             &sattrs::k_ui_name, &sattrs::k_default, &sattrs::k_flex, &sattrs::k_visible,
+             &keys::callback_exceptions},
+            {shown_name, a[Description], name, type, a[UiName], value, a[Flex], Py_None, reports});
     }
     }
-    if (family != Family::Boolean)
-        put(entry, sattrs::k_flex, a[Flex]);
-    put(entry, sattrs::k_visible, Py_None);
-    put(entry, keys::callback_exceptions, checked(PyList_New(0)));
-    return entry;
+    return {};
 }
 
 } // namespace
@@ -405,7 +409,7 @@ nb::object simple_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     nb::object a[9];
     if (!simple_attrs(f, self, family, a))
         return {};
-    return build_entry(self, family, a, name);
+    return build_entry(f, self, family, a, name);
 }
 
 bool simple_check_fast(const Fast& f, nb::handle self) {
@@ -429,7 +433,7 @@ nb::object simple_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     nb::object a[9];
     if (!simple_attrs(f, self, family, a))
         return {};
-    nb::object entry = build_entry(self, family, a, name);
+    nb::object entry = build_entry(f, self, family, a, name);
     return default_generate_fast(f, self, entry, a[Visible], a[UiName], name, params, entity_id,
                                  entity_name);
 }

@@ -1,11 +1,13 @@
 """The walks call the module's own field bodies directly; subclasses, instance attributes and
 patched module names take the generic route, and both routes give the same results."""
 
+import copy
 import datetime
 import subprocess
 import sys
 import textwrap
 import warnings
+from collections import OrderedDict
 
 import pytest
 
@@ -236,3 +238,96 @@ def test_an_evaluated_group_still_runs_the_checks_of_its_childrens_definitions()
     made._default = "2024-01-02"
     with pytest.raises(AttributeError, match="isoformat"):
         form._generate(params, 1, "e")
+
+
+class OwnOption(p.OptionListElement):
+    pass
+
+
+def searched(options, value):
+    """The outcome of validating `value` as a plain loop over the options gives it."""
+    for option in options:
+        if option._value == value:
+            return "ok" if option._visible else "not a visible option"
+    return "not a valid option"
+
+
+@pytest.mark.parametrize("evaluated", [False, True])
+@pytest.mark.parametrize("value", [0, 1, -1, 7, 2**30, -(2**30), 2**40, 2**80, True, False, 1.0,
+                                   2.5, "a", "bb", "é", "z", 99])
+def test_option_search_across_own_and_other_options(value, evaluated):
+    options = [0, 1, -1, 2**30, -(2**30), 2**40, 2**80, "a", "é", 2.5, p.OptionListElement(7),
+               OwnOption("bb"), p.OptionListElement("z", visible=False), 99]
+    field = p.OptionField("O", options)
+    # One option with a materialised __dict__, one whose value was replaced after construction.
+    vars(field._options[1])
+    field._options[-1]._value = 99.0
+    if evaluated:
+        # The evaluation reads every option's attributes.
+        field._generate("o", {}, entity_id=1, entity_name="e")
+    expected = searched(field._options, value)
+    if expected == "ok":
+        field._specific_validation(value, {})
+    else:
+        with pytest.raises(ValueError, match=f"OptionField value {value} is {expected}"):
+            field._specific_validation(value, {})
+
+
+@pytest.mark.parametrize("level", [{"y": "s"}, {}, OrderedDict(y="s"), 5, None])
+@pytest.mark.parametrize("patched", [False, True])
+def test_stored_values_written_as_the_key_helper_writes_them(level, patched, monkeypatch):
+    """The second field writes below the first one's value: exact dicts are written down
+    directly, anything else through the helper's own route."""
+    form = p._OrderedClass("Form", (p.Parametrization,), {
+        "first": p.DateField("D", name="x"), "second": p.TextField("T", name="x.y")})()
+
+    def expected():
+        params = {"x": copy.deepcopy(level), "x.y": "t"}
+        valid = p._add_key_recursive({}, "x", p._get_key_recursive(params, "x"))
+        return p._add_key_recursive(valid, "x.y", p._get_key_recursive(params, "x.y"))
+
+    def outcome(run):
+        try:
+            return run()
+        except Exception as e:
+            return type(e), str(e)
+
+    want = outcome(expected)
+    if patched:
+        original = p._add_key_recursive
+        monkeypatch.setattr(p, "_add_key_recursive", lambda *args: original(*args))
+    got = outcome(lambda: form._create_valid_params({"x": copy.deepcopy(level), "x.y": "t"}))
+    assert got == want
+
+
+class Pretender(p.TextField):
+    """A field whose __class__ claims a Section, which isinstance believes."""
+
+    @property
+    def __class__(self):
+        return p.Section
+
+
+@pytest.mark.parametrize("child, refused", [(p.TextField("F"), False), (Pretender("F"), True),
+                                            (p.Section("S"), True)])
+def test_nesting_check_asks_the_instance_test(child, refused):
+    section = p.Section("S")
+    section.child = child
+    if refused:
+        with pytest.raises(TypeError, match=r"^Not allowed to add a Section as attribute of a "
+                                            r"Section \('s\.child'\)$"):
+            section._generate_entity_type("s")
+    else:
+        assert section._generate_entity_type("s")["content"][0]["name"] == "s.child"
+
+
+def test_definition_entries_are_independent_dicts():
+    import gc
+    form = make_form()
+    first, second = form._generate_entity_type(), form._generate_entity_type()
+    for a, b in zip(first[0]["content"][0]["content"], second[0]["content"][0]["content"]):
+        assert a == b and a is not b and type(a) is dict and gc.is_tracked(a)
+        assert a["callback_exceptions"] is not b["callback_exceptions"]
+        a["visible"] = "changed"
+        a.pop("name")
+    assert form._generate_entity_type() == second
