@@ -3,6 +3,7 @@
 #include "fast.h"
 
 #include "binding/attributes.h"
+#include "binding/containers.h"
 
 #include <cstring>
 #include <string>
@@ -128,21 +129,59 @@ class ValueIndex {
 struct Options {
     const Fast& f;
     PyTypeObject* element_type; // the own OptionListElement, or null when not to be read directly
+    // Where the own options keep _value, _label and _visible, for the class version in `version`.
+    mutable binding::AttributeSlot at[3];
+    mutable bool found = false;
+    // The version tags of the own OptionListElement and of the own Field (whose visibility
+    // evaluation _is_visible runs): a class changed during a walk is seen at its next option.
+    unsigned int element_version = 0, field_version = 0;
+    PyTypeObject* field_type = nullptr;
 
     explicit Options(const Fast& fast)
         : f(fast),
           element_type(
               fast.on() && fast.unchanged(Kept::OptionListElement) && fast.unchanged(Kept::Field)
                   ? reinterpret_cast<PyTypeObject*>(fast.own(Kept::OptionListElement).ptr())
-                  : nullptr) {}
+                  : nullptr) {
+        if (element_type) {
+            field_type = reinterpret_cast<PyTypeObject*>(fast.own(Kept::Field).ptr());
+            element_version = element_type->tp_version_tag;
+            field_version = field_type->tp_version_tag;
+        }
+    }
 
     bool own(nb::handle option) const {
-        return element_type && Py_TYPE(option.ptr()) == element_type;
+        return element_type && Py_TYPE(option.ptr()) == element_type &&
+               element_type->tp_version_tag == element_version &&
+               field_type->tp_version_tag == field_version;
+    }
+    // The _value, _label and _visible of an own option that holds these three attributes and no
+    // other (so none shadows a method), borrowed; false when the generic route must read them.
+    bool held(PyObject* option, PyObject** out) const {
+        if (!own(option) || (!found && !find_slots()))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if (!(out[i] = binding::held_value(option, at[i])))
+                return false;
+        return binding::held_count(option, at[0]) == 3;
+    }
+    bool find_slots() const {
+        if (element_type->tp_getattro != PyObject_GenericGetAttr)
+            return false;
+        Name* names[3] = {&oattrs::value, &oattrs::label, &oattrs::visible};
+        for (int i = 0; i < 3; ++i)
+            if (!binding::find_slot(element_type, names[i]->ptr(), true, at[i]))
+                return false;
+        found = true;
+        return true;
     }
     // option._value of an own option, borrowed from its __dict__, or null.
     PyObject* stored_value(PyObject* option) const {
-        if (!element_type || Py_TYPE(option) != element_type)
+        if (!own(option))
             return nullptr;
+        PyObject* a[3];
+        if (held(option, a))
+            return a[0];
         PyObject** slot = _PyObject_GetDictPtr(option);
         if (!slot || !*slot)
             return nullptr;
@@ -159,25 +198,33 @@ struct Options {
     }
     // option._is_visible(params)
     nb::object visible(nb::handle option, nb::handle params) const {
+        PyObject* held_attrs[3];
+        if (held(option.ptr(), held_attrs)) {
+            nb::object operand = nb::borrow(held_attrs[2]);
+            return valid_visible(f, operand, params, placeholder_id(), placeholder_name());
+        }
         nb::object a[3];
         if (own(option) &&
             read_attrs(option, {&oattrs::value, &oattrs::label, &oattrs::visible}, a))
             return valid_visible(f, a[2], params, placeholder_id(), placeholder_name());
         return call_method(option, oattrs::is_visible, {params});
     }
-    // option._serialize(params)
-    nb::object serialize(nb::handle option, nb::handle params) const {
+    // option._serialize(params); `shape` makes the {"label", "value", "visible"} dicts.
+    nb::object serialize(nb::handle option, nb::handle params, const DictShape& shape) const {
+        PyObject* held_attrs[3];
+        if (held(option.ptr(), held_attrs)) {
+            nb::object label = nb::borrow(held_attrs[1]), value = nb::borrow(held_attrs[0]),
+                       operand = nb::borrow(held_attrs[2]);
+            nb::object shown =
+                valid_visible(f, operand, params, placeholder_id(), placeholder_name());
+            return shape.make({label, value, shown});
+        }
         nb::object a[3];
         if (!own(option) ||
             !read_attrs(option, {&oattrs::value, &oattrs::label, &oattrs::visible}, a))
             return call_method(option, oattrs::serialize, {params});
-        nb::object out = checked(_PyDict_NewPresized(3));
-        checked_status(PyDict_SetItem(out.ptr(), oattrs::k_label.ptr(), a[1].ptr()));
-        checked_status(PyDict_SetItem(out.ptr(), oattrs::k_value.ptr(), a[0].ptr()));
-        checked_status(PyDict_SetItem(
-            out.ptr(), oattrs::k_visible.ptr(),
-            valid_visible(f, a[2], params, placeholder_id(), placeholder_name()).ptr()));
-        return out;
+        return shape.make(
+            {a[1], a[0], valid_visible(f, a[2], params, placeholder_id(), placeholder_name())});
     }
 };
 
@@ -541,13 +588,20 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
     const Options read(f);
     nb::object all = sanitized(options);
     std::vector<nb::object> shown, values;
-    nb::object it = iterate(all);
-    while (nb::object option = next_item(it)) {
-        if (truth(read.visible(option, params))) {
-            values.push_back(read.value(option));
-            shown.push_back(std::move(option));
+    for_each_item(all, [&](nb::object option) {
+        PyObject* a[3];
+        if (read.held(option.ptr(), a)) {
+            nb::object operand = nb::borrow(a[2]);
+            nb::object seen =
+                valid_visible(f, operand, params, placeholder_id(), placeholder_name());
+            if (!truth(seen))
+                return;
+        } else if (!truth(read.visible(option, params))) {
+            return;
         }
-    }
+        values.push_back(read.value(option));
+        shown.push_back(std::move(option));
+    });
     violated = false;
     if (array_name.is_none()) {
         nb::object stored = find_key(f, params, param_path);
@@ -577,10 +631,11 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
             }
         }
     }
+    const DictShape shape{&oattrs::k_label, &oattrs::k_value, &oattrs::k_visible};
     nb::object written = checked(PyList_New(static_cast<Py_ssize_t>(shown.size())));
     for (size_t i = 0; i < shown.size(); ++i)
         PyList_SET_ITEM(written.ptr(), static_cast<Py_ssize_t>(i),
-                        read.serialize(shown[i], params).release().ptr());
+                        read.serialize(shown[i], params, shape).release().ptr());
     return written;
 }
 

@@ -236,3 +236,45 @@ def test_an_evaluated_group_still_runs_the_checks_of_its_childrens_definitions()
     made._default = "2024-01-02"
     with pytest.raises(AttributeError, match="isoformat"):
         form._generate(params, 1, "e")
+
+
+def evaluated_options(*options):
+    field = p.OptionField("O", list(options))
+    return field._generate("o", {"o": "a"}, entity_id=1, entity_name="e")["parametrization"][
+        "options"]
+
+
+@pytest.mark.parametrize("attribute, value, expected", [
+    ("_is_visible", lambda params: False, [{"label": "b", "value": "b", "visible": True}]),
+    ("_serialize", lambda params: {"mine": 1},
+     [{"mine": 1}, {"label": "b", "value": "b", "visible": True}]),
+    ("extra", 1, [{"label": "a", "value": "a", "visible": True},
+                  {"label": "b", "value": "b", "visible": True}]),
+])
+def test_instance_attributes_of_an_option_shadow_its_methods(attribute, value, expected):
+    option = p.OptionListElement("a")
+    setattr(option, attribute, value)
+    assert evaluated_options(option, "b") == expected
+
+
+def test_an_option_without_its_label_fails_as_the_generic_read_does():
+    option = p.OptionListElement("a")
+    del option._label
+    with pytest.raises(AttributeError, match="_label"):
+        evaluated_options(option)
+
+
+def test_a_class_patched_during_an_evaluation_is_seen_by_the_next_options():
+    script = textwrap.dedent("""
+        import tarnel.parametrization as p
+
+        def patch(params, **kwargs):
+            p.OptionListElement._serialize = lambda self, params: {"patched": self._value}
+            return True
+
+        field = p.OptionField("O", [p.OptionListElement("a", visible=patch), "b"])
+        print(field._generate("o", {}, entity_id=1, entity_name="e")["parametrization"]["options"])
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         check=True).stdout
+    assert out == "[{'patched': 'a'}, {'patched': 'b'}]\n"
