@@ -248,7 +248,19 @@ class NumberTest {
     std::vector<std::pair<PyTypeObject*, bool>> seen_;
 };
 
-void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle visible) {
+// Where new options of the own class keep their three attributes: stored directly while the
+// class stores them the generic way.
+struct OptionStores {
+    binding::AttributeSlot at[3];
+
+    void set(nb::handle self, int i, Name& name, nb::handle value) {
+        if (!binding::direct_set(self.ptr(), name.ptr(), value.ptr(), at[i]))
+            setattr(self, name, value);
+    }
+};
+
+void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle visible,
+                 OptionStores* stores = nullptr) {
     const bool exact_number = PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr());
     if (PyUnicode_Check(value.ptr()) ? PyUnicode_GET_LENGTH(value.ptr()) == 0
                                      : !exact_number && eq(value, make_str("")))
@@ -256,21 +268,38 @@ void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle
     if (!exact_number && !PyUnicode_CheckExact(value.ptr()))
         raise(PyExc_TypeError, "You are using an OptionListElement value which is not one of "
                                "types 'int' | 'float' | 'str'.");
+    nb::object text = label.is_none() ? checked(PyObject_Str(value.ptr())) : nb::borrow(label);
+    if (stores) {
+        stores->set(self, 0, oattrs::value, value);
+        stores->set(self, 1, oattrs::label, text);
+        stores->set(self, 2, oattrs::visible, visible);
+        return;
+    }
     setattr(self, oattrs::value, value);
-    setattr(self, oattrs::label,
-            label.is_none() ? checked(PyObject_Str(value.ptr())) : nb::borrow(label));
+    setattr(self, oattrs::label, text);
     setattr(self, oattrs::visible, visible);
 }
 
 // OptionListElement(value), made directly while the class is the module's own.
-nb::object new_option(const Fast& f, nb::handle element_cls, nb::handle value) {
+nb::object new_option(const Fast& f, nb::handle element_cls, nb::handle value,
+                      OptionStores& stores) {
     if (!f.on() || !f.unchanged(Kept::OptionListElement))
         return call(element_cls, {value});
     nb::object empty = checked(PyTuple_New(0));
     auto* type = reinterpret_cast<PyTypeObject*>(element_cls.ptr());
     nb::object option = checked(PyBaseObject_Type.tp_new(type, empty.ptr(), nullptr));
-    init_option(option, value, Py_None, Py_True);
+    init_option(option, value, Py_None, Py_True, &stores);
     return option;
+}
+
+// isinstance(item, cls) for the option class `cls`; an exact int, float or str is no instance
+// of a class made by `type`.
+bool is_option(nb::handle item, nb::handle cls) {
+    PyObject* o = item.ptr();
+    if (Py_TYPE(cls.ptr()) == &PyType_Type &&
+        (PyLong_CheckExact(o) || PyFloat_CheckExact(o) || PyUnicode_CheckExact(o)))
+        return false;
+    return is_instance(item, cls);
 }
 
 nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
@@ -285,14 +314,15 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     nb::object kinds = checked(PySet_New(nullptr));
     PyObject* last_kind = nullptr;
     nb::object float_type = nb::borrow(reinterpret_cast<PyObject*>(&PyFloat_Type));
+    OptionStores stores;
     nb::object it = iterate(options);
     while (nb::object item = next_item(it)) {
         nb::object option, value;
-        if (is_instance(item, element_cls)) {
+        if (is_option(item, element_cls)) {
             option = std::move(item);
             value = read.value(option);
         } else {
-            option = new_option(f, element_cls, item);
+            option = new_option(f, element_cls, item, stores);
             // A new option of the module's own holds the item itself.
             value = read.own(option) ? std::move(item) : read.value(option);
         }

@@ -278,3 +278,11 @@ def test_a_class_patched_during_an_evaluation_is_seen_by_the_next_options():
     out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
                          check=True).stdout
     assert out == "[{'patched': 'a'}, {'patched': 'b'}]\n"
+
+
+def test_options_made_from_values_hold_their_attributes_in_order():
+    field = p.OptionField("O", [1, "b", 2.5])
+    assert [list(vars(o).items()) for o in field._options] == [
+        [("_value", 1), ("_label", "1"), ("_visible", True)],
+        [("_value", "b"), ("_label", "b"), ("_visible", True)],
+        [("_value", 2.5), ("_label", "2.5"), ("_visible", True)]]
