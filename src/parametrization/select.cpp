@@ -621,6 +621,14 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
     for_each_item(all, [&](nb::object option) {
         PyObject* a[3];
         if (read.held(option.ptr(), a)) {
+            if (PyBool_Check(a[2])) {
+                // A constant visibility runs no code, so the value read stands.
+                if (a[2] == Py_True) {
+                    values.push_back(nb::borrow(a[0]));
+                    shown.push_back(std::move(option));
+                }
+                return;
+            }
             nb::object operand = nb::borrow(a[2]);
             nb::object seen =
                 valid_visible(f, operand, params, placeholder_id(), placeholder_name());
