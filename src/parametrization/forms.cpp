@@ -445,9 +445,15 @@ struct Refusal {
 
 void check_nesting(Call& c, nb::handle store, nb::handle name,
                    std::initializer_list<Refusal> rows) {
+    // The refused classes are looked up once, as the body's tuple of them is built once.
+    nb::object groups[3];
+    size_t n = 0;
+    for (const Refusal& row : rows)
+        groups[n++] = c.global(row.group);
     for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
+        size_t i = 0;
         for (const Refusal& row : rows)
-            if (is_instance(child, c.global(row.group)))
+            if (is_instance(child, groups[i++]))
                 raise(PyExc_TypeError, row.text + to_string(child_path(name, key)) + "')");
     });
 }
