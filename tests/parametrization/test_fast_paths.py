@@ -286,3 +286,18 @@ def test_options_made_from_values_hold_their_attributes_in_order():
         [("_value", 1), ("_label", "1"), ("_visible", True)],
         [("_value", "b"), ("_label", "b"), ("_visible", True)],
         [("_value", 2.5), ("_label", "2.5"), ("_visible", True)]]
+
+
+@pytest.mark.parametrize("patch", ["attribute", "module name"])
+def test_the_number_test_asks_the_numbers_module_at_each_use(monkeypatch, patch):
+    import numbers
+    import types
+    field = p.NumberField("N")
+    field._specific_validation(1, {})
+    if patch == "attribute":
+        monkeypatch.setattr(numbers, "Number", float)
+    else:
+        monkeypatch.setattr(p, "numbers", types.SimpleNamespace(Number=float))
+    with pytest.raises(ValueError, match="NumberField value 1 is not a number but <class 'int'>"):
+        field._specific_validation(1, {})
+    field._specific_validation(1.5, {})
