@@ -2,6 +2,8 @@
 // visibility and limit operands with their fallbacks and warnings.
 #include "fast.h"
 
+#include "binding/attributes.h"
+
 #include <string>
 
 namespace tarnel::parametrization {
@@ -489,12 +491,12 @@ nb::object default_generate_fast(const Fast& f, nb::handle self, nb::handle entr
     nb::list exceptions;
     if (truth(report))
         exceptions.append(report);
-    set_item(entry, fattrs::visible_key, shown);
-    set_item(entry, keys::callback_exceptions, exceptions);
+    checked_status(PyDict_SetItem(entry.ptr(), fattrs::visible_key.ptr(), shown.ptr()));
+    checked_status(PyDict_SetItem(entry.ptr(), keys::callback_exceptions.ptr(), exceptions.ptr()));
     nb::list summary;
     if (PyList_GET_SIZE(exceptions.ptr()) > 0)
         add_report_summaries(summary, label, name, exceptions);
-    return evaluation_result(entry, summary, nb::list());
+    return evaluation_result(f.c, entry, summary, nb::list());
 }
 
 nb::object visible_value(const Fast& f, nb::handle self, nb::handle own_name, nb::handle visible,
@@ -523,6 +525,16 @@ nb::dict violation_summary(nb::handle label, nb::handle path) {
     set_item(entry, fattrs::label, label);
     set_item(entry, keys::parametrization_path, path);
     return entry;
+}
+
+nb::object evaluation_result(Call& c, nb::handle entry, nb::handle summaries,
+                             nb::handle violations) {
+    PyObject* values[3] = {entry.ptr(), summaries.ptr(), violations.ptr()};
+    if (PyObject* out = binding::dict_like(c.state().object(Kept::EvaluatedShape), values, 3))
+        return nb::steal(out);
+    if (PyErr_Occurred())
+        throw_pending();
+    return evaluation_result(entry, summaries, violations);
 }
 
 nb::object evaluation_result(nb::handle entry, nb::handle summaries, nb::handle violations) {

@@ -109,6 +109,12 @@ void keep_own_objects(Module& m) {
         3, own_names::params.ptr(), own_names::entity_id.ptr(), own_names::entity_name.ptr()));
     state.keep(Kept::CallbackKeywords, keywords);
     state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
+    // The model of an evaluated result, copied with its key table in one piece.
+    nb::object shape = checked(PyDict_New());
+    for (Name* key :
+         {&keys::parametrization, &keys::callback_exceptions, &keys::constraint_violations})
+        checked_status(PyDict_SetItem(shape.ptr(), key->ptr(), Py_None));
+    state.keep(Kept::EvaluatedShape, shape);
     static Name instancecheck{"__instancecheck__"};
     state.keep(Kept::InstanceCheck,
                _PyType_Lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));

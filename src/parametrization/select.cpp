@@ -876,7 +876,7 @@ nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name,
         add_report_summaries(summaries, a[UiName], name, reports);
     if (violated)
         violations.append(violation_summary(a[UiName], name));
-    return evaluation_result(entry, summaries, violations);
+    return evaluation_result(f.c, entry, summaries, violations);
 }
 
 nb::object option_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,

@@ -301,3 +301,28 @@ def test_the_number_test_asks_the_numbers_module_at_each_use(monkeypatch, patch)
     with pytest.raises(ValueError, match="NumberField value 1 is not a number but <class 'int'>"):
         field._specific_validation(1, {})
     field._specific_validation(1.5, {})
+
+
+class Reporting(p.TextField):
+    result = {}
+
+    def _generate(self, name, params, **kwargs):
+        return self.result
+
+
+@pytest.mark.parametrize("result, expected", [
+    ({"parametrization": "x", "callback_exceptions": ("r",), "constraint_violations": []},
+     {"parametrization": ["x"], "callback_exceptions": ["r"], "constraint_violations": []}),
+    (p.OrderedDict(parametrization="x", callback_exceptions=[], constraint_violations=["v"]),
+     {"parametrization": ["x"], "callback_exceptions": [], "constraint_violations": ["v"]}),
+    ({"parametrization": "x", "constraint_violations": []}, KeyError("callback_exceptions")),
+])
+def test_the_walk_takes_any_result_of_an_overridden_evaluation(result, expected):
+    field = Reporting("R")
+    field.result = result
+    form = p._OrderedClass("Form", (p.Parametrization,), {"r": field})()
+    if isinstance(expected, Exception):
+        with pytest.raises(type(expected), match=str(expected)):
+            form._generate({}, 1, "e")
+    else:
+        assert form._generate({}, 1, "e") == expected
