@@ -115,6 +115,8 @@ void keep_own_objects(Module& m) {
          {&keys::parametrization, &keys::callback_exceptions, &keys::constraint_violations})
         checked_status(PyDict_SetItem(shape.ptr(), key->ptr(), Py_None));
     state.keep(Kept::EvaluatedShape, shape);
+    static Name get_cache_token{"get_cache_token"};
+    state.keep(Kept::AbcToken, getattr(m.import_hidden("_abc"), get_cache_token));
     static Name instancecheck{"__instancecheck__"};
     state.keep(Kept::InstanceCheck,
                _PyType_Lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
@@ -189,8 +191,16 @@ struct Answer {
 };
 std::array<Answer, 16> answers{};
 
-long long abc_token() {
+long long abc_token(Call& c) {
     static Name abc{"abc"}, get_cache_token{"get_cache_token"};
+    // The counter every registration changes, read by the function the module kept.
+    if (PyObject* kept = c.state().object(Kept::AbcToken)) {
+        nb::object token = checked(PyObject_CallNoArgs(kept));
+        const long long value = PyLong_AsLongLong(token.ptr());
+        if (value == -1 && PyErr_Occurred())
+            PyErr_Clear();
+        return value;
+    }
     nb::object module = nb::steal(PyImport_GetModule(abc.ptr()));
     if (!module.is_valid()) {
         PyErr_Clear();
@@ -217,7 +227,7 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
         _PyType_Lookup(type, own_names::dunder_class.ptr()) !=
             _PyType_Lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
         return is_instance(obj, cls);
-    const long long token = abc_token();
+    const long long token = abc_token(c);
     Answer& slot = answers[(type->tp_version_tag * 31u + k->tp_version_tag) % answers.size()];
     if (token >= 0 && slot.tag == type->tp_version_tag && slot.cls_tag == k->tp_version_tag &&
         slot.token == token)

@@ -466,6 +466,20 @@ struct Refusal {
     const char* text;
 };
 
+// isinstance(child, group): for a class made by `type`, a child whose class is no subclass of it
+// and whose __class__ is the one every object has is no instance.
+bool is_group_instance(nb::handle child, nb::handle group) {
+    static Name dunder_class{"__class__"};
+    PyTypeObject* type = Py_TYPE(child.ptr());
+    if (Py_TYPE(group.ptr()) == &PyType_Type &&
+        !PyType_IsSubtype(type, reinterpret_cast<PyTypeObject*>(group.ptr())) &&
+        type->tp_getattro == PyObject_GenericGetAttr &&
+        _PyType_Lookup(type, dunder_class.ptr()) ==
+            _PyType_Lookup(&PyBaseObject_Type, dunder_class.ptr()))
+        return false;
+    return is_instance(child, group);
+}
+
 void check_nesting(Call& c, nb::handle store, nb::handle name,
                    std::initializer_list<Refusal> rows) {
     // The refused classes are looked up once, as the body's tuple of them is built once.
@@ -476,7 +490,7 @@ void check_nesting(Call& c, nb::handle store, nb::handle name,
     for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
         size_t i = 0;
         for (const Refusal& row : rows)
-            if (is_instance(child, groups[i++]))
+            if (is_group_instance(child, groups[i++]))
                 raise(PyExc_TypeError, row.text + to_string(child_path(name, key)) + "')");
     });
 }

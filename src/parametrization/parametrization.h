@@ -89,6 +89,7 @@ enum class Kept : int {
     FieldTypes,
     Converters,
     EvaluatedShape, // {"parametrization", "callback_exceptions", "constraint_violations"}
+    AbcToken,       // _abc.get_cache_token
 };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes

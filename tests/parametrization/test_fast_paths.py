@@ -326,3 +326,16 @@ def test_the_walk_takes_any_result_of_an_overridden_evaluation(result, expected)
             form._generate({}, 1, "e")
     else:
         assert form._generate({}, 1, "e") == expected
+
+
+class Disguised(p.TextField):
+    @property
+    def __class__(self):
+        return p.Tab
+
+
+def test_the_nesting_check_asks_a_child_with_its_own_class_attribute():
+    section = p.Section("S")
+    section.x = Disguised("X")
+    with pytest.raises(TypeError, match=r"Not allowed to add a Tab as attribute of a Section \('s.x'\)"):
+        section._generate_entity_type("s")
