@@ -337,5 +337,6 @@ class Disguised(p.TextField):
 def test_the_nesting_check_asks_a_child_with_its_own_class_attribute():
     section = p.Section("S")
     section.x = Disguised("X")
-    with pytest.raises(TypeError, match=r"Not allowed to add a Tab as attribute of a Section \('s.x'\)"):
+    refusal = r"Not allowed to add a Tab as attribute of a Section \('s.x'\)"
+    with pytest.raises(TypeError, match=refusal):
         section._generate_entity_type("s")
