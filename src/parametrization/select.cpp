@@ -306,7 +306,7 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     const Fast f(c);
     const Options read(f);
     nb::object element_cls = c.global(oattrs::option_element);
-    nb::list kept;
+    ListBuilder kept(exact_list_size(options));
     ValueIndex seen;
     if (PyList_CheckExact(options.ptr()))
         seen.reserve(static_cast<size_t>(PyList_GET_SIZE(options.ptr())));
@@ -338,12 +338,12 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
             checked_status(PySet_Add(kinds.ptr(), kind));
             last_kind = kind;
         }
-        checked_status(PyList_Append(kept.ptr(), option.ptr()));
+        kept.push(std::move(option));
     }
     if (PySet_GET_SIZE(kinds.ptr()) > 1)
         warn_text(c, "Mixed types are used in selection field " + text(field_name) + ": " +
                          text(kinds));
-    return std::move(kept);
+    return kept.finish();
 }
 
 // == of two exact ints or two exact texts of the same type.
@@ -670,11 +670,10 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
         }
     }
     const DictShape shape{&oattrs::k_label, &oattrs::k_value, &oattrs::k_visible};
-    nb::object written = checked(PyList_New(static_cast<Py_ssize_t>(shown.size())));
-    for (size_t i = 0; i < shown.size(); ++i)
-        PyList_SET_ITEM(written.ptr(), static_cast<Py_ssize_t>(i),
-                        read.serialize(shown[i], params, shape).release().ptr());
-    return written;
+    ListBuilder written(static_cast<Py_ssize_t>(shown.size()));
+    for (const nb::object& option : shown)
+        written.push(read.serialize(option, params, shape));
+    return written.finish();
 }
 
 } // namespace
