@@ -262,8 +262,21 @@ nb::object rows_of(const Fast& f, nb::handle cls, bool visibility, nb::handle op
 nb::object evaluate(const Fast& f, nb::handle operand, nb::handle params) {
     if (f.on()) {
         nb::object target;
-        if (f.is(operand, Kept::Lookup) && read_attrs(operand, {&fattrs::target}, &target))
-            return get_key(f, params, target);
+        if (f.is(operand, Kept::Lookup)) {
+            // A Lookup that holds only its target: no instance attribute shadows _evaluate.
+            PyTypeObject* type = Py_TYPE(operand.ptr());
+            binding::AttributeSlot& slot = f.lookup_target;
+            if (slot.type != type)
+                binding::find_slot(type, fattrs::target.ptr(),
+                                   type->tp_getattro == PyObject_GenericGetAttr, slot);
+            if (slot.type == type) {
+                PyObject* held = binding::held_value(operand.ptr(), slot);
+                if (held && binding::held_count(operand.ptr(), slot) == 1)
+                    return get_key(f, params, nb::borrow(held));
+            }
+            if (read_attrs(operand, {&fattrs::target}, &target))
+                return get_key(f, params, target);
+        }
         if (f.is(operand, Kept::FunctionLookup))
             if (nb::object value = function_lookup_fast(f, operand, params))
                 return value;
