@@ -315,8 +315,7 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     PyObject* last_kind = nullptr;
     nb::object float_type = nb::borrow(reinterpret_cast<PyObject*>(&PyFloat_Type));
     OptionStores stores;
-    nb::object it = iterate(options);
-    while (nb::object item = next_item(it)) {
+    for_each_item(options, [&](nb::object item) {
         nb::object option, value;
         if (is_option(item, element_cls)) {
             option = std::move(item);
@@ -330,7 +329,7 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
         if (seen.contains(value, h)) {
             warn_text(c, "There is a duplicate option in selection field " + text(field_name) +
                              ": " + text(value) + ", only the first option is used.");
-            continue;
+            return;
         }
         seen.add(value, h);
         PyObject* kind = numeric(value) ? float_type.ptr() : type_of(value).ptr();
@@ -339,7 +338,7 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
             last_kind = kind;
         }
         kept.push(std::move(option));
-    }
+    });
     if (PySet_GET_SIZE(kinds.ptr()) > 1)
         warn_text(c, "Mixed types are used in selection field " + text(field_name) + ": " +
                          text(kinds));
