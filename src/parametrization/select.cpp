@@ -268,7 +268,10 @@ void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle
     if (!exact_number && !PyUnicode_CheckExact(value.ptr()))
         raise(PyExc_TypeError, "You are using an OptionListElement value which is not one of "
                                "types 'int' | 'float' | 'str'.");
-    nb::object text = label.is_none() ? checked(PyObject_Str(value.ptr())) : nb::borrow(label);
+    // str() of an exact int or float is its repr.
+    nb::object text = !label.is_none() ? nb::borrow(label)
+                      : exact_number   ? checked(Py_TYPE(value.ptr())->tp_repr(value.ptr()))
+                                       : checked(PyObject_Str(value.ptr()));
     if (stores) {
         stores->set(self, 0, oattrs::value, value);
         stores->set(self, 1, oattrs::label, text);
