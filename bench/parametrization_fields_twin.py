@@ -667,9 +667,10 @@ class _ValueIndex:
         self._by_hash = {}
 
     def add(self, value):
-        bucket = self._by_hash.get(hash(value))
+        key = hash(value)
+        bucket = self._by_hash.get(key)
         if bucket is None:
-            self._by_hash[hash(value)] = [value]
+            self._by_hash[key] = [value]
         else:
             bucket.append(value)
 

@@ -104,6 +104,20 @@ PyObject* held_value(PyObject* obj, const AttributeSlot& slot) {
     return reinterpret_cast<PyObject**>(d->ma_values)[slot.index];
 }
 
+Py_ssize_t held_count(PyObject* obj, const AttributeSlot& slot) {
+    // The values' insertion order counts the attributes set.
+    if (PyObject** values = instance_values(obj))
+        return reinterpret_cast<uint8_t*>(values)[-2];
+    PyObject* dict = reinterpret_cast<PyObject**>(obj)[-3];
+    if (!dict || !PyDict_CheckExact(dict))
+        return -1;
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    if (!d->ma_values ||
+        d->ma_keys != reinterpret_cast<PyHeapTypeObject*>(slot.type)->ht_cached_keys)
+        return -1;
+    return d->ma_used;
+}
+
 bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& slot) {
     PyTypeObject* tp = Py_TYPE(obj);
     if (!ready(tp, name, slot, tp->tp_setattro == PyObject_GenericSetAttr))
@@ -221,6 +235,10 @@ bool direct_set(PyObject*, PyObject*, PyObject*, AttributeSlot&) {
 
 PyObject* held_value(PyObject*, const AttributeSlot&) {
     return nullptr;
+}
+
+Py_ssize_t held_count(PyObject*, const AttributeSlot&) {
+    return -1;
 }
 
 #endif

@@ -42,6 +42,10 @@ PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot);
 // still shares the class's keys (borrowed); null when the generic lookup must decide.
 PyObject* held_value(PyObject* obj, const AttributeSlot& slot);
 
+// The number of attributes `obj` (an instance of exactly slot.type) holds in its values or in a
+// materialised __dict__ that still shares the class's keys; -1 when that is not known here.
+Py_ssize_t held_count(PyObject* obj, const AttributeSlot& slot);
+
 // Stores `value` in the instance as setattr would, when the class stores generically and no
 // data descriptor takes the name; false (nothing done) when the generic store must run.
 bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& slot);

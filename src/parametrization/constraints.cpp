@@ -2,6 +2,8 @@
 // visibility and limit operands with their fallbacks and warnings.
 #include "fast.h"
 
+#include "binding/attributes.h"
+
 #include <string>
 
 namespace tarnel::parametrization {
@@ -260,8 +262,21 @@ nb::object rows_of(const Fast& f, nb::handle cls, bool visibility, nb::handle op
 nb::object evaluate(const Fast& f, nb::handle operand, nb::handle params) {
     if (f.on()) {
         nb::object target;
-        if (f.is(operand, Kept::Lookup) && read_attrs(operand, {&fattrs::target}, &target))
-            return get_key(f, params, target);
+        if (f.is(operand, Kept::Lookup)) {
+            // A Lookup that holds only its target: no instance attribute shadows _evaluate.
+            PyTypeObject* type = Py_TYPE(operand.ptr());
+            binding::AttributeSlot& slot = f.lookup_target;
+            if (slot.type != type)
+                binding::find_slot(type, fattrs::target.ptr(),
+                                   type->tp_getattro == PyObject_GenericGetAttr, slot);
+            if (slot.type == type) {
+                PyObject* held = binding::held_value(operand.ptr(), slot);
+                if (held && binding::held_count(operand.ptr(), slot) == 1)
+                    return get_key(f, params, nb::borrow(held));
+            }
+            if (read_attrs(operand, {&fattrs::target}, &target))
+                return get_key(f, params, target);
+        }
         if (f.is(operand, Kept::FunctionLookup))
             if (nb::object value = function_lookup_fast(f, operand, params))
                 return value;
@@ -489,12 +504,12 @@ nb::object default_generate_fast(const Fast& f, nb::handle self, nb::handle entr
     nb::list exceptions;
     if (truth(report))
         exceptions.append(report);
-    set_item(entry, fattrs::visible_key, shown);
-    set_item(entry, keys::callback_exceptions, exceptions);
+    checked_status(PyDict_SetItem(entry.ptr(), fattrs::visible_key.ptr(), shown.ptr()));
+    checked_status(PyDict_SetItem(entry.ptr(), keys::callback_exceptions.ptr(), exceptions.ptr()));
     nb::list summary;
     if (PyList_GET_SIZE(exceptions.ptr()) > 0)
         add_report_summaries(summary, label, name, exceptions);
-    return evaluation_result(entry, summary, nb::list());
+    return evaluation_result(f.c, entry, summary, nb::list());
 }
 
 nb::object visible_value(const Fast& f, nb::handle self, nb::handle own_name, nb::handle visible,
@@ -523,6 +538,16 @@ nb::dict violation_summary(nb::handle label, nb::handle path) {
     set_item(entry, fattrs::label, label);
     set_item(entry, keys::parametrization_path, path);
     return entry;
+}
+
+nb::object evaluation_result(Call& c, nb::handle entry, nb::handle summaries,
+                             nb::handle violations) {
+    PyObject* values[3] = {entry.ptr(), summaries.ptr(), violations.ptr()};
+    if (PyObject* out = binding::dict_like(c.state().object(Kept::EvaluatedShape), values, 3))
+        return nb::steal(out);
+    if (PyErr_Occurred())
+        throw_pending();
+    return evaluation_result(entry, summaries, violations);
 }
 
 nb::object evaluation_result(nb::handle entry, nb::handle summaries, nb::handle violations) {

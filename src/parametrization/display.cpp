@@ -326,7 +326,7 @@ nb::object output_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     nb::list summaries;
     if (PyList_GET_SIZE(reports.ptr()) > 0)
         add_report_summaries(summaries, a[UiName], name, reports);
-    return evaluation_result(entry, summaries, nb::list());
+    return evaluation_result(c, entry, summaries, nb::list());
 }
 
 nb::object output_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,

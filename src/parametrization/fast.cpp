@@ -113,6 +113,12 @@ void keep_own_objects(Module& m) {
     state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
     static Name abc{"abc"}, get_cache_token{"get_cache_token"};
     state.keep(Kept::CacheToken, getattr(checked(PyImport_Import(abc.ptr())), get_cache_token));
+    // The model of an evaluated result, copied with its key table in one piece.
+    nb::object shape = checked(PyDict_New());
+    for (Name* key :
+         {&keys::parametrization, &keys::callback_exceptions, &keys::constraint_violations})
+        checked_status(PyDict_SetItem(shape.ptr(), key->ptr(), Py_None));
+    state.keep(Kept::EvaluatedShape, shape);
     static Name instancecheck{"__instancecheck__"};
     state.keep(Kept::InstanceCheck,
                _PyType_Lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
@@ -262,8 +268,26 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
     return answer;
 }
 
+// numbers.Number through the module's `numbers`: read from the module dict while `numbers` is
+// the plain module the module loaded, which is what getattr would give.
+nb::object number_class(Call& c) {
+    ModuleState& state = c.state();
+    if (state.holds(uint64_t{1} << static_cast<int>(Kept::Numbers))) {
+        PyObject* module = state.object(Kept::Numbers);
+        if (Py_TYPE(module) == &PyModule_Type) {
+            PyObject* found =
+                PyDict_GetItemWithError(PyModule_GetDict(module), own_names::Number.ptr());
+            if (found)
+                return nb::borrow(found);
+            if (PyErr_Occurred())
+                throw_pending();
+        }
+    }
+    return getattr(c.global(own_names::numbers), own_names::Number);
+}
+
 bool is_number(Call& c, nb::handle obj) {
-    nb::object number = getattr(c.global(own_names::numbers), own_names::Number);
+    nb::object number = number_class(c);
     PyObject* o = obj.ptr();
     if (number.ptr() == c.state().object(Kept::Number) &&
         (PyLong_CheckExact(o) || PyFloat_CheckExact(o) || PyBool_Check(o)))

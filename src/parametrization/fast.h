@@ -7,6 +7,8 @@
 
 #include "parametrization.h"
 
+#include "binding/attributes.h"
+
 #include <initializer_list>
 
 namespace tarnel::parametrization {
@@ -38,6 +40,8 @@ class Fast {
     bool own_field_class(nb::handle cls) const;
     // The class attribute `_type` of an instance that `is` an own class.
     static nb::handle type_text(nb::handle obj);
+    // Where the own Lookup's instances keep `_target`, found at the first one read.
+    mutable binding::AttributeSlot lookup_target;
 };
 
 // The values of the instance's attributes `names`, in order, when its __dict__ holds exactly

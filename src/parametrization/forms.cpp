@@ -89,10 +89,33 @@ struct Reports {
 
     // Takes over an element's evaluated result.
     void take(nb::handle result) {
+        if (!PyDict_CheckExact(result.ptr())) {
+            checked_status(PyList_Append(parametrization.ptr(),
+                                         get_item(result, keys::parametrization).ptr()));
+            extend(exceptions, get_item(result, keys::callback_exceptions));
+            extend(violations, get_item(result, keys::constraint_violations));
+            return;
+        }
+        // An exact dict answers its items without running code; += of an empty exact list
+        // changes nothing.
         checked_status(
-            PyList_Append(parametrization.ptr(), get_item(result, keys::parametrization).ptr()));
-        extend(exceptions, get_item(result, keys::callback_exceptions));
-        extend(violations, get_item(result, keys::constraint_violations));
+            PyList_Append(parametrization.ptr(), item_of(result, keys::parametrization)));
+        for (auto [list, key] : {std::pair{&exceptions, &keys::callback_exceptions},
+                                 std::pair{&violations, &keys::constraint_violations}}) {
+            PyObject* items = item_of(result, *key);
+            if (!PyList_CheckExact(items) || PyList_GET_SIZE(items) > 0)
+                extend(*list, items);
+        }
+    }
+    // result[key] of an exact dict, borrowed; KeyError as the subscript raises it.
+    static PyObject* item_of(nb::handle result, Name& key) {
+        PyObject* value = PyDict_GetItemWithError(result.ptr(), key.ptr());
+        if (!value) {
+            if (!PyErr_Occurred())
+                get_item(result, key);
+            throw_pending();
+        }
+        return value;
     }
     nb::object result(nb::handle definition) const {
         nb::dict out;

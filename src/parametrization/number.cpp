@@ -452,7 +452,7 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
         if (violated)
             violations.append(violation_summary(a[UiName], name));
     }
-    return evaluation_result(entry, summaries, violations);
+    return evaluation_result(f.c, entry, summaries, violations);
 }
 
 nb::object number_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,

@@ -97,6 +97,7 @@ enum class Kept : int {
     ColorEntry,
     OptionEntry,
     OutputEntry,
+    EvaluatedShape, // {"parametrization", "callback_exceptions", "constraint_violations"}
 };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes
@@ -241,6 +242,9 @@ nb::dict violation_summary(nb::handle label, nb::handle path);
 // A field's evaluation: {"parametrization": entry, "callback_exceptions": summaries,
 // "constraint_violations": violations}.
 nb::object evaluation_result(nb::handle entry, nb::handle summaries, nb::handle violations);
+// The same, copied from the module's model of the result.
+nb::object evaluation_result(Call& c, nb::handle entry, nb::handle summaries,
+                             nb::handle violations);
 // ValueError lead + format(value) + middle + format(type(value)) + tail.
 [[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle,
                          const char* tail = "");

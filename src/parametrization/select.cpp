@@ -3,6 +3,7 @@
 #include "fast.h"
 
 #include "binding/attributes.h"
+#include "binding/containers.h"
 
 #include <cstring>
 #include <string>
@@ -129,20 +130,55 @@ struct Options {
     const Fast& f;
     PyTypeObject* element_type; // the own OptionListElement, or null when not to be read directly
     mutable binding::AttributeSlot value_slot; // where its instances keep `_value`
+    // Where the own options keep _value, _label and _visible, found at first use.
+    mutable binding::AttributeSlot at[3];
+    mutable bool found = false;
+    // The version tags of the own OptionListElement and of the own Field (whose visibility
+    // evaluation _is_visible runs): a class changed during a walk is seen at its next option.
+    unsigned int element_version = 0, field_version = 0;
+    PyTypeObject* field_type = nullptr;
 
     explicit Options(const Fast& fast)
         : f(fast),
           element_type(
               fast.on() && fast.unchanged(Kept::OptionListElement) && fast.unchanged(Kept::Field)
                   ? reinterpret_cast<PyTypeObject*>(fast.own(Kept::OptionListElement).ptr())
-                  : nullptr) {}
+                  : nullptr) {
+        if (element_type) {
+            field_type = reinterpret_cast<PyTypeObject*>(fast.own(Kept::Field).ptr());
+            element_version = element_type->tp_version_tag;
+            field_version = field_type->tp_version_tag;
+        }
+    }
 
     bool own(nb::handle option) const {
-        return element_type && Py_TYPE(option.ptr()) == element_type;
+        return element_type && Py_TYPE(option.ptr()) == element_type &&
+               element_type->tp_version_tag == element_version &&
+               field_type->tp_version_tag == field_version;
+    }
+    // The _value, _label and _visible of an own option that holds these three attributes and no
+    // other (so none shadows a method), borrowed; false when the generic route must read them.
+    bool held(PyObject* option, PyObject** out) const {
+        if (!own(option) || (!found && !find_slots()))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if (!(out[i] = binding::held_value(option, at[i])))
+                return false;
+        return binding::held_count(option, at[0]) == 3;
+    }
+    bool find_slots() const {
+        if (element_type->tp_getattro != PyObject_GenericGetAttr)
+            return false;
+        Name* names[3] = {&oattrs::value, &oattrs::label, &oattrs::visible};
+        for (int i = 0; i < 3; ++i)
+            if (!binding::find_slot(element_type, names[i]->ptr(), true, at[i]))
+                return false;
+        found = true;
+        return true;
     }
     // option._value of an own option, borrowed from its values or its __dict__, or null.
     PyObject* stored_value(PyObject* option) const {
-        if (!element_type || Py_TYPE(option) != element_type)
+        if (!own(option))
             return nullptr;
         // From the values while the option has no __dict__ object, which reading does not make.
         if (PyObject* v = binding::direct_get(option, oattrs::value.ptr(), value_slot))
@@ -163,25 +199,33 @@ struct Options {
     }
     // option._is_visible(params)
     nb::object visible(nb::handle option, nb::handle params) const {
+        PyObject* held_attrs[3];
+        if (held(option.ptr(), held_attrs)) {
+            nb::object operand = nb::borrow(held_attrs[2]);
+            return valid_visible(f, operand, params, placeholder_id(), placeholder_name());
+        }
         nb::object a[3];
         if (own(option) &&
             read_attrs(option, {&oattrs::value, &oattrs::label, &oattrs::visible}, a))
             return valid_visible(f, a[2], params, placeholder_id(), placeholder_name());
         return call_method(option, oattrs::is_visible, {params});
     }
-    // option._serialize(params)
-    nb::object serialize(nb::handle option, nb::handle params) const {
+    // option._serialize(params); `shape` makes the {"label", "value", "visible"} dicts.
+    nb::object serialize(nb::handle option, nb::handle params, const DictShape& shape) const {
+        PyObject* held_attrs[3];
+        if (held(option.ptr(), held_attrs)) {
+            nb::object label = nb::borrow(held_attrs[1]), value = nb::borrow(held_attrs[0]),
+                       operand = nb::borrow(held_attrs[2]);
+            nb::object shown =
+                valid_visible(f, operand, params, placeholder_id(), placeholder_name());
+            return shape.make({label, value, shown});
+        }
         nb::object a[3];
         if (!own(option) ||
             !read_attrs(option, {&oattrs::value, &oattrs::label, &oattrs::visible}, a))
             return call_method(option, oattrs::serialize, {params});
-        nb::object out = checked(_PyDict_NewPresized(3));
-        checked_status(PyDict_SetItem(out.ptr(), oattrs::k_label.ptr(), a[1].ptr()));
-        checked_status(PyDict_SetItem(out.ptr(), oattrs::k_value.ptr(), a[0].ptr()));
-        checked_status(PyDict_SetItem(
-            out.ptr(), oattrs::k_visible.ptr(),
-            valid_visible(f, a[2], params, placeholder_id(), placeholder_name()).ptr()));
-        return out;
+        return shape.make(
+            {a[1], a[0], valid_visible(f, a[2], params, placeholder_id(), placeholder_name())});
     }
 };
 
@@ -205,7 +249,19 @@ class NumberTest {
     std::vector<std::pair<PyTypeObject*, bool>> seen_;
 };
 
-void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle visible) {
+// Where new options of the own class keep their three attributes: stored directly while the
+// class stores them the generic way.
+struct OptionStores {
+    binding::AttributeSlot at[3];
+
+    void set(nb::handle self, int i, Name& name, nb::handle value) {
+        if (!binding::direct_set(self.ptr(), name.ptr(), value.ptr(), at[i]))
+            setattr(self, name, value);
+    }
+};
+
+void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle visible,
+                 OptionStores* stores = nullptr) {
     const bool exact_number = PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr());
     if (PyUnicode_Check(value.ptr()) ? PyUnicode_GET_LENGTH(value.ptr()) == 0
                                      : !exact_number && eq(value, make_str("")))
@@ -213,28 +269,48 @@ void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle
     if (!exact_number && !PyUnicode_CheckExact(value.ptr()))
         raise(PyExc_TypeError, "You are using an OptionListElement value which is not one of "
                                "types 'int' | 'float' | 'str'.");
+    // str() of an exact int or float is its repr.
+    nb::object text = !label.is_none() ? nb::borrow(label)
+                      : exact_number   ? checked(Py_TYPE(value.ptr())->tp_repr(value.ptr()))
+                                       : checked(PyObject_Str(value.ptr()));
+    if (stores) {
+        stores->set(self, 0, oattrs::value, value);
+        stores->set(self, 1, oattrs::label, text);
+        stores->set(self, 2, oattrs::visible, visible);
+        return;
+    }
     setattr(self, oattrs::value, value);
-    setattr(self, oattrs::label,
-            label.is_none() ? checked(PyObject_Str(value.ptr())) : nb::borrow(label));
+    setattr(self, oattrs::label, text);
     setattr(self, oattrs::visible, visible);
 }
 
 // OptionListElement(value), made directly while the class is the module's own.
-nb::object new_option(const Fast& f, nb::handle element_cls, nb::handle value) {
+nb::object new_option(const Fast& f, nb::handle element_cls, nb::handle value,
+                      OptionStores& stores) {
     if (!f.on() || !f.unchanged(Kept::OptionListElement))
         return call(element_cls, {value});
     nb::object empty = checked(PyTuple_New(0));
     auto* type = reinterpret_cast<PyTypeObject*>(element_cls.ptr());
     nb::object option = checked(PyBaseObject_Type.tp_new(type, empty.ptr(), nullptr));
-    init_option(option, value, Py_None, Py_True);
+    init_option(option, value, Py_None, Py_True, &stores);
     return option;
+}
+
+// isinstance(item, cls) for the option class `cls`; an exact int, float or str is no instance
+// of a class made by `type`.
+bool is_option(nb::handle item, nb::handle cls) {
+    PyObject* o = item.ptr();
+    if (Py_TYPE(cls.ptr()) == &PyType_Type &&
+        (PyLong_CheckExact(o) || PyFloat_CheckExact(o) || PyUnicode_CheckExact(o)))
+        return false;
+    return is_instance(item, cls);
 }
 
 nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     const Fast f(c);
     const Options read(f);
     nb::object element_cls = c.global(oattrs::option_element);
-    nb::list kept;
+    ListBuilder kept(exact_list_size(options));
     ValueIndex seen;
     if (PyList_CheckExact(options.ptr()))
         seen.reserve(static_cast<size_t>(PyList_GET_SIZE(options.ptr())));
@@ -242,14 +318,14 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     nb::object kinds = checked(PySet_New(nullptr));
     PyObject* last_kind = nullptr;
     nb::object float_type = nb::borrow(reinterpret_cast<PyObject*>(&PyFloat_Type));
-    nb::object it = iterate(options);
-    while (nb::object item = next_item(it)) {
+    OptionStores stores;
+    for_each_item(options, [&](nb::object item) {
         nb::object option, value;
-        if (is_instance(item, element_cls)) {
+        if (is_option(item, element_cls)) {
             option = std::move(item);
             value = read.value(option);
         } else {
-            option = new_option(f, element_cls, item);
+            option = new_option(f, element_cls, item, stores);
             // A new option of the module's own holds the item itself.
             value = read.own(option) ? std::move(item) : read.value(option);
         }
@@ -257,7 +333,7 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
         if (seen.contains(value, h)) {
             warn_text(c, "There is a duplicate option in selection field " + text(field_name) +
                              ": " + text(value) + ", only the first option is used.");
-            continue;
+            return;
         }
         seen.add(value, h);
         PyObject* kind = numeric(value) ? float_type.ptr() : type_of(value).ptr();
@@ -265,12 +341,12 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
             checked_status(PySet_Add(kinds.ptr(), kind));
             last_kind = kind;
         }
-        checked_status(PyList_Append(kept.ptr(), option.ptr()));
-    }
+        kept.push(std::move(option));
+    });
     if (PySet_GET_SIZE(kinds.ptr()) > 1)
         warn_text(c, "Mixed types are used in selection field " + text(field_name) + ": " +
                          text(kinds));
-    return std::move(kept);
+    return kept.finish();
 }
 
 // == of two exact ints or two exact texts of the same type.
@@ -586,13 +662,28 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
     const Options read(f);
     nb::object all = sanitized(options);
     std::vector<nb::object> shown, values;
-    nb::object it = iterate(all);
-    while (nb::object option = next_item(it)) {
-        if (truth(read.visible(option, params))) {
-            values.push_back(read.value(option));
-            shown.push_back(std::move(option));
+    for_each_item(all, [&](nb::object option) {
+        PyObject* a[3];
+        if (read.held(option.ptr(), a)) {
+            if (PyBool_Check(a[2])) {
+                // A constant visibility runs no code, so the value read stands.
+                if (a[2] == Py_True) {
+                    values.push_back(nb::borrow(a[0]));
+                    shown.push_back(std::move(option));
+                }
+                return;
+            }
+            nb::object operand = nb::borrow(a[2]);
+            nb::object seen =
+                valid_visible(f, operand, params, placeholder_id(), placeholder_name());
+            if (!truth(seen))
+                return;
+        } else if (!truth(read.visible(option, params))) {
+            return;
         }
-    }
+        values.push_back(read.value(option));
+        shown.push_back(std::move(option));
+    });
     violated = false;
     if (array_name.is_none()) {
         nb::object stored = find_key(f, params, param_path);
@@ -622,11 +713,11 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
             }
         }
     }
-    nb::object written = checked(PyList_New(static_cast<Py_ssize_t>(shown.size())));
-    for (size_t i = 0; i < shown.size(); ++i)
-        PyList_SET_ITEM(written.ptr(), static_cast<Py_ssize_t>(i),
-                        read.serialize(shown[i], params).release().ptr());
-    return written;
+    const DictShape shape{&oattrs::k_label, &oattrs::k_value, &oattrs::k_visible};
+    ListBuilder written(static_cast<Py_ssize_t>(shown.size()));
+    for (const nb::object& option : shown)
+        written.push(read.serialize(option, params, shape));
+    return written.finish();
 }
 
 } // namespace
@@ -820,7 +911,7 @@ nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name,
         add_report_summaries(summaries, a[UiName], name, reports);
     if (violated)
         violations.append(violation_summary(a[UiName], name));
-    return evaluation_result(entry, summaries, violations);
+    return evaluation_result(f.c, entry, summaries, violations);
 }
 
 nb::object option_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,

@@ -331,3 +331,107 @@ def test_definition_entries_are_independent_dicts():
         a["visible"] = "changed"
         a.pop("name")
     assert form._generate_entity_type() == second
+
+
+def evaluated_options(*options):
+    field = p.OptionField("O", list(options))
+    return field._generate("o", {"o": "a"}, entity_id=1, entity_name="e")["parametrization"][
+        "options"]
+
+
+@pytest.mark.parametrize("attribute, value, expected", [
+    ("_is_visible", lambda params: False, [{"label": "b", "value": "b", "visible": True}]),
+    ("_serialize", lambda params: {"mine": 1},
+     [{"mine": 1}, {"label": "b", "value": "b", "visible": True}]),
+    ("extra", 1, [{"label": "a", "value": "a", "visible": True},
+                  {"label": "b", "value": "b", "visible": True}]),
+])
+def test_instance_attributes_of_an_option_shadow_its_methods(attribute, value, expected):
+    option = p.OptionListElement("a")
+    setattr(option, attribute, value)
+    assert evaluated_options(option, "b") == expected
+
+
+def test_an_option_without_its_label_fails_as_the_generic_read_does():
+    option = p.OptionListElement("a")
+    del option._label
+    with pytest.raises(AttributeError, match="_label"):
+        evaluated_options(option)
+
+
+def test_a_class_patched_during_an_evaluation_is_seen_by_the_next_options():
+    script = textwrap.dedent("""
+        import tarnel.parametrization as p
+
+        def patch(params, **kwargs):
+            p.OptionListElement._serialize = lambda self, params: {"patched": self._value}
+            return True
+
+        field = p.OptionField("O", [p.OptionListElement("a", visible=patch), "b"])
+        print(field._generate("o", {}, entity_id=1, entity_name="e")["parametrization"]["options"])
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         check=True).stdout
+    assert out == "[{'patched': 'a'}, {'patched': 'b'}]\n"
+
+
+def test_options_made_from_values_hold_their_attributes_in_order():
+    field = p.OptionField("O", [1, "b", 2.5])
+    assert [list(vars(o).items()) for o in field._options] == [
+        [("_value", 1), ("_label", "1"), ("_visible", True)],
+        [("_value", "b"), ("_label", "b"), ("_visible", True)],
+        [("_value", 2.5), ("_label", "2.5"), ("_visible", True)]]
+
+
+@pytest.mark.parametrize("patch", ["attribute", "module name"])
+def test_the_number_test_asks_the_numbers_module_at_each_use(monkeypatch, patch):
+    import numbers
+    import types
+    field = p.NumberField("N")
+    field._specific_validation(1, {})
+    if patch == "attribute":
+        monkeypatch.setattr(numbers, "Number", float)
+    else:
+        monkeypatch.setattr(p, "numbers", types.SimpleNamespace(Number=float))
+    with pytest.raises(ValueError, match="NumberField value 1 is not a number but <class 'int'>"):
+        field._specific_validation(1, {})
+    field._specific_validation(1.5, {})
+
+
+class Reporting(p.TextField):
+    result = {}
+
+    def _generate(self, name, params, **kwargs):
+        return self.result
+
+
+@pytest.mark.parametrize("result, expected", [
+    ({"parametrization": "x", "callback_exceptions": ("r",), "constraint_violations": []},
+     {"parametrization": ["x"], "callback_exceptions": ["r"], "constraint_violations": []}),
+    (p.OrderedDict(parametrization="x", callback_exceptions=[], constraint_violations=["v"]),
+     {"parametrization": ["x"], "callback_exceptions": [], "constraint_violations": ["v"]}),
+    ({"parametrization": "x", "constraint_violations": []}, KeyError("callback_exceptions")),
+])
+def test_the_walk_takes_any_result_of_an_overridden_evaluation(result, expected):
+    field = Reporting("R")
+    field.result = result
+    form = p._OrderedClass("Form", (p.Parametrization,), {"r": field})()
+    if isinstance(expected, Exception):
+        with pytest.raises(type(expected), match=str(expected)):
+            form._generate({}, 1, "e")
+    else:
+        assert form._generate({}, 1, "e") == expected
+
+
+class Disguised(p.TextField):
+    @property
+    def __class__(self):
+        return p.Tab
+
+
+def test_the_nesting_check_asks_a_child_with_its_own_class_attribute():
+    section = p.Section("S")
+    section.x = Disguised("X")
+    refusal = r"Not allowed to add a Tab as attribute of a Section \('s.x'\)"
+    with pytest.raises(TypeError, match=refusal):
+        section._generate_entity_type("s")
