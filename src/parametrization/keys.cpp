@@ -136,6 +136,12 @@ nb::object add_key_nested(Call& c, nb::handle dictionary, nb::handle parts, bool
             raise_format(PyExc_TypeError,
                          "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
                          "dictionary", "dict", Py_TYPE(dictionary.ptr())->tp_name);
+        // As a call through the entry point, a long key list meets the recursion limit.
+        if (Py_EnterRecursiveCall(" while calling a Python object"))
+            throw_pending();
+        struct Leave {
+            ~Leave() { Py_LeaveRecursiveCall(); }
+        } leave;
         return add_key(c, dictionary, parts, split, start, value);
     }
     nb::object rest = get_item(parts, slice(nb::int_(start), {}));

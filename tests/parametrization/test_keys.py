@@ -233,3 +233,11 @@ def test_add_at_any_depth(call, depth):
     assert start["k0"] == ({"x": 0, **expected} if depth > 1 else expected)
     if inner is not None:
         assert start["k0"] is inner
+
+
+@pytest.mark.parametrize("keys", [["a"] * 100_000, ".".join(["a"] * 100_000)])
+def test_add_with_a_key_list_past_the_recursion_limit(keys):
+    start = {"x": 1}
+    with pytest.raises(RecursionError):
+        p._add_key_recursive(start, keys, 1)
+    assert start == {"x": 1}
