@@ -3,13 +3,15 @@
 The parameter set is laid out as a form of 20 tabs x 5 sections x 10 fields (paths
 "tab_i.section_j.field_k", 1,000 leaves). Timed: 100,000 reads (nested hits, flat-key fallbacks
 and misses raising _ParamNotFoundError), 100,000 replacing writes, 100,000 writes adding keys into
-fresh sets, and 100,000 child reads through the _AttrGroup store of a section.
+fresh sets, and 100,000 child reads through the _AttrGroup store of a section; the three kinds of
+read are also timed on their own.
 
     .venv/bin/python bench/parametrization_frame_bench.py
 """
 
 import sys
 from collections import OrderedDict
+from copy import deepcopy
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -102,10 +104,16 @@ WRITE_KEYS = [PATHS[(n * 13) % len(PATHS)] for n in range(CALLS)]
 ADD_KEYS = [PATHS[(n * 17) % len(PATHS)] for n in range(CALLS)]
 
 
-def reads(get):
+# The three kinds of read on their own, 100,000 each.
+HIT_KEYS = [PATHS[(n * 7) % len(PATHS)] for n in range(CALLS)]
+FLAT_KEYS = [f"flat_{n % 20}.section.field" for n in range(CALLS)]
+MISS_KEYS = [f"tab_{n % 20}.section_9.field_0" for n in range(CALLS)]
+
+
+def reads(get, keys=READ_KEYS):
     def run():
         params = PARAMS
-        for key in READ_KEYS:
+        for key in keys:
             try:
                 get(params, key)
             except _ParamNotFoundError:
@@ -146,9 +154,42 @@ def store_reads(group):
     return run
 
 
+def outcome(get, params, key):
+    try:
+        return get(params, key)
+    except _ParamNotFoundError as error:
+        return ("missing", error.args, error._key)
+
+
+def check():
+    """Both sides give the same results on the workload before either is timed."""
+    kit_reads = [outcome(form._get_key_recursive, PARAMS, key) for key in READ_KEYS[:2000]]
+    assert kit_reads == [outcome(ref_get_key_recursive, PARAMS, key) for key in READ_KEYS[:2000]]
+    kit_set, ref_set = deepcopy(PARAMS), deepcopy(PARAMS)
+    for n, key in enumerate(WRITE_KEYS[:2000]):
+        assert form._set_key_recursive(kit_set, key, -n) is ref_set_key_recursive(ref_set, key, -n)
+    assert kit_set == ref_set
+    kit_add, ref_add = {}, {}
+    for n, key in enumerate(ADD_KEYS[:2000]):
+        assert form._add_key_recursive(kit_add, key, n) is kit_add
+        ref_add_key_recursive(ref_add, key, n)
+    assert kit_add == ref_add
+    kit_group, ref_group = form.Section("s"), RefAttrGroup()
+    for group in (kit_group, ref_group):
+        for k in range(10):
+            setattr(group, f"field_{k}", k)
+    assert [getattr(kit_group, f"field_{k}") for k in range(10)] == [
+        getattr(ref_group, f"field_{k}") for k in range(10)]
+
+
 def main():
+    check()
     compare("100,000 _get_key_recursive reads", reads(form._get_key_recursive),
             reads(ref_get_key_recursive), goal=5)
+    for kind, keys in (("nested hits", HIT_KEYS), ("flat-key fallbacks", FLAT_KEYS),
+                       ("misses", MISS_KEYS)):
+        compare(f"  of which 100,000 {kind} alone", reads(form._get_key_recursive, keys),
+                reads(ref_get_key_recursive, keys))
     compare("100,000 _set_key_recursive writes", writes(form._set_key_recursive),
             writes(ref_set_key_recursive), goal=5)
     compare("100,000 _add_key_recursive writes into fresh sets",

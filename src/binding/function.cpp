@@ -92,6 +92,17 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
                               PyObject* kwnames) {
     FunctionObject* fn = as_fn(self);
     const size_t n = fn->sig->params.size();
+    if (fn->direct && !kwnames && static_cast<size_t>(PyVectorcall_NARGS(nargsf)) == n) {
+        try {
+            Call call = FunctionAccess::make(self, const_cast<PyObject**>(args), n);
+            if (PyObject* r = fn->direct(call))
+                return r;
+        } catch (...) {
+            set_error_from_exception();
+        }
+        if (PyErr_Occurred())
+            return nullptr;
+    }
     PyObject* stack[12];
     std::unique_ptr<PyObject*[]> heap;
     PyObject** values = stack;
@@ -490,6 +501,12 @@ bool is_function(nb::handle obj) {
     return function_type && Py_TYPE(obj.ptr()) == function_type;
 }
 
+void set_direct_entry(nb::handle fn, DirectEntry entry) {
+    if (!is_function(fn))
+        throw std::logic_error("a direct entry needs a kit function");
+    as_fn(fn.ptr())->direct = entry;
+}
+
 bool runs(nb::handle obj, Impl impl) {
     return is_function(obj) && as_fn(obj.ptr())->impl == impl;
 }
@@ -628,6 +645,7 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
     fn->data = def.data.is_valid() ? Py_NewRef(def.data.ptr()) : nullptr;
     fn->native = def.native;
     fn->sig = sig.release();
+    fn->direct = nullptr;
     fn->impl = def.impl;
     PyObject_GC_Track(fn);
     return nb::steal(reinterpret_cast<PyObject*>(fn));

@@ -216,6 +216,13 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
                          const AnnotationStyle& style, nb::handle eval_locals = {});
 
 bool is_function(nb::handle obj);
+
+// A direct entry for calls that give every declared parameter by position: it gets them as
+// given, unconverted and unchecked, and returns a new reference (not checked against the
+// declared result), or null with the error set, or null with no error to take the ordinary
+// route (binding, checks, the implementation).
+using DirectEntry = PyObject* (*)(Call& c);
+void set_direct_entry(nb::handle fn, DirectEntry entry);
 // The native data of `obj` when it is a kit function running `impl`, else null.
 void* native_of(nb::handle obj, Impl impl);
 // Whether `obj` is a kit function running `impl`.

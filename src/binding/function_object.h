@@ -50,6 +50,7 @@ struct FunctionObject {
     void* native;          // C++ data kept alive by `data`, or nullptr
     Signature* sig;
     Impl impl;
+    DirectEntry direct; // or nullptr
 };
 
 struct FunctionAccess {

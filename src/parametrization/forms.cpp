@@ -172,9 +172,19 @@ nb::object attr_group_init(Call& c) {
     return nb::none();
 }
 
+// AttributeError(name) from None; null.
+PyObject* missing_attribute(PyObject* name) {
+    if (PyObject* exc = PyObject_CallOneArg(PyExc_AttributeError, name)) {
+        PyException_SetCause(exc, nullptr);
+        PyErr_SetObject(PyExc_AttributeError, exc);
+        Py_DECREF(exc);
+    }
+    return nullptr;
+}
+
 // A read that the ordinary lookup did not satisfy: the entry of the store, or
-// AttributeError(name) from None. A new reference, or null with the error set.
-PyObject* store_read(PyObject* self, PyObject* name) {
+// AttributeError(shown) from None. A new reference, or null with the error set.
+PyObject* store_read(PyObject* self, PyObject* name, PyObject* shown) {
     if (is_store_name(name))
         return PyObject_GenericGetAttr(self, name);
     PyObject* store = PyObject_GenericGetAttr(self, attrs::attrs.ptr());
@@ -190,17 +200,12 @@ PyObject* store_read(PyObject* self, PyObject* name) {
     Py_DECREF(store);
     if (found || PyErr_Occurred())
         return found;
-    if (PyObject* exc = PyObject_CallOneArg(PyExc_AttributeError, name)) {
-        PyException_SetCause(exc, nullptr);
-        PyErr_SetObject(PyExc_AttributeError, exc);
-        Py_DECREF(exc);
-    }
-    return nullptr;
+    return missing_attribute(shown);
 }
 
 nb::object attr_group_getattr(Call& c) {
     auto [self, name] = c.args<2>();
-    PyObject* found = store_read(self.ptr(), name.ptr());
+    PyObject* found = store_read(self.ptr(), name.ptr(), name.ptr());
     return found ? nb::steal(found) : raised();
 }
 
@@ -208,21 +213,42 @@ nb::object attr_group_getattr(Call& c) {
 // class; the store classes read through store_getattro instead.
 getattrofunc hook_getattro = nullptr;
 
-// The slot of the store classes: while __getattribute__ is object's and __getattr__ is the
-// store's own, a read the ordinary lookup misses goes to the store without the method call;
-// anything else takes the interpreter's route.
-PyObject* store_getattro(PyObject* self, PyObject* name) {
+// Whether the class reads as the store reads: __getattribute__ is object's and __getattr__ the
+// store's own. The answer for the last class asked is kept with its version tag, which any
+// change to the class or its bases replaces (tags are never reused).
+bool reads_plainly(PyTypeObject* type) {
+    static PyTypeObject* plain_type = nullptr;
+    static unsigned int plain_tag = 0;
+    if (type == plain_type && type->tp_version_tag != 0 && type->tp_version_tag == plain_tag)
+        return true;
     static Name getattr_name{"__getattr__"}, getattribute_name{"__getattribute__"};
-    PyTypeObject* type = Py_TYPE(self);
-    PyObject* getattribute = _PyType_Lookup(type, getattribute_name.ptr());
     PyObject* hook = _PyType_Lookup(type, getattr_name.ptr());
-    if (!PyUnicode_CheckExact(name) || !hook || !runs(hook, attr_group_getattr) ||
-        getattribute != _PyType_Lookup(&PyBaseObject_Type, getattribute_name.ptr()))
+    if (!hook || !runs(hook, attr_group_getattr) ||
+        _PyType_Lookup(type, getattribute_name.ptr()) !=
+            _PyType_Lookup(&PyBaseObject_Type, getattribute_name.ptr()))
+        return false;
+    if (type->tp_version_tag != 0) {
+        plain_type = type;
+        plain_tag = type->tp_version_tag;
+    }
+    return true;
+}
+
+// The slot of the store classes: while the class reads plainly, a read the ordinary lookup
+// misses goes to the store without the method call; anything else takes the interpreter's
+// route. The lookups use the interned name, which the class's lookup cache and the store's keys
+// (bound through setattr, which interns) answer by identity.
+PyObject* store_getattro(PyObject* self, PyObject* name) {
+    if (!PyUnicode_CheckExact(name) || !reads_plainly(Py_TYPE(self)))
         return hook_getattro(self, name);
-    PyObject* found = _PyObject_GenericGetAttrWithDict(self, name, nullptr, 1);
-    if (found || PyErr_Occurred())
-        return found;
-    return store_read(self, name);
+    PyObject* interned = Py_NewRef(name);
+    PyUnicode_InternInPlace(&interned);
+    PyObject* found = _PyObject_GenericGetAttrWithDict(self, interned, nullptr, 1);
+    if (!found && !PyErr_Occurred()) {
+        found = store_read(self, interned, name);
+    }
+    Py_DECREF(interned);
+    return found;
 }
 
 nb::object attr_group_setattr(Call& c) {

@@ -8,14 +8,49 @@ namespace {
 
 // `raise cls(argument) from None`, left pending for the caller (a miss is an ordinary outcome
 // of a read, so it costs no C++ throw).
-nb::object raise_from_none(nb::handle cls, nb::handle argument) {
-    PyObject* exc = PyObject_CallOneArg(cls.ptr(), argument.ptr());
+void raise_from_none(PyObject* exc) {
     if (exc) {
         PyException_SetCause(exc, nullptr);
         PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc)), exc);
         Py_DECREF(exc);
     }
-    return raised();
+}
+
+// _ParamNotFoundError(key) as its constructor makes it: while the module's name binds the
+// class loaded with the module, unchanged since, whose construction was seen at load to give
+// args (key,) and the attribute _key, the instance is made without running the constructor.
+PyObject* new_miss(Call& c, PyObject* cls, PyObject* key) {
+    if (cls == c.state().object(Kept::MissClass) && c.state().holds({Kept::ParamNotFound}) &&
+        Fast(c).unchanged(Kept::ParamNotFound)) {
+        static Name key_attr{"_key"};
+        PyObject* args = PyTuple_Pack(1, key);
+        if (!args)
+            return nullptr;
+        auto* type = reinterpret_cast<PyTypeObject*>(cls);
+        PyObject* exc = type->tp_new(type, args, nullptr);
+        Py_DECREF(args);
+        if (exc && PyObject_SetAttr(exc, key_attr.ptr(), key) < 0)
+            Py_CLEAR(exc);
+        return exc;
+    }
+    return PyObject_CallOneArg(cls, key);
+}
+
+// Whether the class makes its instances as the quick miss does: a plain class built by `type`
+// whose instances get their args and _key from the constructor alone.
+bool constructs_plainly(nb::handle cls) {
+    if (!PyType_CheckExact(cls.ptr()) ||
+        reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_new !=
+            reinterpret_cast<PyTypeObject*>(PyExc_Exception)->tp_new)
+        return false;
+    static Name key_attr{"_key"}, args_attr{"args"};
+    nb::object probe = make_str("a.b");
+    nb::object made = call(cls, {probe});
+    nb::object args = getattr(made, args_attr);
+    nb::object state = checked(PyObject_GenericGetDict(made.ptr(), nullptr));
+    return PyTuple_CheckExact(args.ptr()) && PyTuple_GET_SIZE(args.ptr()) == 1 &&
+           PyTuple_GET_ITEM(args.ptr(), 0) == probe.ptr() && PyDict_GET_SIZE(state.ptr()) == 1 &&
+           PyDict_GetItemWithError(state.ptr(), key_attr.ptr()) == probe.ptr();
 }
 
 // The components of a dotted key, key.split(".") as a tuple. Field paths repeat, so the
@@ -101,6 +136,12 @@ nb::object add_key_nested(Call& c, nb::handle dictionary, nb::handle parts, bool
             raise_format(PyExc_TypeError,
                          "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
                          "dictionary", "dict", Py_TYPE(dictionary.ptr())->tp_name);
+        // As a call through the entry point, a long key list meets the recursion limit.
+        if (Py_EnterRecursiveCall(" while calling a Python object"))
+            throw_pending();
+        struct Leave {
+            ~Leave() { Py_LeaveRecursiveCall(); }
+        } leave;
         return add_key(c, dictionary, parts, split, start, value);
     }
     nb::object rest = get_item(parts, slice(nb::int_(start), {}));
@@ -211,7 +252,9 @@ nb::object get_key_body_value(Call& c, nb::handle params, nb::handle key) {
     nb::object found = find_key(c, params, key);
     if (found.is_valid())
         return found;
-    return raise_from_none(c.global(names::param_not_found), key);
+    nb::object cls = c.global(names::param_not_found);
+    raise_from_none(new_miss(c, cls.ptr(), key.ptr()));
+    return raised();
 }
 
 nb::object get_key_body(Call& c) {
@@ -246,8 +289,72 @@ nb::object add_key_body(Call& c) {
     return add_key(c, dictionary, parts, split, 0, value);
 }
 
+// The direct entries: calls by position with a text key (and, for adding, a plain dictionary
+// as the top level) skip the argument binding; the rest takes the ordinary route, which gives
+// the argument-check errors.
+PyObject* get_key_direct(Call& c) {
+    if (!PyUnicode_CheckExact(c[1].ptr()))
+        return nullptr;
+    return get_key_body_value(c, c[0], c[1]).release().ptr();
+}
+
+PyObject* set_key_direct(Call& c) {
+    if (!PyUnicode_CheckExact(c[1].ptr()))
+        return nullptr;
+    put_key(c, c[0], c[1], c[2]);
+    return Py_NewRef(Py_None);
+}
+
+// Adding with a text key into plain dictionaries, while the module's name binds its own
+// function (each nested call would run it): the levels are found or made top-down, then
+// stored bottom-up, as the nested calls store them.
+PyObject* add_key_direct(Call& c) {
+    PyObject* dictionary = c[0].ptr();
+    if (!PyDict_CheckExact(dictionary) || !PyUnicode_CheckExact(c[1].ptr()) ||
+        !c.state().holds({Kept::AddKey}))
+        return nullptr;
+    nb::object parts = components(c, c[1]);
+    const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
+    constexpr Py_ssize_t kept_levels = 8;
+    if (n > kept_levels)
+        return nullptr;
+    nb::object levels[kept_levels];
+    levels[0] = nb::borrow(dictionary);
+    for (Py_ssize_t i = 0; i + 1 < n; ++i) {
+        PyObject* found =
+            PyDict_GetItemWithError(levels[i].ptr(), PyTuple_GET_ITEM(parts.ptr(), i));
+        if (!found) {
+            if (PyErr_Occurred())
+                return nullptr;
+            levels[i + 1] = checked(PyDict_New());
+        } else if (PyDict_CheckExact(found)) {
+            levels[i + 1] = nb::borrow(found);
+        } else if (found == Py_None) {
+            if (n - i - 1 > 1)
+                raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'",
+                             "get");
+            raise_format(PyExc_TypeError, "'NoneType' object is not subscriptable");
+        } else {
+            raise_format(PyExc_TypeError,
+                         "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
+                         "dictionary", "dict", Py_TYPE(found)->tp_name);
+        }
+    }
+    PyObject* stored = c[2].ptr();
+    for (Py_ssize_t i = n - 1; i >= 0; --i) {
+        if (PyDict_SetItem(levels[i].ptr(), PyTuple_GET_ITEM(parts.ptr(), i), stored) < 0)
+            return nullptr;
+        stored = levels[i].ptr();
+    }
+    return Py_NewRef(dictionary);
+}
+
 void bind_functions(Module& m) {
     m.state().keep(Kept::Components, nb::dict());
+    nb::handle miss_class =
+        PyDict_GetItemWithError(m.globals().ptr(), names::param_not_found.ptr());
+    if (miss_class && constructs_plainly(miss_class))
+        m.state().keep(Kept::MissClass, miss_class);
     m.state().keep(Kept::GetKey,
                    declare_function(m, "_get_key_recursive", "params: Union[dict, Munch], key: str",
                                     "Any",
@@ -299,6 +406,10 @@ void bind_functions(Module& m) {
         set_item(mapping, getattr(cls, attrs::type), cls);
     }
     m.bind("_FIELD_TYPE_MAPPING", mapping);
+
+    set_direct_entry(m.state().object(Kept::GetKey), get_key_direct);
+    set_direct_entry(m.state().object(Kept::SetKey), set_key_direct);
+    set_direct_entry(m.state().object(Kept::AddKey), add_key_direct);
 
     declare_function(m, "_serialize_params", "params: Union[dict, Munch], /", "dict",
                      "Walks the parameter set and serialises it recursively so that it can "

@@ -53,6 +53,7 @@ inline Name name{"name"}, content{"content"}, parametrization{"parametrization"}
 enum class Kept : int {
     AddKey,
     Components,
+    MissClass,
     // The fast paths of fast.h, from here on.
     GetKey,
     ParamNotFound,

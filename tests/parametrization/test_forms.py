@@ -510,3 +510,23 @@ def test_store_reads_through_the_mapping_protocol():
     tab = p.Tab("t")
     tab._attrs = Defaulting()
     assert tab.anything == "missing anything"
+
+
+def test_store_reads_with_names_made_at_run_time(monkeypatch):
+    section, tab = p.Section("s"), p.Tab("t")
+    section.child, tab.child = 1, 2
+    made = "".join(["ch", "ild"])
+    assert (getattr(section, made), getattr(tab, made)) == (1, 2)
+    missing = "".join(["abs", "ent"])
+    with pytest.raises(AttributeError) as info:
+        getattr(section, missing)
+    assert info.value.args == ("absent",) and info.value.__cause__ is None
+    monkeypatch.setattr(p.Section, "__getattribute__",
+                        lambda self, name: "seen" if name == "child" else object.__getattribute__(
+                            self, name))
+    assert (getattr(section, made), getattr(tab, made)) == ("seen", 2)
+    monkeypatch.undo()
+    monkeypatch.setattr(p._Group, "child", "class attribute", raising=False)
+    assert getattr(section, made) == "class attribute"
+    monkeypatch.undo()
+    assert getattr(section, made) == 1

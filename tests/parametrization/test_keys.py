@@ -176,3 +176,68 @@ def test_add_nested_levels_go_through_the_module_name(monkeypatch):
     monkeypatch.setattr(p, "_add_key_recursive", spy)
     assert own({}, "a.b.c", 1) == {"a": {"b": {"c": 1}}}
     assert calls == [["b", "c"], ["c"]]
+
+
+def _miss(params, key):
+    with pytest.raises(_ParamNotFoundError) as info:
+        p._get_key_recursive(params, key)
+    return info.value
+
+
+def test_miss_is_the_error_its_constructor_makes():
+    made = _ParamNotFoundError("a.b")
+    for error in (_miss({"a": {}}, "a.b"), _miss({}, "a.b")):
+        assert type(error) is _ParamNotFoundError
+        assert (error.args, vars(error), str(error), repr(error)) == (
+            made.args, vars(made), str(made), repr(made))
+        assert error.__cause__ is None and error.__context__ is None
+        assert error.__suppress_context__ and error.__traceback__ is not None
+    try:
+        raise ValueError("handled")
+    except ValueError as handled:
+        assert _miss({}, "x").__context__ is handled
+
+
+def test_miss_follows_a_changed_error_class(monkeypatch):
+    seen = []
+    original = _ParamNotFoundError.__init__
+
+    def init(self, key=None):
+        seen.append(key)
+        original(self, key)
+
+    monkeypatch.setattr(_ParamNotFoundError, "__init__", init)
+    assert _miss({}, "a.b")._key == "a.b" and seen == ["a.b"]
+    monkeypatch.undo()
+
+    class Other(_ParamNotFoundError):
+        pass
+
+    monkeypatch.setattr(p, "_ParamNotFoundError", Other)
+    assert type(_miss({}, "a.b")) is Other
+
+
+@pytest.mark.parametrize("call", [
+    lambda d, k, v: p._add_key_recursive(d, k, v),
+    lambda d, k, v: p._add_key_recursive(dictionary=d, keys=k, value=v),
+])
+@pytest.mark.parametrize("depth", [1, 2, 8, 9, 12])
+def test_add_at_any_depth(call, depth):
+    names = [f"k{i}" for i in range(depth)]
+    start = {"k0": {"x": 0}} if depth > 1 else {}
+    inner = start.get("k0")
+    assert call(start, ".".join(names), "v") is start
+    expected = "v"
+    for name in reversed(names[1:]):
+        expected = {name: expected}
+    assert start["k0"] == ({"x": 0, **expected} if depth > 1 else expected)
+    if inner is not None:
+        assert start["k0"] is inner
+
+
+@pytest.mark.parametrize("keys", [["a"] * 100_000, ".".join(["a"] * 100_000)])
+def test_add_with_a_key_list_past_the_recursion_limit(keys):
+    start = {"x": 1}
+    with pytest.raises(RecursionError):
+        p._add_key_recursive(start, keys, 1)
+    assert start == {"x": 1}
