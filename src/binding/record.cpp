@@ -114,6 +114,20 @@ struct Compiled {
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
     mutable AttributeSlot id_slot, value_slot; // the id attribute's and `_value_`'s places
+    // Where the keys' attributes sit in the instances of one class version, and, for a wrapped
+    // frame, the hook the class gives (borrowed from a class dict on its MRO, which a new
+    // version tag would have changed) with the engine table it runs, if any. A few classes are
+    // kept, since a base's serialiser serves every subclass.
+    struct Plan {
+        PyTypeObject* type = nullptr;
+        unsigned int version = 0;
+        std::vector<Py_ssize_t> index; // per key: the place in the instance values, or -1
+        PyObject* hook = nullptr;      // a method descriptor, or null: looked up per call
+        const Compiled* hook_table = nullptr;
+    };
+    static constexpr size_t max_plans = 4;
+    mutable Plan plans[max_plans];
+    mutable size_t next_plan = 0;
     // Dicts of the keys this table writes last, after those of `outer` (null: none), for each
     // set of written keys met so far: the models new wire dicts are copied from.
     struct Model {
@@ -708,33 +722,81 @@ nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& ke
     return items;
 }
 
+nb::object run_serializer(Call& c);
+
+// The table's plan for the class of `self`, made when first met with this class version; null
+// when the class does not look attributes up generically (then every read is a lookup).
+const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
+    PyTypeObject* type = Py_TYPE(self.ptr());
+    for (const Compiled::Plan& p : table.plans)
+        if (p.type == type && same_version(type, p.version))
+            return &p;
+    if (type->tp_getattro != PyObject_GenericGetAttr)
+        return nullptr;
+    Compiled::Plan& p = table.plans[table.next_plan++ % Compiled::max_plans];
+    p.type = nullptr;
+    p.index.assign(table.keys.size(), -1);
+    for (size_t i = 0; i < table.keys.size(); ++i) {
+        AttributeSlot slot;
+        const CompiledKey& key = table.keys[i];
+        if (key.source.is_valid() && find_slot(type, key.source.ptr(), true, slot))
+            p.index[i] = slot.index;
+    }
+    p.hook = nullptr;
+    p.hook_table = nullptr;
+    if (table.hook.is_valid()) {
+        PyObject* found = _PyType_Lookup(type, table.hook.ptr());
+        if (found && PyType_HasFeature(Py_TYPE(found), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
+            p.hook = found;
+            p.hook_table = static_cast<const Compiled*>(native_of(found, run_serializer));
+        }
+    }
+    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+        return nullptr;
+    p.version = type->tp_version_tag;
+    p.type = type;
+    return &p;
+}
+
+// Whether `plan` is still the one of self's class.
+bool holds(const Compiled::Plan* plan, nb::handle self) {
+    return plan->type == Py_TYPE(self.ptr()) && same_version(plan->type, plan->version);
+}
+
+// The value of key i held in self's values, by a plan that holds (borrowed); null when the
+// generic lookup must decide.
+PyObject* planned(const Compiled::Plan* plan, nb::handle self, size_t i) {
+    const Py_ssize_t index = plan->index[i];
+    PyObject** values = index >= 0 ? instance_values(self.ptr()) : nullptr;
+    return values ? values[index] : nullptr;
+}
+
 // The written entries of a table, read in row order: the key and its wire value, or no value
 // for a key that is left out.
 class Entries {
   public:
-    Entries(const Compiled& table, nb::handle self) : table_(table) {
+    Entries(const Compiled& table, nb::handle self) : Entries(table, self, plan_for(table, self)) {}
+
+    Entries(const Compiled& table, nb::handle self, const Compiled::Plan* plan) : table_(table) {
         const size_t n = table.keys.size();
         values_ =
-            n <= std::size(small_) ? small_ : (large_ = std::make_unique<nb::object[]>(n)).get();
-        for (size_t i = 0; i < n; ++i) {
-            const CompiledKey& key = table.keys[i];
-            nb::object v = read(self, key);
-            if ((key.when == When::NotNone && v.is_none()) ||
-                (key.when == When::Truthy && !truth(v)))
-                continue;
-            values_[i] = wire_value(table, v, key);
-            if (key.when == When::AnyNotNone && !any_not_none(values_[i])) {
-                values_[i] = nb::object();
-                continue;
-            }
-            ++count_;
+            n <= std::size(small_) ? small_ : (large_ = std::make_unique<PyObject*[]>(n)).get();
+        std::fill(values_, values_ + n, nullptr);
+        try {
+            fill(self, plan);
+        } catch (...) {
+            release();
+            throw;
         }
     }
+    ~Entries() { release(); }
+    Entries(const Entries&) = delete;
+    Entries& operator=(const Entries&) = delete;
 
     size_t count() const { return count_; }
     const Compiled& table() const { return table_; }
     size_t size() const { return table_.keys.size(); }
-    PyObject* value(size_t i) const { return values_[i].ptr(); } // null: left out
+    PyObject* value(size_t i) const { return values_[i]; } // null: left out
 
     // A new dict of the entries, with room for `extra` more.
     nb::object dict(size_t extra = 0) const {
@@ -746,15 +808,41 @@ class Entries {
     void write(nb::handle out) const {
         const bool exact = PyDict_CheckExact(out.ptr());
         for (size_t i = 0; i < table_.keys.size(); ++i) {
-            if (!values_[i].is_valid())
+            if (!values_[i])
                 continue;
             PyObject* key = table_.keys[i].key.ptr();
-            checked_status(exact ? PyDict_SetItem(out.ptr(), key, values_[i].ptr())
-                                 : PyObject_SetItem(out.ptr(), key, values_[i].ptr()));
+            checked_status(exact ? PyDict_SetItem(out.ptr(), key, values_[i])
+                                 : PyObject_SetItem(out.ptr(), key, values_[i]));
         }
     }
 
   private:
+    void fill(nb::handle self, const Compiled::Plan* plan) {
+        for (size_t i = 0; i < table_.keys.size(); ++i) {
+            const CompiledKey& key = table_.keys[i];
+            // The plan is checked at each key: a value's own code may have changed the class.
+            PyObject* v = plan && holds(plan, self) ? planned(plan, self, i) : nullptr;
+            nb::object held = v ? nb::borrow(v) : read(self, key);
+            v = held.ptr();
+            if ((key.when == When::NotNone && v == Py_None) ||
+                (key.when == When::Truthy && !truth(v)))
+                continue;
+            values_[i] = key.wire == Wire::AsStored && key.container == Container::None
+                             ? held.release().ptr()
+                             : wire_value(table_, v, key).release().ptr();
+            if (key.when == When::AnyNotNone && !any_not_none(values_[i])) {
+                Py_CLEAR(values_[i]);
+                continue;
+            }
+            ++count_;
+        }
+    }
+
+    void release() {
+        for (size_t i = 0; i < table_.keys.size(); ++i)
+            Py_XDECREF(values_[i]);
+    }
+
     static nb::object read(nb::handle self, const CompiledKey& key) {
         if (key.source.is_valid())
             return read_attr(self, key.source, key.slot);
@@ -775,9 +863,9 @@ class Entries {
     }
 
     const Compiled& table_;
-    nb::object small_[12];
-    std::unique_ptr<nb::object[]> large_;
-    nb::object* values_;
+    PyObject* small_[12];
+    std::unique_ptr<PyObject*[]> large_;
+    PyObject** values_;
     size_t count_ = 0;
 };
 
@@ -865,12 +953,22 @@ nb::object run_serializer(Call& c) {
     }
     case Serializer::Frame::Wrapped: {
         // The keys are read before the hook runs; the dict is made once both are known.
-        Entries entries(table, self);
-        PyObject* found = nullptr;
-        const int unbound = _PyObject_GetMethod(self.ptr(), table.hook.ptr(), &found);
-        nb::object method = checked(found);
-        auto* own_table =
-            unbound ? static_cast<const Compiled*>(native_of(method, run_serializer)) : nullptr;
+        const Compiled::Plan* plan = plan_for(table, self);
+        Entries entries(table, self, plan);
+        nb::object method;
+        bool unbound = true;
+        const Compiled* own_table = nullptr;
+        if (plan && holds(plan, self) && plan->hook && surely_lacks(self.ptr(), table.hook.ptr())) {
+            // The class's method, as the generic lookup finds it when the instance lacks the name.
+            method = nb::borrow(plan->hook);
+            own_table = plan->hook_table;
+        } else {
+            PyObject* found = nullptr;
+            unbound = _PyObject_GetMethod(self.ptr(), table.hook.ptr(), &found) != 0;
+            method = checked(found);
+            if (unbound)
+                own_table = static_cast<const Compiled*>(native_of(method, run_serializer));
+        }
         if (own_table && own_table->frame == Serializer::Frame::Flat) {
             // The hook is the engine's own flat serialiser: its entries go straight in.
             Entries own(*own_table, self);
