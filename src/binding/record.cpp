@@ -98,6 +98,8 @@ struct CompiledKey {
     Container container;
     When when;
     mutable AttributeSlot slot; // `source`'s place in the instances
+    // The stored value itself, always or when not None: read without running any code.
+    bool plain = false;
 };
 
 // What an engine function reads from its data: the compiled table. The owner class (for the
@@ -818,24 +820,37 @@ class Entries {
 
   private:
     void fill(nb::handle self, const Compiled::Plan* plan) {
+        // The instance values while the plan holds; checked again after any key whose reading
+        // or wire form may run code that changes the class or the instance.
+        PyObject** values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
         for (size_t i = 0; i < table_.keys.size(); ++i) {
             const CompiledKey& key = table_.keys[i];
-            // The plan is checked at each key: a value's own code may have changed the class.
-            PyObject* v = plan && holds(plan, self) ? planned(plan, self, i) : nullptr;
-            nb::object held = v ? nb::borrow(v) : read(self, key);
-            v = held.ptr();
-            if ((key.when == When::NotNone && v == Py_None) ||
-                (key.when == When::Truthy && !truth(v)))
-                continue;
-            values_[i] = key.wire == Wire::AsStored && key.container == Container::None
-                             ? held.release().ptr()
-                             : wire_value(table_, v, key).release().ptr();
-            if (key.when == When::AnyNotNone && !any_not_none(values_[i])) {
-                Py_CLEAR(values_[i]);
+            const Py_ssize_t index = values ? plan->index[i] : -1;
+            PyObject* v = index >= 0 ? values[index] : nullptr;
+            if (v && key.plain) {
+                if (key.when == When::Always || v != Py_None) {
+                    values_[i] = Py_NewRef(v);
+                    ++count_;
+                }
                 continue;
             }
-            ++count_;
+            take(i, v ? nb::borrow(v) : read(self, key));
+            values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
         }
+    }
+
+    // Entry i from the value read for its key, when its key is written.
+    void take(size_t i, nb::object v) {
+        const CompiledKey& key = table_.keys[i];
+        if ((key.when == When::NotNone && v.is_none()) || (key.when == When::Truthy && !truth(v)))
+            return;
+        values_[i] = key.wire == Wire::AsStored && key.container == Container::None
+                         ? v.release().ptr()
+                         : wire_value(table_, v, key).release().ptr();
+        if (key.when == When::AnyNotNone && !any_not_none(values_[i]))
+            Py_CLEAR(values_[i]);
+        else
+            ++count_;
     }
 
     void release() {
@@ -1275,6 +1290,9 @@ class Maker {
                                 k.when};
                 for (const char* source : k.sources)
                     key.sources.push_back(intern(source));
+                key.plain = k.source && k.wire == Wire::AsStored &&
+                            k.container == Container::None &&
+                            (k.when == When::Always || k.when == When::NotNone);
                 table->keys.push_back(std::move(key));
             }
             table->enum_value = enum_value_descriptor();
