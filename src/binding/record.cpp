@@ -98,6 +98,9 @@ struct CompiledKey {
     Container container;
     When when;
     mutable AttributeSlot slot; // `source`'s place in the instances
+    // The places of the id attribute and of `_value_` in the key's items, kept per key since a
+    // key's items are mostly of one class.
+    mutable AttributeSlot id_slot, value_slot;
     // The stored value itself, always or when not None: read without running any code.
     bool plain = false;
 };
@@ -115,7 +118,6 @@ struct Compiled {
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
-    mutable AttributeSlot id_slot, value_slot; // the id attribute's and `_value_`'s places
     // Where the keys' attributes sit in the instances of one class version, and, for a wrapped
     // frame, the hook the class gives (borrowed from a class dict on its MRO, which a new
     // version tag would have changed) with the engine table it runs, if any. A few classes are
@@ -661,11 +663,11 @@ nb::object read_attr(nb::handle obj, nb::handle name, AttributeSlot& slot) {
 
 // v.object_id; an object whose class keeps the engine's stored `object_id` property gives the
 // attribute that property reads, without calling it.
-nb::object id_of(const Compiled& table, nb::handle v) {
+nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
     static Name object_id{"object_id"}, fget{"fget"};
     PyObject* found = _PyType_Lookup(Py_TYPE(v.ptr()), object_id.ptr());
     if (found && found == table.id_property.ptr())
-        return read_attr(v, table.id_attribute, table.id_slot);
+        return read_attr(v, table.id_attribute, slot);
     if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
         nb::object getter = checked(PyObject_GetAttr(found, fget.ptr()));
         if (runs(getter, stored_get)) {
@@ -673,22 +675,23 @@ nb::object id_of(const Compiled& table, nb::handle v) {
             if (fn->sig->result_check == Check::None) {
                 table.id_property = nb::borrow(found);
                 table.id_attribute = nb::borrow(fn->data);
-                return read_attr(v, table.id_attribute, table.id_slot);
+                return read_attr(v, table.id_attribute, slot);
             }
         }
     }
     return getattr(v, object_id);
 }
 
-nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
+nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key) {
+    const Wire wire = key.wire;
     if (wire == Wire::AsStored)
         return nb::borrow(v);
     if (wire == Wire::Id)
-        return id_of(table, v);
+        return id_of(table, v, key.id_slot);
     if (wire == Wire::Edge) {
         if (!PyTuple_Check(v.ptr()))
-            return id_of(table, v);
-        return nb::make_tuple(id_of(table, item(v, 0)), item(v, 1));
+            return id_of(table, v, key.id_slot);
+        return nb::make_tuple(id_of(table, item(v, 0), key.id_slot), item(v, 1));
     }
     if (wire == Wire::IdFactors) {
         static Name items_name{"items"};
@@ -697,7 +700,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
         for (nb::object entry = next_item(it); entry.is_valid(); entry = next_item(it)) {
             nb::object pair[2];
             unpack(entry, pair, 2);
-            nb::object out = nb::make_tuple(id_of(table, pair[0]), pair[1]);
+            nb::object out = nb::make_tuple(id_of(table, pair[0], key.id_slot), pair[1]);
             checked_status(PyList_Append(pairs.ptr(), out.ptr()));
         }
         return pairs;
@@ -708,17 +711,17 @@ nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
     // A member whose `value` is Enum's own gives the `_value_` it keeps.
     PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
     if (descriptor && descriptor == table.enum_value.ptr())
-        return read_attr(v, stored_value.ptr(), table.value_slot);
+        return read_attr(v, stored_value.ptr(), key.value_slot);
     return getattr(v, value_name);
 }
 
 nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& key) {
     if (key.container == Container::None)
-        return wire_item(table, v, key.wire);
+        return wire_item(table, v, key);
     nb::object items = checked(PyList_New(0));
     nb::object it = iterate(v);
     for (nb::object item = next_item(it); item.is_valid(); item = next_item(it))
-        checked_status(PyList_Append(items.ptr(), wire_item(table, item, key.wire).ptr()));
+        checked_status(PyList_Append(items.ptr(), wire_item(table, item, key).ptr()));
     if (key.container == Container::Tuple)
         return checked(PyList_AsTuple(items.ptr()));
     return items;
