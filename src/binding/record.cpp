@@ -665,6 +665,11 @@ nb::object read_attr(nb::handle obj, nb::handle name, AttributeSlot& slot) {
 // attribute that property reads, without calling it.
 nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
     static Name object_id{"object_id"}, fget{"fget"};
+    // The slot is found only for a class whose `object_id` is the engine's stored property, and
+    // holds while the class keeps that version: the property and the attribute it reads stand.
+    if (slot.type == Py_TYPE(v.ptr()) && same_version(slot.type, slot.version))
+        if (PyObject* held = held_value(v.ptr(), slot))
+            return nb::borrow(held);
     PyObject* found = _PyType_Lookup(Py_TYPE(v.ptr()), object_id.ptr());
     if (found && found == table.id_property.ptr())
         return read_attr(v, table.id_attribute, slot);
@@ -708,7 +713,13 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
     if (wire == Wire::ValueOrNull && v.is_none())
         return nb::none();
     static Name value_name{"value"}, stored_value{"_value_"};
-    // A member whose `value` is Enum's own gives the `_value_` it keeps.
+    // A member whose `value` is Enum's own gives the `_value_` it keeps. The key's place of
+    // `_value_` is found only once that held for the member's class, so while the class keeps
+    // that version, the place stands for the test too.
+    const AttributeSlot& slot = key.value_slot;
+    if (slot.type == Py_TYPE(v.ptr()) && same_version(slot.type, slot.version))
+        if (PyObject* held = held_value(v.ptr(), slot))
+            return nb::borrow(held);
     PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
     if (descriptor && descriptor == table.enum_value.ptr())
         return read_attr(v, stored_value.ptr(), key.value_slot);

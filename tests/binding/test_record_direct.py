@@ -254,3 +254,29 @@ def test_the_wrapped_hook_is_found_again_after_a_change(change, properties):
     obj = Sub(2, "n", 1, 2, 3)
     change(obj, Sub)
     assert obj._serialize() == {type(obj).__name__: {"object_id": 2, "name": "n", **properties}}
+
+
+def test_ids_and_member_values_follow_a_class_changed_after_use():
+    class Point(mo.Node):
+        pass
+
+    section = mo.RectangularCrossSection(1, "r", mo.Material(1, "m"), 0.3, 0.5)
+    beam = mo.Beam(5, None, Point(1, None, 0, 0, 0), Point(2, None, 1, 0, 0), section)
+    hinge = mo.HingeOnBeam(1, None, beam, mo.HingeOnBeam.Position.END)
+
+    def ids():
+        return beam._serialize()["Beam"]["begin_node"], hinge._serialize()["HingeOnBeam"]
+
+    assert ids()[0] == 1
+    Point.object_id = property(lambda self: 99)
+    assert ids()[0] == 99
+    del Point.object_id
+    first, wire = ids()
+    assert first == 1 and wire["position"] == 1
+    position = type(mo.HingeOnBeam.Position.END)
+    position.value = property(lambda self: "patched")
+    try:
+        assert ids()[1]["position"] == "patched"
+    finally:
+        del position.value
+    assert ids()[1]["position"] == 1
