@@ -15,8 +15,9 @@ import argparse
 import enum
 import gc
 
+import time
+
 import tarnel.external.melvar.object as mo
-from timing import compare
 
 # --- The reference: the same behaviour written plainly in Python -----------------------------
 
@@ -1104,6 +1105,21 @@ def without_gc(run):
             gc.enable()
 
     return timed
+
+
+def compare(title, kit_run, reference_run, repeat, goal):
+    """Times both sides, their runs alternating so that a change of the machine's load or memory
+    state between runs falls on both, and prints the best times and the speed-up."""
+    times = ([], [])
+    for i in range(repeat):
+        for side in ((0, 1) if i % 2 == 0 else (1, 0)):
+            start = time.perf_counter()
+            (kit_run, reference_run)[side]()
+            times[side].append(time.perf_counter() - start)
+    t_kit, t_ref = min(times[0]), min(times[1])
+    print(f"{title:58s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
+          f"speed-up {t_ref / t_kit:5.2f}x (goal: at least {goal:.1f}x)")
+    return t_ref / t_kit
 
 
 def main():

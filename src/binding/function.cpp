@@ -88,6 +88,22 @@ bool check_result(const Signature& sig, PyObject* result) {
     return false;
 }
 
+// Runs the body on bound values and checks its result.
+PyObject* run_body(PyObject* self, FunctionObject* fn, PyObject** values, size_t n) {
+    PyObject* result = nullptr;
+    try {
+        Call call = FunctionAccess::make(self, values, n);
+        nb::object r = fn->impl(call);
+        // An empty result is None, unless it hands over the pending error (raised()).
+        result = r.is_valid() ? r.release().ptr() : PyErr_Occurred() ? nullptr : Py_NewRef(Py_None);
+    } catch (...) {
+        set_error_from_exception();
+    }
+    if (result && !check_result(*fn->sig, result))
+        Py_CLEAR(result);
+    return result;
+}
+
 PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t nargsf,
                               PyObject* kwnames) {
     FunctionObject* fn = as_fn(self);
@@ -103,6 +119,16 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
         if (PyErr_Occurred())
             return nullptr;
     }
+    // A method of self alone called with self: nothing to bind (the caller holds self).
+    if (n == 1 && PyVectorcall_NARGS(nargsf) == 1 && !kwnames && fn->sig->n_positional == 1 &&
+        !fn->sig->has_checks()) {
+        if (Py_EnterRecursiveCall(" while calling a Python object"))
+            return nullptr;
+        PyObject* values[1] = {args[0]};
+        PyObject* result = run_body(self, fn, values, 1);
+        Py_LeaveRecursiveCall();
+        return result;
+    }
     PyObject* stack[12];
     std::unique_ptr<PyObject*[]> heap;
     PyObject** values = stack;
@@ -116,20 +142,8 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
     if (Py_EnterRecursiveCall(" while calling a Python object"))
         return nullptr;
     PyObject* result = nullptr;
-    if (bind_arguments(fn, args, PyVectorcall_NARGS(nargsf), kwnames, values)) {
-        try {
-            Call call = FunctionAccess::make(self, values, n);
-            nb::object r = fn->impl(call);
-            // An empty result is None, unless it hands over the pending error (raised()).
-            result = r.is_valid()       ? r.release().ptr()
-                     : PyErr_Occurred() ? nullptr
-                                        : Py_NewRef(Py_None);
-        } catch (...) {
-            set_error_from_exception();
-        }
-        if (result && !check_result(*fn->sig, result))
-            Py_CLEAR(result);
-    }
+    if (bind_arguments(fn, args, PyVectorcall_NARGS(nargsf), kwnames, values))
+        result = run_body(self, fn, values, n);
     for (size_t i = 0; i < n; ++i)
         Py_XDECREF(values[i]);
     Py_LeaveRecursiveCall();

@@ -98,6 +98,11 @@ struct CompiledKey {
     Container container;
     When when;
     mutable AttributeSlot slot; // `source`'s place in the instances
+    // The places of the id attribute and of `_value_` in the key's items, kept per key since a
+    // key's items are mostly of one class.
+    mutable AttributeSlot id_slot, value_slot;
+    // The stored value itself, always or when not None: read without running any code.
+    bool plain = false;
 };
 
 // What an engine function reads from its data: the compiled table. The owner class (for the
@@ -113,7 +118,20 @@ struct Compiled {
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
-    mutable AttributeSlot id_slot, value_slot; // the id attribute's and `_value_`'s places
+    // Where the keys' attributes sit in the instances of one class version, and, for a wrapped
+    // frame, the hook the class gives (borrowed from a class dict on its MRO, which a new
+    // version tag would have changed) with the engine table it runs, if any. A few classes are
+    // kept, since a base's serialiser serves every subclass.
+    struct Plan {
+        PyTypeObject* type = nullptr;
+        unsigned int version = 0;
+        std::vector<Py_ssize_t> index; // per key: the place in the instance values, or -1
+        PyObject* hook = nullptr;      // a method descriptor, or null: looked up per call
+        const Compiled* hook_table = nullptr;
+    };
+    static constexpr size_t max_plans = 4;
+    mutable Plan plans[max_plans];
+    mutable size_t next_plan = 0;
     // Dicts of the keys this table writes last, after those of `outer` (null: none), for each
     // set of written keys met so far: the models new wire dicts are copied from.
     struct Model {
@@ -645,11 +663,16 @@ nb::object read_attr(nb::handle obj, nb::handle name, AttributeSlot& slot) {
 
 // v.object_id; an object whose class keeps the engine's stored `object_id` property gives the
 // attribute that property reads, without calling it.
-nb::object id_of(const Compiled& table, nb::handle v) {
+nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
     static Name object_id{"object_id"}, fget{"fget"};
+    // The slot is found only for a class whose `object_id` is the engine's stored property, and
+    // holds while the class keeps that version: the property and the attribute it reads stand.
+    if (slot.type == Py_TYPE(v.ptr()) && same_version(slot.type, slot.version))
+        if (PyObject* held = held_value(v.ptr(), slot))
+            return nb::borrow(held);
     PyObject* found = _PyType_Lookup(Py_TYPE(v.ptr()), object_id.ptr());
     if (found && found == table.id_property.ptr())
-        return read_attr(v, table.id_attribute, table.id_slot);
+        return read_attr(v, table.id_attribute, slot);
     if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
         nb::object getter = checked(PyObject_GetAttr(found, fget.ptr()));
         if (runs(getter, stored_get)) {
@@ -657,22 +680,23 @@ nb::object id_of(const Compiled& table, nb::handle v) {
             if (fn->sig->result_check == Check::None) {
                 table.id_property = nb::borrow(found);
                 table.id_attribute = nb::borrow(fn->data);
-                return read_attr(v, table.id_attribute, table.id_slot);
+                return read_attr(v, table.id_attribute, slot);
             }
         }
     }
     return getattr(v, object_id);
 }
 
-nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
+nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key) {
+    const Wire wire = key.wire;
     if (wire == Wire::AsStored)
         return nb::borrow(v);
     if (wire == Wire::Id)
-        return id_of(table, v);
+        return id_of(table, v, key.id_slot);
     if (wire == Wire::Edge) {
         if (!PyTuple_Check(v.ptr()))
-            return id_of(table, v);
-        return nb::make_tuple(id_of(table, item(v, 0)), item(v, 1));
+            return id_of(table, v, key.id_slot);
+        return nb::make_tuple(id_of(table, item(v, 0), key.id_slot), item(v, 1));
     }
     if (wire == Wire::IdFactors) {
         static Name items_name{"items"};
@@ -681,7 +705,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
         for (nb::object entry = next_item(it); entry.is_valid(); entry = next_item(it)) {
             nb::object pair[2];
             unpack(entry, pair, 2);
-            nb::object out = nb::make_tuple(id_of(table, pair[0]), pair[1]);
+            nb::object out = nb::make_tuple(id_of(table, pair[0], key.id_slot), pair[1]);
             checked_status(PyList_Append(pairs.ptr(), out.ptr()));
         }
         return pairs;
@@ -689,52 +713,106 @@ nb::object wire_item(const Compiled& table, nb::handle v, Wire wire) {
     if (wire == Wire::ValueOrNull && v.is_none())
         return nb::none();
     static Name value_name{"value"}, stored_value{"_value_"};
-    // A member whose `value` is Enum's own gives the `_value_` it keeps.
+    // A member whose `value` is Enum's own gives the `_value_` it keeps. The key's place of
+    // `_value_` is found only once that held for the member's class, so while the class keeps
+    // that version, the place stands for the test too.
+    const AttributeSlot& slot = key.value_slot;
+    if (slot.type == Py_TYPE(v.ptr()) && same_version(slot.type, slot.version))
+        if (PyObject* held = held_value(v.ptr(), slot))
+            return nb::borrow(held);
     PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
     if (descriptor && descriptor == table.enum_value.ptr())
-        return read_attr(v, stored_value.ptr(), table.value_slot);
+        return read_attr(v, stored_value.ptr(), key.value_slot);
     return getattr(v, value_name);
 }
 
 nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& key) {
     if (key.container == Container::None)
-        return wire_item(table, v, key.wire);
+        return wire_item(table, v, key);
     nb::object items = checked(PyList_New(0));
     nb::object it = iterate(v);
     for (nb::object item = next_item(it); item.is_valid(); item = next_item(it))
-        checked_status(PyList_Append(items.ptr(), wire_item(table, item, key.wire).ptr()));
+        checked_status(PyList_Append(items.ptr(), wire_item(table, item, key).ptr()));
     if (key.container == Container::Tuple)
         return checked(PyList_AsTuple(items.ptr()));
     return items;
+}
+
+nb::object run_serializer(Call& c);
+
+// The table's plan for the class of `self`, made when first met with this class version; null
+// when the class does not look attributes up generically (then every read is a lookup).
+const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
+    PyTypeObject* type = Py_TYPE(self.ptr());
+    for (const Compiled::Plan& p : table.plans)
+        if (p.type == type && same_version(type, p.version))
+            return &p;
+    if (type->tp_getattro != PyObject_GenericGetAttr)
+        return nullptr;
+    Compiled::Plan& p = table.plans[table.next_plan++ % Compiled::max_plans];
+    p.type = nullptr;
+    p.index.assign(table.keys.size(), -1);
+    for (size_t i = 0; i < table.keys.size(); ++i) {
+        AttributeSlot slot;
+        const CompiledKey& key = table.keys[i];
+        if (key.source.is_valid() && find_slot(type, key.source.ptr(), true, slot))
+            p.index[i] = slot.index;
+    }
+    p.hook = nullptr;
+    p.hook_table = nullptr;
+    if (table.hook.is_valid()) {
+        PyObject* found = _PyType_Lookup(type, table.hook.ptr());
+        if (found && PyType_HasFeature(Py_TYPE(found), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
+            p.hook = found;
+            p.hook_table = static_cast<const Compiled*>(native_of(found, run_serializer));
+        }
+    }
+    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+        return nullptr;
+    p.version = type->tp_version_tag;
+    p.type = type;
+    return &p;
+}
+
+// Whether `plan` is still the one of self's class.
+bool holds(const Compiled::Plan* plan, nb::handle self) {
+    return plan->type == Py_TYPE(self.ptr()) && same_version(plan->type, plan->version);
+}
+
+// The value of key i held in self's values, by a plan that holds (borrowed); null when the
+// generic lookup must decide.
+PyObject* planned(const Compiled::Plan* plan, nb::handle self, size_t i) {
+    const Py_ssize_t index = plan->index[i];
+    PyObject** values = index >= 0 ? instance_values(self.ptr()) : nullptr;
+    return values ? values[index] : nullptr;
 }
 
 // The written entries of a table, read in row order: the key and its wire value, or no value
 // for a key that is left out.
 class Entries {
   public:
-    Entries(const Compiled& table, nb::handle self) : table_(table) {
+    Entries(const Compiled& table, nb::handle self) : Entries(table, self, plan_for(table, self)) {}
+
+    Entries(const Compiled& table, nb::handle self, const Compiled::Plan* plan) : table_(table) {
         const size_t n = table.keys.size();
         values_ =
-            n <= std::size(small_) ? small_ : (large_ = std::make_unique<nb::object[]>(n)).get();
-        for (size_t i = 0; i < n; ++i) {
-            const CompiledKey& key = table.keys[i];
-            nb::object v = read(self, key);
-            if ((key.when == When::NotNone && v.is_none()) ||
-                (key.when == When::Truthy && !truth(v)))
-                continue;
-            values_[i] = wire_value(table, v, key);
-            if (key.when == When::AnyNotNone && !any_not_none(values_[i])) {
-                values_[i] = nb::object();
-                continue;
-            }
-            ++count_;
+            n <= std::size(small_) ? small_ : (large_ = std::make_unique<PyObject*[]>(n)).get();
+        std::fill(values_, values_ + n, nullptr);
+        try {
+            fill(self, plan);
+        } catch (...) {
+            release();
+            throw;
         }
     }
+    ~Entries() { release(); }
+    Entries(const Entries&) = delete;
+    Entries& operator=(const Entries&) = delete;
 
     size_t count() const { return count_; }
     const Compiled& table() const { return table_; }
     size_t size() const { return table_.keys.size(); }
-    PyObject* value(size_t i) const { return values_[i].ptr(); } // null: left out
+    PyObject* value(size_t i) const { return values_[i]; } // null: left out
 
     // A new dict of the entries, with room for `extra` more.
     nb::object dict(size_t extra = 0) const {
@@ -746,15 +824,54 @@ class Entries {
     void write(nb::handle out) const {
         const bool exact = PyDict_CheckExact(out.ptr());
         for (size_t i = 0; i < table_.keys.size(); ++i) {
-            if (!values_[i].is_valid())
+            if (!values_[i])
                 continue;
             PyObject* key = table_.keys[i].key.ptr();
-            checked_status(exact ? PyDict_SetItem(out.ptr(), key, values_[i].ptr())
-                                 : PyObject_SetItem(out.ptr(), key, values_[i].ptr()));
+            checked_status(exact ? PyDict_SetItem(out.ptr(), key, values_[i])
+                                 : PyObject_SetItem(out.ptr(), key, values_[i]));
         }
     }
 
   private:
+    void fill(nb::handle self, const Compiled::Plan* plan) {
+        // The instance values while the plan holds; checked again after any key whose reading
+        // or wire form may run code that changes the class or the instance.
+        PyObject** values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
+        for (size_t i = 0; i < table_.keys.size(); ++i) {
+            const CompiledKey& key = table_.keys[i];
+            const Py_ssize_t index = values ? plan->index[i] : -1;
+            PyObject* v = index >= 0 ? values[index] : nullptr;
+            if (v && key.plain) {
+                if (key.when == When::Always || v != Py_None) {
+                    values_[i] = Py_NewRef(v);
+                    ++count_;
+                }
+                continue;
+            }
+            take(i, v ? nb::borrow(v) : read(self, key));
+            values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
+        }
+    }
+
+    // Entry i from the value read for its key, when its key is written.
+    void take(size_t i, nb::object v) {
+        const CompiledKey& key = table_.keys[i];
+        if ((key.when == When::NotNone && v.is_none()) || (key.when == When::Truthy && !truth(v)))
+            return;
+        values_[i] = key.wire == Wire::AsStored && key.container == Container::None
+                         ? v.release().ptr()
+                         : wire_value(table_, v, key).release().ptr();
+        if (key.when == When::AnyNotNone && !any_not_none(values_[i]))
+            Py_CLEAR(values_[i]);
+        else
+            ++count_;
+    }
+
+    void release() {
+        for (size_t i = 0; i < table_.keys.size(); ++i)
+            Py_XDECREF(values_[i]);
+    }
+
     static nb::object read(nb::handle self, const CompiledKey& key) {
         if (key.source.is_valid())
             return read_attr(self, key.source, key.slot);
@@ -775,9 +892,9 @@ class Entries {
     }
 
     const Compiled& table_;
-    nb::object small_[12];
-    std::unique_ptr<nb::object[]> large_;
-    nb::object* values_;
+    PyObject* small_[12];
+    std::unique_ptr<PyObject*[]> large_;
+    PyObject** values_;
     size_t count_ = 0;
 };
 
@@ -865,12 +982,22 @@ nb::object run_serializer(Call& c) {
     }
     case Serializer::Frame::Wrapped: {
         // The keys are read before the hook runs; the dict is made once both are known.
-        Entries entries(table, self);
-        PyObject* found = nullptr;
-        const int unbound = _PyObject_GetMethod(self.ptr(), table.hook.ptr(), &found);
-        nb::object method = checked(found);
-        auto* own_table =
-            unbound ? static_cast<const Compiled*>(native_of(method, run_serializer)) : nullptr;
+        const Compiled::Plan* plan = plan_for(table, self);
+        Entries entries(table, self, plan);
+        nb::object method;
+        bool unbound = true;
+        const Compiled* own_table = nullptr;
+        if (plan && holds(plan, self) && plan->hook && surely_lacks(self.ptr(), table.hook.ptr())) {
+            // The class's method, as the generic lookup finds it when the instance lacks the name.
+            method = nb::borrow(plan->hook);
+            own_table = plan->hook_table;
+        } else {
+            PyObject* found = nullptr;
+            unbound = _PyObject_GetMethod(self.ptr(), table.hook.ptr(), &found) != 0;
+            method = checked(found);
+            if (unbound)
+                own_table = static_cast<const Compiled*>(native_of(method, run_serializer));
+        }
         if (own_table && own_table->frame == Serializer::Frame::Flat) {
             // The hook is the engine's own flat serialiser: its entries go straight in.
             Entries own(*own_table, self);
@@ -1177,6 +1304,9 @@ class Maker {
                                 k.when};
                 for (const char* source : k.sources)
                     key.sources.push_back(intern(source));
+                key.plain = k.source && k.wire == Wire::AsStored &&
+                            k.container == Container::None &&
+                            (k.when == When::Always || k.when == When::NotNone);
                 table->keys.push_back(std::move(key));
             }
             table->enum_value = enum_value_descriptor();

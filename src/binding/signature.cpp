@@ -89,7 +89,9 @@ bool apply_checks(const Signature& sig, PyObject** values) {
     for (uint16_t i : sig.converted) {
         if (PyFloat_CheckExact(values[i]))
             continue;
-        double d = PyFloat_AsDouble(values[i]);
+        // An exact int converts as its float() does, without the intermediate float object.
+        double d =
+            PyLong_CheckExact(values[i]) ? PyLong_AsDouble(values[i]) : PyFloat_AsDouble(values[i]);
         if (d == -1.0 && PyErr_Occurred())
             return false;
         PyObject* f = PyFloat_FromDouble(d);
@@ -152,8 +154,10 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
     Py_ssize_t used = 0;
     for (Py_ssize_t i = ncopy; i < npos; ++i) {
         const ParamInfo& p = sig.params[i];
-        Py_ssize_t j =
-            p.kind == Kind::Positional && nkw ? find_keyword(kwnames, nkw, p.name, identical) : -1;
+        // Once every keyword is taken, no other parameter can be named by one.
+        Py_ssize_t j = p.kind == Kind::Positional && used < nkw
+                           ? find_keyword(kwnames, nkw, p.name, identical)
+                           : -1;
         if (j >= 0) {
             values[i] = Py_NewRef(args[nargs + j]);
             ++used;
@@ -177,7 +181,7 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
             d = default_value;
             walking = PyDict_Next(fn->kwdefaults, &cursor, &default_key, &default_value);
         }
-        Py_ssize_t j = nkw ? find_keyword(kwnames, nkw, p.name, identical) : -1;
+        Py_ssize_t j = used < nkw ? find_keyword(kwnames, nkw, p.name, identical) : -1;
         if (j >= 0) {
             values[i] = Py_NewRef(args[nargs + j]);
             ++used;

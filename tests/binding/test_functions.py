@@ -99,7 +99,8 @@ def test_positional_only_name_goes_to_kwargs():
 @pytest.mark.parametrize(
     "value, expected",
     [(1, 1.0), (True, 1.0), (2.5, 2.5), (np.float64(0.5), 0.5), (np.int32(3), 3.0),
-     (Floaty(), 2.5), (Indexy(), 7.0), (float("inf"), float("inf"))],
+     (Floaty(), 2.5), (Indexy(), 7.0), (float("inf"), float("inf")),
+     (2**53 + 1, float(2**53 + 1)), (-(10**300), float(-(10**300)))],
 )
 def test_float_conversion(value, expected):
     x, y, z = bt.floats(value)
@@ -117,6 +118,12 @@ def test_float_conversion_refused(value, message):
     with pytest.raises(TypeError) as info:
         bt.floats(value)
     assert str(info.value) == message
+
+
+def test_float_conversion_of_an_int_too_large():
+    with pytest.raises(OverflowError) as info:
+        bt.floats(10**400)
+    assert str(info.value) == "int too large to convert to float"
 
 
 def test_float_with_none_default_is_not_converted():

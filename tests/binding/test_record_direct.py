@@ -234,3 +234,49 @@ def test_wire_dicts_are_tracked_by_the_collector_as_built_ones_are(make):
     for _ in range(3):  # the first dict is built key by key, the later ones are copies
         got = list(dicts(make()._serialize()))
         assert [gc.is_tracked(d) for d in got] == [gc.is_tracked(dict(d.items())) for d in got]
+
+
+@pytest.mark.parametrize("change, properties", [
+    (lambda obj, cls: None, {"x": 1.0, "y": 2.0, "z": 3.0}),
+    (lambda obj, cls: setattr(obj, "_serialize_properties", lambda: {"own": 1}), {"own": 1}),
+    (lambda obj, cls: setattr(cls, "_serialize_properties", lambda self: {"patched": 2}),
+     {"patched": 2}),
+    (lambda obj, cls: vars(obj).update(x=-1.0), {"x": -1.0, "y": 2.0, "z": 3.0}),
+    (lambda obj, cls: setattr(obj, "__class__", type("Other", (mo.Node,), {})),
+     {"x": 1.0, "y": 2.0, "z": 3.0}),
+])
+def test_the_wrapped_hook_is_found_again_after_a_change(change, properties):
+    class Sub(mo.Node):
+        pass
+
+    assert Sub(1, None, 1, 2, 3)._serialize() == {
+        "Sub": {"object_id": 1, "name": None, "x": 1.0, "y": 2.0, "z": 3.0}}
+    obj = Sub(2, "n", 1, 2, 3)
+    change(obj, Sub)
+    assert obj._serialize() == {type(obj).__name__: {"object_id": 2, "name": "n", **properties}}
+
+
+def test_ids_and_member_values_follow_a_class_changed_after_use():
+    class Point(mo.Node):
+        pass
+
+    section = mo.RectangularCrossSection(1, "r", mo.Material(1, "m"), 0.3, 0.5)
+    beam = mo.Beam(5, None, Point(1, None, 0, 0, 0), Point(2, None, 1, 0, 0), section)
+    hinge = mo.HingeOnBeam(1, None, beam, mo.HingeOnBeam.Position.END)
+
+    def ids():
+        return beam._serialize()["Beam"]["begin_node"], hinge._serialize()["HingeOnBeam"]
+
+    assert ids()[0] == 1
+    Point.object_id = property(lambda self: 99)
+    assert ids()[0] == 99
+    del Point.object_id
+    first, wire = ids()
+    assert first == 1 and wire["position"] == 1
+    position = type(mo.HingeOnBeam.Position.END)
+    position.value = property(lambda self: "patched")
+    try:
+        assert ids()[1]["position"] == "patched"
+    finally:
+        del position.value
+    assert ids()[1]["position"] == 1
