@@ -13,13 +13,19 @@ nb::object check_origin(Call& c) {
     return nb::none();
 }
 
+nb::object build_from_resolved(nb::handle cls, nb::handle resolved) {
+    // One step tuple serves every chain, as the literal ("origin", False) would.
+    static PyObject* step =
+        nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False)).release().ptr();
+    nb::object operations = checked(PyList_New(1));
+    PyList_SET_ITEM(operations.ptr(), 0, Py_NewRef(step));
+    return construct(cls, {getattr(resolved, attrs::api), getattr(resolved, attrs::id)},
+                     {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
+}
+
 nb::object from_resolved(Call& c) {
     auto [cls, resolved] = c.args<2>();
-    nb::object operations = nb::list();
-    PyList_Append(operations.ptr(),
-                  nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False)).ptr());
-    return call_kw(cls, {getattr(resolved, attrs::api), getattr(resolved, attrs::id)},
-                   {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
+    return build_from_resolved(cls, resolved);
 }
 
 nb::object resolve_entity(nb::handle self, nb::handle include_params) {
@@ -63,11 +69,15 @@ nb::object resolve(Call& c) {
     return resolve_entity(self, include_params);
 }
 
-// self._resolve(include_params=<flag>).<attribute>
+// self._resolve(include_params=<flag>).<attribute>; the module's own _resolve runs directly
+// while neither the class nor the instance replaces it.
 template <bool with_params, Name& attribute> nb::object resolved_value(Call& c) {
     auto [self] = c.args<1>();
-    nb::object data = call_method_kw(
-        self, attrs::resolve, {}, {{attrs::kw_include_params, with_params ? Py_True : Py_False}});
+    nb::handle flag = with_params ? Py_True : Py_False;
+    nb::object data =
+        own_method(self, attrs::resolve, resolve)
+            ? resolve_entity(self, flag)
+            : call_method_kw(self, attrs::resolve, {}, {{attrs::kw_include_params, flag}});
     return getattr(data, attribute);
 }
 
@@ -269,6 +279,12 @@ constexpr RecordTable entity{
 };
 
 } // namespace
+
+nb::object entity_from_resolved(const Call&, nb::handle cls, nb::handle resolved) {
+    if (own_class_method(cls, attrs::from_resolved, from_resolved))
+        return build_from_resolved(cls, resolved);
+    return call_method(cls, attrs::from_resolved, {resolved});
+}
 
 void bind_entity(Module& m) {
     make_record(m, entity);

@@ -67,8 +67,8 @@ nb::object entity_page(Call& c) {
     nb::object handles = nb::list();
     nb::object items = iterate(parts[1]);
     while (nb::object resolved = next_item(items))
-        checked_status(PyList_Append(handles.ptr(),
-                                     call_method(entity, attrs::from_resolved, {resolved}).ptr()));
+        checked_status(
+            PyList_Append(handles.ptr(), entity_from_resolved(c, entity, resolved).ptr()));
     return nb::make_tuple(parts[0], handles);
 }
 

@@ -102,6 +102,8 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
         if (!write_json_text(out, k))
             return false;
         out += ": ";
+        if (flag_at && v == Py_False && PyUnicode_Compare(k, attrs::kw_include_params.ptr()) == 0)
+            *flag_at = out.size();
         if (!write_json(out, v, depth + 1))
             return false;
     }

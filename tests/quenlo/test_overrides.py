@@ -1,5 +1,7 @@
 """Hooks are reached through self and module names at call time, so overrides and patches hold."""
 
+import pytest
+
 import tarnel.quenlo as quenlo
 
 
@@ -52,3 +54,32 @@ def test_patched_key_function_is_used(platform, api, monkeypatch, cache):
     first = api._request_entity(entity_id=entity, include_params=True, privileged=False)
     assert list(cache) == ["fixed"]
     assert api._request_entity(entity_id=entity + 1, include_params=True, privileged=False) is first
+
+
+def _fixed_resolve(seen):
+    def _resolve(*args, include_params):
+        seen.append(include_params)
+        return quenlo._ResolvedEntity(None, "mine", 5, quenlo.EntityType("T", 2), summary={"s": 1})
+
+    return _resolve
+
+
+def _on_instance(monkeypatch, handle, resolve):
+    handle.__dict__["_resolve"] = resolve
+
+
+def _on_class(monkeypatch, handle, resolve):
+    monkeypatch.setattr(quenlo.Entity, "_resolve", lambda self, *, include_params: resolve(include_params=include_params))
+
+
+@pytest.mark.parametrize("install", [_on_instance, _on_class], ids=["instance", "class"])
+def test_replaced_resolve_serves_the_properties(platform, api, monkeypatch, install):
+    entity = platform.add_entity("e", "Part")
+    handle = api.get_entity(entity).parent()
+    seen = []
+    install(monkeypatch, handle, _fixed_resolve(seen))
+    assert (handle.name, handle.entity_type, handle.id, handle.last_saved_summary) == (
+        "mine", quenlo.EntityType("T", 2), 5, {"s": 1},
+    )  # fmt: skip
+    assert seen == [False, False, False, False]
+    assert not [r for r in platform.requests if r.path.startswith("/api/")]
