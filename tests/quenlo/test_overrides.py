@@ -83,3 +83,84 @@ def test_replaced_resolve_serves_the_properties(platform, api, monkeypatch, inst
     )  # fmt: skip
     assert seen == [False, False, False, False]
     assert not [r for r in platform.requests if r.path.startswith("/api/")]
+
+
+class _Meta(type):
+    def __call__(cls, *args, **kwargs):
+        made = super().__call__(*args, **kwargs)
+        made.via = "meta"
+        return made
+
+
+def _entity_with_init():
+    class Handle(quenlo.Entity):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, **kwargs)
+            self.via = "init"
+
+    return Handle
+
+
+def _entity_with_new():
+    class Handle(quenlo.Entity):
+        def __new__(cls, *args, **kwargs):
+            made = super().__new__(cls)
+            made.via = "new"
+            return made
+
+    return Handle
+
+
+def _entity_with_meta():
+    return _Meta("Handle", (quenlo.Entity,), {})
+
+
+def _entity_with_from_resolved():
+    class Handle(quenlo.Entity):
+        @classmethod
+        def _from_resolved(cls, resolved):
+            made = super()._from_resolved(resolved)
+            made.via = "classmethod"
+            return made
+
+    return Handle
+
+
+def _plain_entity():
+    return type("Handle", (quenlo.Entity,), {"via": None})
+
+
+@pytest.mark.parametrize(
+    "make, via",
+    [(_entity_with_init, ["init"] * 3), (_entity_with_new, ["new"] * 3), (_entity_with_meta, ["meta"] * 3),
+     (_entity_with_from_resolved, [None, "classmethod", "classmethod"]), (_plain_entity, [None] * 3)],
+)  # fmt: skip
+def test_replaced_entity_class_makes_the_handles(platform, api, monkeypatch, make, via):
+    parent = platform.add_entity("p", "Part")
+    platform.add_entity("c", "Part", parent=parent)
+    handle_class = make()
+    monkeypatch.setattr(quenlo, "Entity", handle_class)
+    made = [api.get_entity(parent), *api.get_entity_children(parent), api.rename_entity(parent, "q")]
+    assert [type(handle) for handle in made] == [handle_class] * 3
+    assert [getattr(handle, "via", None) for handle in made] == via
+
+
+def test_replaced_record_classes_make_the_fetched_data(platform, api, monkeypatch):
+    entity = platform.add_entity("e", "Part")
+    made = []
+
+    class Kind(quenlo.EntityType):
+        def __init__(self, name, id_):
+            super().__init__(name, id_)
+            made.append(name)
+
+    class Data(quenlo._ResolvedEntity):
+        @classmethod
+        def from_json(cls, api, response_json):
+            made.append("data")
+            return super().from_json(api, response_json)
+
+    monkeypatch.setattr(quenlo, "EntityType", Kind)
+    monkeypatch.setattr(quenlo, "_ResolvedEntity", Data)
+    data = api._request_entity(entity_id=entity, include_params=False, privileged=False)
+    assert type(data) is Data and type(data.entity_type) is Kind and made == ["data", "Part"]
