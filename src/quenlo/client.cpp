@@ -90,7 +90,11 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
         query[h(key_limit)] = limit;
     if (!offset.is_none())
         query[h(key_offset)] = offset;
-    query.update(privileged_entry(self, privileged));
+    nb::object method = getattr(type_of(self), attrs::privileged_query);
+    if (runs(method, privileged_query_params))
+        query[h(key_privileged)] = flag_text(privileged);
+    else
+        query.update(call(method, {privileged}));
     return query;
 }
 

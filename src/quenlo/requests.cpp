@@ -39,7 +39,15 @@ nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, 
     if (headers.is_valid())
         keywords.push_back({attrs::kw_headers, headers});
     keywords.push_back({attrs::kw_timeout, timeout});
-    return call_keywords(getattr(session, method), {url}, keywords);
+    // session.<method>(url, ...) as one method call, without a bound method object.
+    nb::object names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
+    PyObject* stack[7] = {session.ptr(), url.ptr()};
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        PyTuple_SET_ITEM(names.ptr(), static_cast<Py_ssize_t>(i),
+                         Py_NewRef(keywords[i].name.ptr()));
+        stack[2 + i] = keywords[i].value.ptr();
+    }
+    return checked(PyObject_VectorcallMethod(method.ptr(), stack, 2, names.ptr()));
 }
 
 long status_of(nb::handle response) {
@@ -55,6 +63,22 @@ long status_of(nb::handle response) {
 
 nb::object address(nb::handle client, std::initializer_list<nb::handle> parts) {
     nb::object url = getattr(client, attrs::host);
+    bool plain = PyUnicode_CheckExact(url.ptr());
+    for (nb::handle part : parts)
+        plain = plain && (PyUnicode_CheckExact(part.ptr()) || PyLong_CheckExact(part.ptr()));
+    if (plain) {
+        // Exact texts and ints: the parts joined once, as the additions would give it.
+        nb::object pieces = checked(PyList_New(static_cast<Py_ssize_t>(parts.size()) + 1));
+        PyList_SET_ITEM(pieces.ptr(), 0, url.release().ptr());
+        Py_ssize_t i = 1;
+        for (nb::handle part : parts)
+            PyList_SET_ITEM(pieces.ptr(), i++,
+                            PyUnicode_Check(part.ptr())
+                                ? Py_NewRef(part.ptr())
+                                : checked(PyObject_Str(part.ptr())).release().ptr());
+        static Name empty{""};
+        return checked(PyUnicode_Join(empty.ptr(), pieces.ptr()));
+    }
     for (nb::handle part : parts)
         url = add(url, PyUnicode_Check(part.ptr()) ? nb::borrow(part)
                                                    : checked(PyObject_Str(part.ptr())));
