@@ -183,9 +183,8 @@ template <typename Build> nb::object page_answer(nb::handle response, Build&& bu
 
 nb::object entity_page_answer(const Call& c, nb::handle self, nb::handle response) {
     nb::object cls = c.global(names::ResolvedEntity);
-    return page_answer(response, [&](nb::handle element) {
-        return quenlo::resolved_from_json(c, cls, self, element);
-    });
+    ResolvedMaker make(c, cls);
+    return page_answer(response, [&](nb::handle element) { return make(self, element); });
 }
 
 bool empty_filter(nb::handle names_) {

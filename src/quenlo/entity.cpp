@@ -286,6 +286,14 @@ nb::object entity_from_resolved(const Call&, nb::handle cls, nb::handle resolved
     return call_method(cls, attrs::from_resolved, {resolved});
 }
 
+HandleMaker::HandleMaker(nb::handle cls) : method_(cls, attrs::from_resolved, from_resolved) {}
+
+nb::object HandleMaker::operator()(nb::handle resolved) {
+    if (method_.own())
+        return build_from_resolved(method_.cls(), resolved);
+    return call_method(method_.cls(), attrs::from_resolved, {resolved});
+}
+
 void bind_entity(Module& m) {
     make_record(m, entity);
 }

@@ -122,10 +122,43 @@ nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
 // Whether cls.<name> is a class method of the kit function running `impl`, on a class that type
 // makes, so a call may run the body directly.
 bool own_class_method(nb::handle cls, Name& name, Impl impl);
+// A class method called for many items: `own` tells whether the class keeps the kit function
+// running `impl`, asked again only once the class has changed.
+class OwnClassMethod {
+  public:
+    OwnClassMethod(nb::handle cls, Name& name, Impl impl) : cls_(cls), name_(name), impl_(impl) {}
+    nb::handle cls() const { return cls_; }
+    bool own();
+
+  private:
+    nb::handle cls_;
+    Name& name_;
+    Impl impl_;
+    unsigned int version_ = 0;
+    bool own_ = false;
+};
 // cls.from_json(api, data) of _ResolvedEntity and cls._from_resolved(resolved) of Entity: the
 // module's own bodies while the class keeps them.
 nb::object resolved_from_json(const Call& c, nb::handle cls, nb::handle api, nb::handle data);
 nb::object entity_from_resolved(const Call& c, nb::handle cls, nb::handle resolved);
+// The same for the items of one class.
+class ResolvedMaker {
+  public:
+    ResolvedMaker(const Call& c, nb::handle cls);
+    nb::object operator()(nb::handle api, nb::handle data);
+
+  private:
+    const Call& c_;
+    OwnClassMethod method_;
+};
+class HandleMaker {
+  public:
+    explicit HandleMaker(nb::handle cls);
+    nb::object operator()(nb::handle resolved);
+
+  private:
+    OwnClassMethod method_;
+};
 // The last privileged flag of an entity handle's chain.
 nb::object last_flag(nb::handle entity);
 

@@ -279,6 +279,15 @@ nb::object resolved_from_json(const Call& c, nb::handle cls, nb::handle api, nb:
     return call_method(cls, attrs::from_json, {api, data});
 }
 
+ResolvedMaker::ResolvedMaker(const Call& c, nb::handle cls)
+    : c_(c), method_(cls, attrs::from_json, from_json_body) {}
+
+nb::object ResolvedMaker::operator()(nb::handle api, nb::handle data) {
+    if (method_.own())
+        return build_resolved(c_, method_.cls(), api, data);
+    return call_method(method_.cls(), attrs::from_json, {api, data});
+}
+
 void bind_records(Module& m) {
     for (const RecordTable* table :
          {&file_resource, &file_meta, &user, &entity_type, &resolved_entity, &entity_revision})

@@ -195,6 +195,18 @@ bool own_class_method(nb::handle cls, Name& name, Impl impl) {
     return body.is_valid() && runs(body, impl);
 }
 
+bool OwnClassMethod::own() {
+    auto* tp = reinterpret_cast<PyTypeObject*>(cls_.ptr());
+    if (!PyType_Check(cls_.ptr()))
+        return false;
+    if (version_ == 0 || tp->tp_version_tag != version_) {
+        own_ = own_class_method(cls_, name_, impl_);
+        // The lookup gave the class a version tag, unless it cannot have one.
+        version_ = PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) ? tp->tp_version_tag : 0;
+    }
+    return own_;
+}
+
 nb::object last_flag(nb::handle entity) {
     nb::object operations = getattr(entity, attrs::operations);
     nb::object last = get_item(operations, nb::int_(-1));

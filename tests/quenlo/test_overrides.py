@@ -162,5 +162,34 @@ def test_replaced_record_classes_make_the_fetched_data(platform, api, monkeypatc
 
     monkeypatch.setattr(quenlo, "EntityType", Kind)
     monkeypatch.setattr(quenlo, "_ResolvedEntity", Data)
+    child = platform.add_entity("c", "Kind", parent=entity)
     data = api._request_entity(entity_id=entity, include_params=False, privileged=False)
     assert type(data) is Data and type(data.entity_type) is Kind and made == ["data", "Part"]
+    _, [item] = api._request_children_entities(
+        entity_id=entity, entity_type_names=None, include_params=False, privileged=False, limit=10, offset=0
+    )
+    assert (type(item), type(item.entity_type), item.id) == (Data, Kind, child) and made[2:] == ["data", "Kind"]
+
+
+def test_class_method_replaced_within_a_page(platform, api, monkeypatch):
+    parent = platform.add_entity("p", "Part")
+    for i in range(3):
+        platform.add_entity(f"c{i}", "Part", parent=parent)
+    original = quenlo._ResolvedEntity.from_json
+
+    class Kind(quenlo.EntityType):
+        def __init__(self, name, id_):
+            super().__init__(name, id_)
+            # The first item's type replaces the class method for the items after it.
+            monkeypatch.setattr(quenlo._ResolvedEntity, "from_json", classmethod(marked))
+
+    def marked(cls, api, response_json):
+        made = original.__func__(cls, api, response_json)
+        made.marked = True
+        return made
+
+    monkeypatch.setattr(quenlo, "EntityType", Kind)
+    _, items = api._request_children_entities(
+        entity_id=parent, entity_type_names=None, include_params=False, privileged=False, limit=10, offset=0
+    )
+    assert [getattr(item, "marked", False) for item in items] == [False, True, True]
