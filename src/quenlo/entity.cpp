@@ -19,8 +19,10 @@ nb::object build_from_resolved(nb::handle cls, nb::handle resolved) {
         nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False)).release().ptr();
     nb::object operations = checked(PyList_New(1));
     PyList_SET_ITEM(operations.ptr(), 0, Py_NewRef(step));
-    return construct(cls, {getattr(resolved, attrs::api), getattr(resolved, attrs::id)},
-                     {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
+    static AttributeSlot api_slot, id_slot;
+    return construct(
+        cls, {read_attr(resolved, attrs::api, api_slot), read_attr(resolved, attrs::id, id_slot)},
+        {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
 }
 
 nb::object from_resolved(Call& c) {
@@ -29,7 +31,8 @@ nb::object from_resolved(Call& c) {
 }
 
 nb::object resolve_entity(nb::handle self, nb::handle include_params) {
-    nb::object cached = getattr(self, attrs::resolved);
+    static AttributeSlot resolved_slot;
+    nb::object cached = read_attr(self, attrs::resolved, resolved_slot);
     if (!cached.is_none() &&
         !(truth(include_params) && getattr(cached, attrs::last_params).is_none()))
         return cached;
@@ -78,15 +81,17 @@ template <bool with_params, Name& attribute> nb::object resolved_value(Call& c) 
         own_method(self, attrs::resolve, resolve)
             ? resolve_entity(self, flag)
             : call_method_kw(self, attrs::resolve, {}, {{attrs::kw_include_params, flag}});
-    return getattr(data, attribute);
+    static AttributeSlot slot;
+    return read_attr(data, attribute, slot);
 }
 
 Name last_saved_params{"last_saved_params"}, last_saved_summary{"last_saved_summary"};
 
 nb::object entity_id(Call& c) {
     auto [self] = c.args<1>();
-    if (length(getattr(self, attrs::operations)) == 1)
-        return getattr(self, attrs::origin_id);
+    static AttributeSlot operations_slot, origin_slot;
+    if (length(read_attr(self, attrs::operations, operations_slot)) == 1)
+        return read_attr(self, attrs::origin_id, origin_slot);
     return resolved_value<false, attrs::id>(c);
 }
 

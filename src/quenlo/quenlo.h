@@ -1,6 +1,7 @@
 // Shared declarations of the tarnel.quenlo module, the client of the platform's REST API.
 #pragma once
 
+#include "binding/attributes.h"
 #include "binding/binding.h"
 
 #include <vector>
@@ -159,6 +160,12 @@ class HandleMaker {
   private:
     OwnClassMethod method_;
 };
+// obj.<name>, read from the instance's own values where the call site's slot allows it.
+inline nb::object read_attr(nb::handle obj, Name& name, AttributeSlot& slot) {
+    if (PyObject* value = direct_get(obj.ptr(), name.ptr(), slot))
+        return nb::borrow(value);
+    return getattr(obj, name);
+}
 // The last privileged flag of an entity handle's chain.
 nb::object last_flag(nb::handle entity);
 

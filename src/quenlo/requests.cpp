@@ -1,8 +1,6 @@
 // The shape every request of the client shares: address, session call, status and id checks.
 #include "quenlo.h"
 
-#include "binding/attributes.h"
-
 #include <vector>
 
 namespace tarnel::quenlo {

@@ -193,3 +193,21 @@ def test_class_method_replaced_within_a_page(platform, api, monkeypatch):
         entity_id=parent, entity_type_names=None, include_params=False, privileged=False, limit=10, offset=0
     )
     assert [getattr(item, "marked", False) for item in items] == [False, True, True]
+
+
+def test_resolved_data_of_a_subclass_and_a_materialised_dict(api):
+    class Data(quenlo._ResolvedEntity):
+        @property
+        def name(self):
+            return "from the property"
+
+        @name.setter
+        def name(self, value):
+            pass
+
+    data = Data(api, "stored", 3, quenlo.EntityType("T", 1))
+    plain = quenlo._ResolvedEntity(api, "stored", 3, quenlo.EntityType("T", 1))
+    handles = [quenlo.Entity._from_resolved(d) for d in (plain, data, plain)]
+    vars(handles[2])  # the instance now keeps a dict of its own
+    handles[2].__dict__["_resolved"] = data
+    assert [h.name for h in handles] == ["stored", "from the property", "from the property"]
