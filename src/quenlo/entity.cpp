@@ -286,7 +286,8 @@ constexpr RecordTable entity{
 } // namespace
 
 nb::object entity_from_resolved(const Call&, nb::handle cls, nb::handle resolved) {
-    if (own_class_method(cls, attrs::from_resolved, from_resolved))
+    static OwnClassMethod method(nb::handle(), attrs::from_resolved, from_resolved);
+    if (method.own(cls))
         return build_from_resolved(cls, resolved);
     return call_method(cls, attrs::from_resolved, {resolved});
 }

@@ -385,9 +385,12 @@ nb::object memoized_call(Call& c) {
     nb::object result = call_star(fun, args, kwargs);
     set_item(cache, key, result);
     if (length(cache) > 10) {
+        // cache.popitem(last=False)
         static Name popitem{"popitem"};
-        static Name last{"last"};
-        call_method_kw(cache, popitem, {}, {{last, Py_False}});
+        static Name last_name{"last"};
+        static PyObject* last = PyTuple_Pack(1, last_name.ptr());
+        PyObject* stack[] = {cache.ptr(), Py_False};
+        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, 1, last));
     }
     return result;
 }

@@ -130,6 +130,14 @@ class OwnClassMethod {
     OwnClassMethod(nb::handle cls, Name& name, Impl impl) : cls_(cls), name_(name), impl_(impl) {}
     nb::handle cls() const { return cls_; }
     bool own();
+    // own() for another class (or the same one).
+    bool own(nb::handle cls) {
+        if (cls.ptr() != cls_.ptr()) {
+            cls_ = cls;
+            version_ = 0;
+        }
+        return own();
+    }
 
   private:
     nb::handle cls_;

@@ -274,7 +274,9 @@ constexpr RecordTable entity_revision{
 } // namespace
 
 nb::object resolved_from_json(const Call& c, nb::handle cls, nb::handle api, nb::handle data) {
-    if (own_class_method(cls, attrs::from_json, from_json_body))
+    // The class last asked about, kept across calls.
+    static OwnClassMethod method(nb::handle(), attrs::from_json, from_json_body);
+    if (method.own(cls))
         return build_resolved(c, cls, api, data);
     return call_method(cls, attrs::from_json, {api, data});
 }
