@@ -388,7 +388,7 @@ nb::object memoized_call(Call& c) {
         // cache.popitem(last=False)
         static Name popitem{"popitem"};
         static Name last_name{"last"};
-        static PyObject* last = PyTuple_Pack(1, last_name.ptr());
+        static PyObject* last = checked(PyTuple_Pack(1, last_name.ptr())).release().ptr();
         PyObject* stack[] = {cache.ptr(), Py_False};
         checked(PyObject_VectorcallMethod(popitem.ptr(), stack, 1, last));
     }
