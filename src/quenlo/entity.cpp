@@ -36,9 +36,10 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
     if (!cached.is_none() &&
         !(truth(include_params) && getattr(cached, attrs::last_params).is_none()))
         return cached;
-    nb::object api = getattr(self, attrs::api);
-    nb::object current = getattr(self, attrs::origin_id);
-    nb::object operations = getattr(self, attrs::operations);
+    static AttributeSlot api_slot, origin_slot, operations_slot, store_slot;
+    nb::object api = read_attr(self, attrs::api, api_slot);
+    nb::object current = read_attr(self, attrs::origin_id, origin_slot);
+    nb::object operations = read_attr(self, attrs::operations, operations_slot);
     const Py_ssize_t count = length(operations);
     nb::object result = nb::none();
     for (Py_ssize_t i = 0; i < count; ++i) {
@@ -63,7 +64,8 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
             raise(nb::handle(PyExc_NotImplementedError));
         }
     }
-    setattr(self, attrs::resolved, result);
+    if (!direct_set(self.ptr(), attrs::resolved.ptr(), result.ptr(), store_slot))
+        setattr(self, attrs::resolved, result);
     return result;
 }
 
