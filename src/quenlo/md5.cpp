@@ -107,6 +107,8 @@ void block(uint32_t state[4], const unsigned char* data) {
 void Md5::update(std::string_view data) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     size_t size = data.size();
+    if (size == 0)
+        return;
     length_ += size;
     if (used_) {
         const size_t take = std::min(size, 64 - used_);
