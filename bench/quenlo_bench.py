@@ -3,7 +3,8 @@
 Both sides read from one in-memory stub in `_Context.session` that answers pre-built pages: a
 child listing of 10,000 entities (100 pages without parameters), its length, an iteration reading
 id, name and entity type of every handle, 1,000 index reads, the iteration again from the memo,
-and 10,000 evicting single-entity reads.
+and 10,000 evicting single-entity reads. Both sides must read the same ids, names and entity types
+in the same order before they are timed.
 
     .venv/bin/python bench/quenlo_bench.py
 """
@@ -105,6 +106,11 @@ def _flag(value):
     return str(value).lower()
 
 
+def _check_id(entity_id):
+    if type(entity_id) is not int:
+        raise TypeError(f"Incorrect entity id '{entity_id}' (must be integer)")
+
+
 class RefType:
     def __init__(self, name, id_):
         self.name = name
@@ -124,8 +130,7 @@ class RefResolved:
 
 class RefEntity:
     def __init__(self, api, origin_id, operations, resolved=None):
-        if type(origin_id) is not int:
-            raise TypeError(f"Incorrect entity id '{origin_id}' (must be integer)")
+        _check_id(origin_id)
         self._api, self._origin_id, self._operations, self._resolved = api, origin_id, operations, resolved
 
     @classmethod
@@ -201,6 +206,8 @@ class RefAPI:
         return RefEntity(self, id_, [("origin", privileged)])
 
     def _query(self, *, include_params, privileged, entity_type_names=None, limit=None, offset=None):
+        if offset is not None and limit is None:
+            raise TypeError("Not possible to use offset is not None together with limit is None")
         query = {"properties": _flag(include_params), "param_types": _flag(include_params)}
         if entity_type_names is not None:
             query["entity_type"] = entity_type_names
@@ -213,6 +220,7 @@ class RefAPI:
 
     @_memoize
     def _request_entity(self, *, entity_id, include_params, privileged):
+        _check_id(entity_id)
         response = tarnel.core._Context.session.get(
             f"{self.host}entities/{entity_id}/", params=self._query(include_params=include_params, privileged=privileged),
             headers=self._headers, timeout=10,
@@ -225,6 +233,7 @@ class RefAPI:
     def _request_children_entities(self, *, entity_id, entity_type_names, include_params, privileged, limit, offset):
         if entity_type_names is not None and len(entity_type_names) == 0:
             return 0, []
+        _check_id(entity_id)
         query = self._query(include_params=include_params, privileged=privileged, entity_type_names=entity_type_names,
                             limit=limit, offset=offset)  # fmt: skip
         response = tarnel.core._Context.session.get(
@@ -255,10 +264,29 @@ def workload(client):
     return run
 
 
+def results(client):
+    """What the workload reads, in order: (id, name, entity type name and id) of every handle."""
+    _cache.clear()
+
+    def seen(child):
+        return child.id, child.name, child.entity_type.name, child.entity_type.id
+
+    children = client.get_entity_children(PARENT, include_params=False)
+    out = [len(children)]
+    for _ in range(2):
+        out.extend(seen(child) for child in children)
+    out.extend(seen(children[(i * 7919) % CHILDREN]) for i in range(1000))
+    out.extend(seen(client.get_entity(100 + i)) for i in range(CHILDREN))
+    return out
+
+
 def main():
     tarnel.core._Context.session = StubSession()
     kit = tarnel.quenlo._API("token", HOST)
     reference = RefAPI("token", HOST)
+    expected = results(reference)
+    assert len(expected) == 1 + 3 * CHILDREN + 1000 and expected[1] == (100, "child 0", "Part", 7)
+    assert results(kit) == expected, "the kit and the reference read different entities"
     compare("listing, length, 2 iterations, 1,000 indexes, 10,000 reads", workload(kit), workload(reference), goal=5)
 
 

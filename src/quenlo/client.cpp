@@ -90,7 +90,11 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
         query[h(key_limit)] = limit;
     if (!offset.is_none())
         query[h(key_offset)] = offset;
-    query.update(privileged_entry(self, privileged));
+    nb::object method = getattr(type_of(self), attrs::privileged_query);
+    if (runs(method, privileged_query_params))
+        query[h(key_privileged)] = flag_text(privileged);
+    else
+        query.update(call(method, {privileged}));
     return query;
 }
 
@@ -125,7 +129,7 @@ nb::object get(const Call& c, nb::handle self, nb::handle url, nb::handle query)
 // Read requests ---------------------------------------------------------------------------------
 
 nb::object resolved_from(const Call& c, nb::handle self, nb::handle data) {
-    return call_method(c.global(names::ResolvedEntity), attrs::from_json, {self, data});
+    return quenlo::resolved_from_json(c, c.global(names::ResolvedEntity), self, data);
 }
 
 nb::object request_entity(Call& c) {
@@ -179,9 +183,8 @@ template <typename Build> nb::object page_answer(nb::handle response, Build&& bu
 
 nb::object entity_page_answer(const Call& c, nb::handle self, nb::handle response) {
     nb::object cls = c.global(names::ResolvedEntity);
-    return page_answer(response, [&](nb::handle element) {
-        return call_method(cls, attrs::from_json, {self, element});
-    });
+    ResolvedMaker make(c, cls);
+    return page_answer(response, [&](nb::handle element) { return make(self, element); });
 }
 
 bool empty_filter(nb::handle names_) {
@@ -326,7 +329,7 @@ nb::object origin_chain(nb::handle privileged) {
 
 nb::object get_entity(Call& c) {
     auto [self, id, privileged] = c.args<3>();
-    return call(c.global(names::Entity), {self, id, origin_chain(privileged)});
+    return construct(c.global(names::Entity), {self, id, origin_chain(privileged)});
 }
 
 nb::object handle_of(nb::handle self, nb::handle id, nb::handle privileged) {
@@ -379,7 +382,7 @@ nb::object get_entity_revisions(Call& c) {
 // An accepted write answers with the entity: a handle that carries the answer.
 nb::object written_entity(const Call& c, nb::handle self, nb::handle response) {
     nb::object resolved = resolved_from(c, self, json_of(response));
-    return call_method(c.global(names::Entity), attrs::from_resolved, {resolved});
+    return entity_from_resolved(c, c.global(names::Entity), resolved);
 }
 
 [[noreturn]] void write_failed(const Call& c, long status, Name& cls,

@@ -13,23 +13,33 @@ nb::object check_origin(Call& c) {
     return nb::none();
 }
 
+nb::object build_from_resolved(nb::handle cls, nb::handle resolved) {
+    // One step tuple serves every chain, as the literal ("origin", False) would.
+    static PyObject* step =
+        nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False)).release().ptr();
+    nb::object operations = checked(PyList_New(1));
+    PyList_SET_ITEM(operations.ptr(), 0, Py_NewRef(step));
+    static AttributeSlot api_slot, id_slot;
+    return construct(
+        cls, {read_attr(resolved, attrs::api, api_slot), read_attr(resolved, attrs::id, id_slot)},
+        {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
+}
+
 nb::object from_resolved(Call& c) {
     auto [cls, resolved] = c.args<2>();
-    nb::object operations = nb::list();
-    PyList_Append(operations.ptr(),
-                  nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False)).ptr());
-    return call_kw(cls, {getattr(resolved, attrs::api), getattr(resolved, attrs::id)},
-                   {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
+    return build_from_resolved(cls, resolved);
 }
 
 nb::object resolve_entity(nb::handle self, nb::handle include_params) {
-    nb::object cached = getattr(self, attrs::resolved);
+    static AttributeSlot resolved_slot;
+    nb::object cached = read_attr(self, attrs::resolved, resolved_slot);
     if (!cached.is_none() &&
         !(truth(include_params) && getattr(cached, attrs::last_params).is_none()))
         return cached;
-    nb::object api = getattr(self, attrs::api);
-    nb::object current = getattr(self, attrs::origin_id);
-    nb::object operations = getattr(self, attrs::operations);
+    static AttributeSlot api_slot, origin_slot, operations_slot, store_slot;
+    nb::object api = read_attr(self, attrs::api, api_slot);
+    nb::object current = read_attr(self, attrs::origin_id, origin_slot);
+    nb::object operations = read_attr(self, attrs::operations, operations_slot);
     const Py_ssize_t count = length(operations);
     nb::object result = nb::none();
     for (Py_ssize_t i = 0; i < count; ++i) {
@@ -54,7 +64,8 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
             raise(nb::handle(PyExc_NotImplementedError));
         }
     }
-    setattr(self, attrs::resolved, result);
+    if (!direct_set(self.ptr(), attrs::resolved.ptr(), result.ptr(), store_slot))
+        setattr(self, attrs::resolved, result);
     return result;
 }
 
@@ -63,20 +74,26 @@ nb::object resolve(Call& c) {
     return resolve_entity(self, include_params);
 }
 
-// self._resolve(include_params=<flag>).<attribute>
+// self._resolve(include_params=<flag>).<attribute>; the module's own _resolve runs directly
+// while neither the class nor the instance replaces it.
 template <bool with_params, Name& attribute> nb::object resolved_value(Call& c) {
     auto [self] = c.args<1>();
-    nb::object data = call_method_kw(
-        self, attrs::resolve, {}, {{attrs::kw_include_params, with_params ? Py_True : Py_False}});
-    return getattr(data, attribute);
+    nb::handle flag = with_params ? Py_True : Py_False;
+    nb::object data =
+        own_method(self, attrs::resolve, resolve)
+            ? resolve_entity(self, flag)
+            : call_method_kw(self, attrs::resolve, {}, {{attrs::kw_include_params, flag}});
+    static AttributeSlot slot;
+    return read_attr(data, attribute, slot);
 }
 
 Name last_saved_params{"last_saved_params"}, last_saved_summary{"last_saved_summary"};
 
 nb::object entity_id(Call& c) {
     auto [self] = c.args<1>();
-    if (length(getattr(self, attrs::operations)) == 1)
-        return getattr(self, attrs::origin_id);
+    static AttributeSlot operations_slot, origin_slot;
+    if (length(read_attr(self, attrs::operations, operations_slot)) == 1)
+        return read_attr(self, attrs::origin_id, origin_slot);
     return resolved_value<false, attrs::id>(c);
 }
 
@@ -269,6 +286,21 @@ constexpr RecordTable entity{
 };
 
 } // namespace
+
+nb::object entity_from_resolved(const Call&, nb::handle cls, nb::handle resolved) {
+    static OwnClassMethod method(nb::handle(), attrs::from_resolved, from_resolved);
+    if (method.own(cls))
+        return build_from_resolved(cls, resolved);
+    return call_method(cls, attrs::from_resolved, {resolved});
+}
+
+HandleMaker::HandleMaker(nb::handle cls) : method_(cls, attrs::from_resolved, from_resolved) {}
+
+nb::object HandleMaker::operator()(nb::handle resolved) {
+    if (method_.own())
+        return build_from_resolved(method_.cls(), resolved);
+    return call_method(method_.cls(), attrs::from_resolved, {resolved});
+}
 
 void bind_entity(Module& m) {
     make_record(m, entity);

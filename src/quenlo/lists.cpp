@@ -64,11 +64,11 @@ nb::object entity_page(Call& c) {
     nb::object parts[2];
     unpack(pair, parts, 2);
     nb::object entity = c.global(names::Entity);
+    HandleMaker make(entity);
     nb::object handles = nb::list();
     nb::object items = iterate(parts[1]);
     while (nb::object resolved = next_item(items))
-        checked_status(PyList_Append(handles.ptr(),
-                                     call_method(entity, attrs::from_resolved, {resolved}).ptr()));
+        checked_status(PyList_Append(handles.ptr(), make(resolved).ptr()));
     return nb::make_tuple(parts[0], handles);
 }
 

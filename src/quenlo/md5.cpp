@@ -107,6 +107,8 @@ void block(uint32_t state[4], const unsigned char* data) {
 void Md5::update(std::string_view data) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     size_t size = data.size();
+    if (size == 0)
+        return;
     length_ += size;
     if (used_) {
         const size_t take = std::min(size, 64 - used_);
@@ -126,6 +128,12 @@ void Md5::update(std::string_view data) {
 }
 
 std::string Md5::hex() const {
+    std::string out(32, '0');
+    hex_into(out.data());
+    return out;
+}
+
+void Md5::hex_into(char* out) const {
     uint32_t state[4] = {state_[0], state_[1], state_[2], state_[3]};
     // The tail, a 1 bit, zeros, and the length in bits: one or two more blocks.
     unsigned char tail[128] = {};
@@ -139,13 +147,11 @@ std::string Md5::hex() const {
     if (padded == 128)
         block(state, tail + 64);
     static const char digits[] = "0123456789abcdef";
-    std::string out(32, '0');
     for (int i = 0; i < 16; ++i) {
         const unsigned char byte = static_cast<unsigned char>(state[i / 4] >> (8 * (i % 4)));
         out[2 * i] = digits[byte >> 4];
         out[2 * i + 1] = digits[byte & 15];
     }
-    return out;
 }
 
 std::string md5_hex(std::string_view data) {

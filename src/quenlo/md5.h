@@ -14,6 +14,8 @@ class Md5 {
     // The 32 lower-case hexadecimal digits of the digest of everything given so far; the state
     // is left as it was, so more text may follow.
     std::string hex() const;
+    // The same digits written to out[0..31].
+    void hex_into(char* out) const;
 
   private:
     uint32_t state_[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};

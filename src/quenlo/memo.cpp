@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,8 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
         if (!write_json_text(out, k))
             return false;
         out += ": ";
+        if (flag_at && v == Py_False && PyUnicode_Compare(k, attrs::kw_include_params.ptr()) == 0)
+            *flag_at = out.size();
         if (!write_json(out, v, depth + 1))
             return false;
     }
@@ -212,10 +215,17 @@ bool write_suffix(std::string& text, nb::handle args, nb::handle kwargs, nb::han
     return true;
 }
 
-nb::object key_from(const Md5& prefix, std::string_view suffix) {
+nb::object key_from(const Md5& prefix, std::string_view suffix,
+                    std::string_view more = std::string_view()) {
+    static constexpr std::string_view lead = "api-memoize-";
     Md5 digest = prefix;
     digest.update(suffix);
-    return make_str("api-memoize-" + digest.hex());
+    digest.update(more);
+    nb::object key = checked(PyUnicode_New(static_cast<Py_ssize_t>(lead.size()) + 32, 127));
+    char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(key.ptr()));
+    std::memcpy(out, lead.data(), lead.size());
+    digest.hex_into(out + lead.size());
+    return key;
 }
 
 // The key text of a call: "api-memoize-" and the MD5 of the key document, sorted JSON, written
@@ -339,6 +349,12 @@ nb::object memoized_call(Call& c) {
                 }
             }
             written = written && write_suffix(text, args, kwargs, name, &flag_at);
+            // The text up to a False flag is the same in the key with the parameters.
+            if (written && flag_at != std::string::npos) {
+                digest.update(std::string_view(text).substr(0, flag_at));
+                text.erase(0, flag_at);
+                flag_at = 0;
+            }
         }
     nb::object key;
     try {
@@ -357,8 +373,7 @@ nb::object memoized_call(Call& c) {
     if (include == Py_False) {
         nb::object other;
         if (written && flag_at != std::string::npos) {
-            text.replace(flag_at, 5, "true");
-            other = key_from(digest, text);
+            other = key_from(digest, "true", std::string_view(text).substr(5));
         } else {
             nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
             set_item(with_params, attrs::kw_include_params, Py_True);
@@ -370,9 +385,12 @@ nb::object memoized_call(Call& c) {
     nb::object result = call_star(fun, args, kwargs);
     set_item(cache, key, result);
     if (length(cache) > 10) {
+        // cache.popitem(last=False)
         static Name popitem{"popitem"};
-        static Name last{"last"};
-        call_method_kw(cache, popitem, {}, {{last, Py_False}});
+        static Name last_name{"last"};
+        static PyObject* last = checked(PyTuple_Pack(1, last_name.ptr())).release().ptr();
+        PyObject* stack[] = {cache.ptr(), Py_False};
+        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, 1, last));
     }
     return result;
 }

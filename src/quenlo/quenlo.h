@@ -1,6 +1,7 @@
 // Shared declarations of the tarnel.quenlo module, the client of the platform's REST API.
 #pragma once
 
+#include "binding/attributes.h"
 #include "binding/binding.h"
 
 #include <vector>
@@ -115,6 +116,64 @@ nb::object flag_text(nb::handle value);
 // Whether self.<name> is the class's own kit function running `impl`: no instance attribute of
 // that name and the type's member runs it, so a call may skip the method lookup and binding.
 bool own_method(nb::handle self, Name& name, Impl impl);
+// cls(*args, **keywords); a class that type makes, object allocates and a kit function
+// initialises gets its instance made and __init__ called directly.
+nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
+                     std::initializer_list<Keyword> keywords = {});
+// Whether cls.<name> is a class method of the kit function running `impl`, on a class that type
+// makes, so a call may run the body directly.
+bool own_class_method(nb::handle cls, Name& name, Impl impl);
+// A class method called for many items: `own` tells whether the class keeps the kit function
+// running `impl`, asked again only once the class has changed.
+class OwnClassMethod {
+  public:
+    OwnClassMethod(nb::handle cls, Name& name, Impl impl) : cls_(cls), name_(name), impl_(impl) {}
+    nb::handle cls() const { return cls_; }
+    bool own();
+    // own() for another class (or the same one).
+    bool own(nb::handle cls) {
+        if (cls.ptr() != cls_.ptr()) {
+            cls_ = cls;
+            version_ = 0;
+        }
+        return own();
+    }
+
+  private:
+    nb::handle cls_;
+    Name& name_;
+    Impl impl_;
+    unsigned int version_ = 0;
+    bool own_ = false;
+};
+// cls.from_json(api, data) of _ResolvedEntity and cls._from_resolved(resolved) of Entity: the
+// module's own bodies while the class keeps them.
+nb::object resolved_from_json(const Call& c, nb::handle cls, nb::handle api, nb::handle data);
+nb::object entity_from_resolved(const Call& c, nb::handle cls, nb::handle resolved);
+// The same for the items of one class.
+class ResolvedMaker {
+  public:
+    ResolvedMaker(const Call& c, nb::handle cls);
+    nb::object operator()(nb::handle api, nb::handle data);
+
+  private:
+    const Call& c_;
+    OwnClassMethod method_;
+};
+class HandleMaker {
+  public:
+    explicit HandleMaker(nb::handle cls);
+    nb::object operator()(nb::handle resolved);
+
+  private:
+    OwnClassMethod method_;
+};
+// obj.<name>, read from the instance's own values where the call site's slot allows it.
+inline nb::object read_attr(nb::handle obj, Name& name, AttributeSlot& slot) {
+    if (PyObject* value = direct_get(obj.ptr(), name.ptr(), slot))
+        return nb::borrow(value);
+    return getattr(obj, name);
+}
 // The last privileged flag of an entity handle's chain.
 nb::object last_flag(nb::handle entity);
 

@@ -171,11 +171,10 @@ nb::object optional_key(nb::handle mapping, Name& k) {
     return call_method(mapping, attrs::get, {k});
 }
 
-nb::object resolved_from_json(Call& c) {
-    auto [cls, api, response_json] = c.args<3>();
+nb::object build_resolved(const Call& c, nb::handle cls, nb::handle api, nb::handle response_json) {
     nb::object type =
-        call(c.global(names::EntityType), {get_item(response_json, keys::entity_type_name),
-                                           get_item(response_json, keys::entity_type)});
+        construct(c.global(names::EntityType), {get_item(response_json, keys::entity_type_name),
+                                                get_item(response_json, keys::entity_type)});
     nb::object properties = optional_key(response_json, keys::properties);
     nb::object param_types = optional_key(response_json, keys::param_types);
     nb::object params = nb::none();
@@ -185,8 +184,13 @@ nb::object resolved_from_json(Call& c) {
     nb::object summary = optional_key(response_json, keys::summary);
     if (!summary.is_none())
         summary = call(import_parametrization("_deserialize_summary"), {summary});
-    return call(cls, {api, get_item(response_json, keys::name), get_item(response_json, keys::id),
-                      type, params, summary});
+    return construct(cls, {api, get_item(response_json, keys::name),
+                           get_item(response_json, keys::id), type, params, summary});
+}
+
+nb::object from_json_body(Call& c) {
+    auto [cls, api, response_json] = c.args<3>();
+    return build_resolved(c, cls, api, response_json);
 }
 
 nb::object resolved_params(Call& c) {
@@ -226,7 +230,7 @@ constexpr RecordTable resolved_entity{
     .init = &resolved_init,
     .members = {{.kind = Member::Kind::ClassMethod,
                  .name = "from_json",
-                 .impl = resolved_from_json,
+                 .impl = from_json_body,
                  .params = {cls_(), arg("api", Ann::text_ref("_API")),
                             arg("response_json", Ann::dict())},
                  .ret = Ann::text_ref("_ResolvedEntity")},
@@ -268,6 +272,23 @@ constexpr RecordTable entity_revision{
 };
 
 } // namespace
+
+nb::object resolved_from_json(const Call& c, nb::handle cls, nb::handle api, nb::handle data) {
+    // The class last asked about, kept across calls.
+    static OwnClassMethod method(nb::handle(), attrs::from_json, from_json_body);
+    if (method.own(cls))
+        return build_resolved(c, cls, api, data);
+    return call_method(cls, attrs::from_json, {api, data});
+}
+
+ResolvedMaker::ResolvedMaker(const Call& c, nb::handle cls)
+    : c_(c), method_(cls, attrs::from_json, from_json_body) {}
+
+nb::object ResolvedMaker::operator()(nb::handle api, nb::handle data) {
+    if (method_.own())
+        return build_resolved(c_, method_.cls(), api, data);
+    return call_method(method_.cls(), attrs::from_json, {api, data});
+}
 
 void bind_records(Module& m) {
     for (const RecordTable* table :

@@ -37,7 +37,15 @@ nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, 
     if (headers.is_valid())
         keywords.push_back({attrs::kw_headers, headers});
     keywords.push_back({attrs::kw_timeout, timeout});
-    return call_keywords(getattr(session, method), {url}, keywords);
+    // session.<method>(url, ...) as one method call, without a bound method object.
+    nb::object names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
+    PyObject* stack[7] = {session.ptr(), url.ptr()};
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        PyTuple_SET_ITEM(names.ptr(), static_cast<Py_ssize_t>(i),
+                         Py_NewRef(keywords[i].name.ptr()));
+        stack[2 + i] = keywords[i].value.ptr();
+    }
+    return checked(PyObject_VectorcallMethod(method.ptr(), stack, 2, names.ptr()));
 }
 
 long status_of(nb::handle response) {
@@ -53,6 +61,22 @@ long status_of(nb::handle response) {
 
 nb::object address(nb::handle client, std::initializer_list<nb::handle> parts) {
     nb::object url = getattr(client, attrs::host);
+    bool plain = PyUnicode_CheckExact(url.ptr());
+    for (nb::handle part : parts)
+        plain = plain && (PyUnicode_CheckExact(part.ptr()) || PyLong_CheckExact(part.ptr()));
+    if (plain) {
+        // Exact texts and ints: the parts joined once, as the additions would give it.
+        nb::object pieces = checked(PyList_New(static_cast<Py_ssize_t>(parts.size()) + 1));
+        PyList_SET_ITEM(pieces.ptr(), 0, url.release().ptr());
+        Py_ssize_t i = 1;
+        for (nb::handle part : parts)
+            PyList_SET_ITEM(pieces.ptr(), i++,
+                            PyUnicode_Check(part.ptr())
+                                ? Py_NewRef(part.ptr())
+                                : checked(PyObject_Str(part.ptr())).release().ptr());
+        static Name empty{""};
+        return checked(PyUnicode_Join(empty.ptr(), pieces.ptr()));
+    }
     for (nb::handle part : parts)
         url = add(url, PyUnicode_Check(part.ptr()) ? nb::borrow(part)
                                                    : checked(PyObject_Str(part.ptr())));
@@ -108,6 +132,9 @@ bool own_method(nb::handle self, Name& name, Impl impl) {
     PyObject* member = _PyType_Lookup(Py_TYPE(self.ptr()), name.ptr());
     if (!member || !runs(member, impl))
         return false;
+    // Asked first, so that an instance keeping its values is not given a dict.
+    if (surely_lacks(self.ptr(), name.ptr()))
+        return true;
     PyObject** slot = _PyObject_GetDictPtr(self.ptr());
     if (!slot || !*slot)
         return true;
@@ -115,6 +142,67 @@ bool own_method(nb::handle self, Name& name, Impl impl) {
     if (!shadow && PyErr_Occurred())
         throw_pending();
     return !shadow;
+}
+
+nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
+                     std::initializer_list<Keyword> keywords) {
+    static Name init_name{"__init__"};
+    constexpr size_t most = 8;
+    const size_t n = args.size() + keywords.size();
+    auto* tp = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    PyObject* init =
+        n < most && Py_IS_TYPE(cls.ptr(), &PyType_Type) && tp->tp_new == PyBaseObject_Type.tp_new
+            ? _PyType_Lookup(tp, init_name.ptr())
+            : nullptr;
+    if (!init || !is_function(init))
+        return call_kw(cls, args, keywords);
+    // What type.__call__ does for such a class, less the argument tuple, dict and lookups.
+    nb::object keep = nb::borrow(init);
+    nb::object empty = checked(PyTuple_New(0));
+    nb::object self = checked(tp->tp_new(tp, empty.ptr(), nullptr));
+    PyObject* stack[most];
+    size_t k = 0;
+    stack[k++] = self.ptr();
+    for (nb::handle a : args)
+        stack[k++] = a.ptr();
+    nb::object names;
+    if (keywords.size()) {
+        names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
+        Py_ssize_t i = 0;
+        for (const Keyword& kw : keywords) {
+            PyTuple_SET_ITEM(names.ptr(), i++, Py_NewRef(kw.name.ptr()));
+            stack[k++] = kw.value.ptr();
+        }
+    }
+    nb::object result = checked(PyObject_Vectorcall(init, stack, 1 + args.size(),
+                                                    names.is_valid() ? names.ptr() : nullptr));
+    if (!result.is_none())
+        raise_format(PyExc_TypeError, "__init__() should return None, not '%.200s'",
+                     Py_TYPE(result.ptr())->tp_name);
+    return self;
+}
+
+bool own_class_method(nb::handle cls, Name& name, Impl impl) {
+    static Name func{"__func__"};
+    if (!Py_IS_TYPE(cls.ptr(), &PyType_Type))
+        return false;
+    PyObject* member = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), name.ptr());
+    if (!member || !Py_IS_TYPE(member, &PyClassMethod_Type))
+        return false;
+    nb::object body = find_attr(member, func);
+    return body.is_valid() && runs(body, impl);
+}
+
+bool OwnClassMethod::own() {
+    auto* tp = reinterpret_cast<PyTypeObject*>(cls_.ptr());
+    if (!PyType_Check(cls_.ptr()))
+        return false;
+    if (version_ == 0 || tp->tp_version_tag != version_) {
+        own_ = own_class_method(cls_, name_, impl_);
+        // The lookup gave the class a version tag, unless it cannot have one.
+        version_ = PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) ? tp->tp_version_tag : 0;
+    }
+    return own_;
 }
 
 nb::object last_flag(nb::handle entity) {

@@ -1,5 +1,7 @@
 """Hooks are reached through self and module names at call time, so overrides and patches hold."""
 
+import pytest
+
 import tarnel.quenlo as quenlo
 
 
@@ -52,3 +54,160 @@ def test_patched_key_function_is_used(platform, api, monkeypatch, cache):
     first = api._request_entity(entity_id=entity, include_params=True, privileged=False)
     assert list(cache) == ["fixed"]
     assert api._request_entity(entity_id=entity + 1, include_params=True, privileged=False) is first
+
+
+def _fixed_resolve(seen):
+    def _resolve(*args, include_params):
+        seen.append(include_params)
+        return quenlo._ResolvedEntity(None, "mine", 5, quenlo.EntityType("T", 2), summary={"s": 1})
+
+    return _resolve
+
+
+def _on_instance(monkeypatch, handle, resolve):
+    handle.__dict__["_resolve"] = resolve
+
+
+def _on_class(monkeypatch, handle, resolve):
+    monkeypatch.setattr(quenlo.Entity, "_resolve", lambda self, *, include_params: resolve(include_params=include_params))
+
+
+@pytest.mark.parametrize("install", [_on_instance, _on_class], ids=["instance", "class"])
+def test_replaced_resolve_serves_the_properties(platform, api, monkeypatch, install):
+    entity = platform.add_entity("e", "Part")
+    handle = api.get_entity(entity).parent()
+    seen = []
+    install(monkeypatch, handle, _fixed_resolve(seen))
+    assert (handle.name, handle.entity_type, handle.id, handle.last_saved_summary) == (
+        "mine", quenlo.EntityType("T", 2), 5, {"s": 1},
+    )  # fmt: skip
+    assert seen == [False, False, False, False]
+    assert not [r for r in platform.requests if r.path.startswith("/api/")]
+
+
+class _Meta(type):
+    def __call__(cls, *args, **kwargs):
+        made = super().__call__(*args, **kwargs)
+        made.via = "meta"
+        return made
+
+
+def _entity_with_init():
+    class Handle(quenlo.Entity):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, **kwargs)
+            self.via = "init"
+
+    return Handle
+
+
+def _entity_with_new():
+    class Handle(quenlo.Entity):
+        def __new__(cls, *args, **kwargs):
+            made = super().__new__(cls)
+            made.via = "new"
+            return made
+
+    return Handle
+
+
+def _entity_with_meta():
+    return _Meta("Handle", (quenlo.Entity,), {})
+
+
+def _entity_with_from_resolved():
+    class Handle(quenlo.Entity):
+        @classmethod
+        def _from_resolved(cls, resolved):
+            made = super()._from_resolved(resolved)
+            made.via = "classmethod"
+            return made
+
+    return Handle
+
+
+def _plain_entity():
+    return type("Handle", (quenlo.Entity,), {"via": None})
+
+
+@pytest.mark.parametrize(
+    "make, via",
+    [(_entity_with_init, ["init"] * 3), (_entity_with_new, ["new"] * 3), (_entity_with_meta, ["meta"] * 3),
+     (_entity_with_from_resolved, [None, "classmethod", "classmethod"]), (_plain_entity, [None] * 3)],
+)  # fmt: skip
+def test_replaced_entity_class_makes_the_handles(platform, api, monkeypatch, make, via):
+    parent = platform.add_entity("p", "Part")
+    platform.add_entity("c", "Part", parent=parent)
+    handle_class = make()
+    monkeypatch.setattr(quenlo, "Entity", handle_class)
+    made = [api.get_entity(parent), *api.get_entity_children(parent), api.rename_entity(parent, "q")]
+    assert [type(handle) for handle in made] == [handle_class] * 3
+    assert [getattr(handle, "via", None) for handle in made] == via
+
+
+def test_replaced_record_classes_make_the_fetched_data(platform, api, monkeypatch):
+    entity = platform.add_entity("e", "Part")
+    made = []
+
+    class Kind(quenlo.EntityType):
+        def __init__(self, name, id_):
+            super().__init__(name, id_)
+            made.append(name)
+
+    class Data(quenlo._ResolvedEntity):
+        @classmethod
+        def from_json(cls, api, response_json):
+            made.append("data")
+            return super().from_json(api, response_json)
+
+    monkeypatch.setattr(quenlo, "EntityType", Kind)
+    monkeypatch.setattr(quenlo, "_ResolvedEntity", Data)
+    child = platform.add_entity("c", "Kind", parent=entity)
+    data = api._request_entity(entity_id=entity, include_params=False, privileged=False)
+    assert type(data) is Data and type(data.entity_type) is Kind and made == ["data", "Part"]
+    _, [item] = api._request_children_entities(
+        entity_id=entity, entity_type_names=None, include_params=False, privileged=False, limit=10, offset=0
+    )
+    assert (type(item), type(item.entity_type), item.id) == (Data, Kind, child) and made[2:] == ["data", "Kind"]
+
+
+def test_class_method_replaced_within_a_page(platform, api, monkeypatch):
+    parent = platform.add_entity("p", "Part")
+    for i in range(3):
+        platform.add_entity(f"c{i}", "Part", parent=parent)
+    original = quenlo._ResolvedEntity.from_json
+
+    class Kind(quenlo.EntityType):
+        def __init__(self, name, id_):
+            super().__init__(name, id_)
+            # The first item's type replaces the class method for the items after it.
+            monkeypatch.setattr(quenlo._ResolvedEntity, "from_json", classmethod(marked))
+
+    def marked(cls, api, response_json):
+        made = original.__func__(cls, api, response_json)
+        made.marked = True
+        return made
+
+    monkeypatch.setattr(quenlo, "EntityType", Kind)
+    _, items = api._request_children_entities(
+        entity_id=parent, entity_type_names=None, include_params=False, privileged=False, limit=10, offset=0
+    )
+    assert [getattr(item, "marked", False) for item in items] == [False, True, True]
+
+
+def test_resolved_data_of_a_subclass_and_a_materialised_dict(api):
+    class Data(quenlo._ResolvedEntity):
+        @property
+        def name(self):
+            return "from the property"
+
+        @name.setter
+        def name(self, value):
+            pass
+
+    data = Data(api, "stored", 3, quenlo.EntityType("T", 1))
+    plain = quenlo._ResolvedEntity(api, "stored", 3, quenlo.EntityType("T", 1))
+    handles = [quenlo.Entity._from_resolved(d) for d in (plain, data, plain)]
+    vars(handles[2])  # the instance now keeps a dict of its own
+    handles[2].__dict__["_resolved"] = data
+    assert [h.name for h in handles] == ["stored", "from the property", "from the property"]
