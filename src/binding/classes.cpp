@@ -139,7 +139,7 @@ namespace {
 // The call of a class whose metaclass is `type`: while __new__ is object's and __init__ is a
 // kit function, the instance is allocated and the function runs on it directly, without the
 // argument tuple and the method lookups of type.__call__; anything else takes that route.
-PyObject* construct(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     static Name init_name{"__init__"};
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
     PyObject* init =
@@ -196,10 +196,32 @@ PyObject* construct(PyObject* cls, PyObject* const* args, size_t nargsf, PyObjec
 
 } // namespace
 
+nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
+                     std::initializer_list<Keyword> keywords) {
+    constexpr size_t most = 8;
+    if (!Py_IS_TYPE(cls.ptr(), &PyType_Type) || args.size() + keywords.size() > most)
+        return call_kw(cls, args, keywords);
+    PyObject* stack[most];
+    size_t k = 0;
+    for (nb::handle a : args)
+        stack[k++] = a.ptr();
+    nb::object names;
+    if (keywords.size()) {
+        names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
+        Py_ssize_t i = 0;
+        for (const Keyword& kw : keywords) {
+            PyTuple_SET_ITEM(names.ptr(), i++, Py_NewRef(kw.name.ptr()));
+            stack[k++] = kw.value.ptr();
+        }
+    }
+    return checked(
+        construct_call(cls.ptr(), stack, args.size(), names.is_valid() ? names.ptr() : nullptr));
+}
+
 nb::object ClassBuilder::finish() {
     nb::object cls = metaclass_(nb::str(name_.c_str()), bases_, ns_);
     if (Py_TYPE(cls.ptr()) == &PyType_Type)
-        reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_vectorcall = construct;
+        reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_vectorcall = construct_call;
     return cls;
 }
 

@@ -1,6 +1,7 @@
 // Python classes and enumerations built by calling their metaclass, as a class statement does.
 #pragma once
 
+#include "binding/call.h"
 #include "binding/module.h"
 
 #include <optional>
@@ -69,6 +70,12 @@ struct EnumSpec {
 nb::object make_enum(Module& m, const EnumSpec& definition, const char* owner = nullptr);
 // An enumeration nested in the class under construction, stored as a class attribute.
 nb::object nested_enum(ClassBuilder& owner, const EnumSpec& definition);
+
+// cls(*args, **keywords). A class made by `type` whose __new__ is object's and whose __init__ is
+// a kit function gets its instance allocated and the function run on it directly, as the call of
+// a class this builder made does; anything else is called.
+nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
+                     std::initializer_list<Keyword> keywords = {});
 
 // The value `enum.auto()`.
 nb::object enum_auto();

@@ -116,10 +116,6 @@ nb::object flag_text(nb::handle value);
 // Whether self.<name> is the class's own kit function running `impl`: no instance attribute of
 // that name and the type's member runs it, so a call may skip the method lookup and binding.
 bool own_method(nb::handle self, Name& name, Impl impl);
-// cls(*args, **keywords); a class that type makes, object allocates and a kit function
-// initialises gets its instance made and __init__ called directly.
-nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
-                     std::initializer_list<Keyword> keywords = {});
 // Whether cls.<name> is a class method of the kit function running `impl`, on a class that type
 // makes, so a call may run the body directly.
 bool own_class_method(nb::handle cls, Name& name, Impl impl);

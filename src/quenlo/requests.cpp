@@ -144,44 +144,6 @@ bool own_method(nb::handle self, Name& name, Impl impl) {
     return !shadow;
 }
 
-nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
-                     std::initializer_list<Keyword> keywords) {
-    static Name init_name{"__init__"};
-    constexpr size_t most = 8;
-    const size_t n = args.size() + keywords.size();
-    auto* tp = reinterpret_cast<PyTypeObject*>(cls.ptr());
-    PyObject* init =
-        n < most && Py_IS_TYPE(cls.ptr(), &PyType_Type) && tp->tp_new == PyBaseObject_Type.tp_new
-            ? _PyType_Lookup(tp, init_name.ptr())
-            : nullptr;
-    if (!init || !is_function(init))
-        return call_kw(cls, args, keywords);
-    // What type.__call__ does for such a class, less the argument tuple, dict and lookups.
-    nb::object keep = nb::borrow(init);
-    nb::object empty = checked(PyTuple_New(0));
-    nb::object self = checked(tp->tp_new(tp, empty.ptr(), nullptr));
-    PyObject* stack[most];
-    size_t k = 0;
-    stack[k++] = self.ptr();
-    for (nb::handle a : args)
-        stack[k++] = a.ptr();
-    nb::object names;
-    if (keywords.size()) {
-        names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
-        Py_ssize_t i = 0;
-        for (const Keyword& kw : keywords) {
-            PyTuple_SET_ITEM(names.ptr(), i++, Py_NewRef(kw.name.ptr()));
-            stack[k++] = kw.value.ptr();
-        }
-    }
-    nb::object result = checked(PyObject_Vectorcall(init, stack, 1 + args.size(),
-                                                    names.is_valid() ? names.ptr() : nullptr));
-    if (!result.is_none())
-        raise_format(PyExc_TypeError, "__init__() should return None, not '%.200s'",
-                     Py_TYPE(result.ptr())->tp_name);
-    return self;
-}
-
 bool own_class_method(nb::handle cls, Name& name, Impl impl) {
     static Name func{"__func__"};
     if (!Py_IS_TYPE(cls.ptr(), &PyType_Type))
