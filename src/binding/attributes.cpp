@@ -134,14 +134,22 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
     return true;
 }
 
-bool surely_lacks(PyObject* obj, PyObject* name) {
+// The inline values of an instance of a heap class with a managed dict and their shared keys,
+// or false when the instance has no such values (a dict of its own, or another layout).
+static bool values_and_keys(PyObject* obj, PyObject**& values, Keys*& keys) {
     PyTypeObject* tp = Py_TYPE(obj);
     if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
         !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
         return false;
-    PyObject** values = instance_values(obj);
-    Keys* keys = values ? shared_keys(tp) : nullptr;
-    if (!keys)
+    values = instance_values(obj);
+    keys = values ? shared_keys(tp) : nullptr;
+    return keys != nullptr;
+}
+
+bool surely_lacks(PyObject* obj, PyObject* name) {
+    PyObject** values;
+    Keys* keys;
+    if (!values_and_keys(obj, values, keys))
         return false;
     // A name outside the shared keys would have given the instance a dict of its own.
     const Py_ssize_t index = index_of(keys, name);
@@ -149,13 +157,9 @@ bool surely_lacks(PyObject* obj, PyObject* name) {
 }
 
 bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out) {
-    PyTypeObject* tp = Py_TYPE(obj);
-    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
-        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
-        return false;
-    PyObject** values = instance_values(obj);
-    Keys* keys = values ? shared_keys(tp) : nullptr;
-    if (!keys)
+    PyObject** values;
+    Keys* keys;
+    if (!values_and_keys(obj, values, keys))
         return false;
     auto* entries =
         reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
