@@ -19,23 +19,12 @@ import munch  # noqa: E402
 
 import tarnel.parametrization as form  # noqa: E402
 from tarnel.errors import UserError, _ParamNotFoundError  # noqa: E402
+from parametrization_fields_twin import _get_key_recursive as get_key  # noqa: E402
 from timing import compare  # noqa: E402
 
 ROWS = 1000
 
 # --- the pure-Python twin -----------------------------------------------------------------------
-
-
-def get_key(params, key):
-    try:
-        value = params
-        for part in key.split("."):
-            value = value[part]
-        return value
-    except KeyError:
-        if key in params:
-            return params[key]
-        raise _ParamNotFoundError(key) from None
 
 
 def add_key(params, key, value):

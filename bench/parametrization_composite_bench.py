@@ -28,6 +28,8 @@ from tarnel.core import Color  # noqa: E402
 from tarnel.errors import _ParamNotFoundError  # noqa: E402
 from tarnel.geometry import GeoPoint, GeoPolygon, GeoPolyline  # noqa: E402
 from tarnel.quenlo import Entity, FileResource, _API  # noqa: E402
+from parametrization_fields_twin import _get_key_recursive as get_key  # noqa: E402
+from parametrization_fields_twin import _set_key_recursive as set_key  # noqa: E402
 from timing import compare  # noqa: E402
 
 API = _API("token", "http://127.0.0.1:9/")  # handles made from ids send nothing
@@ -177,28 +179,6 @@ def serialize_recursive(data):
 
 def serialize_params(params):
     return {k: serialize_recursive(v) for k, v in params.items()}
-
-
-def get_key(params, key):
-    try:
-        value = params
-        for part in key.split("."):
-            value = value[part]
-        return value
-    except KeyError:
-        if key in params:
-            return params[key]
-        raise _ParamNotFoundError(key) from None
-
-
-def set_key(params, key, value):
-    *heads, last = key.split(".")
-    try:
-        for head in heads:
-            params = params[head]
-    except KeyError:
-        return
-    params[last] = value
 
 
 def deserialize_params(param_types, params, api=None):

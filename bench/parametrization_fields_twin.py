@@ -38,6 +38,20 @@ def _get_key_recursive(params, key):
         raise _ParamNotFoundError(key) from None
 
 
+def _set_key_recursive(params, key, value):
+    parts = key.split(".")
+    try:
+        level = params
+        for part in parts[:-1]:
+            level = level[part]
+    except KeyError:
+        if key in params:
+            params[key] = value
+        return None
+    level[parts[-1]] = value
+    return None
+
+
 def _add_key_recursive(dictionary, keys, value):
     if isinstance(keys, str):
         keys = keys.split(".")

@@ -10,76 +10,22 @@ read are also timed on their own.
 """
 
 import sys
-from collections import OrderedDict
 from copy import deepcopy
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import tarnel.parametrization as form  # noqa: E402
+from parametrization_fields_twin import _AttrGroup as RefAttrGroup  # noqa: E402
+from parametrization_fields_twin import _add_key_recursive as ref_add_key_recursive  # noqa: E402
+from parametrization_fields_twin import _get_key_recursive as ref_get_key_recursive  # noqa: E402
+from parametrization_fields_twin import _set_key_recursive as ref_set_key_recursive  # noqa: E402
 from tarnel.errors import _ParamNotFoundError  # noqa: E402
 from timing import compare  # noqa: E402
 
 CALLS = 100_000
 
-
-# --- the pure-Python twin -----------------------------------------------------------------------
-
-
-def ref_get_key_recursive(params, key):
-    try:
-        value = params
-        for part in key.split("."):
-            value = value[part]
-        return value
-    except KeyError:
-        if key in params:
-            return params[key]
-        raise _ParamNotFoundError(key) from None
-
-
-def ref_set_key_recursive(params, key, value):
-    parts = key.split(".")
-    try:
-        level = params
-        for part in parts[:-1]:
-            level = level[part]
-    except KeyError:
-        if key in params:
-            params[key] = value
-        return None
-    level[parts[-1]] = value
-    return None
-
-
-def ref_add_key_recursive(dictionary, keys, value):
-    if isinstance(keys, str):
-        keys = keys.split(".")
-    if len(keys) > 1:
-        dictionary[keys[0]] = ref_add_key_recursive(dictionary.get(keys[0], {}), keys[1:], value)
-    else:
-        dictionary[keys[0]] = value
-    return dictionary
-
-
-class RefAttrGroup:
-    def __init__(self):
-        self._attrs = OrderedDict()
-
-    def __getattr__(self, name):
-        if name == "_attrs":
-            return super().__getattribute__(name)
-        try:
-            return self._attrs[name]
-        except KeyError:
-            raise AttributeError(name) from None
-
-    def __setattr__(self, name, value):
-        if name == "_attrs":
-            super().__setattr__(name, value)
-        else:
-            self._attrs[name] = value
-
+# The pure-Python twin is the field benchmark's (parametrization_fields_twin.py).
 
 # --- the workload -------------------------------------------------------------------------------
 
