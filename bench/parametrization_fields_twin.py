@@ -374,7 +374,7 @@ class Field(ABC):
 
     @abstractmethod
     def _generate_entity_type(self, name):
-        """Returns the field's specification."""
+        """Returns the field's entry of the form definition."""
 
     @abstractmethod
     def _generate(self, name, params, *, entity_id, entity_name, dynamic_array_name=None):
