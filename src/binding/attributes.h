@@ -65,5 +65,18 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
 // the dict layout is not the one known here (the caller then builds the dict itself), null with
 // an error when the copy fails.
 PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n);
+// The same, taking over the references `values` when it gives a dict (they stay the caller's
+// when it gives null).
+PyObject* dict_taking(PyObject* model, PyObject* const* values, Py_ssize_t n);
+
+// Where a name sits in the shared keys of a class's instances: its index (-1: not there) and the
+// number of shared keys when that was found (-1: the class keeps no shared keys).
+struct KeyPlace {
+    Py_ssize_t index = -1;
+    Py_ssize_t count = -1;
+};
+KeyPlace key_place(PyTypeObject* tp, PyObject* name);
+// surely_lacks(obj, name) by the place found for the instance's class (found for this name).
+bool surely_lacks_at(PyObject* obj, PyObject* name, const KeyPlace& place);
 
 } // namespace tarnel::binding

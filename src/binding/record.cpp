@@ -115,6 +115,7 @@ struct Compiled {
     nb::object hook;       // Wrapped: the merged method
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
     bool call_style_refusal = false;
+    bool all_plain = false; // every key a stored value, written always or when not None
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
@@ -128,6 +129,16 @@ struct Compiled {
         std::vector<Py_ssize_t> index; // per key: the place in the instance values, or -1
         PyObject* hook = nullptr;      // a method descriptor, or null: looked up per call
         const Compiled* hook_table = nullptr;
+        // A wrapped frame whose keys are all plain and whose hook is the engine's own flat
+        // serialiser: both tables read in one pass, by the places of the hook's keys and of the
+        // hook's name in the instances.
+        bool at_once = false;
+        std::vector<Py_ssize_t> hook_index;
+        KeyPlace hook_place;
+        mutable size_t last_model = 0; // the model last used, in the hook table's models
+        // {type name: None}, the model of the outer dict, and the name it was made for.
+        mutable nb::object name_model;
+        mutable PyObject* name = nullptr;
     };
     static constexpr size_t max_plans = 4;
     mutable Plan plans[max_plans];
@@ -760,12 +771,30 @@ const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
     }
     p.hook = nullptr;
     p.hook_table = nullptr;
+    p.at_once = false;
+    p.name_model = nb::object();
+    p.name = nullptr;
     if (table.hook.is_valid()) {
         PyObject* found = _PyType_Lookup(type, table.hook.ptr());
         if (found && PyType_HasFeature(Py_TYPE(found), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
             p.hook = found;
             p.hook_table = static_cast<const Compiled*>(native_of(found, run_serializer));
         }
+    }
+    const Compiled* own = p.hook_table;
+    if (own && own->frame == Serializer::Frame::Flat && table.all_plain &&
+        table.keys.size() + own->keys.size() <= 64 &&
+        PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE)) {
+        p.hook_index.assign(own->keys.size(), -1);
+        for (size_t i = 0; i < own->keys.size(); ++i) {
+            AttributeSlot slot;
+            const CompiledKey& key = own->keys[i];
+            if (key.source.is_valid() && find_slot(type, key.source.ptr(), true, slot))
+                p.hook_index[i] = slot.index;
+        }
+        p.hook_place = key_place(type, table.hook.ptr());
+        p.last_model = 0;
+        p.at_once = true;
     }
     if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
         return nullptr;
@@ -785,6 +814,26 @@ PyObject* planned(const Compiled::Plan* plan, nb::handle self, size_t i) {
     const Py_ssize_t index = plan->index[i];
     PyObject** values = index >= 0 ? instance_values(self.ptr()) : nullptr;
     return values ? values[index] : nullptr;
+}
+
+// The value a key reads from self: its attribute, or a tuple of its attributes.
+nb::object read_key(nb::handle self, const CompiledKey& key) {
+    if (key.source.is_valid())
+        return read_attr(self, key.source, key.slot);
+    nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
+    for (size_t i = 0; i < key.sources.size(); ++i)
+        PyTuple_SET_ITEM(
+            out.ptr(), static_cast<Py_ssize_t>(i),
+            checked(PyObject_GetAttr(self.ptr(), key.sources[i].ptr())).release().ptr());
+    return out;
+}
+
+bool any_not_none(nb::handle items) {
+    nb::object it = iterate(items);
+    for (nb::object v = next_item(it); v.is_valid(); v = next_item(it))
+        if (!v.is_none())
+            return true;
+    return false;
 }
 
 // The written entries of a table, read in row order: the key and its wire value, or no value
@@ -848,7 +897,7 @@ class Entries {
                 }
                 continue;
             }
-            take(i, v ? nb::borrow(v) : read(self, key));
+            take(i, v ? nb::borrow(v) : read_key(self, key));
             values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
         }
     }
@@ -870,25 +919,6 @@ class Entries {
     void release() {
         for (size_t i = 0; i < table_.keys.size(); ++i)
             Py_XDECREF(values_[i]);
-    }
-
-    static nb::object read(nb::handle self, const CompiledKey& key) {
-        if (key.source.is_valid())
-            return read_attr(self, key.source, key.slot);
-        nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
-        for (size_t i = 0; i < key.sources.size(); ++i)
-            PyTuple_SET_ITEM(
-                out.ptr(), static_cast<Py_ssize_t>(i),
-                checked(PyObject_GetAttr(self.ptr(), key.sources[i].ptr())).release().ptr());
-        return out;
-    }
-
-    static bool any_not_none(nb::handle items) {
-        nb::object it = iterate(items);
-        for (nb::object v = next_item(it); v.is_valid(); v = next_item(it))
-            if (!v.is_none())
-                return true;
-        return false;
     }
 
     const Compiled& table_;
@@ -965,6 +995,139 @@ nb::object wrap(nb::handle self, nb::handle inner) {
     return outer;
 }
 
+// New references to the written values of a wrapped frame read at once, released unless taken.
+class Written {
+  public:
+    Written() = default;
+    ~Written() {
+        for (size_t i = 0; i < count; ++i)
+            Py_DECREF(values[i]);
+    }
+    Written(const Written&) = delete;
+    Written& operator=(const Written&) = delete;
+
+    void add(size_t bit, PyObject* v) {
+        values[count++] = v;
+        mask |= uint64_t(1) << bit;
+    }
+
+    PyObject* values[64];
+    size_t count = 0;
+    uint64_t mask = 0;
+};
+
+// The model of the written keys: the one last used, else one met before, else a new one while
+// there is room; null past that.
+const Compiled::Model* model_of(const Compiled& table, const Compiled& own,
+                                const Compiled::Plan& plan, uint64_t mask) {
+    constexpr size_t max_models = 8;
+    std::vector<Compiled::Model>& models = own.models;
+    if (plan.last_model < models.size() && models[plan.last_model].outer == &table &&
+        models[plan.last_model].mask == mask)
+        return &models[plan.last_model];
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].outer == &table && models[i].mask == mask) {
+            plan.last_model = i;
+            return &models[i];
+        }
+    if (models.size() >= max_models)
+        return nullptr;
+    nb::object dict = checked(PyDict_New());
+    const size_t n = table.keys.size();
+    for (size_t bit = 0; bit < n + own.keys.size(); ++bit)
+        if (mask & (uint64_t(1) << bit))
+            checked_status(PyDict_SetItem(
+                dict.ptr(), (bit < n ? table.keys[bit] : own.keys[bit - n]).key.ptr(), Py_None));
+    models.push_back({&table, mask, std::move(dict)});
+    plan.last_model = models.size() - 1;
+    return &models.back();
+}
+
+// {type(self).__name__: inner} for an instance of the plan's (heap) class, copied from a model
+// of the class's present name.
+nb::object wrap_by_plan(const Compiled::Plan& plan, nb::handle self, nb::object inner) {
+    PyObject* name = reinterpret_cast<PyHeapTypeObject*>(Py_TYPE(self.ptr()))->ht_name;
+    if (plan.name != name) {
+        nb::object model = checked(PyDict_New());
+        checked_status(PyDict_SetItem(model.ptr(), name, Py_None));
+        plan.name_model = std::move(model);
+        plan.name = name; // kept alive by the model
+    }
+    PyObject* value = inner.ptr();
+    if (PyObject* out = dict_taking(plan.name_model.ptr(), &value, 1)) {
+        inner.release();
+        return nb::steal(out);
+    }
+    if (PyErr_Occurred())
+        throw_pending();
+    return wrap(self, inner);
+}
+
+// A wrapped frame by a plan that reads it at once: the outer keys, then (the instance lacking
+// the hook's name) the keys of the engine's flat hook, in one dict. Invalid, with nothing run,
+// when the instance's values or the outer keys ask for the general route.
+nb::object wrapped_at_once(const Compiled& table, const Compiled::Plan& plan, nb::handle self) {
+    PyObject** values = instance_values(self.ptr());
+    if (!values)
+        return {};
+    const size_t n = table.keys.size();
+    PyObject* outer[64];
+    for (size_t i = 0; i < n; ++i) {
+        const Py_ssize_t index = plan.index[i];
+        if (index < 0 || !(outer[i] = values[index]))
+            return {};
+    }
+    if (!surely_lacks_at(self.ptr(), table.hook.ptr(), plan.hook_place))
+        return {};
+    Written written;
+    for (size_t i = 0; i < n; ++i)
+        if (table.keys[i].when == When::Always || outer[i] != Py_None)
+            written.add(i, Py_NewRef(outer[i]));
+    const Compiled& own = *plan.hook_table;
+    for (size_t i = 0; i < own.keys.size(); ++i) {
+        const CompiledKey& key = own.keys[i];
+        const Py_ssize_t index = values ? plan.hook_index[i] : -1;
+        PyObject* v = index >= 0 ? values[index] : nullptr;
+        if (v && key.plain) {
+            if (key.when == When::Always || v != Py_None)
+                written.add(n + i, Py_NewRef(v));
+            continue;
+        }
+        // A wire form or a lookup may run code that changes the class or the instance.
+        nb::object read = v ? nb::borrow(v) : read_key(self, key);
+        if (!((key.when == When::NotNone && read.is_none()) ||
+              (key.when == When::Truthy && !truth(read)))) {
+            nb::object wire = key.wire == Wire::AsStored && key.container == Container::None
+                                  ? std::move(read)
+                                  : wire_value(own, read, key);
+            if (key.when != When::AnyNotNone || any_not_none(wire))
+                written.add(n + i, wire.release().ptr());
+        }
+        values = holds(&plan, self) ? instance_values(self.ptr()) : nullptr;
+    }
+    nb::object inner;
+    const Compiled::Model* model = model_of(table, own, plan, written.mask);
+    if (model) {
+        const auto count = static_cast<Py_ssize_t>(written.count);
+        if (PyObject* out = dict_taking(model->dict.ptr(), written.values, count)) {
+            written.count = 0;
+            inner = nb::steal(out);
+        } else if (PyErr_Occurred()) {
+            throw_pending();
+        }
+    }
+    if (!inner.is_valid()) {
+        inner = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(written.count)));
+        size_t k = 0;
+        for (size_t bit = 0; bit < n + own.keys.size(); ++bit)
+            if (written.mask & (uint64_t(1) << bit))
+                checked_status(PyDict_SetItem(
+                    inner.ptr(), (bit < n ? table.keys[bit] : own.keys[bit - n]).key.ptr(),
+                    written.values[k++]));
+    }
+    return wrap_by_plan(plan, self, std::move(inner));
+}
+
 nb::object run_serializer(Call& c) {
     const Compiled& table = compiled_of(c);
     nb::handle self = c.self();
@@ -983,6 +1146,9 @@ nb::object run_serializer(Call& c) {
     case Serializer::Frame::Wrapped: {
         // The keys are read before the hook runs; the dict is made once both are known.
         const Compiled::Plan* plan = plan_for(table, self);
+        if (plan && plan->at_once)
+            if (nb::object out = wrapped_at_once(table, *plan, self); out.is_valid())
+                return out;
         Entries entries(table, self, plan);
         nb::object method;
         bool unbound = true;
@@ -1311,6 +1477,8 @@ class Maker {
             }
             table->enum_value = enum_value_descriptor();
             table->call_style_refusal = s.call_style_refusal;
+            table->all_plain = std::all_of(table->keys.begin(), table->keys.end(),
+                                           [](const CompiledKey& k) { return k.plain; });
             const Compiled* native = table.get();
             nb::object data = make_data(std::move(table));
             owned_.push_back(data);
