@@ -209,6 +209,19 @@ def test_wire_dicts_of_every_set_of_written_keys(rounds):
         assert gc.is_tracked(got["Gauge"])
 
 
+def test_wire_dicts_of_more_sets_of_keys_than_are_kept_as_models():
+    fields = ("name", "part", "description", "author", "date")
+    made = []
+    for _ in range(2):  # past the kept models, the dicts are built key by key
+        for mask in range(2 ** len(fields)):
+            given = {f: f"{f}-{mask}" for i, f in enumerate(fields) if mask >> i & 1}
+            made.append((mo.ProjectData(**given)._serialize(), given))
+    for got, given in made:
+        inner = {"object_id": 1, "name": "", **{("name_" if f == "name" else f): v
+                                               for f, v in given.items()}}
+        assert got == {"ProjectData": inner} and list(got["ProjectData"]) == list(inner)
+
+
 def test_wire_dicts_take_part_in_cycles():
     g = Gauge(1, "c", points=[])
     inner = g._serialize()["Gauge"]
@@ -244,6 +257,8 @@ def test_wire_dicts_are_tracked_by_the_collector_as_built_ones_are(make):
     (lambda obj, cls: vars(obj).update(x=-1.0), {"x": -1.0, "y": 2.0, "z": 3.0}),
     (lambda obj, cls: setattr(obj, "__class__", type("Other", (mo.Node,), {})),
      {"x": 1.0, "y": 2.0, "z": 3.0}),
+    (lambda obj, cls: setattr(cls, "__name__", "Renamed"), {"x": 1.0, "y": 2.0, "z": 3.0}),
+    (lambda obj, cls: setattr(obj, "extra", 0), {"x": 1.0, "y": 2.0, "z": 3.0}),
 ])
 def test_the_wrapped_hook_is_found_again_after_a_change(change, properties):
     class Sub(mo.Node):
