@@ -28,15 +28,6 @@ struct UnicodeEntry {
 };
 constexpr Py_ssize_t shared_keys_max = 30;
 
-// The values' prefix records insertion order: the count two bytes before them, the indices
-// before that.
-void add_to_insertion_order(PyObject** values, Py_ssize_t index) {
-    uint8_t* size = reinterpret_cast<uint8_t*>(values) - 2;
-    const int n = *size + 1;
-    size[-n] = static_cast<uint8_t>(index);
-    *size = static_cast<uint8_t>(n);
-}
-
 Keys* shared_keys(PyTypeObject* tp) {
     auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
     return keys && keys->kind != 0 && keys->nentries <= shared_keys_max ? keys : nullptr;
@@ -126,12 +117,7 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
     PyObject** values = instance_values(obj);
     if (!values)
         return false;
-    PyObject* old = values[slot.index];
-    values[slot.index] = Py_NewRef(value);
-    if (old)
-        Py_DECREF(old);
-    else
-        add_to_insertion_order(values, slot.index);
+    Py_XDECREF(put_value(values, slot.index, value));
     return true;
 }
 

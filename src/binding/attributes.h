@@ -6,6 +6,8 @@
 
 #include <Python.h>
 
+#include <cstdint>
+
 namespace tarnel::binding {
 
 // Where one attribute name sits in the instances of one class version: a cache per call site.
@@ -31,6 +33,23 @@ inline PyObject** instance_values(PyObject*) {
     return nullptr;
 }
 #endif
+
+// Stores `value` at `index` of an instance's values (from instance_values, the index of a slot
+// found for its class version), recording a newly set attribute in the insertion order as the
+// interpreter does; returns the value replaced (a reference the caller drops), or null.
+inline PyObject* put_value(PyObject** values, Py_ssize_t index, PyObject* value) {
+    PyObject* old = values[index];
+    values[index] = Py_NewRef(value);
+    if (!old) {
+        // The values' prefix records insertion order: the count two bytes before them, the
+        // indices before that.
+        uint8_t* size = reinterpret_cast<uint8_t*>(values) - 2;
+        const int n = *size + 1;
+        size[-n] = static_cast<uint8_t>(index);
+        *size = static_cast<uint8_t>(n);
+    }
+    return old;
+}
 
 // The value of `name` held by the instance itself, when the class reads it generically and no
 // data descriptor of the class takes the name (borrowed); null when the generic lookup must

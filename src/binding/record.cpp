@@ -143,6 +143,16 @@ struct Compiled {
     static constexpr size_t max_plans = 4;
     mutable Plan plans[max_plans];
     mutable size_t next_plan = 0;
+    // Where a constructor's stores go in the instances of one class version: per step, the
+    // place in the instance values (-1 for a step that stores nothing).
+    struct StorePlan {
+        PyTypeObject* type = nullptr;
+        unsigned int version = 0;
+        std::vector<Py_ssize_t> index;
+    };
+    bool stores = false; // any step a store
+    mutable StorePlan store_plans[max_plans];
+    mutable size_t next_store_plan = 0;
     // Dicts of the keys this table writes last, after those of `outer` (null: none), for each
     // set of written keys met so far: the models new wire dicts are copied from.
     struct Model {
@@ -340,6 +350,8 @@ nb::object next_init(Call& c, const CompiledStep& step, bool& unbound) {
     return found;
 }
 
+nb::object run_init(Call& c);
+
 void call_base(Call& c, const CompiledStep& step) {
     bool unbound = false;
     nb::object next = next_init(c, step, unbound);
@@ -366,8 +378,12 @@ void call_base(Call& c, const CompiledStep& step) {
             stack[k++] = held[i++].ptr();
         }
     const size_t npos = k - step.by_keyword.size();
-    nb::object r = checked(PyObject_Vectorcall(
-        next.ptr(), stack, npos, step.keywords.is_valid() ? step.keywords.ptr() : nullptr));
+    // An engine constructor (the common base) is run without the call protocol's dispatch.
+    nb::object r = checked(
+        unbound && !step.keywords.is_valid() && runs(next, run_init)
+            ? call_by_position(next.ptr(), stack, npos)
+            : PyObject_Vectorcall(next.ptr(), stack, npos,
+                                  step.keywords.is_valid() ? step.keywords.ptr() : nullptr));
     if (!r.is_none())
         raise_format(PyExc_TypeError, "__init__() should return None, not '%.200s'",
                      Py_TYPE(r.ptr())->tp_name);
@@ -529,9 +545,58 @@ void store(nb::handle self, const CompiledStep& step, nb::handle v) {
         setattr_interned(self, step.attribute, v);
 }
 
+// The store plan of the class of `self`, made when first met with this class version once
+// every stored name has its place; null while the generic stores must run.
+const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self) {
+    PyTypeObject* type = Py_TYPE(self.ptr());
+    if (!table.stores)
+        return nullptr;
+    for (const Compiled::StorePlan& p : table.store_plans)
+        if (p.type == type && same_version(type, p.version))
+            return &p;
+    if (type->tp_setattro != PyObject_GenericSetAttr)
+        return nullptr;
+    std::vector<Py_ssize_t> index(table.steps.size(), -1);
+    for (size_t k = 0; k < table.steps.size(); ++k) {
+        const CompiledStep& step = table.steps[k];
+        AttributeSlot slot;
+        if (step.kind != Step::Kind::Store)
+            continue;
+        if (!find_slot(type, step.attribute.ptr(), true, slot))
+            return nullptr;
+        index[k] = slot.index;
+    }
+    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+        return nullptr;
+    Compiled::StorePlan& p = table.store_plans[table.next_store_plan++ % Compiled::max_plans];
+    p = {type, type->tp_version_tag, std::move(index)};
+    return &p;
+}
+
 nb::object run_init(Call& c) {
     nb::handle self = c.self();
-    for (const CompiledStep& step : compiled_of(c).steps) {
+    const Compiled& table = compiled_of(c);
+    // Stores go straight into the instance's values while the plan of its class version holds.
+    // It is looked at again after any step that may run code or allocate (a collection may run a
+    // finaliser that changes the class or the instance).
+    const Compiled::StorePlan* plan = store_plan_for(table, self);
+    PyObject** values = plan ? instance_values(self.ptr()) : nullptr;
+    auto look_again = [&] {
+        values =
+            plan && plan->type == Py_TYPE(self.ptr()) && same_version(plan->type, plan->version)
+                ? instance_values(self.ptr())
+                : nullptr;
+    };
+    auto put = [&](size_t k, const CompiledStep& step, nb::handle v) {
+        if (!values)
+            return store(self, step, v);
+        if (PyObject* old = put_value(values, plan->index[k], v.ptr())) {
+            Py_DECREF(old);
+            look_again();
+        }
+    };
+    for (size_t k = 0; k < table.steps.size(); ++k) {
+        const CompiledStep& step = table.steps[k];
         switch (step.kind) {
         case Step::Kind::Base:
             call_base(c, step);
@@ -540,12 +605,16 @@ nb::object run_init(Call& c) {
             run_check(c, step);
             break;
         case Step::Kind::Store:
-            if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven)
-                store(self, step, c[step.source.param]); // the common row
-            else if (step.transform == Transform::Packed)
-                store(self, step, packed(c, step));
-            else
-                store(self, step, transformed(value(c, step.source), step.transform));
+            if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven) {
+                put(k, step, c[step.source.param]); // the common row
+                continue;
+            } else {
+                nb::object v = step.transform == Transform::Packed
+                                   ? packed(c, step)
+                                   : transformed(value(c, step.source), step.transform);
+                look_again();
+                put(k, step, v);
+            }
             break;
         case Step::Kind::Hook:
             step.hook(c);
@@ -554,6 +623,7 @@ nb::object run_init(Call& c) {
             run_rule(c, step);
             break;
         }
+        look_again();
     }
     return nb::none();
 }
@@ -1357,8 +1427,10 @@ class Maker {
     void add_init(ClassBuilder& cls, const Constructor& init) {
         auto table = std::make_unique<Compiled>();
         path_slots_ = 0;
-        for (const Step& s : init.steps)
+        for (const Step& s : init.steps) {
             table->steps.push_back(compile(cls, init.params, s));
+            table->stores = table->stores || s.kind == Step::Kind::Store;
+        }
         const Compiled* native = table.get();
         nb::object data = make_data(std::move(table), path_slots_);
         owned_.push_back(data);

@@ -84,6 +84,8 @@ PyTypeObject* expected_type(Check check) {
     }
 }
 
+} // namespace
+
 // Float conversions first, in parameter order, then the exact-type tests in parameter order.
 bool apply_checks(const Signature& sig, PyObject** values) {
     for (uint16_t i : sig.converted) {
@@ -111,8 +113,6 @@ bool apply_checks(const Signature& sig, PyObject** values) {
     }
     return true;
 }
-
-} // namespace
 
 bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                     PyObject** values) {

@@ -295,3 +295,42 @@ def test_ids_and_member_values_follow_a_class_changed_after_use():
     finally:
         del position.value
     assert ids()[1]["position"] == 1
+
+
+class Mixin(mo.MelvarObject):
+    """A Python constructor between an engine one and its engine base."""
+
+    def __init__(self, object_id, name):
+        if object_id % 2:
+            vars(self)  # the instance dict exists from here on
+        if object_id % 3 == 2:
+            type(self).later = None  # a new class version
+        super().__init__(object_id, name)
+
+
+@pytest.mark.parametrize("ids", [range(6), [1, 0, 2, 3, 0, 4]])
+def test_stores_around_a_base_that_changes_the_instance_or_its_class(ids):
+    class Sub(mo.Node, Mixin):
+        pass
+
+    for i in ids:
+        obj = Sub(i, "s", 1, 2, i)
+        assert list(vars(obj)) == ["_object_id", "_name", "x", "y", "z"]
+        assert obj._serialize() == {"Sub": {"object_id": i, "name": "s", "x": 1.0, "y": 2.0,
+                                            "z": float(i)}}
+
+
+def test_a_patched_engine_base_is_called_as_any_function():
+    class Sub(mo.Node):
+        pass
+
+    assert list(vars(Sub(1, "n", 0, 0, 0))) == ["_object_id", "_name", "x", "y", "z"]
+    seen = []
+    engine = mo.MelvarObject.__init__
+    mo.MelvarObject.__init__ = lambda self, *args: seen.append(args)
+    try:
+        obj = Sub(2, "n", 0, 0, 0)
+    finally:
+        mo.MelvarObject.__init__ = engine
+    assert seen == [(2, "n")] and list(vars(obj)) == ["x", "y", "z"]
+    assert list(vars(Sub(3, "n", 0, 0, 0))) == ["_object_id", "_name", "x", "y", "z"]
