@@ -810,6 +810,18 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
 nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& key) {
     if (key.container == Container::None)
         return wire_item(table, v, key);
+    if (PyList_CheckExact(v.ptr()) || PyTuple_CheckExact(v.ptr())) {
+        // Read by index as their iterators read them: the length is looked at before each item,
+        // and the sequence is held while item forms run.
+        nb::object items = checked(PyList_New(0));
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(v.ptr()); ++i) {
+            nb::object item = nb::borrow(PySequence_Fast_GET_ITEM(v.ptr(), i));
+            checked_status(PyList_Append(items.ptr(), wire_item(table, item, key).ptr()));
+        }
+        if (key.container == Container::Tuple)
+            return checked(PyList_AsTuple(items.ptr()));
+        return items;
+    }
     nb::object items = checked(PyList_New(0));
     nb::object it = iterate(v);
     for (nb::object item = next_item(it); item.is_valid(); item = next_item(it))

@@ -334,3 +334,34 @@ def test_a_patched_engine_base_is_called_as_any_function():
         mo.MelvarObject.__init__ = engine
     assert seen == [(2, "n")] and list(vars(obj)) == ["x", "y", "z"]
     assert list(vars(Sub(3, "n", 0, 0, 0))) == ["_object_id", "_name", "x", "y", "z"]
+
+
+class Growing:
+    """An item whose id, once read, adds a next item to the sequence being read."""
+
+    def __init__(self, into, object_id):
+        self.into, self.id = into, object_id
+
+    @property
+    def object_id(self):
+        if isinstance(self.into, list) and len(self.into) < 3:
+            self.into.append(Growing(self.into, self.id + 1))
+        return self.id
+
+
+class Items(list):
+    pass
+
+
+@pytest.mark.parametrize("container, ids", [
+    (list, [1, 2, 3]),  # read by index
+    (Items, [1, 2, 3]),  # read by its iterator
+    (tuple, [1]),
+])
+def test_id_lists_read_items_added_while_they_are_read(container, ids):
+    combinations = container([Growing(None, 1)])
+    result = mo.ResultClass(1, None, combinations, [])
+    for item in combinations:
+        item.into = combinations
+    assert result._serialize()["ResultClass"]["combinations"] == ids
+    assert len(combinations) == len(ids)
