@@ -88,6 +88,7 @@ struct CompiledStep {
         PyObject* init = nullptr; // borrowed from the class dict that holds it
     } mutable next;
     mutable AttributeSlot slot; // Store: the attribute's place in the instances
+    bool plain_store = false;   // Store: a parameter's value as given
 };
 
 struct CompiledKey {
@@ -597,6 +598,10 @@ nb::object run_init(Call& c) {
     };
     for (size_t k = 0; k < table.steps.size(); ++k) {
         const CompiledStep& step = table.steps[k];
+        if (step.plain_store) {
+            put(k, step, c[step.source.param]); // the common row
+            continue;
+        }
         switch (step.kind) {
         case Step::Kind::Base:
             call_base(c, step);
@@ -604,18 +609,14 @@ nb::object run_init(Call& c) {
         case Step::Kind::Check:
             run_check(c, step);
             break;
-        case Step::Kind::Store:
-            if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven) {
-                put(k, step, c[step.source.param]); // the common row
-                continue;
-            } else {
-                nb::object v = step.transform == Transform::Packed
-                                   ? packed(c, step)
-                                   : transformed(value(c, step.source), step.transform);
-                look_again();
-                put(k, step, v);
-            }
+        case Step::Kind::Store: {
+            nb::object v = step.transform == Transform::Packed
+                               ? packed(c, step)
+                               : transformed(value(c, step.source), step.transform);
+            look_again();
+            put(k, step, v);
             break;
+        }
         case Step::Kind::Hook:
             step.hook(c);
             break;
@@ -1369,6 +1370,8 @@ class Maker {
             out.transform = s.transform;
             for (const char* p : s.params)
                 out.params.push_back(param_index(params, p));
+            out.plain_store =
+                out.source.kind == Source::Kind::Param && s.transform == Transform::AsGiven;
             break;
         case Step::Kind::Base: {
             nb::list names;
