@@ -122,8 +122,8 @@ struct Compiled {
     mutable nb::object id_property, id_attribute;
     // Where the keys' attributes sit in the instances of one class version, and, for a wrapped
     // frame, the hook the class gives (borrowed from a class dict on its MRO, which a new
-    // version tag would have changed) with the engine table it runs, if any. A few classes are
-    // kept, since a base's serialiser serves every subclass.
+    // version tag would have changed) with the engine table it runs, if any. A base's serialiser
+    // serves every subclass: plans are kept by the class's address, one per place.
     struct Plan {
         PyTypeObject* type = nullptr;
         unsigned int version = 0;
@@ -141,9 +141,8 @@ struct Compiled {
         mutable nb::object name_model;
         mutable PyObject* name = nullptr;
     };
-    static constexpr size_t max_plans = 4;
-    mutable Plan plans[max_plans];
-    mutable size_t next_plan = 0;
+    static constexpr size_t plan_places = 64;
+    mutable std::unique_ptr<Plan[]> plans;
     // Where a constructor's stores go in the instances of one class version: per step, the
     // place in the instance values (-1 for a step that stores nothing).
     struct StorePlan {
@@ -152,8 +151,9 @@ struct Compiled {
         std::vector<Py_ssize_t> index;
     };
     bool stores = false; // any step a store
-    mutable StorePlan store_plans[max_plans];
-    mutable size_t next_store_plan = 0;
+    // A base's constructor serves every subclass, which a model builds interleaved: plans are
+    // kept by the class's address, one per place.
+    mutable std::unique_ptr<StorePlan[]> store_plans;
     // Dicts of the keys this table writes last, after those of `outer` (null: none), for each
     // set of written keys met so far: the models new wire dicts are copied from.
     struct Model {
@@ -546,18 +546,28 @@ void store(nb::handle self, const CompiledStep& step, nb::handle v) {
         setattr_interned(self, step.attribute, v);
 }
 
+// The place of a class's plan among the table's places (made when first needed).
+template <class P> P& place_of(std::unique_ptr<P[]>& places, PyTypeObject* type) {
+    static_assert(Compiled::plan_places == 64, "six bits of the address hash");
+    if (!places)
+        places = std::make_unique<P[]>(Compiled::plan_places);
+    const auto address = reinterpret_cast<uintptr_t>(type);
+    return places[(address * 0x9E3779B97F4A7C15u) >> 58];
+}
+
 // The store plan of the class of `self`, made when first met with this class version once
 // every stored name has its place; null while the generic stores must run.
 const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self) {
     PyTypeObject* type = Py_TYPE(self.ptr());
     if (!table.stores)
         return nullptr;
-    for (const Compiled::StorePlan& p : table.store_plans)
-        if (p.type == type && same_version(type, p.version))
-            return &p;
+    Compiled::StorePlan& p = place_of(table.store_plans, type);
+    if (p.type == type && same_version(type, p.version))
+        return &p;
     if (type->tp_setattro != PyObject_GenericSetAttr)
         return nullptr;
-    std::vector<Py_ssize_t> index(table.steps.size(), -1);
+    p.type = nullptr;
+    p.index.assign(table.steps.size(), -1);
     for (size_t k = 0; k < table.steps.size(); ++k) {
         const CompiledStep& step = table.steps[k];
         AttributeSlot slot;
@@ -565,12 +575,12 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
             continue;
         if (!find_slot(type, step.attribute.ptr(), true, slot))
             return nullptr;
-        index[k] = slot.index;
+        p.index[k] = slot.index;
     }
     if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
         return nullptr;
-    Compiled::StorePlan& p = table.store_plans[table.next_store_plan++ % Compiled::max_plans];
-    p = {type, type->tp_version_tag, std::move(index)};
+    p.type = type;
+    p.version = type->tp_version_tag;
     return &p;
 }
 
@@ -838,12 +848,11 @@ nb::object run_serializer(Call& c);
 // when the class does not look attributes up generically (then every read is a lookup).
 const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
     PyTypeObject* type = Py_TYPE(self.ptr());
-    for (const Compiled::Plan& p : table.plans)
-        if (p.type == type && same_version(type, p.version))
-            return &p;
+    Compiled::Plan& p = place_of(table.plans, type);
+    if (p.type == type && same_version(type, p.version))
+        return &p;
     if (type->tp_getattro != PyObject_GenericGetAttr)
         return nullptr;
-    Compiled::Plan& p = table.plans[table.next_plan++ % Compiled::max_plans];
     p.type = nullptr;
     p.index.assign(table.keys.size(), -1);
     for (size_t i = 0; i < table.keys.size(); ++i) {
