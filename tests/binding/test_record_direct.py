@@ -369,7 +369,7 @@ def test_id_lists_read_items_added_while_they_are_read(container, ids):
 
 def test_many_classes_of_one_base_built_and_written_in_turn():
     classes = [type(f"N{i}", (mo.Node,), {}) for i in range(40)]
-    for rounds in range(3):  # more classes than places: plans are made again and again
+    for rounds in range(3):  # forty classes share the base tables, some of them a place
         made = [cls(i, "n", i, rounds, 0) for i, cls in enumerate(classes)]
         assert [list(vars(obj)) for obj in made] == [["_object_id", "_name", "x", "y", "z"]] * 40
         assert [obj._serialize() for obj in made] == [
