@@ -4,6 +4,7 @@
 #include "binding/attributes.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tarnel::binding {
 
@@ -26,15 +27,6 @@ struct UnicodeEntry {
     PyObject* value;
 };
 constexpr Py_ssize_t shared_keys_max = 30;
-
-// The values' prefix records insertion order: the count two bytes before them, the indices
-// before that.
-void add_to_insertion_order(PyObject** values, Py_ssize_t index) {
-    uint8_t* size = reinterpret_cast<uint8_t*>(values) - 2;
-    const int n = *size + 1;
-    size[-n] = static_cast<uint8_t>(index);
-    *size = static_cast<uint8_t>(n);
-}
 
 Keys* shared_keys(PyTypeObject* tp) {
     auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
@@ -125,12 +117,7 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
     PyObject** values = instance_values(obj);
     if (!values)
         return false;
-    PyObject* old = values[slot.index];
-    values[slot.index] = Py_NewRef(value);
-    if (old)
-        Py_DECREF(old);
-    else
-        add_to_insertion_order(values, slot.index);
+    Py_XDECREF(put_value(values, slot.index, value));
     return true;
 }
 
@@ -185,29 +172,88 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     return found == n;
 }
 
-PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
-    PyObject* out = PyDict_Copy(model);
+namespace {
+
+// A new dict with the key table of `model` copied in one piece and `values` in its entries,
+// their references taken over when `steal` (else new ones); null with no error set for a model
+// of another layout, null with an error when memory runs out (the values untouched either way).
+PyObject* copy_of_model(PyObject* model, PyObject* const* values, Py_ssize_t n, bool steal) {
+    auto* m = reinterpret_cast<PyDictObject*>(model);
+    auto* from = reinterpret_cast<Keys*>(m->ma_keys);
+    if (m->ma_values || from->kind != 1 || from->nentries != n || m->ma_used != n)
+        return nullptr;
+    // The size of a unicode key table as the interpreter allocates it: the header, the indices,
+    // then entries for two thirds of the slots.
+    const size_t slots = size_t(1) << from->log2_size;
+    const size_t size = sizeof(Keys) + (size_t(1) << from->log2_index_bytes) +
+                        (slots * 2 / 3) * sizeof(UnicodeEntry);
+    PyObject* out = PyDict_New();
     if (!out)
         return nullptr;
     auto* dict = reinterpret_cast<PyDictObject*>(out);
-    auto* keys = reinterpret_cast<Keys*>(dict->ma_keys);
-    if (dict->ma_values || keys->kind != 1 || keys->nentries != n || dict->ma_used != n) {
+    auto* empty = reinterpret_cast<Keys*>(dict->ma_keys);
+    auto* keys = static_cast<Keys*>(PyObject_Malloc(size));
+    if (dict->ma_values || dict->ma_used != 0 || empty->nentries != 0 || !keys) {
+        PyObject_Free(keys);
         Py_DECREF(out);
+        if (!keys)
+            PyErr_NoMemory();
         return nullptr;
     }
-    auto* entries =
-        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    std::memcpy(keys, from, size);
+    keys->refcnt = 1;
+    keys->version = 0;
+    const size_t offset = size_t(1) << keys->log2_index_bytes;
+    auto* entries = reinterpret_cast<UnicodeEntry*>(keys->indices + offset);
+    const auto* model_entries = reinterpret_cast<const UnicodeEntry*>(from->indices + offset);
     bool track = false;
     for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* old = entries[i].value;
-        entries[i].value = Py_NewRef(values[i]);
-        Py_DECREF(old); // the model keeps it alive
-        track = track || may_be_tracked(values[i]);
+        Py_INCREF(model_entries[i].key); // read from the model, not from the fresh copy
+        PyObject* v = values[i];
+        entries[i].value = steal ? v : Py_NewRef(v);
+        track = track || (PyType_HasFeature(Py_TYPE(v), Py_TPFLAGS_HAVE_GC) && may_be_tracked(v));
     }
-    // The model is untracked, so is its copy; the values may call for tracking.
+    --empty->refcnt; // the shared empty table the new dict held
+    dict->ma_keys = reinterpret_cast<PyDictKeysObject*>(keys);
+    dict->ma_used = n;
+    // A new dict is untracked; the values may call for tracking.
     if (track && !PyObject_GC_IsTracked(out))
         PyObject_GC_Track(out);
     return out;
+}
+
+} // namespace
+
+PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
+    return copy_of_model(model, values, n, false);
+}
+
+PyObject* dict_taking(PyObject* model, PyObject* const* values, Py_ssize_t n) {
+    return copy_of_model(model, values, n, true);
+}
+
+KeyPlace key_place(PyTypeObject* tp, PyObject* name) {
+    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+        return {};
+    Keys* keys = shared_keys(tp);
+    if (!keys)
+        return {};
+    return {index_of(keys, name), keys->nentries};
+}
+
+bool surely_lacks_at(PyObject* obj, PyObject* name, const KeyPlace& place) {
+    PyObject** values = instance_values(obj);
+    if (place.count < 0 || !values)
+        return surely_lacks(obj, name);
+    if (place.index >= 0)
+        return !values[place.index];
+    // Names are only ever appended to the shared keys: while their count stands, the name is not
+    // among them.
+    Keys* keys = shared_keys(Py_TYPE(obj));
+    if (keys && keys->nentries == place.count)
+        return true;
+    return surely_lacks(obj, name);
 }
 
 #else
@@ -223,6 +269,18 @@ bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**) {
 
 PyObject* dict_like(PyObject*, PyObject* const*, Py_ssize_t) {
     return nullptr;
+}
+
+PyObject* dict_taking(PyObject*, PyObject* const*, Py_ssize_t) {
+    return nullptr;
+}
+
+KeyPlace key_place(PyTypeObject*, PyObject*) {
+    return {};
+}
+
+bool surely_lacks_at(PyObject*, PyObject*, const KeyPlace&) {
+    return false;
 }
 
 bool surely_lacks(PyObject*, PyObject*) {

@@ -6,6 +6,8 @@
 
 #include <Python.h>
 
+#include <cstdint>
+
 namespace tarnel::binding {
 
 // Where one attribute name sits in the instances of one class version: a cache per call site.
@@ -31,6 +33,23 @@ inline PyObject** instance_values(PyObject*) {
     return nullptr;
 }
 #endif
+
+// Stores `value` at `index` of an instance's values (from instance_values, the index of a slot
+// found for its class version), recording a newly set attribute in the insertion order as the
+// interpreter does; returns the value replaced (a reference the caller drops), or null.
+inline PyObject* put_value(PyObject** values, Py_ssize_t index, PyObject* value) {
+    PyObject* old = values[index];
+    values[index] = Py_NewRef(value);
+    if (!old) {
+        // The values' prefix records insertion order: the count two bytes before them, the
+        // indices before that.
+        uint8_t* size = reinterpret_cast<uint8_t*>(values) - 2;
+        const int n = *size + 1;
+        size[-n] = static_cast<uint8_t>(index);
+        *size = static_cast<uint8_t>(n);
+    }
+    return old;
+}
 
 // The value of `name` held by the instance itself, when the class reads it generically and no
 // data descriptor of the class takes the name (borrowed); null when the generic lookup must
@@ -65,5 +84,18 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
 // the dict layout is not the one known here (the caller then builds the dict itself), null with
 // an error when the copy fails.
 PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n);
+// The same, taking over the references `values` when it gives a dict (they stay the caller's
+// when it gives null).
+PyObject* dict_taking(PyObject* model, PyObject* const* values, Py_ssize_t n);
+
+// Where a name sits in the shared keys of a class's instances: its index (-1: not there) and the
+// number of shared keys when that was found (-1: the class keeps no shared keys).
+struct KeyPlace {
+    Py_ssize_t index = -1;
+    Py_ssize_t count = -1;
+};
+KeyPlace key_place(PyTypeObject* tp, PyObject* name);
+// surely_lacks(obj, name) by the place found for the instance's class (found for this name).
+bool surely_lacks_at(PyObject* obj, PyObject* name, const KeyPlace& place);
 
 } // namespace tarnel::binding

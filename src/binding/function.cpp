@@ -150,6 +150,31 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
     return result;
 }
 
+} // namespace
+
+PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n) {
+    FunctionObject* fn = as_fn(callable);
+    const Signature& sig = *fn->sig;
+    PyObject* values[8];
+    if (fn->direct || n > std::size(values) || n != sig.params.size() ||
+        sig.n_positional != static_cast<Py_ssize_t>(n))
+        return PyObject_Vectorcall(callable, args, n, nullptr);
+    // What the vectorcall does for a call that gives every parameter by position.
+    if (Py_EnterRecursiveCall(" while calling a Python object"))
+        return nullptr;
+    for (size_t i = 0; i < n; ++i)
+        values[i] = Py_NewRef(args[i]);
+    PyObject* result = nullptr;
+    if (!sig.has_checks() || apply_checks(sig, values))
+        result = run_body(callable, fn, values, n);
+    for (size_t i = 0; i < n; ++i)
+        Py_DECREF(values[i]);
+    Py_LeaveRecursiveCall();
+    return result;
+}
+
+namespace {
+
 // Calls with a tuple and a dict go through the same binding; keyword names must be strings.
 PyObject* function_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     const Py_ssize_t nargs = PyTuple_GET_SIZE(args);

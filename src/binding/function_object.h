@@ -64,6 +64,15 @@ struct FunctionAccess {
 bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                     PyObject** values);
 
+// The declared float conversions and exact-type tests on bound values (new references, a
+// converted one replaced). Returns false with a Python error set.
+bool apply_checks(const Signature& sig, PyObject** values);
+
+// Calls the kit function `callable` with every declared parameter given by position (`n`
+// borrowed arguments) as its vectorcall does, without the call protocol's dispatch; any other
+// call goes through the protocol.
+PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n);
+
 // Raises the compiled-Python text for a wrong positional count.
 void raise_argtuple_invalid(const char* name, bool exact, Py_ssize_t min, Py_ssize_t max,
                             Py_ssize_t found);

@@ -88,6 +88,7 @@ struct CompiledStep {
         PyObject* init = nullptr; // borrowed from the class dict that holds it
     } mutable next;
     mutable AttributeSlot slot; // Store: the attribute's place in the instances
+    bool plain_store = false;   // Store: a parameter's value as given
 };
 
 struct CompiledKey {
@@ -115,23 +116,44 @@ struct Compiled {
     nb::object hook;       // Wrapped: the merged method
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
     bool call_style_refusal = false;
+    bool all_plain = false; // every key a stored value, written always or when not None
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
     // Where the keys' attributes sit in the instances of one class version, and, for a wrapped
     // frame, the hook the class gives (borrowed from a class dict on its MRO, which a new
-    // version tag would have changed) with the engine table it runs, if any. A few classes are
-    // kept, since a base's serialiser serves every subclass.
+    // version tag would have changed) with the engine table it runs, if any. A base's serialiser
+    // serves every subclass: plans are kept by the class's address, one per place.
     struct Plan {
         PyTypeObject* type = nullptr;
         unsigned int version = 0;
         std::vector<Py_ssize_t> index; // per key: the place in the instance values, or -1
         PyObject* hook = nullptr;      // a method descriptor, or null: looked up per call
         const Compiled* hook_table = nullptr;
+        // A wrapped frame whose keys are all plain and whose hook is the engine's own flat
+        // serialiser: both tables read in one pass, by the places of the hook's keys and of the
+        // hook's name in the instances.
+        bool at_once = false;
+        std::vector<Py_ssize_t> hook_index;
+        KeyPlace hook_place;
+        mutable size_t last_model = 0; // the model last used, in the hook table's models
+        // {type name: None}, the model of the outer dict, and the name it was made for.
+        mutable nb::object name_model;
+        mutable PyObject* name = nullptr;
     };
-    static constexpr size_t max_plans = 4;
-    mutable Plan plans[max_plans];
-    mutable size_t next_plan = 0;
+    static constexpr size_t plan_places = 64;
+    mutable std::unique_ptr<Plan[]> plans;
+    // Where a constructor's stores go in the instances of one class version: per step, the
+    // place in the instance values (-1 for a step that stores nothing).
+    struct StorePlan {
+        PyTypeObject* type = nullptr;
+        unsigned int version = 0;
+        std::vector<Py_ssize_t> index;
+    };
+    bool stores = false; // any step a store
+    // A base's constructor serves every subclass, which a model builds interleaved: plans are
+    // kept by the class's address, one per place.
+    mutable std::unique_ptr<StorePlan[]> store_plans;
     // Dicts of the keys this table writes last, after those of `outer` (null: none), for each
     // set of written keys met so far: the models new wire dicts are copied from.
     struct Model {
@@ -329,6 +351,8 @@ nb::object next_init(Call& c, const CompiledStep& step, bool& unbound) {
     return found;
 }
 
+nb::object run_init(Call& c);
+
 void call_base(Call& c, const CompiledStep& step) {
     bool unbound = false;
     nb::object next = next_init(c, step, unbound);
@@ -355,8 +379,12 @@ void call_base(Call& c, const CompiledStep& step) {
             stack[k++] = held[i++].ptr();
         }
     const size_t npos = k - step.by_keyword.size();
-    nb::object r = checked(PyObject_Vectorcall(
-        next.ptr(), stack, npos, step.keywords.is_valid() ? step.keywords.ptr() : nullptr));
+    // An engine constructor (the common base) is run without the call protocol's dispatch.
+    nb::object r = checked(
+        unbound && !step.keywords.is_valid() && runs(next, run_init)
+            ? call_by_position(next.ptr(), stack, npos)
+            : PyObject_Vectorcall(next.ptr(), stack, npos,
+                                  step.keywords.is_valid() ? step.keywords.ptr() : nullptr));
     if (!r.is_none())
         raise_format(PyExc_TypeError, "__init__() should return None, not '%.200s'",
                      Py_TYPE(r.ptr())->tp_name);
@@ -518,9 +546,72 @@ void store(nb::handle self, const CompiledStep& step, nb::handle v) {
         setattr_interned(self, step.attribute, v);
 }
 
+// The place of a class's plan among the table's places (made when first needed).
+template <class P> P& place_of(std::unique_ptr<P[]>& places, PyTypeObject* type) {
+    static_assert(Compiled::plan_places == 64, "six bits of the address hash");
+    if (!places)
+        places = std::make_unique<P[]>(Compiled::plan_places);
+    const auto address = reinterpret_cast<uintptr_t>(type);
+    return places[(address * 0x9E3779B97F4A7C15u) >> 58];
+}
+
+// The store plan of the class of `self`, made when first met with this class version once
+// every stored name has its place; null while the generic stores must run.
+const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self) {
+    PyTypeObject* type = Py_TYPE(self.ptr());
+    if (!table.stores)
+        return nullptr;
+    Compiled::StorePlan& p = place_of(table.store_plans, type);
+    if (p.type == type && same_version(type, p.version))
+        return &p;
+    if (type->tp_setattro != PyObject_GenericSetAttr)
+        return nullptr;
+    p.type = nullptr;
+    p.index.assign(table.steps.size(), -1);
+    for (size_t k = 0; k < table.steps.size(); ++k) {
+        const CompiledStep& step = table.steps[k];
+        AttributeSlot slot;
+        if (step.kind != Step::Kind::Store)
+            continue;
+        if (!find_slot(type, step.attribute.ptr(), true, slot))
+            return nullptr;
+        p.index[k] = slot.index;
+    }
+    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+        return nullptr;
+    p.type = type;
+    p.version = type->tp_version_tag;
+    return &p;
+}
+
 nb::object run_init(Call& c) {
     nb::handle self = c.self();
-    for (const CompiledStep& step : compiled_of(c).steps) {
+    const Compiled& table = compiled_of(c);
+    // Stores go straight into the instance's values while the plan of its class version holds.
+    // It is looked at again after any step that may run code or allocate (a collection may run a
+    // finaliser that changes the class or the instance).
+    const Compiled::StorePlan* plan = store_plan_for(table, self);
+    PyObject** values = plan ? instance_values(self.ptr()) : nullptr;
+    auto look_again = [&] {
+        values =
+            plan && plan->type == Py_TYPE(self.ptr()) && same_version(plan->type, plan->version)
+                ? instance_values(self.ptr())
+                : nullptr;
+    };
+    auto put = [&](size_t k, const CompiledStep& step, nb::handle v) {
+        if (!values)
+            return store(self, step, v);
+        if (PyObject* old = put_value(values, plan->index[k], v.ptr())) {
+            Py_DECREF(old);
+            look_again();
+        }
+    };
+    for (size_t k = 0; k < table.steps.size(); ++k) {
+        const CompiledStep& step = table.steps[k];
+        if (step.plain_store) {
+            put(k, step, c[step.source.param]); // the common row
+            continue;
+        }
         switch (step.kind) {
         case Step::Kind::Base:
             call_base(c, step);
@@ -528,14 +619,14 @@ nb::object run_init(Call& c) {
         case Step::Kind::Check:
             run_check(c, step);
             break;
-        case Step::Kind::Store:
-            if (step.source.kind == Source::Kind::Param && step.transform == Transform::AsGiven)
-                store(self, step, c[step.source.param]); // the common row
-            else if (step.transform == Transform::Packed)
-                store(self, step, packed(c, step));
-            else
-                store(self, step, transformed(value(c, step.source), step.transform));
+        case Step::Kind::Store: {
+            nb::object v = step.transform == Transform::Packed
+                               ? packed(c, step)
+                               : transformed(value(c, step.source), step.transform);
+            look_again();
+            put(k, step, v);
             break;
+        }
         case Step::Kind::Hook:
             step.hook(c);
             break;
@@ -543,6 +634,7 @@ nb::object run_init(Call& c) {
             run_rule(c, step);
             break;
         }
+        look_again();
     }
     return nb::none();
 }
@@ -729,6 +821,18 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
 nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& key) {
     if (key.container == Container::None)
         return wire_item(table, v, key);
+    if (PyList_CheckExact(v.ptr()) || PyTuple_CheckExact(v.ptr())) {
+        // Read by index as their iterators read them: the length is looked at before each item,
+        // and the sequence is held while item forms run.
+        nb::object items = checked(PyList_New(0));
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(v.ptr()); ++i) {
+            nb::object item = nb::borrow(PySequence_Fast_GET_ITEM(v.ptr(), i));
+            checked_status(PyList_Append(items.ptr(), wire_item(table, item, key).ptr()));
+        }
+        if (key.container == Container::Tuple)
+            return checked(PyList_AsTuple(items.ptr()));
+        return items;
+    }
     nb::object items = checked(PyList_New(0));
     nb::object it = iterate(v);
     for (nb::object item = next_item(it); item.is_valid(); item = next_item(it))
@@ -744,12 +848,11 @@ nb::object run_serializer(Call& c);
 // when the class does not look attributes up generically (then every read is a lookup).
 const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
     PyTypeObject* type = Py_TYPE(self.ptr());
-    for (const Compiled::Plan& p : table.plans)
-        if (p.type == type && same_version(type, p.version))
-            return &p;
+    Compiled::Plan& p = place_of(table.plans, type);
+    if (p.type == type && same_version(type, p.version))
+        return &p;
     if (type->tp_getattro != PyObject_GenericGetAttr)
         return nullptr;
-    Compiled::Plan& p = table.plans[table.next_plan++ % Compiled::max_plans];
     p.type = nullptr;
     p.index.assign(table.keys.size(), -1);
     for (size_t i = 0; i < table.keys.size(); ++i) {
@@ -760,12 +863,30 @@ const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
     }
     p.hook = nullptr;
     p.hook_table = nullptr;
+    p.at_once = false;
+    p.name_model = nb::object();
+    p.name = nullptr;
     if (table.hook.is_valid()) {
         PyObject* found = _PyType_Lookup(type, table.hook.ptr());
         if (found && PyType_HasFeature(Py_TYPE(found), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
             p.hook = found;
             p.hook_table = static_cast<const Compiled*>(native_of(found, run_serializer));
         }
+    }
+    const Compiled* own = p.hook_table;
+    if (own && own->frame == Serializer::Frame::Flat && table.all_plain &&
+        table.keys.size() + own->keys.size() <= 64 &&
+        PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE)) {
+        p.hook_index.assign(own->keys.size(), -1);
+        for (size_t i = 0; i < own->keys.size(); ++i) {
+            AttributeSlot slot;
+            const CompiledKey& key = own->keys[i];
+            if (key.source.is_valid() && find_slot(type, key.source.ptr(), true, slot))
+                p.hook_index[i] = slot.index;
+        }
+        p.hook_place = key_place(type, table.hook.ptr());
+        p.last_model = 0;
+        p.at_once = true;
     }
     if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
         return nullptr;
@@ -785,6 +906,26 @@ PyObject* planned(const Compiled::Plan* plan, nb::handle self, size_t i) {
     const Py_ssize_t index = plan->index[i];
     PyObject** values = index >= 0 ? instance_values(self.ptr()) : nullptr;
     return values ? values[index] : nullptr;
+}
+
+// The value a key reads from self: its attribute, or a tuple of its attributes.
+nb::object read_key(nb::handle self, const CompiledKey& key) {
+    if (key.source.is_valid())
+        return read_attr(self, key.source, key.slot);
+    nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
+    for (size_t i = 0; i < key.sources.size(); ++i)
+        PyTuple_SET_ITEM(
+            out.ptr(), static_cast<Py_ssize_t>(i),
+            checked(PyObject_GetAttr(self.ptr(), key.sources[i].ptr())).release().ptr());
+    return out;
+}
+
+bool any_not_none(nb::handle items) {
+    nb::object it = iterate(items);
+    for (nb::object v = next_item(it); v.is_valid(); v = next_item(it))
+        if (!v.is_none())
+            return true;
+    return false;
 }
 
 // The written entries of a table, read in row order: the key and its wire value, or no value
@@ -848,7 +989,7 @@ class Entries {
                 }
                 continue;
             }
-            take(i, v ? nb::borrow(v) : read(self, key));
+            take(i, v ? nb::borrow(v) : read_key(self, key));
             values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
         }
     }
@@ -870,25 +1011,6 @@ class Entries {
     void release() {
         for (size_t i = 0; i < table_.keys.size(); ++i)
             Py_XDECREF(values_[i]);
-    }
-
-    static nb::object read(nb::handle self, const CompiledKey& key) {
-        if (key.source.is_valid())
-            return read_attr(self, key.source, key.slot);
-        nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
-        for (size_t i = 0; i < key.sources.size(); ++i)
-            PyTuple_SET_ITEM(
-                out.ptr(), static_cast<Py_ssize_t>(i),
-                checked(PyObject_GetAttr(self.ptr(), key.sources[i].ptr())).release().ptr());
-        return out;
-    }
-
-    static bool any_not_none(nb::handle items) {
-        nb::object it = iterate(items);
-        for (nb::object v = next_item(it); v.is_valid(); v = next_item(it))
-            if (!v.is_none())
-                return true;
-        return false;
     }
 
     const Compiled& table_;
@@ -965,6 +1087,139 @@ nb::object wrap(nb::handle self, nb::handle inner) {
     return outer;
 }
 
+// New references to the written values of a wrapped frame read at once, released unless taken.
+class Written {
+  public:
+    Written() = default;
+    ~Written() {
+        for (size_t i = 0; i < count; ++i)
+            Py_DECREF(values[i]);
+    }
+    Written(const Written&) = delete;
+    Written& operator=(const Written&) = delete;
+
+    void add(size_t bit, PyObject* v) {
+        values[count++] = v;
+        mask |= uint64_t(1) << bit;
+    }
+
+    PyObject* values[64];
+    size_t count = 0;
+    uint64_t mask = 0;
+};
+
+// The model of the written keys: the one last used, else one met before, else a new one while
+// there is room; null past that.
+const Compiled::Model* model_of(const Compiled& table, const Compiled& own,
+                                const Compiled::Plan& plan, uint64_t mask) {
+    constexpr size_t max_models = 8;
+    std::vector<Compiled::Model>& models = own.models;
+    if (plan.last_model < models.size() && models[plan.last_model].outer == &table &&
+        models[plan.last_model].mask == mask)
+        return &models[plan.last_model];
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].outer == &table && models[i].mask == mask) {
+            plan.last_model = i;
+            return &models[i];
+        }
+    if (models.size() >= max_models)
+        return nullptr;
+    nb::object dict = checked(PyDict_New());
+    const size_t n = table.keys.size();
+    for (size_t bit = 0; bit < n + own.keys.size(); ++bit)
+        if (mask & (uint64_t(1) << bit))
+            checked_status(PyDict_SetItem(
+                dict.ptr(), (bit < n ? table.keys[bit] : own.keys[bit - n]).key.ptr(), Py_None));
+    models.push_back({&table, mask, std::move(dict)});
+    plan.last_model = models.size() - 1;
+    return &models.back();
+}
+
+// {type(self).__name__: inner} for an instance of the plan's (heap) class, copied from a model
+// of the class's present name.
+nb::object wrap_by_plan(const Compiled::Plan& plan, nb::handle self, nb::object inner) {
+    PyObject* name = reinterpret_cast<PyHeapTypeObject*>(Py_TYPE(self.ptr()))->ht_name;
+    if (plan.name != name) {
+        nb::object model = checked(PyDict_New());
+        checked_status(PyDict_SetItem(model.ptr(), name, Py_None));
+        plan.name_model = std::move(model);
+        plan.name = name; // kept alive by the model
+    }
+    PyObject* value = inner.ptr();
+    if (PyObject* out = dict_taking(plan.name_model.ptr(), &value, 1)) {
+        inner.release();
+        return nb::steal(out);
+    }
+    if (PyErr_Occurred())
+        throw_pending();
+    return wrap(self, inner);
+}
+
+// A wrapped frame by a plan that reads it at once: the outer keys, then (the instance lacking
+// the hook's name) the keys of the engine's flat hook, in one dict. Invalid, with nothing run,
+// when the instance's values or the outer keys ask for the general route.
+nb::object wrapped_at_once(const Compiled& table, const Compiled::Plan& plan, nb::handle self) {
+    PyObject** values = instance_values(self.ptr());
+    if (!values)
+        return {};
+    const size_t n = table.keys.size();
+    PyObject* outer[64];
+    for (size_t i = 0; i < n; ++i) {
+        const Py_ssize_t index = plan.index[i];
+        if (index < 0 || !(outer[i] = values[index]))
+            return {};
+    }
+    if (!surely_lacks_at(self.ptr(), table.hook.ptr(), plan.hook_place))
+        return {};
+    Written written;
+    for (size_t i = 0; i < n; ++i)
+        if (table.keys[i].when == When::Always || outer[i] != Py_None)
+            written.add(i, Py_NewRef(outer[i]));
+    const Compiled& own = *plan.hook_table;
+    for (size_t i = 0; i < own.keys.size(); ++i) {
+        const CompiledKey& key = own.keys[i];
+        const Py_ssize_t index = values ? plan.hook_index[i] : -1;
+        PyObject* v = index >= 0 ? values[index] : nullptr;
+        if (v && key.plain) {
+            if (key.when == When::Always || v != Py_None)
+                written.add(n + i, Py_NewRef(v));
+            continue;
+        }
+        // A wire form or a lookup may run code that changes the class or the instance.
+        nb::object read = v ? nb::borrow(v) : read_key(self, key);
+        if (!((key.when == When::NotNone && read.is_none()) ||
+              (key.when == When::Truthy && !truth(read)))) {
+            nb::object wire = key.wire == Wire::AsStored && key.container == Container::None
+                                  ? std::move(read)
+                                  : wire_value(own, read, key);
+            if (key.when != When::AnyNotNone || any_not_none(wire))
+                written.add(n + i, wire.release().ptr());
+        }
+        values = holds(&plan, self) ? instance_values(self.ptr()) : nullptr;
+    }
+    nb::object inner;
+    const Compiled::Model* model = model_of(table, own, plan, written.mask);
+    if (model) {
+        const auto count = static_cast<Py_ssize_t>(written.count);
+        if (PyObject* out = dict_taking(model->dict.ptr(), written.values, count)) {
+            written.count = 0;
+            inner = nb::steal(out);
+        } else if (PyErr_Occurred()) {
+            throw_pending();
+        }
+    }
+    if (!inner.is_valid()) {
+        inner = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(written.count)));
+        size_t k = 0;
+        for (size_t bit = 0; bit < n + own.keys.size(); ++bit)
+            if (written.mask & (uint64_t(1) << bit))
+                checked_status(PyDict_SetItem(
+                    inner.ptr(), (bit < n ? table.keys[bit] : own.keys[bit - n]).key.ptr(),
+                    written.values[k++]));
+    }
+    return wrap_by_plan(plan, self, std::move(inner));
+}
+
 nb::object run_serializer(Call& c) {
     const Compiled& table = compiled_of(c);
     nb::handle self = c.self();
@@ -983,6 +1238,9 @@ nb::object run_serializer(Call& c) {
     case Serializer::Frame::Wrapped: {
         // The keys are read before the hook runs; the dict is made once both are known.
         const Compiled::Plan* plan = plan_for(table, self);
+        if (plan && plan->at_once)
+            if (nb::object out = wrapped_at_once(table, *plan, self); out.is_valid())
+                return out;
         Entries entries(table, self, plan);
         nb::object method;
         bool unbound = true;
@@ -1121,6 +1379,8 @@ class Maker {
             out.transform = s.transform;
             for (const char* p : s.params)
                 out.params.push_back(param_index(params, p));
+            out.plain_store =
+                out.source.kind == Source::Kind::Param && s.transform == Transform::AsGiven;
             break;
         case Step::Kind::Base: {
             nb::list names;
@@ -1191,8 +1451,10 @@ class Maker {
     void add_init(ClassBuilder& cls, const Constructor& init) {
         auto table = std::make_unique<Compiled>();
         path_slots_ = 0;
-        for (const Step& s : init.steps)
+        for (const Step& s : init.steps) {
             table->steps.push_back(compile(cls, init.params, s));
+            table->stores = table->stores || s.kind == Step::Kind::Store;
+        }
         const Compiled* native = table.get();
         nb::object data = make_data(std::move(table), path_slots_);
         owned_.push_back(data);
@@ -1311,6 +1573,8 @@ class Maker {
             }
             table->enum_value = enum_value_descriptor();
             table->call_style_refusal = s.call_style_refusal;
+            table->all_plain = std::all_of(table->keys.begin(), table->keys.end(),
+                                           [](const CompiledKey& k) { return k.plain; });
             const Compiled* native = table.get();
             nb::object data = make_data(std::move(table));
             owned_.push_back(data);

@@ -84,6 +84,8 @@ PyTypeObject* expected_type(Check check) {
     }
 }
 
+} // namespace
+
 // Float conversions first, in parameter order, then the exact-type tests in parameter order.
 bool apply_checks(const Signature& sig, PyObject** values) {
     for (uint16_t i : sig.converted) {
@@ -112,6 +114,58 @@ bool apply_checks(const Signature& sig, PyObject** values) {
     return true;
 }
 
+namespace {
+
+// The binding of a call whose keywords are each a parameter's name itself (the interned name a
+// call site passes), none of them given by position too, with every parameter given or
+// defaulted: each keyword found once, the rest defaulted. False, with `values` left empty, for
+// any other call (the general binding then decides, and words any error).
+bool bind_by_keyword_names(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames, PyObject** values) {
+    const Signature& sig = *fn->sig;
+    const Py_ssize_t npos = sig.n_positional;
+    const size_t n = sig.params.size();
+    const Py_ssize_t nkw = PyTuple_GET_SIZE(kwnames);
+    if (sig.varargs >= 0 || sig.varkw >= 0 || nargs > npos)
+        return false;
+    auto undo = [&] {
+        for (size_t i = 0; i < n; ++i)
+            Py_CLEAR(values[i]);
+        return false;
+    };
+    for (Py_ssize_t j = 0; j < nkw; ++j) {
+        PyObject* key = PyTuple_GET_ITEM(kwnames, j);
+        size_t i = static_cast<size_t>(nargs);
+        while (i < n && sig.params[i].name != key)
+            ++i;
+        if (i == n || sig.params[i].kind == Kind::PositionalOnly || values[i])
+            return undo();
+        values[i] = Py_NewRef(args[nargs + j]);
+    }
+    for (Py_ssize_t i = 0; i < nargs; ++i)
+        values[i] = Py_NewRef(args[i]);
+    const Py_ssize_t ndefaults = fn->defaults ? PyTuple_GET_SIZE(fn->defaults) : 0;
+    for (Py_ssize_t i = nargs; i < npos; ++i) {
+        if (values[i])
+            continue;
+        if (i < npos - ndefaults)
+            return undo();
+        values[i] = Py_NewRef(PyTuple_GET_ITEM(fn->defaults, ndefaults - npos + i));
+    }
+    for (size_t i = static_cast<size_t>(npos); i < n; ++i) {
+        if (values[i])
+            continue;
+        PyObject* d =
+            fn->kwdefaults ? PyDict_GetItemWithError(fn->kwdefaults, sig.params[i].name) : nullptr;
+        if (!d) {
+            PyErr_Clear();
+            return undo();
+        }
+        values[i] = Py_NewRef(d);
+    }
+    return true;
+}
+
 } // namespace
 
 bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
@@ -134,6 +188,8 @@ bool bind_arguments(FunctionObject* fn, PyObject* const* args, Py_ssize_t nargs,
         raise_argtuple_invalid(name, exact, min_pos, npos, nargs);
         return false;
     }
+    if (nkw && bind_by_keyword_names(fn, args, nargs, kwnames, values))
+        return !sig.has_checks() || apply_checks(sig, values);
     const Py_ssize_t ncopy = nargs < npos ? nargs : npos;
     for (Py_ssize_t i = 0; i < ncopy; ++i)
         values[i] = Py_NewRef(args[i]);

@@ -209,6 +209,19 @@ def test_wire_dicts_of_every_set_of_written_keys(rounds):
         assert gc.is_tracked(got["Gauge"])
 
 
+def test_wire_dicts_of_more_sets_of_keys_than_are_kept_as_models():
+    fields = ("name", "part", "description", "author", "date")
+    made = []
+    for _ in range(2):  # past the kept models, the dicts are built key by key
+        for mask in range(2 ** len(fields)):
+            given = {f: f"{f}-{mask}" for i, f in enumerate(fields) if mask >> i & 1}
+            made.append((mo.ProjectData(**given)._serialize(), given))
+    for got, given in made:
+        inner = {"object_id": 1, "name": "", **{("name_" if f == "name" else f): v
+                                               for f, v in given.items()}}
+        assert got == {"ProjectData": inner} and list(got["ProjectData"]) == list(inner)
+
+
 def test_wire_dicts_take_part_in_cycles():
     g = Gauge(1, "c", points=[])
     inner = g._serialize()["Gauge"]
@@ -244,6 +257,8 @@ def test_wire_dicts_are_tracked_by_the_collector_as_built_ones_are(make):
     (lambda obj, cls: vars(obj).update(x=-1.0), {"x": -1.0, "y": 2.0, "z": 3.0}),
     (lambda obj, cls: setattr(obj, "__class__", type("Other", (mo.Node,), {})),
      {"x": 1.0, "y": 2.0, "z": 3.0}),
+    (lambda obj, cls: setattr(cls, "__name__", "Renamed"), {"x": 1.0, "y": 2.0, "z": 3.0}),
+    (lambda obj, cls: setattr(obj, "extra", 0), {"x": 1.0, "y": 2.0, "z": 3.0}),
 ])
 def test_the_wrapped_hook_is_found_again_after_a_change(change, properties):
     class Sub(mo.Node):
@@ -280,3 +295,83 @@ def test_ids_and_member_values_follow_a_class_changed_after_use():
     finally:
         del position.value
     assert ids()[1]["position"] == 1
+
+
+class Mixin(mo.MelvarObject):
+    """A Python constructor between an engine one and its engine base."""
+
+    def __init__(self, object_id, name):
+        if object_id % 2:
+            vars(self)  # the instance dict exists from here on
+        if object_id % 3 == 2:
+            type(self).later = None  # a new class version
+        super().__init__(object_id, name)
+
+
+@pytest.mark.parametrize("ids", [range(6), [1, 0, 2, 3, 0, 4]])
+def test_stores_around_a_base_that_changes_the_instance_or_its_class(ids):
+    class Sub(mo.Node, Mixin):
+        pass
+
+    for i in ids:
+        obj = Sub(i, "s", 1, 2, i)
+        assert list(vars(obj)) == ["_object_id", "_name", "x", "y", "z"]
+        assert obj._serialize() == {"Sub": {"object_id": i, "name": "s", "x": 1.0, "y": 2.0,
+                                            "z": float(i)}}
+
+
+def test_a_patched_engine_base_is_called_as_any_function():
+    class Sub(mo.Node):
+        pass
+
+    assert list(vars(Sub(1, "n", 0, 0, 0))) == ["_object_id", "_name", "x", "y", "z"]
+    seen = []
+    engine = mo.MelvarObject.__init__
+    mo.MelvarObject.__init__ = lambda self, *args: seen.append(args)
+    try:
+        obj = Sub(2, "n", 0, 0, 0)
+    finally:
+        mo.MelvarObject.__init__ = engine
+    assert seen == [(2, "n")] and list(vars(obj)) == ["x", "y", "z"]
+    assert list(vars(Sub(3, "n", 0, 0, 0))) == ["_object_id", "_name", "x", "y", "z"]
+
+
+class Growing:
+    """An item whose id, once read, adds a next item to the sequence being read."""
+
+    def __init__(self, into, object_id):
+        self.into, self.id = into, object_id
+
+    @property
+    def object_id(self):
+        if isinstance(self.into, list) and len(self.into) < 3:
+            self.into.append(Growing(self.into, self.id + 1))
+        return self.id
+
+
+class Items(list):
+    pass
+
+
+@pytest.mark.parametrize("container, ids", [
+    (list, [1, 2, 3]),  # read by index
+    (Items, [1, 2, 3]),  # read by its iterator
+    (tuple, [1]),
+])
+def test_id_lists_read_items_added_while_they_are_read(container, ids):
+    combinations = container([Growing(None, 1)])
+    result = mo.ResultClass(1, None, combinations, [])
+    for item in combinations:
+        item.into = combinations
+    assert result._serialize()["ResultClass"]["combinations"] == ids
+    assert len(combinations) == len(ids)
+
+
+def test_many_classes_of_one_base_built_and_written_in_turn():
+    classes = [type(f"N{i}", (mo.Node,), {}) for i in range(40)]
+    for rounds in range(3):  # forty classes share the base tables, some of them a place
+        made = [cls(i, "n", i, rounds, 0) for i, cls in enumerate(classes)]
+        assert [list(vars(obj)) for obj in made] == [["_object_id", "_name", "x", "y", "z"]] * 40
+        assert [obj._serialize() for obj in made] == [
+            {f"N{i}": {"object_id": i, "name": "n", "x": float(i), "y": float(rounds), "z": 0.0}}
+            for i in range(40)]

@@ -286,3 +286,20 @@ def test_subclass_hooks_and_rules_through_self():
 
     assert Case(1, "c", "d", GROUP, PT.STANDARD)._serialize() == {
         "Case": {"object_id": 1, "name": "c", "own": "STANDARD"}}
+
+
+@pytest.mark.parametrize("target, name, value", [
+    (LG, "RelationOption", Opt),  # the enumeration the group names
+    (type(LG), "RelationOption", property(lambda cls: Opt)),  # the metaclass's comes first
+    (mo, "LoadGroup", type("LoadGroup", (), {"LoadOption": Opt, "RelationOption": Opt,
+                                             "LoadTypeOption": Cat})),
+])
+def test_the_group_rules_look_up_a_changed_enumeration(target, name, value, monkeypatch):
+    for _ in range(2):  # the first lookups are remembered
+        assert LG(1, "g", Opt.VARIABLE, Rel.STANDARD, Cat.CAT_A)._relation is Rel.STANDARD
+    with monkeypatch.context() as patch:
+        patch.setattr(target, name, value, raising=False)
+        with pytest.raises(ValueError, match="^Relation type 'RelationOption.STANDARD' is not "):
+            LG(1, "g", Opt.VARIABLE, Rel.STANDARD, Cat.CAT_A)
+        assert LG(1, "g", Opt.VARIABLE, Opt.SEISMIC, Cat.CAT_A)._relation is Opt.SEISMIC
+    assert LG(1, "g", Opt.VARIABLE, Rel.STANDARD, Cat.CAT_A)._relation is Rel.STANDARD

@@ -2,6 +2,8 @@
 // the permanent and variable load cases. Enumerations are looked up when the body runs.
 #include "object.h"
 
+#include "binding/attributes.h"
+
 namespace tarnel::melvar_object {
 
 namespace {
@@ -18,8 +20,91 @@ Name load_option_attr{"load_option"}, relation_attr{"_relation"}, load_type_attr
 Name direction_attr{"_direction"}, primary_effect_attr{"_primary_effect"},
     specification_attr{"_specification"}, duration_attr{"_duration"};
 
+// A class attribute found as type finds it and taken as it is: the metaclass looks attributes up
+// as type does and has nothing of the name, and the value is no descriptor. The class's and its
+// metaclass's version tags then stand for the lookup.
+bool plain_class_attribute(nb::handle cls, PyObject* name, nb::handle value) {
+    static Name getattribute{"__getattribute__"};
+    if (!PyType_Check(cls.ptr()))
+        return false;
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    PyTypeObject* meta = Py_TYPE(cls.ptr());
+    if (_PyType_Lookup(meta, getattribute.ptr()) !=
+            _PyType_Lookup(&PyType_Type, getattribute.ptr()) ||
+        _PyType_Lookup(meta, name))
+        return false;
+    PyObject* found = _PyType_Lookup(type, name);
+    return found == value.ptr() && !Py_TYPE(found)->tp_descr_get &&
+           PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG) &&
+           PyType_HasFeature(meta, Py_TPFLAGS_VALID_VERSION_TAG);
+}
+
+bool same_version(PyTypeObject* type, unsigned int version) {
+    return PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG) && type->tp_version_tag == version;
+}
+
+// owner.<enumeration>, or owner.<enumeration>.<name>, remembered while the owner is the same
+// object and the classes passed through (and their metaclasses) keep their versions. The
+// remembered objects are kept for the life of the process, as names are.
+class Lookup {
+  public:
+    Lookup(Name& enumeration, Name* name = nullptr) : enumeration_(enumeration), name_(name) {}
+
+    nb::object get(nb::handle owner) {
+        if (owner.ptr() == owner_ && holds())
+            return nb::borrow(value_);
+        nb::object e = getattr(owner, enumeration_);
+        nb::object v = name_ ? getattr(e, *name_) : e;
+        const bool plain = plain_class_attribute(owner, enumeration_.ptr(), e) &&
+                           (!name_ || plain_class_attribute(e, name_->ptr(), v));
+        Py_CLEAR(owner_);
+        if (plain) {
+            types_[0] = reinterpret_cast<PyTypeObject*>(owner.ptr());
+            types_[1] = name_ ? reinterpret_cast<PyTypeObject*>(e.ptr()) : nullptr;
+            for (size_t i = 0; i < 2; ++i)
+                if (types_[i]) {
+                    versions_[2 * i] = types_[i]->tp_version_tag;
+                    versions_[2 * i + 1] = Py_TYPE(types_[i])->tp_version_tag;
+                }
+            Py_XSETREF(value_, Py_NewRef(v.ptr()));
+            Py_XSETREF(through_, Py_NewRef(e.ptr()));
+            owner_ = Py_NewRef(owner.ptr());
+        }
+        return v;
+    }
+
+  private:
+    bool holds() const {
+        for (size_t i = 0; i < 2; ++i)
+            if (types_[i] && (!same_version(types_[i], versions_[2 * i]) ||
+                              !same_version(Py_TYPE(types_[i]), versions_[2 * i + 1])))
+                return false;
+        return true;
+    }
+
+    Name& enumeration_;
+    Name* name_;
+    PyObject* owner_ = nullptr; // with the two below: strong references
+    PyObject* through_ = nullptr;
+    PyObject* value_ = nullptr;
+    PyTypeObject* types_[2] = {};
+    unsigned int versions_[4] = {};
+};
+
 nb::object member(nb::handle owner, Name& enumeration, Name& name) {
     return getattr(getattr(owner, enumeration), name);
+}
+
+Lookup option_permanent{load_option_enum, &permanent}, option_variable{load_option_enum, &variable},
+    option_accidental{load_option_enum, &accidental}, option_seismic{load_option_enum, &seismic},
+    relation_exclusive{relation_enum, &exclusive}, relation_together{relation_enum, &together},
+    relation_class{relation_enum}, load_type_class{load_type_enum};
+AttributeSlot load_option_slot, relation_slot, load_type_slot;
+
+// A store as setattr makes it, straight into the instance where its class allows.
+void store(nb::handle self, Name& name, AttributeSlot& slot, nb::handle value) {
+    if (!direct_set(self.ptr(), name.ptr(), value.ptr(), slot))
+        setattr(self, name, value);
 }
 
 [[noreturn]] void refuse(const char* prefix, nb::handle value, const char* suffix) {
@@ -33,28 +118,28 @@ constexpr const char* no_primary_effect = "Primary effect must be a valid load c
 nb::object load_group_options(Call& c) {
     nb::handle self = c.self(), option = c[3], relation = c[4], load_type = c[5];
     nb::object group = c.global(load_group_name);
-    setattr(self, load_option_attr, option);
+    store(self, load_option_attr, load_option_slot, option);
     nb::object none = nb::none();
-    if (eq(option, member(group, load_option_enum, permanent))) {
-        setattr(self, relation_attr, none);
-        setattr(self, load_type_attr, none);
-    } else if (eq(option, member(group, load_option_enum, variable))) {
-        if (!is_instance(relation, getattr(group, relation_enum)))
+    if (eq(option, option_permanent.get(group))) {
+        store(self, relation_attr, relation_slot, none);
+        store(self, load_type_attr, load_type_slot, none);
+    } else if (eq(option, option_variable.get(group))) {
+        if (!is_instance(relation, relation_class.get(group)))
             refuse("Relation type '", relation, "' is not a valid option'");
-        setattr(self, relation_attr, relation);
-        if (!is_instance(load_type, getattr(group, load_type_enum)))
+        store(self, relation_attr, relation_slot, relation);
+        if (!is_instance(load_type, load_type_class.get(group)))
             refuse("Load type '", load_type, "' is not a valid option'");
-        setattr(self, load_type_attr, load_type);
-    } else if (eq(option, member(group, load_option_enum, accidental))) {
-        setattr(self, relation_attr, member(group, relation_enum, exclusive));
-        setattr(self, load_type_attr, none);
-    } else if (eq(option, member(group, load_option_enum, seismic))) {
-        if (!eq(relation, member(group, relation_enum, exclusive)) &&
-            !eq(relation, member(group, relation_enum, together)))
+        store(self, load_type_attr, load_type_slot, load_type);
+    } else if (eq(option, option_accidental.get(group))) {
+        store(self, relation_attr, relation_slot, relation_exclusive.get(group));
+        store(self, load_type_attr, load_type_slot, none);
+    } else if (eq(option, option_seismic.get(group))) {
+        if (!eq(relation, relation_exclusive.get(group)) &&
+            !eq(relation, relation_together.get(group)))
             refuse("Relation type '", relation,
                    "' is not valid in combination with load type 'seismic'");
-        setattr(self, relation_attr, relation);
-        setattr(self, load_type_attr, none);
+        store(self, relation_attr, relation_slot, relation);
+        store(self, load_type_attr, load_type_slot, none);
     } else {
         refuse("Load option '", option, "' is currently not implemented");
     }
