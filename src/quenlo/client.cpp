@@ -329,7 +329,7 @@ nb::object origin_chain(nb::handle privileged) {
 
 nb::object get_entity(Call& c) {
     auto [self, id, privileged] = c.args<3>();
-    return construct(c.global(names::Entity), {self, id, origin_chain(privileged)});
+    return entity_maker.make(c.global(names::Entity), {self, id, origin_chain(privileged)});
 }
 
 nb::object handle_of(nb::handle self, nb::handle id, nb::handle privileged) {

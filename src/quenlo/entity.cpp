@@ -20,7 +20,7 @@ nb::object build_from_resolved(nb::handle cls, nb::handle resolved) {
     nb::object operations = checked(PyList_New(1));
     PyList_SET_ITEM(operations.ptr(), 0, Py_NewRef(step));
     static AttributeSlot api_slot, id_slot;
-    return construct(
+    return entity_maker.make(
         cls, {read_attr(resolved, attrs::api, api_slot), read_attr(resolved, attrs::id, id_slot)},
         {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
 }
@@ -302,8 +302,11 @@ nb::object HandleMaker::operator()(nb::handle resolved) {
     return call_method(method_.cls(), attrs::from_resolved, {resolved});
 }
 
+InstanceMaker entity_maker{{&attrs::api, &attrs::origin_id, &attrs::operations, &attrs::resolved},
+                           {Accept::Any, Accept::ExactInt}};
+
 void bind_entity(Module& m) {
-    make_record(m, entity);
+    entity_maker.bind(make_record(m, entity));
 }
 
 } // namespace tarnel::quenlo

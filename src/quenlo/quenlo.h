@@ -3,6 +3,7 @@
 
 #include "binding/attributes.h"
 #include "binding/binding.h"
+#include "binding/instance.h"
 
 #include <vector>
 
@@ -170,6 +171,10 @@ inline nb::object read_attr(nb::handle obj, Name& name, AttributeSlot& slot) {
         return nb::borrow(value);
     return getattr(obj, name);
 }
+// Entity, EntityType and _ResolvedEntity made from their constructor's positional arguments
+// (Entity's with the resolved data given), directly while the class keeps its constructor.
+extern InstanceMaker entity_maker, type_maker, resolved_maker;
+
 // The last privileged flag of an entity handle's chain.
 nb::object last_flag(nb::handle entity);
 
