@@ -80,8 +80,22 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
     if (!offset.is_none() && limit.is_none())
         raise(nb::handle(PyExc_TypeError),
               "Not possible to use offset is not None together with limit is None");
-    nb::dict query;
     nb::object flag = flag_text(include_params);
+    nb::object method = getattr(type_of(self), attrs::privileged_query);
+    const bool own_flag = runs(method, privileged_query_params);
+    // The two shapes of the reads, filled from a copied key table.
+    if (own_flag && names_.is_none() && limit.is_none() == offset.is_none()) {
+        // Kept for the life of the process (their prototypes outlive the interpreter's end).
+        static const DictShape& entity_shape =
+            *new DictShape{&keys::properties, &keys::param_types, &key_privileged};
+        static const DictShape& page_shape = *new DictShape{
+            &keys::properties, &keys::param_types, &key_limit, &key_offset, &key_privileged};
+        nb::object privileged_flag = flag_text(privileged);
+        if (limit.is_none())
+            return entity_shape.make({flag, flag, privileged_flag});
+        return page_shape.make({flag, flag, limit, offset, privileged_flag});
+    }
+    nb::dict query;
     query[h(keys::properties)] = flag;
     query[h(keys::param_types)] = flag;
     if (!names_.is_none())
@@ -90,8 +104,7 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
         query[h(key_limit)] = limit;
     if (!offset.is_none())
         query[h(key_offset)] = offset;
-    nb::object method = getattr(type_of(self), attrs::privileged_query);
-    if (runs(method, privileged_query_params))
+    if (own_flag)
         query[h(key_privileged)] = flag_text(privileged);
     else
         query.update(call(method, {privileged}));
@@ -321,9 +334,16 @@ nb::object get_current_user(Call& c) {
 // Public readers: handles and views, nothing sent ----------------------------------------------
 
 nb::object origin_chain(nb::handle privileged) {
-    nb::object chain = nb::list();
-    checked_status(PyList_Append(
-        chain.ptr(), nb::make_tuple(nb::handle(h(relations::origin)), privileged).ptr()));
+    // One step tuple per flag serves every chain, as a literal step would.
+    static PyObject* steps[2] = {
+        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_False)).release().ptr(),
+        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_True)).release().ptr()};
+    nb::object step = privileged.ptr() == Py_False ? nb::borrow(steps[0])
+                      : privileged.ptr() == Py_True
+                          ? nb::borrow(steps[1])
+                          : nb::make_tuple(h(relations::origin), privileged);
+    nb::object chain = checked(PyList_New(1));
+    PyList_SET_ITEM(chain.ptr(), 0, step.release().ptr());
     return chain;
 }
 

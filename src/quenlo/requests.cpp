@@ -1,6 +1,8 @@
 // The shape every request of the client shares: address, session call, status and id checks.
 #include "quenlo.h"
 
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace tarnel::quenlo {
@@ -59,12 +61,75 @@ long status_of(nb::handle response) {
     return overflow ? -1 : value;
 }
 
+namespace {
+
+// The decimal text of an exact int that fits in 64 bits, written backwards from `end`; its
+// length, or -1 for a larger one.
+int decimal_into(PyObject* n, char* end) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(n, &overflow);
+    if (overflow)
+        return -1;
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : v;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--p = '-';
+    return static_cast<int>(end - p);
+}
+
+// The address written in one piece when the host and the texts are ASCII and the ids fit in 64
+// bits; invalid otherwise.
+nb::object ascii_address(PyObject* host, std::initializer_list<nb::handle> parts) {
+    constexpr size_t most = 4;
+    if (parts.size() > most || !PyUnicode_IS_COMPACT_ASCII(host))
+        return {};
+    char digits[most][24];
+    std::string_view pieces[most + 1];
+    size_t n = 0, total = 0;
+    pieces[n++] = {reinterpret_cast<const char*>(PyUnicode_DATA(host)),
+                   static_cast<size_t>(PyUnicode_GET_LENGTH(host))};
+    for (nb::handle part : parts) {
+        PyObject* p = part.ptr();
+        if (PyUnicode_CheckExact(p)) {
+            if (!PyUnicode_IS_COMPACT_ASCII(p))
+                return {};
+            pieces[n] = {reinterpret_cast<const char*>(PyUnicode_DATA(p)),
+                         static_cast<size_t>(PyUnicode_GET_LENGTH(p))};
+        } else {
+            char* end = digits[n - 1] + sizeof(digits[0]);
+            const int length = decimal_into(p, end);
+            if (length < 0)
+                return {};
+            pieces[n] = {end - length, static_cast<size_t>(length)};
+        }
+        ++n;
+    }
+    for (size_t i = 0; i < n; ++i)
+        total += pieces[i].size();
+    nb::object url = checked(PyUnicode_New(static_cast<Py_ssize_t>(total), 127));
+    char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(url.ptr()));
+    for (size_t i = 0; i < n; ++i) {
+        std::memcpy(out, pieces[i].data(), pieces[i].size());
+        out += pieces[i].size();
+    }
+    return url;
+}
+
+} // namespace
+
 nb::object address(nb::handle client, std::initializer_list<nb::handle> parts) {
-    nb::object url = getattr(client, attrs::host);
+    static AttributeSlot host_slot;
+    nb::object url = read_attr(client, attrs::host, host_slot);
     bool plain = PyUnicode_CheckExact(url.ptr());
     for (nb::handle part : parts)
         plain = plain && (PyUnicode_CheckExact(part.ptr()) || PyLong_CheckExact(part.ptr()));
     if (plain) {
+        if (nb::object joined = ascii_address(url.ptr(), parts))
+            return joined;
         // Exact texts and ints: the parts joined once, as the additions would give it.
         nb::object pieces = checked(PyList_New(static_cast<Py_ssize_t>(parts.size()) + 1));
         PyList_SET_ITEM(pieces.ptr(), 0, url.release().ptr());
