@@ -156,8 +156,14 @@ PyObject* function_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     const Py_ssize_t nkw = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
     if (nkw == 0)
         return function_vectorcall(self, &PyTuple_GET_ITEM(args, 0), nargs, nullptr);
-    std::vector<PyObject*> flat(nargs + nkw);
-    std::copy_n(&PyTuple_GET_ITEM(args, 0), nargs, flat.begin());
+    PyObject* small[12];
+    std::unique_ptr<PyObject*[]> large;
+    PyObject** flat = small;
+    if (static_cast<size_t>(nargs + nkw) > std::size(small)) {
+        large.reset(new PyObject*[nargs + nkw]);
+        flat = large.get();
+    }
+    std::copy_n(&PyTuple_GET_ITEM(args, 0), nargs, flat);
     nb::object kwnames = nb::steal(PyTuple_New(nkw));
     if (!kwnames.is_valid())
         return nullptr;
@@ -172,7 +178,7 @@ PyObject* function_call(PyObject* self, PyObject* args, PyObject* kwargs) {
         PyTuple_SET_ITEM(kwnames.ptr(), j, Py_NewRef(key));
         flat[nargs + j++] = value;
     }
-    return function_vectorcall(self, flat.data(), nargs, kwnames.ptr());
+    return function_vectorcall(self, flat, nargs, kwnames.ptr());
 }
 
 PyObject* function_descr_get(PyObject* self, PyObject* obj, PyObject*) {

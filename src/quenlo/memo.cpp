@@ -3,9 +3,11 @@
 #include "quenlo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,20 +85,30 @@ bool write_json(std::string& out, PyObject* value, int depth);
 // A dict with text keys, sorted; `flag_at`, when given, receives where a False under the key
 // "include_params" is written.
 bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_at) {
-    std::vector<std::pair<PyObject*, PyObject*>> entries;
-    entries.reserve(static_cast<size_t>(PyDict_GET_SIZE(value)));
+    using Entry = std::pair<PyObject*, PyObject*>;
+    // The few keyword arguments of a call sorted in place on the stack, larger dicts on the heap.
+    Entry small[8];
+    std::vector<Entry> large;
+    const size_t n = static_cast<size_t>(PyDict_GET_SIZE(value));
+    Entry* entries = small;
+    if (n > std::size(small)) {
+        large.resize(n);
+        entries = large.data();
+    }
     Py_ssize_t pos = 0;
     PyObject *key, *item;
-    while (PyDict_Next(value, &pos, &key, &item)) {
+    size_t count = 0;
+    while (count < n && PyDict_Next(value, &pos, &key, &item)) {
         if (!PyUnicode_CheckExact(key))
             return false;
-        entries.emplace_back(key, item);
+        entries[count++] = {key, item};
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return PyUnicode_Compare(a.first, b.first) < 0; });
+    std::sort(entries, entries + count, [](const Entry& a, const Entry& b) {
+        return a.first != b.first && PyUnicode_Compare(a.first, b.first) < 0;
+    });
     out += '{';
     bool first = true;
-    for (const auto& [k, v] : entries) {
+    for (const auto& [k, v] : std::span(entries, count)) {
         if (!first)
             out += ", ";
         first = false;
@@ -130,7 +142,9 @@ bool write_json(std::string& out, PyObject* value, int depth) {
         const long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
         if (overflow)
             return false;
-        out += std::to_string(n);
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), n);
+        out.append(digits, static_cast<size_t>(written.ptr - digits));
     } else if (PyFloat_CheckExact(value)) {
         const double x = PyFloat_AS_DOUBLE(value);
         if (std::isnan(x))
@@ -331,6 +345,7 @@ nb::object memoized_call(Call& c) {
     // "true" for the flag.
     auto& prefix = *static_cast<ClientPrefix*>(c.native());
     std::string text;
+    text.reserve(160);
     size_t flag_at = std::string::npos;
     Md5 digest;
     nb::object name;

@@ -30,6 +30,7 @@ class MyDict(collections.OrderedDict):
         ((), {"t": "\x00\x1f\x7f\"\\/\n\r\t\b\f\u2028\U0001f600é", "B": 1, "a": 2, "é": 3, "Z": (1, (2.5, [])), "": {}}),
         ((), {"f": [float("inf"), -float("inf"), 1e16, 1e-7, 0.1 + 0.2, 5e-324, -(2**63), 2**63 - 1]}),
         ((), {"k": {"b": {"d": 1, "c": 2}, "a": None}, "bool_sub": True, "int_sub": True.__class__(1)}),
+        ((), {f"k{i}": {f"n{j}": j for j in range(12, 0, -1)} for i in range(11, -1, -1)}),
     ],
 )
 def test_key_is_the_md5_of_the_sorted_json_document(args, kwargs):
