@@ -508,6 +508,19 @@ Check check_for(const Param& p, nb::handle default_value) {
 
 } // namespace
 
+nb::object run_bound(nb::handle fn, PyObject* const* values, size_t n) {
+    FunctionObject* f = is_function(fn) ? as_fn(fn.ptr()) : nullptr;
+    if (!f || n != f->sig->params.size() || n > 12)
+        throw std::logic_error("run_bound needs a kit function and one value per parameter");
+    PyObject* bound[12];
+    std::copy_n(values, n, bound);
+    if (Py_EnterRecursiveCall(" while calling a Python object"))
+        throw_pending();
+    PyObject* result = run_body(fn.ptr(), f, bound, n);
+    Py_LeaveRecursiveCall();
+    return checked(result);
+}
+
 void init_function_type() {
     if (function_type)
         return;

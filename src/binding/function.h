@@ -228,6 +228,11 @@ void* native_of(nb::handle obj, Impl impl);
 // Whether `obj` is a kit function running `impl`.
 bool runs(nb::handle obj, Impl impl);
 
+// The body of the kit function `fn` run on `n` values already bound to its parameters, one per
+// parameter in order (a tuple for *args, a dict for **kwargs), as a call binding them would give
+// them: without the binding and the argument checks, with the result check.
+nb::object run_bound(nb::handle fn, PyObject* const* values, size_t n);
+
 // Inside a catch block: turns the C++ exception being handled into the pending Python error.
 void set_error_from_exception();
 

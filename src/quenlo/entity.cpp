@@ -48,10 +48,10 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
         const bool last = i == count - 1;
         if (eq(pair[0], relations::origin)) {
             if (count == 1)
-                result = call_method_kw(api, attrs::request_entity, {},
-                                        {{attrs::kw_entity_id, current},
-                                         {attrs::kw_include_params, include_params},
-                                         {attrs::kw_privileged, pair[1]}});
+                result = memo_read(api, attrs::request_entity,
+                                   {{attrs::kw_entity_id, current},
+                                    {attrs::kw_include_params, include_params},
+                                    {attrs::kw_privileged, pair[1]}});
         } else if (eq(pair[0], relations::parent)) {
             result = call_method_kw(
                 api, attrs::request_parent, {},

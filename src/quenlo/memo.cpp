@@ -229,6 +229,16 @@ bool write_suffix(std::string& text, nb::handle args, nb::handle kwargs, nb::han
     return true;
 }
 
+// A key text from its 32 digits.
+nb::object key_text(const char* digits) {
+    static constexpr std::string_view lead = "api-memoize-";
+    nb::object key = checked(PyUnicode_New(static_cast<Py_ssize_t>(lead.size()) + 32, 127));
+    char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(key.ptr()));
+    std::memcpy(out, lead.data(), lead.size());
+    std::memcpy(out + lead.size(), digits, 32);
+    return key;
+}
+
 nb::object key_from(const Md5& prefix, std::string_view suffix,
                     std::string_view more = std::string_view()) {
     static constexpr std::string_view lead = "api-memoize-";
@@ -372,8 +382,18 @@ nb::object memoized_call(Call& c) {
             }
         }
     nb::object key;
+    // With a False flag the key of the same call with the parameters is asked after a miss: both
+    // digests are computed side by side, the second kept as digits until it is needed.
+    char other_digits[32];
+    const bool paired = written && flag_at != std::string::npos;
+    if (paired) {
+        char digits[32];
+        digest.hex_pair(text, "true", std::string_view(text).substr(5), digits, other_digits);
+        key = key_text(digits);
+    }
     try {
-        key = written ? key_from(digest, text) : target_key(c, fun, args, kwargs);
+        if (!paired)
+            key = written ? key_from(digest, text) : target_key(c, fun, args, kwargs);
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_TypeError))
             throw;
@@ -387,8 +407,8 @@ nb::object memoized_call(Call& c) {
         throw_pending();
     if (include == Py_False) {
         nb::object other;
-        if (written && flag_at != std::string::npos) {
-            other = key_from(digest, "true", std::string_view(text).substr(5));
+        if (paired) {
+            other = key_text(other_digits);
         } else {
             nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
             set_item(with_params, attrs::kw_include_params, Py_True);
@@ -483,6 +503,18 @@ nb::object paginate(Call& c) {
 }
 
 } // namespace
+
+nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords) {
+    if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr &&
+        own_method(self, name, memoized_call)) {
+        nb::object wrapper = nb::borrow(_PyType_Lookup(Py_TYPE(self.ptr()), name.ptr()));
+        nb::object args = checked(PyTuple_Pack(1, self.ptr()));
+        nb::object kwargs = new_dict(keywords);
+        PyObject* values[2] = {args.ptr(), kwargs.ptr()};
+        return run_bound(wrapper, values, 2);
+    }
+    return call_method_kw(self, name, {}, keywords);
+}
 
 void bind_memo(Module& m) {
     m.own_function({"_serialize_target",

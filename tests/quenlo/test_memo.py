@@ -247,3 +247,22 @@ def test_key_digest_at_every_block_boundary():
     for n in range(0, 300):
         kwargs = {"s": "x" * n}
         assert _serialize_target(_named("f"), (client,), kwargs) == key_of("f", client, (), kwargs), n
+
+
+def test_keys_with_and_without_params_at_every_block_boundary(cache):
+    client = _API("t", "h/")
+
+    def read(self, *, a, include_params, pad):
+        return "fetched"
+
+    wrapped = quenlo._memoize(read)
+    for m in range(0, 70, 9):
+        for n in range(0, 140):
+            without = {"a": "y" * m, "include_params": False, "pad": "x" * n}
+            cache.clear()
+            cache[key_of("read", client, (), {**without, "include_params": True})] = "with params"
+            assert wrapped(client, **without) == "with params", (m, n)
+            cache.clear()
+            assert wrapped(client, **without) == "fetched"
+            assert list(cache) == [key_of("read", client, (), without)], (m, n)
+    cache.clear()
