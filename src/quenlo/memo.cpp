@@ -355,7 +355,7 @@ nb::object memoized_call(Call& c) {
     // "true" for the flag.
     auto& prefix = *static_cast<ClientPrefix*>(c.native());
     std::string text;
-    text.reserve(160);
+    text.reserve(256);
     size_t flag_at = std::string::npos;
     Md5 digest;
     nb::object name;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnel::quenlo {
@@ -28,26 +29,37 @@ nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, 
     // The session is looked up at each request: a job (or a test) may replace it.
     nb::object session = getattr(c.global(names::context), attrs::session);
     nb::object timeout = c.global(names::timeout);
-    std::vector<Keyword> keywords;
-    keywords.reserve(5);
-    if (params.is_valid())
-        keywords.push_back({attrs::kw_params, params});
-    if (json.is_valid())
-        keywords.push_back({attrs::kw_json, json});
-    if (data.is_valid())
-        keywords.push_back({attrs::kw_data, data});
-    if (headers.is_valid())
-        keywords.push_back({attrs::kw_headers, headers});
-    keywords.push_back({attrs::kw_timeout, timeout});
-    // session.<method>(url, ...) as one method call, without a bound method object.
-    nb::object names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
+    Name* names_given[5];
     PyObject* stack[7] = {session.ptr(), url.ptr()};
-    for (size_t i = 0; i < keywords.size(); ++i) {
-        PyTuple_SET_ITEM(names.ptr(), static_cast<Py_ssize_t>(i),
-                         Py_NewRef(keywords[i].name.ptr()));
-        stack[2 + i] = keywords[i].value.ptr();
+    size_t n = 0;
+    for (auto [name, value] : {std::pair<Name*, nb::handle>{&attrs::kw_params, params},
+                               {&attrs::kw_json, json},
+                               {&attrs::kw_data, data},
+                               {&attrs::kw_headers, headers},
+                               {&attrs::kw_timeout, timeout}})
+        if (value.is_valid()) {
+            names_given[n] = name;
+            stack[2 + n++] = value.ptr();
+        }
+    // session.<method>(url, ...) as one method call, without a bound method object; the
+    // keyword names of a read (params, headers, timeout) are one tuple kept for every read.
+    static PyObject* read_names =
+        checked(PyTuple_Pack(3, attrs::kw_params.ptr(), attrs::kw_headers.ptr(),
+                             attrs::kw_timeout.ptr()))
+            .release()
+            .ptr();
+    const bool read =
+        params.is_valid() && headers.is_valid() && !json.is_valid() && !data.is_valid();
+    nb::object keyword_names;
+    if (read) {
+        keyword_names = nb::borrow(read_names);
+    } else {
+        keyword_names = checked(PyTuple_New(static_cast<Py_ssize_t>(n)));
+        for (size_t i = 0; i < n; ++i)
+            PyTuple_SET_ITEM(keyword_names.ptr(), static_cast<Py_ssize_t>(i),
+                             Py_NewRef(names_given[i]->ptr()));
     }
-    return checked(PyObject_VectorcallMethod(method.ptr(), stack, 2, names.ptr()));
+    return checked(PyObject_VectorcallMethod(method.ptr(), stack, 2, keyword_names.ptr()));
 }
 
 long status_of(nb::handle response) {
