@@ -82,12 +82,59 @@ bool write_json_text(std::string& out, PyObject* text) {
 
 bool write_json(std::string& out, PyObject* value, int depth);
 
+using Entry = std::pair<PyObject*, PyObject*>;
+
+// The sorted order of the last few key sequences of small dicts, told apart by the identity of
+// their keys in dict order: the keyword arguments of one call site come as the same objects
+// every time. The keys are held, so an address cannot come back as another text.
+class KeyOrders {
+  public:
+    static constexpr size_t most = 8;
+
+    // Sorts entries[0..n) by key, n at most `most`.
+    void sort(Entry* entries, size_t n) {
+        for (Seen& s : seen_)
+            if (s.n == n && std::equal(entries, entries + n, s.keys,
+                                       [](const Entry& e, PyObject* k) { return e.first == k; })) {
+                apply(entries, n, s.order);
+                return;
+            }
+        Seen& s = seen_[next_];
+        next_ = (next_ + 1) % std::size(seen_);
+        for (size_t i = 0; i < s.n; ++i)
+            Py_DECREF(s.keys[i]);
+        s.n = n;
+        for (size_t i = 0; i < n; ++i) {
+            s.keys[i] = Py_NewRef(entries[i].first);
+            s.order[i] = static_cast<uint8_t>(i);
+        }
+        std::sort(s.order, s.order + n, [&](uint8_t a, uint8_t b) {
+            return PyUnicode_Compare(entries[a].first, entries[b].first) < 0;
+        });
+        apply(entries, n, s.order);
+    }
+
+  private:
+    struct Seen {
+        size_t n = 0;
+        PyObject* keys[most] = {};
+        uint8_t order[most] = {};
+    };
+    static void apply(Entry* entries, size_t n, const uint8_t* order) {
+        Entry sorted[most];
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = entries[order[i]];
+        std::copy_n(sorted, n, entries);
+    }
+    Seen seen_[4];
+    size_t next_ = 0;
+};
+
 // A dict with text keys, sorted; `flag_at`, when given, receives where a False under the key
 // "include_params" is written.
 bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_at) {
-    using Entry = std::pair<PyObject*, PyObject*>;
     // The few keyword arguments of a call sorted in place on the stack, larger dicts on the heap.
-    Entry small[8];
+    Entry small[KeyOrders::most];
     std::vector<Entry> large;
     const size_t n = static_cast<size_t>(PyDict_GET_SIZE(value));
     Entry* entries = small;
@@ -103,9 +150,13 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
             return false;
         entries[count++] = {key, item};
     }
-    std::sort(entries, entries + count, [](const Entry& a, const Entry& b) {
-        return a.first != b.first && PyUnicode_Compare(a.first, b.first) < 0;
-    });
+    static KeyOrders& orders = *new KeyOrders;
+    if (count <= KeyOrders::most)
+        orders.sort(entries, count);
+    else
+        std::sort(entries, entries + count, [](const Entry& a, const Entry& b) {
+            return a.first != b.first && PyUnicode_Compare(a.first, b.first) < 0;
+        });
     out += '{';
     bool first = true;
     for (const auto& [k, v] : std::span(entries, count)) {

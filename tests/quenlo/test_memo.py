@@ -266,3 +266,12 @@ def test_keys_with_and_without_params_at_every_block_boundary(cache):
             assert wrapped(client, **without) == "fetched"
             assert list(cache) == [key_of("read", client, (), without)], (m, n)
     cache.clear()
+
+
+def test_keys_of_keyword_sets_met_in_turn():
+    client = _API("t", "h/")
+    # The same names in other orders, other names of one text, and more sets than are remembered.
+    sets = [{"bb": 1, "a": 2}, {"a": 2, "bb": 1}, {"".join(["b", "b"]): 3, "a": 4}, {"c": 0, "bb": 1, "a": 2},
+            {"a": 1}, {"é": 1, "e": 2, "z": 3}, {"z": 3, "é": 1, "e": 2}, {f"k{i}": i for i in range(8, 0, -1)}]  # fmt: skip
+    for kwargs in sets * 3:
+        assert _serialize_target(_named("f"), (client,), kwargs) == key_of("f", client, (), kwargs), kwargs
