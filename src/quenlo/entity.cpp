@@ -47,11 +47,15 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
         unpack(item(operations, i), pair, 2);
         const bool last = i == count - 1;
         if (eq(pair[0], relations::origin)) {
-            if (count == 1)
+            if (count == 1) {
+                static const DictShape& read_shape = *new DictShape{
+                    &attrs::kw_entity_id, &attrs::kw_include_params, &attrs::kw_privileged};
                 result = memo_read(api, attrs::request_entity,
                                    {{attrs::kw_entity_id, current},
                                     {attrs::kw_include_params, include_params},
-                                    {attrs::kw_privileged, pair[1]}});
+                                    {attrs::kw_privileged, pair[1]}},
+                                   &read_shape);
+            }
         } else if (eq(pair[0], relations::parent)) {
             result = call_method_kw(
                 api, attrs::request_parent, {},

@@ -555,12 +555,23 @@ nb::object paginate(Call& c) {
 
 } // namespace
 
-nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords) {
+nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords,
+                     const DictShape* shape) {
     if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr &&
         own_method(self, name, memoized_call)) {
         nb::object wrapper = nb::borrow(_PyType_Lookup(Py_TYPE(self.ptr()), name.ptr()));
         nb::object args = checked(PyTuple_Pack(1, self.ptr()));
-        nb::object kwargs = new_dict(keywords);
+        nb::object kwargs;
+        if (shape) {
+            PyObject* values[DictShape::max_keys];
+            size_t n = 0;
+            for (const Keyword& k : keywords)
+                if (n < std::size(values))
+                    values[n++] = k.value.ptr();
+            kwargs = shape->make(values, keywords.size());
+        } else {
+            kwargs = new_dict(keywords);
+        }
         PyObject* values[2] = {args.ptr(), kwargs.ptr()};
         return run_bound(wrapper, values, 2);
     }

@@ -181,8 +181,9 @@ nb::object last_flag(nb::handle entity);
 // self.<name>(**keywords) of a memoised read: while the client's class keeps the module's
 // memoised method under the name, looks attributes up generically and the instance holds no
 // attribute of that name, the wrapper runs on the arguments as its call would bind them;
-// anything else is the method call.
-nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords);
+// anything else is the method call. `shape`, when given, has the keywords' names in order.
+nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords,
+                     const DictShape* shape = nullptr);
 
 // The module's own objects that the memo's key writer relies on.
 enum class Kept { Json, Hashlib, SerializeTarget };
