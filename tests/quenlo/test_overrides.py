@@ -318,3 +318,82 @@ def test_none_name_is_stored(api):
     _made(api)
     data = quenlo._ResolvedEntity.from_json(api, _resolved_json(name=None, entity_type_name=None))
     assert (data.name, data.entity_type.name) == (None, None)
+
+
+def _read_by_subclass(seen):
+    class Client(quenlo._API):
+        def _request_entity(self, **kwargs):
+            seen.append(kwargs)
+            return super()._request_entity(**kwargs)
+
+    return Client("t", "http://h/")
+
+
+def _read_by_instance(seen):
+    client = quenlo._API("t", "http://h/")
+    original = client._request_entity
+    client.__dict__["_request_entity"] = lambda **kwargs: seen.append(kwargs) or original(**kwargs)
+    return client
+
+
+def _read_by_getattribute(seen):
+    class Client(quenlo._API):
+        def __getattribute__(self, name):
+            if name == "_request_entity":
+                seen.append(name)
+            return super().__getattribute__(name)
+
+    return Client("t", "http://h/")
+
+
+def _read_by_other_memoized(seen):
+    def _request_entity(self, **kwargs):
+        seen.append(kwargs)
+        return quenlo._API._request_entity(self, **kwargs)
+
+    client_class = type("Client", (quenlo._API,), {"_request_entity": quenlo._memoize(_request_entity)})
+    return client_class("t", "http://h/")
+
+
+READ = {"entity_id": 5, "include_params": False, "privileged": False}
+
+
+@pytest.mark.parametrize(
+    "make, seen_after, kept",
+    # The instance's own function has no JSON form: the client's key cannot be written, the read
+    # runs uncached.
+    [(_read_by_subclass, [READ], 1), (_read_by_instance, [READ], 0), (_read_by_getattribute, ["_request_entity"], 1),
+     (_read_by_other_memoized, [READ], 1), (lambda seen: quenlo._API("t", "http://h/"), [], 1)],
+)  # fmt: skip
+def test_handle_reads_go_through_the_clients_request_method(cache, monkeypatch, make, seen_after, kept):
+    class Answer:
+        status_code = 200
+
+        def json(self):
+            return {"name": "n", "id": 5, "entity_type_name": "T", "entity_type": 2, "count": 1, "results": []}
+
+    class Session:
+        def get(self, url, **kwargs):
+            return Answer()
+
+    monkeypatch.setattr(quenlo._Context, "session", Session())
+    cache.clear()
+    seen = []
+    client = make(seen)
+    assert client.get_entity(5).name == "n"
+    assert seen == seen_after and len(cache) == kept
+    cache.clear()
+
+
+def test_list_pages_go_through_the_clients_request_method(cache, monkeypatch):
+    seen = []
+
+    class Client(quenlo._API):
+        def _request_children_entities(self, **kwargs):
+            seen.append((kwargs["limit"], kwargs["offset"]))
+            return 1, [quenlo._ResolvedEntity(self, "c", 9, quenlo.EntityType("T", 2))]
+
+    client = Client("t", "http://h/")
+    children = client.get_entity_children(5, include_params=False)
+    assert [child.name for child in children] == ["c"] and children[0].id == 9 and len(children) == 1
+    assert seen == [(100, 0), (1, 0), (1, 0)]
