@@ -397,3 +397,18 @@ def test_list_pages_go_through_the_clients_request_method(cache, monkeypatch):
     children = client.get_entity_children(5, include_params=False)
     assert [child.name for child in children] == ["c"] and children[0].id == 9 and len(children) == 1
     assert seen == [(100, 0), (1, 0), (1, 0)]
+
+
+def test_privileged_query_patched_on_the_class_after_reads(platform, api, sent, cache, monkeypatch):
+    entity = platform.add_entity("e", "Part")
+
+    def read():
+        cache.clear()
+        api._request_entity(entity_id=entity, include_params=False, privileged=False)
+        return sent()[-1][2][-1]
+
+    assert read() == ("privileged", "false")
+    monkeypatch.setattr(quenlo._API, "_privileged_query_params", staticmethod(lambda privileged: {"p": "x"}))
+    assert read() == ("p", "x")
+    monkeypatch.undo()
+    assert read() == ("privileged", "false")
