@@ -22,8 +22,14 @@ class Name {
     operator nb::handle() { return ptr(); }
 
   private:
+    friend class Call;
     const char* text_;
     PyObject* obj_ = nullptr;
+    // The value a module namespace last gave for the name, and that namespace's version tag
+    // then: the value holds while the tag does (any change to the dict gives it a new one).
+    PyObject* found_in_ = nullptr;
+    uint64_t found_at_ = 0;
+    PyObject* found_ = nullptr;
 };
 
 // How the annotation of a parameter or result is declared: a literal, so declarations can be
