@@ -476,7 +476,10 @@ nb::object memoized_call(Call& c) {
         static Name last_name{"last"};
         static PyObject* last = checked(PyTuple_Pack(1, last_name.ptr())).release().ptr();
         PyObject* stack[] = {cache.ptr(), Py_False};
-        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, 1, last));
+        // OrderedDict's own popitem takes the flag by position as well, without the keyword's
+        // parsing; any other mapping is given it as the keyword.
+        const bool own = PyODict_CheckExact(cache.ptr());
+        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, own ? 2 : 1, own ? nullptr : last));
     }
     return result;
 }

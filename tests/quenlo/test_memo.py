@@ -275,3 +275,19 @@ def test_keys_of_keyword_sets_met_in_turn():
             {"a": 1}, {"é": 1, "e": 2, "z": 3}, {"z": 3, "é": 1, "e": 2}, {f"k{i}": i for i in range(8, 0, -1)}]  # fmt: skip
     for kwargs in sets * 3:
         assert _serialize_target(_named("f"), (client,), kwargs) == key_of("f", client, (), kwargs), kwargs
+
+
+def test_memo_mapping_of_a_subclass_evicts_through_its_popitem(monkeypatch):
+    evicted = []
+
+    class Memo(collections.OrderedDict):
+        def popitem(self, *, last=True):
+            item = super().popitem(last=last)
+            evicted.append((item[1], last))
+            return item
+
+    monkeypatch.setattr(quenlo._Context, "api_local_cache", Memo())
+    wrapped = quenlo._memoize(lambda self, *, n: n)
+    client = _API("t", "h/")
+    assert [wrapped(client, n=i) for i in range(12)] == list(range(12))
+    assert evicted == [(0, False), (1, False)] and list(quenlo._Context.api_local_cache.values()) == list(range(2, 12))
