@@ -56,6 +56,7 @@ bool InstanceMaker::ready(PyTypeObject* tp) {
     if (tp == type_ && tp->tp_version_tag == version_ &&
         PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
         return true;
+    type_ = nullptr; // the slots are found anew
     if (!init_ || tp->tp_new != PyBaseObject_Type.tp_new ||
         PyType_HasFeature(tp, Py_TPFLAGS_IS_ABSTRACT) ||
         tp->tp_setattro != PyObject_GenericSetAttr || _PyType_Lookup(tp, init_name.ptr()) != init_)

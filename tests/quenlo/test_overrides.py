@@ -412,3 +412,13 @@ def test_privileged_query_patched_on_the_class_after_reads(platform, api, sent, 
     assert read() == ("p", "x")
     monkeypatch.undo()
     assert read() == ("privileged", "false")
+
+
+def test_records_of_classes_made_in_turn(api):
+    log = []
+    classes = [quenlo._ResolvedEntity, _stored_by_property(log), type("Plain", (quenlo._ResolvedEntity,), {})]
+    made = [cls.from_json(api, _resolved_json(id=i)) for i in range(4) for cls in classes]
+    assert [(type(d), d.name, d.id) for d in made] == [
+        (cls, "from the property" if cls is classes[1] else "n", i) for i in range(4) for cls in classes
+    ]
+    assert log == ["n"] * 4 and all(list(vars(d))[:3] == ["_api", "id", "entity_type"] for d in made[1::3])
