@@ -16,10 +16,13 @@ DictShape::DictShape(std::initializer_list<Name*> keys) {
 }
 
 nb::dict DictShape::make(std::initializer_list<nb::handle> values) const {
-    if (static_cast<int>(values.size()) != count_)
-        raise(nb::handle(PyExc_SystemError), "DictShape::make needs one value per key");
     static_assert(sizeof(nb::handle) == sizeof(PyObject*));
-    const auto* objects = reinterpret_cast<PyObject* const*>(values.begin());
+    return make(reinterpret_cast<PyObject* const*>(values.begin()), values.size());
+}
+
+nb::dict DictShape::make(PyObject* const* objects, size_t n) const {
+    if (static_cast<int>(n) != count_)
+        raise(nb::handle(PyExc_SystemError), "DictShape::make needs one value per key");
     if (PyObject* out = dict_like(prototype_.ptr(), objects, count_))
         return nb::steal<nb::dict>(out);
     if (PyErr_Occurred())

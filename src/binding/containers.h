@@ -23,6 +23,8 @@ class DictShape {
 
     // A new dict of the keys mapped to `values` (borrowed), one per key, in order.
     nb::dict make(std::initializer_list<nb::handle> values) const;
+    // The same from `n` values (borrowed) given as an array.
+    nb::dict make(PyObject* const* values, size_t n) const;
 
   private:
     int count_ = 0;

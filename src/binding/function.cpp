@@ -181,8 +181,14 @@ PyObject* function_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     const Py_ssize_t nkw = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
     if (nkw == 0)
         return function_vectorcall(self, &PyTuple_GET_ITEM(args, 0), nargs, nullptr);
-    std::vector<PyObject*> flat(nargs + nkw);
-    std::copy_n(&PyTuple_GET_ITEM(args, 0), nargs, flat.begin());
+    PyObject* small[12];
+    std::unique_ptr<PyObject*[]> large;
+    PyObject** flat = small;
+    if (static_cast<size_t>(nargs + nkw) > std::size(small)) {
+        large.reset(new PyObject*[nargs + nkw]);
+        flat = large.get();
+    }
+    std::copy_n(&PyTuple_GET_ITEM(args, 0), nargs, flat);
     nb::object kwnames = nb::steal(PyTuple_New(nkw));
     if (!kwnames.is_valid())
         return nullptr;
@@ -197,7 +203,7 @@ PyObject* function_call(PyObject* self, PyObject* args, PyObject* kwargs) {
         PyTuple_SET_ITEM(kwnames.ptr(), j, Py_NewRef(key));
         flat[nargs + j++] = value;
     }
-    return function_vectorcall(self, flat.data(), nargs, kwnames.ptr());
+    return function_vectorcall(self, flat, nargs, kwnames.ptr());
 }
 
 PyObject* function_descr_get(PyObject* self, PyObject* obj, PyObject*) {
@@ -527,6 +533,19 @@ Check check_for(const Param& p, nb::handle default_value) {
 
 } // namespace
 
+nb::object run_bound(nb::handle fn, PyObject* const* values, size_t n) {
+    FunctionObject* f = is_function(fn) ? as_fn(fn.ptr()) : nullptr;
+    if (!f || n != f->sig->params.size() || n > 12)
+        throw std::logic_error("run_bound needs a kit function and one value per parameter");
+    PyObject* bound[12];
+    std::copy_n(values, n, bound);
+    if (Py_EnterRecursiveCall(" while calling a Python object"))
+        throw_pending();
+    PyObject* result = run_body(fn.ptr(), f, bound, n);
+    Py_LeaveRecursiveCall();
+    return checked(result);
+}
+
 void init_function_type() {
     if (function_type)
         return;
@@ -576,6 +595,19 @@ nb::handle Call::data() const {
 }
 
 nb::handle Call::find_global(Name& name) const {
+#if PY_VERSION_HEX < 0x030C0000
+    PyObject* globals = as_fn(fn_)->globals;
+    const uint64_t tag = reinterpret_cast<PyDictObject*>(globals)->ma_version_tag;
+    if (name.found_in_ == globals && name.found_at_ == tag)
+        return name.found_;
+    PyObject* v = PyDict_GetItemWithError(globals, name.ptr());
+    if (v) {
+        name.found_in_ = globals;
+        name.found_at_ = tag;
+        name.found_ = v; // borrowed: the dict holds it while its tag is unchanged
+        return v;
+    }
+#endif
     return find_global(nb::handle(name.ptr()));
 }
 

@@ -22,8 +22,14 @@ class Name {
     operator nb::handle() { return ptr(); }
 
   private:
+    friend class Call;
     const char* text_;
     PyObject* obj_ = nullptr;
+    // The value a module namespace last gave for the name, and that namespace's version tag
+    // then: the value holds while the tag does (any change to the dict gives it a new one).
+    PyObject* found_in_ = nullptr;
+    uint64_t found_at_ = 0;
+    PyObject* found_ = nullptr;
 };
 
 // How the annotation of a parameter or result is declared: a literal, so declarations can be
@@ -227,6 +233,11 @@ void set_direct_entry(nb::handle fn, DirectEntry entry);
 void* native_of(nb::handle obj, Impl impl);
 // Whether `obj` is a kit function running `impl`.
 bool runs(nb::handle obj, Impl impl);
+
+// The body of the kit function `fn` run on `n` values already bound to its parameters, one per
+// parameter in order (a tuple for *args, a dict for **kwargs), as a call binding them would give
+// them: without the binding and the argument checks, with the result check.
+nb::object run_bound(nb::handle fn, PyObject* const* values, size_t n);
 
 // Inside a catch block: turns the C++ exception being handled into the pending Python error.
 void set_error_from_exception();

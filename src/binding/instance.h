@@ -80,6 +80,46 @@ inline PyObject** AttributeReader::values_of(PyObject* obj) const {
     return Py_TYPE(obj) == type_ ? instance_values(obj) : nullptr;
 }
 
+// What the direct route of an InstanceMaker takes for a value; anything else goes through the
+// class call, which refuses it as the constructor does.
+enum class Accept : uint8_t {
+    Any,
+    StrOrNone, // exactly str, or None
+    ExactInt,  // exactly int
+};
+
+// cls(*args, **keywords) for a class whose constructor, given these arguments (positional ones,
+// then keywords, in the order of the names), stores each one under its name, in order, the names
+// beyond them None (parameters defaulting to None), and does nothing else. While the class is made
+// by `type`, keeps object's __new__ and the constructor bound here (found again as its __init__),
+// stores attributes generically and gives none of the names a data descriptor, the instance is
+// allocated and the values stored in its instance values as the constructor stores them; any
+// other class, or a value the route does not take, is called (construct).
+class InstanceMaker {
+  public:
+    static constexpr int max_names = 6;
+
+    InstanceMaker(std::initializer_list<Name*> names, std::initializer_list<Accept> accepts = {});
+    InstanceMaker(const InstanceMaker&) = delete;
+    InstanceMaker& operator=(const InstanceMaker&) = delete;
+
+    // Takes cls.__init__ as the constructor described (kept for the life of the process).
+    void bind(nb::handle cls);
+    nb::object make(nb::handle cls, std::initializer_list<nb::handle> args,
+                    std::initializer_list<Keyword> keywords = {});
+
+  private:
+    bool ready(PyTypeObject* tp);
+
+    PyObject* init_ = nullptr;
+    PyTypeObject* type_ = nullptr; // the class last found ready, at version_
+    unsigned int version_ = 0;
+    int count_ = 0;
+    Name* names_[max_names] = {};
+    Accept accepts_[max_names] = {};
+    AttributeSlot slots_[max_names];
+};
+
 // for_each_item over a list of instances that `read` reads, loading ahead what it reads.
 template <typename F> void for_each_instance(nb::handle seq, const AttributeReader& read, F&& f) {
     if (!PyList_CheckExact(seq.ptr()) || !read.reads_values()) {

@@ -66,6 +66,27 @@ nb::object privileged_query_params(Call& c) {
     return privileged_query(c[0]);
 }
 
+// Whether the client's class keeps the module's _privileged_query_params, asked again only
+// once the class (made by `type`) has changed; `method` receives what a lookup found.
+bool own_privileged_query(nb::handle self, nb::object& method) {
+    static PyTypeObject* type = nullptr;
+    static unsigned int version = 0;
+    static bool own = false;
+    PyTypeObject* tp = Py_TYPE(self.ptr());
+    const bool cacheable = Py_IS_TYPE(tp, &PyType_Type);
+    if (cacheable && tp == type && tp->tp_version_tag == version &&
+        PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+        return own;
+    method = getattr(type_of(self), attrs::privileged_query);
+    const bool result = runs(method, privileged_query_params);
+    if (cacheable && PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
+        type = tp;
+        version = tp->tp_version_tag;
+        own = result;
+    }
+    return result;
+}
+
 // The privileged entry of a query through the class's static method: its own C++ while the
 // class keeps the module's.
 nb::object privileged_entry(nb::handle self, nb::handle privileged) {
@@ -80,8 +101,22 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
     if (!offset.is_none() && limit.is_none())
         raise(nb::handle(PyExc_TypeError),
               "Not possible to use offset is not None together with limit is None");
-    nb::dict query;
     nb::object flag = flag_text(include_params);
+    nb::object method;
+    const bool own_flag = own_privileged_query(self, method);
+    // The two shapes of the reads, filled from a copied key table.
+    if (own_flag && names_.is_none() && limit.is_none() == offset.is_none()) {
+        // Kept for the life of the process (their prototypes outlive the interpreter's end).
+        static const DictShape& entity_shape =
+            *new DictShape{&keys::properties, &keys::param_types, &key_privileged};
+        static const DictShape& page_shape = *new DictShape{
+            &keys::properties, &keys::param_types, &key_limit, &key_offset, &key_privileged};
+        nb::object privileged_flag = flag_text(privileged);
+        if (limit.is_none())
+            return entity_shape.make({flag, flag, privileged_flag});
+        return page_shape.make({flag, flag, limit, offset, privileged_flag});
+    }
+    nb::dict query;
     query[h(keys::properties)] = flag;
     query[h(keys::param_types)] = flag;
     if (!names_.is_none())
@@ -90,11 +125,12 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
         query[h(key_limit)] = limit;
     if (!offset.is_none())
         query[h(key_offset)] = offset;
-    nb::object method = getattr(type_of(self), attrs::privileged_query);
-    if (runs(method, privileged_query_params))
+    if (own_flag)
         query[h(key_privileged)] = flag_text(privileged);
     else
-        query.update(call(method, {privileged}));
+        query.update(
+            call(method.is_valid() ? method : getattr(type_of(self), attrs::privileged_query),
+                 {privileged}));
     return query;
 }
 
@@ -321,15 +357,22 @@ nb::object get_current_user(Call& c) {
 // Public readers: handles and views, nothing sent ----------------------------------------------
 
 nb::object origin_chain(nb::handle privileged) {
-    nb::object chain = nb::list();
-    checked_status(PyList_Append(
-        chain.ptr(), nb::make_tuple(nb::handle(h(relations::origin)), privileged).ptr()));
+    // One step tuple per flag serves every chain, as a literal step would.
+    static PyObject* steps[2] = {
+        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_False)).release().ptr(),
+        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_True)).release().ptr()};
+    nb::object step = privileged.ptr() == Py_False ? nb::borrow(steps[0])
+                      : privileged.ptr() == Py_True
+                          ? nb::borrow(steps[1])
+                          : nb::make_tuple(h(relations::origin), privileged);
+    nb::object chain = checked(PyList_New(1));
+    PyList_SET_ITEM(chain.ptr(), 0, step.release().ptr());
     return chain;
 }
 
 nb::object get_entity(Call& c) {
     auto [self, id, privileged] = c.args<3>();
-    return construct(c.global(names::Entity), {self, id, origin_chain(privileged)});
+    return entity_maker.make(c.global(names::Entity), {self, id, origin_chain(privileged)});
 }
 
 nb::object handle_of(nb::handle self, nb::handle id, nb::handle privileged) {

@@ -20,7 +20,7 @@ nb::object build_from_resolved(nb::handle cls, nb::handle resolved) {
     nb::object operations = checked(PyList_New(1));
     PyList_SET_ITEM(operations.ptr(), 0, Py_NewRef(step));
     static AttributeSlot api_slot, id_slot;
-    return construct(
+    return entity_maker.make(
         cls, {read_attr(resolved, attrs::api, api_slot), read_attr(resolved, attrs::id, id_slot)},
         {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
 }
@@ -47,11 +47,15 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
         unpack(item(operations, i), pair, 2);
         const bool last = i == count - 1;
         if (eq(pair[0], relations::origin)) {
-            if (count == 1)
-                result = call_method_kw(api, attrs::request_entity, {},
-                                        {{attrs::kw_entity_id, current},
-                                         {attrs::kw_include_params, include_params},
-                                         {attrs::kw_privileged, pair[1]}});
+            if (count == 1) {
+                static const DictShape& read_shape = *new DictShape{
+                    &attrs::kw_entity_id, &attrs::kw_include_params, &attrs::kw_privileged};
+                result = memo_read(api, attrs::request_entity,
+                                   {{attrs::kw_entity_id, current},
+                                    {attrs::kw_include_params, include_params},
+                                    {attrs::kw_privileged, pair[1]}},
+                                   &read_shape);
+            }
         } else if (eq(pair[0], relations::parent)) {
             result = call_method_kw(
                 api, attrs::request_parent, {},
@@ -302,8 +306,11 @@ nb::object HandleMaker::operator()(nb::handle resolved) {
     return call_method(method_.cls(), attrs::from_resolved, {resolved});
 }
 
+InstanceMaker entity_maker{{&attrs::api, &attrs::origin_id, &attrs::operations, &attrs::resolved},
+                           {Accept::Any, Accept::ExactInt}};
+
 void bind_entity(Module& m) {
-    make_record(m, entity);
+    entity_maker.bind(make_record(m, entity));
 }
 
 } // namespace tarnel::quenlo

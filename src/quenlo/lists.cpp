@@ -21,7 +21,7 @@ nb::object check_combination(Call& c) {
 }
 
 nb::object page_call(nb::handle target, Name& method, std::initializer_list<Keyword> keywords) {
-    return call_method_kw(target, method, {}, keywords);
+    return memo_read(target, method, keywords);
 }
 
 // One page of the list's relation; the fetched data become handles.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,17 @@ class Md5 {
     std::string hex() const;
     // The same digits written to out[0..31].
     void hex_into(char* out) const;
+    // The digits of everything given so far followed by `a`, and followed by `b_lead` and
+    // `b_more` instead, computed side by side; the state is left as it was.
+    void hex_pair(std::string_view a, std::string_view b_lead, std::string_view b_more, char* out_a,
+                  char* out_b) const;
 
   private:
+    // The final blocks after `lead` and `more`: the buffered bytes, the two and the padding,
+    // written to `small` when they fit in `capacity` bytes, else to `large`; their count.
+    size_t finish_blocks(std::string_view lead, std::string_view more, unsigned char* small,
+                         size_t capacity, std::unique_ptr<unsigned char[]>& large) const;
+
     uint32_t state_[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
     uint64_t length_ = 0;
     unsigned char buffer_[64] = {};

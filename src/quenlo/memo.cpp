@@ -3,9 +3,11 @@
 #include "quenlo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,23 +82,84 @@ bool write_json_text(std::string& out, PyObject* text) {
 
 bool write_json(std::string& out, PyObject* value, int depth);
 
+using Entry = std::pair<PyObject*, PyObject*>;
+
+// The sorted order of the last few key sequences of small dicts, told apart by the identity of
+// their keys in dict order: the keyword arguments of one call site come as the same objects
+// every time. The keys are held, so an address cannot come back as another text.
+class KeyOrders {
+  public:
+    static constexpr size_t most = 8;
+
+    // Sorts entries[0..n) by key, n at most `most`.
+    void sort(Entry* entries, size_t n) {
+        for (Seen& s : seen_)
+            if (s.n == n && std::equal(entries, entries + n, s.keys,
+                                       [](const Entry& e, PyObject* k) { return e.first == k; })) {
+                apply(entries, n, s.order);
+                return;
+            }
+        Seen& s = seen_[next_];
+        next_ = (next_ + 1) % std::size(seen_);
+        for (size_t i = 0; i < s.n; ++i)
+            Py_DECREF(s.keys[i]);
+        s.n = n;
+        for (size_t i = 0; i < n; ++i) {
+            s.keys[i] = Py_NewRef(entries[i].first);
+            s.order[i] = static_cast<uint8_t>(i);
+        }
+        std::sort(s.order, s.order + n, [&](uint8_t a, uint8_t b) {
+            return PyUnicode_Compare(entries[a].first, entries[b].first) < 0;
+        });
+        apply(entries, n, s.order);
+    }
+
+  private:
+    struct Seen {
+        size_t n = 0;
+        PyObject* keys[most] = {};
+        uint8_t order[most] = {};
+    };
+    static void apply(Entry* entries, size_t n, const uint8_t* order) {
+        Entry sorted[most];
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = entries[order[i]];
+        std::copy_n(sorted, n, entries);
+    }
+    Seen seen_[4];
+    size_t next_ = 0;
+};
+
 // A dict with text keys, sorted; `flag_at`, when given, receives where a False under the key
 // "include_params" is written.
 bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_at) {
-    std::vector<std::pair<PyObject*, PyObject*>> entries;
-    entries.reserve(static_cast<size_t>(PyDict_GET_SIZE(value)));
+    // The few keyword arguments of a call sorted in place on the stack, larger dicts on the heap.
+    Entry small[KeyOrders::most];
+    std::vector<Entry> large;
+    const size_t n = static_cast<size_t>(PyDict_GET_SIZE(value));
+    Entry* entries = small;
+    if (n > std::size(small)) {
+        large.resize(n);
+        entries = large.data();
+    }
     Py_ssize_t pos = 0;
     PyObject *key, *item;
-    while (PyDict_Next(value, &pos, &key, &item)) {
+    size_t count = 0;
+    while (count < n && PyDict_Next(value, &pos, &key, &item)) {
         if (!PyUnicode_CheckExact(key))
             return false;
-        entries.emplace_back(key, item);
+        entries[count++] = {key, item};
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return PyUnicode_Compare(a.first, b.first) < 0; });
+    static KeyOrders& orders = *new KeyOrders;
+    if (count <= KeyOrders::most)
+        orders.sort(entries, count);
+    else
+        std::sort(entries, entries + count, [](const Entry& a, const Entry& b) {
+            return a.first != b.first && PyUnicode_Compare(a.first, b.first) < 0;
+        });
     out += '{';
     bool first = true;
-    for (const auto& [k, v] : entries) {
+    for (const auto& [k, v] : std::span(entries, count)) {
         if (!first)
             out += ", ";
         first = false;
@@ -130,7 +193,9 @@ bool write_json(std::string& out, PyObject* value, int depth) {
         const long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
         if (overflow)
             return false;
-        out += std::to_string(n);
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), n);
+        out.append(digits, static_cast<size_t>(written.ptr - digits));
     } else if (PyFloat_CheckExact(value)) {
         const double x = PyFloat_AS_DOUBLE(value);
         if (std::isnan(x))
@@ -213,6 +278,16 @@ bool write_suffix(std::string& text, nb::handle args, nb::handle kwargs, nb::han
     write_json_text(text, name.ptr());
     text += '}';
     return true;
+}
+
+// A key text from its 32 digits.
+nb::object key_text(const char* digits) {
+    static constexpr std::string_view lead = "api-memoize-";
+    nb::object key = checked(PyUnicode_New(static_cast<Py_ssize_t>(lead.size()) + 32, 127));
+    char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(key.ptr()));
+    std::memcpy(out, lead.data(), lead.size());
+    std::memcpy(out + lead.size(), digits, 32);
+    return key;
 }
 
 nb::object key_from(const Md5& prefix, std::string_view suffix,
@@ -331,6 +406,7 @@ nb::object memoized_call(Call& c) {
     // "true" for the flag.
     auto& prefix = *static_cast<ClientPrefix*>(c.native());
     std::string text;
+    text.reserve(256);
     size_t flag_at = std::string::npos;
     Md5 digest;
     nb::object name;
@@ -357,8 +433,18 @@ nb::object memoized_call(Call& c) {
             }
         }
     nb::object key;
+    // With a False flag the key of the same call with the parameters is asked after a miss: both
+    // digests are computed side by side, the second kept as digits until it is needed.
+    char other_digits[32];
+    const bool paired = written && flag_at != std::string::npos;
+    if (paired) {
+        char digits[32];
+        digest.hex_pair(text, "true", std::string_view(text).substr(5), digits, other_digits);
+        key = key_text(digits);
+    }
     try {
-        key = written ? key_from(digest, text) : target_key(c, fun, args, kwargs);
+        if (!paired)
+            key = written ? key_from(digest, text) : target_key(c, fun, args, kwargs);
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_TypeError))
             throw;
@@ -372,8 +458,8 @@ nb::object memoized_call(Call& c) {
         throw_pending();
     if (include == Py_False) {
         nb::object other;
-        if (written && flag_at != std::string::npos) {
-            other = key_from(digest, "true", std::string_view(text).substr(5));
+        if (paired) {
+            other = key_text(other_digits);
         } else {
             nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
             set_item(with_params, attrs::kw_include_params, Py_True);
@@ -390,7 +476,10 @@ nb::object memoized_call(Call& c) {
         static Name last_name{"last"};
         static PyObject* last = checked(PyTuple_Pack(1, last_name.ptr())).release().ptr();
         PyObject* stack[] = {cache.ptr(), Py_False};
-        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, 1, last));
+        // OrderedDict's own popitem takes the flag by position as well, without the keyword's
+        // parsing; any other mapping is given it as the keyword.
+        const bool own = PyODict_CheckExact(cache.ptr());
+        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, own ? 2 : 1, own ? nullptr : last));
     }
     return result;
 }
@@ -468,6 +557,29 @@ nb::object paginate(Call& c) {
 }
 
 } // namespace
+
+nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords,
+                     const DictShape* shape) {
+    if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr &&
+        own_method(self, name, memoized_call)) {
+        nb::object wrapper = nb::borrow(_PyType_Lookup(Py_TYPE(self.ptr()), name.ptr()));
+        nb::object args = checked(PyTuple_Pack(1, self.ptr()));
+        nb::object kwargs;
+        if (shape) {
+            PyObject* values[DictShape::max_keys];
+            size_t n = 0;
+            for (const Keyword& k : keywords)
+                if (n < std::size(values))
+                    values[n++] = k.value.ptr();
+            kwargs = shape->make(values, keywords.size());
+        } else {
+            kwargs = new_dict(keywords);
+        }
+        PyObject* values[2] = {args.ptr(), kwargs.ptr()};
+        return run_bound(wrapper, values, 2);
+    }
+    return call_method_kw(self, name, {}, keywords);
+}
 
 void bind_memo(Module& m) {
     m.own_function({"_serialize_target",

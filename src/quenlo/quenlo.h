@@ -3,6 +3,7 @@
 
 #include "binding/attributes.h"
 #include "binding/binding.h"
+#include "binding/instance.h"
 
 #include <vector>
 
@@ -170,8 +171,19 @@ inline nb::object read_attr(nb::handle obj, Name& name, AttributeSlot& slot) {
         return nb::borrow(value);
     return getattr(obj, name);
 }
+// Entity, EntityType and _ResolvedEntity made from their constructor's positional arguments
+// (Entity's with the resolved data given), directly while the class keeps its constructor.
+extern InstanceMaker entity_maker, type_maker, resolved_maker;
+
 // The last privileged flag of an entity handle's chain.
 nb::object last_flag(nb::handle entity);
+
+// self.<name>(**keywords) of a memoised read: while the client's class keeps the module's
+// memoised method under the name, looks attributes up generically and the instance holds no
+// attribute of that name, the wrapper runs on the arguments as its call would bind them;
+// anything else is the method call. `shape`, when given, has the keywords' names in order.
+nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords,
+                     const DictShape* shape = nullptr);
 
 // The module's own objects that the memo's key writer relies on.
 enum class Kept { Json, Hashlib, SerializeTarget };

@@ -172,9 +172,9 @@ nb::object optional_key(nb::handle mapping, Name& k) {
 }
 
 nb::object build_resolved(const Call& c, nb::handle cls, nb::handle api, nb::handle response_json) {
-    nb::object type =
-        construct(c.global(names::EntityType), {get_item(response_json, keys::entity_type_name),
-                                                get_item(response_json, keys::entity_type)});
+    nb::object type = type_maker.make(c.global(names::EntityType),
+                                      {get_item(response_json, keys::entity_type_name),
+                                       get_item(response_json, keys::entity_type)});
     nb::object properties = optional_key(response_json, keys::properties);
     nb::object param_types = optional_key(response_json, keys::param_types);
     nb::object params = nb::none();
@@ -184,8 +184,8 @@ nb::object build_resolved(const Call& c, nb::handle cls, nb::handle api, nb::han
     nb::object summary = optional_key(response_json, keys::summary);
     if (!summary.is_none())
         summary = call(import_parametrization("_deserialize_summary"), {summary});
-    return construct(cls, {api, get_item(response_json, keys::name),
-                           get_item(response_json, keys::id), type, params, summary});
+    return resolved_maker.make(cls, {api, get_item(response_json, keys::name),
+                                     get_item(response_json, keys::id), type, params, summary});
 }
 
 nb::object from_json_body(Call& c) {
@@ -290,10 +290,17 @@ nb::object ResolvedMaker::operator()(nb::handle api, nb::handle data) {
     return call_method(method_.cls(), attrs::from_json, {api, data});
 }
 
+InstanceMaker type_maker{{&attrs::name, &attrs::id}, {Accept::StrOrNone}};
+InstanceMaker resolved_maker{{&attrs::api, &attrs::name, &attrs::id, &attrs::entity_type,
+                              &attrs::last_params, &attrs::last_summary},
+                             {Accept::Any, Accept::StrOrNone}};
+
 void bind_records(Module& m) {
-    for (const RecordTable* table :
-         {&file_resource, &file_meta, &user, &entity_type, &resolved_entity, &entity_revision})
+    for (const RecordTable* table : {&file_resource, &file_meta, &user})
         make_record(m, *table);
+    type_maker.bind(make_record(m, entity_type));
+    resolved_maker.bind(make_record(m, resolved_entity));
+    make_record(m, entity_revision);
 }
 
 } // namespace tarnel::quenlo

@@ -1,6 +1,9 @@
 // The shape every request of the client shares: address, session call, status and id checks.
 #include "quenlo.h"
 
+#include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnel::quenlo {
@@ -26,26 +29,37 @@ nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, 
     // The session is looked up at each request: a job (or a test) may replace it.
     nb::object session = getattr(c.global(names::context), attrs::session);
     nb::object timeout = c.global(names::timeout);
-    std::vector<Keyword> keywords;
-    keywords.reserve(5);
-    if (params.is_valid())
-        keywords.push_back({attrs::kw_params, params});
-    if (json.is_valid())
-        keywords.push_back({attrs::kw_json, json});
-    if (data.is_valid())
-        keywords.push_back({attrs::kw_data, data});
-    if (headers.is_valid())
-        keywords.push_back({attrs::kw_headers, headers});
-    keywords.push_back({attrs::kw_timeout, timeout});
-    // session.<method>(url, ...) as one method call, without a bound method object.
-    nb::object names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
+    Name* names_given[5];
     PyObject* stack[7] = {session.ptr(), url.ptr()};
-    for (size_t i = 0; i < keywords.size(); ++i) {
-        PyTuple_SET_ITEM(names.ptr(), static_cast<Py_ssize_t>(i),
-                         Py_NewRef(keywords[i].name.ptr()));
-        stack[2 + i] = keywords[i].value.ptr();
+    size_t n = 0;
+    for (auto [name, value] : {std::pair<Name*, nb::handle>{&attrs::kw_params, params},
+                               {&attrs::kw_json, json},
+                               {&attrs::kw_data, data},
+                               {&attrs::kw_headers, headers},
+                               {&attrs::kw_timeout, timeout}})
+        if (value.is_valid()) {
+            names_given[n] = name;
+            stack[2 + n++] = value.ptr();
+        }
+    // session.<method>(url, ...) as one method call, without a bound method object; the
+    // keyword names of a read (params, headers, timeout) are one tuple kept for every read.
+    static PyObject* read_names =
+        checked(PyTuple_Pack(3, attrs::kw_params.ptr(), attrs::kw_headers.ptr(),
+                             attrs::kw_timeout.ptr()))
+            .release()
+            .ptr();
+    const bool read =
+        params.is_valid() && headers.is_valid() && !json.is_valid() && !data.is_valid();
+    nb::object keyword_names;
+    if (read) {
+        keyword_names = nb::borrow(read_names);
+    } else {
+        keyword_names = checked(PyTuple_New(static_cast<Py_ssize_t>(n)));
+        for (size_t i = 0; i < n; ++i)
+            PyTuple_SET_ITEM(keyword_names.ptr(), static_cast<Py_ssize_t>(i),
+                             Py_NewRef(names_given[i]->ptr()));
     }
-    return checked(PyObject_VectorcallMethod(method.ptr(), stack, 2, names.ptr()));
+    return checked(PyObject_VectorcallMethod(method.ptr(), stack, 2, keyword_names.ptr()));
 }
 
 long status_of(nb::handle response) {
@@ -59,12 +73,75 @@ long status_of(nb::handle response) {
     return overflow ? -1 : value;
 }
 
+namespace {
+
+// The decimal text of an exact int that fits in 64 bits, written backwards from `end`; its
+// length, or -1 for a larger one.
+int decimal_into(PyObject* n, char* end) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(n, &overflow);
+    if (overflow)
+        return -1;
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : v;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--p = '-';
+    return static_cast<int>(end - p);
+}
+
+// The address written in one piece when the host and the texts are ASCII and the ids fit in 64
+// bits; invalid otherwise.
+nb::object ascii_address(PyObject* host, std::initializer_list<nb::handle> parts) {
+    constexpr size_t most = 4;
+    if (parts.size() > most || !PyUnicode_IS_COMPACT_ASCII(host))
+        return {};
+    char digits[most][24];
+    std::string_view pieces[most + 1];
+    size_t n = 0, total = 0;
+    pieces[n++] = {reinterpret_cast<const char*>(PyUnicode_DATA(host)),
+                   static_cast<size_t>(PyUnicode_GET_LENGTH(host))};
+    for (nb::handle part : parts) {
+        PyObject* p = part.ptr();
+        if (PyUnicode_CheckExact(p)) {
+            if (!PyUnicode_IS_COMPACT_ASCII(p))
+                return {};
+            pieces[n] = {reinterpret_cast<const char*>(PyUnicode_DATA(p)),
+                         static_cast<size_t>(PyUnicode_GET_LENGTH(p))};
+        } else {
+            char* end = digits[n - 1] + sizeof(digits[0]);
+            const int length = decimal_into(p, end);
+            if (length < 0)
+                return {};
+            pieces[n] = {end - length, static_cast<size_t>(length)};
+        }
+        ++n;
+    }
+    for (size_t i = 0; i < n; ++i)
+        total += pieces[i].size();
+    nb::object url = checked(PyUnicode_New(static_cast<Py_ssize_t>(total), 127));
+    char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(url.ptr()));
+    for (size_t i = 0; i < n; ++i) {
+        std::memcpy(out, pieces[i].data(), pieces[i].size());
+        out += pieces[i].size();
+    }
+    return url;
+}
+
+} // namespace
+
 nb::object address(nb::handle client, std::initializer_list<nb::handle> parts) {
-    nb::object url = getattr(client, attrs::host);
+    static AttributeSlot host_slot;
+    nb::object url = read_attr(client, attrs::host, host_slot);
     bool plain = PyUnicode_CheckExact(url.ptr());
     for (nb::handle part : parts)
         plain = plain && (PyUnicode_CheckExact(part.ptr()) || PyLong_CheckExact(part.ptr()));
     if (plain) {
+        if (nb::object joined = ascii_address(url.ptr(), parts))
+            return joined;
         // Exact texts and ints: the parts joined once, as the additions would give it.
         nb::object pieces = checked(PyList_New(static_cast<Py_ssize_t>(parts.size()) + 1));
         PyList_SET_ITEM(pieces.ptr(), 0, url.release().ptr());

@@ -182,3 +182,27 @@ def test_isclose_refuses_negative_tolerances():
 )
 def test_float_text_matches_repr(value):
     assert bt.float_text(value) == repr(value) == str(value)
+
+
+@pytest.mark.parametrize(
+    "replace",
+    [lambda value: setattr(bt, "time", value), lambda value: vars(bt).__setitem__("time", value),
+     lambda value: vars(bt).update(time=value), lambda value: (delattr(bt, "time"), setattr(bt, "time", value))],
+)  # fmt: skip
+def test_repeated_lookups_see_each_new_value(monkeypatch, replace):
+    import time
+
+    class First:
+        time = staticmethod(lambda: 1.0)
+
+    class Second:
+        time = staticmethod(lambda: 2.0)
+
+    monkeypatch.setattr(bt, "time", First)
+    assert [bt.clock() for _ in range(3)] == [1.0] * 3
+    replace(Second)
+    assert [bt.clock() for _ in range(3)] == [2.0] * 3 and bt.find_time() is Second
+    vars(bt)["other"] = 1  # another name changed: the looked-up value still holds
+    assert bt.clock() == 2.0
+    del vars(bt)["other"]
+    monkeypatch.setattr(bt, "time", time)

@@ -68,3 +68,42 @@ def test_view_type_stays_one_query_parameter(platform, api):
     request = platform.requests[-1]
     assert request.query_pairs == [("view_type", "web&privileged=true")]
     assert request.path == "/api/storage/temporary_file/"
+
+
+class _Recorder:
+    status_code = 200
+
+    def __init__(self):
+        self.urls = []
+
+    def get(self, url, **kwargs):
+        self.urls.append(url)
+        return self
+
+    def json(self):
+        return {"name": "n", "id": 1, "entity_type_name": "T", "entity_type": 2}
+
+
+class _Host(str):
+    pass
+
+
+@pytest.mark.parametrize(
+    "host, entity_id, url",
+    [("http://h/", 12, "http://h/entities/12/"), ("http://h/", 0, "http://h/entities/0/"),
+     ("http://h/", -7, "http://h/entities/-7/"), ("http://h/", 2**63 - 1, f"http://h/entities/{2**63 - 1}/"),
+     ("http://h/", -(2**63), f"http://h/entities/{-(2**63)}/"), ("http://h/", 2**70, f"http://h/entities/{2**70}/"),
+     ("http://hé/", 3, "http://hé/entities/3/"), ("http://h\U0001f600/", 3, "http://h\U0001f600/entities/3/"),
+     (_Host("http://s/"), 4, "http://s/entities/4/")],
+)  # fmt: skip
+def test_entity_address(cache, monkeypatch, host, entity_id, url):
+    import tarnel.quenlo as quenlo
+
+    session = _Recorder()
+    monkeypatch.setattr(quenlo._Context, "session", session)
+    cache.clear()
+    client = quenlo._API("t", "http://h/")
+    client.host = host  # a str subclass only as a later attribute: the constructor refuses it
+    client._request_entity(entity_id=entity_id, include_params=False, privileged=False)
+    cache.clear()
+    assert session.urls == [url] and type(session.urls[0]) is str

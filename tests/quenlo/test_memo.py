@@ -30,6 +30,7 @@ class MyDict(collections.OrderedDict):
         ((), {"t": "\x00\x1f\x7f\"\\/\n\r\t\b\f\u2028\U0001f600é", "B": 1, "a": 2, "é": 3, "Z": (1, (2.5, [])), "": {}}),
         ((), {"f": [float("inf"), -float("inf"), 1e16, 1e-7, 0.1 + 0.2, 5e-324, -(2**63), 2**63 - 1]}),
         ((), {"k": {"b": {"d": 1, "c": 2}, "a": None}, "bool_sub": True, "int_sub": True.__class__(1)}),
+        ((), {f"k{i}": {f"n{j}": j for j in range(12, 0, -1)} for i in range(11, -1, -1)}),
     ],
 )
 def test_key_is_the_md5_of_the_sorted_json_document(args, kwargs):
@@ -246,3 +247,47 @@ def test_key_digest_at_every_block_boundary():
     for n in range(0, 300):
         kwargs = {"s": "x" * n}
         assert _serialize_target(_named("f"), (client,), kwargs) == key_of("f", client, (), kwargs), n
+
+
+def test_keys_with_and_without_params_at_every_block_boundary(cache):
+    client = _API("t", "h/")
+
+    def read(self, *, a, include_params, pad):
+        return "fetched"
+
+    wrapped = quenlo._memoize(read)
+    for m in range(0, 70, 9):
+        for n in range(0, 140):
+            without = {"a": "y" * m, "include_params": False, "pad": "x" * n}
+            cache.clear()
+            cache[key_of("read", client, (), {**without, "include_params": True})] = "with params"
+            assert wrapped(client, **without) == "with params", (m, n)
+            cache.clear()
+            assert wrapped(client, **without) == "fetched"
+            assert list(cache) == [key_of("read", client, (), without)], (m, n)
+    cache.clear()
+
+
+def test_keys_of_keyword_sets_met_in_turn():
+    client = _API("t", "h/")
+    # The same names in other orders, other names of one text, and more sets than are remembered.
+    sets = [{"bb": 1, "a": 2}, {"a": 2, "bb": 1}, {"".join(["b", "b"]): 3, "a": 4}, {"c": 0, "bb": 1, "a": 2},
+            {"a": 1}, {"é": 1, "e": 2, "z": 3}, {"z": 3, "é": 1, "e": 2}, {f"k{i}": i for i in range(8, 0, -1)}]  # fmt: skip
+    for kwargs in sets * 3:
+        assert _serialize_target(_named("f"), (client,), kwargs) == key_of("f", client, (), kwargs), kwargs
+
+
+def test_memo_mapping_of_a_subclass_evicts_through_its_popitem(monkeypatch):
+    evicted = []
+
+    class Memo(collections.OrderedDict):
+        def popitem(self, *, last=True):
+            item = super().popitem(last=last)
+            evicted.append((item[1], last))
+            return item
+
+    monkeypatch.setattr(quenlo._Context, "api_local_cache", Memo())
+    wrapped = quenlo._memoize(lambda self, *, n: n)
+    client = _API("t", "h/")
+    assert [wrapped(client, n=i) for i in range(12)] == list(range(12))
+    assert evicted == [(0, False), (1, False)] and list(quenlo._Context.api_local_cache.values()) == list(range(2, 12))

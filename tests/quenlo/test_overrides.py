@@ -211,3 +211,214 @@ def test_resolved_data_of_a_subclass_and_a_materialised_dict(api):
     vars(handles[2])  # the instance now keeps a dict of its own
     handles[2].__dict__["_resolved"] = data
     assert [h.name for h in handles] == ["stored", "from the property", "from the property"]
+
+
+def _resolved_json(**changes):
+    return {"name": "n", "id": 5, "entity_type_name": "T", "entity_type": 2, **changes}
+
+
+def _made(api, cls=None):
+    """The records one answer becomes: the data, its type, and the handle on it."""
+    data = (cls or quenlo._ResolvedEntity).from_json(api, _resolved_json())
+    return data, data.entity_type, quenlo.Entity._from_resolved(data)
+
+
+def test_made_records_keep_the_constructor_attributes_in_order(api):
+    for _ in range(3):  # the first ones give the classes their attribute names
+        data, kind, handle = _made(api)
+    assert list(vars(data).items()) == [
+        ("_api", api), ("name", "n"), ("id", 5), ("entity_type", kind), ("_last_saved_params", None),
+        ("_last_saved_summary", None),
+    ]  # fmt: skip
+    assert list(vars(kind).items()) == [("name", "T"), ("id", 2)]
+    assert list(vars(handle).items()) == [
+        ("_api", api), ("_origin_id", 5), ("_operations", [("origin", False)]), ("_resolved", data),
+    ]  # fmt: skip
+    fetched = api.get_entity(7)
+    assert list(vars(fetched).items()) == [
+        ("_api", api), ("_origin_id", 7), ("_operations", [("origin", False)]), ("_resolved", None),
+    ]  # fmt: skip
+    assert handle._operations is not _made(api)[2]._operations
+
+
+def _stored_by_property(log):
+    class Data(quenlo._ResolvedEntity):
+        @property
+        def name(self):
+            return "from the property"
+
+        @name.setter
+        def name(self, value):
+            log.append(value)
+
+    return Data
+
+
+def _sub_with_init(log):
+    class Data(quenlo._ResolvedEntity):
+        def __init__(self, *args, **kwargs):
+            log.append("init")
+            super().__init__(*args, **kwargs)
+
+    return Data
+
+
+def _sub_with_setattr(log):
+    class Data(quenlo._ResolvedEntity):
+        def __setattr__(self, name, value):
+            if name == "name":
+                log.append(value)
+            super().__setattr__(name, value)
+
+    return Data
+
+
+@pytest.mark.parametrize(
+    "make, name, log",
+    [(_stored_by_property, "from the property", ["n"] * 3), (_sub_with_init, "n", ["init"] * 3),
+     (_sub_with_setattr, "n", ["n"] * 3), (lambda log: type("Data", (quenlo._ResolvedEntity,), {}), "n", [])],
+)  # fmt: skip
+def test_subclasses_are_made_as_their_constructor_makes_them(api, make, name, log):
+    seen = []
+    cls = make(seen)
+    made = [cls.from_json(api, _resolved_json()) for _ in range(3)]
+    assert [(type(d), d.name, d.id) for d in made] == [(cls, name, 5)] * 3 and seen == log
+
+
+def test_replaced_constructor_makes_the_records(api, monkeypatch):
+    _made(api)
+    seen = []
+    init = quenlo.EntityType.__init__
+
+    def traced(self, name, id_):
+        seen.append(name)
+        init(self, name, id_)
+
+    monkeypatch.setattr(quenlo.EntityType, "__init__", traced)
+    assert _made(api)[1].id == 2 and seen == ["T"]
+    monkeypatch.undo()
+    assert _made(api)[1].id == 2 and seen == ["T"]
+
+
+@pytest.mark.parametrize(
+    "changes, message",
+    [({"name": 3}, "Argument 'name' has incorrect type (expected str, got int)"),
+     ({"entity_type_name": b"T"}, "Argument 'name' has incorrect type (expected str, got bytes)"),
+     ({"id": "5"}, "Incorrect entity id '5' (must be integer)"),
+     ({"id": True}, "Incorrect entity id 'True' (must be integer)")],
+)  # fmt: skip
+def test_refused_values_raise_the_constructor_error(api, changes, message):
+    _made(api)
+    with pytest.raises(TypeError) as error:
+        quenlo.Entity._from_resolved(quenlo._ResolvedEntity.from_json(api, _resolved_json(**changes)))
+    assert str(error.value) == message
+
+
+def test_none_name_is_stored(api):
+    _made(api)
+    data = quenlo._ResolvedEntity.from_json(api, _resolved_json(name=None, entity_type_name=None))
+    assert (data.name, data.entity_type.name) == (None, None)
+
+
+def _read_by_subclass(seen):
+    class Client(quenlo._API):
+        def _request_entity(self, **kwargs):
+            seen.append(kwargs)
+            return super()._request_entity(**kwargs)
+
+    return Client("t", "http://h/")
+
+
+def _read_by_instance(seen):
+    client = quenlo._API("t", "http://h/")
+    original = client._request_entity
+    client.__dict__["_request_entity"] = lambda **kwargs: seen.append(kwargs) or original(**kwargs)
+    return client
+
+
+def _read_by_getattribute(seen):
+    class Client(quenlo._API):
+        def __getattribute__(self, name):
+            if name == "_request_entity":
+                seen.append(name)
+            return super().__getattribute__(name)
+
+    return Client("t", "http://h/")
+
+
+def _read_by_other_memoized(seen):
+    def _request_entity(self, **kwargs):
+        seen.append(kwargs)
+        return quenlo._API._request_entity(self, **kwargs)
+
+    client_class = type("Client", (quenlo._API,), {"_request_entity": quenlo._memoize(_request_entity)})
+    return client_class("t", "http://h/")
+
+
+READ = {"entity_id": 5, "include_params": False, "privileged": False}
+
+
+@pytest.mark.parametrize(
+    "make, seen_after, kept",
+    # The instance's own function has no JSON form: the client's key cannot be written, the read
+    # runs uncached.
+    [(_read_by_subclass, [READ], 1), (_read_by_instance, [READ], 0), (_read_by_getattribute, ["_request_entity"], 1),
+     (_read_by_other_memoized, [READ], 1), (lambda seen: quenlo._API("t", "http://h/"), [], 1)],
+)  # fmt: skip
+def test_handle_reads_go_through_the_clients_request_method(cache, monkeypatch, make, seen_after, kept):
+    class Answer:
+        status_code = 200
+
+        def json(self):
+            return {"name": "n", "id": 5, "entity_type_name": "T", "entity_type": 2, "count": 1, "results": []}
+
+    class Session:
+        def get(self, url, **kwargs):
+            return Answer()
+
+    monkeypatch.setattr(quenlo._Context, "session", Session())
+    cache.clear()
+    seen = []
+    client = make(seen)
+    assert client.get_entity(5).name == "n"
+    assert seen == seen_after and len(cache) == kept
+    cache.clear()
+
+
+def test_list_pages_go_through_the_clients_request_method(cache, monkeypatch):
+    seen = []
+
+    class Client(quenlo._API):
+        def _request_children_entities(self, **kwargs):
+            seen.append((kwargs["limit"], kwargs["offset"]))
+            return 1, [quenlo._ResolvedEntity(self, "c", 9, quenlo.EntityType("T", 2))]
+
+    client = Client("t", "http://h/")
+    children = client.get_entity_children(5, include_params=False)
+    assert [child.name for child in children] == ["c"] and children[0].id == 9 and len(children) == 1
+    assert seen == [(100, 0), (1, 0), (1, 0)]
+
+
+def test_privileged_query_patched_on_the_class_after_reads(platform, api, sent, cache, monkeypatch):
+    entity = platform.add_entity("e", "Part")
+
+    def read():
+        cache.clear()
+        api._request_entity(entity_id=entity, include_params=False, privileged=False)
+        return sent()[-1][2][-1]
+
+    assert read() == ("privileged", "false")
+    monkeypatch.setattr(quenlo._API, "_privileged_query_params", staticmethod(lambda privileged: {"p": "x"}))
+    assert read() == ("p", "x")
+    monkeypatch.undo()
+    assert read() == ("privileged", "false")
+
+
+def test_records_of_classes_made_in_turn(api):
+    log = []
+    classes = [quenlo._ResolvedEntity, _stored_by_property(log), type("Plain", (quenlo._ResolvedEntity,), {})]
+    made = [cls.from_json(api, _resolved_json(id=i)) for i in range(4) for cls in classes]
+    assert [(type(d), d.name, d.id) for d in made] == [
+        (cls, "from the property" if cls is classes[1] else "n", i) for i in range(4) for cls in classes
+    ]
+    assert log == ["n"] * 4 and all(list(vars(d))[:3] == ["_api", "id", "entity_type"] for d in made[1::3])
