@@ -171,8 +171,9 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
             continue;
         // Matched by identity: a name held under another equal object is left to the caller's
         // lookup by name.
-        Py_ssize_t at = -1;
-        for (Py_ssize_t i = 0; i < n; ++i)
+        // The names come as a rule in the order the constructor set them.
+        Py_ssize_t at = found < n && names[found] == entries[j].key ? found : -1;
+        for (Py_ssize_t i = 0; at < 0 && i < n; ++i)
             if (names[i] == entries[j].key) {
                 at = i;
                 break;

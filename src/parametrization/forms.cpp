@@ -3,6 +3,7 @@
 #include "fast.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarnel::parametrization {
 
@@ -346,6 +347,34 @@ bool own_name_check(nb::handle self) {
     return !shadow;
 }
 
+// Whether two exact str are equal, as their comparison decides it.
+bool same_text(PyObject* a, PyObject* b) {
+    const Py_ssize_t n = PyUnicode_GET_LENGTH(a);
+    return a == b || (n == PyUnicode_GET_LENGTH(b) && PyUnicode_KIND(a) == PyUnicode_KIND(b) &&
+                      std::memcmp(PyUnicode_DATA(a), PyUnicode_DATA(b),
+                                  static_cast<size_t>(n) * PyUnicode_KIND(a)) == 0);
+}
+
+// `name in blacklist` for a name that is exactly a str and a small exact set of exact str:
+// their equality is the set's answer, found without hashing the name. 1 or 0; -1 when the
+// membership test has to decide.
+int listed_text(nb::handle blacklist, nb::handle name) {
+    PyObject* set = blacklist.ptr();
+    if (!PyUnicode_CheckExact(name.ptr()) ||
+        !(PySet_CheckExact(set) || PyFrozenSet_CheckExact(set)) || PySet_GET_SIZE(set) > 4)
+        return -1;
+    Py_ssize_t pos = 0;
+    PyObject* key;
+    Py_hash_t hash;
+    bool found = false;
+    while (_PySet_NextEntry(set, &pos, &key, &hash)) {
+        if (!PyUnicode_CheckExact(key))
+            return -1;
+        found = found || same_text(key, name.ptr());
+    }
+    return found ? 1 : 0;
+}
+
 void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
     if (parametrization.is_none())
         raise_format(PyExc_TypeError, "'NoneType' object is not iterable");
@@ -354,7 +383,8 @@ void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(parametrization.ptr()); ++i) {
         nb::object definition = nb::borrow(PyList_GET_ITEM(parametrization.ptr(), i));
         nb::object name, content;
-        if (PyDict_CheckExact(definition.ptr())) {
+        const bool plain = PyDict_CheckExact(definition.ptr());
+        if (plain) {
             name = nb::borrow(stored(definition, keys::name));
             if (!name.is_valid())
                 name = nb::none();
@@ -362,12 +392,13 @@ void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
         } else {
             name = call_method(definition, attrs::get, {keys::name});
         }
-        if (contains(blacklist, name))
+        const int listed = listed_text(blacklist, name);
+        if (listed == 1 || (listed < 0 && contains(blacklist, name)))
             raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
-        if (!PyDict_CheckExact(definition.ptr()))
+        if (!plain)
             content = call_method(definition, attrs::get, {keys::content, nb::list()});
         else if (!content.is_valid())
-            content = nb::list();
+            continue; // the empty default holds no names
         check_names(c, blacklist, content);
     }
 }
@@ -499,6 +530,7 @@ nb::object tab_init(Call& c) {
 // The nesting check: the first child that is an instance of a refused class raises.
 struct Refusal {
     Name& group;
+    Kept own;
     const char* text;
 };
 
@@ -530,22 +562,58 @@ void check_nesting(Call& c, nb::handle store, nb::handle name,
     });
 }
 
+// Whether no public child of the store is refused, told without running any code and in any
+// order: every key is exactly a str and every child's class one of the module's own, unchanged,
+// whose instances read __class__ as their class; against the own refused classes (whose
+// metaclass is type) the instance test is then the subclass test of two fixed classes, true
+// for the refused class itself only. False when the ordered check has to run.
+bool none_refused(const Fast& f, nb::handle store, std::initializer_list<Refusal> rows) {
+    if (!f.on() || !(PyDict_CheckExact(store.ptr()) || PyODict_CheckExact(store.ptr())))
+        return false;
+    Py_ssize_t pos = 0;
+    PyObject *key, *child;
+    while (PyDict_Next(store.ptr(), &pos, &key, &child)) {
+        if (!PyUnicode_CheckExact(key))
+            return false;
+        if (is_private(key))
+            continue;
+        bool own = false;
+        for (Kept k : own_fields)
+            if (f.is(child, k)) {
+                own = true;
+                break;
+            }
+        if (!own)
+            return false;
+        for (const Refusal& row : rows)
+            if (Py_TYPE(child) == reinterpret_cast<PyTypeObject*>(f.own(row.own).ptr()))
+                return false;
+    }
+    return true;
+}
+
+void check_nesting(const Fast& f, nb::handle store, nb::handle name,
+                   std::initializer_list<Refusal> rows) {
+    if (!none_refused(f, store, rows))
+        check_nesting(f.c, store, name, rows);
+}
+
 void check_nesting(Call& c, std::initializer_list<Refusal> rows) {
     auto [self, name] = c.args<2>();
-    check_nesting(c, getattr(self, attrs::attrs), name, rows);
+    check_nesting(Fast(c), getattr(self, attrs::attrs), name, rows);
 }
 
 const std::initializer_list<Refusal> tab_refusals = {
-    {names::Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
-    {names::Tab, "Not allowed to add a Tab as attribute of a Tab ('"}};
+    {names::Page, Kept::Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
+    {names::Tab, Kept::Tab, "Not allowed to add a Tab as attribute of a Tab ('"}};
 const std::initializer_list<Refusal> section_refusals = {
-    {names::Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
-    {names::Tab, "Not allowed to add a Tab as attribute of a Section ('"},
-    {names::Section, "Not allowed to add a Section as attribute of a Section ('"}};
+    {names::Page, Kept::Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
+    {names::Tab, Kept::Tab, "Not allowed to add a Tab as attribute of a Section ('"},
+    {names::Section, Kept::Section, "Not allowed to add a Section as attribute of a Section ('"}};
 
 nb::object page_specific_validation(Call& c) {
-    check_nesting(c,
-                  {{names::Page, "Not allowed to add a Page/Step as attribute of a Page/Step ('"}});
+    check_nesting(c, {{names::Page, Kept::Page,
+                       "Not allowed to add a Page/Step as attribute of a Page/Step ('"}});
     return nb::none();
 }
 
@@ -586,7 +654,7 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, boo
     nb::handle title = stored(store, attrs::title), description = stored(store, attrs::description);
     if (!title.is_valid() || !description.is_valid())
         return {};
-    check_nesting(f.c, store, name, f.is(self, Kept::Tab) ? tab_refusals : section_refusals);
+    check_nesting(f, store, name, f.is(self, Kept::Tab) ? tab_refusals : section_refusals);
     nb::list content;
     for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
         if (checks_only) {

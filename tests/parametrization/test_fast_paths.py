@@ -435,3 +435,82 @@ def test_the_nesting_check_asks_a_child_with_its_own_class_attribute():
     refusal = r"Not allowed to add a Tab as attribute of a Section \('s.x'\)"
     with pytest.raises(TypeError, match=refusal):
         section._generate_entity_type("s")
+
+
+def test_the_nesting_check_names_the_first_refused_child_in_the_store_order():
+    section = p.Section("S")
+    section.a = p.TextField("A")
+    section.x = p.Section("X")
+    section.y = p.Tab("Y")
+    section._attrs.move_to_end("x")
+    with pytest.raises(TypeError, match=r"^Not allowed to add a Tab as attribute of a Section "
+                                        r"\('s\.y'\)$"):
+        section._generate_entity_type("s")
+
+
+class Key(str):
+    pass
+
+
+@pytest.mark.parametrize("key, refused", [("x", True), ("_x", False), (Key("x"), True),
+                                          (Key("_x"), False)])
+def test_the_nesting_check_skips_the_keys_that_are_private(key, refused):
+    section = p.Section("S")
+    section.a = p.TextField("A")
+    section._attrs[key] = p.Section("X")
+    run = lambda: section._generate_entity_type("s")  # noqa: E731
+    if refused:
+        with pytest.raises(TypeError, match="Section as attribute of a Section"):
+            run()
+    else:
+        assert [entry["name"] for entry in run()["content"]] == ["s.a"]
+
+
+class Folded(str):
+    """A name equal to every text that matches it case-insensitively."""
+
+    def __eq__(self, other):
+        return isinstance(other, str) and self.lower() == other.lower()
+
+    def __hash__(self):
+        return hash(self.lower())
+
+
+@pytest.mark.parametrize("blacklist, name, refused", [
+    ({"name", "filename"}, "filename", True),
+    ({"name", "filename"}, "file", False),
+    ({"name", "filename"}, Folded("FILENAME"), True),
+    (frozenset({"a", "b"}), "b", True),
+    (["x", "b"], "b", True),
+    ({1, "b"}, "b", True),
+    ({"a", "b", "c", "d", "e"}, "e", True),
+    ({"a", "b", "c", "d", "e"}, "f", False),
+    (set(), "name", False),
+])
+def test_the_name_check_asks_the_module_blacklist(monkeypatch, blacklist, name, refused):
+    monkeypatch.setattr(p, "_PARAMS_BLACKLIST", blacklist)
+    tab = p.Tab("T")
+    tab.ok = p.TextField("Ok")
+    tab.field = p.TextField("F")
+    tab.field._name = name
+    form = p._OrderedClass("Form", (p.Parametrization,), {"tab": tab})()
+    if refused:
+        with pytest.raises(ValueError, match=r"^Not allowed to use '.*' as field name\.$"):
+            form._generate_entity_type()
+    else:
+        assert form._generate_entity_type()[0]["content"][1]["name"] == name
+
+
+class Stamped(datetime.date):
+    def isoformat(self):
+        return "stamped"
+
+
+@pytest.mark.parametrize("default", [
+    datetime.date(2024, 1, 2), datetime.date(5, 11, 30), datetime.date(9999, 12, 31),
+    datetime.datetime(2024, 1, 2, 3, 4, 5), Stamped(2024, 1, 2)])
+def test_date_defaults_are_written_as_their_isoformat(default):
+    field = p.DateField("D", default=default)
+    assert field._generate_entity_type("d")["default"] == default.isoformat()
+    evaluated = field._generate("d", {"d": None}, entity_id=1, entity_name="e")
+    assert evaluated["parametrization"]["default"] == default.isoformat()
