@@ -17,11 +17,12 @@ namespace nb = nanobind;
 class Name {
   public:
     constexpr explicit Name(const char* text) : text_(text) {}
-    PyObject* ptr();
+    PyObject* ptr() { return obj_ ? obj_ : make(); }
     const char* text() const { return text_; }
     operator nb::handle() { return ptr(); }
 
   private:
+    PyObject* make();
     const char* text_;
     PyObject* obj_ = nullptr;
 };

@@ -275,10 +275,23 @@ nb::object number_class(Call& c) {
     if (state.holds(uint64_t{1} << static_cast<int>(Kept::Numbers))) {
         PyObject* module = state.object(Kept::Numbers);
         if (Py_TYPE(module) == &PyModule_Type) {
+            // The last answer holds while the module dict keeps its version (any change to
+            // it gives a new one, never used before).
+            static PyObject* read_from = nullptr;
+            static uint64_t read_at = 0;
+            static PyObject* read = nullptr;
+            auto* dict = reinterpret_cast<PyDictObject*>(PyModule_GetDict(module));
+            if (reinterpret_cast<PyObject*>(dict) == read_from && dict->ma_version_tag == read_at)
+                return nb::borrow(read);
             PyObject* found =
-                PyDict_GetItemWithError(PyModule_GetDict(module), own_names::Number.ptr());
-            if (found)
+                PyDict_GetItemWithError(reinterpret_cast<PyObject*>(dict), own_names::Number.ptr());
+            if (found) {
+                // Kept by the dict, which cannot drop it without a new version.
+                read_from = reinterpret_cast<PyObject*>(dict);
+                read_at = dict->ma_version_tag;
+                read = found;
                 return nb::borrow(found);
+            }
             if (PyErr_Occurred())
                 throw_pending();
         }

@@ -10,6 +10,7 @@
 #include "binding/attributes.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace tarnel::parametrization {
 
@@ -42,6 +43,10 @@ class Fast {
     static nb::handle type_text(nb::handle obj);
     // Where the own Lookup's instances keep `_target`, found at the first one read.
     mutable binding::AttributeSlot lookup_target;
+    // While a form definition is built: the names of its definitions in the order the name check
+    // reads them, and whether every definition so far was made here (so that the names are all).
+    mutable std::vector<nb::object>* names = nullptr;
+    mutable bool names_complete = true;
 };
 
 // The values of the instance's attributes `names`, in order, when its __dict__ holds exactly

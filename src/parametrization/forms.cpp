@@ -19,6 +19,16 @@ nb::object child_path(nb::handle prefix, nb::handle key) {
     const Py_ssize_t np = PyUnicode_GET_LENGTH(p), nk = PyUnicode_GET_LENGTH(k);
     const Py_UCS4 widest = std::max(PyUnicode_MAX_CHAR_VALUE(p), PyUnicode_MAX_CHAR_VALUE(k));
     nb::object out = checked(PyUnicode_New(np + 1 + nk, std::max<Py_UCS4>(widest, '.')));
+    const int kind = PyUnicode_KIND(out.ptr());
+    void* data = PyUnicode_DATA(out.ptr());
+    if (PyUnicode_KIND(p) == kind && PyUnicode_KIND(k) == kind) {
+        // One width throughout: the characters are copied as they are stored.
+        std::memcpy(data, PyUnicode_DATA(p), static_cast<size_t>(np) * kind);
+        PyUnicode_WRITE(kind, data, np, '.');
+        std::memcpy(static_cast<char*>(data) + (np + 1) * kind, PyUnicode_DATA(k),
+                    static_cast<size_t>(nk) * kind);
+        return out;
+    }
     PyUnicode_CopyCharacters(out.ptr(), 0, p, 0, np);
     PyUnicode_WriteChar(out.ptr(), np, '.');
     PyUnicode_CopyCharacters(out.ptr(), np + 1, k, 0, nk);
@@ -145,12 +155,20 @@ nb::object generate_element(const Fast& f, nb::handle element, nb::handle path, 
                           {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
 }
 
+nb::handle stored(nb::handle store, Name& name);
+
 nb::object entry_of(const Fast& f, nb::handle element, nb::handle path) {
-    if (nb::object done = fast_entry(f, element, path))
+    if (nb::object done = fast_entry(f, element, path)) {
+        if (f.names) {
+            nb::handle name = stored(done, keys::name);
+            f.names->push_back(nb::borrow(name.is_valid() ? name : nb::none()));
+        }
         return done;
+    }
     if (own_group(f, element))
         if (nb::object done = group_entry_fast(f, element, path))
             return done;
+    f.names_complete = false;
     return call_method(element, attrs::generate_entity_type, {path});
 }
 
@@ -355,27 +373,54 @@ bool same_text(PyObject* a, PyObject* b) {
                                   static_cast<size_t>(n) * PyUnicode_KIND(a)) == 0);
 }
 
-// `name in blacklist` for a name that is exactly a str and a small exact set of exact str:
-// their equality is the set's answer, found without hashing the name. 1 or 0; -1 when the
-// membership test has to decide.
-int listed_text(nb::handle blacklist, nb::handle name) {
-    PyObject* set = blacklist.ptr();
-    if (!PyUnicode_CheckExact(name.ptr()) ||
-        !(PySet_CheckExact(set) || PyFrozenSet_CheckExact(set)) || PySet_GET_SIZE(set) > 4)
-        return -1;
-    Py_ssize_t pos = 0;
-    PyObject* key;
-    Py_hash_t hash;
-    bool found = false;
-    while (_PySet_NextEntry(set, &pos, &key, &hash)) {
-        if (!PyUnicode_CheckExact(key))
-            return -1;
-        found = found || same_text(key, name.ptr());
+// The texts of a small exact set of exact str, read once for many names: for a name that is
+// exactly a str, their equality is the set's answer, found without hashing the name.
+struct Texts {
+    PyObject* items[4];
+    int n = -1; // -1: the membership test decides
+
+    explicit Texts(nb::handle blacklist) { read(blacklist); }
+    void read(nb::handle blacklist) {
+        n = -1;
+        PyObject* set = blacklist.ptr();
+        if (!(PySet_CheckExact(set) || PyFrozenSet_CheckExact(set)) || PySet_GET_SIZE(set) > 4)
+            return;
+        Py_ssize_t pos = 0;
+        PyObject* key;
+        Py_hash_t hash;
+        int count = 0;
+        while (_PySet_NextEntry(set, &pos, &key, &hash)) {
+            if (!PyUnicode_CheckExact(key))
+                return;
+            items[count++] = key;
+        }
+        n = count;
     }
-    return found ? 1 : 0;
+    // 1 or 0; -1 when the membership test has to decide.
+    int listed(nb::handle name) const {
+        if (n < 0 || !PyUnicode_CheckExact(name.ptr()))
+            return -1;
+        for (int i = 0; i < n; ++i)
+            if (same_text(items[i], name.ptr()))
+                return 1;
+        return 0;
+    }
+};
+
+// The ValueError of a name in the blacklist; `texts` is read again after anything that may run
+// code.
+void check_name(nb::handle blacklist, Texts& texts, nb::handle name) {
+    int listed = texts.listed(name);
+    if (listed < 0) {
+        listed = contains(blacklist, name);
+        texts.read(blacklist); // the test may have run code
+    }
+    if (listed == 1)
+        raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
 }
 
-void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
+// Walks the definitions.
+void check_names(Call& c, nb::handle blacklist, Texts& texts, nb::handle parametrization) {
     if (parametrization.is_none())
         raise_format(PyExc_TypeError, "'NoneType' object is not iterable");
     if (!PyList_CheckExact(parametrization.ptr()))
@@ -386,21 +431,27 @@ void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
         const bool plain = PyDict_CheckExact(definition.ptr());
         if (plain) {
             name = nb::borrow(stored(definition, keys::name));
+            content = nb::borrow(stored(definition, keys::content));
             if (!name.is_valid())
                 name = nb::none();
-            content = nb::borrow(stored(definition, keys::content));
         } else {
             name = call_method(definition, attrs::get, {keys::name});
+            texts.read(blacklist);
         }
-        const int listed = listed_text(blacklist, name);
-        if (listed == 1 || (listed < 0 && contains(blacklist, name)))
-            raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
-        if (!plain)
+        check_name(blacklist, texts, name);
+        if (!plain) {
             content = call_method(definition, attrs::get, {keys::content, nb::list()});
-        else if (!content.is_valid())
+            texts.read(blacklist);
+        } else if (!content.is_valid()) {
             continue; // the empty default holds no names
-        check_names(c, blacklist, content);
+        }
+        check_names(c, blacklist, texts, content);
     }
+}
+
+void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
+    Texts texts(blacklist);
+    check_names(c, blacklist, texts, parametrization);
 }
 
 nb::object form_validate_field_name(Call& c) {
@@ -426,11 +477,23 @@ nb::object form_validate_field_name(Call& c) {
 nb::object form_generate_entity_type(Call& c) {
     nb::handle self = c.self();
     const Fast f(c);
+    std::vector<nb::object> names;
+    f.names = &names;
     nb::list definition;
     for_each_element(self, [&](nb::handle name, nb::handle element) {
         definition.append(entry_of(f, element, name));
     });
-    call_method(self, attrs::validate_field_name, {definition});
+    f.names = nullptr;
+    if (!f.names_complete || !own_name_check(self)) {
+        call_method(self, attrs::validate_field_name, {definition});
+        return definition;
+    }
+    // Every definition was made here: the names read as they were made are the ones the
+    // check's walk would read, in its order.
+    nb::object blacklist = c.global(names::blacklist);
+    Texts texts(blacklist);
+    for (const nb::object& name : names)
+        check_name(blacklist, texts, name);
     return definition;
 }
 
@@ -579,8 +642,8 @@ bool none_refused(const Fast& f, nb::handle store, std::initializer_list<Refusal
             continue;
         bool own = false;
         for (Kept k : own_fields)
-            if (f.is(child, k)) {
-                own = true;
+            if (reinterpret_cast<PyObject*>(Py_TYPE(child)) == f.own(k).ptr()) {
+                own = f.unchanged(k);
                 break;
             }
         if (!own)
@@ -655,6 +718,8 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, boo
     if (!title.is_valid() || !description.is_valid())
         return {};
     check_nesting(f, store, name, f.is(self, Kept::Tab) ? tab_refusals : section_refusals);
+    if (f.names && !checks_only)
+        f.names->push_back(nb::borrow(name));
     nb::list content;
     for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
         if (checks_only) {

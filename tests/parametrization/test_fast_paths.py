@@ -514,3 +514,57 @@ def test_date_defaults_are_written_as_their_isoformat(default):
     assert field._generate_entity_type("d")["default"] == default.isoformat()
     evaluated = field._generate("d", {"d": None}, entity_id=1, entity_name="e")
     assert evaluated["parametrization"]["default"] == default.isoformat()
+
+
+def forbidden_form(depth_name, top_name=None):
+    tab = p.Tab("T")
+    tab.s = p.Section("S")
+    tab.s.ok = p.NumberField("N")
+    tab.s.bad = p.TextField("B", name=depth_name)
+    body = {"tab": tab, "top": p.TextField("Top", name=top_name)}
+    return body
+
+
+class Recording(p.Parametrization):
+    checked = []
+
+    def _validate_field_name(self, parametrization):
+        self.checked.append([d["name"] for d in parametrization])
+        return super()._validate_field_name(parametrization)
+
+
+class Plain:
+    """An element of the application's own, which the walk calls."""
+
+    def _generate_entity_type(self, name):
+        return {"name": name, "type": "plain"}
+
+
+@pytest.mark.parametrize("depth_name, top_name, bad", [
+    ("filename", None, "filename"), ("fine", "name", "name"), ("name", "filename", "name"),
+    ("fine", None, None)])
+@pytest.mark.parametrize("route", ["own", "override", "shadowed", "other element"])
+def test_the_name_check_of_a_definition_reads_every_name_in_order(depth_name, top_name, bad,
+                                                                    route):
+    body = forbidden_form(depth_name, top_name)
+    base = Recording if route == "override" else p.Parametrization
+    if route == "other element":
+        body["plain"] = Plain()
+    form = p._OrderedClass("Form", (base,), body)()
+    seen = []
+    if route == "shadowed":
+        form._validate_field_name = lambda parametrization: seen.append(len(parametrization))
+        bad = None
+    Recording.checked.clear()
+    top = ["tab", top_name or "top"] + (["plain"] if route == "other element" else [])
+    if bad:
+        with pytest.raises(ValueError, match=f"^Not allowed to use '{bad}' as field name.$"):
+            form._generate_entity_type()
+    else:
+        assert [d["name"] for d in form._generate_entity_type()] == top
+    # The override sees each level of the definition, the top one first.
+    if route == "override":
+        assert Recording.checked[:2] == [top, ["tab.s"]]
+    else:
+        assert Recording.checked == []
+    assert seen == ([len(body)] if route == "shadowed" else [])
