@@ -3,6 +3,8 @@
 // path everywhere.
 #include "binding/attributes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace tarnel::binding {
@@ -156,15 +158,62 @@ bool surely_lacks(PyObject* obj, PyObject* name) {
     return index < 0 || !values[index];
 }
 
+namespace {
+
+// Where a list of names sits in the values of one class: found by the first read, valid while
+// the class keeps its version and its shared keys their length (keys are only ever appended).
+struct HeldLayout {
+    PyTypeObject* type = nullptr;
+    unsigned int version = 0;
+    Keys* keys = nullptr;
+    Py_ssize_t nentries = 0, n = 0;
+    PyObject* names[shared_keys_max];
+    uint8_t index[shared_keys_max];
+};
+std::array<HeldLayout, 16> layouts{};
+
+HeldLayout& layout_slot(PyTypeObject* tp, Py_ssize_t n) {
+    return layouts[((reinterpret_cast<uintptr_t>(tp) >> 4) + static_cast<uintptr_t>(n)) %
+                   layouts.size()];
+}
+
+bool layout_holds(const HeldLayout& l, PyTypeObject* tp, Keys* keys, PyObject* const* names,
+                  Py_ssize_t n) {
+    if (l.type != tp || l.version != tp->tp_version_tag || tp->tp_version_tag == 0 ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) || l.keys != keys ||
+        l.nentries != keys->nentries || l.n != n)
+        return false;
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (l.names[i] != names[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out) {
     PyObject** values;
     Keys* keys;
     if (!values_and_keys(obj, values, keys))
         return false;
+    if (n > shared_keys_max) // more names than an instance can hold in its values
+        return false;
+    PyTypeObject* tp = Py_TYPE(obj);
+    HeldLayout& layout = layout_slot(tp, n);
+    if (layout_holds(layout, tp, keys, names, n)) {
+        // The count of the values set, then each name at its known place.
+        if (reinterpret_cast<uint8_t*>(values)[-2] != n)
+            return false;
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (!(out[i] = values[layout.index[i]]))
+                return false;
+        return true;
+    }
     auto* entries =
         reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
     for (Py_ssize_t i = 0; i < n; ++i)
         out[i] = nullptr;
+    uint8_t index[shared_keys_max];
     Py_ssize_t found = 0;
     for (Py_ssize_t j = 0; j < keys->nentries; ++j) {
         if (!values[j])
@@ -181,9 +230,21 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
         if (at < 0 || out[at])
             return false;
         out[at] = values[j];
+        index[at] = static_cast<uint8_t>(j);
         ++found;
     }
-    return found == n;
+    if (found != n)
+        return false;
+    if (tp->tp_version_tag != 0 && PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
+        layout.type = tp;
+        layout.version = tp->tp_version_tag;
+        layout.keys = keys;
+        layout.nentries = keys->nentries;
+        layout.n = n;
+        std::copy(names, names + n, layout.names);
+        std::copy(index, index + n, layout.index);
+    }
+    return true;
 }
 
 PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {

@@ -55,10 +55,6 @@ const OwnName own_objects[] = {
     {Kept::HiddenField, names::HiddenField},
 };
 
-// The version tag of each own class when the module loaded. A tag is never reused for another
-// state of any class, so one table serves every module object.
-std::array<unsigned int, 64> load_tags{};
-
 constexpr uint64_t fast_mask() {
     uint64_t mask = uint64_t{1} << static_cast<int>(Kept::AddKey);
     for (int i = first_fast; i <= last_named; ++i)
@@ -125,15 +121,6 @@ void keep_own_objects(Module& m) {
 }
 
 Fast::Fast(Call& call) : mask(fast_mask()), c(call), state(call.state()) {}
-
-bool Fast::is(nb::handle obj, Kept k) const {
-    nb::handle cls = type_of(obj);
-    return cls.ptr() == own(k).ptr() && class_unchanged(cls, k);
-}
-
-bool Fast::unchanged(Kept k) const {
-    return class_unchanged(own(k), k);
-}
 
 bool Fast::own_field_class(nb::handle cls) const {
     for (Kept k : field_classes)

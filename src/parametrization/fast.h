@@ -9,6 +9,7 @@
 
 #include "binding/attributes.h"
 
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace tarnel::parametrization {
 // Keeps the module's own objects for the fast paths and records the version tags of its own
 // classes; called once the body has bound everything.
 void keep_own_objects(Module& m);
+
+// The version tag of each own class when the module loaded. A tag is never reused for another
+// state of any class, so one table serves every module object.
+inline std::array<unsigned int, 64> load_tags{};
 
 class Fast {
   public:
@@ -34,9 +39,14 @@ class Fast {
         return on() ? nb::borrow(own(Kept::Field)) : c.global(names::Field);
     }
     // obj's class is exactly the own class `k`, unchanged since the module loaded.
-    bool is(nb::handle obj, Kept k) const;
+    bool is(nb::handle obj, Kept k) const {
+        PyTypeObject* cls = Py_TYPE(obj.ptr());
+        return reinterpret_cast<PyObject*>(cls) == state.object(k) && tagged_as(cls, k);
+    }
     // The own class `k` is unchanged since the module loaded.
-    bool unchanged(Kept k) const;
+    bool unchanged(Kept k) const {
+        return tagged_as(reinterpret_cast<PyTypeObject*>(state.object(k)), k);
+    }
     // `cls` is one of the module's own field classes (Field included), unchanged.
     bool own_field_class(nb::handle cls) const;
     // The class attribute `_type` of an instance that `is` an own class.
@@ -47,6 +57,12 @@ class Fast {
     // reads them, and whether every definition so far was made here (so that the names are all).
     mutable std::vector<nb::object>* names = nullptr;
     mutable bool names_complete = true;
+
+  private:
+    static bool tagged_as(PyTypeObject* cls, Kept k) {
+        const unsigned int tag = cls->tp_version_tag;
+        return tag != 0 && tag == load_tags[static_cast<int>(k)];
+    }
 };
 
 // The values of the instance's attributes `names`, in order, when its __dict__ holds exactly

@@ -568,3 +568,19 @@ def test_the_name_check_of_a_definition_reads_every_name_in_order(depth_name, to
     else:
         assert Recording.checked == []
     assert seen == ([len(body)] if route == "shadowed" else [])
+
+
+@pytest.mark.parametrize("change", ["deleted", "set again", "extra attribute"])
+def test_attribute_reads_follow_each_instance_after_one_of_its_class_was_read(change):
+    p.NumberField("First", prefix="p")._generate_entity_type("first")
+    field, twin = p.NumberField("N", prefix="p"), p.NumberField("N", prefix="q")
+    del field._prefix
+    if change == "deleted":
+        with pytest.raises(AttributeError, match="_prefix"):
+            field._generate_entity_type("n")
+        return
+    field._prefix = "q"
+    if change == "extra attribute":
+        field.extra = 1
+    assert field._generate_entity_type("n") == twin._generate_entity_type("n")
+    assert field._validate("n", {"n": 3}, {}) == {"n": 3}
