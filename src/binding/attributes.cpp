@@ -170,11 +170,14 @@ struct HeldLayout {
     PyObject* names[shared_keys_max];
     uint8_t index[shared_keys_max];
 };
-std::array<HeldLayout, 16> layouts{};
+std::array<HeldLayout, 64> layouts{};
 
-HeldLayout& layout_slot(PyTypeObject* tp, Py_ssize_t n) {
-    return layouts[((reinterpret_cast<uintptr_t>(tp) >> 4) + static_cast<uintptr_t>(n)) %
-                   layouts.size()];
+// The two places where the layout of (tp, n) may be kept: the high bits of a multiplicative
+// hash, so that classes allocated near one another spread out, and the place after it.
+size_t layout_place(PyTypeObject* tp, Py_ssize_t n) {
+    const uint64_t key =
+        (reinterpret_cast<uintptr_t>(tp) ^ static_cast<uint64_t>(n)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(key >> 58);
 }
 
 bool layout_holds(const HeldLayout& l, PyTypeObject* tp, Keys* keys, PyObject* const* names,
@@ -199,8 +202,11 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     if (n > shared_keys_max) // more names than an instance can hold in its values
         return false;
     PyTypeObject* tp = Py_TYPE(obj);
-    HeldLayout& layout = layout_slot(tp, n);
-    if (layout_holds(layout, tp, keys, names, n)) {
+    const size_t place = layout_place(tp, n);
+    for (size_t probe = 0; probe < 2; ++probe) {
+        const HeldLayout& layout = layouts[(place + probe) % layouts.size()];
+        if (!layout_holds(layout, tp, keys, names, n))
+            continue;
         // The count of the values set, then each name at its known place.
         if (reinterpret_cast<uint8_t*>(values)[-2] != n)
             return false;
@@ -236,6 +242,11 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     if (found != n)
         return false;
     if (tp->tp_version_tag != 0 && PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
+        // The first place unless another class holds it.
+        HeldLayout* at = &layouts[place];
+        if (at->type && at->type != tp)
+            at = &layouts[(place + 1) % layouts.size()];
+        HeldLayout& layout = *at;
         layout.type = tp;
         layout.version = tp->tp_version_tag;
         layout.keys = keys;
@@ -245,6 +256,18 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
         std::copy(index, index + n, layout.index);
     }
     return true;
+}
+
+PyObject* first_item(PyObject* dict, PyObject* key) {
+    if (!PyDict_CheckExact(dict))
+        return nullptr;
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    auto* keys = reinterpret_cast<Keys*>(d->ma_keys);
+    if (d->ma_values || keys->kind != 1 || keys->nentries == 0)
+        return nullptr;
+    auto* entries =
+        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    return entries[0].key == key ? entries[0].value : nullptr;
 }
 
 PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
@@ -281,6 +304,10 @@ bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
 
 bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**) {
     return false;
+}
+
+PyObject* first_item(PyObject*, PyObject*) {
+    return nullptr;
 }
 
 PyObject* dict_like(PyObject*, PyObject* const*, Py_ssize_t) {

@@ -59,6 +59,10 @@ bool surely_lacks(PyObject* obj, PyObject* name);
 // false otherwise. Reads them without making the __dict__.
 bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out);
 
+// The value under `key` when that very object is the key of the first entry of `dict`, an exact
+// dict (borrowed); null when the caller's lookup must decide.
+PyObject* first_item(PyObject* dict, PyObject* key);
+
 // A new dict with the keys of `model` (a dict made by inserting `n` str keys, never changed
 // since, untracked by the collector) and `values` (borrowed) in their order, copied from the
 // model and tracked exactly when inserting the values would track it; null with no error set when

@@ -160,7 +160,10 @@ nb::handle stored(nb::handle store, Name& name);
 nb::object entry_of(const Fast& f, nb::handle element, nb::handle path) {
     if (nb::object done = fast_entry(f, element, path)) {
         if (f.names) {
-            nb::handle name = stored(done, keys::name);
+            // The entries are made with the name first.
+            nb::handle name = binding::first_item(done.ptr(), keys::name.ptr());
+            if (!name.is_valid())
+                name = stored(done, keys::name);
             f.names->push_back(nb::borrow(name.is_valid() ? name : nb::none()));
         }
         return done;
