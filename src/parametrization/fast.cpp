@@ -183,25 +183,27 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
 
 nb::object shaped(const Fast& f, Kept k, std::initializer_list<Name*> keys,
                   std::initializer_list<nb::handle> values) {
+    return shaped(f, k, keys.begin(), values.begin(), keys.size());
+}
+
+nb::object shaped(const Fast& f, Kept k, Name* const* keys, const nb::handle* values, size_t n) {
     static_assert(sizeof(nb::handle) == sizeof(PyObject*));
-    const auto* objects = reinterpret_cast<PyObject* const*>(values.begin());
-    const auto n = static_cast<Py_ssize_t>(keys.size());
+    const auto* objects = reinterpret_cast<PyObject* const*>(values);
     PyObject* model = f.state.object(k);
     if (!model) {
         nb::object made = checked(PyDict_New());
-        for (Name* key : keys)
-            checked_status(PyDict_SetItem(made.ptr(), key->ptr(), Py_None));
+        for (size_t i = 0; i < n; ++i)
+            checked_status(PyDict_SetItem(made.ptr(), keys[i]->ptr(), Py_None));
         f.state.keep(k, made);
         model = made.ptr();
     }
-    if (PyObject* out = binding::dict_like(model, objects, n))
+    if (PyObject* out = binding::dict_like(model, objects, static_cast<Py_ssize_t>(n)))
         return nb::steal(out);
     if (PyErr_Occurred())
         throw_pending();
-    nb::object out = checked(_PyDict_NewPresized(n));
-    Py_ssize_t i = 0;
-    for (Name* key : keys)
-        checked_status(PyDict_SetItem(out.ptr(), key->ptr(), objects[i++]));
+    nb::object out = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(n)));
+    for (size_t i = 0; i < n; ++i)
+        checked_status(PyDict_SetItem(out.ptr(), keys[i]->ptr(), objects[i]));
     return out;
 }
 

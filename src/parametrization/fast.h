@@ -74,6 +74,8 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
 // one piece, where building the dict inserts key by key.
 nb::object shaped(const Fast& f, Kept k, std::initializer_list<Name*> keys,
                   std::initializer_list<nb::handle> values);
+// The same for `n` keys and values in arrays.
+nb::object shaped(const Fast& f, Kept k, Name* const* keys, const nb::handle* values, size_t n);
 
 // isinstance(obj, numbers.Number), through the module's `numbers`; the built-in numbers answer
 // without the abstract class's check while `numbers.Number` is the class the module loaded.

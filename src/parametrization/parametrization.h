@@ -92,6 +92,10 @@ enum class Kept : int {
     CacheToken, // abc.get_cache_token as the module loaded it
     // Templates of the definition entries (fast.h, shaped), made at first use.
     NumberEntry,
+    NumberEntryStep,        // ... with "step"
+    NumberEntryVariant,     // ... with "variant"
+    NumberEntryStepVariant, // ... with both
+    NumberLimits,           // {"min", "max"}
     TextEntry,
     BooleanEntry,
     DateEntry,

@@ -584,3 +584,21 @@ def test_attribute_reads_follow_each_instance_after_one_of_its_class_was_read(ch
         field.extra = 1
     assert field._generate_entity_type("n") == twin._generate_entity_type("n")
     assert field._validate("n", {"n": 3}, {}) == {"n": 3}
+
+
+@pytest.mark.parametrize("settings", [
+    {}, {"step": 5, "min": 0, "max": 100}, {"variant": None}, {"step": 2, "variant": None},
+    {"min": 1.5}, {"max": p.Lookup("x")}, {"min": 0, "max": 10, "variant": "slider"},
+    {"min": True, "max": 2}])
+@pytest.mark.parametrize("cls", [p.NumberField, p.IntegerField])
+def test_number_entries_hold_their_keys_in_the_generic_order(settings, cls):
+    generic = type("Generic", (cls,), {})
+    fields = []
+    for kind in (cls, generic):
+        field = kind("N", **{k: v for k, v in settings.items() if k != "variant"})
+        if "variant" in settings:
+            field._variant = settings["variant"]
+        fields.append(field)
+    fast, slow = (field._generate_entity_type("n") for field in fields)
+    assert list(fast.items()) == list(slow.items())
+    assert list(fast["options"].items()) == list(slow["options"].items())
