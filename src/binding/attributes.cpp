@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tarnel::binding {
 
@@ -258,6 +260,114 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     return true;
 }
 
+namespace {
+
+// The ordered dict of 3.11 (Objects/odictobject.c): its dict, then the linked list of its keys.
+struct ODictNode {
+    PyObject* key;
+    Py_hash_t hash;
+    ODictNode* next;
+    ODictNode* prev;
+};
+struct ODict {
+    PyDictObject dict;
+    ODictNode* first;
+    ODictNode* last;
+    ODictNode** fast_nodes;
+    Py_ssize_t fast_nodes_size;
+    void* resize_sentinel;
+    size_t state; // changes with every change to the list
+    PyObject* inst_dict;
+    PyObject* weakreflist;
+};
+
+// The keys of the list from its first node, as one text; empty when a node does not hold the
+// key with its hash.
+std::string list_text(PyObject* od) {
+    std::string out;
+    for (ODictNode* node = reinterpret_cast<ODict*>(od)->first; node; node = node->next) {
+        if (!PyUnicode_CheckExact(node->key) || node->hash != PyObject_Hash(node->key))
+            return {};
+        out += PyUnicode_AsUTF8(node->key);
+    }
+    return out;
+}
+
+// Whether the layout above is the interpreter's: the type's size and offsets, then the list of
+// a dict made and reordered here.
+bool odict_layout_known() {
+    PyTypeObject* tp = &PyODict_Type;
+    if (tp->tp_basicsize != static_cast<Py_ssize_t>(sizeof(ODict)) ||
+        tp->tp_dictoffset != static_cast<Py_ssize_t>(offsetof(ODict, inst_dict)) ||
+        tp->tp_weaklistoffset != static_cast<Py_ssize_t>(offsetof(ODict, weakreflist)))
+        return false;
+    PyObject* od = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(tp));
+    if (!od) {
+        PyErr_Clear();
+        return false;
+    }
+    bool known = true;
+    for (const char* key : {"a", "b", "c"}) {
+        // Through the mapping's own store, which keeps the list (the dict's would not).
+        PyObject* name = PyUnicode_InternFromString(key);
+        known = known && name && PyObject_SetItem(od, name, Py_None) == 0;
+        Py_XDECREF(name);
+    }
+    known = known && list_text(od) == "abc";
+    const size_t before = reinterpret_cast<ODict*>(od)->state;
+    if (known) {
+        PyObject* moved = PyObject_CallMethod(od, "move_to_end", "s", "a");
+        known = moved && list_text(od) == "bca" && reinterpret_cast<ODict*>(od)->state != before &&
+                PyUnicode_CompareWithASCIIString(reinterpret_cast<ODict*>(od)->last->key, "a") == 0;
+        Py_XDECREF(moved);
+    }
+    Py_DECREF(od);
+    if (PyErr_Occurred())
+        PyErr_Clear();
+    return known;
+}
+
+} // namespace
+
+bool ordered_start(PyObject* od, OrderedCursor& cursor) {
+    static const bool known = odict_layout_known();
+    if (!known || !PyODict_CheckExact(od))
+        return false;
+    auto* d = reinterpret_cast<ODict*>(od);
+    // An attribute of the instance may stand for its items method.
+    if (d->inst_dict && (!PyDict_CheckExact(d->inst_dict) || PyDict_GET_SIZE(d->inst_dict) > 0))
+        return false;
+    for (ODictNode* node = d->first; node; node = node->next)
+        if (!PyUnicode_CheckExact(node->key))
+            return false;
+    cursor = {od, d->first, d->state, PyDict_GET_SIZE(od)};
+    return true;
+}
+
+int ordered_next(OrderedCursor& cursor, PyObject** key, PyObject** value) {
+    auto* d = reinterpret_cast<ODict*>(cursor.od);
+    auto* node = static_cast<ODictNode*>(cursor.node);
+    if (!node) // past the last key, the iterator asks nothing more
+        return 0;
+    if (d->state != cursor.state) {
+        PyErr_SetString(PyExc_RuntimeError, "OrderedDict mutated during iteration");
+        return -1;
+    }
+    if (PyDict_GET_SIZE(cursor.od) != cursor.size) {
+        PyErr_SetString(PyExc_RuntimeError, "OrderedDict changed size during iteration");
+        return -1;
+    }
+    // An unchanged list keeps its nodes; the value is read as the items iterator reads it.
+    *key = node->key;
+    *value = PyDict_GetItem(cursor.od, node->key);
+    if (!*value) {
+        PyErr_SetObject(PyExc_KeyError, node->key);
+        return -1;
+    }
+    cursor.node = node->next;
+    return 1;
+}
+
 PyObject* first_item(PyObject* dict, PyObject* key) {
     if (!PyDict_CheckExact(dict))
         return nullptr;
@@ -308,6 +418,14 @@ bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**) {
 
 PyObject* first_item(PyObject*, PyObject*) {
     return nullptr;
+}
+
+bool ordered_start(PyObject*, OrderedCursor&) {
+    return false;
+}
+
+int ordered_next(OrderedCursor&, PyObject**, PyObject**) {
+    return 0;
 }
 
 PyObject* dict_like(PyObject*, PyObject* const*, Py_ssize_t) {

@@ -63,6 +63,22 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
 // dict (borrowed); null when the caller's lookup must decide.
 PyObject* first_item(PyObject* dict, PyObject* key);
 
+// A walk over an exact OrderedDict in its order, as its items iterator walks it (the same
+// RuntimeError once the dict changed its order or size, the same KeyError), without the
+// iterator's search for each key's place.
+struct OrderedCursor {
+    PyObject* od;
+    void* node;
+    size_t state;
+    Py_ssize_t size;
+};
+// Starts the walk; false (nothing done) when `od` is not exactly an OrderedDict, a key is not
+// exactly a str, or the interpreter's layout is not the one known here.
+bool ordered_start(PyObject* od, OrderedCursor& cursor);
+// The next key and value (borrowed, for the caller to hold before it runs code): 1, 0 at the
+// end, -1 with the error set.
+int ordered_next(OrderedCursor& cursor, PyObject** key, PyObject** value);
+
 // A new dict with the keys of `model` (a dict made by inserting `n` str keys, never changed
 // since, untracked by the collector) and `values` (borrowed) in their order, copied from the
 // model and tracked exactly when inserting the values would track it; null with no error set when

@@ -284,6 +284,20 @@ nb::object attr_group_setattr(Call& c) {
 
 // The entries of a group's store, in order, as (key, child) pairs.
 template <typename F> void for_each_in_store(nb::handle store, bool public_only, F&& f) {
+    binding::OrderedCursor cursor;
+    if (binding::ordered_start(store.ptr(), cursor)) {
+        PyObject *key, *value;
+        int more;
+        while ((more = binding::ordered_next(cursor, &key, &value)) == 1) {
+            nb::object k = nb::borrow(key), child = nb::borrow(value);
+            if (public_only && is_private(k))
+                continue;
+            f(k, child);
+        }
+        if (more < 0)
+            throw_pending();
+        return;
+    }
     static Name items{"items"};
     nb::object it = iterate(call_method(store, items));
     while (nb::object pair = next_item(it)) {

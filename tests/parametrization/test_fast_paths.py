@@ -602,3 +602,62 @@ def test_number_entries_hold_their_keys_in_the_generic_order(settings, cls):
     fast, slow = (field._generate_entity_type("n") for field in fields)
     assert list(fast.items()) == list(slow.items())
     assert list(fast["options"].items()) == list(slow["options"].items())
+
+
+class Mutator:
+    """An element of the application's own that changes its group's store when it is walked."""
+
+    def __init__(self, walked, change=None):
+        self.walked, self.change = walked, change
+
+    def _generate_entity_type(self, name):
+        self.walked.append(name)
+        if self.change:
+            self.change()
+        return {"name": name, "type": "plain"}
+
+
+CHANGES = {
+    "add": lambda store, walked: store.__setitem__("late", Mutator(walked)),
+    "replace a later child": lambda store, walked: store.__setitem__("c", Mutator(walked)),
+    "delete a later child": lambda store, walked: store.pop("c"),
+    "move a later child": lambda store, walked: store.move_to_end("b"),
+    "move this child": lambda store, walked: store.move_to_end("a", last=False),
+    "nothing": lambda store, walked: None,
+}
+
+
+def walked_children(store, change, at, walk):
+    """The names walked over three children, the one at `at` changing the store, or the error."""
+    walked = []
+    for key in "abc":
+        store[key] = Mutator(walked, (lambda: CHANGES[change](store, walked)) if key == at
+                             else None)
+    try:
+        walk()
+    except Exception as e:  # noqa: BLE001
+        return type(e), str(e), walked
+    return walked
+
+
+@pytest.mark.parametrize("change", list(CHANGES))
+@pytest.mark.parametrize("at", ["a", "c"])
+def test_a_group_walk_meets_changes_to_its_store_as_the_items_iterator_does(change, at):
+    section = p.Section("S")
+    reference = OrderedDict(section._attrs)  # the title and the description come first
+
+    def by_iterator():
+        for key, child in reference.items():
+            if not key.startswith("_"):
+                child._generate_entity_type(f"s.{key}")
+
+    expected = walked_children(reference, change, at, by_iterator)
+    assert walked_children(section._attrs, change, at,
+                           lambda: section._generate_entity_type("s")) == expected
+
+
+def test_a_store_with_its_own_items_is_walked_through_them():
+    section = p.Section("S")
+    section.a, section.b = p.TextField("A"), p.TextField("B")
+    section._attrs.items = lambda: [("b", section.b)]
+    assert [entry["name"] for entry in section._generate_entity_type("s")["content"]] == ["s.b"]
