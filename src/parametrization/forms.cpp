@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace tarnel::parametrization {
 
@@ -650,24 +651,28 @@ void check_nesting(Call& c, nb::handle store, nb::handle name,
 bool none_refused(const Fast& f, nb::handle store, std::initializer_list<Refusal> rows) {
     if (!f.on() || !(PyDict_CheckExact(store.ptr()) || PyODict_CheckExact(store.ptr())))
         return false;
+    // The own classes, and the refused ones among them, read once for all children.
+    constexpr size_t count = std::size(own_fields);
+    PyObject* classes[count];
+    bool refused[count];
+    for (size_t i = 0; i < count; ++i) {
+        classes[i] = f.own(own_fields[i]).ptr();
+        refused[i] = false;
+        for (const Refusal& row : rows)
+            refused[i] = refused[i] || row.own == own_fields[i];
+    }
     Py_ssize_t pos = 0;
     PyObject *key, *child;
     while (PyDict_Next(store.ptr(), &pos, &key, &child)) {
         if (!PyUnicode_CheckExact(key))
             return false;
-        if (is_private(key))
-            continue;
-        bool own = false;
-        for (Kept k : own_fields)
-            if (reinterpret_cast<PyObject*>(Py_TYPE(child)) == f.own(k).ptr()) {
-                own = f.unchanged(k);
-                break;
-            }
-        if (!own)
+        if (PyUnicode_GET_LENGTH(key) > 0 && PyUnicode_READ_CHAR(key, 0) == '_')
+            continue; // private
+        size_t i = 0;
+        while (i < count && reinterpret_cast<PyObject*>(Py_TYPE(child)) != classes[i])
+            ++i;
+        if (i == count || refused[i] || !f.unchanged(own_fields[i]))
             return false;
-        for (const Refusal& row : rows)
-            if (Py_TYPE(child) == reinterpret_cast<PyTypeObject*>(f.own(row.own).ptr()))
-                return false;
     }
     return true;
 }

@@ -322,15 +322,14 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
 nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::handle name) {
     const bool min = is_int_or_float(a[Min]), max = is_int_or_float(a[Max]);
     nb::object options;
-    if (min && max) {
+    if (min && max)
         options = shaped(f, Kept::NumberLimits, {&nattrs::k_min, &nattrs::k_max}, {a[Min], a[Max]});
-    } else {
+    else if (min)
+        options = shaped(f, Kept::NumberMin, {&nattrs::k_min}, {a[Min]});
+    else if (max)
+        options = shaped(f, Kept::NumberMax, {&nattrs::k_max}, {a[Max]});
+    else
         options = checked(PyDict_New());
-        if (min)
-            put(options, nattrs::k_min, a[Min]);
-        if (max)
-            put(options, nattrs::k_max, a[Max]);
-    }
     const bool use_own =
         PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
     nb::object reports = checked(PyList_New(0));

@@ -96,6 +96,9 @@ enum class Kept : int {
     NumberEntryVariant,     // ... with "variant"
     NumberEntryStepVariant, // ... with both
     NumberLimits,           // {"min", "max"}
+    NumberMin,              // {"min"}
+    NumberMax,              // {"max"}
+    ColorValue,             // {"r", "g", "b"}
     TextEntry,
     BooleanEntry,
     DateEntry,

@@ -410,10 +410,9 @@ nb::object build_entry(const Fast& f, nb::handle self, Family family, const nb::
     case Family::Color: {
         nb::object value = nb::none();
         if (!a[Default].is_none()) {
-            value = checked(PyDict_New());
-            put(value, sattrs::r, getattr(a[Default], sattrs::r));
-            put(value, sattrs::g, getattr(a[Default], sattrs::g));
-            put(value, sattrs::b, getattr(a[Default], sattrs::b));
+            nb::object r = getattr(a[Default], sattrs::r), g = getattr(a[Default], sattrs::g),
+                       b = getattr(a[Default], sattrs::b);
+            value = shaped(f, Kept::ColorValue, {&sattrs::r, &sattrs::g, &sattrs::b}, {r, g, b});
         }
         return shaped(
             f, Kept::ColorEntry,
