@@ -1,6 +1,7 @@
-// Shared-key values of 3.11 instances. The layouts below are the interpreter's own for 3.11
-// (Include/internal/pycore_dict.h and pycore_object.h); any other version takes the generic
-// path everywhere.
+// Shared-key values of 3.11 instances, dict key tables and the key list of ordered dicts. The
+// layouts below are the interpreter's own for 3.11 (Include/internal/pycore_dict.h,
+// pycore_object.h and Objects/odictobject.c, the last checked at first use); any other version
+// takes the generic path everywhere.
 #include "binding/attributes.h"
 
 #include <algorithm>

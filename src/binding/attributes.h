@@ -1,7 +1,8 @@
 // Direct access to the attributes a Python class keeps in its instances' shared-key values (the
 // managed dict of 3.11), under a guard that the class looks attributes up the generic way: the
 // same result as getattr/setattr without the type lookup and the key search of each call. The one
-// place that knows the interpreter's layout of instance values and dict key tables.
+// place that knows the interpreter's layout of instance values, dict key tables and the key list
+// of ordered dicts.
 #pragma once
 
 #include <Python.h>
