@@ -290,9 +290,10 @@ template <typename F> void for_each_in_store(nb::handle store, bool public_only,
         PyObject *key, *value;
         int more;
         while ((more = binding::ordered_next(cursor, &key, &value)) == 1) {
-            nb::object k = nb::borrow(key), child = nb::borrow(value);
-            if (public_only && is_private(k))
+            // Each key is exactly a str.
+            if (public_only && PyUnicode_GET_LENGTH(key) > 0 && PyUnicode_READ_CHAR(key, 0) == '_')
                 continue;
+            nb::object k = nb::borrow(key), child = nb::borrow(value);
             f(k, child);
         }
         if (more < 0)
@@ -754,14 +755,10 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, boo
         }
         content.append(entry_of(f, child, child_path(name, key)));
     });
-    nb::object out = checked(_PyDict_NewPresized(6));
-    set_item(out, keys::title, title);
-    set_item(out, keys::type, Fast::type_text(self));
-    set_item(out, keys::name, name);
-    set_item(out, keys::description, description);
-    set_item(out, keys::parametrization_path, name);
-    set_item(out, keys::content, content);
-    return out;
+    return shaped(f, Kept::GroupEntry,
+                  {&keys::title, &keys::type, &keys::name, &keys::description,
+                   &keys::parametrization_path, &keys::content},
+                  {title, Fast::type_text(self), name, description, name, content});
 }
 
 nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name) {

@@ -99,6 +99,7 @@ enum class Kept : int {
     NumberMin,              // {"min"}
     NumberMax,              // {"max"}
     ColorValue,             // {"r", "g", "b"}
+    GroupEntry,             // the definition of a tab or a section
     TextEntry,
     BooleanEntry,
     DateEntry,

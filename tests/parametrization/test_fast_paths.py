@@ -661,3 +661,18 @@ def test_a_store_with_its_own_items_is_walked_through_them():
     section.a, section.b = p.TextField("A"), p.TextField("B")
     section._attrs.items = lambda: [("b", section.b)]
     assert [entry["name"] for entry in section._generate_entity_type("s")["content"]] == ["s.b"]
+
+
+@pytest.mark.parametrize("cls", [p.Tab, p.Section])
+def test_group_definitions_hold_their_keys_in_the_generic_order(cls):
+    generic = type("Generic", (cls,), {})
+    forms = []
+    for kind in (cls, generic):
+        group = kind("G", description="d")
+        group.x = p.TextField("X")
+        forms.append(p._OrderedClass("Form", (p.Parametrization,), {"g": group})())
+    fast, slow = (form._generate_entity_type()[0] for form in forms)
+    assert list(fast) == list(slow) and fast == slow
+    fast, slow = (form._generate({"g": {"x": "v"}}, 1, "e")["parametrization"][0]
+                  for form in forms)
+    assert list(fast) == list(slow) and fast == slow
