@@ -1,10 +1,15 @@
-// Shared-key values of 3.11 instances. The layouts below are the interpreter's own for 3.11
-// (Include/internal/pycore_dict.h and pycore_object.h); any other version takes the generic
-// path everywhere.
+// Shared-key values of 3.11 instances, dict key tables and the key list of ordered dicts. The
+// layouts below are the interpreter's own for 3.11 (Include/internal/pycore_dict.h,
+// pycore_object.h and Objects/odictobject.c, the last checked at first use); any other version
+// takes the generic path everywhere.
 #include "binding/attributes.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace tarnel::binding {
 
@@ -143,23 +148,77 @@ bool surely_lacks(PyObject* obj, PyObject* name) {
     return index < 0 || !values[index];
 }
 
+namespace {
+
+// Where a list of names sits in the values of one class: found by the first read, valid while
+// the class keeps its version and its shared keys their length (keys are only ever appended).
+struct HeldLayout {
+    PyTypeObject* type = nullptr;
+    unsigned int version = 0;
+    Keys* keys = nullptr;
+    Py_ssize_t nentries = 0, n = 0;
+    PyObject* names[shared_keys_max];
+    uint8_t index[shared_keys_max];
+};
+std::array<HeldLayout, 64> layouts{};
+
+// The two places where the layout of (tp, n) may be kept: the high bits of a multiplicative
+// hash, so that classes allocated near one another spread out, and the place after it.
+size_t layout_place(PyTypeObject* tp, Py_ssize_t n) {
+    const uint64_t key =
+        (reinterpret_cast<uintptr_t>(tp) ^ static_cast<uint64_t>(n)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(key >> 58);
+}
+
+bool layout_holds(const HeldLayout& l, PyTypeObject* tp, Keys* keys, PyObject* const* names,
+                  Py_ssize_t n) {
+    if (l.type != tp || l.version != tp->tp_version_tag || tp->tp_version_tag == 0 ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) || l.keys != keys ||
+        l.nentries != keys->nentries || l.n != n)
+        return false;
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (l.names[i] != names[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out) {
     PyObject** values;
     Keys* keys;
     if (!values_and_keys(obj, values, keys))
         return false;
+    if (n > shared_keys_max) // more names than an instance can hold in its values
+        return false;
+    PyTypeObject* tp = Py_TYPE(obj);
+    const size_t place = layout_place(tp, n);
+    for (size_t probe = 0; probe < 2; ++probe) {
+        const HeldLayout& layout = layouts[(place + probe) % layouts.size()];
+        if (!layout_holds(layout, tp, keys, names, n))
+            continue;
+        // The count of the values set, then each name at its known place.
+        if (reinterpret_cast<uint8_t*>(values)[-2] != n)
+            return false;
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (!(out[i] = values[layout.index[i]]))
+                return false;
+        return true;
+    }
     auto* entries =
         reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
     for (Py_ssize_t i = 0; i < n; ++i)
         out[i] = nullptr;
+    uint8_t index[shared_keys_max];
     Py_ssize_t found = 0;
     for (Py_ssize_t j = 0; j < keys->nentries; ++j) {
         if (!values[j])
             continue;
         // Matched by identity: a name held under another equal object is left to the caller's
         // lookup by name.
-        Py_ssize_t at = -1;
-        for (Py_ssize_t i = 0; i < n; ++i)
+        // The names come as a rule in the order the constructor set them.
+        Py_ssize_t at = found < n && names[found] == entries[j].key ? found : -1;
+        for (Py_ssize_t i = 0; at < 0 && i < n; ++i)
             if (names[i] == entries[j].key) {
                 at = i;
                 break;
@@ -167,9 +226,146 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
         if (at < 0 || out[at])
             return false;
         out[at] = values[j];
+        index[at] = static_cast<uint8_t>(j);
         ++found;
     }
-    return found == n;
+    if (found != n)
+        return false;
+    if (tp->tp_version_tag != 0 && PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
+        // The first place unless another class holds it.
+        HeldLayout* at = &layouts[place];
+        if (at->type && at->type != tp)
+            at = &layouts[(place + 1) % layouts.size()];
+        HeldLayout& layout = *at;
+        layout.type = tp;
+        layout.version = tp->tp_version_tag;
+        layout.keys = keys;
+        layout.nentries = keys->nentries;
+        layout.n = n;
+        std::copy(names, names + n, layout.names);
+        std::copy(index, index + n, layout.index);
+    }
+    return true;
+}
+
+namespace {
+
+// The ordered dict of 3.11 (Objects/odictobject.c): its dict, then the linked list of its keys.
+struct ODictNode {
+    PyObject* key;
+    Py_hash_t hash;
+    ODictNode* next;
+    ODictNode* prev;
+};
+struct ODict {
+    PyDictObject dict;
+    ODictNode* first;
+    ODictNode* last;
+    ODictNode** fast_nodes;
+    Py_ssize_t fast_nodes_size;
+    void* resize_sentinel;
+    size_t state; // changes with every change to the list
+    PyObject* inst_dict;
+    PyObject* weakreflist;
+};
+
+// The keys of the list from its first node, as one text; empty when a node does not hold the
+// key with its hash.
+std::string list_text(PyObject* od) {
+    std::string out;
+    for (ODictNode* node = reinterpret_cast<ODict*>(od)->first; node; node = node->next) {
+        if (!PyUnicode_CheckExact(node->key) || node->hash != PyObject_Hash(node->key))
+            return {};
+        out += PyUnicode_AsUTF8(node->key);
+    }
+    return out;
+}
+
+// Whether the layout above is the interpreter's: the type's size and offsets, then the list of
+// a dict made and reordered here.
+bool odict_layout_known() {
+    PyTypeObject* tp = &PyODict_Type;
+    if (tp->tp_basicsize != static_cast<Py_ssize_t>(sizeof(ODict)) ||
+        tp->tp_dictoffset != static_cast<Py_ssize_t>(offsetof(ODict, inst_dict)) ||
+        tp->tp_weaklistoffset != static_cast<Py_ssize_t>(offsetof(ODict, weakreflist)))
+        return false;
+    PyObject* od = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(tp));
+    if (!od) {
+        PyErr_Clear();
+        return false;
+    }
+    bool known = true;
+    for (const char* key : {"a", "b", "c"}) {
+        // Through the mapping's own store, which keeps the list (the dict's would not).
+        PyObject* name = PyUnicode_InternFromString(key);
+        known = known && name && PyObject_SetItem(od, name, Py_None) == 0;
+        Py_XDECREF(name);
+    }
+    known = known && list_text(od) == "abc";
+    const size_t before = reinterpret_cast<ODict*>(od)->state;
+    if (known) {
+        PyObject* moved = PyObject_CallMethod(od, "move_to_end", "s", "a");
+        known = moved && list_text(od) == "bca" && reinterpret_cast<ODict*>(od)->state != before &&
+                PyUnicode_CompareWithASCIIString(reinterpret_cast<ODict*>(od)->last->key, "a") == 0;
+        Py_XDECREF(moved);
+    }
+    Py_DECREF(od);
+    if (PyErr_Occurred())
+        PyErr_Clear();
+    return known;
+}
+
+} // namespace
+
+bool ordered_start(PyObject* od, OrderedCursor& cursor) {
+    static const bool known = odict_layout_known();
+    if (!known || !PyODict_CheckExact(od))
+        return false;
+    auto* d = reinterpret_cast<ODict*>(od);
+    // An attribute of the instance may stand for its items method.
+    if (d->inst_dict && (!PyDict_CheckExact(d->inst_dict) || PyDict_GET_SIZE(d->inst_dict) > 0))
+        return false;
+    for (ODictNode* node = d->first; node; node = node->next)
+        if (!PyUnicode_CheckExact(node->key))
+            return false;
+    cursor = {od, d->first, d->state, PyDict_GET_SIZE(od)};
+    return true;
+}
+
+int ordered_next(OrderedCursor& cursor, PyObject** key, PyObject** value) {
+    auto* d = reinterpret_cast<ODict*>(cursor.od);
+    auto* node = static_cast<ODictNode*>(cursor.node);
+    if (!node) // past the last key, the iterator asks nothing more
+        return 0;
+    if (d->state != cursor.state) {
+        PyErr_SetString(PyExc_RuntimeError, "OrderedDict mutated during iteration");
+        return -1;
+    }
+    if (PyDict_GET_SIZE(cursor.od) != cursor.size) {
+        PyErr_SetString(PyExc_RuntimeError, "OrderedDict changed size during iteration");
+        return -1;
+    }
+    // An unchanged list keeps its nodes; the value is read as the items iterator reads it.
+    *key = node->key;
+    *value = PyDict_GetItem(cursor.od, node->key);
+    if (!*value) {
+        PyErr_SetObject(PyExc_KeyError, node->key);
+        return -1;
+    }
+    cursor.node = node->next;
+    return 1;
+}
+
+PyObject* first_item(PyObject* dict, PyObject* key) {
+    if (!PyDict_CheckExact(dict))
+        return nullptr;
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    auto* keys = reinterpret_cast<Keys*>(d->ma_keys);
+    if (d->ma_values || keys->kind != 1 || keys->nentries == 0)
+        return nullptr;
+    auto* entries =
+        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+    return entries[0].key == key ? entries[0].value : nullptr;
 }
 
 namespace {
@@ -265,6 +461,18 @@ bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
 
 bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**) {
     return false;
+}
+
+PyObject* first_item(PyObject*, PyObject*) {
+    return nullptr;
+}
+
+bool ordered_start(PyObject*, OrderedCursor&) {
+    return false;
+}
+
+int ordered_next(OrderedCursor&, PyObject**, PyObject**) {
+    return 0;
 }
 
 PyObject* dict_like(PyObject*, PyObject* const*, Py_ssize_t) {

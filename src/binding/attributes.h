@@ -1,7 +1,8 @@
 // Direct access to the attributes a Python class keeps in its instances' shared-key values (the
 // managed dict of 3.11), under a guard that the class looks attributes up the generic way: the
 // same result as getattr/setattr without the type lookup and the key search of each call. The one
-// place that knows the interpreter's layout of instance values and dict key tables.
+// place that knows the interpreter's layout of instance values, dict key tables and the key list
+// of ordered dicts.
 #pragma once
 
 #include <Python.h>
@@ -77,6 +78,26 @@ bool surely_lacks(PyObject* obj, PyObject* name);
 // its attributes in its values (no __dict__ object made) and holds these names and no others;
 // false otherwise. Reads them without making the __dict__.
 bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out);
+
+// The value under `key` when that very object is the key of the first entry of `dict`, an exact
+// dict (borrowed); null when the caller's lookup must decide.
+PyObject* first_item(PyObject* dict, PyObject* key);
+
+// A walk over an exact OrderedDict in its order, as its items iterator walks it (the same
+// RuntimeError once the dict changed its order or size, the same KeyError), without the
+// iterator's search for each key's place.
+struct OrderedCursor {
+    PyObject* od;
+    void* node;
+    size_t state;
+    Py_ssize_t size;
+};
+// Starts the walk; false (nothing done) when `od` is not exactly an OrderedDict, a key is not
+// exactly a str, or the interpreter's layout is not the one known here.
+bool ordered_start(PyObject* od, OrderedCursor& cursor);
+// The next key and value (borrowed, for the caller to hold before it runs code): 1, 0 at the
+// end, -1 with the error set.
+int ordered_next(OrderedCursor& cursor, PyObject** key, PyObject** value);
 
 // A new dict with the keys of `model` (a dict made by inserting `n` str keys, never changed
 // since, untracked by the collector) and `values` (borrowed) in their order, copied from the

@@ -12,9 +12,8 @@
 
 namespace tarnel::binding {
 
-PyObject* Name::ptr() {
-    if (!obj_)
-        obj_ = PyUnicode_InternFromString(text_);
+PyObject* Name::make() {
+    obj_ = PyUnicode_InternFromString(text_);
     return obj_;
 }
 

@@ -17,12 +17,13 @@ namespace nb = nanobind;
 class Name {
   public:
     constexpr explicit Name(const char* text) : text_(text) {}
-    PyObject* ptr();
+    PyObject* ptr() { return obj_ ? obj_ : make(); }
     const char* text() const { return text_; }
     operator nb::handle() { return ptr(); }
 
   private:
     friend class Call;
+    PyObject* make();
     const char* text_;
     PyObject* obj_ = nullptr;
     // The value a module namespace last gave for the name, and that namespace's version tag

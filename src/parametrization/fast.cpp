@@ -55,10 +55,6 @@ const OwnName own_objects[] = {
     {Kept::HiddenField, names::HiddenField},
 };
 
-// The version tag of each own class when the module loaded. A tag is never reused for another
-// state of any class, so one table serves every module object.
-std::array<unsigned int, 64> load_tags{};
-
 constexpr uint64_t fast_mask() {
     uint64_t mask = uint64_t{1} << static_cast<int>(Kept::AddKey);
     for (int i = first_fast; i <= last_named; ++i)
@@ -126,15 +122,6 @@ void keep_own_objects(Module& m) {
 
 Fast::Fast(Call& call) : mask(fast_mask()), c(call), state(call.state()) {}
 
-bool Fast::is(nb::handle obj, Kept k) const {
-    nb::handle cls = type_of(obj);
-    return cls.ptr() == own(k).ptr() && class_unchanged(cls, k);
-}
-
-bool Fast::unchanged(Kept k) const {
-    return class_unchanged(own(k), k);
-}
-
 bool Fast::own_field_class(nb::handle cls) const {
     for (Kept k : field_classes)
         if (cls.ptr() == own(k).ptr())
@@ -196,25 +183,27 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
 
 nb::object shaped(const Fast& f, Kept k, std::initializer_list<Name*> keys,
                   std::initializer_list<nb::handle> values) {
+    return shaped(f, k, keys.begin(), values.begin(), keys.size());
+}
+
+nb::object shaped(const Fast& f, Kept k, Name* const* keys, const nb::handle* values, size_t n) {
     static_assert(sizeof(nb::handle) == sizeof(PyObject*));
-    const auto* objects = reinterpret_cast<PyObject* const*>(values.begin());
-    const auto n = static_cast<Py_ssize_t>(keys.size());
+    const auto* objects = reinterpret_cast<PyObject* const*>(values);
     PyObject* model = f.state.object(k);
     if (!model) {
         nb::object made = checked(PyDict_New());
-        for (Name* key : keys)
-            checked_status(PyDict_SetItem(made.ptr(), key->ptr(), Py_None));
+        for (size_t i = 0; i < n; ++i)
+            checked_status(PyDict_SetItem(made.ptr(), keys[i]->ptr(), Py_None));
         f.state.keep(k, made);
         model = made.ptr();
     }
-    if (PyObject* out = binding::dict_like(model, objects, n))
+    if (PyObject* out = binding::dict_like(model, objects, static_cast<Py_ssize_t>(n)))
         return nb::steal(out);
     if (PyErr_Occurred())
         throw_pending();
-    nb::object out = checked(_PyDict_NewPresized(n));
-    Py_ssize_t i = 0;
-    for (Name* key : keys)
-        checked_status(PyDict_SetItem(out.ptr(), key->ptr(), objects[i++]));
+    nb::object out = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(n)));
+    for (size_t i = 0; i < n; ++i)
+        checked_status(PyDict_SetItem(out.ptr(), keys[i]->ptr(), objects[i]));
     return out;
 }
 
@@ -275,10 +264,23 @@ nb::object number_class(Call& c) {
     if (state.holds(uint64_t{1} << static_cast<int>(Kept::Numbers))) {
         PyObject* module = state.object(Kept::Numbers);
         if (Py_TYPE(module) == &PyModule_Type) {
+            // The last answer holds while the module dict keeps its version (any change to
+            // it gives a new one, never used before).
+            static PyObject* read_from = nullptr;
+            static uint64_t read_at = 0;
+            static PyObject* read = nullptr;
+            auto* dict = reinterpret_cast<PyDictObject*>(PyModule_GetDict(module));
+            if (reinterpret_cast<PyObject*>(dict) == read_from && dict->ma_version_tag == read_at)
+                return nb::borrow(read);
             PyObject* found =
-                PyDict_GetItemWithError(PyModule_GetDict(module), own_names::Number.ptr());
-            if (found)
+                PyDict_GetItemWithError(reinterpret_cast<PyObject*>(dict), own_names::Number.ptr());
+            if (found) {
+                // Kept by the dict, which cannot drop it without a new version.
+                read_from = reinterpret_cast<PyObject*>(dict);
+                read_at = dict->ma_version_tag;
+                read = found;
                 return nb::borrow(found);
+            }
             if (PyErr_Occurred())
                 throw_pending();
         }

@@ -9,13 +9,19 @@
 
 #include "binding/attributes.h"
 
+#include <array>
 #include <initializer_list>
+#include <vector>
 
 namespace tarnel::parametrization {
 
 // Keeps the module's own objects for the fast paths and records the version tags of its own
 // classes; called once the body has bound everything.
 void keep_own_objects(Module& m);
+
+// The version tag of each own class when the module loaded. A tag is never reused for another
+// state of any class, so one table serves every module object.
+inline std::array<unsigned int, 64> load_tags{};
 
 class Fast {
   public:
@@ -33,15 +39,30 @@ class Fast {
         return on() ? nb::borrow(own(Kept::Field)) : c.global(names::Field);
     }
     // obj's class is exactly the own class `k`, unchanged since the module loaded.
-    bool is(nb::handle obj, Kept k) const;
+    bool is(nb::handle obj, Kept k) const {
+        PyTypeObject* cls = Py_TYPE(obj.ptr());
+        return reinterpret_cast<PyObject*>(cls) == state.object(k) && tagged_as(cls, k);
+    }
     // The own class `k` is unchanged since the module loaded.
-    bool unchanged(Kept k) const;
+    bool unchanged(Kept k) const {
+        return tagged_as(reinterpret_cast<PyTypeObject*>(state.object(k)), k);
+    }
     // `cls` is one of the module's own field classes (Field included), unchanged.
     bool own_field_class(nb::handle cls) const;
     // The class attribute `_type` of an instance that `is` an own class.
     static nb::handle type_text(nb::handle obj);
     // Where the own Lookup's instances keep `_target`, found at the first one read.
     mutable binding::AttributeSlot lookup_target;
+    // While a form definition is built: the names of its definitions in the order the name check
+    // reads them, and whether every definition so far was made here (so that the names are all).
+    mutable std::vector<nb::object>* names = nullptr;
+    mutable bool names_complete = true;
+
+  private:
+    static bool tagged_as(PyTypeObject* cls, Kept k) {
+        const unsigned int tag = cls->tp_version_tag;
+        return tag != 0 && tag == load_tags[static_cast<int>(k)];
+    }
 };
 
 // The values of the instance's attributes `names`, in order, when its __dict__ holds exactly
@@ -53,6 +74,8 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
 // one piece, where building the dict inserts key by key.
 nb::object shaped(const Fast& f, Kept k, std::initializer_list<Name*> keys,
                   std::initializer_list<nb::handle> values);
+// The same for `n` keys and values in arrays.
+nb::object shaped(const Fast& f, Kept k, Name* const* keys, const nb::handle* values, size_t n);
 
 // isinstance(obj, numbers.Number), through the module's `numbers`; the built-in numbers answer
 // without the abstract class's check while `numbers.Number` is the class the module loaded.

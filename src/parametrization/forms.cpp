@@ -3,6 +3,8 @@
 #include "fast.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace tarnel::parametrization {
 
@@ -18,6 +20,16 @@ nb::object child_path(nb::handle prefix, nb::handle key) {
     const Py_ssize_t np = PyUnicode_GET_LENGTH(p), nk = PyUnicode_GET_LENGTH(k);
     const Py_UCS4 widest = std::max(PyUnicode_MAX_CHAR_VALUE(p), PyUnicode_MAX_CHAR_VALUE(k));
     nb::object out = checked(PyUnicode_New(np + 1 + nk, std::max<Py_UCS4>(widest, '.')));
+    const int kind = PyUnicode_KIND(out.ptr());
+    void* data = PyUnicode_DATA(out.ptr());
+    if (PyUnicode_KIND(p) == kind && PyUnicode_KIND(k) == kind) {
+        // One width throughout: the characters are copied as they are stored.
+        std::memcpy(data, PyUnicode_DATA(p), static_cast<size_t>(np) * kind);
+        PyUnicode_WRITE(kind, data, np, '.');
+        std::memcpy(static_cast<char*>(data) + (np + 1) * kind, PyUnicode_DATA(k),
+                    static_cast<size_t>(nk) * kind);
+        return out;
+    }
     PyUnicode_CopyCharacters(out.ptr(), 0, p, 0, np);
     PyUnicode_WriteChar(out.ptr(), np, '.');
     PyUnicode_CopyCharacters(out.ptr(), np + 1, k, 0, nk);
@@ -144,12 +156,23 @@ nb::object generate_element(const Fast& f, nb::handle element, nb::handle path, 
                           {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
 }
 
+nb::handle stored(nb::handle store, Name& name);
+
 nb::object entry_of(const Fast& f, nb::handle element, nb::handle path) {
-    if (nb::object done = fast_entry(f, element, path))
+    if (nb::object done = fast_entry(f, element, path)) {
+        if (f.names) {
+            // The entries are made with the name first.
+            nb::handle name = binding::first_item(done.ptr(), keys::name.ptr());
+            if (!name.is_valid())
+                name = stored(done, keys::name);
+            f.names->push_back(nb::borrow(name.is_valid() ? name : nb::none()));
+        }
         return done;
+    }
     if (own_group(f, element))
         if (nb::object done = group_entry_fast(f, element, path))
             return done;
+    f.names_complete = false;
     return call_method(element, attrs::generate_entity_type, {path});
 }
 
@@ -262,6 +285,21 @@ nb::object attr_group_setattr(Call& c) {
 
 // The entries of a group's store, in order, as (key, child) pairs.
 template <typename F> void for_each_in_store(nb::handle store, bool public_only, F&& f) {
+    binding::OrderedCursor cursor;
+    if (binding::ordered_start(store.ptr(), cursor)) {
+        PyObject *key, *value;
+        int more;
+        while ((more = binding::ordered_next(cursor, &key, &value)) == 1) {
+            // Each key is exactly a str.
+            if (public_only && PyUnicode_GET_LENGTH(key) > 0 && PyUnicode_READ_CHAR(key, 0) == '_')
+                continue;
+            nb::object k = nb::borrow(key), child = nb::borrow(value);
+            f(k, child);
+        }
+        if (more < 0)
+            throw_pending();
+        return;
+    }
     static Name items{"items"};
     nb::object it = iterate(call_method(store, items));
     while (nb::object pair = next_item(it)) {
@@ -346,7 +384,62 @@ bool own_name_check(nb::handle self) {
     return !shadow;
 }
 
-void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
+// Whether two exact str are equal, as their comparison decides it.
+bool same_text(PyObject* a, PyObject* b) {
+    const Py_ssize_t n = PyUnicode_GET_LENGTH(a);
+    return a == b || (n == PyUnicode_GET_LENGTH(b) && PyUnicode_KIND(a) == PyUnicode_KIND(b) &&
+                      std::memcmp(PyUnicode_DATA(a), PyUnicode_DATA(b),
+                                  static_cast<size_t>(n) * PyUnicode_KIND(a)) == 0);
+}
+
+// The texts of a small exact set of exact str, read once for many names: for a name that is
+// exactly a str, their equality is the set's answer, found without hashing the name.
+struct Texts {
+    PyObject* items[4];
+    int n = -1; // -1: the membership test decides
+
+    explicit Texts(nb::handle blacklist) { read(blacklist); }
+    void read(nb::handle blacklist) {
+        n = -1;
+        PyObject* set = blacklist.ptr();
+        if (!(PySet_CheckExact(set) || PyFrozenSet_CheckExact(set)) || PySet_GET_SIZE(set) > 4)
+            return;
+        Py_ssize_t pos = 0;
+        PyObject* key;
+        Py_hash_t hash;
+        int count = 0;
+        while (_PySet_NextEntry(set, &pos, &key, &hash)) {
+            if (!PyUnicode_CheckExact(key))
+                return;
+            items[count++] = key;
+        }
+        n = count;
+    }
+    // 1 or 0; -1 when the membership test has to decide.
+    int listed(nb::handle name) const {
+        if (n < 0 || !PyUnicode_CheckExact(name.ptr()))
+            return -1;
+        for (int i = 0; i < n; ++i)
+            if (same_text(items[i], name.ptr()))
+                return 1;
+        return 0;
+    }
+};
+
+// The ValueError of a name in the blacklist; `texts` is read again after anything that may run
+// code.
+void check_name(nb::handle blacklist, Texts& texts, nb::handle name) {
+    int listed = texts.listed(name);
+    if (listed < 0) {
+        listed = contains(blacklist, name);
+        texts.read(blacklist); // the test may have run code
+    }
+    if (listed == 1)
+        raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
+}
+
+// Walks the definitions.
+void check_names(Call& c, nb::handle blacklist, Texts& texts, nb::handle parametrization) {
     if (parametrization.is_none())
         raise_format(PyExc_TypeError, "'NoneType' object is not iterable");
     if (!PyList_CheckExact(parametrization.ptr()))
@@ -354,22 +447,30 @@ void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(parametrization.ptr()); ++i) {
         nb::object definition = nb::borrow(PyList_GET_ITEM(parametrization.ptr(), i));
         nb::object name, content;
-        if (PyDict_CheckExact(definition.ptr())) {
+        const bool plain = PyDict_CheckExact(definition.ptr());
+        if (plain) {
             name = nb::borrow(stored(definition, keys::name));
+            content = nb::borrow(stored(definition, keys::content));
             if (!name.is_valid())
                 name = nb::none();
-            content = nb::borrow(stored(definition, keys::content));
         } else {
             name = call_method(definition, attrs::get, {keys::name});
+            texts.read(blacklist);
         }
-        if (contains(blacklist, name))
-            raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
-        if (!PyDict_CheckExact(definition.ptr()))
+        check_name(blacklist, texts, name);
+        if (!plain) {
             content = call_method(definition, attrs::get, {keys::content, nb::list()});
-        else if (!content.is_valid())
-            content = nb::list();
-        check_names(c, blacklist, content);
+            texts.read(blacklist);
+        } else if (!content.is_valid()) {
+            continue; // the empty default holds no names
+        }
+        check_names(c, blacklist, texts, content);
     }
+}
+
+void check_names(Call& c, nb::handle blacklist, nb::handle parametrization) {
+    Texts texts(blacklist);
+    check_names(c, blacklist, texts, parametrization);
 }
 
 nb::object form_validate_field_name(Call& c) {
@@ -395,11 +496,23 @@ nb::object form_validate_field_name(Call& c) {
 nb::object form_generate_entity_type(Call& c) {
     nb::handle self = c.self();
     const Fast f(c);
+    std::vector<nb::object> names;
+    f.names = &names;
     nb::list definition;
     for_each_element(self, [&](nb::handle name, nb::handle element) {
         definition.append(entry_of(f, element, name));
     });
-    call_method(self, attrs::validate_field_name, {definition});
+    f.names = nullptr;
+    if (!f.names_complete || !own_name_check(self)) {
+        call_method(self, attrs::validate_field_name, {definition});
+        return definition;
+    }
+    // Every definition was made here: the names read as they were made are the ones the
+    // check's walk would read, in its order.
+    nb::object blacklist = c.global(names::blacklist);
+    Texts texts(blacklist);
+    for (const nb::object& name : names)
+        check_name(blacklist, texts, name);
     return definition;
 }
 
@@ -499,6 +612,7 @@ nb::object tab_init(Call& c) {
 // The nesting check: the first child that is an instance of a refused class raises.
 struct Refusal {
     Name& group;
+    Kept own;
     const char* text;
 };
 
@@ -530,22 +644,62 @@ void check_nesting(Call& c, nb::handle store, nb::handle name,
     });
 }
 
+// Whether no public child of the store is refused, told without running any code and in any
+// order: every key is exactly a str and every child's class one of the module's own, unchanged,
+// whose instances read __class__ as their class; against the own refused classes (whose
+// metaclass is type) the instance test is then the subclass test of two fixed classes, true
+// for the refused class itself only. False when the ordered check has to run.
+bool none_refused(const Fast& f, nb::handle store, std::initializer_list<Refusal> rows) {
+    if (!f.on() || !(PyDict_CheckExact(store.ptr()) || PyODict_CheckExact(store.ptr())))
+        return false;
+    // The own classes, and the refused ones among them, read once for all children.
+    constexpr size_t count = std::size(own_fields);
+    PyObject* classes[count];
+    bool refused[count];
+    for (size_t i = 0; i < count; ++i) {
+        classes[i] = f.own(own_fields[i]).ptr();
+        refused[i] = false;
+        for (const Refusal& row : rows)
+            refused[i] = refused[i] || row.own == own_fields[i];
+    }
+    Py_ssize_t pos = 0;
+    PyObject *key, *child;
+    while (PyDict_Next(store.ptr(), &pos, &key, &child)) {
+        if (!PyUnicode_CheckExact(key))
+            return false;
+        if (PyUnicode_GET_LENGTH(key) > 0 && PyUnicode_READ_CHAR(key, 0) == '_')
+            continue; // private
+        size_t i = 0;
+        while (i < count && reinterpret_cast<PyObject*>(Py_TYPE(child)) != classes[i])
+            ++i;
+        if (i == count || refused[i] || !f.unchanged(own_fields[i]))
+            return false;
+    }
+    return true;
+}
+
+void check_nesting(const Fast& f, nb::handle store, nb::handle name,
+                   std::initializer_list<Refusal> rows) {
+    if (!none_refused(f, store, rows))
+        check_nesting(f.c, store, name, rows);
+}
+
 void check_nesting(Call& c, std::initializer_list<Refusal> rows) {
     auto [self, name] = c.args<2>();
-    check_nesting(c, getattr(self, attrs::attrs), name, rows);
+    check_nesting(Fast(c), getattr(self, attrs::attrs), name, rows);
 }
 
 const std::initializer_list<Refusal> tab_refusals = {
-    {names::Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
-    {names::Tab, "Not allowed to add a Tab as attribute of a Tab ('"}};
+    {names::Page, Kept::Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
+    {names::Tab, Kept::Tab, "Not allowed to add a Tab as attribute of a Tab ('"}};
 const std::initializer_list<Refusal> section_refusals = {
-    {names::Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
-    {names::Tab, "Not allowed to add a Tab as attribute of a Section ('"},
-    {names::Section, "Not allowed to add a Section as attribute of a Section ('"}};
+    {names::Page, Kept::Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
+    {names::Tab, Kept::Tab, "Not allowed to add a Tab as attribute of a Section ('"},
+    {names::Section, Kept::Section, "Not allowed to add a Section as attribute of a Section ('"}};
 
 nb::object page_specific_validation(Call& c) {
-    check_nesting(c,
-                  {{names::Page, "Not allowed to add a Page/Step as attribute of a Page/Step ('"}});
+    check_nesting(c, {{names::Page, Kept::Page,
+                       "Not allowed to add a Page/Step as attribute of a Page/Step ('"}});
     return nb::none();
 }
 
@@ -586,7 +740,9 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, boo
     nb::handle title = stored(store, attrs::title), description = stored(store, attrs::description);
     if (!title.is_valid() || !description.is_valid())
         return {};
-    check_nesting(f.c, store, name, f.is(self, Kept::Tab) ? tab_refusals : section_refusals);
+    check_nesting(f, store, name, f.is(self, Kept::Tab) ? tab_refusals : section_refusals);
+    if (f.names && !checks_only)
+        f.names->push_back(nb::borrow(name));
     nb::list content;
     for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
         if (checks_only) {
@@ -599,14 +755,10 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, boo
         }
         content.append(entry_of(f, child, child_path(name, key)));
     });
-    nb::object out = checked(_PyDict_NewPresized(6));
-    set_item(out, keys::title, title);
-    set_item(out, keys::type, Fast::type_text(self));
-    set_item(out, keys::name, name);
-    set_item(out, keys::description, description);
-    set_item(out, keys::parametrization_path, name);
-    set_item(out, keys::content, content);
-    return out;
+    return shaped(f, Kept::GroupEntry,
+                  {&keys::title, &keys::type, &keys::name, &keys::description,
+                   &keys::parametrization_path, &keys::content},
+                  {title, Fast::type_text(self), name, description, name, content});
 }
 
 nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name) {

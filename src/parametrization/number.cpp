@@ -320,28 +320,55 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
 }
 
 nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::handle name) {
-    nb::object options = checked(PyDict_New());
-    if (is_int_or_float(a[Min]))
-        put(options, nattrs::k_min, a[Min]);
-    if (is_int_or_float(a[Max]))
-        put(options, nattrs::k_max, a[Max]);
+    const bool min = is_int_or_float(a[Min]), max = is_int_or_float(a[Max]);
+    nb::object options;
+    if (min && max)
+        options = shaped(f, Kept::NumberLimits, {&nattrs::k_min, &nattrs::k_max}, {a[Min], a[Max]});
+    else if (min)
+        options = shaped(f, Kept::NumberMin, {&nattrs::k_min}, {a[Min]});
+    else if (max)
+        options = shaped(f, Kept::NumberMax, {&nattrs::k_max}, {a[Max]});
+    else
+        options = checked(PyDict_New());
     const bool use_own =
         PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
     nb::object reports = checked(PyList_New(0));
-    nb::object entry =
-        shaped(f, Kept::NumberEntry,
-               {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
-                &nattrs::kw_ui_name, &nattrs::k_prefix, &nattrs::k_suffix, &nattrs::k_options,
-                &nattrs::k_default, &nattrs::k_num_decimals, &nattrs::k_flex, &nattrs::k_visible,
-                &keys::callback_exceptions},
-               {use_own ? nb::handle(a[OwnName]) : name, a[Description], name,
-                Fast::type_text(self), a[UiName], a[Prefix], a[Suffix], options, a[Default],
-                a[NumDecimals], a[Flex], Py_None, reports});
-    if (!a[Step].is_none())
-        put(entry, nattrs::k_step, a[Step]);
-    if (!a[Variant].is_none())
-        put(entry, nattrs::k_variant, a[Variant]);
-    return entry;
+    // The keys in the order the entry is built, "step" and "variant" last when they are set.
+    Name* names[15] = {&keys::name,
+                       &keys::description,
+                       &keys::parametrization_path,
+                       &keys::type,
+                       &nattrs::kw_ui_name,
+                       &nattrs::k_prefix,
+                       &nattrs::k_suffix,
+                       &nattrs::k_options,
+                       &nattrs::k_default,
+                       &nattrs::k_num_decimals,
+                       &nattrs::k_flex,
+                       &nattrs::k_visible,
+                       &keys::callback_exceptions};
+    nb::handle values[15] = {use_own ? nb::handle(a[OwnName]) : name,
+                             a[Description],
+                             name,
+                             Fast::type_text(self),
+                             a[UiName],
+                             a[Prefix],
+                             a[Suffix],
+                             options,
+                             a[Default],
+                             a[NumDecimals],
+                             a[Flex],
+                             Py_None,
+                             reports};
+    size_t n = 13;
+    const bool step = !a[Step].is_none(), variant = !a[Variant].is_none();
+    if (step)
+        names[n] = &nattrs::k_step, values[n++] = a[Step];
+    if (variant)
+        names[n] = &nattrs::k_variant, values[n++] = a[Variant];
+    const Kept shape = step ? (variant ? Kept::NumberEntryStepVariant : Kept::NumberEntryStep)
+                            : (variant ? Kept::NumberEntryVariant : Kept::NumberEntry);
+    return shaped(f, shape, names, values, n);
 }
 
 // _handle_min_max_constraint: the limit, its report and, outside a dynamic array, whether the

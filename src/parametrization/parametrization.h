@@ -92,6 +92,14 @@ enum class Kept : int {
     CacheToken, // abc.get_cache_token as the module loaded it
     // Templates of the definition entries (fast.h, shaped), made at first use.
     NumberEntry,
+    NumberEntryStep,        // ... with "step"
+    NumberEntryVariant,     // ... with "variant"
+    NumberEntryStepVariant, // ... with both
+    NumberLimits,           // {"min", "max"}
+    NumberMin,              // {"min"}
+    NumberMax,              // {"max"}
+    ColorValue,             // {"r", "g", "b"}
+    GroupEntry,             // the definition of a tab or a section
     TextEntry,
     BooleanEntry,
     DateEntry,

@@ -2,6 +2,8 @@
 // validation and the date and colour converters.
 #include "fast.h"
 
+#include <datetime.h>
+
 #include <string>
 #include <string_view>
 
@@ -349,6 +351,29 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
     checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
 }
 
+// value.isoformat(); an exact date, whose method cannot be replaced, is written here.
+nb::object iso_text(nb::handle value) {
+    if (!PyDateTimeAPI)
+        PyDateTime_IMPORT;
+    if (!PyDateTimeAPI)
+        throw_pending();
+    if (!PyDate_CheckExact(value.ptr()))
+        return call_method(value, sattrs::isoformat);
+    nb::object out = checked(PyUnicode_New(10, 127));
+    char* at = static_cast<char*>(PyUnicode_DATA(out.ptr()));
+    auto digits = [&](int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            at[i] = static_cast<char>('0' + v % 10);
+        at += width;
+    };
+    digits(PyDateTime_GET_YEAR(value.ptr()), 4);
+    *at++ = '-';
+    digits(PyDateTime_GET_MONTH(value.ptr()), 2);
+    *at++ = '-';
+    digits(PyDateTime_GET_DAY(value.ptr()), 2);
+    return out;
+}
+
 nb::object build_entry(const Fast& f, nb::handle self, Family family, const nb::object* a,
                        nb::handle name) {
     const bool use_own =
@@ -373,8 +398,7 @@ nb::object build_entry(const Fast& f, nb::handle self, Family family, const nb::
                       {shown_name, a[Description], name, type, a[UiName], checked(PyList_New(0)),
                        a[Default], a[Flex], a[Always], Py_None, reports});
     case Family::Date: {
-        nb::object value = a[Default].is_none() ? nb::object(nb::none())
-                                                : call_method(a[Default], sattrs::isoformat);
+        nb::object value = a[Default].is_none() ? nb::object(nb::none()) : iso_text(a[Default]);
         return shaped(f, Kept::DateEntry,
                       {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
                        &sattrs::k_ui_name, &sattrs::k_prefix, &sattrs::k_suffix, &sattrs::k_options,
@@ -386,10 +410,9 @@ nb::object build_entry(const Fast& f, nb::handle self, Family family, const nb::
     case Family::Color: {
         nb::object value = nb::none();
         if (!a[Default].is_none()) {
-            value = checked(PyDict_New());
-            put(value, sattrs::r, getattr(a[Default], sattrs::r));
-            put(value, sattrs::g, getattr(a[Default], sattrs::g));
-            put(value, sattrs::b, getattr(a[Default], sattrs::b));
+            nb::object r = getattr(a[Default], sattrs::r), g = getattr(a[Default], sattrs::g),
+                       b = getattr(a[Default], sattrs::b);
+            value = shaped(f, Kept::ColorValue, {&sattrs::r, &sattrs::g, &sattrs::b}, {r, g, b});
         }
         return shaped(
             f, Kept::ColorEntry,
@@ -418,7 +441,7 @@ bool simple_check_fast(const Fast& f, nb::handle self) {
     if (!simple_attrs(f, self, family, a))
         return false;
     if (family == Family::Date && !a[Default].is_none())
-        call_method(a[Default], sattrs::isoformat);
+        iso_text(a[Default]);
     if (family == Family::Color && !a[Default].is_none()) {
         getattr(a[Default], sattrs::r);
         getattr(a[Default], sattrs::g);

@@ -435,3 +435,244 @@ def test_the_nesting_check_asks_a_child_with_its_own_class_attribute():
     refusal = r"Not allowed to add a Tab as attribute of a Section \('s.x'\)"
     with pytest.raises(TypeError, match=refusal):
         section._generate_entity_type("s")
+
+
+def test_the_nesting_check_names_the_first_refused_child_in_the_store_order():
+    section = p.Section("S")
+    section.a = p.TextField("A")
+    section.x = p.Section("X")
+    section.y = p.Tab("Y")
+    section._attrs.move_to_end("x")
+    with pytest.raises(TypeError, match=r"^Not allowed to add a Tab as attribute of a Section "
+                                        r"\('s\.y'\)$"):
+        section._generate_entity_type("s")
+
+
+class Key(str):
+    pass
+
+
+@pytest.mark.parametrize("key, refused", [("x", True), ("_x", False), (Key("x"), True),
+                                          (Key("_x"), False)])
+def test_the_nesting_check_skips_the_keys_that_are_private(key, refused):
+    section = p.Section("S")
+    section.a = p.TextField("A")
+    section._attrs[key] = p.Section("X")
+    run = lambda: section._generate_entity_type("s")  # noqa: E731
+    if refused:
+        with pytest.raises(TypeError, match="Section as attribute of a Section"):
+            run()
+    else:
+        assert [entry["name"] for entry in run()["content"]] == ["s.a"]
+
+
+class Folded(str):
+    """A name equal to every text that matches it case-insensitively."""
+
+    def __eq__(self, other):
+        return isinstance(other, str) and self.lower() == other.lower()
+
+    def __hash__(self):
+        return hash(self.lower())
+
+
+@pytest.mark.parametrize("blacklist, name, refused", [
+    ({"name", "filename"}, "filename", True),
+    ({"name", "filename"}, "file", False),
+    ({"name", "filename"}, Folded("FILENAME"), True),
+    (frozenset({"a", "b"}), "b", True),
+    (["x", "b"], "b", True),
+    ({1, "b"}, "b", True),
+    ({"a", "b", "c", "d", "e"}, "e", True),
+    ({"a", "b", "c", "d", "e"}, "f", False),
+    (set(), "name", False),
+])
+def test_the_name_check_asks_the_module_blacklist(monkeypatch, blacklist, name, refused):
+    monkeypatch.setattr(p, "_PARAMS_BLACKLIST", blacklist)
+    tab = p.Tab("T")
+    tab.ok = p.TextField("Ok")
+    tab.field = p.TextField("F")
+    tab.field._name = name
+    form = p._OrderedClass("Form", (p.Parametrization,), {"tab": tab})()
+    if refused:
+        with pytest.raises(ValueError, match=r"^Not allowed to use '.*' as field name\.$"):
+            form._generate_entity_type()
+    else:
+        assert form._generate_entity_type()[0]["content"][1]["name"] == name
+
+
+class Stamped(datetime.date):
+    def isoformat(self):
+        return "stamped"
+
+
+@pytest.mark.parametrize("default", [
+    datetime.date(2024, 1, 2), datetime.date(5, 11, 30), datetime.date(9999, 12, 31),
+    datetime.datetime(2024, 1, 2, 3, 4, 5), Stamped(2024, 1, 2)])
+def test_date_defaults_are_written_as_their_isoformat(default):
+    field = p.DateField("D", default=default)
+    assert field._generate_entity_type("d")["default"] == default.isoformat()
+    evaluated = field._generate("d", {"d": None}, entity_id=1, entity_name="e")
+    assert evaluated["parametrization"]["default"] == default.isoformat()
+
+
+def forbidden_form(depth_name, top_name=None):
+    tab = p.Tab("T")
+    tab.s = p.Section("S")
+    tab.s.ok = p.NumberField("N")
+    tab.s.bad = p.TextField("B", name=depth_name)
+    body = {"tab": tab, "top": p.TextField("Top", name=top_name)}
+    return body
+
+
+class Recording(p.Parametrization):
+    checked = []
+
+    def _validate_field_name(self, parametrization):
+        self.checked.append([d["name"] for d in parametrization])
+        return super()._validate_field_name(parametrization)
+
+
+class Plain:
+    """An element of the application's own, which the walk calls."""
+
+    def _generate_entity_type(self, name):
+        return {"name": name, "type": "plain"}
+
+
+@pytest.mark.parametrize("depth_name, top_name, bad", [
+    ("filename", None, "filename"), ("fine", "name", "name"), ("name", "filename", "name"),
+    ("fine", None, None)])
+@pytest.mark.parametrize("route", ["own", "override", "shadowed", "other element"])
+def test_the_name_check_of_a_definition_reads_every_name_in_order(depth_name, top_name, bad,
+                                                                    route):
+    body = forbidden_form(depth_name, top_name)
+    base = Recording if route == "override" else p.Parametrization
+    if route == "other element":
+        body["plain"] = Plain()
+    form = p._OrderedClass("Form", (base,), body)()
+    seen = []
+    if route == "shadowed":
+        form._validate_field_name = lambda parametrization: seen.append(len(parametrization))
+        bad = None
+    Recording.checked.clear()
+    top = ["tab", top_name or "top"] + (["plain"] if route == "other element" else [])
+    if bad:
+        with pytest.raises(ValueError, match=f"^Not allowed to use '{bad}' as field name.$"):
+            form._generate_entity_type()
+    else:
+        assert [d["name"] for d in form._generate_entity_type()] == top
+    # The override sees each level of the definition, the top one first.
+    if route == "override":
+        assert Recording.checked[:2] == [top, ["tab.s"]]
+    else:
+        assert Recording.checked == []
+    assert seen == ([len(body)] if route == "shadowed" else [])
+
+
+@pytest.mark.parametrize("change", ["deleted", "set again", "extra attribute"])
+def test_attribute_reads_follow_each_instance_after_one_of_its_class_was_read(change):
+    p.NumberField("First", prefix="p")._generate_entity_type("first")
+    field, twin = p.NumberField("N", prefix="p"), p.NumberField("N", prefix="q")
+    del field._prefix
+    if change == "deleted":
+        with pytest.raises(AttributeError, match="_prefix"):
+            field._generate_entity_type("n")
+        return
+    field._prefix = "q"
+    if change == "extra attribute":
+        field.extra = 1
+    assert field._generate_entity_type("n") == twin._generate_entity_type("n")
+    assert field._validate("n", {"n": 3}, {}) == {"n": 3}
+
+
+@pytest.mark.parametrize("settings", [
+    {}, {"step": 5, "min": 0, "max": 100}, {"variant": None}, {"step": 2, "variant": None},
+    {"min": 1.5}, {"max": p.Lookup("x")}, {"min": 0, "max": 10, "variant": "slider"},
+    {"min": True, "max": 2}])
+@pytest.mark.parametrize("cls", [p.NumberField, p.IntegerField])
+def test_number_entries_hold_their_keys_in_the_generic_order(settings, cls):
+    generic = type("Generic", (cls,), {})
+    fields = []
+    for kind in (cls, generic):
+        field = kind("N", **{k: v for k, v in settings.items() if k != "variant"})
+        if "variant" in settings:
+            field._variant = settings["variant"]
+        fields.append(field)
+    fast, slow = (field._generate_entity_type("n") for field in fields)
+    assert list(fast.items()) == list(slow.items())
+    assert list(fast["options"].items()) == list(slow["options"].items())
+
+
+class Mutator:
+    """An element of the application's own that changes its group's store when it is walked."""
+
+    def __init__(self, walked, change=None):
+        self.walked, self.change = walked, change
+
+    def _generate_entity_type(self, name):
+        self.walked.append(name)
+        if self.change:
+            self.change()
+        return {"name": name, "type": "plain"}
+
+
+CHANGES = {
+    "add": lambda store, walked: store.__setitem__("late", Mutator(walked)),
+    "replace a later child": lambda store, walked: store.__setitem__("c", Mutator(walked)),
+    "delete a later child": lambda store, walked: store.pop("c"),
+    "move a later child": lambda store, walked: store.move_to_end("b"),
+    "move this child": lambda store, walked: store.move_to_end("a", last=False),
+    "nothing": lambda store, walked: None,
+}
+
+
+def walked_children(store, change, at, walk):
+    """The names walked over three children, the one at `at` changing the store, or the error."""
+    walked = []
+    for key in "abc":
+        store[key] = Mutator(walked, (lambda: CHANGES[change](store, walked)) if key == at
+                             else None)
+    try:
+        walk()
+    except Exception as e:  # noqa: BLE001
+        return type(e), str(e), walked
+    return walked
+
+
+@pytest.mark.parametrize("change", list(CHANGES))
+@pytest.mark.parametrize("at", ["a", "c"])
+def test_a_group_walk_meets_changes_to_its_store_as_the_items_iterator_does(change, at):
+    section = p.Section("S")
+    reference = OrderedDict(section._attrs)  # the title and the description come first
+
+    def by_iterator():
+        for key, child in reference.items():
+            if not key.startswith("_"):
+                child._generate_entity_type(f"s.{key}")
+
+    expected = walked_children(reference, change, at, by_iterator)
+    assert walked_children(section._attrs, change, at,
+                           lambda: section._generate_entity_type("s")) == expected
+
+
+def test_a_store_with_its_own_items_is_walked_through_them():
+    section = p.Section("S")
+    section.a, section.b = p.TextField("A"), p.TextField("B")
+    section._attrs.items = lambda: [("b", section.b)]
+    assert [entry["name"] for entry in section._generate_entity_type("s")["content"]] == ["s.b"]
+
+
+@pytest.mark.parametrize("cls", [p.Tab, p.Section])
+def test_group_definitions_hold_their_keys_in_the_generic_order(cls):
+    generic = type("Generic", (cls,), {})
+    forms = []
+    for kind in (cls, generic):
+        group = kind("G", description="d")
+        group.x = p.TextField("X")
+        forms.append(p._OrderedClass("Form", (p.Parametrization,), {"g": group})())
+    fast, slow = (form._generate_entity_type()[0] for form in forms)
+    assert list(fast) == list(slow) and fast == slow
+    fast, slow = (form._generate({"g": {"x": "v"}}, 1, "e")["parametrization"][0]
+                  for form in forms)
+    assert list(fast) == list(slow) and fast == slow
