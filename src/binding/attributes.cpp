@@ -210,6 +210,11 @@ PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n) {
     return out;
 }
 
+bool str_keyed(PyObject* dict) {
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    return !d->ma_values && reinterpret_cast<Keys*>(d->ma_keys)->kind == 1;
+}
+
 #else
 
 bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
@@ -243,6 +248,10 @@ PyObject* held_value(PyObject*, const AttributeSlot&) {
 
 Py_ssize_t held_count(PyObject*, const AttributeSlot&) {
     return -1;
+}
+
+bool str_keyed(PyObject*) {
+    return false;
 }
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <Python.h>
 
+#include <cstdint>
+
 namespace tarnel::binding {
 
 // Where one attribute name sits in the instances of one class version: a cache per call site.
@@ -65,5 +67,15 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
 // the dict layout is not the one known here (the caller then builds the dict itself), null with
 // an error when the copy fails.
 PyObject* dict_like(PyObject* model, PyObject* const* values, Py_ssize_t n);
+
+// Whether `dict` (an exact dict) keeps a combined table of str keys alone, so that looking a str
+// up in it runs no Python code (false when that is not known here).
+bool str_keyed(PyObject* dict);
+
+// The version tag of a dict: a new one, never given before to any dict, at each change of its
+// content and at its creation.
+inline uint64_t dict_version(PyObject* dict) {
+    return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+}
 
 } // namespace tarnel::binding

@@ -2,6 +2,9 @@
 // serialisers' declarations.
 #include "fast.h"
 
+#include <cstring>
+#include <memory>
+
 namespace tarnel::parametrization {
 
 namespace {
@@ -53,27 +56,15 @@ bool constructs_plainly(nb::handle cls) {
            PyDict_GetItemWithError(state.ptr(), key_attr.ptr()) == probe.ptr();
 }
 
-// The components of a dotted key, key.split(".") as a tuple. Field paths repeat, so the
-// tuples are kept per key text (their strings keep their hashes); the cache is emptied when it
-// grows past a bound.
-constexpr Py_ssize_t components_kept = 4096;
-
 nb::handle dot() {
     static Name text{"."};
     return text;
 }
 
-nb::object components(Call& c, nb::handle key) {
-    if (key.is_none())
-        raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'", "split");
-    PyObject* cache = c.state().object(Kept::Components);
-    if (PyObject* parts = PyDict_GetItemWithError(cache, key.ptr()))
-        return nb::borrow(parts);
-    if (PyErr_Occurred())
-        throw_pending();
-    nb::object list = checked(PyUnicode_Split(key.ptr(), dot().ptr(), -1));
-    // Interned, so the form's own names (interned where the class bodies bind them) match
-    // by identity.
+// key.split(".") as a tuple of interned texts, so the form's own names (interned where the
+// class bodies bind them) match by identity.
+nb::object split_interned(PyObject* key) {
+    nb::object list = checked(PyUnicode_Split(key, dot().ptr(), -1));
     const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
     nb::object parts = checked(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -81,10 +72,189 @@ nb::object components(Call& c, nb::handle key) {
         PyUnicode_InternInPlace(&part);
         PyTuple_SET_ITEM(parts.ptr(), i, part);
     }
-    if (PyDict_GET_SIZE(cache) >= components_kept)
-        PyDict_Clear(cache);
-    checked_status(PyDict_SetItem(cache, key.ptr(), parts.ptr()));
     return parts;
+}
+
+// What the last recorded walk of a key found.
+enum class Outcome : uint8_t {
+    None,    // the levels alone, recorded by a write
+    Found,   // the value at the key
+    Flat,    // a missing level, and the value stored under the whole key at the top
+    Missing, // a missing level, and no such flat key
+};
+
+constexpr int memo_levels = 4;
+
+// One dotted key: its components and the last walk over plain dicts (exact dicts of str keys,
+// whose lookups run no Python code) along them. level[0] is the parameter set, level[i + 1] is
+// level[i][parts[i]]; each level with its version tag when it was passed. Borrowed: while the
+// set given is level[0] and the tags of the levels before one are unchanged, each level holds the
+// next (and the last the value), so the walk's outcome stands without looking anything up.
+struct KeyEntry {
+    PyObject* key = nullptr;   // owned
+    PyObject* parts = nullptr; // owned
+    Py_hash_t hash = 0;
+    uint8_t depth = 0; // levels recorded
+    Outcome outcome = Outcome::None;
+    PyObject* value = nullptr; // Found, Flat
+    PyObject* level[memo_levels];
+    uint64_t version[memo_levels];
+
+    // The first `count` recorded levels still stand for `params`.
+    bool holds(PyObject* params, int count) const {
+        if (depth == 0 || depth < count || level[0] != params || !PyDict_CheckExact(params))
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (dict_version(level[i]) != version[i])
+                return false;
+        return true;
+    }
+};
+
+// The components of the dotted keys met, in an open table of their hashes. Field paths repeat,
+// so their components are split once (the strings keep their hashes); the table is emptied when
+// it is half full.
+class KeyCache {
+  public:
+    ~KeyCache() { clear(); }
+
+    // The entry of `key`, an exact str; it stays where it is until a new key empties the table.
+    KeyEntry& find(PyObject* key) {
+        Py_hash_t hash = reinterpret_cast<PyASCIIObject*>(key)->hash;
+        if (hash == -1 && (hash = PyObject_Hash(key)) == -1)
+            throw_pending();
+        if (!entries_)
+            entries_ = std::make_unique<KeyEntry[]>(capacity);
+        size_t i = static_cast<size_t>(hash) & (capacity - 1);
+        for (; entries_[i].key; i = (i + 1) & (capacity - 1)) {
+            KeyEntry& e = entries_[i];
+            if (e.key == key || (e.hash == hash && same_text(e.key, key)))
+                return e;
+        }
+        nb::object parts = split_interned(key);
+        if (used_ >= capacity / 2) {
+            clear();
+            i = static_cast<size_t>(hash) & (capacity - 1);
+        }
+        KeyEntry& e = entries_[i];
+        e = KeyEntry{};
+        e.key = Py_NewRef(key);
+        e.parts = parts.release().ptr();
+        e.hash = hash;
+        ++used_;
+        return e;
+    }
+
+  private:
+    static constexpr size_t capacity = 4096;
+
+    static bool same_text(PyObject* a, PyObject* b) {
+        return PyUnicode_GET_LENGTH(a) == PyUnicode_GET_LENGTH(b) &&
+               PyUnicode_KIND(a) == PyUnicode_KIND(b) &&
+               std::memcmp(PyUnicode_DATA(a), PyUnicode_DATA(b),
+                           PyUnicode_GET_LENGTH(a) * PyUnicode_KIND(a)) == 0;
+    }
+    void clear() {
+        if (!entries_)
+            return;
+        for (size_t i = 0; i < capacity; ++i) {
+            Py_CLEAR(entries_[i].key);
+            Py_CLEAR(entries_[i].parts);
+        }
+        used_ = 0;
+    }
+
+    std::unique_ptr<KeyEntry[]> entries_;
+    size_t used_ = 0;
+};
+
+KeyCache& key_cache(Call& c) {
+    return *static_cast<KeyCache*>(
+        PyCapsule_GetPointer(c.state().object(Kept::Components), nullptr));
+}
+
+// The entry of a text key; None raises as key.split does.
+KeyEntry& key_entry(Call& c, nb::handle key) {
+    if (key.is_none())
+        raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'", "split");
+    return key_cache(c).find(key.ptr());
+}
+
+nb::object components(Call& c, nb::handle key) {
+    return nb::borrow(key_entry(c, key).parts);
+}
+
+// The walk of the entry's key over `params` when every level it reaches is a plain dict (so it
+// runs no Python code), recorded in the entry; false, with nothing pending, when a level is
+// something else or the key is too deep to record.
+bool walk_plain(KeyEntry& e, PyObject* params) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(e.parts);
+    if (n > memo_levels)
+        return false;
+    e.depth = 0;
+    PyObject* level = params;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!PyDict_CheckExact(level) || !str_keyed(level))
+            return false;
+        e.level[i] = level;
+        e.version[i] = dict_version(level);
+        PyObject* next = PyDict_GetItemWithError(level, PyTuple_GET_ITEM(e.parts, i));
+        if (!next) {
+            if (PyErr_Occurred())
+                throw_pending();
+            PyObject* flat = PyDict_GetItemWithError(params, e.key);
+            if (!flat && PyErr_Occurred())
+                throw_pending();
+            e.depth = static_cast<uint8_t>(i + 1);
+            e.outcome = flat ? Outcome::Flat : Outcome::Missing;
+            e.value = flat;
+            return true;
+        }
+        level = next;
+    }
+    e.depth = static_cast<uint8_t>(n);
+    e.outcome = Outcome::Found;
+    e.value = level;
+    return true;
+}
+
+// The outcome for `params` recorded in the entry, walked again when it no longer stands; None
+// when a level is not a plain dict.
+Outcome plain_outcome(KeyEntry& e, PyObject* params) {
+    if (e.outcome != Outcome::None && e.holds(params, e.depth))
+        return e.outcome;
+    return walk_plain(e, params) ? e.outcome : Outcome::None;
+}
+
+// The level that holds the last component of the entry's key in `params` (borrowed), when the
+// levels before it are plain dicts; null when they are not or one is missing.
+PyObject* plain_parent(KeyEntry& e, PyObject* params) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(e.parts);
+    if (n > memo_levels)
+        return nullptr;
+    if (e.holds(params, static_cast<int>(n - 1)) && e.depth >= n)
+        return e.level[n - 1];
+    e.depth = 0;
+    e.outcome = Outcome::None;
+    PyObject* level = params;
+    for (Py_ssize_t i = 0; i + 1 < n; ++i) {
+        if (!PyDict_CheckExact(level) || !str_keyed(level))
+            return nullptr;
+        e.level[i] = level;
+        e.version[i] = dict_version(level);
+        level = PyDict_GetItemWithError(level, PyTuple_GET_ITEM(e.parts, i));
+        if (!level) {
+            if (PyErr_Occurred())
+                throw_pending();
+            return nullptr;
+        }
+    }
+    if (!PyDict_CheckExact(level))
+        return nullptr;
+    e.level[n - 1] = level;
+    e.version[n - 1] = dict_version(level);
+    e.depth = static_cast<uint8_t>(n);
+    return level;
 }
 
 // level[key] as an owned reference, or null with nothing pending when the lookup raised
@@ -179,7 +349,7 @@ nb::object find_checked_key(Call& c, nb::handle params, nb::handle key) {
         raise_format(PyExc_TypeError,
                      "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", "key",
                      "str", Py_TYPE(key.ptr())->tp_name);
-    return find_key(params, key, components(c, key));
+    return find_key(c, params, key);
 }
 
 // _add_key_recursive over levels that are exact dicts or missing, while the nested calls are
@@ -231,11 +401,30 @@ nb::object find_key(nb::handle params, nb::handle key, nb::handle parts) {
 }
 
 nb::object find_key(Call& c, nb::handle params, nb::handle key) {
-    return find_key(params, key, components(c, key));
+    KeyEntry& e = key_entry(c, key);
+    switch (plain_outcome(e, params.ptr())) {
+    case Outcome::Found:
+    case Outcome::Flat:
+        return nb::borrow(e.value);
+    case Outcome::Missing:
+        return {};
+    case Outcome::None:
+        break;
+    }
+    // The generic walk may run Python code that splits other keys: the entry may move.
+    nb::object parts = nb::borrow(e.parts);
+    return find_key(params, key, parts);
 }
 
 void put_key(Call& c, nb::handle params, nb::handle key, nb::handle value) {
-    put_key(params, key, components(c, key), value);
+    KeyEntry& e = key_entry(c, key);
+    if (PyObject* parent = plain_parent(e, params.ptr())) {
+        PyObject* last = PyTuple_GET_ITEM(e.parts, PyTuple_GET_SIZE(e.parts) - 1);
+        checked_status(PyDict_SetItem(parent, last, value.ptr()));
+        return;
+    }
+    nb::object parts = nb::borrow(e.parts);
+    put_key(params, key, parts, value);
 }
 
 void put_key(nb::handle params, nb::handle key, nb::handle parts, nb::handle value) {
@@ -350,7 +539,12 @@ PyObject* add_key_direct(Call& c) {
 }
 
 void bind_functions(Module& m) {
-    m.state().keep(Kept::Components, nb::dict());
+    auto cache = std::make_unique<KeyCache>();
+    nb::object capsule = checked(PyCapsule_New(cache.get(), nullptr, [](PyObject* capsule) {
+        delete static_cast<KeyCache*>(PyCapsule_GetPointer(capsule, nullptr));
+    }));
+    cache.release();
+    m.state().keep(Kept::Components, capsule);
     nb::handle miss_class =
         PyDict_GetItemWithError(m.globals().ptr(), names::param_not_found.ptr());
     if (miss_class && constructs_plainly(miss_class))

@@ -241,3 +241,166 @@ def test_add_with_a_key_list_past_the_recursion_limit(keys):
     with pytest.raises(RecursionError):
         p._add_key_recursive(start, keys, 1)
     assert start == {"x": 1}
+
+
+# --- repeated reads and writes of the same keys ------------------------------------------------
+
+def _reference_get(params, key):
+    try:
+        value = params
+        for part in key.split("."):
+            value = value[part]
+        return value
+    except KeyError:
+        if key in params:
+            return params[key]
+        return "missing"
+    except TypeError as error:
+        return str(error)
+
+
+def _read(params, key):
+    try:
+        return p._get_key_recursive(params, key)
+    except _ParamNotFoundError as error:
+        assert error._key == key
+        return "missing"
+    except TypeError as error:
+        return str(error)
+
+
+class Eq:
+    """A key hashing as "b" that counts its comparisons (never equal)."""
+
+    calls = 0
+
+    def __hash__(self):
+        return hash("b")
+
+    def __eq__(self, other):
+        Eq.calls += 1
+        return False
+
+
+SHARED_EQ = Eq()
+
+
+def _fresh():
+    return {"a": {"b": {"c": 1}, "x": 2}, "f.g": 3, "t": {"u": 4},
+            "d": {"1": {"2": {"3": {"4": 5}}}}}
+
+
+READ = ["a.b.c", "a.b", "a.x", "a.y", "f.g", "f.h", "t.u", "a.b.c.d.e", "t.u.v", "d.1.2.3.4",
+        "d.1.2.3"]
+
+
+def _del(mapping, key):
+    del mapping[key]
+
+
+@pytest.mark.parametrize("change", [
+    lambda s: s["a"]["b"].__setitem__("c", 10),
+    lambda s: _del(s["a"]["b"], "c"),
+    lambda s: s["a"].__setitem__("b", {"c": 11}),
+    lambda s: s["a"].__setitem__("y", 12),
+    lambda s: s.__setitem__("a", {"b": {"c": 13}}),
+    lambda s: s.__setitem__("f", {"g": 14, "h": 15}),
+    lambda s: _del(s, "f.g"),
+    lambda s: s.__setitem__("a.y", 16),
+    lambda s: s["a"]["b"].update(c={"d": {"e": 17}}),
+    lambda s: s["a"]["b"].__setitem__(Eq(), 18),
+    lambda s: s["a"]["b"].clear(),
+    lambda s: s.__setitem__("t", munch.Munch(u=19)),
+    lambda s: s.__setitem__("t", {"u": {"v": 20}}),
+    lambda s: s["a"]["b"].__setitem__("c", s["a"]["b"].pop("c")),
+    lambda s: s["d"]["1"]["2"]["3"].__setitem__("4", 21),
+])
+def test_repeated_reads_see_every_change(change):
+    params = _fresh()
+    assert [_read(params, key) for key in READ] == [_reference_get(params, key) for key in READ]
+    change(params)
+    for _ in range(2):
+        assert [_read(params, key) for key in READ] == [
+            _reference_get(params, key) for key in READ]
+    other = _fresh()
+    assert [_read(other, key) for key in READ] == [_reference_get(other, key) for key in READ]
+
+
+@pytest.mark.parametrize("value, error", [(5, "'int' object is not subscriptable"),
+                                          ([1], "list indices must be integers or slices, not str")])
+def test_repeated_reads_fail_once_a_level_is_no_mapping(value, error):
+    params = _fresh()
+    assert _read(params, "a.b.c") == 1
+    params["a"]["b"] = value
+    with pytest.raises(TypeError, match=f"^{error}$"):
+        p._get_key_recursive(params, "a.b.c")
+
+
+def test_repeated_lookups_compare_with_other_keys_each_time():
+    params = {"a": {Eq(): 0, "b": 1}}
+    Eq.calls = 0
+    params["a"]["b"]
+    per_lookup = Eq.calls
+    assert per_lookup == 1
+    for n in range(1, 4):
+        assert p._get_key_recursive(params, "a.b") == 1
+        p._set_key_recursive(params, "a.b", 1)
+        assert Eq.calls == per_lookup + 2 * n
+
+
+def test_equal_keys_of_other_objects_read_the_same():
+    params = _fresh()
+    key = "a.b.c"
+    same = "".join(["a.b", ".c"])
+    assert same is not key
+    assert _read(params, key) == _read(params, same) == 1
+    params["a"]["b"]["c"] = 5
+    assert _read(params, same) == _read(params, key) == 5
+
+
+@pytest.mark.parametrize("change, key, value", [
+    (lambda s: None, "a.b.c", 30),
+    (lambda s: s["a"].__setitem__("b", {"c": 0}), "a.b.c", 31),
+    (lambda s: _del(s["a"], "b"), "a.b.c", 32),
+    (lambda s: s.__setitem__("a", munch.Munch(b={})), "a.b.c", 33),
+    (lambda s: s["a"].__setitem__(SHARED_EQ, 0), "a.b.c", 34),
+    (lambda s: s.__setitem__("a.b.z", 0), "a.b.z", 35),
+    (lambda s: s["a"]["b"].clear(), "a.b.z", 36),
+])
+def test_repeated_writes_follow_the_levels(change, key, value):
+    params, expected = _fresh(), _fresh()
+    for target in (params, expected):
+        target["a"]["b"]["c"] = 0
+    p._set_key_recursive(params, "a.b.c", 1)
+    p._set_key_recursive(params, key, 2)
+    for target in (params, expected):
+        target["a"]["b"]["c"] = 1
+        change(target)
+    p._set_key_recursive(params, key, value)
+    try:
+        level = expected
+        for part in key.split(".")[:-1]:
+            level = level[part]
+        level[key.split(".")[-1]] = value
+    except KeyError:
+        if key in expected:
+            expected[key] = value
+    assert params == expected
+    assert _read(params, key) == _reference_get(expected, key)
+
+
+def test_many_keys_and_reads_inside_reads():
+    keys = [f"k{i}.v" for i in range(5000)]
+    params = {f"k{i}": {"v": i} for i in range(5000)}
+
+    class Reading(dict):
+        def __getitem__(self, key):
+            # Reads thousands of other keys while the outer read is under way.
+            assert [p._get_key_recursive(params, k) for k in keys] == list(range(5000))
+            return super().__getitem__(key)
+
+    params["r"] = Reading(s={"t": "deep"})
+    for _ in range(2):
+        assert p._get_key_recursive(params, "r.s.t") == "deep"
+        p._set_key_recursive(params, "r.s.t", "deep")
+    assert [p._get_key_recursive(params, k) for k in keys] == list(range(5000))
