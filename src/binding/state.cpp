@@ -22,10 +22,6 @@ void ModuleState::keep(int slot, nb::handle obj, Name* name) {
     version_ = 0; // recompute on the next question
 }
 
-PyObject* ModuleState::object(int slot) const {
-    return static_cast<size_t>(slot) < entries_.size() ? entries_[slot].obj : nullptr;
-}
-
 void ModuleState::refresh(uint64_t version) {
     uint64_t holding = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {

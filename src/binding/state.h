@@ -23,7 +23,9 @@ class ModuleState {
         keep(static_cast<int>(slot), obj, name);
     }
     // The object kept in `slot` (borrowed), or null.
-    PyObject* object(int slot) const;
+    PyObject* object(int slot) const {
+        return static_cast<size_t>(slot) < entries_.size() ? entries_[slot].obj : nullptr;
+    }
     template <typename E> PyObject* object(E slot) const { return object(static_cast<int>(slot)); }
 
     // Whether every own object of `mask` (bit i for slot i) is still what its name binds. The

@@ -19,34 +19,55 @@ void raise_from_none(PyObject* exc) {
     }
 }
 
+Name key_attr{"_key"};
+
 // _ParamNotFoundError(key) as its constructor makes it: while the module's name binds the
 // class loaded with the module, unchanged since, whose construction was seen at load to give
-// args (key,) and the attribute _key, the instance is made without running the constructor.
-PyObject* new_miss(Call& c, PyObject* cls, PyObject* key) {
-    if (cls == c.state().object(Kept::MissClass) && c.state().holds({Kept::ParamNotFound}) &&
+// args (key,) and the attribute _key, the instance is made without running the constructor
+// (its attribute dict copied from a template).
+PyObject* new_miss(Call& c, ModuleState& state, PyObject* cls, PyObject* key) {
+    if (cls == state.object(Kept::MissClass) && state.holds({Kept::ParamNotFound}) &&
         Fast(c).unchanged(Kept::ParamNotFound)) {
-        static Name key_attr{"_key"};
         PyObject* args = PyTuple_Pack(1, key);
         if (!args)
             return nullptr;
         auto* type = reinterpret_cast<PyTypeObject*>(cls);
         PyObject* exc = type->tp_new(type, args, nullptr);
         Py_DECREF(args);
-        if (exc && PyObject_SetAttr(exc, key_attr.ptr(), key) < 0)
+        if (!exc)
+            return nullptr;
+        auto* base = reinterpret_cast<PyBaseExceptionObject*>(exc);
+        PyObject* attributes =
+            base->dict ? nullptr : dict_like(state.object(Kept::MissAttributes), &key, 1);
+        if (attributes)
+            base->dict = attributes;
+        else if (PyErr_Occurred() || PyObject_SetAttr(exc, key_attr.ptr(), key) < 0)
             Py_CLEAR(exc);
         return exc;
     }
     return PyObject_CallOneArg(cls, key);
 }
 
+// Leaves the miss of `key` pending: `raise _ParamNotFoundError(key) from None` through the
+// module's name.
+void raise_miss(Call& c, PyObject* key) {
+    ModuleState& state = c.state();
+    nb::object cls = state.holds({Kept::ParamNotFound})
+                         ? nb::borrow(state.object(Kept::ParamNotFound))
+                         : c.global(names::param_not_found);
+    raise_from_none(new_miss(c, state, cls.ptr(), key));
+}
+
 // Whether the class makes its instances as the quick miss does: a plain class built by `type`
 // whose instances get their args and _key from the constructor alone.
 bool constructs_plainly(nb::handle cls) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     if (!PyType_CheckExact(cls.ptr()) ||
-        reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_new !=
-            reinterpret_cast<PyTypeObject*>(PyExc_Exception)->tp_new)
+        type->tp_new != reinterpret_cast<PyTypeObject*>(PyExc_Exception)->tp_new ||
+        type->tp_setattro != PyObject_GenericSetAttr ||
+        type->tp_dictoffset != offsetof(PyBaseExceptionObject, dict))
         return false;
-    static Name key_attr{"_key"}, args_attr{"args"};
+    static Name args_attr{"args"};
     nb::object probe = make_str("a.b");
     nb::object made = call(cls, {probe});
     nb::object args = getattr(made, args_attr);
@@ -441,8 +462,7 @@ nb::object get_key_body_value(Call& c, nb::handle params, nb::handle key) {
     nb::object found = find_key(c, params, key);
     if (found.is_valid())
         return found;
-    nb::object cls = c.global(names::param_not_found);
-    raise_from_none(new_miss(c, cls.ptr(), key.ptr()));
+    raise_miss(c, key.ptr());
     return raised();
 }
 
@@ -482,15 +502,40 @@ nb::object add_key_body(Call& c) {
 // as the top level) skip the argument binding; the rest takes the ordinary route, which gives
 // the argument-check errors.
 PyObject* get_key_direct(Call& c) {
-    if (!PyUnicode_CheckExact(c[1].ptr()))
+    PyObject* key = c[1].ptr();
+    if (!PyUnicode_CheckExact(key))
         return nullptr;
-    return get_key_body_value(c, c[0], c[1]).release().ptr();
+    KeyEntry& e = key_cache(c).find(key);
+    switch (plain_outcome(e, c[0].ptr())) {
+    case Outcome::Found:
+    case Outcome::Flat:
+        return Py_NewRef(e.value);
+    case Outcome::Missing:
+        raise_miss(c, key);
+        return nullptr;
+    case Outcome::None:
+        break;
+    }
+    nb::object parts = nb::borrow(e.parts);
+    nb::object found = find_key(c[0], c[1], parts);
+    if (!found.is_valid())
+        raise_miss(c, key);
+    return found.release().ptr();
 }
 
 PyObject* set_key_direct(Call& c) {
-    if (!PyUnicode_CheckExact(c[1].ptr()))
+    PyObject* key = c[1].ptr();
+    if (!PyUnicode_CheckExact(key))
         return nullptr;
-    put_key(c, c[0], c[1], c[2]);
+    KeyEntry& e = key_cache(c).find(key);
+    if (PyObject* parent = plain_parent(e, c[0].ptr())) {
+        PyObject* last = PyTuple_GET_ITEM(e.parts, PyTuple_GET_SIZE(e.parts) - 1);
+        if (PyDict_SetItem(parent, last, c[2].ptr()) < 0)
+            return nullptr;
+        return Py_NewRef(Py_None);
+    }
+    nb::object parts = nb::borrow(e.parts);
+    put_key(c[0], c[1], parts, c[2]);
     return Py_NewRef(Py_None);
 }
 
@@ -545,6 +590,9 @@ void bind_functions(Module& m) {
     }));
     cache.release();
     m.state().keep(Kept::Components, capsule);
+    nb::object miss_attributes = checked(PyDict_New());
+    checked_status(PyDict_SetItem(miss_attributes.ptr(), key_attr.ptr(), Py_None));
+    m.state().keep(Kept::MissAttributes, miss_attributes);
     nb::handle miss_class =
         PyDict_GetItemWithError(m.globals().ptr(), names::param_not_found.ptr());
     if (miss_class && constructs_plainly(miss_class))

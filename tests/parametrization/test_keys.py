@@ -1,6 +1,7 @@
 """Reading, replacing and adding values at dotted keys of a parameter set."""
 
 import collections
+import sys
 
 import munch
 import pytest
@@ -404,3 +405,11 @@ def test_many_keys_and_reads_inside_reads():
         assert p._get_key_recursive(params, "r.s.t") == "deep"
         p._set_key_recursive(params, "r.s.t", "deep")
     assert [p._get_key_recursive(params, k) for k in keys] == list(range(5000))
+
+
+def test_misses_keep_attributes_of_their_own():
+    first, second = _miss({}, "a.b"), _miss({"a": {}}, "a.b")
+    assert vars(first) is not vars(second)
+    first._key, first.extra = "x", 1
+    assert vars(second) == {"_key": "a.b"} and vars(first) == {"_key": "x", "extra": 1}
+    assert [name is sys.intern("_key") for name in vars(second)] == [True]
