@@ -503,9 +503,10 @@ nb::object add_key_body(Call& c) {
 // the argument-check errors.
 PyObject* get_key_direct(Call& c) {
     PyObject* key = c[1].ptr();
-    if (!PyUnicode_CheckExact(key))
+    auto* cache = static_cast<KeyCache*>(c.native());
+    if (!cache || !PyUnicode_CheckExact(key))
         return nullptr;
-    KeyEntry& e = key_cache(c).find(key);
+    KeyEntry& e = cache->find(key);
     switch (plain_outcome(e, c[0].ptr())) {
     case Outcome::Found:
     case Outcome::Flat:
@@ -525,9 +526,10 @@ PyObject* get_key_direct(Call& c) {
 
 PyObject* set_key_direct(Call& c) {
     PyObject* key = c[1].ptr();
-    if (!PyUnicode_CheckExact(key))
+    auto* cache = static_cast<KeyCache*>(c.native());
+    if (!cache || !PyUnicode_CheckExact(key))
         return nullptr;
-    KeyEntry& e = key_cache(c).find(key);
+    KeyEntry& e = cache->find(key);
     if (PyObject* parent = plain_parent(e, c[0].ptr())) {
         PyObject* last = PyTuple_GET_ITEM(e.parts, PyTuple_GET_SIZE(e.parts) - 1);
         if (PyDict_SetItem(parent, last, c[2].ptr()) < 0)
@@ -544,25 +546,33 @@ PyObject* set_key_direct(Call& c) {
 // stored bottom-up, as the nested calls store them.
 PyObject* add_key_direct(Call& c) {
     PyObject* dictionary = c[0].ptr();
-    if (!PyDict_CheckExact(dictionary) || !PyUnicode_CheckExact(c[1].ptr()) ||
+    auto* cache = static_cast<KeyCache*>(c.native());
+    if (!cache || !PyDict_CheckExact(dictionary) || !PyUnicode_CheckExact(c[1].ptr()) ||
         !c.state().holds({Kept::AddKey}))
         return nullptr;
-    nb::object parts = components(c, c[1]);
+    // Owned: storing may release old values, whose finalizers may split other keys.
+    nb::object parts = nb::borrow(cache->find(c[1].ptr()).parts);
     const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
     constexpr Py_ssize_t kept_levels = 8;
     if (n > kept_levels)
         return nullptr;
     nb::object levels[kept_levels];
+    // The version tag of a plain level once the next level was found in it (0 when the next
+    // level is new): storing the found level again changes nothing while the tag stands, so
+    // that store is skipped.
+    uint64_t unchanged[kept_levels] = {};
     levels[0] = nb::borrow(dictionary);
     for (Py_ssize_t i = 0; i + 1 < n; ++i) {
-        PyObject* found =
-            PyDict_GetItemWithError(levels[i].ptr(), PyTuple_GET_ITEM(parts.ptr(), i));
+        PyObject* level = levels[i].ptr();
+        PyObject* found = PyDict_GetItemWithError(level, PyTuple_GET_ITEM(parts.ptr(), i));
         if (!found) {
             if (PyErr_Occurred())
                 return nullptr;
             levels[i + 1] = checked(PyDict_New());
         } else if (PyDict_CheckExact(found)) {
             levels[i + 1] = nb::borrow(found);
+            if (str_keyed(level))
+                unchanged[i] = dict_version(level);
         } else if (found == Py_None) {
             if (n - i - 1 > 1)
                 raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'",
@@ -576,9 +586,12 @@ PyObject* add_key_direct(Call& c) {
     }
     PyObject* stored = c[2].ptr();
     for (Py_ssize_t i = n - 1; i >= 0; --i) {
-        if (PyDict_SetItem(levels[i].ptr(), PyTuple_GET_ITEM(parts.ptr(), i), stored) < 0)
-            return nullptr;
-        stored = levels[i].ptr();
+        PyObject* level = levels[i].ptr();
+        if (!unchanged[i] || dict_version(level) != unchanged[i]) {
+            if (PyDict_SetItem(level, PyTuple_GET_ITEM(parts.ptr(), i), stored) < 0)
+                return nullptr;
+        }
+        stored = level;
     }
     return Py_NewRef(dictionary);
 }
@@ -588,7 +601,7 @@ void bind_functions(Module& m) {
     nb::object capsule = checked(PyCapsule_New(cache.get(), nullptr, [](PyObject* capsule) {
         delete static_cast<KeyCache*>(PyCapsule_GetPointer(capsule, nullptr));
     }));
-    cache.release();
+    KeyCache* capsule_cache = cache.release();
     m.state().keep(Kept::Components, capsule);
     nb::object miss_attributes = checked(PyDict_New());
     checked_status(PyDict_SetItem(miss_attributes.ptr(), key_attr.ptr(), Py_None));
@@ -649,6 +662,8 @@ void bind_functions(Module& m) {
     }
     m.bind("_FIELD_TYPE_MAPPING", mapping);
 
+    for (Kept k : {Kept::GetKey, Kept::SetKey, Kept::AddKey})
+        set_native(m.state().object(k), capsule, capsule_cache);
     set_direct_entry(m.state().object(Kept::GetKey), get_key_direct);
     set_direct_entry(m.state().object(Kept::SetKey), set_key_direct);
     set_direct_entry(m.state().object(Kept::AddKey), add_key_direct);

@@ -413,3 +413,43 @@ def test_misses_keep_attributes_of_their_own():
     first._key, first.extra = "x", 1
     assert vars(second) == {"_key": "a.b"} and vars(first) == {"_key": "x", "extra": 1}
     assert [name is sys.intern("_key") for name in vars(second)] == [True]
+
+
+def _reference_add(dictionary, keys, value):
+    if isinstance(keys, str):
+        keys = keys.split(".")
+    if len(keys) > 1:
+        sub = dictionary.get(keys[0], {})
+        dictionary[keys[0]] = _reference_add(sub, keys[1:], value)
+    else:
+        dictionary[keys[0]] = value
+    return dictionary
+
+
+class Dropping:
+    """A stored value whose release changes the set it is stored in."""
+
+    def __init__(self, change):
+        self.change = change
+
+    def __del__(self):
+        self.change()
+
+
+@pytest.mark.parametrize("change", [
+    lambda s: s.clear(),
+    lambda s: s["a"].clear(),
+    lambda s: s["a"].__setitem__("b", {"z": 0}),
+    lambda s: s["a"]["b"].clear(),
+    lambda s: s.__setitem__("a", {}),
+    lambda s: None,
+])
+def test_add_stores_the_levels_again_once_a_release_changed_them(change):
+    results = []
+    for add in (p._add_key_recursive, _reference_add):
+        params = {"a": {"b": {"c": 0}, "x": 1}, "y": 2}
+        a, b = params["a"], params["a"]["b"]
+        b["c"] = Dropping(lambda: change(params))
+        assert add(params, "a.b.c", "new") is params
+        results.append((params, params["a"] is a, params["a"]["b"] is b, a, b))
+    assert results[0] == results[1]
