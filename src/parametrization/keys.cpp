@@ -118,6 +118,10 @@ struct KeyEntry {
     uint8_t depth = 0; // levels recorded
     Outcome outcome = Outcome::None;
     PyObject* value = nullptr; // Found, Flat
+    // The key object that a parent level of the last component held at entry leaf_index when
+    // a write last found it there (owned).
+    PyObject* leaf_key = nullptr;
+    Py_ssize_t leaf_index = 0;
     PyObject* level[memo_levels];
     uint64_t version[memo_levels];
 
@@ -141,6 +145,19 @@ class KeyCache {
 
     // The entry of `key`, an exact str; it stays where it is until a new key empties the table.
     KeyEntry& find(PyObject* key) {
+        const Py_hash_t hash = reinterpret_cast<PyASCIIObject*>(key)->hash;
+        if (hash != -1 && entries_) {
+            KeyEntry& e = entries_[static_cast<size_t>(hash) & (capacity - 1)];
+            if (e.key == key)
+                return e;
+        }
+        return search(key);
+    }
+
+  private:
+    static constexpr size_t capacity = 4096;
+
+    [[gnu::noinline]] KeyEntry& search(PyObject* key) {
         Py_hash_t hash = reinterpret_cast<PyASCIIObject*>(key)->hash;
         if (hash == -1 && (hash = PyObject_Hash(key)) == -1)
             throw_pending();
@@ -158,6 +175,7 @@ class KeyCache {
             i = static_cast<size_t>(hash) & (capacity - 1);
         }
         KeyEntry& e = entries_[i];
+        Py_CLEAR(e.leaf_key);
         e = KeyEntry{};
         e.key = Py_NewRef(key);
         e.parts = parts.release().ptr();
@@ -165,9 +183,6 @@ class KeyCache {
         ++used_;
         return e;
     }
-
-  private:
-    static constexpr size_t capacity = 4096;
 
     static bool same_text(PyObject* a, PyObject* b) {
         return PyUnicode_GET_LENGTH(a) == PyUnicode_GET_LENGTH(b) &&
@@ -181,6 +196,7 @@ class KeyCache {
         for (size_t i = 0; i < capacity; ++i) {
             Py_CLEAR(entries_[i].key);
             Py_CLEAR(entries_[i].parts);
+            Py_CLEAR(entries_[i].leaf_key);
         }
         used_ = 0;
     }
@@ -241,20 +257,44 @@ bool walk_plain(KeyEntry& e, PyObject* params) {
 
 // The outcome for `params` recorded in the entry, walked again when it no longer stands; None
 // when a level is not a plain dict.
-Outcome plain_outcome(KeyEntry& e, PyObject* params) {
-    if (e.outcome != Outcome::None && e.holds(params, e.depth))
+inline Outcome plain_outcome(KeyEntry& e, PyObject* params) {
+    if (e.outcome != Outcome::None && e.holds(params, e.depth)) [[likely]]
         return e.outcome;
     return walk_plain(e, params) ? e.outcome : Outcome::None;
 }
 
 // The level that holds the last component of the entry's key in `params` (borrowed), when the
 // levels before it are plain dicts; null when they are not or one is missing.
-PyObject* plain_parent(KeyEntry& e, PyObject* params) {
+PyObject* walk_to_parent(KeyEntry& e, PyObject* params);
+
+// parent[last component] = value, for the parent plain_parent gave: through the key object the
+// parent holds when it is still at the entry where a write last saw it (an identical key finds
+// its entry without comparing texts), the same store as with the component.
+int store_in_parent(KeyEntry& e, PyObject* parent, PyObject* value) {
+    if (e.leaf_key && entry_key(parent, e.leaf_index) == e.leaf_key)
+        return PyDict_SetItem(parent, e.leaf_key, value);
+    PyObject* last = PyTuple_GET_ITEM(e.parts, PyTuple_GET_SIZE(e.parts) - 1);
+    constexpr Py_ssize_t scanned = 64;
+    const Py_ssize_t index = entry_index(parent, last, scanned);
+    if (index >= 0) {
+        Py_XSETREF(e.leaf_key, Py_NewRef(entry_key(parent, index)));
+        e.leaf_index = index;
+    }
+    return PyDict_SetItem(parent, last, value);
+}
+
+inline PyObject* plain_parent(KeyEntry& e, PyObject* params) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(e.parts);
+    if (n <= e.depth && e.holds(params, static_cast<int>(n - 1))) [[likely]]
+        return e.level[n - 1];
+    return walk_to_parent(e, params);
+}
+
+// plain_parent's walk, recorded in the entry.
+[[gnu::noinline]] PyObject* walk_to_parent(KeyEntry& e, PyObject* params) {
     const Py_ssize_t n = PyTuple_GET_SIZE(e.parts);
     if (n > memo_levels)
         return nullptr;
-    if (e.holds(params, static_cast<int>(n - 1)) && e.depth >= n)
-        return e.level[n - 1];
     e.depth = 0;
     e.outcome = Outcome::None;
     PyObject* level = params;
@@ -440,8 +480,7 @@ nb::object find_key(Call& c, nb::handle params, nb::handle key) {
 void put_key(Call& c, nb::handle params, nb::handle key, nb::handle value) {
     KeyEntry& e = key_entry(c, key);
     if (PyObject* parent = plain_parent(e, params.ptr())) {
-        PyObject* last = PyTuple_GET_ITEM(e.parts, PyTuple_GET_SIZE(e.parts) - 1);
-        checked_status(PyDict_SetItem(parent, last, value.ptr()));
+        checked_status(store_in_parent(e, parent, value.ptr()));
         return;
     }
     nb::object parts = nb::borrow(e.parts);
@@ -531,8 +570,7 @@ PyObject* set_key_direct(Call& c) {
         return nullptr;
     KeyEntry& e = cache->find(key);
     if (PyObject* parent = plain_parent(e, c[0].ptr())) {
-        PyObject* last = PyTuple_GET_ITEM(e.parts, PyTuple_GET_SIZE(e.parts) - 1);
-        if (PyDict_SetItem(parent, last, c[2].ptr()) < 0)
+        if (store_in_parent(e, parent, c[2].ptr()) < 0)
             return nullptr;
         return Py_NewRef(Py_None);
     }

@@ -453,3 +453,43 @@ def test_add_stores_the_levels_again_once_a_release_changed_them(change):
         assert add(params, "a.b.c", "new") is params
         results.append((params, params["a"] is a, params["a"]["b"] is b, a, b))
     assert results[0] == results[1]
+
+
+def _text(*pieces):
+    return "".join(pieces)  # a str object of its own, not interned
+
+
+@pytest.mark.parametrize("change", [
+    lambda level, name: None,
+    lambda level, name: _del(level, name),
+    lambda level, name: (_del(level, name), level.__setitem__(_text(name), -1)),
+    lambda level, name: level.update({f"more_{i}": i for i in range(100)}),
+    lambda level, name: (level.clear(), level.__setitem__(_text(name), -2)),
+    lambda level, name: level.pop(next(iter(level))),
+])
+def test_repeated_writes_find_the_leaf_however_its_level_changed(change):
+    name = _text("fie", "ld")
+    params = {_text("a"): {_text("x"): 0, name: 1}}
+    expected = {"a": {"x": 0, "field": 1}}
+    p._set_key_recursive(params, "a.field", 2)
+    held = [k for k in params["a"] if k == "field"][0]
+    assert held is name
+    for target in (params, expected):
+        change(target["a"], "field")
+    present = [k for k in params["a"] if k == "field"]
+    p._set_key_recursive(params, "a.field", 3)
+    p._set_key_recursive(params, "a.field", 4)
+    expected["a"]["field"] = 4
+    assert params == expected and list(params["a"]) == list(expected["a"])
+    # The key the level holds, or the component when the key was gone (never a released one).
+    held = [k for k in params["a"] if k == "field"]
+    assert len(held) == 1 and held[0] is (present[0] if present else sys.intern("field"))
+
+
+def test_repeated_writes_into_a_copied_level():
+    params = {"a": {_text("x"): 0, _text("y"): 1}}
+    p._set_key_recursive(params, "a.y", 2)
+    before = params["a"]
+    params["a"] = dict(before)
+    p._set_key_recursive(params, "a.y", 3)
+    assert params == {"a": {"x": 0, "y": 3}} and before == {"x": 0, "y": 2}
