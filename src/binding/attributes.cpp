@@ -452,6 +452,47 @@ bool surely_lacks_at(PyObject* obj, PyObject* name, const KeyPlace& place) {
     return surely_lacks(obj, name);
 }
 
+bool str_keyed(PyObject* dict) {
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    return !d->ma_values && reinterpret_cast<Keys*>(d->ma_keys)->kind == 1;
+}
+
+namespace {
+
+UnicodeEntry* combined_entries(PyObject* dict, Keys** keys) {
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    *keys = reinterpret_cast<Keys*>(d->ma_keys);
+    if (d->ma_values || (*keys)->kind != 1)
+        return nullptr;
+    return reinterpret_cast<UnicodeEntry*>((*keys)->indices +
+                                           (size_t(1) << (*keys)->log2_index_bytes));
+}
+
+} // namespace
+
+Py_ssize_t entry_index(PyObject* dict, PyObject* key, Py_ssize_t limit) {
+    Keys* keys;
+    UnicodeEntry* entries = combined_entries(dict, &keys);
+    if (!entries || keys->nentries > limit)
+        return -1;
+    const Py_hash_t hash = reinterpret_cast<PyASCIIObject*>(key)->hash;
+    for (Py_ssize_t i = 0; i < keys->nentries; ++i) {
+        PyObject* k = entries[i].key;
+        if (k == key)
+            return i;
+        if (k && hash != -1 && reinterpret_cast<PyASCIIObject*>(k)->hash == hash &&
+            PyUnicode_Compare(k, key) == 0)
+            return i;
+    }
+    return -1;
+}
+
+PyObject* entry_key(PyObject* dict, Py_ssize_t index) {
+    Keys* keys;
+    UnicodeEntry* entries = combined_entries(dict, &keys);
+    return entries && index < keys->nentries ? entries[index].key : nullptr;
+}
+
 #else
 
 bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
@@ -509,6 +550,18 @@ PyObject* held_value(PyObject*, const AttributeSlot&) {
 
 Py_ssize_t held_count(PyObject*, const AttributeSlot&) {
     return -1;
+}
+
+bool str_keyed(PyObject*) {
+    return false;
+}
+
+Py_ssize_t entry_index(PyObject*, PyObject*, Py_ssize_t) {
+    return -1;
+}
+
+PyObject* entry_key(PyObject*, Py_ssize_t) {
+    return nullptr;
 }
 
 #endif

@@ -119,4 +119,21 @@ KeyPlace key_place(PyTypeObject* tp, PyObject* name);
 // surely_lacks(obj, name) by the place found for the instance's class (found for this name).
 bool surely_lacks_at(PyObject* obj, PyObject* name, const KeyPlace& place);
 
+// Whether `dict` (an exact dict) keeps a combined table of str keys alone, so that looking a str
+// up in it runs no Python code (false when that is not known here).
+bool str_keyed(PyObject* dict);
+
+// The index of the entry of `dict` (an exact dict, str_keyed) that holds the str `key` (the
+// very object or an equal text), found by scanning at most `limit` entries; -1 otherwise.
+Py_ssize_t entry_index(PyObject* dict, PyObject* key, Py_ssize_t limit);
+// The key object held at entry `index` of `dict` (an exact dict), when its table is combined with
+// str keys and has that entry (borrowed); null otherwise.
+PyObject* entry_key(PyObject* dict, Py_ssize_t index);
+
+// The version tag of a dict: a new one, never given before to any dict, at each change of its
+// content and at its creation.
+inline uint64_t dict_version(PyObject* dict) {
+    return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+}
+
 } // namespace tarnel::binding

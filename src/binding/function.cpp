@@ -103,21 +103,11 @@ PyObject* run_body(PyObject* self, FunctionObject* fn, PyObject** values, size_t
     return result;
 }
 
-PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t nargsf,
-                              PyObject* kwnames) {
+// The ordinary route: binding, checks, the implementation.
+[[gnu::noinline]] PyObject* vectorcall_bound(PyObject* self, PyObject* const* args, size_t nargsf,
+                                             PyObject* kwnames) {
     FunctionObject* fn = as_fn(self);
     const size_t n = fn->sig->params.size();
-    if (fn->direct && !kwnames && static_cast<size_t>(PyVectorcall_NARGS(nargsf)) == n) {
-        try {
-            Call call = FunctionAccess::make(self, const_cast<PyObject**>(args), n);
-            if (PyObject* r = fn->direct(call))
-                return r;
-        } catch (...) {
-            set_error_from_exception();
-        }
-        if (PyErr_Occurred())
-            return nullptr;
-    }
     // A method of self alone called with self: nothing to bind (the caller holds self).
     if (n == 1 && PyVectorcall_NARGS(nargsf) == 1 && !kwnames && fn->sig->n_positional == 1 &&
         !fn->sig->has_checks()) {
@@ -147,6 +137,28 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
         Py_XDECREF(values[i]);
     Py_LeaveRecursiveCall();
     return result;
+}
+
+// A direct entry first, when it takes the call; the ordinary route otherwise.
+PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t nargsf,
+                              PyObject* kwnames) {
+    FunctionObject* fn = as_fn(self);
+    if (fn->direct && !kwnames) {
+        const size_t n = fn->sig->params.size();
+        if (static_cast<size_t>(PyVectorcall_NARGS(nargsf)) == n) {
+            PyObject* r;
+            try {
+                Call call = FunctionAccess::make(self, const_cast<PyObject**>(args), n);
+                r = fn->direct(call);
+            } catch (...) {
+                set_error_from_exception();
+                return nullptr;
+            }
+            if (r || PyErr_Occurred())
+                return r;
+        }
+    }
+    return vectorcall_bound(self, args, nargsf, kwnames);
 }
 
 } // namespace
@@ -243,6 +255,7 @@ int function_clear(PyObject* self) {
     Py_CLEAR(fn->globals);
     Py_CLEAR(fn->home);
     Py_CLEAR(fn->data);
+    fn->native = nullptr; // owned by the data
     return 0;
 }
 
@@ -562,6 +575,14 @@ void set_direct_entry(nb::handle fn, DirectEntry entry) {
     if (!is_function(fn))
         throw std::logic_error("a direct entry needs a kit function");
     as_fn(fn.ptr())->direct = entry;
+}
+
+void set_native(nb::handle fn, nb::handle owner, void* native) {
+    if (!is_function(fn))
+        throw std::logic_error("native data needs a kit function");
+    FunctionObject* f = as_fn(fn.ptr());
+    Py_XSETREF(f->data, Py_NewRef(owner.ptr()));
+    f->native = native;
 }
 
 bool runs(nb::handle obj, Impl impl) {

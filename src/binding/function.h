@@ -230,6 +230,9 @@ bool is_function(nb::handle obj);
 // route (binding, checks, the implementation).
 using DirectEntry = PyObject* (*)(Call& c);
 void set_direct_entry(nb::handle fn, DirectEntry entry);
+// Gives a kit function its per-function C++ data (`native`, kept alive by `owner`), as
+// FunctionDef's data and native do.
+void set_native(nb::handle fn, nb::handle owner, void* native);
 // The native data of `obj` when it is a kit function running `impl`, else null.
 void* native_of(nb::handle obj, Impl impl);
 // Whether `obj` is a kit function running `impl`.

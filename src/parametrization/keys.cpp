@@ -2,6 +2,9 @@
 // serialisers' declarations.
 #include "fast.h"
 
+#include <cstring>
+#include <memory>
+
 namespace tarnel::parametrization {
 
 namespace {
@@ -16,34 +19,55 @@ void raise_from_none(PyObject* exc) {
     }
 }
 
+Name key_attr{"_key"};
+
 // _ParamNotFoundError(key) as its constructor makes it: while the module's name binds the
 // class loaded with the module, unchanged since, whose construction was seen at load to give
-// args (key,) and the attribute _key, the instance is made without running the constructor.
-PyObject* new_miss(Call& c, PyObject* cls, PyObject* key) {
-    if (cls == c.state().object(Kept::MissClass) && c.state().holds({Kept::ParamNotFound}) &&
+// args (key,) and the attribute _key, the instance is made without running the constructor
+// (its attribute dict copied from a template).
+PyObject* new_miss(Call& c, ModuleState& state, PyObject* cls, PyObject* key) {
+    if (cls == state.object(Kept::MissClass) && state.holds({Kept::ParamNotFound}) &&
         Fast(c).unchanged(Kept::ParamNotFound)) {
-        static Name key_attr{"_key"};
         PyObject* args = PyTuple_Pack(1, key);
         if (!args)
             return nullptr;
         auto* type = reinterpret_cast<PyTypeObject*>(cls);
         PyObject* exc = type->tp_new(type, args, nullptr);
         Py_DECREF(args);
-        if (exc && PyObject_SetAttr(exc, key_attr.ptr(), key) < 0)
+        if (!exc)
+            return nullptr;
+        auto* base = reinterpret_cast<PyBaseExceptionObject*>(exc);
+        PyObject* attributes =
+            base->dict ? nullptr : dict_like(state.object(Kept::MissAttributes), &key, 1);
+        if (attributes)
+            base->dict = attributes;
+        else if (PyErr_Occurred() || PyObject_SetAttr(exc, key_attr.ptr(), key) < 0)
             Py_CLEAR(exc);
         return exc;
     }
     return PyObject_CallOneArg(cls, key);
 }
 
+// Leaves the miss of `key` pending: `raise _ParamNotFoundError(key) from None` through the
+// module's name.
+void raise_miss(Call& c, PyObject* key) {
+    ModuleState& state = c.state();
+    nb::object cls = state.holds({Kept::ParamNotFound})
+                         ? nb::borrow(state.object(Kept::ParamNotFound))
+                         : c.global(names::param_not_found);
+    raise_from_none(new_miss(c, state, cls.ptr(), key));
+}
+
 // Whether the class makes its instances as the quick miss does: a plain class built by `type`
 // whose instances get their args and _key from the constructor alone.
 bool constructs_plainly(nb::handle cls) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     if (!PyType_CheckExact(cls.ptr()) ||
-        reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_new !=
-            reinterpret_cast<PyTypeObject*>(PyExc_Exception)->tp_new)
+        type->tp_new != reinterpret_cast<PyTypeObject*>(PyExc_Exception)->tp_new ||
+        type->tp_setattro != PyObject_GenericSetAttr ||
+        type->tp_dictoffset != offsetof(PyBaseExceptionObject, dict))
         return false;
-    static Name key_attr{"_key"}, args_attr{"args"};
+    static Name args_attr{"args"};
     nb::object probe = make_str("a.b");
     nb::object made = call(cls, {probe});
     nb::object args = getattr(made, args_attr);
@@ -53,27 +77,15 @@ bool constructs_plainly(nb::handle cls) {
            PyDict_GetItemWithError(state.ptr(), key_attr.ptr()) == probe.ptr();
 }
 
-// The components of a dotted key, key.split(".") as a tuple. Field paths repeat, so the
-// tuples are kept per key text (their strings keep their hashes); the cache is emptied when it
-// grows past a bound.
-constexpr Py_ssize_t components_kept = 4096;
-
 nb::handle dot() {
     static Name text{"."};
     return text;
 }
 
-nb::object components(Call& c, nb::handle key) {
-    if (key.is_none())
-        raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'", "split");
-    PyObject* cache = c.state().object(Kept::Components);
-    if (PyObject* parts = PyDict_GetItemWithError(cache, key.ptr()))
-        return nb::borrow(parts);
-    if (PyErr_Occurred())
-        throw_pending();
-    nb::object list = checked(PyUnicode_Split(key.ptr(), dot().ptr(), -1));
-    // Interned, so the form's own names (interned where the class bodies bind them) match
-    // by identity.
+// key.split(".") as a tuple of interned texts, so the form's own names (interned where the
+// class bodies bind them) match by identity.
+nb::object split_interned(PyObject* key) {
+    nb::object list = checked(PyUnicode_Split(key, dot().ptr(), -1));
     const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
     nb::object parts = checked(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -81,10 +93,229 @@ nb::object components(Call& c, nb::handle key) {
         PyUnicode_InternInPlace(&part);
         PyTuple_SET_ITEM(parts.ptr(), i, part);
     }
-    if (PyDict_GET_SIZE(cache) >= components_kept)
-        PyDict_Clear(cache);
-    checked_status(PyDict_SetItem(cache, key.ptr(), parts.ptr()));
     return parts;
+}
+
+// What the last recorded walk of a key found.
+enum class Outcome : uint8_t {
+    None,    // the levels alone, recorded by a write
+    Found,   // the value at the key
+    Flat,    // a missing level, and the value stored under the whole key at the top
+    Missing, // a missing level, and no such flat key
+};
+
+constexpr int memo_levels = 4;
+
+// One dotted key: its components and the last walk over plain dicts (exact dicts of str keys,
+// whose lookups run no Python code) along them. level[0] is the parameter set, level[i + 1] is
+// level[i][parts[i]]; each level with its version tag when it was passed. Borrowed: while the
+// set given is level[0] and the tags of the levels before one are unchanged, each level holds the
+// next (and the last the value), so the walk's outcome stands without looking anything up.
+struct KeyEntry {
+    PyObject* key = nullptr;   // owned
+    PyObject* parts = nullptr; // owned
+    Py_hash_t hash = 0;
+    uint8_t depth = 0; // levels recorded
+    Outcome outcome = Outcome::None;
+    PyObject* value = nullptr; // Found, Flat
+    // The key object that a parent level of the last component held at entry leaf_index when
+    // a write last found it there (owned).
+    PyObject* leaf_key = nullptr;
+    Py_ssize_t leaf_index = 0;
+    PyObject* level[memo_levels];
+    uint64_t version[memo_levels];
+
+    // The first `count` recorded levels still stand for `params`.
+    bool holds(PyObject* params, int count) const {
+        if (depth == 0 || depth < count || level[0] != params || !PyDict_CheckExact(params))
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (dict_version(level[i]) != version[i])
+                return false;
+        return true;
+    }
+};
+
+// The components of the dotted keys met, in an open table of their hashes. Field paths repeat,
+// so their components are split once (the strings keep their hashes); the table is emptied when
+// it is half full.
+class KeyCache {
+  public:
+    ~KeyCache() { clear(); }
+
+    // The entry of `key`, an exact str; it stays where it is until a new key empties the table.
+    KeyEntry& find(PyObject* key) {
+        const Py_hash_t hash = reinterpret_cast<PyASCIIObject*>(key)->hash;
+        if (hash != -1 && entries_) {
+            KeyEntry& e = entries_[static_cast<size_t>(hash) & (capacity - 1)];
+            if (e.key == key)
+                return e;
+        }
+        return search(key);
+    }
+
+  private:
+    static constexpr size_t capacity = 4096;
+
+    [[gnu::noinline]] KeyEntry& search(PyObject* key) {
+        Py_hash_t hash = reinterpret_cast<PyASCIIObject*>(key)->hash;
+        if (hash == -1 && (hash = PyObject_Hash(key)) == -1)
+            throw_pending();
+        if (!entries_)
+            entries_ = std::make_unique<KeyEntry[]>(capacity);
+        size_t i = static_cast<size_t>(hash) & (capacity - 1);
+        for (; entries_[i].key; i = (i + 1) & (capacity - 1)) {
+            KeyEntry& e = entries_[i];
+            if (e.key == key || (e.hash == hash && same_text(e.key, key)))
+                return e;
+        }
+        nb::object parts = split_interned(key);
+        if (used_ >= capacity / 2) {
+            clear();
+            i = static_cast<size_t>(hash) & (capacity - 1);
+        }
+        KeyEntry& e = entries_[i];
+        Py_CLEAR(e.leaf_key);
+        e = KeyEntry{};
+        e.key = Py_NewRef(key);
+        e.parts = parts.release().ptr();
+        e.hash = hash;
+        ++used_;
+        return e;
+    }
+
+    static bool same_text(PyObject* a, PyObject* b) {
+        return PyUnicode_GET_LENGTH(a) == PyUnicode_GET_LENGTH(b) &&
+               PyUnicode_KIND(a) == PyUnicode_KIND(b) &&
+               std::memcmp(PyUnicode_DATA(a), PyUnicode_DATA(b),
+                           PyUnicode_GET_LENGTH(a) * PyUnicode_KIND(a)) == 0;
+    }
+    void clear() {
+        if (!entries_)
+            return;
+        for (size_t i = 0; i < capacity; ++i) {
+            Py_CLEAR(entries_[i].key);
+            Py_CLEAR(entries_[i].parts);
+            Py_CLEAR(entries_[i].leaf_key);
+        }
+        used_ = 0;
+    }
+
+    std::unique_ptr<KeyEntry[]> entries_;
+    size_t used_ = 0;
+};
+
+KeyCache& key_cache(Call& c) {
+    return *static_cast<KeyCache*>(
+        PyCapsule_GetPointer(c.state().object(Kept::Components), nullptr));
+}
+
+// The entry of a text key; None raises as key.split does.
+KeyEntry& key_entry(Call& c, nb::handle key) {
+    if (key.is_none())
+        raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'", "split");
+    return key_cache(c).find(key.ptr());
+}
+
+nb::object components(Call& c, nb::handle key) {
+    return nb::borrow(key_entry(c, key).parts);
+}
+
+// The walk of the entry's key over `params` when every level it reaches is a plain dict (so it
+// runs no Python code), recorded in the entry; false, with nothing pending, when a level is
+// something else or the key is too deep to record.
+bool walk_plain(KeyEntry& e, PyObject* params) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(e.parts);
+    if (n > memo_levels)
+        return false;
+    e.depth = 0;
+    PyObject* level = params;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!PyDict_CheckExact(level) || !str_keyed(level))
+            return false;
+        e.level[i] = level;
+        e.version[i] = dict_version(level);
+        PyObject* next = PyDict_GetItemWithError(level, PyTuple_GET_ITEM(e.parts, i));
+        if (!next) {
+            if (PyErr_Occurred())
+                throw_pending();
+            PyObject* flat = PyDict_GetItemWithError(params, e.key);
+            if (!flat && PyErr_Occurred())
+                throw_pending();
+            e.depth = static_cast<uint8_t>(i + 1);
+            e.outcome = flat ? Outcome::Flat : Outcome::Missing;
+            e.value = flat;
+            return true;
+        }
+        level = next;
+    }
+    e.depth = static_cast<uint8_t>(n);
+    e.outcome = Outcome::Found;
+    e.value = level;
+    return true;
+}
+
+// The outcome for `params` recorded in the entry, walked again when it no longer stands; None
+// when a level is not a plain dict.
+inline Outcome plain_outcome(KeyEntry& e, PyObject* params) {
+    if (e.outcome != Outcome::None && e.holds(params, e.depth)) [[likely]]
+        return e.outcome;
+    return walk_plain(e, params) ? e.outcome : Outcome::None;
+}
+
+// The level that holds the last component of the entry's key in `params` (borrowed), when the
+// levels before it are plain dicts; null when they are not or one is missing.
+PyObject* walk_to_parent(KeyEntry& e, PyObject* params);
+
+// parent[last component] = value, for the parent plain_parent gave: through the key object the
+// parent holds when it is still at the entry where a write last saw it (an identical key finds
+// its entry without comparing texts), the same store as with the component.
+int store_in_parent(KeyEntry& e, PyObject* parent, PyObject* value) {
+    if (e.leaf_key && entry_key(parent, e.leaf_index) == e.leaf_key)
+        return PyDict_SetItem(parent, e.leaf_key, value);
+    PyObject* last = PyTuple_GET_ITEM(e.parts, PyTuple_GET_SIZE(e.parts) - 1);
+    constexpr Py_ssize_t scanned = 64;
+    const Py_ssize_t index = entry_index(parent, last, scanned);
+    if (index >= 0) {
+        Py_XSETREF(e.leaf_key, Py_NewRef(entry_key(parent, index)));
+        e.leaf_index = index;
+    }
+    return PyDict_SetItem(parent, last, value);
+}
+
+inline PyObject* plain_parent(KeyEntry& e, PyObject* params) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(e.parts);
+    if (n <= e.depth && e.holds(params, static_cast<int>(n - 1))) [[likely]]
+        return e.level[n - 1];
+    return walk_to_parent(e, params);
+}
+
+// plain_parent's walk, recorded in the entry.
+[[gnu::noinline]] PyObject* walk_to_parent(KeyEntry& e, PyObject* params) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(e.parts);
+    if (n > memo_levels)
+        return nullptr;
+    e.depth = 0;
+    e.outcome = Outcome::None;
+    PyObject* level = params;
+    for (Py_ssize_t i = 0; i + 1 < n; ++i) {
+        if (!PyDict_CheckExact(level) || !str_keyed(level))
+            return nullptr;
+        e.level[i] = level;
+        e.version[i] = dict_version(level);
+        level = PyDict_GetItemWithError(level, PyTuple_GET_ITEM(e.parts, i));
+        if (!level) {
+            if (PyErr_Occurred())
+                throw_pending();
+            return nullptr;
+        }
+    }
+    if (!PyDict_CheckExact(level))
+        return nullptr;
+    e.level[n - 1] = level;
+    e.version[n - 1] = dict_version(level);
+    e.depth = static_cast<uint8_t>(n);
+    return level;
 }
 
 // level[key] as an owned reference, or null with nothing pending when the lookup raised
@@ -179,7 +410,7 @@ nb::object find_checked_key(Call& c, nb::handle params, nb::handle key) {
         raise_format(PyExc_TypeError,
                      "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", "key",
                      "str", Py_TYPE(key.ptr())->tp_name);
-    return find_key(params, key, components(c, key));
+    return find_key(c, params, key);
 }
 
 // _add_key_recursive over levels that are exact dicts or missing, while the nested calls are
@@ -231,11 +462,29 @@ nb::object find_key(nb::handle params, nb::handle key, nb::handle parts) {
 }
 
 nb::object find_key(Call& c, nb::handle params, nb::handle key) {
-    return find_key(params, key, components(c, key));
+    KeyEntry& e = key_entry(c, key);
+    switch (plain_outcome(e, params.ptr())) {
+    case Outcome::Found:
+    case Outcome::Flat:
+        return nb::borrow(e.value);
+    case Outcome::Missing:
+        return {};
+    case Outcome::None:
+        break;
+    }
+    // The generic walk may run Python code that splits other keys: the entry may move.
+    nb::object parts = nb::borrow(e.parts);
+    return find_key(params, key, parts);
 }
 
 void put_key(Call& c, nb::handle params, nb::handle key, nb::handle value) {
-    put_key(params, key, components(c, key), value);
+    KeyEntry& e = key_entry(c, key);
+    if (PyObject* parent = plain_parent(e, params.ptr())) {
+        checked_status(store_in_parent(e, parent, value.ptr()));
+        return;
+    }
+    nb::object parts = nb::borrow(e.parts);
+    put_key(params, key, parts, value);
 }
 
 void put_key(nb::handle params, nb::handle key, nb::handle parts, nb::handle value) {
@@ -252,8 +501,7 @@ nb::object get_key_body_value(Call& c, nb::handle params, nb::handle key) {
     nb::object found = find_key(c, params, key);
     if (found.is_valid())
         return found;
-    nb::object cls = c.global(names::param_not_found);
-    raise_from_none(new_miss(c, cls.ptr(), key.ptr()));
+    raise_miss(c, key.ptr());
     return raised();
 }
 
@@ -293,15 +541,41 @@ nb::object add_key_body(Call& c) {
 // as the top level) skip the argument binding; the rest takes the ordinary route, which gives
 // the argument-check errors.
 PyObject* get_key_direct(Call& c) {
-    if (!PyUnicode_CheckExact(c[1].ptr()))
+    PyObject* key = c[1].ptr();
+    auto* cache = static_cast<KeyCache*>(c.native());
+    if (!cache || !PyUnicode_CheckExact(key))
         return nullptr;
-    return get_key_body_value(c, c[0], c[1]).release().ptr();
+    KeyEntry& e = cache->find(key);
+    switch (plain_outcome(e, c[0].ptr())) {
+    case Outcome::Found:
+    case Outcome::Flat:
+        return Py_NewRef(e.value);
+    case Outcome::Missing:
+        raise_miss(c, key);
+        return nullptr;
+    case Outcome::None:
+        break;
+    }
+    nb::object parts = nb::borrow(e.parts);
+    nb::object found = find_key(c[0], c[1], parts);
+    if (!found.is_valid())
+        raise_miss(c, key);
+    return found.release().ptr();
 }
 
 PyObject* set_key_direct(Call& c) {
-    if (!PyUnicode_CheckExact(c[1].ptr()))
+    PyObject* key = c[1].ptr();
+    auto* cache = static_cast<KeyCache*>(c.native());
+    if (!cache || !PyUnicode_CheckExact(key))
         return nullptr;
-    put_key(c, c[0], c[1], c[2]);
+    KeyEntry& e = cache->find(key);
+    if (PyObject* parent = plain_parent(e, c[0].ptr())) {
+        if (store_in_parent(e, parent, c[2].ptr()) < 0)
+            return nullptr;
+        return Py_NewRef(Py_None);
+    }
+    nb::object parts = nb::borrow(e.parts);
+    put_key(c[0], c[1], parts, c[2]);
     return Py_NewRef(Py_None);
 }
 
@@ -310,25 +584,33 @@ PyObject* set_key_direct(Call& c) {
 // stored bottom-up, as the nested calls store them.
 PyObject* add_key_direct(Call& c) {
     PyObject* dictionary = c[0].ptr();
-    if (!PyDict_CheckExact(dictionary) || !PyUnicode_CheckExact(c[1].ptr()) ||
+    auto* cache = static_cast<KeyCache*>(c.native());
+    if (!cache || !PyDict_CheckExact(dictionary) || !PyUnicode_CheckExact(c[1].ptr()) ||
         !c.state().holds({Kept::AddKey}))
         return nullptr;
-    nb::object parts = components(c, c[1]);
+    // Owned: storing may release old values, whose finalizers may split other keys.
+    nb::object parts = nb::borrow(cache->find(c[1].ptr()).parts);
     const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
     constexpr Py_ssize_t kept_levels = 8;
     if (n > kept_levels)
         return nullptr;
     nb::object levels[kept_levels];
+    // The version tag of a plain level once the next level was found in it (0 when the next
+    // level is new): storing the found level again changes nothing while the tag stands, so
+    // that store is skipped.
+    uint64_t unchanged[kept_levels] = {};
     levels[0] = nb::borrow(dictionary);
     for (Py_ssize_t i = 0; i + 1 < n; ++i) {
-        PyObject* found =
-            PyDict_GetItemWithError(levels[i].ptr(), PyTuple_GET_ITEM(parts.ptr(), i));
+        PyObject* level = levels[i].ptr();
+        PyObject* found = PyDict_GetItemWithError(level, PyTuple_GET_ITEM(parts.ptr(), i));
         if (!found) {
             if (PyErr_Occurred())
                 return nullptr;
             levels[i + 1] = checked(PyDict_New());
         } else if (PyDict_CheckExact(found)) {
             levels[i + 1] = nb::borrow(found);
+            if (str_keyed(level))
+                unchanged[i] = dict_version(level);
         } else if (found == Py_None) {
             if (n - i - 1 > 1)
                 raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'",
@@ -342,15 +624,26 @@ PyObject* add_key_direct(Call& c) {
     }
     PyObject* stored = c[2].ptr();
     for (Py_ssize_t i = n - 1; i >= 0; --i) {
-        if (PyDict_SetItem(levels[i].ptr(), PyTuple_GET_ITEM(parts.ptr(), i), stored) < 0)
-            return nullptr;
-        stored = levels[i].ptr();
+        PyObject* level = levels[i].ptr();
+        if (!unchanged[i] || dict_version(level) != unchanged[i]) {
+            if (PyDict_SetItem(level, PyTuple_GET_ITEM(parts.ptr(), i), stored) < 0)
+                return nullptr;
+        }
+        stored = level;
     }
     return Py_NewRef(dictionary);
 }
 
 void bind_functions(Module& m) {
-    m.state().keep(Kept::Components, nb::dict());
+    auto cache = std::make_unique<KeyCache>();
+    nb::object capsule = checked(PyCapsule_New(cache.get(), nullptr, [](PyObject* capsule) {
+        delete static_cast<KeyCache*>(PyCapsule_GetPointer(capsule, nullptr));
+    }));
+    KeyCache* capsule_cache = cache.release();
+    m.state().keep(Kept::Components, capsule);
+    nb::object miss_attributes = checked(PyDict_New());
+    checked_status(PyDict_SetItem(miss_attributes.ptr(), key_attr.ptr(), Py_None));
+    m.state().keep(Kept::MissAttributes, miss_attributes);
     nb::handle miss_class =
         PyDict_GetItemWithError(m.globals().ptr(), names::param_not_found.ptr());
     if (miss_class && constructs_plainly(miss_class))
@@ -407,6 +700,8 @@ void bind_functions(Module& m) {
     }
     m.bind("_FIELD_TYPE_MAPPING", mapping);
 
+    for (Kept k : {Kept::GetKey, Kept::SetKey, Kept::AddKey})
+        set_native(m.state().object(k), capsule, capsule_cache);
     set_direct_entry(m.state().object(Kept::GetKey), get_key_direct);
     set_direct_entry(m.state().object(Kept::SetKey), set_key_direct);
     set_direct_entry(m.state().object(Kept::AddKey), add_key_direct);

@@ -107,6 +107,7 @@ enum class Kept : int {
     OptionEntry,
     OutputEntry,
     EvaluatedShape, // {"parametrization", "callback_exceptions", "constraint_violations"}
+    MissAttributes, // {"_key": None}, the template of a quick miss's attribute dict
 };
 
 // One entry of a class body, in order. Signatures are written as a class statement writes

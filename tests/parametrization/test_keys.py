@@ -1,6 +1,7 @@
 """Reading, replacing and adding values at dotted keys of a parameter set."""
 
 import collections
+import sys
 
 import munch
 import pytest
@@ -241,3 +242,254 @@ def test_add_with_a_key_list_past_the_recursion_limit(keys):
     with pytest.raises(RecursionError):
         p._add_key_recursive(start, keys, 1)
     assert start == {"x": 1}
+
+
+# --- repeated reads and writes of the same keys ------------------------------------------------
+
+def _reference_get(params, key):
+    try:
+        value = params
+        for part in key.split("."):
+            value = value[part]
+        return value
+    except KeyError:
+        if key in params:
+            return params[key]
+        return "missing"
+    except TypeError as error:
+        return str(error)
+
+
+def _read(params, key):
+    try:
+        return p._get_key_recursive(params, key)
+    except _ParamNotFoundError as error:
+        assert error._key == key
+        return "missing"
+    except TypeError as error:
+        return str(error)
+
+
+class Eq:
+    """A key hashing as "b" that counts its comparisons (never equal)."""
+
+    calls = 0
+
+    def __hash__(self):
+        return hash("b")
+
+    def __eq__(self, other):
+        Eq.calls += 1
+        return False
+
+
+SHARED_EQ = Eq()
+
+
+def _fresh():
+    return {"a": {"b": {"c": 1}, "x": 2}, "f.g": 3, "t": {"u": 4},
+            "d": {"1": {"2": {"3": {"4": 5}}}}}
+
+
+READ = ["a.b.c", "a.b", "a.x", "a.y", "f.g", "f.h", "t.u", "a.b.c.d.e", "t.u.v", "d.1.2.3.4",
+        "d.1.2.3"]
+
+
+def _del(mapping, key):
+    del mapping[key]
+
+
+@pytest.mark.parametrize("change", [
+    lambda s: s["a"]["b"].__setitem__("c", 10),
+    lambda s: _del(s["a"]["b"], "c"),
+    lambda s: s["a"].__setitem__("b", {"c": 11}),
+    lambda s: s["a"].__setitem__("y", 12),
+    lambda s: s.__setitem__("a", {"b": {"c": 13}}),
+    lambda s: s.__setitem__("f", {"g": 14, "h": 15}),
+    lambda s: _del(s, "f.g"),
+    lambda s: s.__setitem__("a.y", 16),
+    lambda s: s["a"]["b"].update(c={"d": {"e": 17}}),
+    lambda s: s["a"]["b"].__setitem__(Eq(), 18),
+    lambda s: s["a"]["b"].clear(),
+    lambda s: s.__setitem__("t", munch.Munch(u=19)),
+    lambda s: s.__setitem__("t", {"u": {"v": 20}}),
+    lambda s: s["a"]["b"].__setitem__("c", s["a"]["b"].pop("c")),
+    lambda s: s["d"]["1"]["2"]["3"].__setitem__("4", 21),
+])
+def test_repeated_reads_see_every_change(change):
+    params = _fresh()
+    assert [_read(params, key) for key in READ] == [_reference_get(params, key) for key in READ]
+    change(params)
+    for _ in range(2):
+        assert [_read(params, key) for key in READ] == [
+            _reference_get(params, key) for key in READ]
+    other = _fresh()
+    assert [_read(other, key) for key in READ] == [_reference_get(other, key) for key in READ]
+
+
+@pytest.mark.parametrize("value, error", [(5, "'int' object is not subscriptable"),
+                                          ([1], "list indices must be integers or slices, not str")])
+def test_repeated_reads_fail_once_a_level_is_no_mapping(value, error):
+    params = _fresh()
+    assert _read(params, "a.b.c") == 1
+    params["a"]["b"] = value
+    with pytest.raises(TypeError, match=f"^{error}$"):
+        p._get_key_recursive(params, "a.b.c")
+
+
+def test_repeated_lookups_compare_with_other_keys_each_time():
+    params = {"a": {Eq(): 0, "b": 1}}
+    Eq.calls = 0
+    params["a"]["b"]
+    per_lookup = Eq.calls
+    assert per_lookup == 1
+    for n in range(1, 4):
+        assert p._get_key_recursive(params, "a.b") == 1
+        p._set_key_recursive(params, "a.b", 1)
+        assert Eq.calls == per_lookup + 2 * n
+
+
+def test_equal_keys_of_other_objects_read_the_same():
+    params = _fresh()
+    key = "a.b.c"
+    same = "".join(["a.b", ".c"])
+    assert same is not key
+    assert _read(params, key) == _read(params, same) == 1
+    params["a"]["b"]["c"] = 5
+    assert _read(params, same) == _read(params, key) == 5
+
+
+@pytest.mark.parametrize("change, key, value", [
+    (lambda s: None, "a.b.c", 30),
+    (lambda s: s["a"].__setitem__("b", {"c": 0}), "a.b.c", 31),
+    (lambda s: _del(s["a"], "b"), "a.b.c", 32),
+    (lambda s: s.__setitem__("a", munch.Munch(b={})), "a.b.c", 33),
+    (lambda s: s["a"].__setitem__(SHARED_EQ, 0), "a.b.c", 34),
+    (lambda s: s.__setitem__("a.b.z", 0), "a.b.z", 35),
+    (lambda s: s["a"]["b"].clear(), "a.b.z", 36),
+])
+def test_repeated_writes_follow_the_levels(change, key, value):
+    params, expected = _fresh(), _fresh()
+    for target in (params, expected):
+        target["a"]["b"]["c"] = 0
+    p._set_key_recursive(params, "a.b.c", 1)
+    p._set_key_recursive(params, key, 2)
+    for target in (params, expected):
+        target["a"]["b"]["c"] = 1
+        change(target)
+    p._set_key_recursive(params, key, value)
+    try:
+        level = expected
+        for part in key.split(".")[:-1]:
+            level = level[part]
+        level[key.split(".")[-1]] = value
+    except KeyError:
+        if key in expected:
+            expected[key] = value
+    assert params == expected
+    assert _read(params, key) == _reference_get(expected, key)
+
+
+def test_many_keys_and_reads_inside_reads():
+    keys = [f"k{i}.v" for i in range(5000)]
+    params = {f"k{i}": {"v": i} for i in range(5000)}
+
+    class Reading(dict):
+        def __getitem__(self, key):
+            # Reads thousands of other keys while the outer read is under way.
+            assert [p._get_key_recursive(params, k) for k in keys] == list(range(5000))
+            return super().__getitem__(key)
+
+    params["r"] = Reading(s={"t": "deep"})
+    for _ in range(2):
+        assert p._get_key_recursive(params, "r.s.t") == "deep"
+        p._set_key_recursive(params, "r.s.t", "deep")
+    assert [p._get_key_recursive(params, k) for k in keys] == list(range(5000))
+
+
+def test_misses_keep_attributes_of_their_own():
+    first, second = _miss({}, "a.b"), _miss({"a": {}}, "a.b")
+    assert vars(first) is not vars(second)
+    first._key, first.extra = "x", 1
+    assert vars(second) == {"_key": "a.b"} and vars(first) == {"_key": "x", "extra": 1}
+    assert [name is sys.intern("_key") for name in vars(second)] == [True]
+
+
+def _reference_add(dictionary, keys, value):
+    if isinstance(keys, str):
+        keys = keys.split(".")
+    if len(keys) > 1:
+        sub = dictionary.get(keys[0], {})
+        dictionary[keys[0]] = _reference_add(sub, keys[1:], value)
+    else:
+        dictionary[keys[0]] = value
+    return dictionary
+
+
+class Dropping:
+    """A stored value whose release changes the set it is stored in."""
+
+    def __init__(self, change):
+        self.change = change
+
+    def __del__(self):
+        self.change()
+
+
+@pytest.mark.parametrize("change", [
+    lambda s: s.clear(),
+    lambda s: s["a"].clear(),
+    lambda s: s["a"].__setitem__("b", {"z": 0}),
+    lambda s: s["a"]["b"].clear(),
+    lambda s: s.__setitem__("a", {}),
+    lambda s: None,
+])
+def test_add_stores_the_levels_again_once_a_release_changed_them(change):
+    results = []
+    for add in (p._add_key_recursive, _reference_add):
+        params = {"a": {"b": {"c": 0}, "x": 1}, "y": 2}
+        a, b = params["a"], params["a"]["b"]
+        b["c"] = Dropping(lambda: change(params))
+        assert add(params, "a.b.c", "new") is params
+        results.append((params, params["a"] is a, params["a"]["b"] is b, a, b))
+    assert results[0] == results[1]
+
+
+def _text(*pieces):
+    return "".join(pieces)  # a str object of its own, not interned
+
+
+@pytest.mark.parametrize("change", [
+    lambda level, name: None,
+    lambda level, name: _del(level, name),
+    lambda level, name: (_del(level, name), level.__setitem__(_text(name), -1)),
+    lambda level, name: level.update({f"more_{i}": i for i in range(100)}),
+    lambda level, name: (level.clear(), level.__setitem__(_text(name), -2)),
+    lambda level, name: level.pop(next(iter(level))),
+])
+def test_repeated_writes_find_the_leaf_however_its_level_changed(change):
+    name = _text("fie", "ld")
+    params = {_text("a"): {_text("x"): 0, name: 1}}
+    expected = {"a": {"x": 0, "field": 1}}
+    p._set_key_recursive(params, "a.field", 2)
+    held = [k for k in params["a"] if k == "field"][0]
+    assert held is name
+    for target in (params, expected):
+        change(target["a"], "field")
+    present = [k for k in params["a"] if k == "field"]
+    p._set_key_recursive(params, "a.field", 3)
+    p._set_key_recursive(params, "a.field", 4)
+    expected["a"]["field"] = 4
+    assert params == expected and list(params["a"]) == list(expected["a"])
+    # The key the level holds, or the component when the key was gone (never a released one).
+    held = [k for k in params["a"] if k == "field"]
+    assert len(held) == 1 and held[0] is (present[0] if present else sys.intern("field"))
+
+
+def test_repeated_writes_into_a_copied_level():
+    params = {"a": {_text("x"): 0, _text("y"): 1}}
+    p._set_key_recursive(params, "a.y", 2)
+    before = params["a"]
+    params["a"] = dict(before)
+    p._set_key_recursive(params, "a.y", 3)
+    assert params == {"a": {"x": 0, "y": 3}} and before == {"x": 0, "y": 2}
