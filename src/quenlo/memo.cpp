@@ -560,8 +560,16 @@ nb::object paginate(Call& c) {
 
 nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords,
                      const DictShape* shape) {
-    if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr &&
-        own_method(self, name, memoized_call)) {
+    // One site per method name; the client's reads use a handful of names.
+    static std::vector<std::unique_ptr<OwnMethodSite>>& sites =
+        *new std::vector<std::unique_ptr<OwnMethodSite>>;
+    static std::vector<Name*>& site_names = *new std::vector<Name*>;
+    size_t at = std::find(site_names.begin(), site_names.end(), &name) - site_names.begin();
+    if (at == site_names.size()) {
+        sites.push_back(std::make_unique<OwnMethodSite>(name, memoized_call));
+        site_names.push_back(&name);
+    }
+    if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr && sites[at]->own(self)) {
         nb::object wrapper = nb::borrow(_PyType_Lookup(Py_TYPE(self.ptr()), name.ptr()));
         nb::object args = checked(PyTuple_Pack(1, self.ptr()));
         nb::object kwargs;
