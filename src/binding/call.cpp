@@ -1,5 +1,6 @@
 #include "binding/call.h"
 
+#include "binding/function_object.h"
 #include "binding/services.h"
 
 #include <memory>
@@ -92,7 +93,9 @@ nb::object call_method_kw(nb::handle obj, Name& name, std::initializer_list<nb::
 
 nb::object call_star(nb::handle f, nb::handle args, nb::handle kwargs) {
     nb::object tuple = PyTuple_CheckExact(args.ptr()) ? nb::borrow(args) : to_tuple(args);
-    return checked(PyObject_Call(f.ptr(), tuple.ptr(), kwargs.is_valid() ? kwargs.ptr() : nullptr));
+    if (kwargs.is_valid())
+        return checked(call_by_dict(f.ptr(), tuple.ptr(), kwargs.ptr()));
+    return checked(PyObject_Call(f.ptr(), tuple.ptr(), nullptr));
 }
 
 nb::object getattr(nb::handle obj, Name& name) {

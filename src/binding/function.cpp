@@ -184,6 +184,42 @@ PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n) 
     return result;
 }
 
+PyObject* call_by_dict(PyObject* callable, PyObject* args, PyObject* kwargs) {
+    FunctionObject* fn = is_function(callable) ? as_fn(callable) : nullptr;
+    const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    const Py_ssize_t nkw = PyDict_CheckExact(kwargs) ? PyDict_GET_SIZE(kwargs) : 0;
+    PyObject* values[8];
+    if (!fn || nkw == 0 || nargs + nkw > static_cast<Py_ssize_t>(std::size(values)))
+        return PyObject_Call(callable, args, kwargs);
+    const Signature& sig = *fn->sig;
+    if (static_cast<size_t>(nargs + nkw) != sig.params.size() || sig.varargs >= 0 ||
+        sig.varkw >= 0 || nargs > sig.n_positional)
+        return PyObject_Call(callable, args, kwargs);
+    Py_ssize_t pos = 0, j = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(kwargs, &pos, &key, &value)) {
+        const ParamInfo& p = sig.params[static_cast<size_t>(nargs + j)];
+        if (key != p.name || p.kind == Kind::PositionalOnly)
+            return PyObject_Call(callable, args, kwargs);
+        values[nargs + j++] = value;
+    }
+    // What the vectorcall does once the keywords are bound.
+    if (Py_EnterRecursiveCall(" while calling a Python object"))
+        return nullptr;
+    for (Py_ssize_t i = 0; i < nargs; ++i)
+        values[i] = PyTuple_GET_ITEM(args, i);
+    const size_t n = static_cast<size_t>(nargs + nkw);
+    for (size_t i = 0; i < n; ++i)
+        Py_INCREF(values[i]);
+    PyObject* result = nullptr;
+    if (!sig.has_checks() || apply_checks(sig, values))
+        result = run_body(callable, fn, values, n);
+    for (size_t i = 0; i < n; ++i)
+        Py_DECREF(values[i]);
+    Py_LeaveRecursiveCall();
+    return result;
+}
+
 namespace {
 
 // Calls with a tuple and a dict go through the same binding; keyword names must be strings.

@@ -73,6 +73,11 @@ bool apply_checks(const Signature& sig, PyObject** values);
 // call goes through the protocol.
 PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n);
 
+// f(*args, **kwargs) for a tuple and an exact dict: a kit function whose parameters beyond the
+// positional arguments are the dict's keys themselves, in its order, is run on them as its
+// binding would bind them; any other call goes through the protocol.
+PyObject* call_by_dict(PyObject* callable, PyObject* args, PyObject* kwargs);
+
 // Raises the compiled-Python text for a wrong positional count.
 void raise_argtuple_invalid(const char* name, bool exact, Py_ssize_t min, Py_ssize_t max,
                             Py_ssize_t found);

@@ -97,6 +97,12 @@ nb::object InstanceMaker::make(nb::handle cls, std::initializer_list<nb::handle>
         return construct(cls, args, keywords);
     static PyObject* no_args = checked(PyTuple_New(0)).release().ptr();
     nb::object self = checked(tp->tp_new(tp, no_args, nullptr));
+    // A fresh instance of the class found ready takes the values at the slots found for it.
+    if (PyObject** held = instance_values(self.ptr())) {
+        for (int i = 0; i < count_; ++i)
+            Py_XDECREF(put_value(held, slots_[i].index, values[i]));
+        return self;
+    }
     for (int i = 0; i < count_; ++i) {
         PyObject* name = names_[i]->ptr();
         if (!direct_set(self.ptr(), name, values[i], slots_[i]))

@@ -143,7 +143,8 @@ nb::object entity_query_params(Call& c) {
 // the module's own.
 nb::object entity_query(nb::handle self, nb::handle include_params, nb::handle privileged,
                         nb::handle names_ = {}, nb::handle limit = {}, nb::handle offset = {}) {
-    if (own_method(self, attrs::entity_query, entity_query_params))
+    static OwnMethodSite own_query(attrs::entity_query, entity_query_params);
+    if (own_query.own(self))
         return entity_query_of(
             self, include_params, privileged, names_.is_valid() ? names_ : Py_None,
             limit.is_valid() ? limit : Py_None, offset.is_valid() ? offset : Py_None);

@@ -83,10 +83,10 @@ nb::object resolve(Call& c) {
 template <bool with_params, Name& attribute> nb::object resolved_value(Call& c) {
     auto [self] = c.args<1>();
     nb::handle flag = with_params ? Py_True : Py_False;
-    nb::object data =
-        own_method(self, attrs::resolve, resolve)
-            ? resolve_entity(self, flag)
-            : call_method_kw(self, attrs::resolve, {}, {{attrs::kw_include_params, flag}});
+    static OwnMethodSite own_resolve(attrs::resolve, resolve);
+    nb::object data = own_resolve.own(self) ? resolve_entity(self, flag)
+                                            : call_method_kw(self, attrs::resolve, {},
+                                                             {{attrs::kw_include_params, flag}});
     static AttributeSlot slot;
     return read_attr(data, attribute, slot);
 }

@@ -86,18 +86,28 @@ using Entry = std::pair<PyObject*, PyObject*>;
 
 // The sorted order of the last few key sequences of small dicts, told apart by the identity of
 // their keys in dict order: the keyword arguments of one call site come as the same objects
-// every time. The keys are held, so an address cannot come back as another text.
+// every time. The keys are held, so an address cannot come back as another text. Each order keeps
+// the JSON text that leads each key's value, and where the key "include_params" stands.
 class KeyOrders {
   public:
     static constexpr size_t most = 8;
 
-    // Sorts entries[0..n) by key, n at most `most`.
-    void sort(Entry* entries, size_t n) {
+    struct Seen {
+        size_t n = 0;
+        PyObject* keys[most] = {};
+        uint8_t order[most] = {};
+        std::string heads[most]; // `"key": ` of the sorted keys
+        int flag = -1;           // the sorted position of "include_params", or -1
+        uint64_t stamp = 0;      // changes whenever the record is written for other keys
+    };
+
+    // Sorts entries[0..n) by key, n at most `most`; the order's record.
+    const Seen& sort(Entry* entries, size_t n) {
         for (Seen& s : seen_)
             if (s.n == n && std::equal(entries, entries + n, s.keys,
                                        [](const Entry& e, PyObject* k) { return e.first == k; })) {
                 apply(entries, n, s.order);
-                return;
+                return s;
             }
         Seen& s = seen_[next_];
         next_ = (next_ + 1) % std::size(seen_);
@@ -112,14 +122,19 @@ class KeyOrders {
             return PyUnicode_Compare(entries[a].first, entries[b].first) < 0;
         });
         apply(entries, n, s.order);
+        s.flag = -1;
+        s.stamp = ++stamps_;
+        for (size_t i = 0; i < n; ++i) {
+            s.heads[i].clear();
+            write_json_text(s.heads[i], entries[i].first);
+            s.heads[i] += ": ";
+            if (PyUnicode_Compare(entries[i].first, attrs::kw_include_params.ptr()) == 0)
+                s.flag = static_cast<int>(i);
+        }
+        return s;
     }
 
   private:
-    struct Seen {
-        size_t n = 0;
-        PyObject* keys[most] = {};
-        uint8_t order[most] = {};
-    };
     static void apply(Entry* entries, size_t n, const uint8_t* order) {
         Entry sorted[most];
         for (size_t i = 0; i < n; ++i)
@@ -128,6 +143,7 @@ class KeyOrders {
     }
     Seen seen_[4];
     size_t next_ = 0;
+    uint64_t stamps_ = 0;
 };
 
 // A dict with text keys, sorted; `flag_at`, when given, receives where a False under the key
@@ -151,22 +167,30 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
         entries[count++] = {key, item};
     }
     static KeyOrders& orders = *new KeyOrders;
+    const KeyOrders::Seen* seen = nullptr;
     if (count <= KeyOrders::most)
-        orders.sort(entries, count);
+        seen = &orders.sort(entries, count);
     else
         std::sort(entries, entries + count, [](const Entry& a, const Entry& b) {
             return a.first != b.first && PyUnicode_Compare(a.first, b.first) < 0;
         });
+    // Nested dicts written among the values may take the record over.
+    const uint64_t stamp = seen ? seen->stamp : 0;
     out += '{';
-    bool first = true;
-    for (const auto& [k, v] : std::span(entries, count)) {
-        if (!first)
+    for (size_t i = 0; i < count; ++i) {
+        const auto [k, v] = entries[i];
+        if (i)
             out += ", ";
-        first = false;
-        if (!write_json_text(out, k))
-            return false;
-        out += ": ";
-        if (flag_at && v == Py_False && PyUnicode_Compare(k, attrs::kw_include_params.ptr()) == 0)
+        bool flag;
+        if (seen && seen->stamp == stamp) {
+            out += seen->heads[i];
+            flag = seen->flag == static_cast<int>(i);
+        } else {
+            write_json_text(out, k);
+            out += ": ";
+            flag = PyUnicode_Compare(k, attrs::kw_include_params.ptr()) == 0;
+        }
+        if (flag_at && v == Py_False && flag)
             *flag_at = out.size();
         if (!write_json(out, v, depth + 1))
             return false;
@@ -560,8 +584,16 @@ nb::object paginate(Call& c) {
 
 nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords,
                      const DictShape* shape) {
-    if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr &&
-        own_method(self, name, memoized_call)) {
+    // One site per method name; the client's reads use a handful of names.
+    static std::vector<std::unique_ptr<OwnMethodSite>>& sites =
+        *new std::vector<std::unique_ptr<OwnMethodSite>>;
+    static std::vector<Name*>& site_names = *new std::vector<Name*>;
+    size_t at = std::find(site_names.begin(), site_names.end(), &name) - site_names.begin();
+    if (at == site_names.size()) {
+        sites.push_back(std::make_unique<OwnMethodSite>(name, memoized_call));
+        site_names.push_back(&name);
+    }
+    if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr && sites[at]->own(self)) {
         nb::object wrapper = nb::borrow(_PyType_Lookup(Py_TYPE(self.ptr()), name.ptr()));
         nb::object args = checked(PyTuple_Pack(1, self.ptr()));
         nb::object kwargs;

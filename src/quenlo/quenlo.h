@@ -117,6 +117,21 @@ nb::object flag_text(nb::handle value);
 // Whether self.<name> is the class's own kit function running `impl`: no instance attribute of
 // that name and the type's member runs it, so a call may skip the method lookup and binding.
 bool own_method(nb::handle self, Name& name, Impl impl);
+// own_method(self, name, impl) for one call site: what the class's member is, remembered while
+// the class keeps its version tag; the instance is asked every time.
+class OwnMethodSite {
+  public:
+    OwnMethodSite(Name& name, Impl impl) : name_(name), impl_(impl) {}
+    bool own(nb::handle self);
+
+  private:
+    Name& name_;
+    Impl impl_;
+    PyTypeObject* type_ = nullptr;
+    unsigned int version_ = 0;
+    bool member_ = false;
+    KeyPlace place_;
+};
 // Whether cls.<name> is a class method of the kit function running `impl`, on a class that type
 // makes, so a call may run the body directly.
 bool own_class_method(nb::handle cls, Name& name, Impl impl);

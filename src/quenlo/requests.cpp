@@ -205,13 +205,8 @@ void raise_multiple_values(nb::handle f, nb::handle key) {
                  text.c_str(), key.ptr());
 }
 
-bool own_method(nb::handle self, Name& name, Impl impl) {
-    PyObject* member = _PyType_Lookup(Py_TYPE(self.ptr()), name.ptr());
-    if (!member || !runs(member, impl))
-        return false;
-    // Asked first, so that an instance keeping its values is not given a dict.
-    if (surely_lacks(self.ptr(), name.ptr()))
-        return true;
+// Whether an instance holding its attributes elsewhere than its values shadows the name.
+static bool dict_lacks(nb::handle self, Name& name) {
     PyObject** slot = _PyObject_GetDictPtr(self.ptr());
     if (!slot || !*slot)
         return true;
@@ -219,6 +214,30 @@ bool own_method(nb::handle self, Name& name, Impl impl) {
     if (!shadow && PyErr_Occurred())
         throw_pending();
     return !shadow;
+}
+
+bool own_method(nb::handle self, Name& name, Impl impl) {
+    PyObject* member = _PyType_Lookup(Py_TYPE(self.ptr()), name.ptr());
+    if (!member || !runs(member, impl))
+        return false;
+    // Asked first, so that an instance keeping its values is not given a dict.
+    return surely_lacks(self.ptr(), name.ptr()) || dict_lacks(self, name);
+}
+
+bool OwnMethodSite::own(nb::handle self) {
+    PyTypeObject* tp = Py_TYPE(self.ptr());
+    if (tp != type_ || tp->tp_version_tag != version_ ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
+        PyObject* member = _PyType_Lookup(tp, name_.ptr()); // assigns the version tag
+        member_ = member && runs(member, impl_);
+        place_ = key_place(tp, name_.ptr());
+        const bool valid = PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG);
+        type_ = valid ? tp : nullptr;
+        version_ = valid ? tp->tp_version_tag : 0;
+    }
+    if (!member_)
+        return false;
+    return surely_lacks_at(self.ptr(), name_.ptr(), place_) || dict_lacks(self, name_);
 }
 
 bool own_class_method(nb::handle cls, Name& name, Impl impl) {

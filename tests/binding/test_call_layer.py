@@ -1,6 +1,7 @@
 """The object-call layer: each operation against what the interpreter does with the same objects."""
 
 import abc
+import collections
 import fractions
 import operator
 import sys
@@ -114,6 +115,34 @@ def test_call_outcomes_match_the_interpreter(callee, args, kwargs):
     expected = outcome(lambda: callee(*args, **(kwargs or {})))
     assert outcome(lambda: bt.call_with(callee, args, kwargs)) == expected
     assert outcome(lambda: bt.call_star_with(callee, list(args), kwargs)) == expected
+
+
+# Kit functions given every further parameter by keyword in parameter order bind straight from the
+# dict; other orders, defaults left out and refused keywords go through the protocol.
+STAR_CALLS = [
+    (bt.keyword_only, (1,), {"b": 2, "c": 3}),
+    (bt.keyword_only, (1,), {"c": 3, "b": 2}),
+    (bt.keyword_only, (1,), {"b": 2}),
+    (bt.keyword_only, (), {"a": 1, "b": 2, "c": 3}),
+    (bt.keyword_only, (1,), {"a": 1, "b": 2}),
+    (bt.positional, (), {"a": 1, "b": 2}),
+    (bt.positional, (1, 2), {"b": 2}),
+    (bt.positional_only, (), {"a": 1, "b": 2}),
+    (bt.positional_only, (1,), {"b": 2}),
+    (bt.floats, (), {"x": 1, "y": 2, "z": 3}),
+    (bt.floats, (1,), {"y": "2", "z": 3}),
+    (bt.checks, ("n",), {"data": {}, "items": (), "loose": [], "x": 1}),
+    (bt.checks, ("n",), {"data": {}, "items": [], "loose": [], "x": 1}),
+    (bt.keyword_only, (1,), {"".join(["b"]): 2, "c": 3}),  # an equal key of its own
+    (bt.keyword_only, (1,), collections.OrderedDict(b=2, c=3)),
+]
+
+
+@pytest.mark.parametrize("callee, args, kwargs", STAR_CALLS)
+def test_star_call_outcomes_match_the_interpreter(callee, args, kwargs):
+    expected = outcome(lambda: callee(*args, **kwargs))
+    assert outcome(lambda: bt.call_star_with(callee, args, kwargs)) == expected
+    assert outcome(lambda: bt.call_star_with(callee, list(args), dict(kwargs))) == expected
 
 
 METHOD_CALLS = [

@@ -291,3 +291,23 @@ def test_memo_mapping_of_a_subclass_evicts_through_its_popitem(monkeypatch):
     client = _API("t", "h/")
     assert [wrapped(client, n=i) for i in range(12)] == list(range(12))
     assert evicted == [(0, False), (1, False)] and list(quenlo._Context.api_local_cache.values()) == list(range(2, 12))
+
+
+def test_keys_of_dicts_whose_values_bring_more_keyword_sets_than_are_remembered(cache):
+    client = _API("t", "h/")
+    nested = {name: {name * 2: 1, "v": [{name * 3: None}]} for name in "edcba"}
+
+    def read(self, *, a, b, c, d, e, include_params, z):
+        return "fetched"
+
+    wrapped = quenlo._memoize(read)
+    for _ in range(3):
+        without = {**nested, "include_params": False, "z": {"y": 1}}
+        assert _serialize_target(_named("f"), (client,), without) == key_of("f", client, (), without)
+        cache.clear()
+        cache[key_of("read", client, (), {**without, "include_params": True})] = "with params"
+        assert wrapped(client, **without) == "with params"
+        cache.clear()
+        assert wrapped(client, **without) == "fetched"
+        assert list(cache) == [key_of("read", client, (), without)]
+    cache.clear()

@@ -422,3 +422,51 @@ def test_records_of_classes_made_in_turn(api):
         (cls, "from the property" if cls is classes[1] else "n", i) for i in range(4) for cls in classes
     ]
     assert log == ["n"] * 4 and all(list(vars(d))[:3] == ["_api", "id", "entity_type"] for d in made[1::3])
+
+
+def _patch_resolve(monkeypatch, handle, seen):
+    original = quenlo.Entity._resolve
+
+    def _resolve(self, *, include_params):
+        seen.append("resolve")
+        return original(self, include_params=include_params)
+
+    monkeypatch.setattr(quenlo.Entity, "_resolve", _resolve)
+
+
+def _shadow_resolve(monkeypatch, handle, seen):
+    original = handle._resolve
+    handle.__dict__["_resolve"] = lambda *, include_params: seen.append("resolve") or original(include_params=include_params)
+
+
+def _patch_request(monkeypatch, handle, seen):
+    original = quenlo._API._request_entity
+    monkeypatch.setattr(quenlo._API, "_request_entity", lambda self, **kwargs: seen.append("request") or original(self, **kwargs))
+
+
+def _patch_query(monkeypatch, handle, seen):
+    original = quenlo._API._entity_query_params
+    monkeypatch.setattr(quenlo._API, "_entity_query_params", lambda self, **kwargs: seen.append("query") or original(self, **kwargs))
+
+
+@pytest.mark.parametrize(
+    "install, after",
+    [(_patch_resolve, ["resolve", "resolve"]), (_shadow_resolve, ["resolve", "resolve"]), (_patch_request, ["request"]),
+     (_patch_query, ["query"])],
+)  # fmt: skip
+def test_hooks_replaced_after_reads_are_followed_and_left_again(platform, api, cache, monkeypatch, install, after):
+    entity = platform.add_entity("e", "Part")
+    for _ in range(3):  # the reads of the module's own hooks
+        cache.clear()
+        warm = api.get_entity(entity)
+        assert (warm.name, warm.entity_type.name) == ("e", "Part")
+    cache.clear()
+    handle = api.get_entity(entity)
+    seen = []
+    install(monkeypatch, handle, seen)
+    assert (handle.name, handle.entity_type.name) == ("e", "Part") and seen == after
+    monkeypatch.undo()
+    cache.clear()
+    seen.clear()
+    again = api.get_entity(entity)
+    assert (again.name, again.entity_type.name) == ("e", "Part") and seen == []
