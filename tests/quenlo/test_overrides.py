@@ -195,7 +195,7 @@ def test_class_method_replaced_within_a_page(platform, api, monkeypatch):
     assert [getattr(item, "marked", False) for item in items] == [False, True, True]
 
 
-def test_resolved_data_of_a_subclass_and_a_materialised_dict(api):
+def _stored_by_property(log):
     class Data(quenlo._ResolvedEntity):
         @property
         def name(self):
@@ -203,9 +203,13 @@ def test_resolved_data_of_a_subclass_and_a_materialised_dict(api):
 
         @name.setter
         def name(self, value):
-            pass
+            log.append(value)
 
-    data = Data(api, "stored", 3, quenlo.EntityType("T", 1))
+    return Data
+
+
+def test_resolved_data_of_a_subclass_and_a_materialised_dict(api):
+    data = _stored_by_property([])(api, "stored", 3, quenlo.EntityType("T", 1))
     plain = quenlo._ResolvedEntity(api, "stored", 3, quenlo.EntityType("T", 1))
     handles = [quenlo.Entity._from_resolved(d) for d in (plain, data, plain)]
     vars(handles[2])  # the instance now keeps a dict of its own
@@ -239,19 +243,6 @@ def test_made_records_keep_the_constructor_attributes_in_order(api):
         ("_api", api), ("_origin_id", 7), ("_operations", [("origin", False)]), ("_resolved", None),
     ]  # fmt: skip
     assert handle._operations is not _made(api)[2]._operations
-
-
-def _stored_by_property(log):
-    class Data(quenlo._ResolvedEntity):
-        @property
-        def name(self):
-            return "from the property"
-
-        @name.setter
-        def name(self, value):
-            log.append(value)
-
-    return Data
 
 
 def _sub_with_init(log):
