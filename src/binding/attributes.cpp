@@ -248,6 +248,45 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     return true;
 }
 
+bool read_held_at(PyObject* obj, Py_ssize_t n, PyObject** out, const HeldPlace& place) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (tp != place.type || tp->tp_version_tag != place.version ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+        return false;
+    // The class is a heap type with a managed dict, as it was when the place was recorded.
+    PyObject** values = instance_values(obj);
+    auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
+    if (!values || keys != place.keys || keys->nentries != place.nentries ||
+        reinterpret_cast<uint8_t*>(values)[-2] != n)
+        return false;
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (!(out[i] = values[place.index[i]]))
+            return false;
+    return true;
+}
+
+bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out,
+               HeldPlace& place) {
+    if (read_held_at(obj, n, out, place))
+        return true;
+    if (!read_held(obj, names, n, out))
+        return false;
+    PyTypeObject* tp = Py_TYPE(obj);
+    Keys* keys = shared_keys(tp);
+    if (!keys || tp->tp_version_tag == 0 || !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+        return true;
+    HeldPlace found{tp, tp->tp_version_tag, keys, keys->nentries, {}};
+    PyObject** values = instance_values(obj);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        const Py_ssize_t at = index_of(keys, names[i]);
+        if (at < 0 || values[at] != out[i])
+            return true; // not recorded
+        found.index[i] = static_cast<uint8_t>(at);
+    }
+    place = found;
+    return true;
+}
+
 namespace {
 
 // The ordered dict of 3.11 (Objects/odictobject.c): its dict, then the linked list of its keys.
@@ -460,6 +499,14 @@ bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
 }
 
 bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**) {
+    return false;
+}
+
+bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**, HeldPlace&) {
+    return false;
+}
+
+bool read_held_at(PyObject*, Py_ssize_t, PyObject**, const HeldPlace&) {
     return false;
 }
 

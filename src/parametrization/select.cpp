@@ -842,12 +842,13 @@ enum Attr {
 };
 
 bool option_attrs(nb::handle self, nb::object* a) {
+    static binding::HeldPlace place;
     return read_attrs(self,
                       {&oattrs::ui_name, &oattrs::name, &oattrs::description, &oattrs::prefix,
                        &oattrs::suffix, &oattrs::default_, &oattrs::flex, &oattrs::visible,
                        &oattrs::multiple, &oattrs::options, &oattrs::dynamic_options,
                        &oattrs::variant, &oattrs::autoselect},
-                      a);
+                      a, place);
 }
 
 void put(nb::handle dict, nb::handle key, nb::handle value) {
