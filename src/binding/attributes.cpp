@@ -367,7 +367,7 @@ bool ordered_start(PyObject* od, OrderedCursor& cursor) {
     for (ODictNode* node = d->first; node; node = node->next)
         if (!PyUnicode_CheckExact(node->key))
             return false;
-    cursor = {od, d->first, d->state, PyDict_GET_SIZE(od)};
+    cursor = {od, d->first, d->state, PyDict_GET_SIZE(od), 0};
     return true;
 }
 
@@ -384,9 +384,25 @@ int ordered_next(OrderedCursor& cursor, PyObject** key, PyObject** value) {
         PyErr_SetString(PyExc_RuntimeError, "OrderedDict changed size during iteration");
         return -1;
     }
-    // An unchanged list keeps its nodes; the value is read as the items iterator reads it.
+    // An unchanged list keeps its nodes; the value is read as the items iterator reads it. A
+    // dict filled in the list's order holds the keys in its entries in the same order: the entry
+    // that holds the very key holds its value, found without the search.
     *key = node->key;
-    *value = PyDict_GetItem(cursor.od, node->key);
+    *value = nullptr;
+    auto* keys = reinterpret_cast<Keys*>(d->dict.ma_keys);
+    if (!d->dict.ma_values && keys->kind == 1) {
+        auto* entries =
+            reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+        Py_ssize_t j = cursor.entry;
+        while (j < keys->nentries && !entries[j].value) // deleted entries
+            ++j;
+        if (j < keys->nentries && entries[j].key == node->key) {
+            *value = entries[j].value;
+            cursor.entry = j + 1;
+        }
+    }
+    if (!*value)
+        *value = PyDict_GetItem(cursor.od, node->key);
     if (!*value) {
         PyErr_SetObject(PyExc_KeyError, node->key);
         return -1;

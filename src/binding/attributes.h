@@ -109,6 +109,7 @@ struct OrderedCursor {
     void* node;
     size_t state;
     Py_ssize_t size;
+    Py_ssize_t entry; // where the dict's own entries are expected to hold the next key
 };
 // Starts the walk; false (nothing done) when `od` is not exactly an OrderedDict, a key is not
 // exactly a str, or the interpreter's layout is not the one known here.

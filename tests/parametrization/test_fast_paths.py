@@ -656,6 +656,23 @@ def test_a_group_walk_meets_changes_to_its_store_as_the_items_iterator_does(chan
                            lambda: section._generate_entity_type("s")) == expected
 
 
+
+@pytest.mark.parametrize("reorder", [
+    lambda store: store.move_to_end("a"),
+    lambda store: store.move_to_end("c", last=False),
+    lambda store: (store.pop("b"), store.__setitem__("b", p.TextField("B2"))),
+    lambda store: dict.__setitem__(store, "b", p.TextField("B3")),  # the same place in the list
+    lambda store: (store.__setitem__("d", p.TextField("D")), store.pop("d")),
+], ids=["to the end", "to the front", "deleted and added", "replaced in the dict", "gone again"])
+def test_a_group_walk_reads_each_child_of_a_store_reordered_before_it(reorder):
+    section = p.Section("S")
+    for key in "abc":
+        setattr(section, key, p.TextField(key.upper()))
+    reorder(section._attrs)
+    expected = [child._generate_entity_type(f"s.{key}") for key, child in section._attrs.items()
+                if not key.startswith("_")]
+    assert section._generate_entity_type("s")["content"] == expected
+
 def test_a_store_with_its_own_items_is_walked_through_them():
     section = p.Section("S")
     section.a, section.b = p.TextField("A"), p.TextField("B")
