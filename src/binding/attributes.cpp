@@ -248,6 +248,45 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     return true;
 }
 
+bool read_held_at(PyObject* obj, Py_ssize_t n, PyObject** out, const HeldPlace& place) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (tp != place.type || tp->tp_version_tag != place.version ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+        return false;
+    // The class is a heap type with a managed dict, as it was when the place was recorded.
+    PyObject** values = instance_values(obj);
+    auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
+    if (!values || keys != place.keys || keys->nentries != place.nentries ||
+        reinterpret_cast<uint8_t*>(values)[-2] != n)
+        return false;
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (!(out[i] = values[place.index[i]]))
+            return false;
+    return true;
+}
+
+bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out,
+               HeldPlace& place) {
+    if (read_held_at(obj, n, out, place))
+        return true;
+    if (!read_held(obj, names, n, out))
+        return false;
+    PyTypeObject* tp = Py_TYPE(obj);
+    Keys* keys = shared_keys(tp);
+    if (!keys || tp->tp_version_tag == 0 || !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+        return true;
+    HeldPlace found{tp, tp->tp_version_tag, keys, keys->nentries, {}};
+    PyObject** values = instance_values(obj);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        const Py_ssize_t at = index_of(keys, names[i]);
+        if (at < 0 || values[at] != out[i])
+            return true; // not recorded
+        found.index[i] = static_cast<uint8_t>(at);
+    }
+    place = found;
+    return true;
+}
+
 namespace {
 
 // The ordered dict of 3.11 (Objects/odictobject.c): its dict, then the linked list of its keys.
@@ -328,7 +367,7 @@ bool ordered_start(PyObject* od, OrderedCursor& cursor) {
     for (ODictNode* node = d->first; node; node = node->next)
         if (!PyUnicode_CheckExact(node->key))
             return false;
-    cursor = {od, d->first, d->state, PyDict_GET_SIZE(od)};
+    cursor = {od, d->first, d->state, PyDict_GET_SIZE(od), 0};
     return true;
 }
 
@@ -345,9 +384,25 @@ int ordered_next(OrderedCursor& cursor, PyObject** key, PyObject** value) {
         PyErr_SetString(PyExc_RuntimeError, "OrderedDict changed size during iteration");
         return -1;
     }
-    // An unchanged list keeps its nodes; the value is read as the items iterator reads it.
+    // An unchanged list keeps its nodes; the value is read as the items iterator reads it. A
+    // dict filled in the list's order holds the keys in its entries in the same order: the entry
+    // that holds the very key holds its value, found without the search.
     *key = node->key;
-    *value = PyDict_GetItem(cursor.od, node->key);
+    *value = nullptr;
+    auto* keys = reinterpret_cast<Keys*>(d->dict.ma_keys);
+    if (!d->dict.ma_values && keys->kind == 1) {
+        auto* entries =
+            reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
+        Py_ssize_t j = cursor.entry;
+        while (j < keys->nentries && !entries[j].value) // deleted entries
+            ++j;
+        if (j < keys->nentries && entries[j].key == node->key) {
+            *value = entries[j].value;
+            cursor.entry = j + 1;
+        }
+    }
+    if (!*value)
+        *value = PyDict_GetItem(cursor.od, node->key);
     if (!*value) {
         PyErr_SetObject(PyExc_KeyError, node->key);
         return -1;
@@ -501,6 +556,14 @@ bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
 }
 
 bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**) {
+    return false;
+}
+
+bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**, HeldPlace&) {
+    return false;
+}
+
+bool read_held_at(PyObject*, Py_ssize_t, PyObject**, const HeldPlace&) {
     return false;
 }
 

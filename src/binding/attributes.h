@@ -79,6 +79,24 @@ bool surely_lacks(PyObject* obj, PyObject* name);
 // false otherwise. Reads them without making the __dict__.
 bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out);
 
+// Where the names of one read_held call site (always the same names) sat in the values of the
+// class read there last: valid while the class keeps its version and its shared keys their
+// length, as for the layouts read_held keeps itself.
+struct HeldPlace {
+    PyTypeObject* type = nullptr;
+    unsigned int version = 0;
+    const void* keys = nullptr;
+    Py_ssize_t nentries = -1;
+    uint8_t index[30];
+};
+// read_held for a call site that keeps `place`: the known place is read without comparing the
+// names, any other class or layout takes read_held and records where the names were found.
+bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** out,
+               HeldPlace& place);
+// The known place alone: true with the values when `obj` is of the class and layout last read
+// there and holds exactly the names; false when read_held has to decide.
+bool read_held_at(PyObject* obj, Py_ssize_t n, PyObject** out, const HeldPlace& place);
+
 // The value under `key` when that very object is the key of the first entry of `dict`, an exact
 // dict (borrowed); null when the caller's lookup must decide.
 PyObject* first_item(PyObject* dict, PyObject* key);
@@ -91,6 +109,7 @@ struct OrderedCursor {
     void* node;
     size_t state;
     Py_ssize_t size;
+    Py_ssize_t entry; // where the dict's own entries are expected to hold the next key
 };
 // Starts the walk; false (nothing done) when `od` is not exactly an OrderedDict, a key is not
 // exactly a str, or the interpreter's layout is not the one known here.

@@ -133,16 +133,23 @@ nb::handle Fast::type_text(nb::handle obj) {
     return _PyType_Lookup(Py_TYPE(obj.ptr()), own_names::type.ptr());
 }
 
-bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out) {
+static bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out,
+                       binding::HeldPlace* place) {
     const auto n = static_cast<Py_ssize_t>(names.size());
     if (n <= 32) {
         // Held in the instance's values: read there, without making its __dict__.
-        PyObject* wanted[32];
         PyObject* held[32];
+        if (place && binding::read_held_at(obj.ptr(), n, held, *place)) {
+            for (Py_ssize_t j = 0; j < n; ++j)
+                out[j] = nb::borrow(held[j]);
+            return true;
+        }
+        PyObject* wanted[32];
         Py_ssize_t i = 0;
         for (Name* name : names)
             wanted[i++] = name->ptr();
-        if (binding::read_held(obj.ptr(), wanted, n, held)) {
+        if (place ? binding::read_held(obj.ptr(), wanted, n, held, *place)
+                  : binding::read_held(obj.ptr(), wanted, n, held)) {
             for (Py_ssize_t j = 0; j < n; ++j)
                 out[j] = nb::borrow(held[j]);
             return true;
@@ -179,6 +186,15 @@ bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* 
     for (Py_ssize_t j = 0; j < n; ++j)
         out[j] = nb::borrow(found[j]);
     return true;
+}
+
+bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out) {
+    return read_attrs(obj, names, out, nullptr);
+}
+
+bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out,
+                binding::HeldPlace& place) {
+    return read_attrs(obj, names, out, &place);
 }
 
 nb::object shaped(const Fast& f, Kept k, std::initializer_list<Name*> keys,

@@ -68,6 +68,21 @@ class Fast {
 // The values of the instance's attributes `names`, in order, when its __dict__ holds exactly
 // these names (so that no instance attribute shadows a method); false otherwise.
 bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out);
+// The same for a call site that always reads the same names and keeps where they sat.
+bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out,
+                binding::HeldPlace& place);
+// The same for a call site read with instances of a few classes: a place for each.
+template <size_t N>
+bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out,
+                binding::HeldPlace (&places)[N]) {
+    binding::HeldPlace* place = &places[0];
+    for (binding::HeldPlace& p : places)
+        if (p.type == Py_TYPE(obj.ptr()) || !p.type) {
+            place = &p;
+            break;
+        }
+    return read_attrs(obj, names, out, *place);
+}
 
 // A new dict of `keys` mapped to `values` (one per key, in order), copied from a template of
 // the keys kept in slot `k` (made at its first use): the copy clones the template's key table in

@@ -716,7 +716,8 @@ nb::object section_specific_validation(Call& c) {
 // The store of an own Tab or Section whose __dict__ holds only it, or invalid.
 nb::object own_store(nb::handle self) {
     nb::object store;
-    if (!read_attrs(self, {&attrs::attrs}, &store) ||
+    static binding::HeldPlace place;
+    if (!read_attrs(self, {&attrs::attrs}, &store, place) ||
         !(PyDict_CheckExact(store.ptr()) || PyODict_CheckExact(store.ptr())))
         return {};
     return store;

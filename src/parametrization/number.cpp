@@ -307,12 +307,14 @@ enum Attr {
 };
 
 bool number_attrs(nb::handle self, nb::object* a) {
+    // NumberField and IntegerField.
+    static binding::HeldPlace places[2];
     return read_attrs(self,
                       {&nattrs::ui_name, &nattrs::name, &nattrs::description, &nattrs::prefix,
                        &nattrs::suffix, &nattrs::default_, &nattrs::flex, &nattrs::visible,
                        &nattrs::step, &nattrs::min, &nattrs::max, &nattrs::num_decimals,
                        &nattrs::variant},
-                      a);
+                      a, places);
 }
 
 void put(nb::handle dict, nb::handle key, nb::handle value) {

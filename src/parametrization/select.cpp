@@ -376,33 +376,46 @@ bool plain_equal(PyObject* a, PyObject* b) {
 // slot's class, `_value` read where the slot says) holding a value of the same exact type: no
 // Python code runs, so the list stays as it is. Returns the index of the first equal value
 // (`equal` set), of the first option it cannot decide, or the list's length.
-Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, const binding::AttributeSlot& at,
-                     PyObject* value, bool& equal) {
+// The run over options[from:] with `same` deciding each value of the value's exact type.
+template <typename Same>
+Py_ssize_t run_of(PyObject* list, Py_ssize_t from, const binding::AttributeSlot& at,
+                  PyTypeObject* vt, bool& equal, Same same) {
     PyTypeObject* type = at.type;
+    const Py_ssize_t index = at.index;
     PyObject** items = reinterpret_cast<PyListObject*>(list)->ob_item;
     const Py_ssize_t n = PyList_GET_SIZE(list);
-    PyTypeObject* vt = Py_TYPE(value);
-    // An int of at most one digit, the common option value, compares inline.
-    const Py_ssize_t size = Py_SIZE(value);
-    const bool small = vt == &PyLong_Type && size >= -1 && size <= 1;
-    const digit low = small && size ? reinterpret_cast<PyLongObject*>(value)->ob_digit[0] : 0;
     for (Py_ssize_t i = from; i < n; ++i) {
         PyObject* option = items[i];
         if (Py_TYPE(option) != type)
             return i;
         // Its values, or a materialised __dict__ that still shares the class's keys.
         PyObject** values = binding::instance_values(option);
-        PyObject* v = values ? values[at.index] : binding::held_value(option, at);
+        PyObject* v = values ? values[index] : binding::held_value(option, at);
         if (!v || Py_TYPE(v) != vt)
             return i;
-        if (small ? Py_SIZE(v) == size &&
-                        (size == 0 || reinterpret_cast<PyLongObject*>(v)->ob_digit[0] == low)
-                  : plain_equal(v, value)) {
+        if (same(v)) {
             equal = true;
             return i;
         }
     }
     return n;
+}
+
+Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, const binding::AttributeSlot& at,
+                     PyObject* value, bool& equal) {
+    PyTypeObject* vt = Py_TYPE(value);
+    // An int of at most one digit, the common option value, compares inline.
+    const Py_ssize_t size = Py_SIZE(value);
+    if (vt == &PyLong_Type && size == 0)
+        return run_of(list, from, at, vt, equal, [](PyObject* v) { return Py_SIZE(v) == 0; });
+    if (vt == &PyLong_Type && (size == 1 || size == -1)) {
+        const digit low = reinterpret_cast<PyLongObject*>(value)->ob_digit[0];
+        return run_of(list, from, at, vt, equal, [size, low](PyObject* v) {
+            return Py_SIZE(v) == size && reinterpret_cast<PyLongObject*>(v)->ob_digit[0] == low;
+        });
+    }
+    return run_of(list, from, at, vt, equal,
+                  [value](PyObject* v) { return plain_equal(v, value); });
 }
 
 // The search of one value among the options.
@@ -842,12 +855,13 @@ enum Attr {
 };
 
 bool option_attrs(nb::handle self, nb::object* a) {
+    static binding::HeldPlace place;
     return read_attrs(self,
                       {&oattrs::ui_name, &oattrs::name, &oattrs::description, &oattrs::prefix,
                        &oattrs::suffix, &oattrs::default_, &oattrs::flex, &oattrs::visible,
                        &oattrs::multiple, &oattrs::options, &oattrs::dynamic_options,
                        &oattrs::variant, &oattrs::autoselect},
-                      a);
+                      a, place);
 }
 
 void put(nb::handle dict, nb::handle key, nb::handle value) {

@@ -656,6 +656,23 @@ def test_a_group_walk_meets_changes_to_its_store_as_the_items_iterator_does(chan
                            lambda: section._generate_entity_type("s")) == expected
 
 
+
+@pytest.mark.parametrize("reorder", [
+    lambda store: store.move_to_end("a"),
+    lambda store: store.move_to_end("c", last=False),
+    lambda store: (store.pop("b"), store.__setitem__("b", p.TextField("B2"))),
+    lambda store: dict.__setitem__(store, "b", p.TextField("B3")),  # the same place in the list
+    lambda store: (store.__setitem__("d", p.TextField("D")), store.pop("d")),
+], ids=["to the end", "to the front", "deleted and added", "replaced in the dict", "gone again"])
+def test_a_group_walk_reads_each_child_of_a_store_reordered_before_it(reorder):
+    section = p.Section("S")
+    for key in "abc":
+        setattr(section, key, p.TextField(key.upper()))
+    reorder(section._attrs)
+    expected = [child._generate_entity_type(f"s.{key}") for key, child in section._attrs.items()
+                if not key.startswith("_")]
+    assert section._generate_entity_type("s")["content"] == expected
+
 def test_a_store_with_its_own_items_is_walked_through_them():
     section = p.Section("S")
     section.a, section.b = p.TextField("A"), p.TextField("B")
@@ -676,3 +693,36 @@ def test_group_definitions_hold_their_keys_in_the_generic_order(cls):
     fast, slow = (form._generate({"g": {"x": "v"}}, 1, "e")["parametrization"][0]
                   for form in forms)
     assert list(fast) == list(slow) and fast == slow
+
+
+FIELD_KINDS = [
+    (p.NumberField, ("F",), {"min": 0, "max": 10, "prefix": "p"}),
+    (p.IntegerField, ("F",), {"max": 3}), (p.TextField, ("F",), {"prefix": "t"}),
+    (p.DateField, ("F",), {"default": datetime.date(2024, 1, 2)}),
+    (p.ColorField, ("F",), {"default": Color(1, 2, 3)}),
+    (p.BooleanField, ("F",), {"default": True}), (p.OptionField, ("F", ["a", "b"]), {}),
+    (p.OutputField, ("F",), {"value": 4})]
+
+
+@pytest.mark.parametrize("between", ["nothing", "keys grown", "dict made", "attribute deleted"])
+def test_attribute_reads_follow_the_classes_and_layouts_met_in_turn(between):
+    """One read site meets instances of several classes, one after another and again after an
+    instance of each changed its class's layout; the entries stay the generic route's."""
+    fields = [cls(*args, **settings) for cls, args, settings in FIELD_KINDS]
+    generic = [type("Generic", (cls,), {})(*args, **settings)._generate_entity_type("f")
+               for cls, args, settings in FIELD_KINDS]
+    assert [field._generate_entity_type("f") for field in fields] == generic
+    for (cls, args, settings), field in zip(FIELD_KINDS, fields):
+        other = cls(*args, **settings)
+        if between == "keys grown":
+            other.extra = 1  # a name new to the class's shared keys
+        elif between == "dict made":
+            vars(other)
+        elif between == "attribute deleted":
+            del other._flex
+        if between == "attribute deleted":
+            with pytest.raises(AttributeError, match="_flex"):
+                other._generate_entity_type("f")
+        else:
+            assert other._generate_entity_type("f") == field._generate_entity_type("f")
+    assert [field._generate_entity_type("f") for field in fields] == generic
