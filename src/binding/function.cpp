@@ -161,6 +161,22 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
     return vectorcall_bound(self, args, nargsf, kwnames);
 }
 
+// What the vectorcall does once every parameter is bound: `values` (borrowed on entry) are held
+// for the call, checked and converted, and given to the body.
+PyObject* run_bound_values(PyObject* callable, FunctionObject* fn, PyObject** values, size_t n) {
+    if (Py_EnterRecursiveCall(" while calling a Python object"))
+        return nullptr;
+    for (size_t i = 0; i < n; ++i)
+        Py_INCREF(values[i]);
+    PyObject* result = nullptr;
+    if (!fn->sig->has_checks() || apply_checks(*fn->sig, values))
+        result = run_body(callable, fn, values, n);
+    for (size_t i = 0; i < n; ++i)
+        Py_DECREF(values[i]);
+    Py_LeaveRecursiveCall();
+    return result;
+}
+
 } // namespace
 
 PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n) {
@@ -170,18 +186,8 @@ PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n) 
     if (fn->direct || n > std::size(values) || n != sig.params.size() ||
         sig.n_positional != static_cast<Py_ssize_t>(n))
         return PyObject_Vectorcall(callable, args, n, nullptr);
-    // What the vectorcall does for a call that gives every parameter by position.
-    if (Py_EnterRecursiveCall(" while calling a Python object"))
-        return nullptr;
-    for (size_t i = 0; i < n; ++i)
-        values[i] = Py_NewRef(args[i]);
-    PyObject* result = nullptr;
-    if (!sig.has_checks() || apply_checks(sig, values))
-        result = run_body(callable, fn, values, n);
-    for (size_t i = 0; i < n; ++i)
-        Py_DECREF(values[i]);
-    Py_LeaveRecursiveCall();
-    return result;
+    std::copy(args, args + n, values);
+    return run_bound_values(callable, fn, values, n);
 }
 
 PyObject* call_by_dict(PyObject* callable, PyObject* args, PyObject* kwargs) {
@@ -203,21 +209,9 @@ PyObject* call_by_dict(PyObject* callable, PyObject* args, PyObject* kwargs) {
             return PyObject_Call(callable, args, kwargs);
         values[nargs + j++] = value;
     }
-    // What the vectorcall does once the keywords are bound.
-    if (Py_EnterRecursiveCall(" while calling a Python object"))
-        return nullptr;
     for (Py_ssize_t i = 0; i < nargs; ++i)
         values[i] = PyTuple_GET_ITEM(args, i);
-    const size_t n = static_cast<size_t>(nargs + nkw);
-    for (size_t i = 0; i < n; ++i)
-        Py_INCREF(values[i]);
-    PyObject* result = nullptr;
-    if (!sig.has_checks() || apply_checks(sig, values))
-        result = run_body(callable, fn, values, n);
-    for (size_t i = 0; i < n; ++i)
-        Py_DECREF(values[i]);
-    Py_LeaveRecursiveCall();
-    return result;
+    return run_bound_values(callable, fn, values, static_cast<size_t>(nargs + nkw));
 }
 
 namespace {
