@@ -3,7 +3,8 @@
 # virtual environment of its own, and runs the whole test suite under them. Arguments go to pytest.
 # Any sanitizer report, in pytest or in a process a test starts, fails the run.
 venv_name=.venv-sanitize
-build_settings=("build-dir=build/sanitize-{wheel_tag}" install.strip=false)
+build_name=sanitize-
+build_settings=(install.strip=false)
 source "$(dirname "$0")/env.sh"
 install_package "[test]" TARNEL_BUILD_TESTS=ON TARNEL_SANITIZE=ON
 cd "$root"

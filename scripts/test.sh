@@ -6,5 +6,5 @@ install_package "[test]" TARNEL_BUILD_TESTS=ON
 cd "$root"
 status=0
 python -m pytest "$@" || status=$?
-bash scripts/format.sh || { echo "C++ sources differ from .clang-format: bash scripts/format.sh --fix"; status=1; }
+bash scripts/format.sh || { echo "format check failed (clang-format: bash scripts/format.sh --fix)"; status=1; }
 exit "$status"

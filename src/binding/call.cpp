@@ -1,4 +1,5 @@
 #include "binding/call.h"
+#include "binding/cpython/internals.h"
 
 #include "binding/function_object.h"
 #include "binding/services.h"
@@ -108,7 +109,7 @@ void setattr(nb::handle obj, Name& name, nb::handle value) {
 
 nb::object find_attr(nb::handle obj, Name& name) {
     PyObject* value = nullptr;
-    checked_status(_PyObject_LookupAttr(obj.ptr(), name.ptr(), &value));
+    checked_status(lookup_attr(obj.ptr(), name.ptr(), &value));
     return nb::steal(value);
 }
 
@@ -217,7 +218,7 @@ nb::object get_item(nb::handle obj, nb::handle key) {
 
 nb::dict new_dict(std::initializer_list<Keyword> entries) {
     nb::dict out = nb::steal<nb::dict>(
-        checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(entries.size()))).release());
+        checked(presized_dict(static_cast<Py_ssize_t>(entries.size()))).release());
     for (const Keyword& entry : entries)
         checked_status(PyDict_SetItem(out.ptr(), entry.name.ptr(), entry.value.ptr()));
     return out;

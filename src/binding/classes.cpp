@@ -1,4 +1,5 @@
 #include "binding/classes.h"
+#include "binding/cpython/internals.h"
 
 #include "binding/call.h"
 
@@ -144,7 +145,7 @@ PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, Py
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
     PyObject* init =
         type->tp_new == PyBaseObject_Type.tp_new && !PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT)
-            ? _PyType_Lookup(type, init_name.ptr())
+            ? type_lookup(type, init_name.ptr())
             : nullptr;
     const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;

@@ -1,6 +1,6 @@
 #include "binding/containers.h"
 
-#include "binding/attributes.h"
+#include "binding/cpython/internals.h"
 #include "binding/services.h"
 
 namespace tarnel::binding {
@@ -27,7 +27,7 @@ nb::dict DictShape::make(PyObject* const* objects, size_t n) const {
         return nb::steal<nb::dict>(out);
     if (PyErr_Occurred())
         throw_pending();
-    nb::dict out = nb::steal<nb::dict>(checked(PyDict_New()));
+    nb::dict out = nb::borrow<nb::dict>(checked(PyDict_New()));
     for (int i = 0; i < count_; ++i)
         checked_status(PyDict_SetItem(out.ptr(), keys_[i], objects[i]));
     return out;

@@ -645,19 +645,17 @@ nb::handle Call::data() const {
 }
 
 nb::handle Call::find_global(Name& name) const {
-#if PY_VERSION_HEX < 0x030C0000
     PyObject* globals = as_fn(fn_)->globals;
-    const uint64_t tag = reinterpret_cast<PyDictObject*>(globals)->ma_version_tag;
-    if (name.found_in_ == globals && name.found_at_ == tag)
+    const uint64_t stamp = dict_stamp(globals);
+    if (stamp != 0 && name.found_in_ == globals && name.found_at_ == stamp)
         return name.found_;
     PyObject* v = PyDict_GetItemWithError(globals, name.ptr());
     if (v) {
         name.found_in_ = globals;
-        name.found_at_ = tag;
-        name.found_ = v; // borrowed: the dict holds it while its tag is unchanged
+        name.found_at_ = watch_dict(globals);
+        name.found_ = v; // borrowed: the dict holds it while its stamp is unchanged
         return v;
     }
-#endif
     return find_global(nb::handle(name.ptr()));
 }
 

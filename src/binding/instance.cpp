@@ -45,7 +45,7 @@ void InstanceMaker::bind(nb::handle cls) {
     static Name init_name{"__init__"};
     if (!PyType_Check(cls.ptr()))
         return;
-    PyObject* init = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), init_name.ptr());
+    PyObject* init = type_lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), init_name.ptr());
     Py_XINCREF(init);
     init_ = init;
     type_ = nullptr;
@@ -53,13 +53,12 @@ void InstanceMaker::bind(nb::handle cls) {
 
 bool InstanceMaker::ready(PyTypeObject* tp) {
     static Name init_name{"__init__"};
-    if (tp == type_ && tp->tp_version_tag == version_ &&
-        PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+    if (tp == type_ && version_ != 0 && type_tag(tp) == version_)
         return true;
     type_ = nullptr; // the slots are found anew
     if (!init_ || tp->tp_new != PyBaseObject_Type.tp_new ||
         PyType_HasFeature(tp, Py_TPFLAGS_IS_ABSTRACT) ||
-        tp->tp_setattro != PyObject_GenericSetAttr || _PyType_Lookup(tp, init_name.ptr()) != init_)
+        tp->tp_setattro != PyObject_GenericSetAttr || type_lookup(tp, init_name.ptr()) != init_)
         return false;
     // Until an instance has stored every name, the class's shared keys may lack some of them:
     // nothing is kept then, and the class call runs.

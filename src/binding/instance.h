@@ -2,9 +2,9 @@
 // few attributes of many records.
 #pragma once
 
-#include "binding/attributes.h"
 #include "binding/call.h"
 #include "binding/containers.h"
+#include "binding/cpython/internals.h"
 
 #include <initializer_list>
 
@@ -25,7 +25,7 @@ class AttributeReader {
 
     // getattr(obj, names[i]).
     nb::object get(nb::handle obj, int i) const {
-        if (fast_ && Py_TYPE(obj.ptr()) == type_ && type_->tp_version_tag == version_) {
+        if (fast_ && Py_TYPE(obj.ptr()) == type_ && type_tag(type_) == version_) {
             if (PyObject* value = stored(obj.ptr(), index_[i]))
                 return nb::borrow(value);
         }

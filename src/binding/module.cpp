@@ -109,6 +109,7 @@ int frame_exec(PyObject* m) {
                 throw_pending();
         }
         init_function_type();
+        check_layouts();
         if (PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins()) < 0)
             throw_pending();
         Module module(m, *frame.definition);

@@ -2,8 +2,8 @@
 // the functions that run them: interned names, parameter indices and constant objects.
 #include "binding/record.h"
 
-#include "binding/attributes.h"
 #include "binding/call.h"
+#include "binding/cpython/internals.h"
 #include "binding/function_object.h"
 #include "binding/services.h"
 
@@ -190,7 +190,7 @@ nb::handle owner_of(Call& c) {
 // Runs the table's steps ----------------------------------------------------------------------
 
 bool same_version(PyTypeObject* type, unsigned int version) {
-    return PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG) && type->tp_version_tag == version;
+    return version != 0 && type_tag(type) == version;
 }
 
 // A remembered self path holds while self's class and every class passed through (and its
@@ -219,28 +219,28 @@ void keep_self_path(Call& c, const CompiledSource& s, nb::handle value) {
     if (s.path.size() < 2 || type->tp_getattro != PyObject_GenericGetAttr ||
         !surely_lacks(c.self().ptr(), s.path[1].ptr()))
         return;
-    PyObject* v = _PyType_Lookup(type, s.path[1].ptr());
-    if (!v || Py_TYPE(v)->tp_descr_get || !PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+    PyObject* v = type_lookup(type, s.path[1].ptr());
+    const unsigned int tag = assign_type_tag(type);
+    if (!v || Py_TYPE(v)->tp_descr_get || !tag)
         return;
-    std::vector<unsigned int> versions{type->tp_version_tag};
+    std::vector<unsigned int> versions{tag};
     nb::object kept = checked(PyTuple_New(static_cast<Py_ssize_t>(s.path.size())));
     PyTuple_SET_ITEM(kept.ptr(), 0, Py_NewRef(type));
-    PyObject* type_getattribute = _PyType_Lookup(&PyType_Type, getattribute.ptr());
+    PyObject* type_getattribute = type_lookup(&PyType_Type, getattribute.ptr());
     for (size_t i = 2; i < s.path.size(); ++i) {
         if (!PyType_Check(v))
             return;
         auto* owner = reinterpret_cast<PyTypeObject*>(v);
         PyTypeObject* meta = Py_TYPE(v);
-        if (_PyType_Lookup(meta, getattribute.ptr()) != type_getattribute ||
-            _PyType_Lookup(meta, s.path[i].ptr()))
+        if (type_lookup(meta, getattribute.ptr()) != type_getattribute ||
+            type_lookup(meta, s.path[i].ptr()))
             return;
-        PyObject* next = _PyType_Lookup(owner, s.path[i].ptr());
-        if (!next || Py_TYPE(next)->tp_descr_get ||
-            !PyType_HasFeature(owner, Py_TPFLAGS_VALID_VERSION_TAG) ||
-            !PyType_HasFeature(meta, Py_TPFLAGS_VALID_VERSION_TAG))
+        PyObject* next = type_lookup(owner, s.path[i].ptr());
+        const unsigned int owner_tag = assign_type_tag(owner), meta_tag = assign_type_tag(meta);
+        if (!next || Py_TYPE(next)->tp_descr_get || !owner_tag || !meta_tag)
             return;
-        versions.push_back(owner->tp_version_tag);
-        versions.push_back(meta->tp_version_tag);
+        versions.push_back(owner_tag);
+        versions.push_back(meta_tag);
         PyTuple_SET_ITEM(kept.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(v));
         v = next;
     }
@@ -340,14 +340,14 @@ nb::object mro_next(nb::handle self, nb::handle owner, nb::handle name, bool& un
 nb::object next_init(Call& c, const CompiledStep& step, bool& unbound) {
     static Name init{"__init__"};
     PyTypeObject* type = Py_TYPE(c.self().ptr());
-    const bool tagged = PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG);
-    if (tagged && step.next.type == type && step.next.version == type->tp_version_tag) {
+    if (step.next.type == type && same_version(type, step.next.version)) {
         unbound = true;
         return nb::borrow(step.next.init);
     }
     nb::object found = mro_next(c.self(), owner_of(c), init.ptr(), unbound);
-    if (unbound && tagged)
-        step.next = {type, type->tp_version_tag, found.ptr()};
+    if (unbound)
+        if (const unsigned int tag = assign_type_tag(type))
+            step.next = {type, tag, found.ptr()};
     return found;
 }
 
@@ -577,10 +577,11 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
             return nullptr;
         p.index[k] = slot.index;
     }
-    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+    const unsigned int tag = assign_type_tag(type);
+    if (!tag)
         return nullptr;
     p.type = type;
-    p.version = type->tp_version_tag;
+    p.version = tag;
     return &p;
 }
 
@@ -762,7 +763,7 @@ nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
     if (slot.type == Py_TYPE(v.ptr()) && same_version(slot.type, slot.version))
         if (PyObject* held = held_value(v.ptr(), slot))
             return nb::borrow(held);
-    PyObject* found = _PyType_Lookup(Py_TYPE(v.ptr()), object_id.ptr());
+    PyObject* found = type_lookup(Py_TYPE(v.ptr()), object_id.ptr());
     if (found && found == table.id_property.ptr())
         return read_attr(v, table.id_attribute, slot);
     if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
@@ -812,7 +813,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
     if (slot.type == Py_TYPE(v.ptr()) && same_version(slot.type, slot.version))
         if (PyObject* held = held_value(v.ptr(), slot))
             return nb::borrow(held);
-    PyObject* descriptor = _PyType_Lookup(Py_TYPE(v.ptr()), value_name.ptr());
+    PyObject* descriptor = type_lookup(Py_TYPE(v.ptr()), value_name.ptr());
     if (descriptor && descriptor == table.enum_value.ptr())
         return read_attr(v, stored_value.ptr(), key.value_slot);
     return getattr(v, value_name);
@@ -867,7 +868,7 @@ const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
     p.name_model = nb::object();
     p.name = nullptr;
     if (table.hook.is_valid()) {
-        PyObject* found = _PyType_Lookup(type, table.hook.ptr());
+        PyObject* found = type_lookup(type, table.hook.ptr());
         if (found && PyType_HasFeature(Py_TYPE(found), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
             p.hook = found;
             p.hook_table = static_cast<const Compiled*>(native_of(found, run_serializer));
@@ -888,9 +889,10 @@ const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
         p.last_model = 0;
         p.at_once = true;
     }
-    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+    const unsigned int tag = assign_type_tag(type);
+    if (!tag)
         return nullptr;
-    p.version = type->tp_version_tag;
+    p.version = tag;
     p.type = type;
     return &p;
 }
@@ -957,7 +959,7 @@ class Entries {
 
     // A new dict of the entries, with room for `extra` more.
     nb::object dict(size_t extra = 0) const {
-        nb::object out = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(count_ + extra)));
+        nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(count_ + extra)));
         write(out);
         return out;
     }
@@ -1061,7 +1063,7 @@ nb::object joined_dict(const Entries& first, const Entries* second) {
                 throw_pending();
         }
     }
-    nb::object out = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(count)));
+    nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(count)));
     first.write(out);
     if (second)
         second->write(out);
@@ -1081,7 +1083,7 @@ void merge(nb::handle target, nb::handle mapping, bool call_style) {
 
 // {type(self).__name__: inner}
 nb::object wrap(nb::handle self, nb::handle inner) {
-    nb::object outer = checked(_PyDict_NewPresized(1));
+    nb::object outer = checked(presized_dict(1));
     nb::object name = checked(PyType_GetName(Py_TYPE(self.ptr())));
     checked_status(PyDict_SetItem(outer.ptr(), name.ptr(), inner.ptr()));
     return outer;
@@ -1209,7 +1211,7 @@ nb::object wrapped_at_once(const Compiled& table, const Compiled::Plan& plan, nb
         }
     }
     if (!inner.is_valid()) {
-        inner = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(written.count)));
+        inner = checked(presized_dict(static_cast<Py_ssize_t>(written.count)));
         size_t k = 0;
         for (size_t bit = 0; bit < n + own.keys.size(); ++bit)
             if (written.mask & (uint64_t(1) << bit))
@@ -1251,7 +1253,7 @@ nb::object run_serializer(Call& c) {
             own_table = plan->hook_table;
         } else {
             PyObject* found = nullptr;
-            unbound = _PyObject_GetMethod(self.ptr(), table.hook.ptr(), &found) != 0;
+            unbound = lookup_method(self.ptr(), table.hook.ptr(), &found) != 0;
             method = checked(found);
             if (unbound)
                 own_table = static_cast<const Compiled*>(native_of(method, run_serializer));

@@ -22,7 +22,8 @@ void ModuleState::keep(int slot, nb::handle obj, Name* name) {
     version_ = 0; // recompute on the next question
 }
 
-void ModuleState::refresh(uint64_t version) {
+void ModuleState::refresh() {
+    const uint64_t version = watch_dict(globals_);
     uint64_t holding = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];

@@ -2,6 +2,7 @@
 // traverse and clear) instead of in process-wide statics.
 #pragma once
 
+#include "binding/cpython/internals.h"
 #include "binding/function.h"
 
 #include <initializer_list>
@@ -32,9 +33,9 @@ class ModuleState {
     // answer is remembered with the version tag of the namespace dict, so it costs a dictionary
     // lookup per own object only after the namespace changed.
     bool holds(uint64_t mask) {
-        const uint64_t version = reinterpret_cast<PyDictObject*>(globals_)->ma_version_tag;
-        if (version != version_)
-            refresh(version);
+        const uint64_t version = dict_stamp(globals_);
+        if (version == 0 || version != version_)
+            refresh();
         return (holding_ & mask) == mask;
     }
     template <typename E> bool holds(std::initializer_list<E> slots) {
@@ -52,7 +53,7 @@ class ModuleState {
         PyObject* obj = nullptr;
         Name* name = nullptr;
     };
-    void refresh(uint64_t version);
+    void refresh();
 
     PyObject* globals_; // borrowed: the module owns its namespace
     std::vector<Entry> entries_;

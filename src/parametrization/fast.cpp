@@ -2,7 +2,7 @@
 // dispatch of the walks to the field bodies.
 #include "fast.h"
 
-#include "binding/attributes.h"
+#include "binding/cpython/internals.h"
 
 #include <algorithm>
 #include <array>
@@ -84,7 +84,7 @@ bool read_by_name(PyObject* dict, std::initializer_list<Name*> names, nb::object
 }
 
 static bool class_unchanged(nb::handle cls, Kept k) {
-    const unsigned int tag = reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_version_tag;
+    const unsigned int tag = type_tag(reinterpret_cast<PyTypeObject*>(cls.ptr()));
     return tag != 0 && tag == load_tags[static_cast<int>(k)];
 }
 
@@ -96,11 +96,9 @@ void keep_own_objects(Module& m) {
             throw_pending();
         state.keep(own.slot, obj, &own.name);
         if (PyType_Check(obj)) {
-            // A lookup gives the class its version tag, which any change to it or to its bases
-            // resets.
-            _PyType_Lookup(reinterpret_cast<PyTypeObject*>(obj), own_names::type.ptr());
+            // Any change to the class or to its bases resets its tag.
             load_tags[static_cast<int>(own.slot)] =
-                reinterpret_cast<PyTypeObject*>(obj)->tp_version_tag;
+                assign_type_tag(reinterpret_cast<PyTypeObject*>(obj));
         }
     }
     nb::object keywords = checked(PyTuple_Pack(
@@ -117,7 +115,7 @@ void keep_own_objects(Module& m) {
     state.keep(Kept::EvaluatedShape, shape);
     static Name instancecheck{"__instancecheck__"};
     state.keep(Kept::InstanceCheck,
-               _PyType_Lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
+               type_lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
 }
 
 Fast::Fast(Call& call) : mask(fast_mask()), c(call), state(call.state()) {}
@@ -130,7 +128,7 @@ bool Fast::own_field_class(nb::handle cls) const {
 }
 
 nb::handle Fast::type_text(nb::handle obj) {
-    return _PyType_Lookup(Py_TYPE(obj.ptr()), own_names::type.ptr());
+    return type_lookup(Py_TYPE(obj.ptr()), own_names::type.ptr());
 }
 
 static bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out,
@@ -155,8 +153,8 @@ static bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::o
             return true;
         }
     }
-    PyObject** slot = _PyObject_GetDictPtr(obj.ptr());
-    if (!slot || !*slot || !PyDict_CheckExact(*slot) || PyDict_GET_SIZE(*slot) != n)
+    PyObject* dict = instance_dict(obj.ptr());
+    if (!dict || !PyDict_CheckExact(dict) || PyDict_GET_SIZE(dict) != n)
         return false;
     // One pass over the dict: its keys are the interned names that set them, as a rule in the
     // order the constructor stored them.
@@ -167,7 +165,7 @@ static bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::o
     std::fill(found, found + n, nullptr);
     Py_ssize_t pos = 0, i = 0;
     PyObject *key, *value;
-    while (PyDict_Next(*slot, &pos, &key, &value)) {
+    while (PyDict_Next(dict, &pos, &key, &value)) {
         Py_ssize_t at = -1;
         if (i < n && wanted[i]->ptr() == key) {
             at = i;
@@ -180,7 +178,7 @@ static bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::o
         }
         ++i;
         if (at < 0 || found[at])
-            return read_by_name(*slot, names, out);
+            return read_by_name(dict, names, out);
         found[at] = value;
     }
     for (Py_ssize_t j = 0; j < n; ++j)
@@ -217,7 +215,7 @@ nb::object shaped(const Fast& f, Kept k, Name* const* keys, const nb::handle* va
         return nb::steal(out);
     if (PyErr_Occurred())
         throw_pending();
-    nb::object out = checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(n)));
+    nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(n)));
     for (size_t i = 0; i < n; ++i)
         checked_status(PyDict_SetItem(out.ptr(), keys[i]->ptr(), objects[i]));
     return out;
@@ -254,53 +252,30 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
     static Name instancecheck{"__instancecheck__"};
     PyTypeObject* type = Py_TYPE(obj.ptr());
     auto* k = reinterpret_cast<PyTypeObject*>(cls.ptr());
-    constexpr unsigned long valid = Py_TPFLAGS_VALID_VERSION_TAG;
     // A class with its own __class__ may answer otherwise; such objects take the full test.
-    if (!PyType_Check(cls.ptr()) || !(type->tp_flags & valid) || !(k->tp_flags & valid) ||
-        _PyType_Lookup(Py_TYPE(cls.ptr()), instancecheck.ptr()) !=
+    if (!PyType_Check(cls.ptr()))
+        return is_instance(obj, cls);
+    const unsigned int type_version = assign_type_tag(type), cls_version = assign_type_tag(k);
+    if (!type_version || !cls_version ||
+        type_lookup(Py_TYPE(cls.ptr()), instancecheck.ptr()) !=
             c.state().object(Kept::InstanceCheck) ||
-        _PyType_Lookup(type, own_names::dunder_class.ptr()) !=
-            _PyType_Lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
+        type_lookup(type, own_names::dunder_class.ptr()) !=
+            type_lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
         return is_instance(obj, cls);
     const long long token = abc_token(c);
-    Answer& slot = answers[(type->tp_version_tag * 31u + k->tp_version_tag) % answers.size()];
-    if (token >= 0 && slot.tag == type->tp_version_tag && slot.cls_tag == k->tp_version_tag &&
+    Answer& slot = answers[(type_version * 31u + cls_version) % answers.size()];
+    if (token >= 0 && slot.tag == type_version && slot.cls_tag == cls_version &&
         slot.token == token)
         return slot.answer;
     const bool answer = is_instance(obj, cls);
-    if (token >= 0 && (type->tp_flags & valid) && (k->tp_flags & valid))
-        slot = {type->tp_version_tag, k->tp_version_tag, token, answer};
+    // The test may have run code that changed either class.
+    if (token >= 0 && type_tag(type) == type_version && type_tag(k) == cls_version)
+        slot = {type_version, cls_version, token, answer};
     return answer;
 }
 
-// numbers.Number through the module's `numbers`: read from the module dict while `numbers` is
-// the plain module the module loaded, which is what getattr would give.
+// numbers.Number through the module's `numbers`.
 nb::object number_class(Call& c) {
-    ModuleState& state = c.state();
-    if (state.holds(uint64_t{1} << static_cast<int>(Kept::Numbers))) {
-        PyObject* module = state.object(Kept::Numbers);
-        if (Py_TYPE(module) == &PyModule_Type) {
-            // The last answer holds while the module dict keeps its version (any change to
-            // it gives a new one, never used before).
-            static PyObject* read_from = nullptr;
-            static uint64_t read_at = 0;
-            static PyObject* read = nullptr;
-            auto* dict = reinterpret_cast<PyDictObject*>(PyModule_GetDict(module));
-            if (reinterpret_cast<PyObject*>(dict) == read_from && dict->ma_version_tag == read_at)
-                return nb::borrow(read);
-            PyObject* found =
-                PyDict_GetItemWithError(reinterpret_cast<PyObject*>(dict), own_names::Number.ptr());
-            if (found) {
-                // Kept by the dict, which cannot drop it without a new version.
-                read_from = reinterpret_cast<PyObject*>(dict);
-                read_at = dict->ma_version_tag;
-                read = found;
-                return nb::borrow(found);
-            }
-            if (PyErr_Occurred())
-                throw_pending();
-        }
-    }
     return getattr(c.global(own_names::numbers), own_names::Number);
 }
 

@@ -7,7 +7,7 @@
 
 #include "parametrization.h"
 
-#include "binding/attributes.h"
+#include "binding/cpython/internals.h"
 
 #include <array>
 #include <initializer_list>
@@ -60,7 +60,7 @@ class Fast {
 
   private:
     static bool tagged_as(PyTypeObject* cls, Kept k) {
-        const unsigned int tag = cls->tp_version_tag;
+        const unsigned int tag = type_tag(cls);
         return tag != 0 && tag == load_tags[static_cast<int>(k)];
     }
 };

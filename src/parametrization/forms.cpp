@@ -232,48 +232,6 @@ nb::object attr_group_getattr(Call& c) {
     return found ? nb::steal(found) : raised();
 }
 
-// The interpreter's attribute slot of a class with __getattr__, taken from the first store
-// class; the store classes read through store_getattro instead.
-getattrofunc hook_getattro = nullptr;
-
-// Whether the class reads as the store reads: __getattribute__ is object's and __getattr__ the
-// store's own. The answer for the last class asked is kept with its version tag, which any
-// change to the class or its bases replaces (tags are never reused).
-bool reads_plainly(PyTypeObject* type) {
-    static PyTypeObject* plain_type = nullptr;
-    static unsigned int plain_tag = 0;
-    if (type == plain_type && type->tp_version_tag != 0 && type->tp_version_tag == plain_tag)
-        return true;
-    static Name getattr_name{"__getattr__"}, getattribute_name{"__getattribute__"};
-    PyObject* hook = _PyType_Lookup(type, getattr_name.ptr());
-    if (!hook || !runs(hook, attr_group_getattr) ||
-        _PyType_Lookup(type, getattribute_name.ptr()) !=
-            _PyType_Lookup(&PyBaseObject_Type, getattribute_name.ptr()))
-        return false;
-    if (type->tp_version_tag != 0) {
-        plain_type = type;
-        plain_tag = type->tp_version_tag;
-    }
-    return true;
-}
-
-// The slot of the store classes: while the class reads plainly, a read the ordinary lookup
-// misses goes to the store without the method call; anything else takes the interpreter's
-// route. The lookups use the interned name, which the class's lookup cache and the store's keys
-// (bound through setattr, which interns) answer by identity.
-PyObject* store_getattro(PyObject* self, PyObject* name) {
-    if (!PyUnicode_CheckExact(name) || !reads_plainly(Py_TYPE(self)))
-        return hook_getattro(self, name);
-    PyObject* interned = Py_NewRef(name);
-    PyUnicode_InternInPlace(&interned);
-    PyObject* found = _PyObject_GenericGetAttrWithDict(self, interned, nullptr, 1);
-    if (!found && !PyErr_Occurred()) {
-        found = store_read(self, interned, name);
-    }
-    Py_DECREF(interned);
-    return found;
-}
-
 nb::object attr_group_setattr(Call& c) {
     auto [self, name, value] = c.args<3>();
     if (is_store_name(name))
@@ -373,12 +331,9 @@ nb::handle stored(nb::handle store, Name& name);
 // walk runs without a call per definition.
 bool own_name_check(nb::handle self) {
     static Name hook{"_validate_field_name"};
-    if (!runs(_PyType_Lookup(Py_TYPE(self.ptr()), hook.ptr()), form_validate_field_name))
+    if (!runs(type_lookup(Py_TYPE(self.ptr()), hook.ptr()), form_validate_field_name))
         return false;
-    PyObject** slot = _PyObject_GetDictPtr(self.ptr());
-    if (!slot || !*slot)
-        return true;
-    PyObject* shadow = PyDict_GetItemWithError(*slot, hook.ptr());
+    PyObject* shadow = own_attribute(self.ptr(), hook.ptr());
     if (!shadow && PyErr_Occurred())
         throw_pending();
     return !shadow;
@@ -401,19 +356,11 @@ struct Texts {
     explicit Texts(nb::handle blacklist) { read(blacklist); }
     void read(nb::handle blacklist) {
         n = -1;
-        PyObject* set = blacklist.ptr();
-        if (!(PySet_CheckExact(set) || PyFrozenSet_CheckExact(set)) || PySet_GET_SIZE(set) > 4)
-            return;
-        Py_ssize_t pos = 0;
-        PyObject* key;
-        Py_hash_t hash;
-        int count = 0;
-        while (_PySet_NextEntry(set, &pos, &key, &hash)) {
-            if (!PyUnicode_CheckExact(key))
+        const Py_ssize_t count = small_set_items(blacklist.ptr(), items, 4);
+        for (Py_ssize_t i = 0; i < count; ++i)
+            if (!PyUnicode_CheckExact(items[i]))
                 return;
-            items[count++] = key;
-        }
-        n = count;
+        n = static_cast<int>(count);
     }
     // 1 or 0; -1 when the membership test has to decide.
     int listed(nb::handle name) const {
@@ -623,8 +570,8 @@ bool plain_isinstance(nb::handle obj, nb::handle cls) {
     static Name dunder_class{"__class__"};
     PyTypeObject* type = Py_TYPE(obj.ptr());
     if (Py_IS_TYPE(cls.ptr(), &PyType_Type) && type->tp_getattro == PyObject_GenericGetAttr &&
-        _PyType_Lookup(type, dunder_class.ptr()) ==
-            _PyType_Lookup(&PyBaseObject_Type, dunder_class.ptr()))
+        type_lookup(type, dunder_class.ptr()) ==
+            type_lookup(&PyBaseObject_Type, dunder_class.ptr()))
         return PyType_IsSubtype(type, reinterpret_cast<PyTypeObject*>(cls.ptr()));
     return is_instance(obj, cls);
 }
@@ -1045,14 +992,6 @@ std::vector<std::pair<nb::object, nb::object>> public_entries(nb::handle self) {
         out.emplace_back(nb::borrow(key), nb::borrow(child));
     });
     return out;
-}
-
-void read_through_store(nb::handle cls) {
-    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
-    if (!hook_getattro)
-        hook_getattro = type->tp_getattro;
-    if (type->tp_getattro == hook_getattro)
-        type->tp_getattro = store_getattro;
 }
 
 } // namespace tarnel::parametrization

@@ -130,7 +130,7 @@ struct KeyEntry {
         if (depth == 0 || depth < count || level[0] != params || !PyDict_CheckExact(params))
             return false;
         for (int i = 0; i < count; ++i)
-            if (dict_version(level[i]) != version[i])
+            if (version[i] == 0 || dict_version(level[i]) != version[i])
                 return false;
         return true;
     }

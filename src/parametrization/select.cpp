@@ -2,8 +2,8 @@
 // and the violation test, and validation of stored values.
 #include "fast.h"
 
-#include "binding/attributes.h"
 #include "binding/containers.h"
+#include "binding/cpython/internals.h"
 
 #include <cstring>
 #include <string>
@@ -146,15 +146,14 @@ struct Options {
                   : nullptr) {
         if (element_type) {
             field_type = reinterpret_cast<PyTypeObject*>(fast.own(Kept::Field).ptr());
-            element_version = element_type->tp_version_tag;
-            field_version = field_type->tp_version_tag;
+            element_version = type_tag(element_type);
+            field_version = type_tag(field_type);
         }
     }
 
     bool own(nb::handle option) const {
         return element_type && Py_TYPE(option.ptr()) == element_type &&
-               element_type->tp_version_tag == element_version &&
-               field_type->tp_version_tag == field_version;
+               type_tag(element_type) == element_version && type_tag(field_type) == field_version;
     }
     // The _value, _label and _visible of an own option that holds these three attributes and no
     // other (so none shadows a method), borrowed; false when the generic route must read them.
@@ -183,10 +182,7 @@ struct Options {
         // From the values while the option has no __dict__ object, which reading does not make.
         if (PyObject* v = binding::direct_get(option, oattrs::value.ptr(), value_slot))
             return v;
-        PyObject** slot = _PyObject_GetDictPtr(option);
-        if (!slot || !*slot)
-            return nullptr;
-        PyObject* v = PyDict_GetItemWithError(*slot, oattrs::value.ptr());
+        PyObject* v = own_attribute(option, oattrs::value.ptr());
         if (!v && PyErr_Occurred())
             throw_pending();
         return v;
@@ -353,18 +349,8 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
 bool plain_equal(PyObject* a, PyObject* b) {
     if (a == b)
         return true;
-    if (PyLong_CheckExact(a)) {
-        const Py_ssize_t size = Py_SIZE(a);
-        if (size != Py_SIZE(b))
-            return false;
-        const auto* x = reinterpret_cast<PyLongObject*>(a);
-        const auto* y = reinterpret_cast<PyLongObject*>(b);
-        const Py_ssize_t n = size < 0 ? -size : size;
-        for (Py_ssize_t i = 0; i < n; ++i)
-            if (x->ob_digit[i] != y->ob_digit[i])
-                return false;
-        return true;
-    }
+    if (PyLong_CheckExact(a)) // exact ints compare without running code or failing
+        return PyObject_RichCompareBool(a, b, Py_EQ) == 1;
     if (PyUnicode_GET_LENGTH(a) != PyUnicode_GET_LENGTH(b) ||
         PyUnicode_KIND(a) != PyUnicode_KIND(b))
         return false;
@@ -404,16 +390,6 @@ Py_ssize_t run_of(PyObject* list, Py_ssize_t from, const binding::AttributeSlot&
 Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, const binding::AttributeSlot& at,
                      PyObject* value, bool& equal) {
     PyTypeObject* vt = Py_TYPE(value);
-    // An int of at most one digit, the common option value, compares inline.
-    const Py_ssize_t size = Py_SIZE(value);
-    if (vt == &PyLong_Type && size == 0)
-        return run_of(list, from, at, vt, equal, [](PyObject* v) { return Py_SIZE(v) == 0; });
-    if (vt == &PyLong_Type && (size == 1 || size == -1)) {
-        const digit low = reinterpret_cast<PyLongObject*>(value)->ob_digit[0];
-        return run_of(list, from, at, vt, equal, [size, low](PyObject* v) {
-            return Py_SIZE(v) == size && reinterpret_cast<PyLongObject*>(v)->ob_digit[0] == low;
-        });
-    }
     return run_of(list, from, at, vt, equal,
                   [value](PyObject* v) { return plain_equal(v, value); });
 }
@@ -450,9 +426,8 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
             if (direct && Py_TYPE(option) == read.element_type)
                 v = binding::held_value(option, at);
             if (!v && Py_TYPE(option) == read.element_type) {
-                PyObject** slot = _PyObject_GetDictPtr(option);
-                if (slot && *slot) {
-                    v = _PyDict_GetItem_KnownHash(*slot, key, key_hash);
+                if (PyObject* dict = instance_dict(option)) {
+                    v = dict_get_hashed(dict, key, key_hash);
                     if (!v && PyErr_Occurred())
                         throw_pending();
                 }

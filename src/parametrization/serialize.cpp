@@ -2,6 +2,8 @@
 // a typed Munch tree (_deserialize_params) and the summary reduction (_deserialize_summary).
 #include "parametrization.h"
 
+#include "binding/cpython/internals.h"
+
 #include <cmath>
 #include <unordered_set>
 #include <utility>
@@ -290,7 +292,7 @@ class DeepCopy {
         if (t == &PyDict_Type || munch) {
             const Py_ssize_t size = PyDict_GET_SIZE(x.ptr());
             nb::object y = munch ? checked(t->tp_new(t, empty_tuple().ptr(), nullptr))
-                                 : checked(_PyDict_NewPresized(size));
+                                 : checked(presized_dict(size));
             remember(x, y);
             Py_ssize_t pos = 0;
             PyObject *k, *v;
@@ -445,7 +447,7 @@ class Munchify {
             if (PyDict_CheckExact(obj.ptr()) ||
                 Py_TYPE(obj.ptr()) == reinterpret_cast<PyTypeObject*>(factory_.ptr())) {
                 const Py_ssize_t size = PyDict_GET_SIZE(obj.ptr());
-                nb::object pairs = checked(_PyDict_NewPresized(size));
+                nb::object pairs = checked(presized_dict(size));
                 Py_ssize_t pos = 0;
                 PyObject *k, *v;
                 while (PyDict_Next(obj.ptr(), &pos, &k, &v)) {
@@ -515,8 +517,8 @@ class Munchify {
         for (auto& [known, answer] : classes_)
             if (known.ptr() == reinterpret_cast<PyObject*>(t))
                 return answer;
-        if (_PyType_Lookup(t, zattrs::dunder_class.ptr()) !=
-            _PyType_Lookup(&PyBaseObject_Type, zattrs::dunder_class.ptr()))
+        if (type_lookup(t, zattrs::dunder_class.ptr()) !=
+            type_lookup(&PyBaseObject_Type, zattrs::dunder_class.ptr()))
             return is_instance(obj, mapping_);
         const bool answer = is_instance(obj, mapping_);
         classes_.emplace_back(nb::borrow(reinterpret_cast<PyObject*>(t)), answer);

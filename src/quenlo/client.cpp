@@ -66,27 +66,6 @@ nb::object privileged_query_params(Call& c) {
     return privileged_query(c[0]);
 }
 
-// Whether the client's class keeps the module's _privileged_query_params, asked again only
-// once the class (made by `type`) has changed; `method` receives what a lookup found.
-bool own_privileged_query(nb::handle self, nb::object& method) {
-    static PyTypeObject* type = nullptr;
-    static unsigned int version = 0;
-    static bool own = false;
-    PyTypeObject* tp = Py_TYPE(self.ptr());
-    const bool cacheable = Py_IS_TYPE(tp, &PyType_Type);
-    if (cacheable && tp == type && tp->tp_version_tag == version &&
-        PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
-        return own;
-    method = getattr(type_of(self), attrs::privileged_query);
-    const bool result = runs(method, privileged_query_params);
-    if (cacheable && PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
-        type = tp;
-        version = tp->tp_version_tag;
-        own = result;
-    }
-    return result;
-}
-
 // The privileged entry of a query through the class's static method: its own C++ while the
 // class keeps the module's.
 nb::object privileged_entry(nb::handle self, nb::handle privileged) {
@@ -102,8 +81,8 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
         raise(nb::handle(PyExc_TypeError),
               "Not possible to use offset is not None together with limit is None");
     nb::object flag = flag_text(include_params);
-    nb::object method;
-    const bool own_flag = own_privileged_query(self, method);
+    nb::object method = getattr(type_of(self), attrs::privileged_query);
+    const bool own_flag = runs(method, privileged_query_params);
     // The two shapes of the reads, filled from a copied key table.
     if (own_flag && names_.is_none() && limit.is_none() == offset.is_none()) {
         // Kept for the life of the process (their prototypes outlive the interpreter's end).
@@ -128,9 +107,7 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
     if (own_flag)
         query[h(key_privileged)] = flag_text(privileged);
     else
-        query.update(
-            call(method.is_valid() ? method : getattr(type_of(self), attrs::privileged_query),
-                 {privileged}));
+        query.update(call(method, {privileged}));
     return query;
 }
 

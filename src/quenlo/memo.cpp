@@ -272,8 +272,8 @@ PyObject* plain_call(const Call& c, nb::handle fun, nb::handle args, nb::handle 
     name = find_attr(fun, attrs::dunder_name);
     if (!name.is_valid() || !PyUnicode_CheckExact(name.ptr()))
         return nullptr;
-    PyObject** slot = _PyObject_GetDictPtr(PyTuple_GET_ITEM(args.ptr(), 0));
-    return slot && *slot && PyDict_CheckExact(*slot) ? *slot : nullptr;
+    PyObject* dict = instance_dict(PyTuple_GET_ITEM(args.ptr(), 0));
+    return dict && PyDict_CheckExact(dict) ? dict : nullptr;
 }
 
 // The key document's text up to the client's attributes: it repeats for every call of a client.
@@ -350,23 +350,21 @@ struct ClientPrefix {
     std::vector<std::pair<PyObject*, uint64_t>> dicts; // identity and version; the client's first
     Md5 digest;
 
-    static uint64_t version(PyObject* dict) {
-        return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
-    }
     bool holds(PyObject* client) const {
         if (dicts.empty() || dicts[0].first != client)
             return false;
         for (const auto& [dict, tag] : dicts)
-            if (version(dict) != tag)
+            if (dict_version(dict) != tag)
                 return false;
         return true;
     }
     // Records the dicts of `value`; false when anything in it could change unseen.
     bool record(PyObject* value, int depth) {
         if (PyDict_CheckExact(value)) {
-            if (depth > 8)
+            const uint64_t tag = dict_version(value);
+            if (depth > 8 || !tag) // no tag: the dict could change unseen
                 return false;
-            dicts.emplace_back(value, version(value));
+            dicts.emplace_back(value, tag);
             Py_ssize_t pos = 0;
             PyObject *key, *item;
             while (PyDict_Next(value, &pos, &key, &item))
@@ -404,7 +402,7 @@ nb::object cached(nb::handle cache, nb::handle key) {
     PyMappingMethods* mapping = Py_TYPE(cache.ptr())->tp_as_mapping;
     if (PyDict_Check(cache.ptr()) && mapping &&
         mapping->mp_subscript == PyDict_Type.tp_as_mapping->mp_subscript &&
-        (PyDict_CheckExact(cache.ptr()) || !_PyType_Lookup(Py_TYPE(cache.ptr()), missing.ptr()))) {
+        (PyDict_CheckExact(cache.ptr()) || !type_lookup(Py_TYPE(cache.ptr()), missing.ptr()))) {
         PyObject* hit = PyDict_GetItemWithError(cache.ptr(), key.ptr());
         if (!hit && PyErr_Occurred())
             throw_pending();
@@ -594,7 +592,7 @@ nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword>
         site_names.push_back(&name);
     }
     if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr && sites[at]->own(self)) {
-        nb::object wrapper = nb::borrow(_PyType_Lookup(Py_TYPE(self.ptr()), name.ptr()));
+        nb::object wrapper = nb::borrow(type_lookup(Py_TYPE(self.ptr()), name.ptr()));
         nb::object args = checked(PyTuple_Pack(1, self.ptr()));
         nb::object kwargs;
         if (shape) {

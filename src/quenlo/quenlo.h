@@ -1,8 +1,8 @@
 // Shared declarations of the tarnel.quenlo module, the client of the platform's REST API.
 #pragma once
 
-#include "binding/attributes.h"
 #include "binding/binding.h"
+#include "binding/cpython/internals.h"
 #include "binding/instance.h"
 
 #include <vector>

@@ -207,17 +207,14 @@ void raise_multiple_values(nb::handle f, nb::handle key) {
 
 // Whether an instance holding its attributes elsewhere than its values shadows the name.
 static bool dict_lacks(nb::handle self, Name& name) {
-    PyObject** slot = _PyObject_GetDictPtr(self.ptr());
-    if (!slot || !*slot)
-        return true;
-    PyObject* shadow = PyDict_GetItemWithError(*slot, name.ptr());
+    PyObject* shadow = own_attribute(self.ptr(), name.ptr());
     if (!shadow && PyErr_Occurred())
         throw_pending();
     return !shadow;
 }
 
 bool own_method(nb::handle self, Name& name, Impl impl) {
-    PyObject* member = _PyType_Lookup(Py_TYPE(self.ptr()), name.ptr());
+    PyObject* member = type_lookup(Py_TYPE(self.ptr()), name.ptr());
     if (!member || !runs(member, impl))
         return false;
     // Asked first, so that an instance keeping its values is not given a dict.
@@ -226,14 +223,12 @@ bool own_method(nb::handle self, Name& name, Impl impl) {
 
 bool OwnMethodSite::own(nb::handle self) {
     PyTypeObject* tp = Py_TYPE(self.ptr());
-    if (tp != type_ || tp->tp_version_tag != version_ ||
-        !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
-        PyObject* member = _PyType_Lookup(tp, name_.ptr()); // assigns the version tag
+    if (tp != type_ || version_ == 0 || type_tag(tp) != version_) {
+        PyObject* member = type_lookup(tp, name_.ptr());
         member_ = member && runs(member, impl_);
         place_ = key_place(tp, name_.ptr());
-        const bool valid = PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG);
-        type_ = valid ? tp : nullptr;
-        version_ = valid ? tp->tp_version_tag : 0;
+        version_ = assign_type_tag(tp);
+        type_ = version_ ? tp : nullptr;
     }
     if (!member_)
         return false;
@@ -244,7 +239,7 @@ bool own_class_method(nb::handle cls, Name& name, Impl impl) {
     static Name func{"__func__"};
     if (!Py_IS_TYPE(cls.ptr(), &PyType_Type))
         return false;
-    PyObject* member = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), name.ptr());
+    PyObject* member = type_lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), name.ptr());
     if (!member || !Py_IS_TYPE(member, &PyClassMethod_Type))
         return false;
     nb::object body = find_attr(member, func);
@@ -255,10 +250,9 @@ bool OwnClassMethod::own() {
     auto* tp = reinterpret_cast<PyTypeObject*>(cls_.ptr());
     if (!PyType_Check(cls_.ptr()))
         return false;
-    if (version_ == 0 || tp->tp_version_tag != version_) {
+    if (version_ == 0 || type_tag(tp) != version_) {
         own_ = own_class_method(cls_, name_, impl_);
-        // The lookup gave the class a version tag, unless it cannot have one.
-        version_ = PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) ? tp->tp_version_tag : 0;
+        version_ = assign_type_tag(tp);
     }
     return own_;
 }

@@ -2,6 +2,8 @@
 // string value.
 #include "ostrel.h"
 
+#include "binding/cpython/internals.h"
+
 #include "codec.h"
 #include "stream.h"
 
@@ -326,12 +328,12 @@ bool own_value_methods(const ModuleState& state, nb::handle self) {
         {Kept::StreamBetweenStrings, &n_stream_between_strings},
         {Kept::FindWordPosition, &n_find_word_position},
     };
-    PyObject** instance_dict = _PyObject_GetDictPtr(self.ptr());
+    PyObject* own = instance_dict(self.ptr());
     for (const auto& [slot, name] : methods) {
-        if (_PyType_Lookup(Py_TYPE(self.ptr()), name->ptr()) != state.object(slot))
+        if (type_lookup(Py_TYPE(self.ptr()), name->ptr()) != state.object(slot))
             return false;
-        if (instance_dict && *instance_dict) {
-            if (PyDict_GetItemWithError(*instance_dict, name->ptr()))
+        if (own) {
+            if (PyDict_GetItemWithError(own, name->ptr()))
                 return false;
             if (PyErr_Occurred())
                 throw_pending();

@@ -302,7 +302,7 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
     ListBuilder direct(static_cast<Py_ssize_t>(counts.direct));
     FillCells out;
     out.named = nb::steal<nb::dict>(
-        checked(_PyDict_NewPresized(static_cast<Py_ssize_t>(counts.named))).release());
+        checked(presized_dict(static_cast<Py_ssize_t>(counts.named))).release());
     AddressSet addresses(counts.direct);
     for_each_instance(cells, direct_read, [&](nb::object cell) {
         const Kind kind = kinds.of(cell);

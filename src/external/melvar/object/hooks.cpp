@@ -2,7 +2,7 @@
 // the permanent and variable load cases. Enumerations are looked up when the body runs.
 #include "object.h"
 
-#include "binding/attributes.h"
+#include "binding/cpython/internals.h"
 
 namespace tarnel::melvar_object {
 
@@ -29,18 +29,16 @@ bool plain_class_attribute(nb::handle cls, PyObject* name, nb::handle value) {
         return false;
     auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     PyTypeObject* meta = Py_TYPE(cls.ptr());
-    if (_PyType_Lookup(meta, getattribute.ptr()) !=
-            _PyType_Lookup(&PyType_Type, getattribute.ptr()) ||
-        _PyType_Lookup(meta, name))
+    if (type_lookup(meta, getattribute.ptr()) != type_lookup(&PyType_Type, getattribute.ptr()) ||
+        type_lookup(meta, name))
         return false;
-    PyObject* found = _PyType_Lookup(type, name);
-    return found == value.ptr() && !Py_TYPE(found)->tp_descr_get &&
-           PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG) &&
-           PyType_HasFeature(meta, Py_TPFLAGS_VALID_VERSION_TAG);
+    PyObject* found = type_lookup(type, name);
+    return found == value.ptr() && !Py_TYPE(found)->tp_descr_get && assign_type_tag(type) != 0 &&
+           assign_type_tag(meta) != 0;
 }
 
 bool same_version(PyTypeObject* type, unsigned int version) {
-    return PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG) && type->tp_version_tag == version;
+    return version != 0 && type_tag(type) == version;
 }
 
 // owner.<enumeration>, or owner.<enumeration>.<name>, remembered while the owner is the same
@@ -63,8 +61,8 @@ class Lookup {
             types_[1] = name_ ? reinterpret_cast<PyTypeObject*>(e.ptr()) : nullptr;
             for (size_t i = 0; i < 2; ++i)
                 if (types_[i]) {
-                    versions_[2 * i] = types_[i]->tp_version_tag;
-                    versions_[2 * i + 1] = Py_TYPE(types_[i])->tp_version_tag;
+                    versions_[2 * i] = assign_type_tag(types_[i]);
+                    versions_[2 * i + 1] = assign_type_tag(Py_TYPE(types_[i]));
                 }
             Py_XSETREF(value_, Py_NewRef(v.ptr()));
             Py_XSETREF(through_, Py_NewRef(e.ptr()));

@@ -1,15 +1,97 @@
+// The one place that knows the interpreter's private API and memory layouts. Everything the kit
+// reads of them goes through the intent-level functions below; each has a route written with the
+// public API alone, which a build with TARNEL_LAYOUTS off (and every interpreter but 3.11) takes.
+// Each layout is checked once at load (check_layouts): one that fails turns its routes off.
+//
 // Direct access to the attributes a Python class keeps in its instances' shared-key values (the
 // managed dict of 3.11), under a guard that the class looks attributes up the generic way: the
-// same result as getattr/setattr without the type lookup and the key search of each call. The one
-// place that knows the interpreter's layout of instance values, dict key tables and the key list
-// of ordered dicts.
+// same result as getattr/setattr without the type lookup and the key search of each call; dict
+// key tables and the key list of ordered dicts; class and dict versions.
 #pragma once
 
 #include <Python.h>
 
 #include <cstdint>
 
+#ifndef TARNEL_LAYOUTS
+#error "TARNEL_LAYOUTS is set by the build"
+#endif
+#if TARNEL_LAYOUTS && (PY_VERSION_HEX < 0x030B0000 || PY_VERSION_HEX >= 0x030C0000)
+#error "the layout routes know the layouts of CPython 3.11 only"
+#endif
+
 namespace tarnel::binding {
+
+// Checks each layout read here against the running interpreter and turns off the routes of any
+// that differs; the module frame calls it before a module's body runs.
+void check_layouts();
+// Whether the instance-values layout passed its check (always false without TARNEL_LAYOUTS).
+extern bool values_layout_known;
+// Whether dict version tags passed their check.
+extern bool dict_tags_known;
+
+// Lookups ----------------------------------------------------------------------------------------
+
+// The attribute `name` of the class as the type's lookup finds it along the MRO, without calling
+// descriptors (borrowed); null, with no error set, when no class of the MRO has it.
+PyObject* type_lookup(PyTypeObject* tp, PyObject* name);
+
+// getattr(obj, name) with a missing attribute answered as 0 (out null, nothing raised): 1 with
+// a new reference in out, -1 with the error set.
+int lookup_attr(PyObject* obj, PyObject* name, PyObject** out);
+
+// obj.name for a call: 1 with out the function found on the class (a new reference), to be called
+// with obj first; 0 with out the bound attribute (a new reference); out null with the error set
+// on failure.
+int lookup_method(PyObject* obj, PyObject* name, PyObject** out);
+
+// The instance's own __dict__ (borrowed; made from its values when it keeps them), or null when
+// it has none.
+PyObject* instance_dict(PyObject* obj);
+
+// The value of `name` in the instance's own __dict__ (borrowed), or null: the instance has none,
+// or no such key (error set when the lookup failed).
+PyObject* own_attribute(PyObject* obj, PyObject* name);
+
+// A new empty dict with room for `n` items (null with the error set).
+PyObject* presized_dict(Py_ssize_t n);
+
+// dict[key] for a key whose hash is known (borrowed; null, with an error when the lookup failed).
+PyObject* dict_get_hashed(PyObject* dict, PyObject* key, Py_hash_t hash);
+
+// The items of an exact set or frozenset of at most `max` items, borrowed, in its order; -1
+// (no error set) for a larger set or one whose walk would run code.
+Py_ssize_t small_set_items(PyObject* set, PyObject** out, Py_ssize_t max);
+
+// Versions ---------------------------------------------------------------------------------------
+
+// A class's version tag as it stands: nonzero while the class and its bases are unchanged since
+// it was given, never given to another state of any class; 0 when the class has none now.
+unsigned int type_tag(PyTypeObject* tp);
+// The same, giving the class a tag when it has none (0 when it cannot have one).
+unsigned int assign_type_tag(PyTypeObject* tp);
+
+// One class at one version: what a cache keyed on a class records.
+struct TypeStamp {
+    PyTypeObject* type = nullptr;
+    unsigned int tag = 0;
+
+    // Whether `tp` is the recorded class, unchanged since.
+    bool holds(PyTypeObject* tp) const { return tp == type && tag != 0 && type_tag(tp) == tag; }
+    // Records `tp` at its version; false (nothing recorded) when it has none.
+    bool take(PyTypeObject* tp) {
+        tag = assign_type_tag(tp);
+        type = tag ? tp : nullptr;
+        return tag != 0;
+    }
+    void clear() { type = nullptr, tag = 0; }
+};
+
+// A stamp of a dict that rarely changes (a module namespace): the stamp taken by watch_dict
+// equals a later dict_stamp only while the dict has not changed in between. 0: not known (the
+// caller reads the dict).
+uint64_t watch_dict(PyObject* dict);
+uint64_t dict_stamp(PyObject* dict);
 
 // Where one attribute name sits in the instances of one class version: a cache per call site.
 struct AttributeSlot {
@@ -25,9 +107,9 @@ bool find_slot(PyTypeObject* tp, PyObject* name, bool generic, AttributeSlot& sl
 
 // The values of an instance of a class that keeps them (a heap type with a managed dict), indexed
 // as the class's shared keys; null once the instance has a __dict__ object of its own.
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+#if TARNEL_LAYOUTS
 inline PyObject** instance_values(PyObject* obj) {
-    return reinterpret_cast<PyObject***>(obj)[-4];
+    return values_layout_known ? reinterpret_cast<PyObject***>(obj)[-4] : nullptr;
 }
 #else
 inline PyObject** instance_values(PyObject*) {
@@ -150,9 +232,14 @@ Py_ssize_t entry_index(PyObject* dict, PyObject* key, Py_ssize_t limit);
 PyObject* entry_key(PyObject* dict, Py_ssize_t index);
 
 // The version tag of a dict: a new one, never given before to any dict, at each change of its
-// content and at its creation.
+// content and at its creation; 0 when the interpreter keeps none that can be read here.
 inline uint64_t dict_version(PyObject* dict) {
-    return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+#if TARNEL_LAYOUTS
+    return dict_tags_known ? reinterpret_cast<PyDictObject*>(dict)->ma_version_tag : 0;
+#else
+    (void)dict;
+    return 0;
+#endif
 }
 
 } // namespace tarnel::binding

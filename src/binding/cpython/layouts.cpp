@@ -1,8 +1,8 @@
-// Shared-key values of 3.11 instances, dict key tables and the key list of ordered dicts. The
-// layouts below are the interpreter's own for 3.11 (Include/internal/pycore_dict.h,
-// pycore_object.h and Objects/odictobject.c, the last checked at first use); any other version
-// takes the generic path everywhere.
-#include "binding/attributes.h"
+// Shared-key values of 3.11 instances, dict key tables, dict version tags and the key list of
+// ordered dicts. The layouts below are the interpreter's own for 3.11 (Include/internal/
+// pycore_dict.h, pycore_object.h and Objects/odictobject.c), each checked by check_layouts before
+// a module body runs; a build without TARNEL_LAYOUTS takes the generic path everywhere.
+#include "binding/cpython/internals.h"
 
 #include <algorithm>
 #include <array>
@@ -13,9 +13,15 @@
 
 namespace tarnel::binding {
 
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+bool values_layout_known = false;
+bool dict_tags_known = false;
+
+#if TARNEL_LAYOUTS
 
 namespace {
+
+bool keys_layout_known = false;
+bool odict_layout_ok = false;
 
 struct Keys {
     Py_ssize_t refcnt;
@@ -34,6 +40,8 @@ struct UnicodeEntry {
 constexpr Py_ssize_t shared_keys_max = 30;
 
 Keys* shared_keys(PyTypeObject* tp) {
+    if (!values_layout_known)
+        return nullptr;
     auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
     return keys && keys->kind != 0 && keys->nentries <= shared_keys_max ? keys : nullptr;
 }
@@ -54,8 +62,7 @@ bool may_be_tracked(PyObject* value) {
 }
 
 bool ready(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
-    if (slot.type == tp && slot.version == tp->tp_version_tag &&
-        PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+    if (slot.type == tp && slot.version != 0 && slot.version == type_tag(tp))
         return true;
     return find_slot(tp, name, generic, slot);
 }
@@ -70,13 +77,14 @@ bool find_slot(PyTypeObject* tp, PyObject* name, bool generic, AttributeSlot& sl
     PyObject* descriptor = _PyType_Lookup(tp, name); // assigns the version tag
     if (descriptor && Py_TYPE(descriptor)->tp_descr_set)
         return false;
-    if (!PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+    const unsigned int tag = type_tag(tp);
+    if (!tag)
         return false;
     Keys* keys = shared_keys(tp);
     const Py_ssize_t index = keys ? index_of(keys, name) : -1;
     if (index < 0)
         return false;
-    slot = {tp, tp->tp_version_tag, index};
+    slot = {tp, tag, index};
     return true;
 }
 
@@ -89,6 +97,8 @@ PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot) {
 }
 
 PyObject* held_value(PyObject* obj, const AttributeSlot& slot) {
+    if (!values_layout_known)
+        return nullptr;
     if (PyObject** values = instance_values(obj))
         return values[slot.index];
     PyObject* dict = reinterpret_cast<PyObject**>(obj)[-3];
@@ -102,6 +112,8 @@ PyObject* held_value(PyObject* obj, const AttributeSlot& slot) {
 }
 
 Py_ssize_t held_count(PyObject* obj, const AttributeSlot& slot) {
+    if (!values_layout_known)
+        return -1;
     // The values' insertion order counts the attributes set.
     if (PyObject** values = instance_values(obj))
         return reinterpret_cast<uint8_t*>(values)[-2];
@@ -172,8 +184,7 @@ size_t layout_place(PyTypeObject* tp, Py_ssize_t n) {
 
 bool layout_holds(const HeldLayout& l, PyTypeObject* tp, Keys* keys, PyObject* const* names,
                   Py_ssize_t n) {
-    if (l.type != tp || l.version != tp->tp_version_tag || tp->tp_version_tag == 0 ||
-        !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) || l.keys != keys ||
+    if (l.type != tp || l.version == 0 || l.version != type_tag(tp) || l.keys != keys ||
         l.nentries != keys->nentries || l.n != n)
         return false;
     for (Py_ssize_t i = 0; i < n; ++i)
@@ -231,14 +242,14 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     }
     if (found != n)
         return false;
-    if (tp->tp_version_tag != 0 && PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
+    if (const unsigned int tag = type_tag(tp)) {
         // The first place unless another class holds it.
         HeldLayout* at = &layouts[place];
         if (at->type && at->type != tp)
             at = &layouts[(place + 1) % layouts.size()];
         HeldLayout& layout = *at;
         layout.type = tp;
-        layout.version = tp->tp_version_tag;
+        layout.version = tag;
         layout.keys = keys;
         layout.nentries = keys->nentries;
         layout.n = n;
@@ -250,8 +261,7 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
 
 bool read_held_at(PyObject* obj, Py_ssize_t n, PyObject** out, const HeldPlace& place) {
     PyTypeObject* tp = Py_TYPE(obj);
-    if (tp != place.type || tp->tp_version_tag != place.version ||
-        !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+    if (tp != place.type || place.version == 0 || type_tag(tp) != place.version)
         return false;
     // The class is a heap type with a managed dict, as it was when the place was recorded.
     PyObject** values = instance_values(obj);
@@ -273,9 +283,10 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
         return false;
     PyTypeObject* tp = Py_TYPE(obj);
     Keys* keys = shared_keys(tp);
-    if (!keys || tp->tp_version_tag == 0 || !PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG))
+    const unsigned int tag = type_tag(tp);
+    if (!keys || !tag)
         return true;
-    HeldPlace found{tp, tp->tp_version_tag, keys, keys->nentries, {}};
+    HeldPlace found{tp, tag, keys, keys->nentries, {}};
     PyObject** values = instance_values(obj);
     for (Py_ssize_t i = 0; i < n; ++i) {
         const Py_ssize_t at = index_of(keys, names[i]);
@@ -354,11 +365,103 @@ bool odict_layout_known() {
     return known;
 }
 
+// The checks of check_layouts: each builds objects through the public API and reads them back
+// through the layout, which must show exactly what was built.
+
+// An owned reference dropped at the end of a check.
+struct Owned {
+    PyObject* p;
+    explicit Owned(PyObject* o) : p(o) {}
+    ~Owned() { Py_XDECREF(p); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+};
+
+bool dict_keys_check() {
+    Owned dict(PyDict_New());
+    Owned a(PyUnicode_InternFromString("a")), b(PyUnicode_InternFromString("b")),
+        c(PyUnicode_InternFromString("c"));
+    PyObject* keys_in[3] = {a.p, b.p, c.p};
+    if (!dict.p || !a.p || !b.p || !c.p)
+        return false;
+    for (PyObject* k : keys_in)
+        if (PyDict_SetItem(dict.p, k, k) < 0)
+            return false;
+    auto* d = reinterpret_cast<PyDictObject*>(dict.p);
+    auto* keys = reinterpret_cast<Keys*>(d->ma_keys);
+    // Eight slots of one-byte indices, two thirds of them usable as entries.
+    if (d->ma_values || d->ma_used != 3 || keys->refcnt != 1 || keys->kind != 1 ||
+        keys->log2_size != 3 || keys->log2_index_bytes != 3 || keys->nentries != 3 ||
+        keys->usable + keys->nentries != 5)
+        return false;
+    auto* entries = reinterpret_cast<UnicodeEntry*>(keys->indices + 8);
+    for (int i = 0; i < 3; ++i)
+        if (entries[i].key != keys_in[i] || entries[i].value != keys_in[i])
+            return false;
+    return true;
+}
+
+bool dict_tags_check() {
+    Owned first(PyDict_New()), second(PyDict_New());
+    if (!first.p || !second.p)
+        return false;
+    const uint64_t made = reinterpret_cast<PyDictObject*>(first.p)->ma_version_tag;
+    if (PyDict_SetItemString(first.p, "a", Py_None) < 0)
+        return false;
+    const uint64_t changed = reinterpret_cast<PyDictObject*>(first.p)->ma_version_tag;
+    const uint64_t other = reinterpret_cast<PyDictObject*>(second.p)->ma_version_tag;
+    return made != 0 && changed != made && other != made && other != changed;
+}
+
+// Instance values: read back after setattr, written by put_value and read by getattr, and handed
+// to the __dict__ once it is made.
+bool instance_values_check() {
+    Owned cls(PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyType_Type), "s(O){}",
+                                    "LayoutCheck",
+                                    reinterpret_cast<PyObject*>(&PyBaseObject_Type)));
+    if (!cls.p || !PyType_Check(cls.p))
+        return false;
+    auto* tp = reinterpret_cast<PyTypeObject*>(cls.p);
+    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
+        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+        return false;
+    Owned x(PyUnicode_InternFromString("x")), y(PyUnicode_InternFromString("y"));
+    Owned vx(PyLong_FromLong(1234567)), vy(PyLong_FromLong(7654321));
+    Owned first(PyObject_CallNoArgs(cls.p));
+    if (!x.p || !y.p || !vx.p || !vy.p || !first.p || PyObject_SetAttr(first.p, x.p, vx.p) < 0 ||
+        PyObject_SetAttr(first.p, y.p, vy.p) < 0)
+        return false;
+    auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
+    PyObject** values = reinterpret_cast<PyObject***>(first.p)[-4];
+    if (!keys || keys->kind != 2 || keys->nentries != 2 || !values ||
+        reinterpret_cast<PyObject**>(first.p)[-3] || index_of(keys, x.p) != 0 ||
+        index_of(keys, y.p) != 1 || values[0] != vx.p || values[1] != vy.p)
+        return false;
+    const auto* order = reinterpret_cast<const uint8_t*>(values);
+    if (order[-2] != 2 || order[-3] != 0 || order[-4] != 1)
+        return false;
+    // A store by put_value, then the interpreter's reads of it.
+    Owned second(PyObject_CallNoArgs(cls.p));
+    PyObject** held = second.p ? reinterpret_cast<PyObject***>(second.p)[-4] : nullptr;
+    if (!held || held[0] || held[1])
+        return false;
+    Py_XDECREF(put_value(held, 1, vy.p));
+    Owned read(PyObject_GetAttr(second.p, y.p));
+    Owned dict(PyObject_GenericGetDict(second.p, nullptr));
+    if (read.p != vy.p || !dict.p || PyDict_GET_SIZE(dict.p) != 1 ||
+        PyDict_GetItemWithError(dict.p, y.p) != vy.p)
+        return false;
+    auto* d = reinterpret_cast<PyDictObject*>(dict.p);
+    return !reinterpret_cast<PyObject***>(second.p)[-4] &&
+           reinterpret_cast<PyObject**>(second.p)[-3] == dict.p &&
+           d->ma_values == reinterpret_cast<PyDictValues*>(held) &&
+           reinterpret_cast<Keys*>(d->ma_keys) == keys;
+}
+
 } // namespace
 
 bool ordered_start(PyObject* od, OrderedCursor& cursor) {
-    static const bool known = odict_layout_known();
-    if (!known || !PyODict_CheckExact(od))
+    if (!odict_layout_ok || !PyODict_CheckExact(od))
         return false;
     auto* d = reinterpret_cast<ODict*>(od);
     // An attribute of the instance may stand for its items method.
@@ -411,8 +514,22 @@ int ordered_next(OrderedCursor& cursor, PyObject** key, PyObject** value) {
     return 1;
 }
 
+void check_layouts() {
+    static bool checked = false;
+    if (checked)
+        return;
+    checked = true;
+    // A check that fails may leave an error behind: it only turns its routes off.
+    keys_layout_known = dict_keys_check();
+    values_layout_known = keys_layout_known && instance_values_check();
+    dict_tags_known = dict_tags_check();
+    odict_layout_ok = odict_layout_known();
+    if (PyErr_Occurred())
+        PyErr_Clear();
+}
+
 PyObject* first_item(PyObject* dict, PyObject* key) {
-    if (!PyDict_CheckExact(dict))
+    if (!keys_layout_known || !PyDict_CheckExact(dict))
         return nullptr;
     auto* d = reinterpret_cast<PyDictObject*>(dict);
     auto* keys = reinterpret_cast<Keys*>(d->ma_keys);
@@ -429,6 +546,8 @@ namespace {
 // their references taken over when `steal` (else new ones); null with no error set for a model
 // of another layout, null with an error when memory runs out (the values untouched either way).
 PyObject* copy_of_model(PyObject* model, PyObject* const* values, Py_ssize_t n, bool steal) {
+    if (!keys_layout_known)
+        return nullptr;
     auto* m = reinterpret_cast<PyDictObject*>(model);
     auto* from = reinterpret_cast<Keys*>(m->ma_keys);
     if (m->ma_values || from->kind != 1 || from->nentries != n || m->ma_used != n)
@@ -508,6 +627,8 @@ bool surely_lacks_at(PyObject* obj, PyObject* name, const KeyPlace& place) {
 }
 
 bool str_keyed(PyObject* dict) {
+    if (!keys_layout_known)
+        return false;
     auto* d = reinterpret_cast<PyDictObject*>(dict);
     return !d->ma_values && reinterpret_cast<Keys*>(d->ma_keys)->kind == 1;
 }
@@ -517,7 +638,7 @@ namespace {
 UnicodeEntry* combined_entries(PyObject* dict, Keys** keys) {
     auto* d = reinterpret_cast<PyDictObject*>(dict);
     *keys = reinterpret_cast<Keys*>(d->ma_keys);
-    if (d->ma_values || (*keys)->kind != 1)
+    if (!keys_layout_known || d->ma_values || (*keys)->kind != 1)
         return nullptr;
     return reinterpret_cast<UnicodeEntry*>((*keys)->indices +
                                            (size_t(1) << (*keys)->log2_index_bytes));
@@ -549,6 +670,8 @@ PyObject* entry_key(PyObject* dict, Py_ssize_t index) {
 }
 
 #else
+
+void check_layouts() {}
 
 bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
     slot.type = nullptr;

@@ -1,0 +1,269 @@
+// The interpreter's private calls and version tags, each with a route written with the public
+// API: the private one where TARNEL_LAYOUTS is on (3.11), the public one everywhere else.
+#include "binding/cpython/internals.h"
+
+namespace tarnel::binding {
+
+// Lookups ----------------------------------------------------------------------------------------
+
+PyObject* type_lookup(PyTypeObject* tp, PyObject* name) {
+#if TARNEL_LAYOUTS
+    return _PyType_Lookup(tp, name);
+#else
+    // The MRO in order, each class's own namespace, as the type's lookup walks it.
+    PyObject* mro = tp->tp_mro;
+    if (!mro || !PyTuple_Check(mro))
+        return nullptr;
+#if PY_VERSION_HEX >= 0x030C0000
+    PyObject* error = PyErr_GetRaisedException();
+#else
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+#endif
+    PyObject* found = nullptr;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro) && !found; ++i) {
+        auto* base = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(mro, i));
+#if PY_VERSION_HEX >= 0x030C0000
+        // The namespace of a static built-in class lives with the interpreter; the class keeps
+        // it alive, so the borrowed value outlives the reference dropped here.
+        PyObject* dict = PyType_GetDict(base);
+        found = dict ? PyDict_GetItemWithError(dict, name) : nullptr;
+        Py_XDECREF(dict);
+#else
+        PyObject* dict = base->tp_dict;
+        found = dict ? PyDict_GetItemWithError(dict, name) : nullptr;
+#endif
+        if (!found && PyErr_Occurred())
+            PyErr_Clear(); // as the type's lookup, which never raises
+    }
+#if PY_VERSION_HEX >= 0x030C0000
+    PyErr_SetRaisedException(error);
+#else
+    PyErr_Restore(type, error, traceback);
+#endif
+    return found;
+#endif
+}
+
+int lookup_attr(PyObject* obj, PyObject* name, PyObject** out) {
+#if TARNEL_LAYOUTS
+    return _PyObject_LookupAttr(obj, name, out);
+#elif PY_VERSION_HEX >= 0x030D0000
+    return PyObject_GetOptionalAttr(obj, name, out);
+#else
+    *out = PyObject_GetAttr(obj, name);
+    if (*out)
+        return 1;
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError))
+        return -1;
+    PyErr_Clear();
+    return 0;
+#endif
+}
+
+PyObject* instance_dict(PyObject* obj) {
+#if TARNEL_LAYOUTS
+    PyObject** slot = _PyObject_GetDictPtr(obj);
+    return slot ? *slot : nullptr;
+#else
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) && tp->tp_dictoffset == 0)
+        return nullptr;
+    PyObject* dict = PyObject_GenericGetDict(obj, nullptr);
+    if (!dict) {
+        PyErr_Clear(); // no __dict__, or no memory for one: read as none
+        return nullptr;
+    }
+    Py_DECREF(dict); // the instance keeps it
+    return dict;
+#endif
+}
+
+PyObject* own_attribute(PyObject* obj, PyObject* name) {
+    PyObject* dict = instance_dict(obj);
+    return dict ? PyDict_GetItemWithError(dict, name) : nullptr;
+}
+
+int lookup_method(PyObject* obj, PyObject* name, PyObject** out) {
+#if TARNEL_LAYOUTS
+    return _PyObject_GetMethod(obj, name, out);
+#else
+    // A function of the class that the instance does not shadow, as the generic lookup finds it:
+    // given unbound, without the bound method object.
+    PyTypeObject* tp = Py_TYPE(obj);
+    if (tp->tp_getattro == PyObject_GenericGetAttr && PyUnicode_CheckExact(name)) {
+        PyObject* member = type_lookup(tp, name);
+        if (member && PyType_HasFeature(Py_TYPE(member), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
+            Py_INCREF(member); // the instance's lookup may run code
+            PyObject* shadow = own_attribute(obj, name);
+            if (!shadow && !PyErr_Occurred()) {
+                *out = member;
+                return 1;
+            }
+            Py_DECREF(member);
+            if (!shadow) {
+                *out = nullptr;
+                return 0;
+            }
+        }
+    }
+    *out = PyObject_GetAttr(obj, name);
+    return 0;
+#endif
+}
+
+PyObject* presized_dict(Py_ssize_t n) {
+#if TARNEL_LAYOUTS
+    return _PyDict_NewPresized(n);
+#else
+    (void)n;
+    return PyDict_New();
+#endif
+}
+
+PyObject* dict_get_hashed(PyObject* dict, PyObject* key, Py_hash_t hash) {
+#if TARNEL_LAYOUTS
+    return _PyDict_GetItem_KnownHash(dict, key, hash);
+#else
+    (void)hash;
+    return PyDict_GetItemWithError(dict, key);
+#endif
+}
+
+Py_ssize_t small_set_items(PyObject* set, PyObject** out, Py_ssize_t max) {
+    if (!(PySet_CheckExact(set) || PyFrozenSet_CheckExact(set)) || PySet_GET_SIZE(set) > max)
+        return -1;
+    Py_ssize_t count = 0;
+#if TARNEL_LAYOUTS
+    Py_ssize_t pos = 0;
+    PyObject* key;
+    Py_hash_t hash;
+    while (_PySet_NextEntry(set, &pos, &key, &hash))
+        out[count++] = key;
+#else
+    // The set holds its items, and an exact set's iterator runs no code.
+    PyObject* it = PyObject_GetIter(set);
+    if (!it) {
+        PyErr_Clear();
+        return -1;
+    }
+    while (PyObject* key = PyIter_Next(it)) {
+        if (count < max)
+            out[count++] = key;
+        Py_DECREF(key);
+    }
+    Py_DECREF(it);
+    if (PyErr_Occurred()) {
+        PyErr_Clear();
+        return -1;
+    }
+#endif
+    return count;
+}
+
+// Versions ---------------------------------------------------------------------------------------
+
+unsigned int type_tag(PyTypeObject* tp) {
+#if TARNEL_LAYOUTS || PY_VERSION_HEX >= 0x030C0000
+    return PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) ? tp->tp_version_tag : 0;
+#else
+    (void)tp;
+    return 0;
+#endif
+}
+
+unsigned int assign_type_tag(PyTypeObject* tp) {
+#if TARNEL_LAYOUTS
+    if (!PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
+        // The type's lookup gives the class a tag when it can have one.
+        static PyObject* probe = PyUnicode_InternFromString("__init__");
+        _PyType_Lookup(tp, probe);
+    }
+    return type_tag(tp);
+#elif PY_VERSION_HEX >= 0x030C0000
+    return PyUnstable_Type_AssignVersionTag(tp) ? type_tag(tp) : 0;
+#else
+    (void)tp;
+    return 0;
+#endif
+}
+
+#if TARNEL_LAYOUTS
+
+uint64_t watch_dict(PyObject* dict) {
+    return dict_version(dict);
+}
+
+uint64_t dict_stamp(PyObject* dict) {
+    return dict_version(dict);
+}
+
+#elif PY_VERSION_HEX >= 0x030C0000
+
+namespace {
+
+// One dict watcher for every module of the kit (an interpreter has eight): the first module to
+// watch registers it and publishes its counter in the interpreter's dict; any event of any
+// watched dict, its deallocation included, moves the counter on.
+struct Watch {
+    int id = -1;
+    uint64_t changes = 1;
+};
+Watch own_watch;
+Watch* shared = nullptr;
+
+int on_dict_event(PyDict_WatchEvent, PyObject*, PyObject*, PyObject*) {
+    ++own_watch.changes;
+    return 0;
+}
+
+Watch* watch() {
+    if (shared)
+        return shared;
+    PyObject* registry = PyInterpreterState_GetDict(PyInterpreterState_Get());
+    if (!registry)
+        return nullptr;
+    static const char* const key = "tarnel.binding.dict_watch";
+    PyObject* capsule = PyDict_GetItemString(registry, key);
+    if (capsule) {
+        shared = static_cast<Watch*>(PyCapsule_GetPointer(capsule, key));
+    } else {
+        own_watch.id = PyDict_AddWatcher(on_dict_event);
+        PyObject* made = own_watch.id >= 0 ? PyCapsule_New(&own_watch, key, nullptr) : nullptr;
+        if (made && PyDict_SetItemString(registry, key, made) == 0)
+            shared = &own_watch;
+        Py_XDECREF(made);
+    }
+    if (!shared)
+        PyErr_Clear();
+    return shared;
+}
+
+} // namespace
+
+uint64_t watch_dict(PyObject* dict) {
+    Watch* w = watch();
+    if (!w || PyDict_Watch(w->id, dict) < 0) {
+        PyErr_Clear();
+        return 0;
+    }
+    return w->changes;
+}
+
+uint64_t dict_stamp(PyObject*) {
+    return shared ? shared->changes : 0;
+}
+
+#else
+
+uint64_t watch_dict(PyObject*) {
+    return 0;
+}
+
+uint64_t dict_stamp(PyObject*) {
+    return 0;
+}
+
+#endif
+
+} // namespace tarnel::binding
