@@ -1,6 +1,7 @@
 // Test-only module that exercises every feature of the binding layer.
 #include "binding/binding.h"
 #include "calls.h"
+#include "internals.h"
 
 namespace tarnel::bindtest {
 
@@ -305,6 +306,7 @@ void body(Module& m) {
     m.bind("Counted", make_enum(m, {"Counted", {{"FIRST", enum_auto()}, {"SECOND", enum_auto()}}}));
 
     bind_call_probes(m);
+    bind_internals_probes(m);
 
     m.own_function({"helper", helper, {arg("x")}}, Own::helper, helper_name);
     m.function({"use_helper", use_helper, {arg("x")}});

@@ -163,15 +163,6 @@ Py_ssize_t small_set_items(PyObject* set, PyObject** out, Py_ssize_t max) {
 
 // Versions ---------------------------------------------------------------------------------------
 
-unsigned int type_tag(PyTypeObject* tp) {
-#if TARNEL_LAYOUTS || PY_VERSION_HEX >= 0x030C0000
-    return PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) ? tp->tp_version_tag : 0;
-#else
-    (void)tp;
-    return 0;
-#endif
-}
-
 unsigned int assign_type_tag(PyTypeObject* tp) {
 #if TARNEL_LAYOUTS
     if (!PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
@@ -194,11 +185,11 @@ uint64_t watch_dict(PyObject* dict) {
     return dict_version(dict);
 }
 
-uint64_t dict_stamp(PyObject* dict) {
-    return dict_version(dict);
-}
+#else
 
-#elif PY_VERSION_HEX >= 0x030C0000
+const uint64_t* watched_changes = nullptr;
+
+#if PY_VERSION_HEX >= 0x030C0000
 
 namespace {
 
@@ -224,8 +215,7 @@ Watch* watch() {
     if (!registry)
         return nullptr;
     static const char* const key = "tarnel.binding.dict_watch";
-    PyObject* capsule = PyDict_GetItemString(registry, key);
-    if (capsule) {
+    if (PyObject* capsule = PyDict_GetItemString(registry, key)) {
         shared = static_cast<Watch*>(PyCapsule_GetPointer(capsule, key));
     } else {
         own_watch.id = PyDict_AddWatcher(on_dict_event);
@@ -234,8 +224,10 @@ Watch* watch() {
             shared = &own_watch;
         Py_XDECREF(made);
     }
-    if (!shared)
-        PyErr_Clear();
+    if (shared)
+        watched_changes = &shared->changes;
+    else
+        PyErr_Clear(); // no watcher: every stamp reads 0
     return shared;
 }
 
@@ -250,20 +242,13 @@ uint64_t watch_dict(PyObject* dict) {
     return w->changes;
 }
 
-uint64_t dict_stamp(PyObject*) {
-    return shared ? shared->changes : 0;
-}
-
 #else
 
 uint64_t watch_dict(PyObject*) {
     return 0;
 }
 
-uint64_t dict_stamp(PyObject*) {
-    return 0;
-}
-
+#endif
 #endif
 
 } // namespace tarnel::binding

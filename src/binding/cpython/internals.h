@@ -25,6 +25,11 @@ namespace tarnel::binding {
 // Checks each layout read here against the running interpreter and turns off the routes of any
 // that differs; the module frame calls it before a module's body runs.
 void check_layouts();
+// Which routes check_layouts left on: the build's switch, then each layout's check.
+struct LayoutReport {
+    bool switch_on, dict_keys, instance_values, dict_tags, ordered_dict;
+};
+LayoutReport layout_report();
 // Whether the instance-values layout passed its check (always false without TARNEL_LAYOUTS).
 extern bool values_layout_known;
 // Whether dict version tags passed their check.
@@ -67,7 +72,17 @@ Py_ssize_t small_set_items(PyObject* set, PyObject** out, Py_ssize_t max);
 
 // A class's version tag as it stands: nonzero while the class and its bases are unchanged since
 // it was given, never given to another state of any class; 0 when the class has none now.
-unsigned int type_tag(PyTypeObject* tp);
+inline unsigned int type_tag(PyTypeObject* tp) {
+#if PY_VERSION_HEX >= 0x030D0000
+    return tp->tp_version_tag; // 0 once invalid; the flag is no longer kept
+#elif TARNEL_LAYOUTS || PY_VERSION_HEX >= 0x030C0000
+    return PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) ? tp->tp_version_tag : 0;
+#else
+    (void)tp;
+    return 0;
+#endif
+}
+
 // The same, giving the class a tag when it has none (0 when it cannot have one).
 unsigned int assign_type_tag(PyTypeObject* tp);
 
@@ -91,7 +106,7 @@ struct TypeStamp {
 // equals a later dict_stamp only while the dict has not changed in between. 0: not known (the
 // caller reads the dict).
 uint64_t watch_dict(PyObject* dict);
-uint64_t dict_stamp(PyObject* dict);
+inline uint64_t dict_stamp(PyObject* dict);
 
 // Where one attribute name sits in the instances of one class version: a cache per call site.
 struct AttributeSlot {
@@ -239,6 +254,20 @@ inline uint64_t dict_version(PyObject* dict) {
 #else
     (void)dict;
     return 0;
+#endif
+}
+
+#if !TARNEL_LAYOUTS
+// The count of changes of every watched dict, once a dict is watched (null before).
+extern const uint64_t* watched_changes;
+#endif
+
+inline uint64_t dict_stamp(PyObject* dict) {
+#if TARNEL_LAYOUTS
+    return dict_version(dict);
+#else
+    (void)dict;
+    return watched_changes ? *watched_changes : 0;
 #endif
 }
 

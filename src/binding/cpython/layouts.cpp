@@ -528,6 +528,10 @@ void check_layouts() {
         PyErr_Clear();
 }
 
+LayoutReport layout_report() {
+    return {true, keys_layout_known, values_layout_known, dict_tags_known, odict_layout_ok};
+}
+
 PyObject* first_item(PyObject* dict, PyObject* key) {
     if (!keys_layout_known || !PyDict_CheckExact(dict))
         return nullptr;
@@ -672,6 +676,10 @@ PyObject* entry_key(PyObject* dict, Py_ssize_t index) {
 #else
 
 void check_layouts() {}
+
+LayoutReport layout_report() {
+    return {false, false, false, false, false};
+}
 
 bool find_slot(PyTypeObject*, PyObject*, bool, AttributeSlot& slot) {
     slot.type = nullptr;
