@@ -347,7 +347,7 @@ def test_repeated_lookups_compare_with_other_keys_each_time():
     for n in range(1, 4):
         assert p._get_key_recursive(params, "a.b") == 1
         p._set_key_recursive(params, "a.b", 1)
-        assert Eq.calls == per_lookup + 2 * n
+        assert Eq.calls == per_lookup * (1 + 2 * n)
 
 
 def test_equal_keys_of_other_objects_read_the_same():
