@@ -2,15 +2,17 @@
 // API: the private one where TARNEL_LAYOUTS is on (3.11), the public one everywhere else.
 #include "binding/cpython/internals.h"
 
+#include <array>
+
 namespace tarnel::binding {
 
 // Lookups ----------------------------------------------------------------------------------------
 
-PyObject* type_lookup(PyTypeObject* tp, PyObject* name) {
-#if TARNEL_LAYOUTS
-    return _PyType_Lookup(tp, name);
-#else
-    // The MRO in order, each class's own namespace, as the type's lookup walks it.
+#if !TARNEL_LAYOUTS
+namespace {
+
+// The MRO in order, each class's own namespace, as the type's lookup walks it.
+PyObject* mro_lookup(PyTypeObject* tp, PyObject* name) {
     PyObject* mro = tp->tp_mro;
     if (!mro || !PyTuple_Check(mro))
         return nullptr;
@@ -41,6 +43,48 @@ PyObject* type_lookup(PyTypeObject* tp, PyObject* name) {
 #else
     PyErr_Restore(type, error, traceback);
 #endif
+    return found;
+}
+
+// Lookups remembered by class tag and name, as the interpreter's own lookup cache keeps them: an
+// entry holds while a class has the tag (any change to the class or a base takes it away, and a
+// tag is never given again), and keeps its name alive so that its address names no other text.
+struct Remembered {
+    unsigned int tag = 0;
+    PyObject* name = nullptr;
+    PyObject* value = nullptr; // borrowed: held by a namespace of the MRO while the tag holds
+};
+std::array<Remembered, 4096> remembered{};
+
+Remembered& place_of(unsigned int tag, PyObject* name) {
+    const auto key = (static_cast<uint64_t>(tag) << 16) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
+    return remembered[(key * 0x9E3779B97F4A7C15ull) >> 52];
+}
+
+} // namespace
+#endif
+
+PyObject* type_lookup(PyTypeObject* tp, PyObject* name) {
+#if TARNEL_LAYOUTS
+    return _PyType_Lookup(tp, name);
+#else
+    unsigned int tag = type_tag(tp);
+    if (tag) {
+        const Remembered& r = place_of(tag, name);
+        if (r.tag == tag && r.name == name)
+            return r.value;
+    }
+    if (!PyUnicode_CheckExact(name))
+        return mro_lookup(tp, name);
+    // Tagged first: an exact str runs no code in the walk, so the tag still holds after it.
+    tag = assign_type_tag(tp);
+    PyObject* found = mro_lookup(tp, name);
+    if (tag && type_tag(tp) == tag) {
+        Remembered& r = place_of(tag, name);
+        r.tag = tag;
+        Py_XSETREF(r.name, Py_NewRef(name));
+        r.value = found;
+    }
     return found;
 #endif
 }
