@@ -1,5 +1,6 @@
 """Fixtures shared by every test folder."""
 
+import abc
 import importlib
 import os
 import sys
@@ -20,6 +21,20 @@ def sanitized():
     """True under scripts/sanitize.sh, where every call is several times slower: long loops that
     repeat one path shrink there (LeakSanitizer reports unreachable blocks itself)."""
     return "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+@pytest.fixture(scope="session")
+def abstract_refusal():
+    """The running interpreter's text for instantiating class `name` while the abstract members
+    `names` stay unimplemented: read from a plain ABCMeta class refused the same way."""
+
+    def text(name, *names):
+        cls = abc.ABCMeta(name, (), dict.fromkeys(names, abc.abstractmethod(lambda self: None)))
+        with pytest.raises(TypeError) as refused:
+            cls()
+        return str(refused.value)
+
+    return text
 
 
 @pytest.fixture(scope="session")

@@ -109,11 +109,10 @@ def test_init_replaced_after_creation(init, args, expected, monkeypatch):
     assert both_routes(bt.Built, 1) == (bt.Built, built(1))
 
 
-def test_abstract_class_is_refused():
+def test_abstract_class_is_refused(abstract_refusal):
     bt.Built.__abstractmethods__ = frozenset({"run"})
     try:
-        assert both_routes(bt.Built) == (
-            TypeError, "Can't instantiate abstract class Built with abstract method run")
+        assert both_routes(bt.Built) == (TypeError, abstract_refusal("Built", "run"))
     finally:
         del bt.Built.__abstractmethods__
     assert both_routes(bt.Built) == (bt.Built, built())

@@ -5,6 +5,7 @@ import copy
 import enum
 import inspect
 import pickle
+import re
 import warnings
 
 import pytest
@@ -55,13 +56,13 @@ def test_properties():
     assert bt.Base.value.__doc__ == "A settable value."
 
 
-def test_abstract_members_are_enforced():
+def test_abstract_members_are_enforced(abstract_refusal):
     assert bt.Base.__abstractmethods__ == frozenset({"run", "kind"})
     assert bt.Base.__dict__["run"].__isabstractmethod__ is True
     assert bt.Base.kind.__isabstractmethod__ is True
-    with pytest.raises(TypeError, match="Can't instantiate abstract class Base"):
+    with pytest.raises(TypeError, match=f"^{re.escape(abstract_refusal('Base', 'kind', 'run'))}$"):
         bt.Base()
-    with pytest.raises(TypeError, match="Can't instantiate abstract class Half with abstract method kind"):
+    with pytest.raises(TypeError, match=f"^{re.escape(abstract_refusal('Half', 'kind'))}$"):
         bd.Half()
     assert bd.Derived().describe() == ("derived", "derived run")
 

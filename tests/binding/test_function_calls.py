@@ -42,14 +42,29 @@ def round_trips():
     return count
 
 
+# The levels of sys.getrecursionlimit() that a round trip takes: the Python frame, and on 3.11
+# the kit call, whose recursion guard counts C calls against a limit of their own since 3.12.
+TRIP_LEVELS = 2 if sys.version_info < (3, 12) else 1
+
+
 def test_recursion_through_python_stops_at_the_limit(recursion_limit):
     recursion_limit(200)
     low = round_trips()
     recursion_limit(400)
     high = round_trips()
-    # Each round trip takes two levels: the kit call and the Python frame.
-    assert high - low == 100
-    assert 0 < low < 100
+    assert high - low == 200 // TRIP_LEVELS
+    # One more: the fixture measures the depth in its helper, a frame deeper than round_trips.
+    assert 0 < low <= 200 // TRIP_LEVELS + 1
+
+
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="one recursion limit counts every call")
+def test_recursion_under_a_high_limit_stops_at_the_c_limit(recursion_limit):
+    """The kit calls' guard ends the round trips, however high sys.getrecursionlimit() is."""
+    recursion_limit(1_000_000)
+    deep = round_trips()
+    recursion_limit(2_000_000)
+    assert round_trips() == deep
+    assert 200 < deep < 1_000_000
 
 
 def test_native_recursion_stops_at_the_limit():

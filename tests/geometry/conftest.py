@@ -32,6 +32,11 @@ def triangle_area(corners):
     return math.sqrt(product[0] ** 2 + product[1] ** 2 + product[2] ** 2) / 2
 
 
+def triangle_centroid(corners):
+    """Each axis added left to right: since 3.12 `sum` of floats rounds differently."""
+    return tuple((a + b + c) / 3.0 for a, b, c in zip(*corners))
+
+
 def triangle_moments(corners, area):
     def about(values):
         centre = (values[0] + values[1] + values[2]) / 3.0
@@ -44,9 +49,10 @@ def triangle_moments(corners, area):
 
 @pytest.fixture
 def shapes():
-    """The reference formulas: polygon_moments, area and moments of a triangle."""
+    """The reference formulas: polygon_moments, area, centroid and moments of a triangle."""
     return types.SimpleNamespace(
-        polygon_moments=polygon_moments, area=triangle_area, moments=triangle_moments
+        polygon_moments=polygon_moments, area=triangle_area, centroid=triangle_centroid,
+        moments=triangle_moments
     )
 
 

@@ -447,13 +447,13 @@ def test_abstract_bases_cannot_be_instantiated(cls):
         cls()
 
 
-def test_subclass_leaving_an_abstract_member_cannot_be_instantiated():
+def test_subclass_leaving_an_abstract_member_cannot_be_instantiated(abstract_refusal):
     class Half(g.TransformableObject):
         @property
         def _name(self):
             return "half"
 
-    with pytest.raises(TypeError, match="abstract method _to_trimesh"):
+    with pytest.raises(TypeError, match=f"^{re.escape(abstract_refusal('Half', '_to_trimesh'))}$"):
         Half()
 
 

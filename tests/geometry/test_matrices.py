@@ -107,17 +107,15 @@ def test_rotation_matrix_of_unusual_arguments_goes_through_numpy():
         g.rotation_matrix("1", (0, 0, 1))
 
 
-@pytest.mark.parametrize("direction, message", [
-    (None, "'NoneType' object is not subscriptable"),
-    (5, "'int' object is not subscriptable"),
-    ({"x": 1}, "unhashable type: 'slice'"),
-])
-def test_rotation_matrix_cuts_the_direction_as_the_interpreter_does(direction, message):
-    with pytest.raises(TypeError) as interpreter:
+# A dict refuses the slice as a key: unhashable before 3.12, missing since slices hash.
+@pytest.mark.parametrize("direction", [None, 5, {"x": 1}])
+def test_rotation_matrix_cuts_the_direction_as_the_interpreter_does(direction):
+    with pytest.raises((TypeError, KeyError)) as interpreter:
         direction[:3]
-    assert str(interpreter.value) == message
-    with pytest.raises(TypeError, match=f"^{re.escape(message)}$"):
+    expected = type(interpreter.value)
+    with pytest.raises(expected, match=f"^{re.escape(str(interpreter.value))}$") as kit:
         g.rotation_matrix(0.5, direction)
+    assert type(kit.value) is expected
 
 
 def test_rotation_matrix_uses_the_module_unit_vector(monkeypatch):

@@ -72,10 +72,10 @@ def literal_ears(coordinates):
 
 
 def reference_measures(ears, shapes):
-    """The Part's sums over the ear triangles, in Python floats."""
+    """The sums over the ear triangles, in Python floats."""
     rows = [[(x, y, 0.0) for x, y in ear] for ear in ears]
     areas = [shapes.area(row) for row in rows]
-    centres = [tuple(sum(c[axis] for c in row) / 3.0 for axis in range(2)) for row in rows]
+    centres = [shapes.centroid(row)[:2] for row in rows]
     total = 0
     for a in areas:
         total += a

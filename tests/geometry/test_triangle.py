@@ -89,7 +89,7 @@ def test_measures_equal_float_arithmetic_bit_for_bit(point, shapes):
         shape = triangle(corners, point)
         area = shapes.area(corners)
         assert shape.area() == area
-        assert shape.centroid == tuple(sum(c[axis] for c in corners) / 3.0 for axis in range(3))
+        assert shape.centroid == shapes.centroid(corners)
         assert shape.moment_of_inertia == shapes.moments(corners, area)
 
 

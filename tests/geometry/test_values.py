@@ -216,7 +216,8 @@ def test_null_vector_error_chains_like_an_except_block():
 def test_magnitudes_use_the_float_power(components):
     from tarnel.geometry import Line
 
-    expected = math.sqrt(sum(c ** 2 for c in components))
+    x, y, z = components
+    expected = math.sqrt(x ** 2 + y ** 2 + z ** 2)
     assert Vector(*components).magnitude == expected
     assert Line((0, 0, 0), components).length == expected
 

@@ -4,6 +4,7 @@ import abc
 import collections
 import datetime
 import inspect
+import re
 import subprocess
 import sys
 import typing
@@ -216,11 +217,12 @@ ABSTRACT = {
 
 
 @pytest.mark.parametrize("name", [c[0] for c in CLASSES if c[2] is abc.ABCMeta])
-def test_abstractness_is_enforced_by_abcmeta(name):
+def test_abstractness_is_enforced_by_abcmeta(name, abstract_refusal):
     cls = getattr(p, name)
     assert set(cls.__abstractmethods__) == ABSTRACT.get(name, set())
     if name in ABSTRACT:
-        with pytest.raises(TypeError, match=f"^Can't instantiate abstract class {name} with abstract"):
+        expected = abstract_refusal(name, *ABSTRACT[name])
+        with pytest.raises(TypeError, match=f"^{re.escape(expected)}$"):
             cls()
 
 

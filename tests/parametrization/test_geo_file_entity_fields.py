@@ -259,6 +259,18 @@ def test_geographic_reading(cls, value, expected):
         assert (type(got.lat), type(got.lon)) == (float, float)
 
 
+def ring_refusal(value, text):
+    """Reading `value` as a ring: the TypeError `text` where value[:-1] raises TypeError, the
+    failure of value[:-1] itself otherwise (a dict's KeyError since slices hash, 3.12)."""
+    try:
+        value[:-1]
+    except TypeError:
+        return TypeError, text
+    except LookupError as exc:
+        return type(exc), str(exc)
+    raise AssertionError(f"{value!r} can be cut")
+
+
 @pytest.mark.parametrize("cls, value, error, text", [
     (p.GeoPointField, {"lon": 1}, KeyError, None),
     (p.GeoPointField, [1, 2], TypeError, None),
@@ -266,7 +278,7 @@ def test_geographic_reading(cls, value, expected):
     (p.GeoPolylineField, J1, TypeError, "string indices must be integers, not 'str'"),
     (p.GeoPolylineField, [J1, {"lat": 1}], KeyError, None),
     (p.GeoPolygonField, 5, TypeError, "GeoPolygon must be constructed from a sequence of GeoPoints."),
-    (p.GeoPolygonField, {"a": 1}, TypeError, "GeoPolygon must be constructed from a sequence of GeoPoints."),
+    (p.GeoPolygonField, {"a": 1}, *ring_refusal({"a": 1}, "GeoPolygon must be constructed from a sequence of GeoPoints.")),
     (p._GeoMultiPointField, None, TypeError, "Could not create a list of GeoPoint objects: value is not a sequence."),
     (p._GeoMultiPolylineField, 1, TypeError, "Could not create a list of GeoPolyline objects: value is not a sequence."),
     (p._GeoMultiPolygonField, None, TypeError, "Could not create a list of GeoPolygon objects: value is not a sequence."),
