@@ -232,6 +232,45 @@ nb::object attr_group_getattr(Call& c) {
     return found ? nb::steal(found) : raised();
 }
 
+// The interpreter's attribute slot of a class with __getattr__, taken from the first store
+// class; the store classes read through store_getattro instead.
+getattrofunc hook_getattro = nullptr;
+
+// Whether the class reads as the store reads: __getattribute__ is object's and __getattr__ the
+// store's own. The answer for the last class asked is kept with its version tag, which any
+// change to the class or its bases replaces (tags are never reused).
+bool reads_plainly(PyTypeObject* type) {
+    static PyTypeObject* plain_type = nullptr;
+    static unsigned int plain_tag = 0;
+    if (type == plain_type && plain_tag != 0 && type_tag(type) == plain_tag)
+        return true;
+    static Name getattr_name{"__getattr__"}, getattribute_name{"__getattribute__"};
+    PyObject* hook = type_lookup(type, getattr_name.ptr());
+    if (!hook || !runs(hook, attr_group_getattr) ||
+        type_lookup(type, getattribute_name.ptr()) !=
+            type_lookup(&PyBaseObject_Type, getattribute_name.ptr()))
+        return false;
+    if ((plain_tag = assign_type_tag(type)) != 0)
+        plain_type = type;
+    return true;
+}
+
+// The slot of the store classes: while the class reads plainly, a read the ordinary lookup
+// misses goes to the store without the method call; anything else takes the interpreter's
+// route. The lookups use the interned name, which the class's lookup cache and the store's keys
+// (bound through setattr, which interns) answer by identity.
+PyObject* store_getattro(PyObject* self, PyObject* name) {
+    if (!PyUnicode_CheckExact(name) || !reads_plainly(Py_TYPE(self)))
+        return hook_getattro(self, name);
+    PyObject* interned = Py_NewRef(name);
+    PyUnicode_InternInPlace(&interned);
+    PyObject* found = generic_getattr_or_null(self, interned);
+    if (!found && !PyErr_Occurred())
+        found = store_read(self, interned, name);
+    Py_DECREF(interned);
+    return found;
+}
+
 nb::object attr_group_setattr(Call& c) {
     auto [self, name, value] = c.args<3>();
     if (is_store_name(name))
@@ -992,6 +1031,14 @@ std::vector<std::pair<nb::object, nb::object>> public_entries(nb::handle self) {
         out.emplace_back(nb::borrow(key), nb::borrow(child));
     });
     return out;
+}
+
+void read_through_store(nb::handle cls) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    if (!hook_getattro)
+        hook_getattro = type->tp_getattro;
+    if (type->tp_getattro == hook_getattro)
+        type->tp_getattro = store_getattro;
 }
 
 } // namespace tarnel::parametrization

@@ -43,6 +43,9 @@ void body(Module& m) {
     bind_composites(m);
     bind_forms(m);
     bind_functions(m);
+    for (const char* name :
+         {"_AttrGroup", "DynamicArray", "Table", "_Group", "Page", "Step", "Tab", "Section"})
+        read_through_store(PyDict_GetItemString(m.globals().ptr(), name));
     keep_own_objects(m);
 }
 

@@ -189,6 +189,8 @@ void bind_functions(Module& m);
 
 // Bodies of the attribute store and of the dotted keys.
 extern const ClassDecl attr_group_decl;
+// Gives a class of the module that reads through the attribute store its fast read slot.
+void read_through_store(nb::handle cls);
 // The (key, element) pairs of a store whose key does not start with "_", in store order.
 std::vector<std::pair<nb::object, nb::object>> public_entries(nb::handle self);
 nb::object get_key_body(Call& c);

@@ -105,6 +105,17 @@ int lookup_attr(PyObject* obj, PyObject* name, PyObject** out) {
 #endif
 }
 
+PyObject* generic_getattr_or_null(PyObject* obj, PyObject* name) {
+#if TARNEL_LAYOUTS
+    return _PyObject_GenericGetAttrWithDict(obj, name, nullptr, 1);
+#else
+    PyObject* found = PyObject_GenericGetAttr(obj, name);
+    if (!found && PyErr_ExceptionMatches(PyExc_AttributeError))
+        PyErr_Clear();
+    return found;
+#endif
+}
+
 PyObject* instance_dict(PyObject* obj) {
 #if TARNEL_LAYOUTS
     PyObject** slot = _PyObject_GetDictPtr(obj);

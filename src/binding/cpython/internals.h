@@ -54,6 +54,10 @@ int lookup_method(PyObject* obj, PyObject* name, PyObject** out);
 // it has none.
 PyObject* instance_dict(PyObject* obj);
 
+// getattr(obj, name) as object's own lookup gives it (no __getattr__), with a missing attribute
+// answered as null with no error set (a new reference otherwise; null with the error on failure).
+PyObject* generic_getattr_or_null(PyObject* obj, PyObject* name);
+
 // The value of `name` in the instance's own __dict__ (borrowed), or null: the instance has none,
 // or no such key (error set when the lookup failed).
 PyObject* own_attribute(PyObject* obj, PyObject* name);
