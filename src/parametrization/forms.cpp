@@ -161,10 +161,7 @@ nb::handle stored(nb::handle store, Name& name);
 nb::object entry_of(const Fast& f, nb::handle element, nb::handle path) {
     if (nb::object done = fast_entry(f, element, path)) {
         if (f.names) {
-            // The entries are made with the name first.
-            nb::handle name = binding::first_item(done.ptr(), keys::name.ptr());
-            if (!name.is_valid())
-                name = stored(done, keys::name);
+            nb::handle name = stored(done, keys::name);
             f.names->push_back(nb::borrow(name.is_valid() ? name : nb::none()));
         }
         return done;
@@ -280,23 +277,8 @@ nb::object attr_group_setattr(Call& c) {
     return nb::none();
 }
 
-// The entries of a group's store, in order, as (key, child) pairs.
-template <typename F> void for_each_in_store(nb::handle store, bool public_only, F&& f) {
-    binding::OrderedCursor cursor;
-    if (binding::ordered_start(store.ptr(), cursor)) {
-        PyObject *key, *value;
-        int more;
-        while ((more = binding::ordered_next(cursor, &key, &value)) == 1) {
-            // Each key is exactly a str.
-            if (public_only && PyUnicode_GET_LENGTH(key) > 0 && PyUnicode_READ_CHAR(key, 0) == '_')
-                continue;
-            nb::object k = nb::borrow(key), child = nb::borrow(value);
-            f(k, child);
-        }
-        if (more < 0)
-            throw_pending();
-        return;
-    }
+// The entries of a group's store, in order, as (key, child) pairs, through its items.
+template <typename F> void for_each_item_in_store(nb::handle store, bool public_only, F&& f) {
     static Name items{"items"};
     nb::object it = iterate(call_method(store, items));
     while (nb::object pair = next_item(it)) {
@@ -313,6 +295,26 @@ template <typename F> void for_each_in_store(nb::handle store, bool public_only,
             continue;
         f(kv[0], kv[1]);
     }
+}
+
+// The same, read from the list of an exact OrderedDict of str keys where its layout is known.
+template <typename F> void for_each_in_store(nb::handle store, bool public_only, F&& f) {
+    binding::OrderedCursor cursor;
+    if (!binding::ordered_start(store.ptr(), cursor)) {
+        for_each_item_in_store(store, public_only, std::forward<F>(f));
+        return;
+    }
+    PyObject *key, *value;
+    int more;
+    while ((more = binding::ordered_next(cursor, &key, &value)) == 1) {
+        // Each key is exactly a str.
+        if (public_only && PyUnicode_GET_LENGTH(key) > 0 && PyUnicode_READ_CHAR(key, 0) == '_')
+            continue;
+        nb::object k = nb::borrow(key), child = nb::borrow(value);
+        f(k, child);
+    }
+    if (more < 0)
+        throw_pending();
 }
 
 template <typename F> void for_each_entry(nb::handle self, bool public_only, F&& f) {
@@ -731,17 +733,21 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, boo
     if (f.names && !checks_only)
         f.names->push_back(nb::borrow(name));
     nb::list content;
-    for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
-        if (checks_only) {
+    if (checks_only) {
+        for_each_in_store(store, true, [&](nb::handle key, nb::handle child) {
             if (fast_check(f, child))
                 return;
             if (own_group(f, child) && group_check_fast(f, child, child_path(name, key)))
                 return;
             entry_of(f, child, child_path(name, key));
-            return;
-        }
-        content.append(entry_of(f, child, child_path(name, key)));
-    });
+        });
+    } else {
+        // A definition's walk reads the store through its items: the ordered list's reads do
+        // not pay there.
+        for_each_item_in_store(store, true, [&](nb::handle key, nb::handle child) {
+            content.append(entry_of(f, child, child_path(name, key)));
+        });
+    }
     return shaped(f, Kept::GroupEntry,
                   {&keys::title, &keys::type, &keys::name, &keys::description,
                    &keys::parametrization_path, &keys::content},

@@ -595,10 +595,6 @@ PyObject* add_key_direct(Call& c) {
     if (n > kept_levels)
         return nullptr;
     nb::object levels[kept_levels];
-    // The version tag of a plain level once the next level was found in it (0 when the next
-    // level is new): storing the found level again changes nothing while the tag stands, so
-    // that store is skipped.
-    uint64_t unchanged[kept_levels] = {};
     levels[0] = nb::borrow(dictionary);
     for (Py_ssize_t i = 0; i + 1 < n; ++i) {
         PyObject* level = levels[i].ptr();
@@ -609,8 +605,6 @@ PyObject* add_key_direct(Call& c) {
             levels[i + 1] = checked(PyDict_New());
         } else if (PyDict_CheckExact(found)) {
             levels[i + 1] = nb::borrow(found);
-            if (str_keyed(level))
-                unchanged[i] = dict_version(level);
         } else if (found == Py_None) {
             if (n - i - 1 > 1)
                 raise_format(PyExc_AttributeError, "'NoneType' object has no attribute '%.30s'",
@@ -625,10 +619,8 @@ PyObject* add_key_direct(Call& c) {
     PyObject* stored = c[2].ptr();
     for (Py_ssize_t i = n - 1; i >= 0; --i) {
         PyObject* level = levels[i].ptr();
-        if (!unchanged[i] || dict_version(level) != unchanged[i]) {
-            if (PyDict_SetItem(level, PyTuple_GET_ITEM(parts.ptr(), i), stored) < 0)
-                return nullptr;
-        }
+        if (PyDict_SetItem(level, PyTuple_GET_ITEM(parts.ptr(), i), stored) < 0)
+            return nullptr;
         stored = level;
     }
     return Py_NewRef(dictionary);

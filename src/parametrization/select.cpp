@@ -245,19 +245,7 @@ class NumberTest {
     std::vector<std::pair<PyTypeObject*, bool>> seen_;
 };
 
-// Where new options of the own class keep their three attributes: stored directly while the
-// class stores them the generic way.
-struct OptionStores {
-    binding::AttributeSlot at[3];
-
-    void set(nb::handle self, int i, Name& name, nb::handle value) {
-        if (!binding::direct_set(self.ptr(), name.ptr(), value.ptr(), at[i]))
-            setattr(self, name, value);
-    }
-};
-
-void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle visible,
-                 OptionStores* stores = nullptr) {
+void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle visible) {
     const bool exact_number = PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr());
     if (PyUnicode_Check(value.ptr()) ? PyUnicode_GET_LENGTH(value.ptr()) == 0
                                      : !exact_number && eq(value, make_str("")))
@@ -269,26 +257,19 @@ void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle
     nb::object text = !label.is_none() ? nb::borrow(label)
                       : exact_number   ? checked(Py_TYPE(value.ptr())->tp_repr(value.ptr()))
                                        : checked(PyObject_Str(value.ptr()));
-    if (stores) {
-        stores->set(self, 0, oattrs::value, value);
-        stores->set(self, 1, oattrs::label, text);
-        stores->set(self, 2, oattrs::visible, visible);
-        return;
-    }
     setattr(self, oattrs::value, value);
     setattr(self, oattrs::label, text);
     setattr(self, oattrs::visible, visible);
 }
 
 // OptionListElement(value), made directly while the class is the module's own.
-nb::object new_option(const Fast& f, nb::handle element_cls, nb::handle value,
-                      OptionStores& stores) {
+nb::object new_option(const Fast& f, nb::handle element_cls, nb::handle value) {
     if (!f.on() || !f.unchanged(Kept::OptionListElement))
         return call(element_cls, {value});
     nb::object empty = checked(PyTuple_New(0));
     auto* type = reinterpret_cast<PyTypeObject*>(element_cls.ptr());
     nb::object option = checked(PyBaseObject_Type.tp_new(type, empty.ptr(), nullptr));
-    init_option(option, value, Py_None, Py_True, &stores);
+    init_option(option, value, Py_None, Py_True);
     return option;
 }
 
@@ -314,14 +295,13 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     nb::object kinds = checked(PySet_New(nullptr));
     PyObject* last_kind = nullptr;
     nb::object float_type = nb::borrow(reinterpret_cast<PyObject*>(&PyFloat_Type));
-    OptionStores stores;
     for_each_item(options, [&](nb::object item) {
         nb::object option, value;
         if (is_option(item, element_cls)) {
             option = std::move(item);
             value = read.value(option);
         } else {
-            option = new_option(f, element_cls, item, stores);
+            option = new_option(f, element_cls, item);
             // A new option of the module's own holds the item itself.
             value = read.own(option) ? std::move(item) : read.value(option);
         }

@@ -198,10 +198,6 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
 // there and holds exactly the names; false when read_held has to decide.
 bool read_held_at(PyObject* obj, Py_ssize_t n, PyObject** out, const HeldPlace& place);
 
-// The value under `key` when that very object is the key of the first entry of `dict`, an exact
-// dict (borrowed); null when the caller's lookup must decide.
-PyObject* first_item(PyObject* dict, PyObject* key);
-
 // A walk over an exact OrderedDict in its order, as its items iterator walks it (the same
 // RuntimeError once the dict changed its order or size, the same KeyError), without the
 // iterator's search for each key's place.

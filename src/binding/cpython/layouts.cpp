@@ -532,18 +532,6 @@ LayoutReport layout_report() {
     return {true, keys_layout_known, values_layout_known, dict_tags_known, odict_layout_ok};
 }
 
-PyObject* first_item(PyObject* dict, PyObject* key) {
-    if (!keys_layout_known || !PyDict_CheckExact(dict))
-        return nullptr;
-    auto* d = reinterpret_cast<PyDictObject*>(dict);
-    auto* keys = reinterpret_cast<Keys*>(d->ma_keys);
-    if (d->ma_values || keys->kind != 1 || keys->nentries == 0)
-        return nullptr;
-    auto* entries =
-        reinterpret_cast<UnicodeEntry*>(keys->indices + (size_t(1) << keys->log2_index_bytes));
-    return entries[0].key == key ? entries[0].value : nullptr;
-}
-
 namespace {
 
 // A new dict with the key table of `model` copied in one piece and `values` in its entries,
@@ -696,10 +684,6 @@ bool read_held(PyObject*, PyObject* const*, Py_ssize_t, PyObject**, HeldPlace&) 
 
 bool read_held_at(PyObject*, Py_ssize_t, PyObject**, const HeldPlace&) {
     return false;
-}
-
-PyObject* first_item(PyObject*, PyObject*) {
-    return nullptr;
 }
 
 bool ordered_start(PyObject*, OrderedCursor&) {
