@@ -126,7 +126,8 @@ void Compiler::compile_path(CompiledSource& out, std::string_view dotted) {
 }
 
 CompiledStep Compiler::compile(std::initializer_list<Param> params, const Step& s) {
-    CompiledStep out{s.kind};
+    CompiledStep out;
+    out.kind = s.kind;
     switch (s.kind) {
     case Step::Kind::Store:
         out.attribute = intern(s.attribute);
@@ -153,23 +154,13 @@ CompiledStep Compiler::compile(std::initializer_list<Param> params, const Step& 
         break;
     }
     case Step::Kind::Check:
-        out.refuse = s.refuse;
-        for (const char* p : s.params)
-            out.params.push_back(param_index(params, p));
-        out.exception = intern(s.exception);
-        out.prefix = s.prefix;
-        out.show_value = s.suffix != nullptr;
-        out.suffix = s.suffix ? s.suffix : "";
-        break;
-    case Step::Kind::Hook:
-        out.hook = s.hook;
-        break;
-    case Step::Kind::Rule:
-        out.rule = s.rule;
+        if (!s.check)
+            throw std::logic_error("a record check row names no check");
+        out.check = s.check;
         for (const char* p : s.params)
             out.params.push_back(param_index(params, p));
         if (s.source.kind != Source::Kind::Param || s.source.text)
-            out.source = compile(params, s.source); // the rule's operand, if any
+            out.source = compile(params, s.source); // the check's operand, if any
         for (const char* member : s.members)
             out.members.push_back(intern(member));
         out.has_other = s.other.kind != Source::Kind::Param || s.other.text;
@@ -179,6 +170,9 @@ CompiledStep Compiler::compile(std::initializer_list<Param> params, const Step& 
         out.prefix = s.prefix;
         out.show_value = s.suffix != nullptr;
         out.suffix = s.suffix ? s.suffix : "";
+        break;
+    case Step::Kind::Hook:
+        out.hook = s.hook;
         break;
     }
     return out;

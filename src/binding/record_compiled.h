@@ -30,25 +30,18 @@ struct CompiledSource {
     mutable std::vector<unsigned int> versions;
 };
 
-struct CompiledStep {
+// A step row; a check's data is its CheckRow, with the operands here.
+struct CompiledStep : CheckRow {
     Step::Kind kind;
+    CheckFn check = nullptr;
     nb::object attribute;
     CompiledSource source;
     Transform transform = Transform::AsGiven;
     // Base: positional sources, then keyword sources named by `keywords`.
     std::vector<CompiledSource> positional;
     std::vector<CompiledSource> by_keyword;
-    nb::object keywords; // tuple of interned names, or invalid
-    Refuse refuse = Refuse::None;
-    record::Rule rule = record::Rule::RequiredWhen;
-    std::vector<size_t> params;
-    std::vector<nb::object> members; // names of the source's attributes
-    CompiledSource other;            // Rule: the second operand, when has_other
-    bool has_other = false;
-    nb::object exception;
-    std::string prefix;
-    bool show_value = false;
-    std::string suffix;
+    nb::object keywords;  // tuple of interned names, or invalid
+    CompiledSource other; // Check: the second operand, when has_other
     Impl hook = nullptr;
     // Base: the MRO's next __init__ last found for a type, valid while the type's version tag
     // is the same (a change to any class dict on its MRO gives it a new tag).

@@ -202,134 +202,6 @@ void call_base(Call& c, const CompiledStep& step) {
                      Py_TYPE(r.ptr())->tp_name);
 }
 
-bool refused(Refuse refuse, nb::handle v) {
-    switch (refuse) {
-    case Refuse::None:
-        return v.is_none();
-    case Refuse::Empty:
-        return length(v) == 0;
-    case Refuse::Negative: {
-        nb::object zero = checked(PyLong_FromLong(0));
-        return compare(v, zero, Py_LT);
-    }
-    case Refuse::Repeated: {
-        const Py_ssize_t n = length(v); // measured first, as len(v) != len(set(v)) does
-        return n != length(checked(PySet_New(v.ptr())));
-    }
-    }
-    return false;
-}
-
-// Raises the step's exception with its message, showing `shown` where the row asks for it.
-[[noreturn]] void refuse_with(Call& c, const CompiledStep& step, nb::handle shown) {
-    nb::handle type = c.find_global(step.exception);
-    if (!type.is_valid()) {
-        PyErr_Format(PyExc_NameError, "name '%U' is not defined", step.exception.ptr());
-        throw_pending();
-    }
-    std::string message = step.prefix;
-    if (step.show_value)
-        message += to_string(shown) + step.suffix;
-    raise(type, message);
-}
-
-void run_check(Call& c, const CompiledStep& step) {
-    for (size_t index : step.params)
-        if (refused(step.refuse, c[index]))
-            refuse_with(c, step, c[index]);
-}
-
-// The nodes of an (plane, number) edge's plane, when `edge` is a tuple.
-void check_edge(Call& c, const CompiledStep& step, nb::handle edge, bool skip_without_corners) {
-    static Name corner_nodes{"corner_nodes"};
-    if (!PyTuple_Check(edge.ptr()))
-        return;
-    nb::object plane = item(edge, 0), number = item(edge, 1);
-    const Py_ssize_t n = length(getattr(plane, corner_nodes));
-    if (skip_without_corners && n == 0)
-        return;
-    nb::object count = checked(PyLong_FromSsize_t(n)), zero = checked(PyLong_FromLong(0));
-    if (!(compare(zero, number, Py_LT) && compare(number, count, Py_LE)))
-        refuse_with(c, step, count);
-}
-
-void check_nodes_of_plane(Call& c, const CompiledStep& step) {
-    static Name corner_nodes{"corner_nodes"}, internal_nodes{"internal_nodes"};
-    nb::handle plane = c[step.params[0]];
-    nb::object nodes = add(getattr(plane, corner_nodes), getattr(plane, internal_nodes));
-    for (size_t i = 1; i < step.params.size(); ++i)
-        if (!contains(nodes, c[step.params[i]]))
-            refuse_with(c, step, checked(PyLong_FromSize_t(i)));
-}
-
-// Whether `v` equals the source or, with members, one of the source's members.
-bool matches(Call& c, const CompiledStep& step, nb::handle v) {
-    nb::object source = value(c, step.source);
-    if (step.members.empty())
-        return eq(v, source);
-    for (const nb::object& member : step.members)
-        if (eq(v, checked(PyObject_GetAttr(source.ptr(), member.ptr()))))
-            return true;
-    return false;
-}
-
-void run_rule(Call& c, const CompiledStep& step) {
-    nb::handle first = c[step.params[0]];
-    switch (step.rule) {
-    case Rule::RequiredWhen: {
-        nb::object stand_in =
-            step.has_other && first.is_none() ? value(c, step.other) : nb::borrow(first);
-        if (matches(c, step, stand_in) && c[step.params[1]].is_none())
-            refuse_with(c, step, first);
-        return;
-    }
-    case Rule::MemberWhenSet:
-        if (!first.is_none() && !matches(c, step, first))
-            refuse_with(c, step, first);
-        return;
-    case Rule::EdgeNumber:
-    case Rule::EdgeNumberWithCorners:
-        check_edge(c, step, first, step.rule == Rule::EdgeNumberWithCorners);
-        return;
-    case Rule::PositionsWhenAbsolute:
-        if (eq(first, value(c, step.source)) &&
-            (c[step.params[1]].is_none() || c[step.params[2]].is_none()))
-            refuse_with(c, step, first);
-        return;
-    case Rule::NodeOfPlane:
-        check_nodes_of_plane(c, step);
-        return;
-    case Rule::AtLeastWhenSet:
-        if (!first.is_none() && compare(first, value(c, step.source), Py_LT))
-            refuse_with(c, step, first);
-        return;
-    case Rule::RequiredWhenAbove:
-        if (!first.is_none() && compare(first, value(c, step.source), Py_GT) &&
-            c[step.params[1]].is_none())
-            refuse_with(c, step, first);
-        return;
-    case Rule::InWhenTruthy:
-        if (truth(first) && !contains(value(c, step.source), first))
-            refuse_with(c, step, first);
-        return;
-    case Rule::FewerThan: {
-        nb::object n = checked(PyLong_FromSsize_t(first.is_none() ? 0 : length(first)));
-        if (compare(n, value(c, step.source), Py_LT))
-            refuse_with(c, step, first);
-        return;
-    }
-    case Rule::EqualWhen:
-        if (eq(first, value(c, step.source)) && !eq(c[step.params[1]], value(c, step.other)))
-            refuse_with(c, step, first);
-        return;
-    case Rule::AllFalse:
-        for (size_t index : step.params)
-            if (truth(c[index]))
-                return;
-        refuse_with(c, step, first);
-    }
-}
-
 nb::object transformed(nb::object v, Transform transform) {
     switch (transform) {
     case Transform::AsGiven:
@@ -423,7 +295,7 @@ nb::object run_init(Call& c) {
             call_base(c, step);
             break;
         case Step::Kind::Check:
-            run_check(c, step);
+            step.check(c, step);
             break;
         case Step::Kind::Store: {
             nb::object v = step.transform == Transform::Packed
@@ -436,9 +308,6 @@ nb::object run_init(Call& c) {
         case Step::Kind::Hook:
             step.hook(c);
             break;
-        case Step::Kind::Rule:
-            run_rule(c, step);
-            break;
         }
         look_again();
     }
@@ -446,3 +315,36 @@ nb::object run_init(Call& c) {
 }
 
 } // namespace tarnel::binding::record::engine
+
+namespace tarnel::binding::record {
+
+using engine::CompiledStep;
+
+// Every CheckRow is the check data of a compiled step.
+nb::object source_value(Call& c, const CheckRow& row) {
+    return engine::value(c, static_cast<const CompiledStep&>(row).source);
+}
+
+nb::object other_value(Call& c, const CheckRow& row) {
+    return engine::value(c, static_cast<const CompiledStep&>(row).other);
+}
+
+void refuse_with(Call& c, const CheckRow& row, nb::handle shown) {
+    nb::handle type = c.find_global(row.exception);
+    if (!type.is_valid()) {
+        PyErr_Format(PyExc_NameError, "name '%U' is not defined", row.exception.ptr());
+        throw_pending();
+    }
+    std::string message = row.prefix;
+    if (row.show_value)
+        message += to_string(shown) + row.suffix;
+    raise(type, message);
+}
+
+void refuse_none(Call& c, const CheckRow& row) {
+    for (size_t index : row.params)
+        if (c[index].is_none())
+            refuse_with(c, row, c[index]);
+}
+
+} // namespace tarnel::binding::record
