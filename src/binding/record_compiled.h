@@ -3,6 +3,7 @@
 #pragma once
 
 #include "binding/call.h"
+#include "binding/class_path.h"
 #include "binding/cpython/internals.h"
 #include "binding/record.h"
 
@@ -20,14 +21,14 @@ struct CompiledSource {
     Impl hook = nullptr;
     // Path: the interned names; a module-rooted path remembers (root, value) in a slot of the
     // function's data list, which the GC traverses; a self path remembers (class of self, value,
-    // the classes passed through) there, with the classes' version tags here.
+    // the classes passed through) there, with the stamps they were found by here.
     std::vector<nb::object> path;
     bool through_self = false;
     size_t slot = 0;
+    mutable ClassPath found_by;
     // Choice: the two paths, chosen by the parameter `param`.
     std::vector<CompiledSource> choices;
     bool by_truth = false;
-    mutable std::vector<unsigned int> versions;
 };
 
 // A step row; a check's data is its CheckRow, with the operands here.
@@ -43,11 +44,10 @@ struct CompiledStep : CheckRow {
     nb::object keywords;  // tuple of interned names, or invalid
     CompiledSource other; // Check: the second operand, when has_other
     Impl hook = nullptr;
-    // Base: the MRO's next __init__ last found for a type, valid while the type's version tag
-    // is the same (a change to any class dict on its MRO gives it a new tag).
+    // Base: the MRO's next __init__ last found for a class, valid while its stamp holds (a
+    // change to any class dict on its MRO gives the class a new version).
     struct {
-        PyTypeObject* type = nullptr;
-        unsigned int version = 0;
+        TypeStamp stamp;
         PyObject* init = nullptr; // borrowed from the class dict that holds it
     } mutable next;
     mutable AttributeSlot slot; // Store: the attribute's place in the instances
@@ -88,8 +88,7 @@ struct Compiled {
     // version tag would have changed) with the engine table it runs, if any. A base's serialiser
     // serves every subclass: plans are kept by the class's address, one per place.
     struct Plan {
-        PyTypeObject* type = nullptr;
-        unsigned int version = 0;
+        TypeStamp stamp;
         std::vector<Py_ssize_t> index; // per key: the place in the instance values, or -1
         PyObject* hook = nullptr;      // a method descriptor, or null: looked up per call
         const Compiled* hook_table = nullptr;
@@ -109,8 +108,7 @@ struct Compiled {
     // Where a constructor's stores go in the instances of one class version: per step, the
     // place in the instance values (-1 for a step that stores nothing).
     struct StorePlan {
-        PyTypeObject* type = nullptr;
-        unsigned int version = 0;
+        TypeStamp stamp;
         std::vector<Py_ssize_t> index;
     };
     bool stores = false; // any step a store
@@ -135,10 +133,6 @@ inline const Compiled& compiled_of(Call& c) {
 // The class the running engine function was made for, for the MRO's next method.
 inline nb::handle owner_of(Call& c) {
     return PyList_GET_ITEM(c.data().ptr(), 1);
-}
-
-inline bool same_version(PyTypeObject* type, unsigned int version) {
-    return version != 0 && type_tag(type) == version;
 }
 
 // The place of a class's plan among the table's places (made when first needed).

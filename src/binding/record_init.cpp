@@ -41,61 +41,39 @@ nb::object mro_next(nb::handle self, nb::handle owner, nb::handle name, bool& un
 
 namespace {
 
-// A remembered self path holds while self's class and every class passed through (and its
-// metaclass) keep their versions, and the instance has no attribute of the first name.
+// A remembered self path holds while self's class is the one it was found for, the path its
+// classes gave it still holds, and the instance has no attribute of the first name.
 PyObject* kept_self_path(nb::handle self, const CompiledSource& s, PyObject* kept) {
     if (s.path.size() < 2 || !PyTuple_Check(kept) ||
-        PyTuple_GET_ITEM(kept, 0) != type_of(self).ptr() ||
-        !same_version(Py_TYPE(self.ptr()), s.versions[0]) ||
+        PyTuple_GET_ITEM(kept, 0) != type_of(self).ptr() || !s.found_by.holds() ||
         !surely_lacks(self.ptr(), s.path[1].ptr()))
         return nullptr;
-    for (Py_ssize_t i = 2; i < PyTuple_GET_SIZE(kept); ++i) {
-        auto* type = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(kept, i));
-        const size_t k = 2 * static_cast<size_t>(i - 1);
-        if (!same_version(type, s.versions[k - 1]) || !same_version(Py_TYPE(type), s.versions[k]))
-            return nullptr;
-    }
     return PyTuple_GET_ITEM(kept, 1);
 }
 
-// Remembers a self path whose value the classes alone give: a plain attribute of self's class
-// (generic lookup, nothing of the instance's own), then plain attributes of classes whose
-// metaclass looks them up as type does.
+// Remembers a self path whose value the classes alone give (the instance having nothing of the
+// first name): (class of self, value, the classes passed through), held in the function's data.
 void keep_self_path(Call& c, const CompiledSource& s, nb::handle value) {
-    static Name getattribute{"__getattribute__"};
     PyTypeObject* type = Py_TYPE(c.self().ptr());
-    if (s.path.size() < 2 || type->tp_getattro != PyObject_GenericGetAttr ||
-        !surely_lacks(c.self().ptr(), s.path[1].ptr()))
+    if (s.path.size() < 2 || !surely_lacks(c.self().ptr(), s.path[1].ptr()))
         return;
-    PyObject* v = type_lookup(type, s.path[1].ptr());
-    const unsigned int tag = assign_type_tag(type);
-    if (!v || Py_TYPE(v)->tp_descr_get || !tag)
+    ClassPath path;
+    PyObject* v = path.from_instance(type, s.path[1].ptr());
+    if (!v)
         return;
-    std::vector<unsigned int> versions{tag};
     nb::object kept = checked(PyTuple_New(static_cast<Py_ssize_t>(s.path.size())));
     PyTuple_SET_ITEM(kept.ptr(), 0, Py_NewRef(type));
-    PyObject* type_getattribute = type_lookup(&PyType_Type, getattribute.ptr());
     for (size_t i = 2; i < s.path.size(); ++i) {
-        if (!PyType_Check(v))
+        PyObject* next = path.from_class(v, s.path[i].ptr());
+        if (!next)
             return;
-        auto* owner = reinterpret_cast<PyTypeObject*>(v);
-        PyTypeObject* meta = Py_TYPE(v);
-        if (type_lookup(meta, getattribute.ptr()) != type_getattribute ||
-            type_lookup(meta, s.path[i].ptr()))
-            return;
-        PyObject* next = type_lookup(owner, s.path[i].ptr());
-        const unsigned int owner_tag = assign_type_tag(owner), meta_tag = assign_type_tag(meta);
-        if (!next || Py_TYPE(next)->tp_descr_get || !owner_tag || !meta_tag)
-            return;
-        versions.push_back(owner_tag);
-        versions.push_back(meta_tag);
         PyTuple_SET_ITEM(kept.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(v));
         v = next;
     }
     if (v != value.ptr())
         return;
     PyTuple_SET_ITEM(kept.ptr(), 1, Py_NewRef(v));
-    s.versions = std::move(versions);
+    s.found_by = path;
     checked_status(
         PyList_SetItem(c.data().ptr(), static_cast<Py_ssize_t>(s.slot), kept.release().ptr()));
 }
@@ -154,14 +132,13 @@ nb::object value(Call& c, const CompiledSource& s) {
 nb::object next_init(Call& c, const CompiledStep& step, bool& unbound) {
     static Name init{"__init__"};
     PyTypeObject* type = Py_TYPE(c.self().ptr());
-    if (step.next.type == type && same_version(type, step.next.version)) {
+    if (step.next.stamp.holds(type)) {
         unbound = true;
         return nb::borrow(step.next.init);
     }
     nb::object found = mro_next(c.self(), owner_of(c), init.ptr(), unbound);
-    if (unbound)
-        if (const unsigned int tag = assign_type_tag(type))
-            step.next = {type, tag, found.ptr()};
+    if (unbound && step.next.stamp.take(type))
+        step.next.init = found.ptr();
     return found;
 }
 
@@ -237,11 +214,11 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
     if (!table.stores)
         return nullptr;
     Compiled::StorePlan& p = place_of(table.store_plans, type);
-    if (p.type == type && same_version(type, p.version))
+    if (p.stamp.holds(type))
         return &p;
     if (type->tp_setattro != PyObject_GenericSetAttr)
         return nullptr;
-    p.type = nullptr;
+    p.stamp.clear();
     p.index.assign(table.steps.size(), -1);
     for (size_t k = 0; k < table.steps.size(); ++k) {
         const CompiledStep& step = table.steps[k];
@@ -252,12 +229,7 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
             return nullptr;
         p.index[k] = slot.index;
     }
-    const unsigned int tag = assign_type_tag(type);
-    if (!tag)
-        return nullptr;
-    p.type = type;
-    p.version = tag;
-    return &p;
+    return p.stamp.take(type) ? &p : nullptr;
 }
 
 } // namespace
@@ -272,9 +244,7 @@ nb::object run_init(Call& c) {
     PyObject** values = plan ? instance_values(self.ptr()) : nullptr;
     auto look_again = [&] {
         values =
-            plan && plan->type == Py_TYPE(self.ptr()) && same_version(plan->type, plan->version)
-                ? instance_values(self.ptr())
-                : nullptr;
+            plan && plan->stamp.holds(Py_TYPE(self.ptr())) ? instance_values(self.ptr()) : nullptr;
     };
     auto put = [&](size_t k, const CompiledStep& step, nb::handle v) {
         if (!values)

@@ -24,7 +24,7 @@ nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
     static Name object_id{"object_id"}, fget{"fget"};
     // The slot is found only for a class whose `object_id` is the engine's stored property, and
     // holds while the class keeps that version: the property and the attribute it reads stand.
-    if (slot.type == Py_TYPE(v.ptr()) && same_version(slot.type, slot.version))
+    if (slot.holds(Py_TYPE(v.ptr())))
         if (PyObject* held = held_value(v.ptr(), slot))
             return nb::borrow(held);
     PyObject* found = type_lookup(Py_TYPE(v.ptr()), object_id.ptr());
@@ -74,7 +74,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
     // `_value_` is found only once that held for the member's class, so while the class keeps
     // that version, the place stands for the test too.
     const AttributeSlot& slot = key.value_slot;
-    if (slot.type == Py_TYPE(v.ptr()) && same_version(slot.type, slot.version))
+    if (slot.holds(Py_TYPE(v.ptr())))
         if (PyObject* held = held_value(v.ptr(), slot))
             return nb::borrow(held);
     PyObject* descriptor = type_lookup(Py_TYPE(v.ptr()), value_name.ptr());
@@ -112,11 +112,11 @@ nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& ke
 const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
     PyTypeObject* type = Py_TYPE(self.ptr());
     Compiled::Plan& p = place_of(table.plans, type);
-    if (p.type == type && same_version(type, p.version))
+    if (p.stamp.holds(type))
         return &p;
     if (type->tp_getattro != PyObject_GenericGetAttr)
         return nullptr;
-    p.type = nullptr;
+    p.stamp.clear();
     p.index.assign(table.keys.size(), -1);
     for (size_t i = 0; i < table.keys.size(); ++i) {
         AttributeSlot slot;
@@ -151,17 +151,12 @@ const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
         p.last_model = 0;
         p.at_once = true;
     }
-    const unsigned int tag = assign_type_tag(type);
-    if (!tag)
-        return nullptr;
-    p.version = tag;
-    p.type = type;
-    return &p;
+    return p.stamp.take(type) ? &p : nullptr;
 }
 
 // Whether `plan` is still the one of self's class.
 bool holds(const Compiled::Plan* plan, nb::handle self) {
-    return plan->type == Py_TYPE(self.ptr()) && same_version(plan->type, plan->version);
+    return plan->stamp.holds(Py_TYPE(self.ptr()));
 }
 
 // The value a key reads from self: its attribute, or a tuple of its attributes.
