@@ -67,8 +67,9 @@ struct BaseArgument {
     Source source;
 };
 
-// A check row as compiled when the class is made: what its check function reads. The row's
-// operands, `source` and `other`, are valued as the body runs (source_value, other_value).
+// A check row as compiled when the class is made (by the engine alone): what its check function
+// reads. The row's operands, `source` and `other`, are valued as the body runs (source_value,
+// other_value).
 struct CheckRow {
     std::vector<size_t> params;      // the row's parameters, as indices of the bound arguments
     std::vector<nb::object> members; // the source's attributes named by the row, interned
