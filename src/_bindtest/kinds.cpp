@@ -9,6 +9,20 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+// The test-only check, plugged in as a module's own check is: {subject, required} is refused when
+// subject equals the source (or, with members, one of the source's members; a None subject is
+// matched as `other` when the row gives one) and required is None; subject is shown.
+void required_with(Call& c, const CheckRow& row) {
+    nb::handle subject = row.param(c, 0);
+    nb::object v = row.has_other && subject.is_none() ? other_value(c, row) : nb::borrow(subject);
+    nb::object source = source_value(c, row);
+    bool matched = row.members.empty() && eq(v, source);
+    for (const nb::object& member : row.members)
+        matched = matched || eq(v, checked(PyObject_GetAttr(source.ptr(), member.ptr())));
+    if (matched && row.param(c, 1).is_none())
+        refuse_with(c, row, subject);
+}
+
 constexpr Constructor item_init{
     .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str())},
     .steps = {store("_object_id", value_of("object_id")), store("_name", value_of("name"))},
@@ -35,14 +49,15 @@ constexpr RecordTable item{
                 serializer("_serialize", item_wire)},
 };
 
-// Operands found when the body runs: a refused combination against a member reached from the
-// module namespace, a member reached through self; list copies and fallbacks; ids on the wire.
+// Operands found when the body runs: a check against a member reached from the module namespace,
+// a member reached through self; list copies and fallbacks; ids on the wire.
 constexpr Enumeration mode{"Mode", {{"LINE", 0}, {"CURVE", 1}}};
 constexpr Constructor gauge_init{
     .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str()),
                arg("mode", Ann::expr("Mode")).def_none(), arg("function").def_none(),
                arg("points").def_none(), arg("offset").def_none(), arg("owner").def_none()},
-    .steps = {{.kind = Step::Kind::Rule,
+    .steps = {{.kind = Step::Kind::Check,
+               .check = required_with,
                .source = path("Gauge.Mode.CURVE"),
                .params = {"mode", "function"},
                .exception = "ValueError",
@@ -73,47 +88,13 @@ constexpr RecordTable gauge{
                 serializer("_serialize_properties", gauge_wire)},
 };
 
-// Edges and positions: the edge-number rules, the positions rule, the nodes rule, the number
-// rules, packed lists, tuple, edge-plane and path properties; edge, nullable-value and
-// several-attribute keys.
+// Edges and positions: packed lists, tuple, edge-plane and path properties; edge, nullable-value
+// and several-attribute keys.
 constexpr Enumeration kind{"Kind", {{"ABSOLUTE", 0}, {"RELATIVE", 1}}};
 constexpr Constructor edge_init{
     .params = {self_(), arg("edge"), arg("c_def").def_none(), arg("x1").def_none(),
-               arg("x2").def_none(), arg("repeat").def_none(), arg("delta").def_none(),
-               arg("node").def_none(), kwonly("loose").def_none()},
-    .steps = {{.kind = Step::Kind::Rule,
-               .params = {"edge"},
-               .exception = "ValueError",
-               .prefix = "edge beyond (",
-               .suffix = ")",
-               .rule = Rule::EdgeNumber},
-              {.kind = Step::Kind::Rule,
-               .params = {"loose"},
-               .exception = "ValueError",
-               .prefix = "loose edge beyond ",
-               .suffix = "",
-               .rule = Rule::EdgeNumberWithCorners},
-              {.kind = Step::Kind::Rule,
-               .source = path("self.Kind.ABSOLUTE"),
-               .params = {"c_def", "x1", "x2"},
-               .exception = "ValueError",
-               .prefix = "positions needed with ",
-               .suffix = "",
-               .rule = Rule::PositionsWhenAbsolute},
-              {.kind = Step::Kind::Rule,
-               .source = constant("1"),
-               .params = {"repeat"},
-               .exception = "ValueError",
-               .prefix = "repeat below 1: ",
-               .suffix = "",
-               .rule = Rule::AtLeastWhenSet},
-              {.kind = Step::Kind::Rule,
-               .source = constant("1"),
-               .params = {"repeat", "delta"},
-               .exception = "ValueError",
-               .prefix = "delta needed",
-               .rule = Rule::RequiredWhenAbove},
-              store("_edge", value_of("edge")),
+               arg("x2").def_none(), arg("node").def_none()},
+    .steps = {store("_edge", value_of("edge")),
               store("_c_def", value_of("c_def")),
               {.kind = Step::Kind::Store,
                .attribute = "_xs",
@@ -142,31 +123,13 @@ constexpr RecordTable edged{
                 serializer("to_dict", edge_wire)},
 };
 
-// A node list check: both nodes among the plane's corner and internal nodes.
-constexpr Constructor link_init{
-    .params = {self_(), arg("plane"), arg("node_1"), arg("node_2")},
-    .steps = {{.kind = Step::Kind::Rule,
-               .params = {"plane", "node_1", "node_2"},
-               .exception = "LookupError",
-               .prefix = "node ",
-               .suffix = " missing",
-               .rule = Rule::NodeOfPlane}},
-};
-constexpr RecordTable link{.name = "Link", .init = &link_init};
-
-// Members of an enumeration reached through self: refused kinds, required values for several
-// kinds, a tuple of attributes with a member for the false ones.
+// Members of an enumeration reached through self: required values for several kinds, a tuple of
+// attributes with a member for the false ones.
 constexpr Enumeration level{"Level", {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}, {"ODD", 3}}};
 constexpr Constructor axes_init{
     .params = {self_(), arg("a").def_none(), arg("b").def_none(), arg("size").def_none()},
-    .steps = {{.kind = Step::Kind::Rule,
-               .source = path("self.Level"),
-               .params = {"a"},
-               .exception = "ValueError",
-               .prefix = "a must be LOW | MID",
-               .rule = Rule::MemberWhenSet,
-               .members = {"LOW", "MID"}},
-              {.kind = Step::Kind::Rule,
+    .steps = {{.kind = Step::Kind::Check,
+               .check = required_with,
                .source = path("self.Level"),
                .params = {"b", "size"},
                .exception = "ValueError",
@@ -187,28 +150,18 @@ constexpr RecordTable axes{
                 {.kind = Member::Kind::TupleProperty, .name = "raw", .sources = {"_a", "_b"}}},
 };
 
-// Weighted sets: factors by object, copied dicts, repeated items and all-false arguments.
+// Weighted sets: factors by object, copied dicts; a check against a constant, raising a built-in
+// other than ValueError.
 constexpr Constructor tally_init{
     .params = {self_(), arg("weights"), arg("left").def_none(), arg("right").def_none(),
                kwonly("mode").def_none()},
-    .steps = {{.kind = Step::Kind::Rule,
-               .params = {"left", "right"},
-               .exception = "ValueError",
-               .prefix = "left or right needed",
-               .rule = Rule::AllFalse},
-              {.kind = Step::Kind::Check,
-               .refuse = Refuse::Repeated,
-               .params = {"left", "right"},
-               .exception = "LookupError",
-               .prefix = "repeated: ",
-               .suffix = "!"},
-              {.kind = Step::Kind::Rule,
+    .steps = {{.kind = Step::Kind::Check,
+               .check = required_with,
                .source = constant("('a', 'b')"),
-               .params = {"mode"},
-               .exception = "ValueError",
-               .prefix = "mode not a | b: ",
-               .suffix = "",
-               .rule = Rule::InWhenTruthy},
+               .params = {"mode", "right"},
+               .exception = "LookupError",
+               .prefix = "right needed with mode ",
+               .suffix = "!"},
               store("_weights", value_of("weights")),
               store("_left", value_of("left"))},
 };
@@ -220,9 +173,8 @@ constexpr RecordTable tally{
                 serializer("to_dict", tally_wire)},
 };
 
-// Counts, choices and stand-ins: a minimum count with None as no item, stored values chosen by an
-// argument's truth or by its being set, a required value matched with a stand-in for None, a value
-// required to equal another when a member is given; list copies with None as empty, None-or-path
+// Choices and stand-ins: stored values chosen by an argument's truth or by its being set, a
+// required value matched with a stand-in for None; list copies with None as empty, None-or-path
 // and choice properties.
 constexpr Enumeration shape{"Shape", {{"FLAT", 0}, {"SLOPE", 1}, {"CORNERS", 2}}};
 constexpr Enumeration frame{"Frame", {{"WORLD", 0}, {"OWN", 1}}};
@@ -230,36 +182,22 @@ constexpr Constructor patch_init{
     .params = {self_(), arg("corners").def_none(), arg("shape").def_none(),
                arg("second").def_none(), arg("frame").def_none(), arg("along").def_none(),
                arg("picked").def_none()},
-    .steps = {{.kind = Step::Kind::Rule,
-               .source = constant("3"),
-               .params = {"corners"},
-               .exception = "ValueError",
-               .prefix = "need 3 corners",
-               .rule = Rule::FewerThan},
-              store("_mode", path_when_truthy("picked", "Patch.Frame.OWN", "self.Frame.WORLD")),
+    .steps = {store("_mode", path_when_truthy("picked", "Patch.Frame.OWN", "self.Frame.WORLD")),
               store("_kind", path_when_set("second", "self.Shape.SLOPE", "Patch.Shape.FLAT")),
               store("_corners", value_of("corners")),
               store("_shape", value_of("shape")),
               store("_second", value_of("second")),
               store("_picked", value_of("picked")),
               store("_frame", value_of("frame")),
-              {.kind = Step::Kind::Rule,
+              {.kind = Step::Kind::Check,
+               .check = required_with,
                .source = path("Patch.Shape"),
                .params = {"shape", "second"},
                .exception = "ValueError",
                .prefix = "second needed with ",
                .suffix = ".",
-               .rule = Rule::RequiredWhen,
                .members = {"SLOPE", "CORNERS"},
-               .other = path("Patch.Shape.CORNERS")},
-              {.kind = Step::Kind::Rule,
-               .source = path("self.Frame.OWN"),
-               .params = {"frame", "along"},
-               .exception = "ValueError",
-               .prefix = "along must be 0 with frame = ",
-               .suffix = ".",
-               .rule = Rule::EqualWhen,
-               .other = constant("0")}},
+               .other = path("Patch.Shape.CORNERS")}},
 };
 constexpr RecordTable patch{
     .name = "Patch",
@@ -277,7 +215,7 @@ constexpr RecordTable patch{
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
-    for (const RecordTable* table : {&item, &gauge, &edged, &link, &axes, &tally, &patch})
+    for (const RecordTable* table : {&item, &gauge, &edged, &axes, &tally, &patch})
         make_record(m, *table);
 }
 

@@ -8,6 +8,21 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+// Test-only checks, plugged in as a module's own checks are: a parameter below zero, shown; an
+// empty one (a value without a length raises the interpreter's TypeError).
+void below_zero(Call& c, const CheckRow& row) {
+    nb::object zero = checked(PyLong_FromLong(0));
+    for (size_t i = 0; i < row.params.size(); ++i)
+        if (compare(row.param(c, i), zero, Py_LT))
+            refuse_with(c, row, row.param(c, i));
+}
+
+void no_items(Call& c, const CheckRow& row) {
+    for (size_t i = 0; i < row.params.size(); ++i)
+        if (length(row.param(c, i)) == 0)
+            refuse_with(c, row, row.param(c, i));
+}
+
 constexpr Constructor item_init{
     .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str())},
     .steps = {store("_object_id", value_of("object_id")), store("_name", value_of("name"))},
@@ -45,7 +60,7 @@ constexpr Constructor layer_init{
     .steps = {{.kind = Step::Kind::Base,
                .base_arguments = {{nullptr, value_of("object_id")}, {"name", value_of("name")}}},
               {.kind = Step::Kind::Check,
-               .refuse = Refuse::Negative,
+               .check = below_zero,
                .params = {"weight"},
                .exception = "ValueError",
                .prefix = "weight must not be negative, not ",
@@ -100,7 +115,7 @@ constexpr Constructor selection_init{
     .steps = {{.kind = Step::Kind::Base,
                .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}},
               {.kind = Step::Kind::Check,
-               .refuse = Refuse::Empty,
+               .check = no_items,
                .params = {"objects"},
                .exception = "ValueError",
                .prefix = "Selection must have at least 1 object"},
@@ -163,7 +178,7 @@ constexpr Constructor coord_init{
                arg("z", Ann::builtin("float")).def(0.0), kwonly("old").def_none(),
                kwonly("new").def_none()},
     .steps = {{.kind = Step::Kind::Check,
-               .refuse = Refuse::None,
+               .check = refuse_none,
                .params = {"x", "y", "z"},
                .exception = "TypeError",
                .prefix = "Cannot instantiate a Coord with None."},

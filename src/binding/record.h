@@ -7,6 +7,8 @@
 #include "binding/module.h"
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace tarnel::binding::record {
 
@@ -60,68 +62,63 @@ enum class Transform : uint8_t {
     Packed,             // a new list of the values of the step's `params`, in order
 };
 
-// A refused value: the step raises `exception` (a module name, else a built-in) with the text
-// prefix + str(value) + suffix, or prefix alone when the value is not shown.
-enum class Refuse : uint8_t {
-    None,     // the value is None (any of the listed parameters)
-    Empty,    // len(value) == 0; a value without a length raises the interpreter's TypeError
-    Negative, // value < 0
-    Repeated, // len(value) != len(set(value)): an item given twice
-};
-
 struct BaseArgument {
     const char* keyword; // null: passed by position
     Source source;
 };
 
-// A refused combination of arguments: the step raises `exception` with prefix, then
-// str(subject) + suffix when a suffix is given.
-enum class Rule : uint8_t {
-    // params {subject, required}: subject == source (or, with `members`, equal to one of the
-    // source's members of those names) and required is None; subject is shown. With `other`,
-    // a None subject is matched as that value.
-    RequiredWhen,
-    // params {subject}: subject is not None and equals none of the source's `members`.
-    MemberWhenSet,
-    // params {edge}: an (plane, number) edge needs 0 < number <= len(plane.corner_nodes); the
-    // count is shown. An internal edge (no tuple) passes.
-    EdgeNumber,
-    EdgeNumberWithCorners, // the same, skipped for a plane without corner nodes
-    // params {c_def, x1, x2}: c_def == source and x1 or x2 is None; c_def is shown.
-    PositionsWhenAbsolute,
-    // params {plane, node_1, node_2}: each node in plane.corner_nodes + plane.internal_nodes;
-    // the node's number (1 or 2) is shown.
-    NodeOfPlane,
-    AtLeastWhenSet,    // params {value}: value is not None and value < source
-    RequiredWhenAbove, // params {value, required}: value not None, > source, required None
-    AllFalse,          // params {values...}: every one of them is false; the first is shown
-    InWhenTruthy,      // params {value}: value is true and not `in` source (a collection)
-    FewerThan,         // params {value}: len(value) < source, None counting as no item
-    // params {subject, value}: subject == source and value != other; subject is shown.
-    EqualWhen,
+// A check row as compiled when the class is made (by the engine alone): what its check function
+// reads. The row's operands, `source` and `other`, are valued as the body runs (source_value,
+// other_value).
+struct CheckRow {
+    std::vector<size_t> params;      // the row's parameters, as indices of the bound arguments
+    std::vector<nb::object> members; // the source's attributes named by the row, interned
+    bool has_other = false;          // the row names an `other` operand
+    nb::object exception;            // a module name, else a built-in, looked up when raised
+    std::string prefix;
+    bool show_value = false; // a suffix was given: the message shows a value
+    std::string suffix;
+
+    // The bound value of the row's parameter i.
+    nb::handle param(const Call& c, size_t i) const { return c[params[i]]; }
 };
 
+// A check: returns when the arguments pass, else raises the row's refusal (refuse_with). A kind
+// of check that one module alone needs is a function of that module.
+using CheckFn = void (*)(Call& c, const CheckRow& row);
+
+// The value of the row's source, and of its other operand.
+nb::object source_value(Call& c, const CheckRow& row);
+nb::object other_value(Call& c, const CheckRow& row);
+// Raises the row's exception with the text prefix, then str(shown) + suffix when the row shows a
+// value.
+[[noreturn]] void refuse_with(Call& c, const CheckRow& row, nb::handle shown);
+
+// The engine's own check: any of the row's parameters None is refused, and shown.
+void refuse_none(Call& c, const CheckRow& row);
+
 struct Step {
-    enum class Kind : uint8_t { Base, Check, Store, Hook, Rule };
+    enum class Kind : uint8_t { Base, Check, Store, Hook };
     Kind kind;
-    // Store: instance attribute, value, transform.
+    // Check: the function that tests the row's operands.
+    CheckFn check = nullptr;
+    // Store: instance attribute, value, transform. Check: `source` is the row's operand.
     const char* attribute = nullptr;
     Source source = {};
     Transform transform = Transform::AsGiven;
     // Base: the arguments of the MRO's next __init__.
     std::initializer_list<BaseArgument> base_arguments = {};
-    // Check: the refusal, the parameters tested, the exception and its message.
-    Refuse refuse = Refuse::None;
+    // Check: the parameters tested, the exception and its message (Store, Packed: the values
+    // packed).
     std::initializer_list<const char*> params = {};
     const char* exception = nullptr;
     const char* prefix = "";
     const char* suffix = nullptr; // null: the value is not part of the message
     // Hook: a C++ function given the bound arguments.
     Impl hook = nullptr;
-    // Rule: the refused combination; `params` and `source` name its operands.
-    record::Rule rule = record::Rule::RequiredWhen;
-    std::initializer_list<const char*> members = {}; // attributes of the source
-    Source other = {};                               // Rule: a second operand
+    // Check: attributes of the source, and a second operand.
+    std::initializer_list<const char*> members = {};
+    Source other = {};
 };
 
 // Rows without lists have helpers; a row with a list (a base call, a check) is written with

@@ -78,7 +78,7 @@ constexpr Constructor point_init{
     .params = {self_(), arg("x", Ann::builtin("float")), arg("y", Ann::builtin("float")),
                arg("z", Ann::builtin("float")).def(0.0)},
     .steps = {{.kind = Step::Kind::Check,
-               .refuse = Refuse::None,
+               .check = refuse_none,
                .params = {"x", "y", "z"},
                .exception = "TypeError",
                .prefix = "Cannot instantiate a Point with None."},

@@ -127,8 +127,7 @@ class OwnMethodSite {
   private:
     Name& name_;
     Impl impl_;
-    PyTypeObject* type_ = nullptr;
-    unsigned int version_ = 0;
+    TypeStamp stamp_; // the class `member_` and `place_` were found for
     bool member_ = false;
     KeyPlace place_;
 };
@@ -144,10 +143,7 @@ class OwnClassMethod {
     bool own();
     // own() for another class (or the same one).
     bool own(nb::handle cls) {
-        if (cls.ptr() != cls_.ptr()) {
-            cls_ = cls;
-            version_ = 0;
-        }
+        cls_ = cls;
         return own();
     }
 
@@ -155,7 +151,7 @@ class OwnClassMethod {
     nb::handle cls_;
     Name& name_;
     Impl impl_;
-    unsigned int version_ = 0;
+    TypeStamp stamp_; // the class `own_` was found for
     bool own_ = false;
 };
 // cls.from_json(api, data) of _ResolvedEntity and cls._from_resolved(resolved) of Entity: the

@@ -223,12 +223,11 @@ bool own_method(nb::handle self, Name& name, Impl impl) {
 
 bool OwnMethodSite::own(nb::handle self) {
     PyTypeObject* tp = Py_TYPE(self.ptr());
-    if (tp != type_ || version_ == 0 || type_tag(tp) != version_) {
+    if (!stamp_.holds(tp)) {
         PyObject* member = type_lookup(tp, name_.ptr());
         member_ = member && runs(member, impl_);
         place_ = key_place(tp, name_.ptr());
-        version_ = assign_type_tag(tp);
-        type_ = version_ ? tp : nullptr;
+        stamp_.take(tp);
     }
     if (!member_)
         return false;
@@ -250,9 +249,9 @@ bool OwnClassMethod::own() {
     auto* tp = reinterpret_cast<PyTypeObject*>(cls_.ptr());
     if (!PyType_Check(cls_.ptr()))
         return false;
-    if (version_ == 0 || type_tag(tp) != version_) {
+    if (!stamp_.holds(tp)) {
         own_ = own_class_method(cls_, name_, impl_);
-        version_ = assign_type_tag(tp);
+        stamp_.take(tp);
     }
     return own_;
 }

@@ -164,6 +164,18 @@ def test_a_path_through_self_follows_later_changes():
     assert line_of(Gauge) is Mode.LINE  # the base's remembered value is its own
 
 
+def test_a_path_through_self_follows_a_class_given_another_metaclass():
+    plain = type("Plain", (type,), {})
+    swapped = type("Swapped", (type,), {"LINE": property(lambda cls: "swapped")})
+
+    class Sub(Gauge):
+        Mode = plain("Kinds", (), {"LINE": "first"})
+
+    assert [line_of(Sub), line_of(Sub)] == ["first", "first"]
+    Sub.Mode.__class__ = swapped  # the class passed through takes another metaclass
+    assert line_of(Sub) == "swapped"
+
+
 class Own(Gauge):
     Mode = type("M", (), {"LINE": "class"})
 

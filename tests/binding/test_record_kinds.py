@@ -1,5 +1,6 @@
 """The engine's object-model kinds, each on a synthetic table: operands found when the body runs,
-refused combinations, list and fallback properties, ids on the wire, generated enum docs."""
+a check plugged in from the module, list and fallback properties, ids on the wire, generated enum
+docs."""
 
 import gc
 import tracemalloc
@@ -143,59 +144,20 @@ def test_round_trips_keep_memory_flat(sanitized):
     assert sum(s.size_diff for s in after.compare_to(before, "filename")) < 64 * 1024
 
 
-class Plane:
-    def __init__(self, corners, internal=()):
-        self.corner_nodes, self.internal_nodes = list(corners), list(internal)
-
-
 class Inner:
     def __init__(self, plane, object_id):
         self.plane, self.object_id = plane, object_id
 
 
 Edged, Kind = kinds.Edged, kinds.Edged.Kind
-THREE = Plane(["a", "b", "c"])
-THREE.object_id = 5
-
-
-@pytest.mark.parametrize("args, kwargs, message", [
-    (((THREE, 4),), {}, "edge beyond (3)"),
-    (((THREE, 0),), {}, "edge beyond (3)"),
-    (((THREE, -1),), {}, "edge beyond (3)"),
-    (((Plane([]), 1),), {}, "edge beyond (0)"),
-    ((Inner(THREE, 1),), {"loose": (THREE, 9)}, "loose edge beyond 3"),
-    ((Inner(THREE, 1), Kind.ABSOLUTE, 1), {}, "positions needed with Kind.ABSOLUTE"),
-    ((Inner(THREE, 1), Kind.ABSOLUTE, None, 1), {}, "positions needed with Kind.ABSOLUTE"),
-    (((THREE, 9), Kind.ABSOLUTE), {}, "edge beyond (3)"),  # rules run in table order
-    ((Inner(THREE, 1), None, None, None, 0), {}, "repeat below 1: 0"),
-    ((Inner(THREE, 1), None, None, None, 0.5), {}, "repeat below 1: 0.5"),
-    ((Inner(THREE, 1), None, None, None, 2), {}, "delta needed"),
-])
-def test_edge_position_and_number_rules(args, kwargs, message):
-    with pytest.raises(ValueError) as info:
-        Edged(*args, **kwargs)
-    assert str(info.value) == message
-
-
-@pytest.mark.parametrize("args, kwargs", [
-    (((THREE, 1),), {}),
-    (((THREE, 3),), {}),
-    ((Inner(Plane([]), 1),), {}),
-    ((Inner(THREE, 1),), {"loose": (Plane([]), 9)}),  # a plane without corners is skipped
-    (((THREE, 1), Kind.RELATIVE), {}),
-    (((THREE, 1), Kind.ABSOLUTE, 0, 0), {}),
-    (((THREE, 1), None, None, None, 1), {}),
-    (((THREE, 1), None, None, None, 3, 0.1), {}),
-])
-def test_edge_position_and_number_rules_pass(args, kwargs):
-    Edged(*args, **kwargs)
+PLANE = Owner(5)
 
 
 @pytest.mark.parametrize("edge, c_def, x1, x2, wire", [
-    ((THREE, 2), None, None, None, {"edge": (5, 2), "c_def": None}),
-    (Inner(THREE, 8), Kind.RELATIVE, 0, None,
+    ((PLANE, 2), None, None, None, {"edge": (5, 2), "c_def": None}),
+    (Inner(PLANE, 8), Kind.RELATIVE, 0, None,
      {"edge": 8, "c_def": 1, "xs": [0, None], "pair": (1, 1)}),
-    ((THREE, 1), Kind.ABSOLUTE, 1, 2, {"edge": (5, 1), "c_def": 0, "xs": [1, 2], "pair": (0, 0)}),
+    ((PLANE, 1), Kind.ABSOLUTE, 1, 2, {"edge": (5, 1), "c_def": 0, "xs": [1, 2], "pair": (0, 0)}),
 ])
 def test_edge_and_nullable_keys(edge, c_def, x1, x2, wire):
     got = Edged(edge, c_def, x1, x2).to_dict()
@@ -203,8 +165,8 @@ def test_edge_and_nullable_keys(edge, c_def, x1, x2, wire):
 
 
 def test_edge_properties_and_packed_lists():
-    inner = Inner(THREE, 8)
-    assert Edged((THREE, 1)).plane is THREE and Edged(inner).plane is THREE
+    inner = Inner(PLANE, 8)
+    assert Edged((PLANE, 1)).plane is PLANE and Edged(inner).plane is PLANE
     edged = Edged(inner, None, 1, 2)
     assert vars(edged)["_xs"] == [1, 2] and edged.xs == (1, 2) and type(edged.xs) is tuple
     assert edged.absolute is Kind.ABSOLUTE
@@ -214,33 +176,21 @@ def test_edge_properties_and_packed_lists():
         assert type(stored) is (type(node) if kept else list)
 
 
-@pytest.mark.parametrize("node_1, node_2, message", [
-    ("x", "a", "node 1 missing"), ("a", "y", "node 2 missing"), ("x", "y", "node 1 missing")])
-def test_nodes_of_plane(node_1, node_2, message):
-    plane = Plane(["a", "b"], ["i"])
-    with pytest.raises(LookupError) as info:
-        kinds.Link(plane, node_1, node_2)
-    assert str(info.value) == message
-    kinds.Link(plane, "i", "b")
-
-
 Axes, Level = kinds.Axes, kinds.Axes.Level
 
 
 @pytest.mark.parametrize("args, message", [
-    ((Level.HIGH,), "a must be LOW | MID"),
-    ((0,), "a must be LOW | MID"),  # set, though false: tested against None only
     ((None, Level.MID), "size needed for Level.MID"),
-    ((Level.ODD, Level.HIGH), "a must be LOW | MID"),  # rules in table order
+    ((Level.ODD, Level.HIGH), "size needed for Level.HIGH"),
     ((None, Level.HIGH), "size needed for Level.HIGH"),
 ])
-def test_member_rules(args, message):
+def test_check_against_members_reached_through_self(args, message):
     with pytest.raises(ValueError) as info:
         Axes(*args)
     assert str(info.value) == message
 
 
-def test_member_rules_pass_and_tuple_of_attributes():
+def test_members_pass_and_tuple_of_attributes():
     assert Axes().levels == (Level.HIGH, Level.HIGH) and Axes().raw == (None, None)
     axes = Axes(Level.LOW, Level.ODD)
     assert axes.levels == (Level.LOW, Level.ODD) and type(axes.levels) is tuple
@@ -267,20 +217,22 @@ Tally = kinds.Tally
 A, B = Owner(1), Owner(2)
 
 
-@pytest.mark.parametrize("args, error, message", [
-    (({}, [], []), ValueError, "left or right needed"),
-    (({}, None, ()), ValueError, "left or right needed"),
-    (({}, [A, A], [B]), LookupError, "repeated: [<O>, <O>]!"),
-    (({}, [A], [B, B]), LookupError, "repeated: [<O>, <O>]!"),
-    (({}, [A, A], [B, B]), LookupError, "repeated: [<O>, <O>]!"),  # the first listed first
-    (({}, None, [A]), TypeError, "object of type 'NoneType' has no len()"),
-    (({}, [[1]], []), TypeError, "unhashable type: 'list'"),
+@pytest.mark.parametrize("mode, right, refused", [
+    (("a", "b"), None, True),
+    (("a", "b"), [B], False),
+    (("a", "b"), [], False),  # tested against None only
+    (["a", "b"], None, False),  # compared with ==
+    ("a", None, False),
+    (None, None, False),
 ])
-def test_all_false_and_repeated_refusals(args, error, message, monkeypatch):
-    monkeypatch.setattr(Owner, "__repr__", lambda self: "<O>", raising=False)
-    with pytest.raises(error) as info:
-        Tally(*args)
-    assert (str(info.value) if error is not LookupError else info.value.args[0]) == message
+def test_check_against_a_constant(mode, right, refused):
+    make = lambda: Tally({}, [A], right, mode=mode)  # noqa: E731
+    if not refused:
+        assert make().to_dict() == {"weights": []}
+        return
+    with pytest.raises(LookupError) as info:
+        make()
+    assert type(info.value) is LookupError and info.value.args == ("right needed with mode ('a', 'b')!",)
 
 
 @pytest.mark.parametrize("weights, wire", [
@@ -310,40 +262,9 @@ def test_id_factor_pairs_of_no_mapping():
         Tally({object(): 1}, [A], []).to_dict()
 
 
-@pytest.mark.parametrize("mode, message", [
-    ("c", "mode not a | b: c"),
-    ("A", "mode not a | b: A"),
-    (1, "mode not a | b: 1"),
-    (["a"], "mode not a | b: ['a']"),
-])
-def test_member_of_a_collection_when_true(mode, message):
-    with pytest.raises(ValueError) as info:
-        Tally({}, [A], [], mode=mode)
-    assert str(info.value) == message
-
-
-@pytest.mark.parametrize("mode", [None, "", 0, [], "a", "b"])
-def test_member_of_a_collection_when_true_passes(mode):
-    assert Tally({}, [A], [], mode=mode).to_dict() == {"weights": []}
-
-
 Patch = kinds.Patch
 Shape, Frame = Patch.Shape, Patch.Frame
 CORNERS = [1, 2, 3]
-
-
-@pytest.mark.parametrize("corners", [None, [], [1, 2], "ab", range(2)])
-def test_fewer_than_a_count_with_none_as_no_item(corners):
-    with pytest.raises(ValueError) as info:
-        Patch(corners)
-    assert str(info.value) == "need 3 corners"
-
-
-def test_fewer_than_a_count_passes_and_needs_a_length():
-    assert Patch((1, 2, 3), Shape.FLAT).corners == [1, 2, 3]
-    assert Patch(range(5), Shape.FLAT).corners == [0, 1, 2, 3, 4]
-    with pytest.raises(TypeError, match="has no len"):
-        Patch(5)
 
 
 @pytest.mark.parametrize("kwargs, mode, kind", [
@@ -396,21 +317,6 @@ def test_required_with_a_stand_in_for_none(shape, second, message):
 ])
 def test_required_with_a_stand_in_passes(shape, second):
     assert vars(Patch(CORNERS, shape, second))["_second"] == second
-
-
-@pytest.mark.parametrize("frame, along, refused", [
-    (Frame.OWN, None, True), (Frame.OWN, 1, True), (Frame.OWN, "0", True),
-    (Frame.OWN, 0, False), (Frame.OWN, 0.0, False), (Frame.OWN, False, False),
-    (Frame.WORLD, 5, False), (None, 5, False), (1, 5, False),
-])
-def test_equal_when_a_member_is_given(frame, along, refused):
-    make = lambda: Patch(CORNERS, Shape.FLAT, frame=frame, along=along)  # noqa: E731
-    if not refused:
-        make()
-        return
-    with pytest.raises(ValueError) as info:
-        make()
-    assert str(info.value) == "along must be 0 with frame = Frame.OWN."
 
 
 def test_list_copies_with_none_as_empty():

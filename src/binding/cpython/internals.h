@@ -95,8 +95,10 @@ struct TypeStamp {
     PyTypeObject* type = nullptr;
     unsigned int tag = 0;
 
-    // Whether `tp` is the recorded class, unchanged since.
+    // Whether `tp` is the recorded class, unchanged since; a stamp with tag 0 never holds.
     bool holds(PyTypeObject* tp) const { return tp == type && tag != 0 && type_tag(tp) == tag; }
+    // Whether the recorded class is unchanged since (its holder keeps it alive).
+    bool holds() const { return tag != 0 && type_tag(type) == tag; }
     // Records `tp` at its version; false (nothing recorded) when it has none.
     bool take(PyTypeObject* tp) {
         tag = assign_type_tag(tp);
@@ -117,6 +119,11 @@ struct AttributeSlot {
     PyTypeObject* type = nullptr;
     unsigned int version = 0;
     Py_ssize_t index = -1;
+
+    // Whether the slot was found for `tp` at the version it has now.
+    bool holds(PyTypeObject* tp) const {
+        return tp == type && version != 0 && type_tag(tp) == version;
+    }
 };
 
 // Where `name` sits in the values of `tp`'s instances, when the class's lookup is the generic one

@@ -2,6 +2,7 @@
 // the permanent and variable load cases. Enumerations are looked up when the body runs.
 #include "object.h"
 
+#include "binding/class_path.h"
 #include "binding/cpython/internals.h"
 
 namespace tarnel::melvar_object {
@@ -20,50 +21,22 @@ Name load_option_attr{"load_option"}, relation_attr{"_relation"}, load_type_attr
 Name direction_attr{"_direction"}, primary_effect_attr{"_primary_effect"},
     specification_attr{"_specification"}, duration_attr{"_duration"};
 
-// A class attribute found as type finds it and taken as it is: the metaclass looks attributes up
-// as type does and has nothing of the name, and the value is no descriptor. The class's and its
-// metaclass's version tags then stand for the lookup.
-bool plain_class_attribute(nb::handle cls, PyObject* name, nb::handle value) {
-    static Name getattribute{"__getattribute__"};
-    if (!PyType_Check(cls.ptr()))
-        return false;
-    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
-    PyTypeObject* meta = Py_TYPE(cls.ptr());
-    if (type_lookup(meta, getattribute.ptr()) != type_lookup(&PyType_Type, getattribute.ptr()) ||
-        type_lookup(meta, name))
-        return false;
-    PyObject* found = type_lookup(type, name);
-    return found == value.ptr() && !Py_TYPE(found)->tp_descr_get && assign_type_tag(type) != 0 &&
-           assign_type_tag(meta) != 0;
-}
-
-bool same_version(PyTypeObject* type, unsigned int version) {
-    return version != 0 && type_tag(type) == version;
-}
-
 // owner.<enumeration>, or owner.<enumeration>.<name>, remembered while the owner is the same
-// object and the classes passed through (and their metaclasses) keep their versions. The
-// remembered objects are kept for the life of the process, as names are.
+// object and the path of class attributes it was found by holds. The remembered objects are kept
+// for the life of the process, as names are.
 class Lookup {
   public:
     Lookup(Name& enumeration, Name* name = nullptr) : enumeration_(enumeration), name_(name) {}
 
     nb::object get(nb::handle owner) {
-        if (owner.ptr() == owner_ && holds())
+        if (owner.ptr() == owner_ && path_.holds())
             return nb::borrow(value_);
         nb::object e = getattr(owner, enumeration_);
         nb::object v = name_ ? getattr(e, *name_) : e;
-        const bool plain = plain_class_attribute(owner, enumeration_.ptr(), e) &&
-                           (!name_ || plain_class_attribute(e, name_->ptr(), v));
         Py_CLEAR(owner_);
-        if (plain) {
-            types_[0] = reinterpret_cast<PyTypeObject*>(owner.ptr());
-            types_[1] = name_ ? reinterpret_cast<PyTypeObject*>(e.ptr()) : nullptr;
-            for (size_t i = 0; i < 2; ++i)
-                if (types_[i]) {
-                    versions_[2 * i] = assign_type_tag(types_[i]);
-                    versions_[2 * i + 1] = assign_type_tag(Py_TYPE(types_[i]));
-                }
+        path_.clear();
+        if (path_.from_class(owner.ptr(), enumeration_.ptr()) == e.ptr() &&
+            (!name_ || path_.from_class(e.ptr(), name_->ptr()) == v.ptr())) {
             Py_XSETREF(value_, Py_NewRef(v.ptr()));
             Py_XSETREF(through_, Py_NewRef(e.ptr()));
             owner_ = Py_NewRef(owner.ptr());
@@ -72,21 +45,12 @@ class Lookup {
     }
 
   private:
-    bool holds() const {
-        for (size_t i = 0; i < 2; ++i)
-            if (types_[i] && (!same_version(types_[i], versions_[2 * i]) ||
-                              !same_version(Py_TYPE(types_[i]), versions_[2 * i + 1])))
-                return false;
-        return true;
-    }
-
     Name& enumeration_;
     Name* name_;
     PyObject* owner_ = nullptr; // with the two below: strong references
     PyObject* through_ = nullptr;
     PyObject* value_ = nullptr;
-    PyTypeObject* types_[2] = {};
-    unsigned int versions_[4] = {};
+    ClassPath path_;
 };
 
 nb::object member(nb::handle owner, Name& enumeration, Name& name) {

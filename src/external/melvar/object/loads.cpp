@@ -245,19 +245,19 @@ constexpr Constructor result_class_init{
     .params = {self_(), object_id, name, arg("combinations", Ann::expr("List[LoadCombination]")),
                arg("nonlinear_combinations", Ann::expr("List[NonLinearLoadCombination]"))},
     .steps = {base_call,
-              {.kind = Step::Kind::Rule,
+              {.kind = Step::Kind::Check,
+               .check = check::all_false,
                .params = {"combinations", "nonlinear_combinations"},
                .exception = "ValueError",
                .prefix = "A result class should at least consist of 'combinations' or "
-                         "'nonlinear_combinations'.",
-               .rule = Rule::AllFalse},
+                         "'nonlinear_combinations'."},
               {.kind = Step::Kind::Check,
-               .refuse = Refuse::Repeated,
+               .check = check::unique,
                .params = {"combinations"},
                .exception = "ValueError",
                .prefix = "A result class can only consist of a unique set of load combinations."},
               {.kind = Step::Kind::Check,
-               .refuse = Refuse::Repeated,
+               .check = check::unique,
                .params = {"nonlinear_combinations"},
                .exception = "ValueError",
                .prefix = "A result class can only consist of a unique set of nonlinear load "
@@ -440,18 +440,18 @@ constexpr Constructor solver_setup_init{
                kwonly("number_of_sections", Ann::float_()).def_none(),
                kwonly("reinforcement_coefficient", Ann::float_()).def_none()},
     .steps = {settings_base_call,
-              {.kind = Step::Kind::Rule,
+              {.kind = Step::Kind::Check,
+               .check = check::in_when_truthy,
                .source = constant("('mindlin', 'kirchhoff')"),
                .params = {"bending_theory"},
                .exception = "ValueError",
-               .prefix = "'bending_theory' should be one of 'mindlin' | 'kirchhoff'",
-               .rule = Rule::InWhenTruthy},
-              {.kind = Step::Kind::Rule,
+               .prefix = "'bending_theory' should be one of 'mindlin' | 'kirchhoff'"},
+              {.kind = Step::Kind::Check,
+               .check = check::in_when_truthy,
                .source = constant("('direct', 'iterative')"),
                .params = {"solver_type"},
                .exception = "ValueError",
-               .prefix = "'solver_type' should be one of 'direct' | 'iterative'",
-               .rule = Rule::InWhenTruthy},
+               .prefix = "'solver_type' should be one of 'direct' | 'iterative'"},
               store("neglect_shear_force_deformation", value_of("neglect_shear_force_deformation")),
               store("bending_theory", value_of("bending_theory")),
               store("solver_type", value_of("solver_type")),
@@ -643,13 +643,13 @@ constexpr Enumeration free_surface_distribution{
     "Distribution", {{"UNIFORM", 0}, {"DIR_X", 1}, {"DIR_Y", 2}, {"POINTS", 3}}};
 // A magnitude the distribution in force needs: the one given, POINTS where None was given.
 #define MELVAR_SURFACE_NEEDS(param, ...)                                                           \
-    {.kind = Step::Kind::Rule,                                                                     \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = check::required_when,                                                                \
      .source = path("FreeSurfaceLoad.Distribution"),                                               \
      .params = {"distribution", param},                                                            \
      .exception = "ValueError",                                                                    \
      .prefix = param " should be defined with distribution = ",                                    \
      .suffix = ".",                                                                                \
-     .rule = Rule::RequiredWhen,                                                                   \
      .members = {__VA_ARGS__},                                                                     \
      .other = path("FreeSurfaceLoad.Distribution.POINTS")}
 constexpr Constructor free_surface_load_init{
@@ -663,12 +663,12 @@ constexpr Constructor free_surface_load_init{
                arg("system", Ann::expr("FreeLoad.CSys")).def_none(),
                arg("location", Ann::expr("FreeLoad.Location")).def_none(),
                arg("selection", Ann::expr("List[Plane]")).def_none()},
-    .steps = {{.kind = Step::Kind::Rule,
+    .steps = {{.kind = Step::Kind::Check,
+               .check = check::fewer_than,
                .source = constant("3"),
                .params = {"points"},
                .exception = "ValueError",
-               .prefix = "Polygon must have at least 3 points",
-               .rule = Rule::FewerThan},
+               .prefix = "Polygon must have at least 3 points"},
               {.kind = Step::Kind::Base,
                .base_arguments = {{nullptr, value_of("object_id")},
                                   {nullptr, value_of("name")},
@@ -730,13 +730,13 @@ constexpr Member plane_property = edge_plane_property("plane", "_edge", Ann::exp
 
 // Both positions with an ABSOLUTE coordinate definition of the class `owner`.
 #define MELVAR_POSITIONS_WHEN_ABSOLUTE(owner)                                                      \
-    {.kind = Step::Kind::Rule,                                                                     \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = check::positions_when_absolute,                                                      \
      .source = path(owner ".CDef.ABSOLUTE"),                                                       \
      .params = {"c_def", "position_x1", "position_x2"},                                            \
      .exception = "ValueError",                                                                    \
      .prefix = "position_x1 and position_x2 must be set if c_def = ",                              \
-     .suffix = "",                                                                                 \
-     .rule = Rule::PositionsWhenAbsolute}
+     .suffix = ""}
 // The optional arguments of a line moment after m1.
 #define MELVAR_MOMENT_OPTIONS                                                                      \
     optional_float("m2"), arg("direction", Ann::expr("Direction")).def_none(),                     \
@@ -846,13 +846,13 @@ constexpr Constructor line_force_surface_init{
     .steps = {base_call,
               edge_number_with_corners,
               MELVAR_POSITIONS_WHEN_ABSOLUTE("LineForceSurface"),
-              {.kind = Step::Kind::Rule,
+              {.kind = Step::Kind::Check,
+               .check = check::equal_when,
                .source = path("LineForceSurface.CSys.LOCAL"),
                .params = {"c_sys", "location"},
                .exception = "ValueError",
                .prefix = "location must be Location.LENGTH with c_sys = ",
                .suffix = ".",
-               .rule = Rule::EqualWhen,
                .other = path("LineForceSurface.Location.LENGTH")},
               store("_edge", value_of("edge")),
               store("_load_case", value_of("load_case")),
@@ -1062,12 +1062,12 @@ constexpr RecordTable thermal_load{
 
 // Both other differences when `delta` is None.
 #define MELVAR_THERMAL_NEEDS(param)                                                                \
-    {.kind = Step::Kind::Rule,                                                                     \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = check::required_when,                                                                \
      .source = constant("None"),                                                                   \
      .params = {"delta", param},                                                                   \
      .exception = "ValueError",                                                                    \
-     .prefix = "top_delta and bottom_delta must be defined if delta = None",                       \
-     .rule = Rule::RequiredWhen}
+     .prefix = "top_delta and bottom_delta must be defined if delta = None"}
 constexpr Constructor thermal_surface_load_init{
     .params = {self_(), object_id, name, load_case_param, plane_param, optional_float("delta"),
                optional_float("top_delta"), optional_float("bottom_delta")},

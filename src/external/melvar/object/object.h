@@ -24,17 +24,56 @@ inline constexpr Step base_call{
     .kind = Step::Kind::Base,
     .base_arguments = {{nullptr, value_of("object_id")}, {nullptr, value_of("name")}}};
 
+// The constructor checks (checks.cpp), each reading its row's parameters in order, its source
+// and its other operand; the value shown is the first parameter unless said otherwise.
+namespace check {
+// {subject, required}: subject == source (or, with members, equal to one of the source's
+// members of those names) and required is None. With `other`, a None subject is matched as that
+// value.
+void required_when(Call& c, const CheckRow& row);
+// {subject}: subject is not None and equals none of the source's members.
+void member_when_set(Call& c, const CheckRow& row);
+// {edge}: an (plane, number) edge needs 0 < number <= len(plane.corner_nodes); the count is
+// shown. An internal edge (no tuple) passes.
+void edge_number(Call& c, const CheckRow& row);
+// The same, skipped for a plane without corner nodes.
+void edge_number_with_corners(Call& c, const CheckRow& row);
+// {c_def, x1, x2}: c_def == source and x1 or x2 is None.
+void positions_when_absolute(Call& c, const CheckRow& row);
+// {plane, node_1, node_2}: each node in plane.corner_nodes + plane.internal_nodes; the node's
+// number (1 or 2) is shown.
+void node_of_plane(Call& c, const CheckRow& row);
+// {value}: value is not None and value < source.
+void at_least_when_set(Call& c, const CheckRow& row);
+// {value, required}: value is not None, value > source and required is None.
+void required_when_above(Call& c, const CheckRow& row);
+// {values...}: every one of them is false.
+void all_false(Call& c, const CheckRow& row);
+// {value}: value is true and not `in` source (a collection).
+void in_when_truthy(Call& c, const CheckRow& row);
+// {value}: len(value) < source, None counting as no item.
+void fewer_than(Call& c, const CheckRow& row);
+// {subject, value}: subject == source and value != other.
+void equal_when(Call& c, const CheckRow& row);
+// {values...}: len(value) == 0 for any of them, which is shown; a value without a length raises
+// the interpreter's TypeError.
+void not_empty(Call& c, const CheckRow& row);
+// {values...}: len(value) != len(set(value)), an item given twice, for any of them.
+void unique(Call& c, const CheckRow& row);
+} // namespace check
+
 // An edge pair's number, shown with the plane's number of corner nodes; the second form lets
 // any number pass on a plane without corner nodes.
-#define MELVAR_EDGE_NUMBER(rule_kind)                                                              \
-    {.kind = Step::Kind::Rule,                                                                     \
+#define MELVAR_EDGE_NUMBER(edge_check)                                                             \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = edge_check,                                                                          \
      .params = {"edge"},                                                                           \
      .exception = "ValueError",                                                                    \
      .prefix = "edge must be between 1 and number of edges on plane (",                            \
-     .suffix = ").",                                                                               \
-     .rule = rule_kind}
-inline constexpr Step edge_number = MELVAR_EDGE_NUMBER(Rule::EdgeNumber);
-inline constexpr Step edge_number_with_corners = MELVAR_EDGE_NUMBER(Rule::EdgeNumberWithCorners);
+     .suffix = ")."}
+inline constexpr Step edge_number = MELVAR_EDGE_NUMBER(check::edge_number);
+inline constexpr Step edge_number_with_corners =
+    MELVAR_EDGE_NUMBER(check::edge_number_with_corners);
 inline constexpr Param edge_param =
     arg("edge", Ann::expr("Union[Tuple['Plane', int], 'InternalEdge']"));
 

@@ -114,7 +114,8 @@ constexpr Constructor subsoil_init{
                arg("water_air_in_clay_subgrade", Ann::bool_()).def_none(),
                optional_float("specific_weight"), optional_float("fi"), optional_float("sigma_oc"),
                optional_float("c"), optional_float("cu")},
-    .steps = {{.kind = Step::Kind::Rule,
+    .steps = {{.kind = Step::Kind::Check,
+               .check = check::required_when,
                .source = path("Subsoil.C1z.NONLINEAR_FUNCTION"),
                .params = {"c1z", "nonlinear_function"},
                .exception = "ValueError",
@@ -205,7 +206,7 @@ constexpr Constructor selection_init{
     .params = {self_(), object_id, name, arg("objects", Ann::expr("List[dict]"))},
     .steps = {base_call,
               {.kind = Step::Kind::Check,
-               .refuse = Refuse::Empty,
+               .check = check::not_empty,
                .params = {"objects"},
                .exception = "ValueError",
                .prefix = "Selection must have at least 1 object"},
@@ -652,14 +653,14 @@ constexpr RecordTable hinge_on_beam{
                 serialize_properties(hinge_on_beam_wire)},
 };
 
-constexpr Step positions_when_absolute{.kind = Step::Kind::Rule,
+constexpr Step positions_when_absolute{.kind = Step::Kind::Check,
+                                       .check = check::positions_when_absolute,
                                        .source = path("self.CDef.ABSOLUTE"),
                                        .params = {"c_def", "position_x1", "position_x2"},
                                        .exception = "ValueError",
                                        .prefix =
                                            "position_x1 and position_x2 must be set if c_def = ",
-                                       .suffix = "",
-                                       .rule = Rule::PositionsWhenAbsolute};
+                                       .suffix = ""};
 constexpr Constructor hinge_on_plane_init{
     .params = {self_(), object_id, name, edge_param, arg("ux", Ann::expr("Freedom")).def_none(),
                optional_float("stiffness_ux"), arg("uy", Ann::expr("Freedom")).def_none(),
@@ -727,7 +728,8 @@ constexpr Constructor plane_init{
                kwonly("vertex_node", Ann::expr("Node")).def_none(),
                kwonly("axis", Ann::expr("Tuple[float, float, float]")).def_none()},
     .steps = {base_call,
-              {.kind = Step::Kind::Rule,
+              {.kind = Step::Kind::Check,
+               .check = check::required_when,
                .source = path("self.FEMModel.ORTHOTROPIC"),
                .params = {"fem_model", "orthotropy"},
                .exception = "ValueError",
@@ -795,15 +797,16 @@ constexpr Enumeration extent{
 
 // A rotation takes only the kinds that do not act one way.
 #define MELVAR_ROTATION_KIND(axis)                                                                 \
-    {.kind = Step::Kind::Rule,                                                                     \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = check::member_when_set,                                                              \
      .source = path("self.Freedom"),                                                               \
      .params = {axis},                                                                             \
      .exception = "ValueError",                                                                    \
      .prefix = axis " must be of type FREE | RIGID | FLEXIBLE | NONLINEAR",                        \
-     .rule = Rule::MemberWhenSet,                                                                  \
      .members = {"FREE", "RIGID", "FLEXIBLE", "NONLINEAR"}}
 #define MELVAR_KIND_NEEDS_STIFFNESS(axis)                                                          \
-    {.kind = Step::Kind::Rule,                                                                     \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = check::required_when,                                                                \
      .source = path("self.Freedom"),                                                               \
      .params = {axis, "stiffness_" axis},                                                          \
      .exception = "ValueError",                                                                    \
@@ -811,7 +814,8 @@ constexpr Enumeration extent{
      .suffix = "",                                                                                 \
      .members = {"FLEXIBLE", "FLEXIBLE_PRESS_ONLY", "FLEXIBLE_TENSION_ONLY", "NONLINEAR"}}
 #define MELVAR_NONLINEAR_NEEDS_FUNCTION(axis)                                                      \
-    {.kind = Step::Kind::Rule,                                                                     \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = check::required_when,                                                                \
      .source = path("self.Freedom.NONLINEAR"),                                                     \
      .params = {axis, "function_" axis},                                                           \
      .exception = "ValueError",                                                                    \
@@ -1085,12 +1089,12 @@ constexpr Constructor internal_edge_init{
     .params = {self_(), object_id, name, arg("plane", Ann::expr("Plane")),
                arg("node_1", Ann::expr("Node")), arg("node_2", Ann::expr("Node"))},
     .steps = {base_call,
-              {.kind = Step::Kind::Rule,
+              {.kind = Step::Kind::Check,
+               .check = check::node_of_plane,
                .params = {"plane", "node_1", "node_2"},
                .exception = "ValueError",
                .prefix = "Node ",
-               .suffix = " is not found as a corner or internal node of the plane",
-               .rule = Rule::NodeOfPlane},
+               .suffix = " is not found as a corner or internal node of the plane"},
               store("_plane", value_of("plane")),
               store("_node_1", value_of("node_1")),
               store("_node_2", value_of("node_2"))},
@@ -1150,7 +1154,8 @@ constexpr RecordTable point_support{
 
 // "stiffness_<axis> must be defined when <axis> = <freedom>" for a FLEXIBLE axis.
 #define MELVAR_FLEXIBLE_NEEDS_STIFFNESS(axis)                                                      \
-    {.kind = Step::Kind::Rule,                                                                     \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = check::required_when,                                                                \
      .source = path("self.Freedom.FLEXIBLE"),                                                      \
      .params = {axis, "stiffness_" axis},                                                          \
      .exception = "ValueError",                                                                    \
@@ -1188,18 +1193,18 @@ constexpr Constructor point_support_line_init{
               MELVAR_FLEXIBLE_NEEDS_STIFFNESS("rx"),
               MELVAR_FLEXIBLE_NEEDS_STIFFNESS("ry"),
               MELVAR_FLEXIBLE_NEEDS_STIFFNESS("rz"),
-              {.kind = Step::Kind::Rule,
+              {.kind = Step::Kind::Check,
+               .check = check::at_least_when_set,
                .source = constant("1"),
                .params = {"repeat"},
                .exception = "ValueError",
-               .prefix = "repeat must be higher than 0",
-               .rule = Rule::AtLeastWhenSet},
-              {.kind = Step::Kind::Rule,
+               .prefix = "repeat must be higher than 0"},
+              {.kind = Step::Kind::Check,
+               .check = check::required_when_above,
                .source = constant("1"),
                .params = {"repeat", "delta_x"},
                .exception = "ValueError",
-               .prefix = "delta_x must be defined when repeat is higher than 1",
-               .rule = Rule::RequiredWhenAbove},
+               .prefix = "delta_x must be defined when repeat is higher than 1"},
               store("_beam", value_of("beam")),
               store("_x", value_of("x")),
               store("_y", value_of("y")),

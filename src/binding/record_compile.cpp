@@ -1,0 +1,191 @@
+// Compiling a record table's rows into the data of the engine functions that run them: interned
+// names, parameter indices, constant objects and path slots.
+#include "binding/record_compiled.h"
+
+#include "binding/services.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tarnel::binding::record::engine {
+
+namespace {
+
+constexpr const char* capsule_name = "tarnel.record";
+
+// "A.B.C" as interned names.
+std::vector<nb::object> split_path(std::string_view dotted) {
+    std::vector<nb::object> names;
+    for (size_t start = 0; start <= dotted.size();) {
+        const size_t end = std::min(dotted.find('.', start), dotted.size());
+        names.push_back(intern(std::string(dotted.substr(start, end - start)).c_str()));
+        start = end + 1;
+    }
+    return names;
+}
+
+size_t param_index(std::initializer_list<Param> params, const char* name) {
+    size_t i = 0;
+    for (const Param& p : params) {
+        if (std::string_view(p.name) == name)
+            return i;
+        ++i;
+    }
+    throw std::logic_error(std::string("a record step names no parameter: ") + name);
+}
+
+} // namespace
+
+nb::object intern(const char* text) {
+    PyObject* s = PyUnicode_InternFromString(text);
+    return checked(s);
+}
+
+nb::object path_names(std::string_view dotted) {
+    nb::list names;
+    for (nb::object& n : split_path(dotted))
+        names.append(n);
+    return nb::tuple(names);
+}
+
+nb::object make_data(std::unique_ptr<Compiled> compiled, size_t path_slots) {
+    nb::object capsule = checked(PyCapsule_New(compiled.get(), capsule_name, [](PyObject* c) {
+        delete static_cast<Compiled*>(PyCapsule_GetPointer(c, capsule_name));
+    }));
+    compiled.release();
+    nb::object data = checked(PyList_New(static_cast<Py_ssize_t>(2 + path_slots)));
+    PyList_SET_ITEM(data.ptr(), 0, capsule.release().ptr());
+    for (size_t i = 1; i < 2 + path_slots; ++i)
+        PyList_SET_ITEM(data.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(Py_None));
+    return data;
+}
+
+nb::object Compiler::evaluate(const char* expr) {
+    return checked(PyRun_String(expr, Py_eval_input, m_.globals().ptr(), cls_.ns().ptr()));
+}
+
+std::unique_ptr<Compiled> Compiler::constructor(const Constructor& init, size_t& path_slots) {
+    auto table = std::make_unique<Compiled>();
+    path_slots_ = 0;
+    for (const Step& s : init.steps) {
+        table->steps.push_back(compile(init.params, s));
+        table->stores = table->stores || s.kind == Step::Kind::Store;
+    }
+    path_slots = path_slots_;
+    return table;
+}
+
+std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serializer& s) {
+    auto table = std::make_unique<Compiled>();
+    table->frame = s.frame;
+    table->name = intern(name);
+    if (s.hook)
+        table->hook = intern(s.hook);
+    for (const Key& k : s.keys) {
+        CompiledKey key{
+            intern(k.key), k.source ? intern(k.source) : nb::object(), {}, k.wire, k.container,
+            k.when};
+        for (const char* source : k.sources)
+            key.sources.push_back(intern(source));
+        key.plain = k.source && k.wire == Wire::AsStored && k.container == Container::None &&
+                    (k.when == When::Always || k.when == When::NotNone);
+        table->keys.push_back(std::move(key));
+    }
+    table->enum_value = enum_value_descriptor();
+    table->call_style_refusal = s.call_style_refusal;
+    table->all_plain = std::all_of(table->keys.begin(), table->keys.end(),
+                                   [](const CompiledKey& k) { return k.plain; });
+    return table;
+}
+
+CompiledSource Compiler::compile(std::initializer_list<Param> params, const Source& s) {
+    CompiledSource out{s.kind};
+    if (s.kind == Source::Kind::Param)
+        out.param = param_index(params, s.text);
+    else if (s.kind == Source::Kind::Constant)
+        out.constant = evaluate(s.text);
+    else if (s.kind == Source::Kind::Path)
+        compile_path(out, s.text);
+    else if (s.kind == Source::Kind::Choice) {
+        out.param = param_index(params, s.param);
+        out.by_truth = s.by_truth;
+        for (const char* dotted : {s.text, s.otherwise}) {
+            CompiledSource choice{Source::Kind::Path};
+            compile_path(choice, dotted);
+            out.choices.push_back(std::move(choice));
+        }
+    }
+    out.hook = s.hook;
+    return out;
+}
+
+void Compiler::compile_path(CompiledSource& out, std::string_view dotted) {
+    out.path = split_path(dotted);
+    out.through_self = dotted.substr(0, dotted.find('.')) == "self";
+    out.slot = 2 + path_slots_++;
+}
+
+CompiledStep Compiler::compile(std::initializer_list<Param> params, const Step& s) {
+    CompiledStep out;
+    out.kind = s.kind;
+    switch (s.kind) {
+    case Step::Kind::Store:
+        out.attribute = intern(s.attribute);
+        if (s.transform != Transform::Packed)
+            out.source = compile(params, s.source);
+        out.transform = s.transform;
+        for (const char* p : s.params)
+            out.params.push_back(param_index(params, p));
+        out.plain_store =
+            out.source.kind == Source::Kind::Param && s.transform == Transform::AsGiven;
+        break;
+    case Step::Kind::Base: {
+        nb::list names;
+        for (const BaseArgument& a : s.base_arguments) {
+            if (a.keyword) {
+                out.by_keyword.push_back(compile(params, a.source));
+                names.append(intern(a.keyword));
+            } else {
+                out.positional.push_back(compile(params, a.source));
+            }
+        }
+        if (nb::len(names))
+            out.keywords = nb::tuple(names);
+        break;
+    }
+    case Step::Kind::Check:
+        if (!s.check)
+            throw std::logic_error("a record check row names no check");
+        out.check = s.check;
+        for (const char* p : s.params)
+            out.params.push_back(param_index(params, p));
+        if (s.source.kind != Source::Kind::Param || s.source.text)
+            out.source = compile(params, s.source); // the check's operand, if any
+        for (const char* member : s.members)
+            out.members.push_back(intern(member));
+        out.has_other = s.other.kind != Source::Kind::Param || s.other.text;
+        if (out.has_other)
+            out.other = compile(params, s.other);
+        out.exception = intern(s.exception);
+        out.prefix = s.prefix;
+        out.show_value = s.suffix != nullptr;
+        out.suffix = s.suffix ? s.suffix : "";
+        break;
+    case Step::Kind::Hook:
+        out.hook = s.hook;
+        break;
+    }
+    return out;
+}
+
+nb::object Compiler::enum_value_descriptor() {
+    if (!enum_value_.is_valid()) {
+        nb::object Enum = checked(PyImport_ImportModule("enum")).attr("Enum");
+        PyObject* d =
+            PyDict_GetItemString(reinterpret_cast<PyTypeObject*>(Enum.ptr())->tp_dict, "value");
+        enum_value_ = d ? nb::borrow(d) : nb::none();
+    }
+    return enum_value_;
+}
+
+} // namespace tarnel::binding::record::engine

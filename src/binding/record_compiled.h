@@ -1,0 +1,206 @@
+// The record engine's compiled tables: what its functions read from their data, made once when
+// the class is made (record_compile.cpp) from the rows of record.h. Internal to the engine.
+#pragma once
+
+#include "binding/call.h"
+#include "binding/class_path.h"
+#include "binding/cpython/internals.h"
+#include "binding/record.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnel::binding::record::engine {
+
+struct CompiledSource {
+    Source::Kind kind = Source::Kind::Param;
+    size_t param = 0;
+    nb::object constant;
+    Impl hook = nullptr;
+    // Path: the interned names; a module-rooted path remembers (root, value) in a slot of the
+    // function's data list, which the GC traverses; a self path remembers (class of self, value,
+    // the classes passed through) there, with the stamps they were found by here.
+    std::vector<nb::object> path;
+    bool through_self = false;
+    size_t slot = 0;
+    mutable ClassPath found_by;
+    // Choice: the two paths, chosen by the parameter `param`.
+    std::vector<CompiledSource> choices;
+    bool by_truth = false;
+};
+
+// A step row; a check's data is its CheckRow, with the operands here.
+struct CompiledStep : CheckRow {
+    Step::Kind kind;
+    CheckFn check = nullptr;
+    nb::object attribute;
+    CompiledSource source;
+    Transform transform = Transform::AsGiven;
+    // Base: positional sources, then keyword sources named by `keywords`.
+    std::vector<CompiledSource> positional;
+    std::vector<CompiledSource> by_keyword;
+    nb::object keywords;  // tuple of interned names, or invalid
+    CompiledSource other; // Check: the second operand, when has_other
+    Impl hook = nullptr;
+    // Base: the MRO's next __init__ last found for a class, valid while its stamp holds (a
+    // change to any class dict on its MRO gives the class a new version).
+    struct {
+        TypeStamp stamp;
+        PyObject* init = nullptr; // borrowed from the class dict that holds it
+    } mutable next;
+    mutable AttributeSlot slot; // Store: the attribute's place in the instances
+    bool plain_store = false;   // Store: a parameter's value as given
+};
+
+struct CompiledKey {
+    nb::object key;
+    nb::object source;               // invalid: `sources`
+    std::vector<nb::object> sources; // several attributes, read as a tuple
+    Wire wire;
+    Container container;
+    When when;
+    mutable AttributeSlot slot; // `source`'s place in the instances
+    // The places of the id attribute and of `_value_` in the key's items, kept per key since a
+    // key's items are mostly of one class.
+    mutable AttributeSlot id_slot, value_slot;
+    // The stored value itself, always or when not None: read without running any code.
+    bool plain = false;
+};
+
+// What an engine function reads from its data: the compiled table. The owner class (for the
+// MRO's next method) sits beside it in the function's data list, which the GC traverses.
+struct Compiled {
+    std::vector<CompiledStep> steps;
+    Serializer::Frame frame = Serializer::Frame::Flat;
+    std::vector<CompiledKey> keys;
+    nb::object name;       // the function's own name, for the MRO's next method
+    nb::object hook;       // Wrapped: the merged method
+    nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
+    bool call_style_refusal = false;
+    bool all_plain = false; // every key a stored value, written always or when not None
+    // Id: the `object_id` property last found to be the engine's stored property, and the
+    // attribute it reads.
+    mutable nb::object id_property, id_attribute;
+    // Where the keys' attributes sit in the instances of one class version, and, for a wrapped
+    // frame, the hook the class gives (borrowed from a class dict on its MRO, which a new
+    // version tag would have changed) with the engine table it runs, if any. A base's serialiser
+    // serves every subclass: plans are kept by the class's address, one per place.
+    struct Plan {
+        TypeStamp stamp;
+        std::vector<Py_ssize_t> index; // per key: the place in the instance values, or -1
+        PyObject* hook = nullptr;      // a method descriptor, or null: looked up per call
+        const Compiled* hook_table = nullptr;
+        // A wrapped frame whose keys are all plain and whose hook is the engine's own flat
+        // serialiser: both tables read in one pass, by the places of the hook's keys and of the
+        // hook's name in the instances.
+        bool at_once = false;
+        std::vector<Py_ssize_t> hook_index;
+        KeyPlace hook_place;
+        mutable size_t last_model = 0; // the model last used, in the hook table's models
+        // {type name: None}, the model of the outer dict, and the name it was made for.
+        mutable nb::object name_model;
+        mutable PyObject* name = nullptr;
+    };
+    static constexpr size_t plan_places = 64;
+    mutable std::unique_ptr<Plan[]> plans;
+    // Where a constructor's stores go in the instances of one class version: per step, the
+    // place in the instance values (-1 for a step that stores nothing).
+    struct StorePlan {
+        TypeStamp stamp;
+        std::vector<Py_ssize_t> index;
+    };
+    bool stores = false; // any step a store
+    // A base's constructor serves every subclass, which a model builds interleaved: plans are
+    // kept by the class's address, one per place.
+    mutable std::unique_ptr<StorePlan[]> store_plans;
+    // Dicts of the keys this table writes last, after those of `outer` (null: none), for each
+    // set of written keys met so far: the models new wire dicts are copied from.
+    struct Model {
+        const Compiled* outer;
+        uint64_t mask;
+        nb::object dict;
+    };
+    mutable std::vector<Model> models;
+};
+
+// The table of the running engine function.
+inline const Compiled& compiled_of(Call& c) {
+    return *static_cast<const Compiled*>(c.native());
+}
+
+// The class the running engine function was made for, for the MRO's next method.
+inline nb::handle owner_of(Call& c) {
+    return PyList_GET_ITEM(c.data().ptr(), 1);
+}
+
+// The place of a class's plan among the table's places (made when first needed).
+template <class P> P& place_of(std::unique_ptr<P[]>& places, PyTypeObject* type) {
+    static_assert(Compiled::plan_places == 64, "six bits of the address hash");
+    if (!places)
+        places = std::make_unique<P[]>(Compiled::plan_places);
+    const auto address = reinterpret_cast<uintptr_t>(type);
+    return places[(address * 0x9E3779B97F4A7C15u) >> 58];
+}
+
+// Compiling (record_compile.cpp) ------------------------------------------------------------
+
+nb::object intern(const char* text);
+// "A.B.C" as a tuple of interned names.
+nb::object path_names(std::string_view dotted);
+
+// The data list of an engine function: the capsule of its table, the owner class (set once the
+// class exists), then one slot per path.
+nb::object make_data(std::unique_ptr<Compiled> compiled, size_t path_slots = 0);
+
+// Compiles the rows of one class's tables: names interned, parameters indexed, expressions
+// evaluated in the namespace of the class being made (then the module's), and each path of a
+// function given a slot of its data list.
+class Compiler {
+  public:
+    Compiler(Module& m, ClassBuilder& cls) : m_(m), cls_(cls) {}
+
+    // The value of the expression `expr`, evaluated now.
+    nb::object evaluate(const char* expr);
+    // The table of a constructor; `path_slots` receives the number of its paths.
+    std::unique_ptr<Compiled> constructor(const Constructor& init, size_t& path_slots);
+    // The table of the serialiser `name`.
+    std::unique_ptr<Compiled> serializer(const char* name, const Serializer& s);
+
+  private:
+    CompiledSource compile(std::initializer_list<Param> params, const Source& s);
+    CompiledStep compile(std::initializer_list<Param> params, const Step& s);
+    void compile_path(CompiledSource& out, std::string_view dotted);
+    nb::object enum_value_descriptor();
+
+    Module& m_;
+    ClassBuilder& cls_;
+    size_t path_slots_ = 0; // paths of the function being compiled
+    nb::object enum_value_;
+};
+
+// Running (record_init.cpp, record_getters.cpp, record_serialize.cpp) ----------------------
+
+// The constructor: runs the table's steps.
+nb::object run_init(Call& c);
+// A serialiser: the wire dict of self.
+nb::object run_serializer(Call& c);
+
+// The attribute `name` of the class after `owner` in the MRO of type(self), as super() finds
+// it, unbound; `unbound` tells whether it is a method descriptor to be called with self first.
+nb::object mro_next(nb::handle self, nb::handle owner, nb::handle name, bool& unbound);
+
+// Property getters, each reading its data as record_getters.cpp describes.
+nb::object stored_get(Call& c);
+nb::object constant_get(Call& c);
+nb::object list_get(Call& c);
+nb::object list_or_empty_get(Call& c);
+nb::object none_or_get(Call& c);
+nb::object dict_get(Call& c);
+nb::object tuple_get(Call& c);
+nb::object edge_plane_get(Call& c);
+nb::object path_get(Call& c);
+nb::object or_get(Call& c);
+
+} // namespace tarnel::binding::record::engine

@@ -1,0 +1,242 @@
+// Making a record class: its metaclass called with the bases the table names and a namespace
+// filled in table order with nested enumerations, the constructor and the members, each method
+// an engine Function over its compiled table; then bound in the module namespace.
+#include "binding/record_compiled.h"
+
+#include "binding/services.h"
+
+#include <stdexcept>
+
+namespace tarnel::binding::record {
+
+namespace {
+
+using namespace engine;
+
+class Maker {
+  public:
+    Maker(Module& m, const RecordTable& table) : m_(m), table_(table) {}
+
+    nb::object make() {
+        std::vector<nb::object> bases;
+        for (const char* base : table_.bases)
+            bases.push_back(module_name(base));
+        std::vector<nb::handle> handles(bases.begin(), bases.end());
+        nb::object metaclass = table_.metaclass ? module_name(table_.metaclass) : nb::object();
+        ClassBuilder cls(m_, table_.name, handles, table_.doc, metaclass);
+        Compiler compiler(m_, cls);
+        for (const Enumeration* e : table_.enums)
+            add_enum(cls, *e);
+        if (table_.init)
+            add_init(cls, compiler, *table_.init);
+        for (const Member& member : table_.members)
+            add_member(cls, compiler, member);
+        nb::object made = cls.finish_and_bind();
+        for (nb::handle data : owned_)
+            checked_status(PyList_SetItem(data.ptr(), 1, Py_NewRef(made.ptr())));
+        return made;
+    }
+
+  private:
+    nb::object module_name(const char* name) {
+        PyObject* v = PyDict_GetItemString(m_.globals().ptr(), name);
+        if (!v) {
+            PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
+            throw_pending();
+        }
+        return nb::borrow(v);
+    }
+
+    void add_enum(ClassBuilder& cls, const Enumeration& e) {
+        std::string doc;
+        for (const EnumMember& member : e.members)
+            if (member.label) {
+                doc += std::string("        - **") + member.name + "** -";
+                if (*member.label)
+                    doc += std::string(" ") + member.label;
+                doc += "\n";
+            }
+        if (!doc.empty())
+            doc = "\n" + doc + "        ";
+        EnumSpec definition{e.name, {}, e.doc ? e.doc : doc.empty() ? nullptr : doc.c_str()};
+        for (const EnumMember& member : e.members)
+            definition.members.emplace_back(member.name,
+                                            checked(PyLong_FromLongLong(member.value)));
+        nested_enum(cls, definition);
+    }
+
+    nb::object engine_function(ClassBuilder& cls, const char* name, Impl impl,
+                               std::initializer_list<Param> params, Ann ret, const char* doc,
+                               nb::object data, const Compiled* table = nullptr) {
+        return cls.make_method({name, impl, std::vector<Param>(params), ret, doc, std::move(data),
+                                const_cast<Compiled*>(table)});
+    }
+
+    // An engine function over `table`, whose data list receives the class once it exists.
+    nb::object table_function(ClassBuilder& cls, const char* name, Impl impl,
+                              std::initializer_list<Param> params, Ann ret, const char* doc,
+                              std::unique_ptr<Compiled> table, size_t path_slots = 0) {
+        const Compiled* native = table.get();
+        nb::object data = make_data(std::move(table), path_slots);
+        owned_.push_back(data);
+        return engine_function(cls, name, impl, params, ret, doc, data, native);
+    }
+
+    // Applies decorators (outermost first) and abstractmethod, then stores the member.
+    void place(ClassBuilder& cls, Compiler& compiler, const char* name, nb::object value,
+               std::initializer_list<const char*> decorators, bool abstract) {
+        if (abstract)
+            value = call(abstractmethod(), {value});
+        std::vector<nb::object> made;
+        for (const char* d : decorators)
+            made.push_back(compiler.evaluate(d));
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            value = call(*it, {value});
+        cls.attr(name, value);
+    }
+
+    void add_init(ClassBuilder& cls, Compiler& compiler, const Constructor& init) {
+        size_t path_slots = 0;
+        std::unique_ptr<Compiled> table = compiler.constructor(init, path_slots);
+        nb::object fn = table_function(cls, "__init__", run_init, init.params, init.ret, init.doc,
+                                       std::move(table), path_slots);
+        place(cls, compiler, "__init__", fn, init.decorators, init.abstract);
+    }
+
+    void add_member(ClassBuilder& cls, Compiler& compiler, const Member& member) {
+        using K = Member::Kind;
+        const std::initializer_list<Param> self_only = {self_()};
+        switch (member.kind) {
+        case K::Method:
+        case K::StaticMethod:
+        case K::ClassMethod: {
+            nb::object fn =
+                cls.make_method({member.name, member.impl, std::vector<Param>(member.params),
+                                 member.ret, member.doc});
+            if (member.kind == K::StaticMethod)
+                fn = call(builtin("staticmethod"), {fn});
+            else if (member.kind == K::ClassMethod)
+                fn = call(builtin("classmethod"), {fn});
+            place(cls, compiler, member.name, fn, member.decorators, member.abstract);
+            return;
+        }
+        case K::StoredProperty:
+        case K::ConstantProperty:
+        case K::HookProperty:
+        case K::ListProperty:
+        case K::DictProperty:
+        case K::OrProperty:
+        case K::TupleProperty:
+        case K::EdgePlaneProperty:
+        case K::PathProperty:
+        case K::ListOrEmptyProperty:
+        case K::NoneOrProperty:
+            add_property(cls, compiler, member);
+            return;
+        case K::Serializer: {
+            nb::object fn =
+                table_function(cls, member.name, run_serializer, self_only, member.ret, member.doc,
+                               compiler.serializer(member.name, *member.serializer));
+            place(cls, compiler, member.name, fn, member.decorators, member.abstract);
+            return;
+        }
+        case K::Attribute:
+            cls.attr(member.name, compiler.evaluate(member.source));
+            return;
+        }
+    }
+
+    // A property whose getter is an engine getter over its data, or the member's hook.
+    void add_property(ClassBuilder& cls, Compiler& compiler, const Member& member) {
+        using K = Member::Kind;
+        Impl impl = nullptr;
+        nb::object data;
+        switch (member.kind) {
+        case K::StoredProperty:
+            impl = stored_get, data = intern(member.source);
+            break;
+        case K::ConstantProperty:
+            impl = constant_get, data = compiler.evaluate(member.source);
+            break;
+        case K::ListProperty:
+            impl = list_get, data = intern(member.source);
+            break;
+        case K::DictProperty:
+            impl = dict_get, data = intern(member.source);
+            break;
+        case K::TupleProperty:
+            impl = tuple_get;
+            if (member.sources.size() == 0) {
+                data = intern(member.source);
+            } else {
+                nb::list names;
+                for (const char* source : member.sources)
+                    names.append(intern(source));
+                data = nb::make_tuple(nb::tuple(names),
+                                      member.fallback ? path_names(member.fallback) : nb::none());
+            }
+            break;
+        case K::EdgePlaneProperty:
+            impl = edge_plane_get, data = intern(member.source);
+            break;
+        case K::PathProperty:
+            impl = path_get, data = path_names(member.source);
+            break;
+        case K::ListOrEmptyProperty:
+            impl = list_or_empty_get, data = intern(member.source);
+            break;
+        case K::NoneOrProperty:
+            impl = none_or_get;
+            data = nb::make_tuple(intern(member.source), path_names(member.fallback),
+                                  member.otherwise ? path_names(member.otherwise) : nb::none());
+            break;
+        case K::OrProperty:
+            impl = or_get;
+            data = nb::make_tuple(intern(member.source), compiler.evaluate(member.fallback));
+            break;
+        default:
+            impl = member.impl;
+        }
+        nb::object getter =
+            engine_function(cls, member.name, impl, {self_()}, member.ret, member.doc, data);
+        if (member.abstract)
+            getter = call(abstractmethod(), {getter});
+        nb::object doc = member.doc ? make_str(member.doc) : nb::none();
+        nb::object prop = call(builtin("property"), {getter, nb::none(), nb::none(), doc});
+        place(cls, compiler, member.name, prop, member.decorators, false);
+    }
+
+    static nb::object builtin(const char* name) {
+        PyObject* v = PyDict_GetItemString(PyEval_GetBuiltins(), name);
+        if (!v)
+            throw std::logic_error(std::string("no built-in ") + name);
+        return nb::borrow(v);
+    }
+
+    nb::object abstractmethod() {
+        if (!abstractmethod_.is_valid())
+            abstractmethod_ = checked(PyImport_ImportModule("abc")).attr("abstractmethod");
+        return abstractmethod_;
+    }
+
+    Module& m_;
+    const RecordTable& table_;
+    std::vector<nb::object> owned_; // data lists that receive the class once it exists
+    nb::object abstractmethod_;
+};
+
+} // namespace
+
+FunctionDef constant_getter(const char* name, nb::handle value, Ann ret) {
+    return {name, engine::constant_get, {self_()}, ret, nullptr, nb::borrow(value)};
+}
+
+FunctionDef stored_getter(const char* name, const char* attribute, Ann ret, const char* doc) {
+    return {name, engine::stored_get, {self_()}, ret, doc, engine::intern(attribute)};
+}
+
+nb::object make_record(Module& m, const RecordTable& table) {
+    return Maker(m, table).make();
+}
+
+} // namespace tarnel::binding::record
