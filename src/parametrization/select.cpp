@@ -370,6 +370,17 @@ Py_ssize_t run_of(PyObject* list, Py_ssize_t from, const binding::AttributeSlot&
 Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, const binding::AttributeSlot& at,
                      PyObject* value, bool& equal) {
     PyTypeObject* vt = Py_TYPE(value);
+    // An int within a long long, the common option value, compares as one (an exact int's
+    // conversion never fails).
+    if (vt == &PyLong_Type) {
+        int overflow = 0;
+        const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
+        if (!overflow)
+            return run_of(list, from, at, vt, equal, [number](PyObject* v) {
+                int over = 0;
+                return PyLong_AsLongLongAndOverflow(v, &over) == number && !over;
+            });
+    }
     return run_of(list, from, at, vt, equal,
                   [value](PyObject* v) { return plain_equal(v, value); });
 }

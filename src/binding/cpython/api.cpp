@@ -109,8 +109,22 @@ PyObject* generic_getattr_or_null(PyObject* obj, PyObject* name) {
 #if TARNEL_LAYOUTS
     return _PyObject_GenericGetAttrWithDict(obj, name, nullptr, 1);
 #else
-    PyObject* found = PyObject_GenericGetAttr(obj, name);
-    if (!found && PyErr_ExceptionMatches(PyExc_AttributeError))
+    // object's lookup, step by step, so that a miss makes no exception: a data descriptor of
+    // the class, then the instance's dict, then any other attribute of the class.
+    PyTypeObject* tp = Py_TYPE(obj);
+    PyObject* found = nullptr;
+    PyObject* descr = Py_XNewRef(type_lookup(tp, name)); // held while code runs
+    descrgetfunc get = descr ? Py_TYPE(descr)->tp_descr_get : nullptr;
+    if (get && Py_TYPE(descr)->tp_descr_set) {
+        found = get(descr, obj, reinterpret_cast<PyObject*>(tp));
+    } else {
+        PyObject* dict = instance_dict(obj);
+        found = dict ? Py_XNewRef(PyDict_GetItemWithError(dict, name)) : nullptr;
+        if (!found && !PyErr_Occurred() && descr)
+            found = get ? get(descr, obj, reinterpret_cast<PyObject*>(tp)) : Py_NewRef(descr);
+    }
+    Py_XDECREF(descr);
+    if (!found && PyErr_Occurred() && PyErr_ExceptionMatches(PyExc_AttributeError))
         PyErr_Clear();
     return found;
 #endif
