@@ -329,8 +329,15 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
 bool plain_equal(PyObject* a, PyObject* b) {
     if (a == b)
         return true;
-    if (PyLong_CheckExact(a)) // exact ints compare without running code or failing
+    if (PyLong_CheckExact(a)) {
+        // Exact ints compare without running code or failing; within a long long, as numbers.
+        int a_over = 0, b_over = 0;
+        const long long x = PyLong_AsLongLongAndOverflow(a, &a_over);
+        const long long y = PyLong_AsLongLongAndOverflow(b, &b_over);
+        if (!a_over && !b_over)
+            return x == y;
         return PyObject_RichCompareBool(a, b, Py_EQ) == 1;
+    }
     if (PyUnicode_GET_LENGTH(a) != PyUnicode_GET_LENGTH(b) ||
         PyUnicode_KIND(a) != PyUnicode_KIND(b))
         return false;
