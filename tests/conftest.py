@@ -8,12 +8,25 @@ import time as real_time
 from pathlib import Path
 
 import pytest
+from hypothesis import HealthCheck, settings
 
 # devplatform lives at the repository root and is not installed.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 import devplatform  # noqa: E402
 import tarnel.core  # noqa: E402
+
+# Property tests are differential checks, not searches: the same bounded set of examples on every
+# run, so the suite stays fast and a failure reproduces. scripts/fuzz.sh does the searching.
+settings.register_profile(
+    "kit",
+    derandomize=True,
+    max_examples=200,
+    deadline=None,
+    database=None,
+    suppress_health_check=[HealthCheck.too_slow, HealthCheck.function_scoped_fixture],
+)
+settings.load_profile("kit")
 
 
 @pytest.fixture(scope="session")
