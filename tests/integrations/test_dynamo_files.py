@@ -244,7 +244,12 @@ def test_no_external_entity_loaded(tmp_path):
     secret.write_text("SECRET")
     data = (b'<?xml version="1.0"?><!DOCTYPE R [<!ENTITY e SYSTEM "'
             + secret.as_uri().encode() + b'">]><R><Node guid="a"><output0 value="v"/>&e;</Node></R>')
-    assert get_dynamo_result(io.BytesIO(data), "a") == "v"
+    column = data.index(b"&e;")
+    with pytest.raises(ET.ParseError) as raised:
+        get_dynamo_result(io.BytesIO(data), "a")
+    assert str(raised.value) == str(parse_error(data))
+    assert str(raised.value) == f"undefined entity &e;: line 1, column {column}"
+    assert raised.value.code == 11 and raised.value.position == (1, column)
 
 
 def test_id_type_checked():
