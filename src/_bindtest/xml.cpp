@@ -12,6 +12,7 @@ using namespace tarnel::binding;
 namespace {
 
 Name n_ParseError{"ParseError"};
+Name n_append{"append"};
 
 // The module state's slot: xml.etree.ElementTree, whose ParseError the reader raises.
 enum class Kept { ElementTree };
@@ -25,19 +26,18 @@ nb::object universal(const char* name) {
 // ("start", tag, attrib), ("end", tag) and the text between them in one str, kept until the next
 // start or end as ElementTree's tree builder keeps it. After `limit` starts and ends it stops.
 struct Recorder final : xml::Handler {
-    nb::list events;
+    nb::handle events;
     Py_ssize_t limit;
     std::string pending;
 
-    Recorder(nb::handle events, Py_ssize_t limit)
-        : events(nb::borrow<nb::list>(events)), limit(limit) {}
+    Recorder(nb::handle events, Py_ssize_t limit) : events(events), limit(limit) {}
 
     bool counted(nb::object event) {
         if (!pending.empty()) {
-            events.append(make_str(pending));
+            call_method(events, n_append, {make_str(pending)});
             pending.clear();
         }
-        events.append(event);
+        call_method(events, n_append, {event});
         return limit < 0 || --limit > 0;
     }
     bool start(const char* name, const xml::Attributes& attributes) override {
@@ -53,8 +53,8 @@ struct Recorder final : xml::Handler {
     }
 };
 
-// Appends the events of reading `stream` to `events`, so that they stay when the reading fails;
-// gives "stopped" or "document".
+// Appends the events of reading `stream` to `events` (through its append), so that they stay when
+// the reading fails; gives "stopped" or "document".
 nb::object read_events(Call& c) {
     auto [stream, events, limit] = c.args<3>();
     Recorder recorder(events, to_index(limit));

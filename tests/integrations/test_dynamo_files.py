@@ -5,6 +5,7 @@ import enum
 import io
 import json
 import math
+import time
 import xml.etree.ElementTree as ET
 
 import pytest
@@ -237,6 +238,32 @@ def test_parse_errors_as_the_standard_reader(data):
     assert str(raised.value) == str(standard)
     assert raised.value.code == standard.code and raised.value.position == standard.position
     assert type(raised.value.args[0]) is type(standard.args[0])
+
+
+@pytest.mark.parametrize("data, position", [
+    (b"<R><bad attr></R>", 17),
+    (b"<R>" + b"<e/>" * 5000 + b"<bad attr>" + b"<e/>" * 5000 + b"</R>", 2 * 16384),
+    (b"<R>" + b"<e/>" * 9000 + b"&undefined;" + b"<e/>" * 9000 + b"</R>", 3 * 16384),
+    (b"<R>" + b"<e/>" * 9000 + b"<Node", 36008),
+])
+def test_stream_after_a_parse_error_as_the_standard_reader(data, position):
+    standard = io.BytesIO(data)
+    with pytest.raises(ET.ParseError):
+        for _ in ET.iterparse(standard):
+            pass
+    stream = io.BytesIO(data)
+    stream.seek(5)
+    with pytest.raises(ET.ParseError):
+        get_dynamo_result(stream, "a")
+    assert stream.tell() == standard.tell() == position
+
+
+def test_long_value_in_linear_time():
+    value = "v" * (4 << 20)
+    data = b'<R><Node guid="a"><output0 value="' + value.encode() + b'"/></Node></R>'
+    start = time.perf_counter()
+    assert get_dynamo_result(io.BytesIO(data), "a") == value
+    assert time.perf_counter() - start < 0.5
 
 
 def test_no_external_entity_loaded(tmp_path):
