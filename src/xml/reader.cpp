@@ -38,7 +38,7 @@ constexpr Py_ssize_t piece_size = 16 << 10;
 // XML_Parse takes an int length.
 constexpr Py_ssize_t max_feed = 1 << 30;
 
-// The text, code and place of a refused entity reference.
+// The text and place of a refused entity reference.
 struct EntityError {
     std::string text;
     XML_Size line;
@@ -171,7 +171,9 @@ Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
 
     // expat rescans an unfinished token on every call, so a token longer than a piece would
     // take quadratic time; while one is open, the next read is as long as what expat holds of
-    // it, which bounds the rescanning by the token's length.
+    // it, which bounds the rescanning by the token's length. Releases from 2.6 defer rescans
+    // themselves until the held bytes have doubled, which such a read satisfies, so the reading
+    // is the same with or without that deferral.
     XML_Index fed = 0;
     Py_ssize_t want = piece_size;
     for (;;) {
