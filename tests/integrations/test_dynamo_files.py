@@ -5,6 +5,7 @@ import enum
 import io
 import json
 import math
+import time
 import xml.etree.ElementTree as ET
 
 import pytest
@@ -239,12 +240,43 @@ def test_parse_errors_as_the_standard_reader(data):
     assert type(raised.value.args[0]) is type(standard.args[0])
 
 
+@pytest.mark.parametrize("data, position", [
+    (b"<R><bad attr></R>", 17),
+    (b"<R>" + b"<e/>" * 5000 + b"<bad attr>" + b"<e/>" * 5000 + b"</R>", 2 * 16384),
+    (b"<R>" + b"<e/>" * 9000 + b"&undefined;" + b"<e/>" * 9000 + b"</R>", 3 * 16384),
+    (b"<R>" + b"<e/>" * 9000 + b"<Node", 36008),
+])
+def test_stream_after_a_parse_error_as_the_standard_reader(data, position):
+    standard = io.BytesIO(data)
+    with pytest.raises(ET.ParseError):
+        for _ in ET.iterparse(standard):
+            pass
+    stream = io.BytesIO(data)
+    stream.seek(5)
+    with pytest.raises(ET.ParseError):
+        get_dynamo_result(stream, "a")
+    assert stream.tell() == standard.tell() == position
+
+
+def test_long_value_in_linear_time():
+    value = "v" * (4 << 20)
+    data = b'<R><Node guid="a"><output0 value="' + value.encode() + b'"/></Node></R>'
+    start = time.perf_counter()
+    assert get_dynamo_result(io.BytesIO(data), "a") == value
+    assert time.perf_counter() - start < 0.5
+
+
 def test_no_external_entity_loaded(tmp_path):
     secret = tmp_path / "secret.txt"
     secret.write_text("SECRET")
     data = (b'<?xml version="1.0"?><!DOCTYPE R [<!ENTITY e SYSTEM "'
             + secret.as_uri().encode() + b'">]><R><Node guid="a"><output0 value="v"/>&e;</Node></R>')
-    assert get_dynamo_result(io.BytesIO(data), "a") == "v"
+    column = data.index(b"&e;")
+    with pytest.raises(ET.ParseError) as raised:
+        get_dynamo_result(io.BytesIO(data), "a")
+    assert str(raised.value) == str(parse_error(data))
+    assert str(raised.value) == f"undefined entity &e;: line 1, column {column}"
+    assert raised.value.code == 11 and raised.value.position == (1, column)
 
 
 def test_id_type_checked():

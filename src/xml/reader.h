@@ -1,0 +1,78 @@
+// The XML reader shared by the output-file readers: expat over a Python byte stream, giving the
+// events, errors and stream positions of xml.etree.ElementTree.iterparse on the same bytes.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace tarnel::xml {
+
+namespace nb = nanobind;
+
+// Names and values are UTF-8. A name in a namespace is "uri}local", so only a name outside
+// every namespace equals a plain name, as the standard reader's names do.
+struct Attribute {
+    const char* name;
+    const char* value;
+};
+
+// The attributes of a start tag, in document order, then those defaulted by the DTD.
+class Attributes {
+  public:
+    explicit Attributes(const char* const* pairs) : pairs_(pairs) {}
+
+    // The value of attribute `name`, or null.
+    const char* find(const char* name) const {
+        for (const char* const* p = pairs_; *p; p += 2)
+            if (std::strcmp(p[0], name) == 0)
+                return p[1];
+        return nullptr;
+    }
+
+    struct End {};
+    class Iterator {
+      public:
+        explicit Iterator(const char* const* at) : at_(at) {}
+        Attribute operator*() const { return {at_[0], at_[1]}; }
+        Iterator& operator++() {
+            at_ += 2;
+            return *this;
+        }
+        bool operator==(End) const { return *at_ == nullptr; }
+
+      private:
+        const char* const* at_;
+    };
+    Iterator begin() const { return Iterator(pairs_); }
+    End end() const { return {}; }
+
+  private:
+    const char* const* pairs_;
+};
+
+// What a reading reports, in document order. Returning false stops the reading there. An
+// exception thrown by a handler stops it too and leaves `read` unchanged.
+class Handler {
+  public:
+    virtual bool start(const char* name, const Attributes& attributes);
+    virtual bool end(const char* name);
+    // Character data of the innermost open element, in one or more pieces (entities and
+    // character references expanded, CDATA sections as their content).
+    virtual bool text(std::string_view piece);
+
+  protected:
+    ~Handler() = default;
+};
+
+enum class Ending { Document, Stopped };
+
+// Reads `stream` (an object whose read(size) gives bytes) from where it stands to the end of the
+// document, or until a handler stops. A document that is not well-formed raises `parse_error`
+// (ElementTree's ParseError) with the standard reader's text, `code` and `position`; the stream
+// then stands where iterparse leaves it for a document whose tokens fit in its read size. An
+// encoding that Python's codecs decode as single bytes is read as the standard reader reads it.
+Ending read(nb::handle stream, Handler& handler, nb::handle parse_error);
+
+} // namespace tarnel::xml

@@ -1,0 +1,291 @@
+"""The XML reader library against ElementTree's iterparse: events, errors and stream positions."""
+
+import io
+import time
+import xml.etree.ElementTree as ET
+
+import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
+
+import tarnel._bindtest_xml as probe
+
+PIECE = 16 * 1024  # iterparse's read size
+
+
+def failure(error):
+    if isinstance(error, ET.ParseError):
+        return f"ParseError: {error} (code {error.code}, position {tuple(error.position)})"
+    return f"{type(error).__name__}: {error}"
+
+
+def standard(data, limit=-1):
+    """iterparse's events as the probe gives them, its outcome and where it left the stream. The
+    text after an event reaches the tree with the next one, as the probe keeps it; at an error the
+    tree may hold part of the text after the last event (comments and processing instructions
+    flush it too), which the probe drops."""
+    stream = io.BytesIO(data)
+    seen, outcome = [], "document"
+    try:
+        for event, element in ET.iterparse(stream, events=("start", "end")):
+            seen.append((event, element))
+            if len(seen) == limit:
+                outcome = "stopped"
+                break
+    except Exception as error:
+        outcome = failure(error)
+    events = []
+    for event, element in seen:
+        if event == "start":
+            events.append(("start", element.tag, dict(element.attrib)))
+            text = element.text
+        else:
+            events.append(("end", element.tag))
+            text = element.tail
+        if text and outcome != "stopped":
+            events.append(text)
+    if outcome != "document" and events and isinstance(events[-1], str):
+        events.pop()
+    return events, outcome, stream.tell()
+
+
+def kit(data, limit=-1):
+    stream = io.BytesIO(data)
+    events = []
+    try:
+        outcome = probe.read_events(stream, events, limit)
+    except Exception as error:
+        outcome = failure(error)
+    if outcome == "stopped":
+        events = [event for event in events if isinstance(event, tuple)]
+    return events, outcome, stream.tell()
+
+
+def declared(encoding, body="<R a='\u00e9\u20ac'>\u00e9\u0436\u20ac&#x441;</R>", codec=None):
+    text = f'<?xml version="1.0" encoding="{encoding}"?>{body}'
+    return text.encode(codec or encoding, "xmlcharrefreplace")
+
+
+FILLER = b"<e/>" * 5000  # 20,000 bytes of small tokens: what follows is in a later piece
+EXTERNAL_SUBSET = b'<!DOCTYPE R SYSTEM "r.dtd">'
+
+CASES = [
+    # References that expat leaves to the reader are refused, never read.
+    ("undefined, external subset", EXTERNAL_SUBSET + b"<R>&u;</R>",
+     "ParseError: undefined entity &u;: line 1, column 30 (code 11, position (1, 30))", 37),
+    ("undefined, external subset, later piece", EXTERNAL_SUBSET + b"<R>" + FILLER + b"\n &u;</R>",
+     "ParseError: undefined entity &u;: line 2, column 1 (code 11, position (2, 1))", 20039),
+    ("declared external", b'<!DOCTYPE R [<!ENTITY e SYSTEM "file:///etc/hostname">]><R>x&e;y</R>',
+     "ParseError: undefined entity &e;: line 1, column 60 (code 11, position (1, 60))", 68),
+    ("declared external, public id", b'<!DOCTYPE R [<!ENTITY e PUBLIC "-//p" "e">]><R>&e;</R>',
+     "ParseError: undefined entity &e;: line 1, column 47 (code 11, position (1, 47))", 54),
+    ("declared external, third piece",
+     b'<!DOCTYPE R [<!ENTITY e SYSTEM "e">]><R>' + FILLER * 2 + b"<a>&e;</a></R>",
+     "ParseError: undefined entity &e;: line 1, column 40043 (code 11, position (1, 40043))", 40054),
+    ("external inside an internal entity",
+     b'<!DOCTYPE R [<!ENTITY e SYSTEM "e"><!ENTITY i "a&e;b">]><R>&i;</R>',
+     "ParseError: undefined entity &e;: line 1, column 59 (code 11, position (1, 59))", 66),
+    ("undefined inside an internal entity",
+     b'<!DOCTYPE R SYSTEM "r.dtd" [<!ENTITY i "a&u;b">]><R>&i;</R>',
+     "ParseError: undefined entity &u;: line 1, column 52 (code 11, position (1, 52))", 59),
+    ("parameter entity reference", b'<!DOCTYPE R [<!ENTITY % p SYSTEM "p"> %p;]><R>&u;</R>',
+     "ParseError: undefined entity &u;: line 1, column 46 (code 11, position (1, 46))", 53),
+    ("long name, cut at 100 bytes", EXTERNAL_SUBSET + b"<R>&" + b"n" * 300 + b";</R>",
+     "ParseError: undefined entity &" + "n" * 99 + ": line 1, column 30 (code 11, position (1, 30))",
+     336),
+    ("long name cut inside a character", EXTERNAL_SUBSET + b"<R>&" + "\u00e9".encode() * 60 + b";</R>",
+     "ParseError: undefined entity &" + "\u00e9" * 49 + "\ufffd: line 1, column 30 "
+     "(code 11, position (1, 30))", 156),
+    ("undefined, latin-1 document", declared("latin1", '<!DOCTYPE R SYSTEM "r"><R>&\u00e9;</R>'),
+     "ParseError: undefined entity &\u00e9;: line 1, column 65 (code 11, position (1, 65))", 72),
+    ("declared external in an attribute", b'<!DOCTYPE R [<!ENTITY e SYSTEM "e">]><R a="&e;"/>',
+     "ParseError: reference to external entity in attribute: line 1, column 43 "
+     "(code 16, position (1, 43))", 49),
+    ("undefined without a DTD", b"<R>&u;</R>",
+     "ParseError: undefined entity: line 1, column 3 (code 11, position (1, 3))", 10),
+    ("undefined, standalone", b'<?xml version="1.0" standalone="yes"?>' + EXTERNAL_SUBSET
+     + b"<R>&u;</R>", "ParseError: undefined entity: line 1, column 68 (code 11, position (1, 68))",
+     75),
+    # Encodings expat does not know, taken from the codecs.
+    ("windows-1252", declared("windows-1252"), "document", 75),
+    ("koi8-r", declared("koi8-r"), "document", 85),
+    ("iso-8859-15", declared("iso-8859-15"), "document", 74),
+    ("latin1", declared("latin1"), "document", 81),
+    ("windows-1252, an undefined byte", declared("windows-1252", "<R>\x81</R>", "latin1"),
+     "ParseError: not well-formed (invalid token): line 1, column 48 (code 4, position (1, 48))",
+     53),
+    ("unknown", declared("x-unknown", codec="latin1"), "LookupError: unknown encoding: x-unknown",
+     84),
+    ("multi-byte", declared("shift_jis"), "ValueError: multi-byte encodings are not supported",
+     89),
+    ("utf-32 named", declared("utf-32", codec="utf-8"),
+     "ValueError: multi-byte encodings are not supported", 70),
+    ("not a text encoding", declared("hex", codec="utf-8"),
+     "LookupError: 'hex' is not a text encoding; use codecs.decode() to handle arbitrary codecs",
+     67),
+    ("not ASCII below 128", declared("cp500", codec="latin1"),
+     "ParseError: unknown encoding: line 1, column 30 (code 18, position (1, 30))", 80),
+    ("utf-16", declared("utf-16"), "document", 128),
+    # Expat's own errors, with the stream where iterparse leaves it.
+    ("malformed in the second piece", b"<R>" + FILLER + b"<a b=c/></R>",
+     "ParseError: not well-formed (invalid token): line 1, column 20008 "
+     "(code 4, position (1, 20008))", 20015),
+    ("malformed at a piece's end", b"<R>" + b"<e/>" * 4095 + b"<a\x01", "ParseError: not well-formed "
+     "(invalid token): line 1, column 16385 (code 4, position (1, 16385))", 16386),
+    ("token across pieces", b"<R>" + b"<e/>" * 4094 + b'<a b="' + b"x" * 100 + b'"/>&u;</R>',
+     "ParseError: undefined entity: line 1, column 16488 (code 11, position (1, 16488))", 16495),
+    ("truncated in a later piece", b"<R>" + FILLER * 2 + b"<a",
+     "ParseError: unclosed token: line 1, column 40003 (code 5, position (1, 40003))", 40005),
+    ("empty", b"", "ParseError: no element found: line 1, column 0 (code 3, position (1, 0))", 0),
+]
+
+
+@pytest.mark.parametrize("data, outcome, position",
+                         [pytest.param(*row[1:], id=row[0]) for row in CASES])
+def test_as_the_standard_reader(data, outcome, position):
+    events, got, tell = kit(data)
+    assert (got, tell) == (outcome, position)
+    assert (events, got, tell) == standard(data)
+
+
+@pytest.mark.parametrize("encoding", ["windows-1252", "koi8-r", "iso-8859-15", "latin1", "utf-16"])
+def test_encodings_read_as_text(encoding):
+    assert kit(declared(encoding))[:2] == (
+        [("start", "R", {"a": "\u00e9\u20ac"}), "\u00e9\u0436\u20ac\u0441", ("end", "R")], "document")
+
+
+@pytest.mark.parametrize("limit", [1, 2, 4095, 4096, 5001, 10000])
+def test_stopped_by_a_handler(limit):
+    data = b"<R>" + FILLER * 2 + b"<bad attr></R>"
+    events, outcome, tell = kit(data, limit)
+    assert outcome == "stopped" and len(events) == limit
+    assert (events, outcome, tell) == standard(data, limit)
+
+
+class Sink(list):
+    """Takes events until it has `room` of them, then fails."""
+
+    def __init__(self, room):
+        super().__init__()
+        self.room = room
+
+    def append(self, event):
+        if len(self) == self.room:
+            raise KeyError("full")
+        super().append(event)
+
+
+def test_a_handler_failure_ends_the_reading():
+    stream = io.BytesIO(b"<R>" + FILLER * 2 + b"</R>")
+    sink = Sink(10000)
+    with pytest.raises(KeyError) as raised:
+        probe.read_events(stream, sink)
+    assert raised.value.args == ("full",) and len(sink) == 10000 and stream.tell() == 2 * PIECE
+
+
+class Stream(io.BytesIO):
+    def __init__(self, data, fail_at=None, text=False):
+        super().__init__(data)
+        self.fail_at, self.text = fail_at, text
+
+    def read(self, size=-1):
+        if self.tell() == self.fail_at:
+            raise OSError("disk")
+        data = super().read(size)
+        return data.decode() if self.text else data
+
+
+@pytest.mark.parametrize("stream, error, text", [
+    (Stream(b"<R>" + FILLER + b"</R>", fail_at=PIECE), OSError, "disk"),
+    (Stream(b"<R/>", text=True), TypeError, "a bytes-like object is required, not 'str'"),
+])
+def test_read_failures(stream, error, text):
+    with pytest.raises(error) as raised:
+        probe.read_events(stream, [])
+    assert str(raised.value) == text
+
+
+LONG = 4 << 20
+
+
+@pytest.mark.parametrize("data, events", [
+    (b'<R a="' + b"v" * LONG + b'"/>', [("start", "R", {"a": "v" * LONG}), ("end", "R")]),
+    (b"<R><!--" + b"c" * LONG + b"--><?pi " + b"p" * LONG + b"?>t</R>",
+     [("start", "R", {}), "t", ("end", "R")]),
+    (b'<!DOCTYPE R [<!ENTITY e "' + b"e" * LONG + b'">]><R>&e;</R>',
+     [("start", "R", {}), "e" * LONG, ("end", "R")]),
+    (b"<" + b"n" * LONG + b"/>", [("start", "n" * LONG, {}), ("end", "n" * LONG)]),
+])
+def test_long_tokens_in_linear_time(data, events):
+    start = time.perf_counter()
+    got = kit(data)
+    assert time.perf_counter() - start < 0.5
+    assert got == (events, "document", len(data))
+
+
+# Generated documents ---------------------------------------------------------------------------
+
+NAMES = ["a", "Node", "x:b", "y:c", "\u00e9l", "\u0436"]
+ATTRIBUTES = [' k="v"', " guid='a&amp;b'", ' x:k="&#233;&#x20AC;"', ' y:k="\t\n\u00e9\u20ac"',
+              ' k="&e;"', ' k="&u;"', ' k="&x;"', " \u00e9='\"'", ' k=">"', ' xmlns="urn:d"',
+              ' xmlns:y="urn:y"']
+TEXTS = ["t", " ", "\n", "\r\n", "&amp;", "&gt;", "&#233;", "&#x441;", "&e;", "&u;", "&x;",
+         "<![CDATA[<&>]]>", "<!-- c -->", "<?pi d?>", "\u00e9", "\u0436", "\u20ac", "]]"]
+CLOSE = None
+DOCTYPES = [
+    "",
+    '<!DOCTYPE R [<!ENTITY e "d&#233;f<i k=\'1\'/>">]>',
+    '<!DOCTYPE R [<!ENTITY e "d"><!ENTITY x SYSTEM "file:///etc/hostname">]>',
+    '<!DOCTYPE R SYSTEM "r.dtd" [<!ENTITY e "d">]>',
+    '<!DOCTYPE R SYSTEM "r.dtd" [<!ENTITY e "d"><!ENTITY x PUBLIC "-//x" "x">]>',
+    '<!DOCTYPE R [<!ATTLIST a k CDATA "default">]>',
+]
+ENCODINGS = [None, "utf-8", "utf-16", "latin1", "windows-1252", "koi8-r", "iso-8859-15",
+             "x-unknown"]
+# A start tag, a text piece or the innermost element's end, in document order.
+PARTS = st.lists(st.one_of(st.tuples(st.sampled_from(NAMES),
+                                     st.lists(st.sampled_from(ATTRIBUTES), max_size=3)),
+                           st.sampled_from(TEXTS), st.just(CLOSE)), max_size=40)
+
+
+def write(parts, out):
+    open_names = []
+    for part in parts:
+        if isinstance(part, tuple):
+            out.append(f"<{part[0]}{''.join(part[1])}>")
+            open_names.append(part[0])
+        elif part is CLOSE:
+            if open_names:
+                out.append(f"</{open_names.pop()}>")
+        else:
+            out.append(part)
+    out.extend(f"</{name}>" for name in reversed(open_names))
+
+
+@st.composite
+def documents(draw):
+    encoding = draw(st.sampled_from(ENCODINGS))
+    out = [] if encoding is None else [f'<?xml version="1.0" encoding="{encoding}"?>\n']
+    out.append(draw(st.sampled_from(DOCTYPES)))
+    out.append('<R xmlns:x="urn:x">')
+    # Small elements in spaces, so that what follows may lie in a later piece.
+    out.append(("<f/>" + " " * 60) * draw(st.integers(0, 400)))
+    codec = "latin1" if encoding == "x-unknown" or encoding is None and draw(st.booleans()) else encoding
+    filled = len("".join(out).encode(codec or "utf-8", "xmlcharrefreplace"))
+    write(draw(PARTS), out)
+    out.append("</R>")
+    data = "".join(out).encode(codec or "utf-8", "xmlcharrefreplace")
+    damage = draw(st.sampled_from(["none", "truncate", "replace", "insert"]))
+    if damage != "none":
+        # A changed byte after the filler cannot open a token longer than a piece.
+        at = draw(st.integers(0 if damage == "truncate" else filled, len(data)))
+        byte = bytes([draw(st.integers(0, 255))])
+        data = {"truncate": data[:at], "replace": data[:at] + byte + data[at + 1:],
+                "insert": data[:at] + byte + data[at:]}[damage]
+    return data
+
+
+@settings(max_examples=400)
+@given(documents())
+def test_generated_documents_as_the_standard_reader(data):
+    assert kit(data) == standard(data)
