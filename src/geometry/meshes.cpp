@@ -312,9 +312,11 @@ nb::object parse_library(Call& c) {
         } else if (key == "Ka" || key == "Kd" || key == "Ks") {
             if (lines.size() < 4)
                 lines.fail(mtl_text, std::string(key) + " needs three values");
-            set_item(properties, make_str(key),
-                     nb::make_tuple(lines.number(mtl_text, 1), lines.number(mtl_text, 2),
-                                    lines.number(mtl_text, 3)));
+            // In order, so that the first malformed value is the one reported.
+            nb::object x = lines.number(mtl_text, 1);
+            nb::object y = lines.number(mtl_text, 2);
+            nb::object z = lines.number(mtl_text, 3);
+            set_item(properties, make_str(key), nb::make_tuple(x, y, z));
         } else if (key == "Ns" || key == "d" || key == "Tr" || key == "Ni" || key == "illum") {
             if (lines.size() < 2)
                 lines.fail(mtl_text, std::string(key) + " needs a value");

@@ -154,6 +154,7 @@ def test_material_library():
     ("newmtl a\nKd 1 1\n", "MTL line 2: Kd needs three values"),
     ("newmtl a\n\nNs\n", "MTL line 3: Ns needs a value"),
     ("newmtl a\nKd xyz 0.5 0.5 0.5\n", "MTL line 2: could not convert string to float: 'xyz'"),
+    ("Ka 0 1e .\n", "MTL line 1: could not convert string to float: '1e'"),
 ])
 def test_malformed_mtl_lines(body, message):
     with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
