@@ -66,9 +66,6 @@ class Lines {
     }
 
     size_t size() const { return pieces_.size(); }
-    // Piece i as UTF-8; empty for a piece that has no UTF-8 form (one with a lone surrogate),
-    // which matches no keyword and no plain number.
-    std::string_view piece(size_t i) const { return pieces_[i]; }
     std::string_view keyword() const { return pieces_[0]; }
     // Piece i as a str.
     nb::object piece_object(size_t i) const {
@@ -171,6 +168,8 @@ class Lines {
     }
 
     nb::object iterator_, line_, parts_;
+    // The pieces as UTF-8; empty for a piece that has no UTF-8 form (one with a lone surrogate),
+    // which matches no keyword and no plain number.
     std::vector<std::string_view> pieces_;
     long long number_ = 0;
 };

@@ -55,6 +55,10 @@ def test_relative_references_count_the_vertices_read_so_far():
     ("v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 4\n", "OBJ line 4: vertex index 4 is out of range (3 vertices)"),
     ("v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 -4\n", "OBJ line 4: vertex index -4 is out of range (3 vertices)"),
     ("v 1 2 3\nf 1 /2\n", "OBJ line 2: invalid literal for int() with base 10: ''"),
+    ("v 1 2 3\nf 1 1 -99999999999999999999/1\n",
+     "OBJ line 2: vertex index -99999999999999999999 is out of range (1 vertices)"),
+    ("v 1 2 3\nf 1 1 1\nf 1 1 1234567890123456789\n",
+     "OBJ line 3: vertex index 1234567890123456789 is out of range (1 vertices)"),
 ])
 def test_malformed_obj_lines(body, message):
     for parse in (flat, grouped):
