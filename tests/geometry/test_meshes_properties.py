@@ -118,11 +118,11 @@ def meshes_of(assembly):
 
 
 def twin_meshes(meshes):
-    return [(repr(v), repr(f), m.name if m else "default-material", m.color if m else Material("x").color)
+    return [(repr(v), repr(f), m.name if m else "default-material", m.color if m else Material("default-material").color)
             for v, f, m in meshes]
 
 
-# Texts: lines of keywords and pieces in odd whitespace, ending in any line end.
+# Texts: sound lines and lines of keywords and pieces in odd whitespace, ending in any line end.
 
 SPACES = st.sampled_from([" ", " ", "\t", "  ", "\x0b", "\x0c", "\x1c", "\x1f", "\x85", "\xa0", "\u2028",
                           "\u3000", " \t "])
@@ -153,8 +153,6 @@ SOUND = st.sampled_from(["v 0 0 0\n", "v 1 0 0\r", "g part\n", "g\n", "usemtl re
 FACES = st.sampled_from(["f 1 2 3\n", "f 1/1 2//2 3 4\n", "f -1 -2 -3\r\n", "f 3 2 1 4 2\r", "f 4 1 2\n",
                          "g part\nusemtl red\nf 1 2 3\n", "g\r\nf 2 3 4\r\n", "usemtl blue\ng b\nf 1 3 4\n"])
 HEAD = "v 0 0 0\nv 1 0 0\nv 0 1 0\r\nv 1 1 1\r"
-
-
 MATERIALS = st.sampled_from(["newmtl red\nKd 0.5 0.25 1.0\n", "newmtl blue\rKd 0 0 1 1\r", "newmtl blue\nKd 1 1 1\n",
                              "newmtl textured\nmap_Kd x\n", "newmtl red\nKa 1 0 0\nNs 10\nillum 2\n",
                              "newmtl missing\r\nKd 2 0 0\r\n", "Kd 0.999 0.001 1\n"])
