@@ -3,8 +3,8 @@
 1. OBJ import: 300,000 vertices and 600,000 faces in 20 groups, read by
    _parse_vertices_and_grouped_faces_from_obj against a pure-Python reader of the same behaviour
    (one pass over the stream's lines, fans, relative references, the line-numbered errors'
-   checks), both reading the same stream: a file on disk, then an io.StringIO (whose read() is
-   slower per character than a file's). Each side's peak memory is measured in a child process
+   checks), both reading the same stream's lines: a file on disk, then an io.StringIO (whose
+   lines come slower than a file's). Each side's peak memory is measured in a child process
    of its own that reads the text from the file (the rise of its peak resident set while
    reading) and set against the size of the lists it returns.
 2. glb export of a 30x30 BidirectionalPattern against trimesh's own export of the equivalent

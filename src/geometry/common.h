@@ -93,6 +93,8 @@ enum class Own : int {
     transformable_init,
     // Private: _GLTF.add_geometry_to_scene as the class was made.
     gltf_add_geometry,
+    // Private: io.IOBase.readlines, which reads a stream's lines by iterating it.
+    iobase_readlines,
 };
 
 // What the module name of a named slot holds now.

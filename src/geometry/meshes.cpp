@@ -1,9 +1,8 @@
 // _Mesh and _MeshAssembly, meshes from vertex and face lists, and the readers of OBJ text and its
 // MTL material library.
 //
-// The readers stream: they take the text line by line from the stream's iterator and build the
-// result lists as they go, so memory follows the mesh, not the file. Lines that are bytes match
-// no keyword. A malformed line raises ValueError naming its number.
+// The readers stream: they take the lines one by one and build the result lists as they go, so
+// memory follows the mesh, not the file. A malformed line raises ValueError naming its number.
 #include "geometry.h"
 
 #include "obj_kernels.h"
@@ -19,53 +18,61 @@ Name vertices_attr{"_vertices"}, faces_attr{"_faces"}, vertices_kw{"vertices"}, 
     meshes_kw{"meshes"}, objects_kw{"objects"}, color_kw{"color"},
     flat_parser{"_parse_vertices_and_faces_from_obj"},
     grouped_parser{"_parse_vertices_and_grouped_faces_from_obj"},
-    library_parser{"_parse_obj_material_library"}, kd{"Kd"};
+    library_parser{"_parse_obj_material_library"}, kd{"Kd"}, readlines_name{"readlines"};
 
-// The lines of a stream, split into pieces. A stream with `read` is read in blocks and cut at
-// "\n", as iterating a text stream cuts it; any other is iterated. Non-ASCII lines are split by
-// str.split() itself.
+// The lines of a stream as its readlines() gives them, split into pieces as str.split() splits
+// them. IOBase's own readlines (that of StringIO and open files) extends a list by iterating the
+// stream, so such a stream is iterated instead, a line at a time; any other readlines is called
+// and its list walked, and an object without one is iterated. Lines that are not str are counted
+// and match no keyword.
 class Lines {
   public:
-    explicit Lines(nb::handle file) : read_(find_attr(file, read_name)) {
+    Lines(Call& c, nb::handle file) {
         // A path or the text itself is not a stream: iterating it would read a character a line.
         if (PyUnicode_Check(file.ptr()) || PyBytes_Check(file.ptr()) ||
             PyByteArray_Check(file.ptr()))
             raise_format(PyExc_AttributeError, "'%.200s' object has no attribute 'readlines'",
                          Py_TYPE(file.ptr())->tp_name);
-        if (!read_.is_valid())
+        nb::object readlines = find_attr(file, readlines_name);
+        if (readlines.is_valid() && !iterates(c, file, readlines))
+            iterator_ = iterate(call(readlines));
+        else
             iterator_ = iterate(file);
     }
 
     // The pieces of the next line that is text; false at the end of the stream.
     bool next() {
-        std::string_view line;
-        while (next_line(line)) {
-            if (known_ascii_ || ascii(line)) {
-                obj::split(line, pieces_);
+        for (;;) {
+            line_ = next_item(iterator_);
+            if (!line_.is_valid())
+                return false;
+            ++number_;
+            if (!PyUnicode_Check(line_.ptr()))
+                continue;
+            pieces_.clear();
+            parts_.reset();
+            if (PyUnicode_IS_ASCII(line_.ptr())) {
+                Py_ssize_t size = 0;
+                const char* text = PyUnicode_AsUTF8AndSize(line_.ptr(), &size);
+                if (!text)
+                    throw_pending();
+                obj::split({text, static_cast<size_t>(size)}, pieces_);
             } else {
-                pieces_.clear();
-                parts_ =
-                    call_method(checked(PyUnicode_DecodeUTF8(
-                                    line.data(), static_cast<Py_ssize_t>(line.size()), nullptr)),
-                                split_name);
-                const Py_ssize_t n = PyList_GET_SIZE(parts_.ptr());
-                for (Py_ssize_t i = 0; i < n; ++i) {
-                    Py_ssize_t size = 0;
-                    const char* text =
-                        PyUnicode_AsUTF8AndSize(PyList_GET_ITEM(parts_.ptr(), i), &size);
-                    if (!text)
-                        throw_pending();
-                    pieces_.emplace_back(text, static_cast<size_t>(size));
-                }
+                split_text();
             }
             if (!pieces_.empty())
                 return true;
         }
-        return false;
     }
 
-    const std::vector<std::string_view>& pieces() const { return pieces_; }
+    size_t size() const { return pieces_.size(); }
     std::string_view keyword() const { return pieces_[0]; }
+    // Piece i as a str.
+    nb::object piece_object(size_t i) const {
+        if (parts_.is_valid())
+            return nb::borrow(PyList_GET_ITEM(parts_.ptr(), static_cast<Py_ssize_t>(i)));
+        return make_str(pieces_[i]);
+    }
 
     [[noreturn]] void fail(const char* format, const std::string& detail) const {
         raise(nb::handle(PyExc_ValueError),
@@ -77,114 +84,92 @@ class Lines {
         double value;
         if (obj::parse_float(pieces_[i], value))
             return make_float(value);
-        nb::object text = make_str(pieces_[i]);
-        PyObject* result = PyFloat_FromString(text.ptr());
+        PyObject* result = PyFloat_FromString(piece_object(i).ptr());
         if (!result)
-            fail(format, pending_text());
+            fail_pending(format);
         return nb::steal(result);
     }
 
-    long long integer(const char* format, std::string_view text) const {
-        long long value;
-        if (obj::parse_int(text, value))
-            return value;
-        nb::object parsed = nb::steal(PyLong_FromUnicodeObject(make_str(text).ptr(), 10));
-        if (!parsed.is_valid())
-            fail(format, pending_text());
+    // int() of the part of vertex reference i before its first "/", in `value`; false for a
+    // number beyond a long long, which is left in `big`.
+    bool reference(const char* format, size_t i, long long& value, nb::object& big) const {
+        nb::object text;
+        if (!pieces_[i].empty()) {
+            const std::string_view part = obj::vertex_part(pieces_[i]);
+            if (obj::parse_int(part, value))
+                return true;
+            text = make_str(part);
+        } else {
+            text = piece_object(i);
+            const Py_ssize_t n = PyUnicode_GET_LENGTH(text.ptr());
+            const Py_ssize_t slash = PyUnicode_FindChar(text.ptr(), '/', 0, n, 1);
+            if (slash == -2)
+                throw_pending();
+            if (slash >= 0)
+                text = checked(PyUnicode_Substring(text.ptr(), 0, slash));
+        }
+        big = nb::steal(PyLong_FromUnicodeObject(text.ptr(), 10));
+        if (!big.is_valid())
+            fail_pending(format);
         int overflow = 0;
-        value = PyLong_AsLongLongAndOverflow(parsed.ptr(), &overflow);
-        if (overflow)
-            fail(format, "vertex index " + to_string(parsed) + " is out of range");
-        return value;
+        value = PyLong_AsLongLongAndOverflow(big.ptr(), &overflow);
+        if (value == -1 && PyErr_Occurred())
+            throw_pending();
+        return !overflow;
     }
 
   private:
-    static bool ascii(std::string_view line) {
-        for (char ch : line)
-            if (static_cast<unsigned char>(ch) >= 0x80)
-                return false;
-        return true;
+    // Whether `readlines` is IOBase's own bound to `file`, as `==` of bound methods tests it.
+    static bool iterates(Call& c, nb::handle file, nb::handle readlines) {
+        if (!PyCFunction_Check(readlines.ptr()) ||
+            PyCFunction_GET_SELF(readlines.ptr()) != file.ptr())
+            return false;
+        PyObject* own = c.state().object(Own::iobase_readlines);
+        nb::object bound = nb::steal(Py_TYPE(own)->tp_descr_get(
+            own, file.ptr(), reinterpret_cast<PyObject*>(Py_TYPE(file.ptr()))));
+        if (!bound.is_valid()) {
+            // Not an IOBase: its readlines is its own.
+            PyErr_Clear();
+            return false;
+        }
+        return eq(readlines, bound);
     }
 
-    // The next line as UTF-8 text, its "\n" included, counted; lines that are no text are
-    // counted and passed over, as they match no keyword.
-    bool next_line(std::string_view& line) {
-        if (!read_.is_valid()) {
-            for (;;) {
-                nb::object item = next_item(iterator_);
-                if (!item.is_valid())
-                    return false;
-                ++number_;
-                if (!PyUnicode_Check(item.ptr()))
-                    continue;
-                Py_ssize_t size = 0;
-                const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &size);
-                if (!text)
-                    throw_pending();
-                known_ascii_ = PyUnicode_IS_ASCII(item.ptr());
-                held_ = std::move(item);
-                line = {text, static_cast<size_t>(size)};
-                return true;
-            }
-        }
-        for (;;) {
-            const size_t end = buffer_.find('\n', start_);
-            if (end != std::string::npos) {
-                line = std::string_view(buffer_).substr(start_, end + 1 - start_);
-                start_ = end + 1;
-                ++number_;
-                return true;
-            }
-            if (done_) {
-                if (start_ == buffer_.size())
-                    return false;
-                line = std::string_view(buffer_).substr(start_);
-                start_ = buffer_.size();
-                ++number_;
-                return true;
-            }
-            buffer_.erase(0, start_);
-            if (buffer_.empty())
-                known_ascii_ = true;
-            start_ = 0;
-            nb::object block = call(read_, {nb::int_(block_size)});
-            if (!PyUnicode_Check(block.ptr())) {
-                // A binary stream: every line is bytes.
-                while (truth(block))
-                    block = call(read_, {nb::int_(block_size)});
-                buffer_.clear();
-                done_ = true;
-                return false;
-            }
+    // The pieces of a line that is not ASCII, from str.split() itself.
+    void split_text() {
+        parts_ = checked(PyUnicode_Split(line_.ptr(), nullptr, -1));
+        const Py_ssize_t n = PyList_GET_SIZE(parts_.ptr());
+        for (Py_ssize_t i = 0; i < n; ++i) {
             Py_ssize_t size = 0;
-            const char* text = PyUnicode_AsUTF8AndSize(block.ptr(), &size);
-            if (!text)
+            const char* text = PyUnicode_AsUTF8AndSize(PyList_GET_ITEM(parts_.ptr(), i), &size);
+            if (text) {
+                pieces_.emplace_back(text, static_cast<size_t>(size));
+            } else if (PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
+                PyErr_Clear();
+                pieces_.emplace_back();
+            } else {
                 throw_pending();
-            if (size == 0)
-                done_ = true;
-            // Lines of a buffer made only of ASCII blocks need no scan of their own.
-            known_ascii_ = known_ascii_ && PyUnicode_IS_ASCII(block.ptr());
-            buffer_.append(text, static_cast<size_t>(size));
+            }
         }
     }
 
-    static std::string pending_text() {
+    // The pending ValueError of a conversion as the line's error; any other error passes.
+    [[noreturn]] void fail_pending(const char* format) const {
+        if (!PyErr_ExceptionMatches(PyExc_ValueError))
+            throw_pending();
         PyObject *type, *value, *trace;
         PyErr_Fetch(&type, &value, &trace);
         PyErr_NormalizeException(&type, &value, &trace);
         nb::object error = nb::steal(value);
         Py_XDECREF(type);
         Py_XDECREF(trace);
-        return error.is_valid() ? to_string(error) : std::string();
+        nb::object text = checked(PyObject_Str(error.ptr()));
+        raise_format(PyExc_ValueError, "%s line %lld: %U", format, number_, text.ptr());
     }
 
-    static constexpr int block_size = 1 << 16;
-    static inline Name split_name{"split"}, read_name{"read"};
-    nb::object read_, iterator_, held_, parts_;
-    std::string buffer_;
-    size_t start_ = 0;
-    bool done_ = false;
-    bool known_ascii_ = true;
+    nb::object iterator_, line_, parts_;
+    // The pieces as UTF-8; empty for a piece that has no UTF-8 form (one with a lone surrogate),
+    // which matches no keyword and no plain number.
     std::vector<std::string_view> pieces_;
     long long number_ = 0;
 };
@@ -214,11 +199,10 @@ struct ObjReader {
     nb::list vertices;
     long long count = 0;
 
-    explicit ObjReader(nb::handle file) : lines(file) {}
+    explicit ObjReader(Call& c, nb::handle file) : lines(c, file) {}
 
     void vertex() {
-        const auto& p = lines.pieces();
-        if (p.size() < 4)
+        if (lines.size() < 4)
             lines.fail(obj_text, "a vertex needs three coordinates");
         nb::object row = checked(PyList_New(3));
         for (Py_ssize_t i = 0; i < 3; ++i)
@@ -229,20 +213,22 @@ struct ObjReader {
     }
 
     nb::object index(size_t i) {
-        const long long ref = lines.integer(obj_text, obj::vertex_part(lines.pieces()[i]));
-        const long long resolved = obj::resolve(ref, count);
+        long long ref;
+        nb::object big;
+        const bool fits = lines.reference(obj_text, i, ref, big);
+        const long long resolved = fits ? obj::resolve(ref, count) : -1;
         if (resolved < 0) {
-            if (ref == 0)
+            if (fits && ref == 0)
                 lines.fail(obj_text, "vertex index 0 is not valid");
-            lines.fail(obj_text, "vertex index " + std::to_string(ref) + " is out of range (" +
-                                     std::to_string(count) + " vertices)");
+            lines.fail(obj_text, "vertex index " + (fits ? std::to_string(ref) : to_string(big)) +
+                                     " is out of range (" + std::to_string(count) + " vertices)");
         }
         return checked(PyLong_FromLongLong(resolved));
     }
 
     // The triangles [r0, ri, r(i+1)] of the face, appended to `faces`.
     void face(nb::handle faces) {
-        const size_t n = lines.pieces().size() - 1;
+        const size_t n = lines.size() - 1;
         if (n < 3) {
             for (size_t i = 1; i <= n; ++i)
                 index(i);
@@ -264,7 +250,7 @@ struct ObjReader {
 nb::object parse_flat(Call& c) {
     auto [file] = c.args<1>();
     CollectorPause pause;
-    ObjReader reader(file);
+    ObjReader reader(c, file);
     nb::list faces;
     while (reader.lines.next()) {
         const std::string_view key = reader.lines.keyword();
@@ -279,7 +265,7 @@ nb::object parse_flat(Call& c) {
 nb::object parse_grouped(Call& c) {
     auto [file] = c.args<1>();
     CollectorPause pause;
-    ObjReader reader(file);
+    ObjReader reader(c, file);
     nb::list groups;
     nb::list faces;
     nb::object material = nb::none();
@@ -296,9 +282,9 @@ nb::object parse_grouped(Call& c) {
                 material = nb::none();
             }
         } else if (key == "usemtl") {
-            if (reader.lines.pieces().size() < 2)
+            if (reader.lines.size() < 2)
                 reader.lines.fail(obj_text, "usemtl needs a material name");
-            material = make_str(reader.lines.pieces()[1]);
+            material = reader.lines.piece_object(1);
         }
     }
     if (PyList_GET_SIZE(faces.ptr()) > 0)
@@ -309,28 +295,29 @@ nb::object parse_grouped(Call& c) {
 nb::object parse_library(Call& c) {
     auto [file] = c.args<1>();
     CollectorPause pause;
-    Lines lines(file);
+    Lines lines(c, file);
     nb::dict materials;
     nb::object properties = nb::dict();
     nb::object name = nb::none();
     while (lines.next()) {
-        const auto& p = lines.pieces();
-        const std::string_view key = p[0];
+        const std::string_view key = lines.keyword();
         if (key == "newmtl") {
-            if (p.size() < 2)
+            if (lines.size() < 2)
                 lines.fail(mtl_text, "newmtl needs a material name");
             if (truth(name) && PyDict_GET_SIZE(properties.ptr()) > 0)
                 set_item(materials, name, properties);
-            name = make_str(p[1]);
+            name = lines.piece_object(1);
             properties = nb::dict();
         } else if (key == "Ka" || key == "Kd" || key == "Ks") {
-            if (p.size() < 4)
+            if (lines.size() < 4)
                 lines.fail(mtl_text, std::string(key) + " needs three values");
-            set_item(properties, make_str(key),
-                     nb::make_tuple(lines.number(mtl_text, 1), lines.number(mtl_text, 2),
-                                    lines.number(mtl_text, 3)));
+            // In order, so that the first malformed value is the one reported.
+            nb::object x = lines.number(mtl_text, 1);
+            nb::object y = lines.number(mtl_text, 2);
+            nb::object z = lines.number(mtl_text, 3);
+            set_item(properties, make_str(key), nb::make_tuple(x, y, z));
         } else if (key == "Ns" || key == "d" || key == "Tr" || key == "Ni" || key == "illum") {
-            if (p.size() < 2)
+            if (lines.size() < 2)
                 lines.fail(mtl_text, std::string(key) + " needs a value");
             set_item(properties, make_str(key), lines.number(mtl_text, 1));
         }
@@ -420,6 +407,7 @@ nb::object assembly_from_obj(Call& c) {
 } // namespace
 
 void bind_meshes(Module& m) {
+    m.state().keep(Own::iobase_readlines, getattr(m.import_name("io", "IOBase"), readlines_name));
     const Ann material_ann = Ann::expr("Material");
     const Ann text = Ann::expr("TextIO");
     ClassBuilder mesh(m, "_Mesh", {m.globals()["TransformableObject"]});

@@ -2,6 +2,8 @@
 
 import io
 import re
+import tempfile
+import typing
 
 import numpy as np
 import pytest
@@ -53,6 +55,10 @@ def test_relative_references_count_the_vertices_read_so_far():
     ("v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 4\n", "OBJ line 4: vertex index 4 is out of range (3 vertices)"),
     ("v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 -4\n", "OBJ line 4: vertex index -4 is out of range (3 vertices)"),
     ("v 1 2 3\nf 1 /2\n", "OBJ line 2: invalid literal for int() with base 10: ''"),
+    ("v 1 2 3\nf 1 1 -99999999999999999999/1\n",
+     "OBJ line 2: vertex index -99999999999999999999 is out of range (1 vertices)"),
+    ("v 1 2 3\nf 1 1 1\nf 1 1 1234567890123456789\n",
+     "OBJ line 3: vertex index 1234567890123456789 is out of range (1 vertices)"),
 ])
 def test_malformed_obj_lines(body, message):
     for parse in (flat, grouped):
@@ -154,6 +160,7 @@ def test_material_library():
     ("newmtl a\nKd 1 1\n", "MTL line 2: Kd needs three values"),
     ("newmtl a\n\nNs\n", "MTL line 3: Ns needs a value"),
     ("newmtl a\nKd xyz 0.5 0.5 0.5\n", "MTL line 2: could not convert string to float: 'xyz'"),
+    ("Ka 0 1e .\n", "MTL line 1: could not convert string to float: '1e'"),
 ])
 def test_malformed_mtl_lines(body, message):
     with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
@@ -232,6 +239,112 @@ def test_streams_without_read_are_iterated():
     with pytest.raises(ValueError, match="^OBJ line 6: a vertex needs three coordinates$"):
         flat(iter(lines))
     assert flat(iter(lines[:5])) == ([[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]], [[0, 1, 2]])
+
+
+TRIANGLE = [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]]
+MIXED = b"v 0 0 0\rv 1 0 0\r\nv 0 1 0\nf 1 2 3\rf 1 2 3 \r\nf 3 2 1\n"
+
+
+@pytest.mark.parametrize("newline, faces", [
+    (None, [[0, 1, 2], [0, 1, 2], [2, 1, 0]]),
+    ("", [[0, 1, 2], [0, 1, 2], [2, 1, 0]]),
+    ("\r", [[0, 1, 2], [2, 1, 0]]),
+    ("\n", "OBJ line 3: vertex index 3 is out of range (2 vertices)"),
+    ("\r\n", "OBJ line 3: vertex index 3 is out of range (2 vertices)"),
+])
+def test_the_lines_of_a_file_in_each_newline_mode(tmp_path, newline, faces):
+    path = tmp_path / "model.obj"
+    path.write_bytes(MIXED)
+    with open(path, newline=newline) as stream:
+        if isinstance(faces, str):
+            with pytest.raises(ValueError, match=f"^{re.escape(faces)}$"):
+                flat(stream)
+        else:
+            assert flat(stream) == (TRIANGLE, faces)
+
+
+class Shouting(io.StringIO):
+    """Lines as its readline gives them, which iteration and readlines() both call."""
+
+    def readline(self, size=-1):
+        return super().readline(size).lower()
+
+
+class Headless(io.StringIO):
+    def readlines(self, hint=-1):
+        return super().readlines(hint)[1:]
+
+
+class Listed(typing.TextIO):
+    def __init__(self, lines):
+        self.lines = lines
+
+    def readlines(self, hint=-1):
+        return self.lines
+
+
+def spooled(text):
+    file = tempfile.SpooledTemporaryFile(mode="w+", newline="")
+    file.write(text)
+    file.seek(0)
+    return file
+
+
+@pytest.mark.parametrize("stream, faces", [
+    (io.StringIO("v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\r", newline=""), [[0, 1, 2]]),
+    (io.StringIO("v 0 0 0\rv 1 0 0\r\nv 0 1 0\nf 1 2 3\r", newline="\r"), [[0, 1, 2]]),
+    (Shouting("V 0 0 0\nV 1 0 0\nV 0 1 0\nF 1 2 3\n"), [[0, 1, 2]]),
+    (Headless("v 9 9 9 \nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3"), [[0, 1, 2]]),
+    (Listed(["v 0 0 0\n", "v 1 0 0", b"v 5 5 5\n", "v 0 1 0\r", "f 1 2 3 4\r\n"]), "OBJ line 5: vertex index 4 "
+     "is out of range (3 vertices)"),
+    (spooled("v 0 0 0\rv 1 0 0\rv 0 1 0\rf -3 -2 -1"), [[0, 1, 2]]),
+])
+def test_the_lines_that_readlines_gives(stream, faces):
+    if isinstance(faces, str):
+        with pytest.raises(ValueError, match=f"^{re.escape(faces)}$"):
+            flat(stream)
+    else:
+        assert flat(stream) == (TRIANGLE, faces)
+
+
+@pytest.mark.parametrize("parse, data, expected", [
+    (flat, b"# caf\xe9 \xff\nv 0 0 0\n", ([[0.0, 0.0, 0.0]], [])),
+    (flat, b"v 0 0 0\nv 1 0 \xff1\n", "OBJ line 2: could not convert string to float: '\\udcff1'"),
+    (flat, b"v 0 0 0\nf 1 1 1\xff/2\n", "OBJ line 2: invalid literal for int() with base 10: '1\\udcff'"),
+    (flat, b"v 0 0 0\nf 1 1 1/\xff\n", ([[0.0, 0.0, 0.0]], [[0, 0, 0]])),
+    (grouped, b"v 0 0 0\nusemtl a\xffb\nf 1 1 1\n", ([[0.0, 0.0, 0.0]], [([[0, 0, 0]], "a\udcffb")])),
+    (grouped, b"\xff 1\nv\x1c1\xc3\xa9 2 3\n", "OBJ line 2: could not convert string to float: '1\xe9'"),
+    (library, b"newmtl \xfe\xff\nKd 1 0 \xff\n", "MTL line 2: could not convert string to float: '\\udcff'"),
+    (library, b"newmtl \xfe\xff x\nKd 1 0 0\n# \xff\n", {"\udcfe\udcff": {"Kd": (1.0, 0.0, 0.0)}}),
+])
+def test_lines_with_lone_surrogates(tmp_path, parse, data, expected):
+    path = tmp_path / "model.obj"
+    path.write_bytes(data)
+    with open(path, encoding="utf-8", errors="surrogateescape") as stream:
+        if isinstance(expected, str):
+            with pytest.raises(ValueError, match=f"^{re.escape(expected)}$"):
+                parse(stream)
+        else:
+            assert parse(stream) == expected
+
+
+@pytest.mark.parametrize("line, vertex", [
+    ("v\x1c1\x1d2\x1e3\x1f", [1.0, 2.0, 3.0]),
+    ("v\x851\xa02\u20283\u3000", [1.0, 2.0, 3.0]),
+    ("v\u20091\u2029-2\u205f3e0\x0b\x0c", [1.0, -2.0, 3.0]),
+    ("v 1_000 -1_0.5 0_0e1_0", [1000.0, -10.5, 0.0]),
+    ("v \u0661\u0662 \u0663.\u0665 \uff11", [12.0, 3.5, 1.0]),
+    ("v INF -Infinity +1e-400", [float("inf"), float("-inf"), 0.0]),
+    ("v 1\u200b2 3 4", "OBJ line 1: could not convert string to float: '1\\u200b2'"),
+    ("v 1__0 3 4", "OBJ line 1: could not convert string to float: '1__0'"),
+])
+def test_pieces_and_numbers_as_python_reads_them(line, vertex):
+    if isinstance(vertex, str):
+        with pytest.raises(ValueError, match=f"^{re.escape(vertex)}$"):
+            flat(text(line))
+        return
+    assert flat(text(line + "\nv 0 0 0\nv 0 0 0\nf \u0661 \u0662/1 +\u0663//\n")) == (
+        [vertex, [0.0, 0.0, 0.0], [0.0, 0.0, 0.0]], [[0, 1, 2]])
 
 
 @pytest.mark.parametrize("source", ["model.obj", b"v 0 0 0\n", bytearray(b"v 0 0 0\n")])

@@ -218,6 +218,19 @@ def test_point_vertex_sizes():
      "list index out of range"),
     ([{"Id": "a", "GeometryEntries": [entry(triangles=triangle(), triangle_colours=[RED] * 2)]}],
      IndexError, "index 2 is out of bounds for axis 0 with size 2"),
+    ([{"Id": "a", "GeometryEntries": [entry(triangles=triangle())]}], ValueError,
+     "Colors not of appropriate shape!"),
+    ([{"Id": "a", "GeometryEntries": [entry(triangles=triangle(), normals=[])]}], ValueError,
+     "Colors not of appropriate shape!"),
+    ([{"Id": "a", "GeometryEntries": [entry(triangles=triangle(), normals=[],
+                                            triangle_colours=[RED] * 3)]}], IndexError,
+     "list index out of range"),
+    ([{"Id": "a", "GeometryEntries": [entry(lines=triangle()[:2])]}], ValueError,
+     "Colors not of appropriate shape!"),
+    ([{"Id": "a", "GeometryEntries": [entry(lines=triangle() + triangle(), line_colours=[RED] * 2)]}],
+     ValueError, "colors must be per-entity!"),
+    ([{"Id": "a", "GeometryEntries": [entry(points=triangle())]}], ValueError,
+     "Colors not of appropriate shape!"),
 ])
 def test_failures(document, error, text):
     file = tarnel.core.File.from_data(json.dumps(document).encode())

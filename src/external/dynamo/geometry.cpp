@@ -93,10 +93,13 @@ nb::object vectors(const Vectors& v) {
     return arr;
 }
 
+// The colours as a (n, 4) uint8 array. No colours stay an empty list, which trimesh refuses for
+// its shape as it refuses the empty list of unpacked colours; an empty (0, 4) array would pass.
 nb::object colours(const std::vector<Rgba>& v) {
+    if (v.empty())
+        return nb::list();
     auto [arr, out] = new_array<uint8_t>(NPY_UINT8, v.size(), 4);
-    if (!v.empty())
-        std::memcpy(out, v.data(), v.size() * 4);
+    std::memcpy(out, v.data(), v.size() * 4);
     return arr;
 }
 
@@ -157,7 +160,8 @@ struct Conversion {
     std::vector<Rgba> unpack_colours(const std::string& data) {
         whole_values(data);
         std::vector<Rgba> out(data.size() / 4);
-        std::memcpy(out.data(), data.data(), data.size());
+        if (!out.empty())
+            std::memcpy(out.data(), data.data(), data.size());
         return out;
     }
 
@@ -187,6 +191,10 @@ struct Conversion {
         const size_t faces = vertices.size() / 3;
         if (faces == 0)
             return;
+        // vertex_to_face_color's errors: no colours are not of its colour shapes, fewer than the
+        // faces index fail at the first missing one.
+        if (vertex_colours.empty())
+            raise(nb::handle(PyExc_ValueError), "Colors not of appropriate shape!");
         if (vertex_colours.size() < 3 * faces)
             raise_format(PyExc_IndexError, "index %zu is out of bounds for axis 0 with size %zu",
                          vertex_colours.size(), vertex_colours.size());
