@@ -1,7 +1,9 @@
 """What the harnesses share: the run, and the comparison of a kit call with its oracle."""
 
+import importlib.util
 import logging
 import sys
+from pathlib import Path
 
 import atheris
 
@@ -26,6 +28,15 @@ def same_outcome(kit, oracle, compare_messages=True):
     if compare_messages:
         assert str(got_error) == str(expected_error), (str(got_error), str(expected_error))
     return None
+
+
+def twins(path):
+    """The plain-Python twins of a property-test file of tests/, loaded as a module."""
+    file = Path(__file__).resolve().parent.parent / "tests" / path
+    spec = importlib.util.spec_from_file_location(file.stem, file)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def run(test_one_input):
