@@ -849,10 +849,10 @@ class CopyOnWrite {
     }
 
     // `value`, read at `path`, made the walk's own where it lies: the levels above it copied
-    // shallowly (nested) or the top level (flat key), and the value itself deeply.
+    // shallowly (nested) or the top level (flat key), and a value of the stored set deeply. The
+    // levels are copied for every value, a text or number included: the converted value is
+    // stored into them.
     nb::object own(Key& path, nb::handle value) {
-        if (!copied(value.ptr()))
-            return nb::borrow(value);
         nb::handle parts = path.split();
         const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
         PyObject* level = root_.ptr();
@@ -881,6 +881,8 @@ class CopyOnWrite {
                 return nb::borrow(value); // not in the stored set's own containers
             }
         }
+        if (!copied(value.ptr()))
+            return nb::borrow(value);
         nb::object mine = privatize(value);
         checked_status(PyDict_SetItem(level, slot, mine.ptr()));
         return mine;
