@@ -703,3 +703,52 @@ def test_a_converted_date_at_a_nested_path_reads_again():
     assert p._deserialize_params(types, stored) == {"tab": {"day": datetime.date(2024, 3, 5)}}
     assert stored == {"tab": {"day": "2024-03-05"}}
     assert p._deserialize_params(types, stored).tab.day == datetime.date(2024, 3, 5)
+
+
+class Shifting(tuple):
+    """A tuple whose iteration gives its items the first time and `later` from then on."""
+
+    def __new__(cls, items, later=()):
+        made = super().__new__(cls, items)
+        made.later, made.passes = later, 0
+        return made
+
+    def __iter__(self):
+        self.passes += 1
+        return iter(tuple.__iter__(self) if self.passes == 1 else self.later)
+
+    def __deepcopy__(self, memo):
+        return Shifting(copy.deepcopy(tuple(tuple.__iter__(self)), memo), self.later)
+
+
+class OwnIteration(list):
+    def __iter__(self):
+        return iter(["own"])
+
+
+SHIFTS = [
+    ([[1]], [{"a": 1}]),
+    ([{"a": 1}], [[1]]),
+    ([(1,)], [[2]]),
+    (["s"], [{"a": 1}]),
+    ([[1]], [OwnIteration([1, 2])]),
+    ([{"a": 1}], [{"b": [2]}]),
+    ([[1], {"a": 1}], [{"a": 1}]),
+]
+
+
+@pytest.mark.parametrize("items, later", SHIFTS)
+@pytest.mark.parametrize("types", [None, {"x": {"type": "color"}}])
+def test_a_tuple_that_iterates_otherwise_the_second_time_munchifies_as_munchify_does(items, later, types):
+    def expected():
+        stored = {"t": Shifting(items, later)}
+        return munch.munchify(stored if types is None else copy.deepcopy(stored))
+
+    try:
+        reference = expected()
+    except AttributeError as error:
+        with pytest.raises(AttributeError) as info:
+            p._deserialize_params(types, {"t": Shifting(items, later)})
+        assert str(info.value) == str(error)
+    else:
+        same_tree(p._deserialize_params(types, {"t": Shifting(items, later)}), reference)
