@@ -57,7 +57,8 @@ bool read_vector(nb::handle obj, double* out, Py_ssize_t n, bool longer) {
 }
 
 bool read_matrix4(nb::handle obj, double out[16]) {
-    if (!PyArray_Check(obj.ptr()))
+    // Exact arrays only: a subclass (np.matrix) changes the shape of the products.
+    if (!PyArray_CheckExact(obj.ptr()))
         return false;
     auto* arr = reinterpret_cast<PyArrayObject*>(obj.ptr());
     if (PyArray_NDIM(arr) != 2 || PyArray_DIM(arr, 0) != 4 || PyArray_DIM(arr, 1) != 4 ||

@@ -186,7 +186,11 @@ nb::object array_generate(Call& c) {
 
     nb::object defaults = nb::int_(length(getattr(self, aattrs::default_)));
     nb::object zero = nb::int_(0);
-    nb::object options = checked(PyDict_Copy(get_item(entry, aattrs::k_options).ptr()));
+    // dict(entry["options"]): the entry comes from a hook a subclass may override.
+    nb::object given = get_item(entry, aattrs::k_options);
+    nb::object options = PyDict_Check(given.ptr())
+                             ? checked(PyDict_Copy(given.ptr()))
+                             : call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {given});
     if (!lower.value.is_none()) {
         set_item(options, aattrs::k_min, lower.value);
         if (compare(defaults, zero, Py_GT) && compare(defaults, lower.value, Py_LT))

@@ -18,10 +18,10 @@ inline Name Color{"Color"}, GeoPoint{"GeoPoint"}, GeoPolyline{"GeoPolyline"},
     GeoPolygon{"GeoPolygon"}, Entity{"Entity"}, FileResource{"FileResource"}, np{"np"},
     ndarray{"ndarray"}, floating{"floating"}, integer{"integer"}, bool_{"bool_"},
     datetime{"datetime"}, date{"date"}, tolist{"tolist"}, isnan{"isnan"}, any{"any"},
-    isoformat{"isoformat"}, items{"items"}, keys{"keys"}, extend{"extend"}, make{"_make"},
-    copy{"copy"}, deepcopy{"deepcopy"}, munch{"Munch"}, mapping{"_FIELD_TYPE_MAPPING"},
-    serialize{"_serialize_param"}, deserialize{"_deserialize_param"}, Table{"Table"},
-    mapping_class{"Mapping"};
+    isoformat{"isoformat"}, items{"items"}, keys{"keys"}, extend{"extend"}, update{"update"},
+    make{"_make"}, copy{"copy"}, deepcopy{"deepcopy"}, munch{"Munch"},
+    mapping{"_FIELD_TYPE_MAPPING"}, serialize{"_serialize_param"},
+    deserialize{"_deserialize_param"}, Table{"Table"}, mapping_class{"Mapping"};
 inline Name color_field{"ColorField"}, point_field{"GeoPointField"},
     polyline_field{"GeoPolylineField"}, polygon_field{"GeoPolygonField"},
     entity_field{"_EntityOptionField"}, file_field{"FileField"};
@@ -442,6 +442,19 @@ class Munchify {
         Depth depth(" while making a Munch tree");
         switch (s) {
         case Shape::Mapping: {
+            if (Py_TYPE(partial.ptr()) != reinterpret_cast<PyTypeObject*>(factory_.ptr())) {
+                // Made for another shape, by an iteration that gave other items the second time:
+                // partial.update as munchify calls it, looked up before the pairs are made.
+                nb::object update = getattr(partial, zattrs::update);
+                nb::list pairs;
+                nb::object it = iterate(call_method(obj, zattrs::keys));
+                while (nb::object key = next_item(it)) {
+                    nb::object converted = cycles(get_item(obj, key));
+                    pairs.append(nb::make_tuple(key, converted));
+                }
+                call(update, {pairs});
+                break;
+            }
             // Munch.update consumes the pairs before it stores any; a presized dict collects
             // them, merged in one step.
             if (PyDict_CheckExact(obj.ptr()) ||
@@ -473,17 +486,19 @@ class Munchify {
             break;
         }
         case Shape::List:
-            if (PyList_CheckExact(partial.ptr())) {
+            if (PyList_CheckExact(partial.ptr()) && PyList_CheckExact(obj.ptr())) {
                 for (Py_ssize_t i = 0; i < PyList_GET_SIZE(obj.ptr()); ++i) {
                     nb::object element = nb::borrow(PyList_GET_ITEM(obj.ptr(), i));
                     checked_status(PyList_Append(partial.ptr(), cycles(element).ptr()));
                 }
             } else {
+                // partial.extend as munchify calls it: looked up first, then fed the items.
+                nb::object extend = getattr(partial, zattrs::extend);
                 nb::list items;
                 nb::object it = iterate(obj);
                 while (nb::object element = next_item(it))
                     items.append(cycles(element));
-                call_method(partial, zattrs::extend, {items});
+                call(extend, {items});
             }
             break;
         case Shape::Tuple: {
@@ -849,10 +864,10 @@ class CopyOnWrite {
     }
 
     // `value`, read at `path`, made the walk's own where it lies: the levels above it copied
-    // shallowly (nested) or the top level (flat key), and the value itself deeply.
+    // shallowly (nested) or the top level (flat key), and a value of the stored set deeply. The
+    // levels are copied for every value, a text or number included: the converted value is
+    // stored into them.
     nb::object own(Key& path, nb::handle value) {
-        if (!copied(value.ptr()))
-            return nb::borrow(value);
         nb::handle parts = path.split();
         const Py_ssize_t n = PyTuple_GET_SIZE(parts.ptr());
         PyObject* level = root_.ptr();
@@ -881,6 +896,8 @@ class CopyOnWrite {
                 return nb::borrow(value); // not in the stored set's own containers
             }
         }
+        if (!copied(value.ptr()))
+            return nb::borrow(value);
         nb::object mine = privatize(value);
         checked_status(PyDict_SetItem(level, slot, mine.ptr()));
         return mine;

@@ -118,6 +118,33 @@ def test_placed_objects_deep_copy():
     assert c._transformation.tolist() == m._transformation.tolist() and c.point == m.point
 
 
+class PlainSubclass(np.ndarray):
+    pass
+
+
+@pytest.mark.parametrize("read", [
+    lambda line, polyline: line.start_point,
+    lambda line, polyline: line.length,
+    lambda line, polyline: polyline.points,
+    lambda line, polyline: polyline.end_point,
+], ids=["line start", "line length", "polyline points", "polyline end"])  # fmt: skip
+@pytest.mark.filterwarnings("ignore:the matrix subclass:PendingDeprecationWarning")
+def test_a_matrix_subclass_as_transformation_is_multiplied_by_its_own_rules(read):
+    m = np.eye(4)
+    m[0, 0], m[1, 3] = 2.0, 1.0
+
+    def placed(transformation):
+        line = g.Line(g.Point(1, 2, 3), g.Point(4, 5, 6))
+        polyline = g.Polyline([g.Point(1, 2, 3), g.Point(4, 5, 6)])
+        line._transformation = polyline._transformation = transformation
+        return read(line, polyline)
+
+    assert placed(m.view(PlainSubclass)) == placed(m)
+    # np.matrix keeps its products two-dimensional: the row of one product has no second item.
+    with pytest.raises(IndexError, match="^index 1 is out of bounds for axis 0 with size 1$"):
+        placed(np.matrix(m))
+
+
 def test_group_children():
     a, b, c, d, e = (Marker() for _ in range(5))
     group = Group((a, b))

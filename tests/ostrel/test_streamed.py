@@ -96,6 +96,54 @@ def test_find_word_position_rules():
     assert _StreamedDict._find_word_position(io.StringIO("text search"), "search") == 5
 
 
+class OneByteReads(io.RawIOBase):
+    """A raw stream that returns one byte per read."""
+
+    def __init__(self, data):
+        super().__init__()
+        self.data, self.pos, self.reads = data, 0, 0
+
+    def readable(self):
+        return True
+
+    def seekable(self):
+        return True
+
+    def readinto(self, buffer):
+        self.reads += 1
+        chunk = self.data[self.pos : self.pos + min(1, len(buffer))]
+        buffer[: len(chunk)] = chunk
+        self.pos += len(chunk)
+        return len(chunk)
+
+    def seek(self, offset, whence=io.SEEK_SET):
+        self.pos = offset + (len(self.data) if whence == io.SEEK_END else 0)
+        return self.pos
+
+    def tell(self):
+        return self.pos
+
+
+@pytest.mark.parametrize("word, start, buffer_size, expected", [
+    (b"KEY", 0, 3, 6), (b"KEY", 0, 65536, 6), (b"KEY", 8, 3, 6), (b"KEY", 9, 3, -1), (b"zz", 0, 2, -1), (b"x", 2, 1, 3),
+])  # fmt: skip
+def test_find_word_position_reads_on_after_short_reads(word, start, buffer_size, expected):
+    # A read no longer than len(word) - 1 bytes would step back to where it began, for ever.
+    stream = OneByteReads(b"abcxyxKEYz")
+    assert _StreamedDict._find_word_position(stream, word, start=start, buffer_size=buffer_size) == expected
+    assert stream.reads < 40
+
+
+def test_values_stream_from_short_reads():
+    class Source:
+        def open_binary(self):
+            return OneByteReads(b'{"pad": 1, "key": "YWJjZGVm"}')
+
+    d = _StreamedDict(Source())
+    assert list(d.stream_dict_value("key", buffer_size=4)) == ["Y", "W", "J", "j", "Z", "G", "V", "m"]
+    assert d.get_value_as_file("key").getvalue_binary() == b"abcdef"
+
+
 class ReadOnlyBytes(io.BytesIO):
     """A subclass: the word search reads it through read, as the plain loop does."""
 

@@ -253,6 +253,40 @@ def test_evaluated_entry():
     assert result["callback_exceptions"] == [] and result["constraint_violations"] == []
 
 
+def with_own_options(options):
+    """An array whose definition entry carries `options` of its own making."""
+
+    class OwnOptions(p.DynamicArray):
+        def _generate_entity_type(self, name):
+            entry = super()._generate_entity_type(name)
+            entry["options"] = options
+            return entry
+
+    a = OwnOptions("Layers", min=1)
+    a.depth = p.NumberField("Depth")
+    return a
+
+
+@pytest.mark.parametrize("options, expected, error", [
+    ([("copylast", True)], {"copylast": True, "min": 1}, None),
+    (munch.Munch(copylast=False), {"copylast": False, "min": 1}, None),
+    (5, TypeError, "'int' object is not iterable"),
+    ([1], TypeError, "cannot convert dictionary update sequence element #0 to a sequence"),
+    ([("a", 1, 2)], ValueError, "dictionary update sequence element #0 has length 3; 2 is required"),
+    (None, TypeError, "'NoneType' object is not iterable"),
+])  # fmt: skip
+def test_options_of_an_overridden_definition_are_copied_as_dict_copies_them(options, expected, error):
+    a = with_own_options(options)
+    if error is None:
+        entry = evaluate(a, {"arr": [{"depth": 1}]})["parametrization"]
+        assert type(entry["options"]) is dict and entry["options"] == expected
+        assert entry["options"] is not options
+        return
+    with pytest.raises(expected) as info:
+        evaluate(a, {"arr": [{"depth": 1}]})
+    assert str(info.value) == error
+
+
 @pytest.mark.parametrize("limits, rows, violated", [
     (dict(min=3), 3, False),
     (dict(min=3), 2, True),

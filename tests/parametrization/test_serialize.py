@@ -630,3 +630,125 @@ def test_the_result_is_tracked_by_the_collector(collect_often):
     result.s.rows.append(result)
     del result
     assert collect_often.collect() > 0
+
+
+# The caller's set is never written to ------------------------------------------------------------
+
+PT2, PT3 = {"lat": 3, "lon": 4}, {"lat": 5, "lon": 6}
+STORED = {
+    "geo_point": PT, "geo_polyline": [PT, PT2], "geo_polygon": [PT, PT2, PT3, PT],
+    "geo_multi_point": [PT, PT2], "geo_multi_polyline": [[PT, PT2]],
+    "geo_multi_polygon": [[PT, PT2, PT3, PT]], "color": COLOR, "date": "2024-03-05",
+    "generic_entity": 12, "child_entity": 12, "sibling_entity": 12,
+    "multi_generic_entity": [3, 4], "multi_child_entity": [3, 4], "multi_sibling_entity": [3, 4],
+    "file": 17, "multi_file": [17, 18],
+}  # fmt: skip
+
+
+def snapshot(tree):
+    """Every container of the tree, in walk order (held, so that no address is reused)."""
+    found = []
+    if isinstance(tree, (dict, list, tuple)):
+        found.append(tree)
+        for item in tree.values() if isinstance(tree, dict) else tree:
+            found.extend(snapshot(item))
+    return found
+
+
+def typed_form(tree):
+    """The result with each typed value as its class name and stored form."""
+    if isinstance(tree, dict):
+        return {key: typed_form(value) for key, value in tree.items()}
+    if isinstance(tree, list):
+        return [typed_form(value) for value in tree]
+    return type(tree).__name__, p._serialize_params({"v": tree})["v"]
+
+
+def nested(depth, leaf):
+    """The stored set with `leaf` at a.b.c... (depth levels), siblings beside every level."""
+    tree = {"v": copy.deepcopy(leaf), "keep": [1, {"k": "2024-03-05"}]}
+    for level in reversed("abc"[: depth - 1]):
+        tree = {level: tree, "keep": {"k": [dict(PT)]}}
+    return tree, ".".join([*"abc"[: depth - 1], "v"])
+
+
+@pytest.mark.parametrize("field_type", STORED)
+@pytest.mark.parametrize("depth", [1, 2, 3, 4])
+@pytest.mark.parametrize("rows", [False, True], ids=["value", "rows"])
+@pytest.mark.parametrize("top", [dict, munch.Munch], ids=["dict", "Munch"])
+def test_the_stored_set_is_left_as_it_was(field_type, depth, rows, top):
+    leaf = [{"x": STORED[field_type]}, {"y": 1}] if rows else STORED[field_type]
+    params, path = nested(depth, leaf)
+    params = top(params)
+    description = {"type": field_type}
+    if rows:
+        description = {"type": "DynamicArray", "sub_types": {"x": description}}
+    types = {path: description}
+    before, held = copy.deepcopy(params), snapshot(params)
+    first = p._deserialize_params(types, params, API)
+    same_tree(params, before)
+    assert [id(x) for x in snapshot(params)] == [id(x) for x in held]
+    assert not {id(x) for x in snapshot(first)} & {id(x) for x in held}
+    second = p._deserialize_params(types, params, API)
+    assert typed_form(second) == typed_form(first) == typed_form(full_copy_reference(types, before, API))
+    leaf_value = p._get_key_recursive(first, path)
+    if rows:
+        leaf_value = leaf_value[0].x
+    assert typed_form(leaf_value) != typed_form(STORED[field_type])
+
+
+def test_a_converted_date_at_a_nested_path_reads_again():
+    stored = {"tab": {"day": "2024-03-05"}}
+    types = {"tab.day": {"type": "date"}}
+    assert p._deserialize_params(types, stored) == {"tab": {"day": datetime.date(2024, 3, 5)}}
+    assert stored == {"tab": {"day": "2024-03-05"}}
+    assert p._deserialize_params(types, stored).tab.day == datetime.date(2024, 3, 5)
+
+
+class Shifting(tuple):
+    """A tuple whose iteration gives its items the first time and `later` from then on."""
+
+    def __new__(cls, items, later=()):
+        made = super().__new__(cls, items)
+        made.later, made.passes = later, 0
+        return made
+
+    def __iter__(self):
+        self.passes += 1
+        return iter(tuple.__iter__(self) if self.passes == 1 else self.later)
+
+    def __deepcopy__(self, memo):
+        return Shifting(copy.deepcopy(tuple(tuple.__iter__(self)), memo), self.later)
+
+
+class OwnIteration(list):
+    def __iter__(self):
+        return iter(["own"])
+
+
+SHIFTS = [
+    ([[1]], [{"a": 1}]),
+    ([{"a": 1}], [[1]]),
+    ([(1,)], [[2]]),
+    (["s"], [{"a": 1}]),
+    ([[1]], [OwnIteration([1, 2])]),
+    ([{"a": 1}], [{"b": [2]}]),
+    ([[1], {"a": 1}], [{"a": 1}]),
+]
+
+
+@pytest.mark.parametrize("items, later", SHIFTS)
+@pytest.mark.parametrize("types", [None, {"x": {"type": "color"}}])
+def test_a_tuple_that_iterates_otherwise_the_second_time_munchifies_as_munchify_does(items, later, types):
+    def expected():
+        stored = {"t": Shifting(items, later)}
+        return munch.munchify(stored if types is None else copy.deepcopy(stored))
+
+    try:
+        reference = expected()
+    except AttributeError as error:
+        with pytest.raises(AttributeError) as info:
+            p._deserialize_params(types, {"t": Shifting(items, later)})
+        assert str(info.value) == str(error)
+    else:
+        same_tree(p._deserialize_params(types, {"t": Shifting(items, later)}), reference)

@@ -184,9 +184,19 @@ Py_ssize_t find_word_position(const ByteStream& file, nb::handle word, Py_ssize_
         if (overlap <= position && position < file_size)
             file.seek(position - overlap);
         nb::object buffer = file.read(buffer_size);
-        const Py_ssize_t read = length(buffer);
+        Py_ssize_t read = length(buffer);
         if (read == 0)
             return -1;
+        // A stream may return fewer bytes than asked before its end: read on until the buffer
+        // is full or it says 0. Reads no longer than the overlap would never pass it.
+        while (read < buffer_size) {
+            nb::object more = file.read(buffer_size - read);
+            const Py_ssize_t extra = length(more);
+            if (extra == 0)
+                break;
+            buffer = add(buffer, more);
+            read += extra;
+        }
         Py_ssize_t index;
         if (raw && PyBytes_Check(buffer.ptr())) {
             size_t hit = find_bytes(bytes_view(buffer), bytes_view(word));
