@@ -4,6 +4,8 @@
 #include "binding/context.h"
 #include "binding/numeric.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 
@@ -80,13 +82,62 @@ bool isclose(double a, double b, double rel_tol, double abs_tol) {
     return close_values(a, b, rel_tol, abs_tol);
 }
 
+char* write_float_repr(char* out, double value) {
+    if (std::isnan(value) || std::isinf(value)) {
+        const std::string_view name = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+        return std::copy(name.begin(), name.end(), out);
+    }
+    // The shortest digits that read back as `value`, nearest it among several: the digits of
+    // float.__repr__. std::to_chars gives them as [-]d[.ddd]e(+|-)xx.
+    char text[float_repr_size];
+    const char* const end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const char* p = text;
+    if (*p == '-')
+        *out++ = *p++;
+    char digits[20];
+    int n = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            digits[n++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    // float.__repr__'s layout: positional while the decimal point falls within -4 < point <= 16.
+    const int point = exponent + 1;
+    if (point <= -4 || point > 16) {
+        *out++ = digits[0];
+        if (n > 1) {
+            *out++ = '.';
+            out = std::copy(digits + 1, digits + n, out);
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10)
+            *out++ = '0';
+        return std::to_chars(out, out + 3, magnitude).ptr;
+    }
+    if (point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -point, '0');
+        return std::copy(digits, digits + n, out);
+    }
+    if (point >= n) {
+        out = std::copy(digits, digits + n, out);
+        out = std::fill_n(out, point - n, '0');
+        *out++ = '.';
+        *out++ = '0';
+        return out;
+    }
+    out = std::copy(digits, digits + point, out);
+    *out++ = '.';
+    return std::copy(digits + point, digits + n, out);
+}
+
 std::string float_repr(double value) {
-    char* text = PyOS_double_to_string(value, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
-    if (!text)
-        throw_pending();
-    std::string result(text);
-    PyMem_Free(text);
-    return result;
+    char text[float_repr_size];
+    return std::string(text, write_float_repr(text, value));
 }
 
 std::string to_string(nb::handle obj) {
