@@ -88,43 +88,40 @@ char* write_float_repr(char* out, double value) {
         return std::copy(name.begin(), name.end(), out);
     }
     // The shortest digits that read back as `value`, nearest it among several: the digits of
-    // float.__repr__. std::to_chars gives them as [-]d[.ddd]e(+|-)xx.
+    // float.__repr__. std::to_chars gives them as [-]d[.ddd]e(+|-)dd[d], which is also
+    // float.__repr__'s exponent form.
     char text[float_repr_size];
-    const char* const end =
+    char* const end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
-    const char* p = text;
-    if (*p == '-')
-        *out++ = *p++;
-    char digits[20];
-    int n = 0;
-    for (; *p != 'e'; ++p)
-        if (*p != '.')
-            digits[n++] = *p;
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-    // float.__repr__'s layout: positional while the decimal point falls within -4 < point <= 16.
-    const int point = exponent + 1;
-    if (point <= -4 || point > 16) {
-        *out++ = digits[0];
-        if (n > 1) {
-            *out++ = '.';
-            out = std::copy(digits + 1, digits + n, out);
-        }
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10)
-            *out++ = '0';
-        return std::to_chars(out, out + 3, magnitude).ptr;
+    char* digits = text;
+    if (*digits == '-') {
+        *out++ = '-';
+        ++digits;
     }
+    char* const e = end[-4] == 'e' ? end - 4 : end - 5;
+    int exponent = (e[2] - '0') * 10 + (e[3] - '0');
+    if (e + 5 == end)
+        exponent = exponent * 10 + (e[4] - '0');
+    if (e[1] == '-')
+        exponent = -exponent;
+    // float.__repr__ writes positionally while the decimal point falls within -4 < point <= 16.
+    const int point = exponent + 1;
+    if (point <= -4 || point > 16)
+        return std::copy(digits, end, out);
+    if (e > digits + 1) {
+        // The first digit moves onto the point: the digits run together.
+        digits[1] = digits[0];
+        ++digits;
+    }
+    const int n = static_cast<int>(e - digits);
     if (point <= 0) {
         *out++ = '0';
         *out++ = '.';
         out = std::fill_n(out, -point, '0');
-        return std::copy(digits, digits + n, out);
+        return std::copy(digits, e, out);
     }
     if (point >= n) {
-        out = std::copy(digits, digits + n, out);
+        out = std::copy(digits, e, out);
         out = std::fill_n(out, point - n, '0');
         *out++ = '.';
         *out++ = '0';
@@ -132,7 +129,7 @@ char* write_float_repr(char* out, double value) {
     }
     out = std::copy(digits, digits + point, out);
     *out++ = '.';
-    return std::copy(digits + point, digits + n, out);
+    return std::copy(digits + point, e, out);
 }
 
 std::string float_repr(double value) {
