@@ -4,6 +4,8 @@
 #include "binding/context.h"
 #include "binding/numeric.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 
@@ -80,13 +82,59 @@ bool isclose(double a, double b, double rel_tol, double abs_tol) {
     return close_values(a, b, rel_tol, abs_tol);
 }
 
+char* write_float_repr(char* out, double value) {
+    if (std::isnan(value) || std::isinf(value)) {
+        const std::string_view name = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+        return std::copy(name.begin(), name.end(), out);
+    }
+    // The shortest digits that read back as `value`, nearest it among several: the digits of
+    // float.__repr__. std::to_chars gives them as [-]d[.ddd]e(+|-)dd[d], which is also
+    // float.__repr__'s exponent form.
+    char text[float_repr_size];
+    char* const end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    char* digits = text;
+    if (*digits == '-') {
+        *out++ = '-';
+        ++digits;
+    }
+    char* const e = end[-4] == 'e' ? end - 4 : end - 5;
+    int exponent = (e[2] - '0') * 10 + (e[3] - '0');
+    if (e + 5 == end)
+        exponent = exponent * 10 + (e[4] - '0');
+    if (e[1] == '-')
+        exponent = -exponent;
+    // float.__repr__ writes positionally while the decimal point falls within -4 < point <= 16.
+    const int point = exponent + 1;
+    if (point <= -4 || point > 16)
+        return std::copy(digits, end, out);
+    if (e > digits + 1) {
+        // The first digit moves onto the point: the digits run together.
+        digits[1] = digits[0];
+        ++digits;
+    }
+    const int n = static_cast<int>(e - digits);
+    if (point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -point, '0');
+        return std::copy(digits, e, out);
+    }
+    if (point >= n) {
+        out = std::copy(digits, e, out);
+        out = std::fill_n(out, point - n, '0');
+        *out++ = '.';
+        *out++ = '0';
+        return out;
+    }
+    out = std::copy(digits, digits + point, out);
+    *out++ = '.';
+    return std::copy(digits + point, e, out);
+}
+
 std::string float_repr(double value) {
-    char* text = PyOS_double_to_string(value, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
-    if (!text)
-        throw_pending();
-    std::string result(text);
-    PyMem_Free(text);
-    return result;
+    char text[float_repr_size];
+    return std::string(text, write_float_repr(text, value));
 }
 
 std::string to_string(nb::handle obj) {

@@ -38,6 +38,9 @@ bool isclose(double a, double b, double rel_tol = 1e-09, double abs_tol = 0.0);
 
 // repr() of a float, which str() equals.
 std::string float_repr(double value);
+// The same text written at `out`, which has room for float_repr_size characters; returns its end.
+inline constexpr size_t float_repr_size = 32;
+char* write_float_repr(char* out, double value);
 
 // str() of any object, as UTF-8.
 std::string to_string(nb::handle obj);

@@ -1,6 +1,7 @@
 // The per-job memo of the read requests and the lazy pager over page functions.
 #include "md5.h"
 #include "quenlo.h"
+#include "json/json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,71 +15,6 @@
 namespace tarnel::quenlo {
 
 namespace {
-
-// A str as JSON text with every non-ASCII character escaped, as json.dumps writes it.
-bool write_json_text(std::string& out, PyObject* text) {
-    static const char hex[] = "0123456789abcdef";
-    const Py_ssize_t n = PyUnicode_GET_LENGTH(text);
-    const int kind = PyUnicode_KIND(text);
-    const void* data = PyUnicode_DATA(text);
-    out += '"';
-    if (PyUnicode_IS_COMPACT_ASCII(text)) {
-        // Printable ASCII goes out as it is, in one piece.
-        const auto* chars = static_cast<const char*>(data);
-        Py_ssize_t plain = 0;
-        while (plain < n && chars[plain] >= ' ' && chars[plain] <= '~' && chars[plain] != '"' &&
-               chars[plain] != '\\')
-            ++plain;
-        if (plain == n) {
-            out.append(chars, static_cast<size_t>(n));
-            out += '"';
-            return true;
-        }
-    }
-    auto escape = [&](Py_UCS4 u) {
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4)
-            out += hex[(u >> shift) & 15];
-    };
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        const Py_UCS4 ch = PyUnicode_READ(kind, data, i);
-        switch (ch) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (ch >= ' ' && ch <= '~') {
-                out += static_cast<char>(ch);
-            } else if (ch >= 0x10000) {
-                const Py_UCS4 v = ch - 0x10000;
-                escape(0xd800 | ((v >> 10) & 0x3ff));
-                escape(0xdc00 | (v & 0x3ff));
-            } else {
-                escape(ch);
-            }
-        }
-    }
-    out += '"';
-    return true;
-}
 
 bool write_json(std::string& out, PyObject* value, int depth);
 
@@ -126,7 +62,7 @@ class KeyOrders {
         s.stamp = ++stamps_;
         for (size_t i = 0; i < n; ++i) {
             s.heads[i].clear();
-            write_json_text(s.heads[i], entries[i].first);
+            json::write_string(entries[i].first, s.heads[i]);
             s.heads[i] += ": ";
             if (PyUnicode_Compare(entries[i].first, attrs::kw_include_params.ptr()) == 0)
                 s.flag = static_cast<int>(i);
@@ -186,7 +122,7 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
             out += seen->heads[i];
             flag = seen->flag == static_cast<int>(i);
         } else {
-            write_json_text(out, k);
+            json::write_string(k, out);
             out += ": ";
             flag = PyUnicode_Compare(k, attrs::kw_include_params.ptr()) == 0;
         }
@@ -211,7 +147,7 @@ bool write_json(std::string& out, PyObject* value, int depth) {
     } else if (value == Py_False) {
         out += "false";
     } else if (PyUnicode_CheckExact(value)) {
-        return write_json_text(out, value);
+        json::write_string(value, out);
     } else if (PyLong_CheckExact(value)) {
         int overflow = 0;
         const long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
@@ -299,7 +235,7 @@ bool write_suffix(std::string& text, nb::handle args, nb::handle kwargs, nb::han
     if (!write_json_dict(text, kwargs.ptr(), 1, flag_at))
         return false;
     text += ", \"name\": ";
-    write_json_text(text, name.ptr());
+    json::write_string(name.ptr(), text);
     text += '}';
     return true;
 }

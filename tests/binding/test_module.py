@@ -4,12 +4,15 @@ import importlib
 import importlib.util
 import logging
 import math
+import struct
 import subprocess
 import sys
 import textwrap
 import warnings
 
 import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 import tarnel._bindtest as bt
 from tarnel.errors import ExecutionError
@@ -183,6 +186,17 @@ def test_isclose_refuses_negative_tolerances():
 )
 def test_float_text_matches_repr(value):
     assert bt.float_text(value) == repr(value) == str(value)
+
+
+# Simple values and edges, and doubles of any bit pattern.
+any_float = st.floats() | st.integers(0, 2 ** 64 - 1).map(
+    lambda bits: struct.unpack("<d", bits.to_bytes(8, "little"))[0])
+
+
+@settings(max_examples=3000)
+@given(value=any_float)
+def test_float_text_of_any_float(value):
+    assert bt.float_text(value) == repr(value)
 
 
 @pytest.mark.parametrize(

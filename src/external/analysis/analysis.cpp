@@ -63,42 +63,4 @@ void raise_from_map(nb::handle map, nb::handle message) {
     raise_with(pair[1], pair[0]);
 }
 
-void json_escape(std::string_view text, std::string& out) {
-    static constexpr char hex[] = "0123456789abcdef";
-    for (char ch : text) {
-        const auto u = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 15];
-            } else {
-                out += ch;
-            }
-        }
-    }
-}
-
 } // namespace tarnel::analysis

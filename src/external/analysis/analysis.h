@@ -53,9 +53,6 @@ void raise_mapped(const Call& c, nb::handle message, std::span<const MessageRow>
 // Raises what a (text, class) map such as the rendal one gives for `message`.
 void raise_from_map(nb::handle map, nb::handle message);
 
-// `text` with the JSON string escapes of RFC 8259 (non-ASCII kept), appended to `out`.
-void json_escape(std::string_view text, std::string& out);
-
 } // namespace tarnel::analysis
 
 namespace tarnel::analysis {

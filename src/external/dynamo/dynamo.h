@@ -18,9 +18,6 @@ inline Name n_trimesh_logger{"trimesh_logger"};
 // The module state's slots.
 enum class Kept { ElementTree, Binascii, Struct };
 
-// json.dumps(value, indent=2) of the pure-Python encoder, appended to `out`.
-void write_indented_json(nb::handle value, std::string& out);
-
 void bind_dynamo_file(Module& m);
 nb::object get_dynamo_result(Call& c);
 nb::object convert_geometry_to_glb(Call& c);

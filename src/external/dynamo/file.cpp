@@ -1,5 +1,6 @@
 // DynamoFile: an input file's JSON tree, its node lookup and update, and the written file.
 #include "dynamo.h"
+#include "json/json.h"
 
 namespace tarnel::dynamo {
 
@@ -60,7 +61,7 @@ nb::object update(Call& c) {
 nb::object generate(Call& c) {
     auto [self] = c.args<1>();
     std::string text;
-    write_indented_json(getattr(self, n_data), text);
+    json::write(getattr(self, n_data), text, json::Layout::Indented);
     nb::object data = checked(PyBytes_FromStringAndSize(text.data(), Py_ssize_t(text.size())));
     return call_method(c.global(n_File), n_from_data, {data});
 }

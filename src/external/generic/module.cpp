@@ -1,5 +1,6 @@
 // tarnel.external.generic: any executable that the worker's configuration names.
 #include "analysis/analysis.h"
+#include "json/json.h"
 
 namespace tarnel::generic {
 
@@ -48,7 +49,7 @@ std::string_view utf8(nb::handle text) {
 nb::object escaped(nb::handle value) {
     nb::object text = PyUnicode_Check(value.ptr()) ? nb::borrow(value) : nb::str(value);
     std::string out;
-    json_escape(utf8(text), out);
+    json::write_escaped(utf8(text), out);
     return make_str(out);
 }
 

@@ -1,0 +1,44 @@
+// The JSON text writer: the two forms of json.dumps that the kit writes and the JSON string
+// escapes, appended to a std::string.
+#pragma once
+
+#include "binding/binding.h"
+
+#include <string>
+#include <string_view>
+
+namespace tarnel::json {
+
+namespace nb = nanobind;
+
+// json.dumps(value) and json.dumps(value, indent=2).
+enum class Layout { Compact, Indented };
+
+// A buffer the writer fills: it writes at `at`, up to `end`, and calls grow(n) for at least n
+// more writable characters, which may move the buffer.
+class Sink {
+  public:
+    char* data = nullptr; // where the buffer begins
+    char* at = nullptr;
+    char* end = nullptr;
+    virtual void grow(size_t n) = 0;
+
+  protected:
+    ~Sink() = default;
+};
+
+// The text of json.dumps(value) or json.dumps(value, indent=2) as the running interpreter's
+// standard writer makes it, appended to `out` (ASCII). A failure raises what the standard writer
+// raises when called where this is called, and leaves `out` as it was (a sink's `at` where it
+// stood).
+void write(nb::handle value, std::string& out, Layout layout = Layout::Compact);
+void write(nb::handle value, Sink& out, Layout layout = Layout::Compact);
+
+// A str as a JSON string: quotes and the ensure_ascii escapes.
+void write_string(PyObject* text, std::string& out);
+
+// UTF-8 text with the escapes of a JSON string written without ensure_ascii (non-ASCII kept),
+// without quotes.
+void write_escaped(std::string_view text, std::string& out);
+
+} // namespace tarnel::json

@@ -1,0 +1,663 @@
+// json.dumps(value) and json.dumps(value, indent=2), byte for byte and error for error.
+//
+// The standard writer runs its C encoder for the compact form, and for the indented one from
+// 3.13 on; before, the indented form runs its pure-Python encoder. The two meet exact built-in
+// values alike, and the hot loop here writes those without a Python call; they differ on
+// subclasses and other objects (flag checks or isinstance(), a list's stored items or its
+// __iter__, a dict's size or its truth), which the general path follows per encoder.
+#include "json/json.h"
+#include "json/text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+namespace tarnel::json {
+
+namespace {
+
+using namespace tarnel::binding;
+
+enum class Encoder { C, Python };
+
+Name n_class{"__class__"};
+Name n_name{"__name__"};
+Name n_repr{"__repr__"};
+Name n_items{"items"};
+
+// The recursion limit as the standard writer meets it. Its C encoder enters the interpreter's
+// guard for every container, empty or not; on 3.11 its Python encoder costs a level for every
+// container that is not empty. Calls into Python code cost what they cost either way; the levels
+// below stand for the standard writer's own calls, which this writer does not make.
+constexpr const char* c_nesting = " while encoding a JSON object";
+constexpr const char* python_call = " while calling a Python object";
+constexpr const char* instance_check = " in __instancecheck__";
+
+#if PY_VERSION_HEX < 0x030C0000
+// Python frames and C guards count against one limit. Before the first value, past the caller's
+// own call (which stands for dumps()): encode(), iterencode() and the encoder's call.
+constexpr std::array<const char*, 3> calls_before{"", "", python_call};
+// JSONEncoder.default: entering its frame and calling TypeError; the Python encoder gets there
+// through an isinstance() with a tuple.
+constexpr std::array<const char*, 2> c_default_calls{"", python_call};
+constexpr std::array<const char*, 2> python_default_calls{instance_check, python_call};
+#else
+// The C guard counts C calls alone: the encoder's call stands in for the caller's own.
+constexpr std::array<const char*, 0> calls_before{};
+// JSONEncoder.default: two levels to enter its frame. Its TypeError costs a level here as well:
+// a raised exception is made at once.
+constexpr std::array<const char*, 2> c_default_calls{"", ""};
+constexpr std::array<const char*, 2> python_default_calls = c_default_calls;
+#endif
+
+// Levels entered in turn and left together.
+class Levels {
+  public:
+    Levels() = default;
+    template <size_t N> explicit Levels(const std::array<const char*, N>& wheres) {
+        try {
+            for (const char* where : wheres)
+                enter(where);
+        } catch (...) {
+            leave();
+            throw;
+        }
+    }
+    void enter(const char* where) {
+        if (Py_EnterRecursiveCall(where))
+            throw_pending();
+        ++entered_;
+    }
+    ~Levels() { leave(); }
+    Levels(const Levels&) = delete;
+    Levels& operator=(const Levels&) = delete;
+
+  private:
+    void leave() {
+        for (; entered_; --entered_)
+            Py_LeaveRecursiveCall();
+    }
+
+    int entered_ = 0;
+};
+
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+// On 3.12 the pure-Python encoder's generators count against the recursion limit as Python
+// frames, which the C guard does not see: they are counted here from the caller's frame depth
+// and the frames of dumps(), encode() and the outermost generator.
+class PythonFrames {
+  public:
+    PythonFrames() : left_(Py_GetRecursionLimit() - 3) {
+        PyFrameObject* f = PyEval_GetFrame();
+        for (; f && left_ > 0; --left_) {
+            PyFrameObject* back = PyFrame_GetBack(f);
+            Py_XDECREF(back); // its frame still holds it
+            f = back;
+        }
+    }
+    void enter() {
+        if (left_ <= 0) {
+            PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded");
+            throw_pending();
+        }
+        --left_;
+    }
+    void leave() { ++left_; }
+
+  private:
+    int left_;
+};
+#endif
+
+// The containers being written, each held: their identities are the standard writer's markers.
+class Markers {
+  public:
+    bool holds(PyObject* p) const {
+        const size_t n = std::min(stack_.size(), shallow);
+        for (size_t i = 0; i < n; ++i)
+            if (stack_[i] == p)
+                return true;
+        return stack_.size() > shallow && deep_.count(p);
+    }
+    void push(PyObject* p) {
+        if (stack_.size() >= shallow)
+            deep_.insert(p);
+        stack_.push_back(Py_NewRef(p));
+    }
+    void pop() {
+        PyObject* p = stack_.back();
+        stack_.pop_back();
+        if (stack_.size() >= shallow)
+            deep_.erase(p);
+        Py_DECREF(p);
+    }
+    ~Markers() {
+        while (!stack_.empty())
+            pop();
+    }
+
+  private:
+    // Looked up in place up to this depth; deeper ones in the set too.
+    static constexpr size_t shallow = 16;
+    std::vector<PyObject*> stack_;
+    std::unordered_set<PyObject*> deep_;
+};
+
+bool is_instance(PyObject* o, PyTypeObject* type) {
+    return checked_status(PyObject_IsInstance(o, reinterpret_cast<PyObject*>(type))) != 0;
+}
+
+// The text of `o.__class__.__name__`, as the standard writer's messages name an object.
+nb::object class_name(PyObject* o) {
+    nb::object name = getattr(getattr(nb::handle(o), n_class), n_name);
+    return checked(PyObject_Format(name.ptr(), nb::str("").ptr()));
+}
+
+// int.__repr__(o) or float.__repr__(o) for an object that only claims to be one: the
+// descriptor's own refusal.
+nb::object descriptor_repr(PyTypeObject* type, PyObject* o) {
+    return call(getattr(nb::handle(reinterpret_cast<PyObject*>(type)), n_repr), {nb::handle(o)});
+}
+
+template <bool Indent> class Writer {
+    // The indented form runs the pure-Python encoder before 3.13.
+    static constexpr Encoder encoder =
+        Indent && PY_VERSION_HEX < 0x030D0000 ? Encoder::Python : Encoder::C;
+    static constexpr bool python = encoder == Encoder::Python;
+
+  public:
+    explicit Writer(Sink& out) : out_(out) {}
+
+    void write(PyObject* o) {
+        try {
+            top(o);
+        } catch (...) {
+            out_.abandon();
+            throw;
+        }
+    }
+
+  private:
+    void top(PyObject* o) {
+        Levels before(calls_before);
+        // encode() hands anything that isinstance() takes for a str to the string escaper.
+        if (!PyUnicode_Check(o) && !exact(o) && is_instance(o, &PyUnicode_Type))
+            refuse_as_string(o);
+        value(o, 0);
+    }
+
+    static bool exact(PyObject* o) {
+        PyTypeObject* t = Py_TYPE(o);
+        return t == &PyLong_Type || t == &PyFloat_Type || t == &PyList_Type || t == &PyTuple_Type ||
+               t == &PyDict_Type || t == &PyBool_Type || o == Py_None;
+    }
+
+    [[noreturn]] static void refuse_as_string(PyObject* o) {
+        raise_format(PyExc_TypeError, "first argument must be a string, not %.80s",
+                     Py_TYPE(o)->tp_name);
+    }
+
+    void value(PyObject* o, int level) {
+        PyTypeObject* t = Py_TYPE(o);
+        if (t == &PyUnicode_Type)
+            put_string(out_, o);
+        else if (t == &PyFloat_Type)
+            real(PyFloat_AS_DOUBLE(o));
+        else if (t == &PyLong_Type)
+            integer(o);
+        else if (t == &PyDict_Type)
+            exact_dict(o, level);
+        else if (t == &PyList_Type || t == &PyTuple_Type)
+            sequence(o, level);
+        else if (o == Py_None)
+            out_.put("null");
+        else if (o == Py_True)
+            out_.put("true");
+        else if (o == Py_False)
+            out_.put("false");
+        else
+            general(o, level);
+    }
+
+    // Python code may run from here on: the value is held while it is written.
+    void general(PyObject* o, int level) {
+        nb::object hold = nb::borrow(o);
+        if constexpr (python)
+            python_value(o, level);
+        else
+            c_value(o, level);
+    }
+
+    // The C encoder tells types by their flags: subclasses are their base values.
+    void c_value(PyObject* o, int level) {
+        if (PyUnicode_Check(o))
+            put_string(out_, o);
+        else if (PyLong_Check(o))
+            integer(o);
+        else if (PyFloat_Check(o))
+            real(PyFloat_AS_DOUBLE(o));
+        else if (PyList_Check(o) || PyTuple_Check(o)) {
+            Nesting nesting(*this);
+            before_python();
+            nb::object items = checked(PySequence_Fast(o, "_iterencode_list needs a sequence"));
+            items_of(o, items.ptr(), nesting, level);
+        } else if (PyDict_Check(o))
+            c_mapping(o, level);
+        else
+            unknown(o);
+    }
+
+    // The Python encoder asks isinstance(), which an object's __class__ may answer.
+    void python_value(PyObject* o, int level) {
+        if (is_instance(o, &PyUnicode_Type)) {
+            if (!PyUnicode_Check(o))
+                refuse_as_string(o);
+            put_string(out_, o);
+        } else if (is_instance(o, &PyLong_Type))
+            python_integer(o);
+        else if (is_instance(o, &PyFloat_Type))
+            python_real(o);
+        else if (is_instance(o, &PyList_Type) || is_instance(o, &PyTuple_Type))
+            python_sequence(o, level);
+        else if (is_instance(o, &PyDict_Type))
+            python_mapping(o, level);
+        else
+            unknown(o);
+    }
+
+    // int.__repr__, also for subclasses.
+    void integer(PyObject* p) {
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(p, &overflow);
+        if (!overflow) {
+            if (v == -1 && PyErr_Occurred())
+                throw_pending();
+            char* at = out_.room(24);
+            out_.wrote(std::to_chars(at, at + 24, v).ptr);
+            return;
+        }
+        nb::object text = checked(PyLong_Type.tp_repr(p));
+        put_text(text.ptr());
+    }
+
+    void python_integer(PyObject* o) {
+        if (PyLong_Check(o))
+            integer(o);
+        else
+            put_text(descriptor_repr(&PyLong_Type, o).ptr());
+    }
+
+    // NaN and the infinities by name, else float.__repr__.
+    void real(double v) {
+        if (std::isnan(v))
+            out_.put("NaN");
+        else if (std::isinf(v))
+            out_.put(v > 0 ? "Infinity" : "-Infinity");
+        else
+            out_.wrote(write_float_repr(out_.room(float_repr_size), v));
+    }
+
+    // The Python encoder's floatstr: NaN and the infinities found by comparisons, which a
+    // subclass may define.
+    void python_real(PyObject* o) {
+        if (PyFloat_Check(o) && Py_TYPE(o)->tp_richcompare == PyFloat_Type.tp_richcompare)
+            return real(PyFloat_AS_DOUBLE(o));
+        nb::handle h(o);
+        if (truth(rich_compare(h, h, Py_NE)))
+            out_.put("NaN");
+        else if (truth(rich_compare(h, make_float(HUGE_VAL), Py_EQ)))
+            out_.put("Infinity");
+        else if (truth(rich_compare(h, make_float(-HUGE_VAL), Py_EQ)))
+            out_.put("-Infinity");
+        else if (!PyFloat_Check(o))
+            put_text(descriptor_repr(&PyFloat_Type, o).ptr());
+        else
+            out_.wrote(write_float_repr(out_.room(float_repr_size), PyFloat_AS_DOUBLE(o)));
+    }
+
+    void put_text(PyObject* text) {
+        Py_ssize_t size = 0;
+        const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+        if (!data)
+            throw_pending();
+        out_.put(std::string_view(data, size_t(size)));
+    }
+
+    // ",\n" and the indent of `level`, or from `skip` 1 on the newline and indent alone.
+    void line(int level, size_t skip) {
+        static constexpr size_t most = 64;
+        static constexpr auto lines = [] {
+            std::array<char, 2 + 2 * most> text{',', '\n'};
+            std::fill(text.begin() + 2, text.end(), ' ');
+            return text;
+        }();
+        const size_t n = 2 + 2 * size_t(level);
+        if (n <= lines.size())
+            return out_.put(std::string_view(lines.data() + skip, n - skip));
+        out_.put(std::string_view(lines.data() + skip, lines.size() - skip));
+        for (size_t left = n - lines.size(); left;) {
+            const size_t k = std::min(left, 2 * most);
+            out_.put(std::string_view(lines.data() + 2, k));
+            left -= k;
+        }
+    }
+
+    void newline(int level) { line(level, 1); }
+
+    void separator(int level) {
+        if constexpr (Indent)
+            line(level, 0);
+        else
+            out_.put(", ");
+    }
+
+    void open(char bracket, int level) {
+        out_.put(bracket);
+        if constexpr (Indent)
+            newline(level + 1);
+    }
+
+    void close(char bracket, int level) {
+        if constexpr (Indent)
+            newline(level);
+        out_.put(bracket);
+    }
+
+    // A container's level: the C encoder enters it before it looks at the container; the Python
+    // encoder's generator costs it while the items of a container found not empty are written,
+    // from after its iter() or items() (on 3.12 its frame, from the start).
+    class Nesting {
+      public:
+        explicit Nesting(Writer& w) : w_(w) {
+            if constexpr (!python)
+                levels_.enter(c_nesting);
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+            if constexpr (python) {
+                w_.frames_.enter();
+                levels_.enter(python_call);
+            }
+#endif
+        }
+        // The container is not empty.
+        void filled() {
+#if PY_VERSION_HEX < 0x030C0000
+            if constexpr (python)
+                levels_.enter(python_call);
+#endif
+        }
+        ~Nesting() {
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+            if constexpr (python)
+                w_.frames_.leave();
+#endif
+        }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+      private:
+        [[maybe_unused]] Writer& w_;
+        Levels levels_;
+    };
+
+    // The container's identity stays in the markers while it is written.
+    class Marked {
+      public:
+        Marked(Markers& markers, PyObject* o) : markers_(markers) {
+            if (markers_.holds(o))
+                raise(nb::handle(PyExc_ValueError), "Circular reference detected");
+            markers_.push(o);
+        }
+        ~Marked() { markers_.pop(); }
+        Marked(const Marked&) = delete;
+        Marked& operator=(const Marked&) = delete;
+
+      private:
+        Markers& markers_;
+    };
+
+    // An exact list or tuple, written from its items as they stand at each step.
+    void sequence(PyObject* o, int level) {
+        Nesting nesting(*this);
+        items_of(o, o, nesting, level);
+    }
+
+    // `items` is `o` or the list the C encoder made of it.
+    void items_of(PyObject* o, PyObject* items, Nesting& nesting, int level) {
+        if (PySequence_Fast_GET_SIZE(items) == 0)
+            return out_.put("[]");
+        nesting.filled();
+        Marked marked(markers_, o);
+        open('[', level);
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items); ++i) {
+            if (i)
+                separator(level + 1);
+            value(PySequence_Fast_GET_ITEM(items, i), level + 1);
+        }
+        close(']', level);
+    }
+
+    void python_sequence(PyObject* o, int level) {
+        Nesting nesting(*this);
+        if (!truth(nb::handle(o)))
+            return out_.put("[]");
+        Marked marked(markers_, o);
+        // The encoder gives out its opening bracket with the first item: without any, it is lost.
+        const size_t opening = out_.size();
+        open('[', level);
+        nb::object it = iterate(nb::handle(o));
+        nesting.filled();
+        bool first = true;
+        for (nb::object v = next_item(it); v.is_valid(); v = next_item(it)) {
+            if (!first)
+                separator(level + 1);
+            first = false;
+            value(v.ptr(), level + 1);
+        }
+        if (first)
+            out_.cut(opening);
+        close(']', level);
+    }
+
+    // An exact dict, read in place. The Python encoder's dict iterator refuses a change of size
+    // or keys made while a member was written.
+    void exact_dict(PyObject* o, int level) {
+        Nesting nesting(*this);
+        if (PyDict_GET_SIZE(o) == 0)
+            return out_.put("{}");
+        nesting.filled();
+        Marked marked(markers_, o);
+        open('{', level);
+        Reading reading(*this, o);
+        const Py_ssize_t size = PyDict_GET_SIZE(o);
+        Py_ssize_t left = size;
+        PyObject *k, *v;
+        bool first = true;
+        for (;;) {
+            if (python && PyDict_GET_SIZE(o) != size)
+                raise(nb::handle(PyExc_RuntimeError), "dictionary changed size during iteration");
+            if (!reading.next(k, v))
+                break;
+            if (python && left-- == 0)
+                raise(nb::handle(PyExc_RuntimeError), "dictionary keys changed during iteration");
+            nb::object hold_key = nb::borrow(k), hold_value = nb::borrow(v);
+            member(k, v, first, level + 1);
+        }
+        close('}', level);
+    }
+
+#if PY_VERSION_HEX < 0x030C0000
+    // 3.11's C encoder writes a dict from the list of items it makes of it first. Here an exact
+    // dict is read in place until Python code is about to run (a subclass's __iter__ or
+    // items()), which could change it: then the members still to come of every dict being read
+    // are copied.
+    static constexpr bool copies = !python;
+#else
+    static constexpr bool copies = false;
+#endif
+
+    class Reading {
+      public:
+        Reading(Writer& w, PyObject* dict) : w_(w), dict_(dict) {
+            if constexpr (copies)
+                w_.reading_.push_back(this);
+        }
+        ~Reading() {
+            if constexpr (copies)
+                w_.reading_.pop_back();
+        }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+        bool next(PyObject*& k, PyObject*& v) {
+            if (!copied_)
+                return PyDict_Next(dict_, &pos_, &k, &v);
+            if (next_ == rest_.size())
+                return false;
+            k = rest_[next_].first.ptr();
+            v = rest_[next_].second.ptr();
+            ++next_;
+            return true;
+        }
+        void copy() {
+            if (copied_)
+                return;
+            PyObject *k, *v;
+            while (PyDict_Next(dict_, &pos_, &k, &v))
+                rest_.emplace_back(nb::borrow(k), nb::borrow(v));
+            copied_ = true;
+        }
+
+      private:
+        Writer& w_;
+        PyObject* dict_;
+        Py_ssize_t pos_ = 0;
+        bool copied_ = false;
+        std::vector<std::pair<nb::object, nb::object>> rest_;
+        size_t next_ = 0;
+    };
+
+    // Python code is about to run.
+    void before_python() {
+        if constexpr (copies)
+            for (Reading* r : reading_)
+                r->copy();
+    }
+
+    // A dict subclass under the C encoder: its stored size, then its items().
+    void c_mapping(PyObject* o, int level) {
+        Nesting nesting(*this);
+        if (PyDict_GET_SIZE(o) == 0)
+            return out_.put("{}");
+        nesting.filled();
+        Marked marked(markers_, o);
+        open('{', level);
+        before_python();
+        nb::object items = checked(PyMapping_Items(o));
+        bool first = true;
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.ptr()); ++i) {
+            PyObject* item = PyList_GET_ITEM(items.ptr(), i);
+            if (!PyTuple_Check(item) || PyTuple_GET_SIZE(item) != 2)
+                raise(nb::handle(PyExc_ValueError), "items must return 2-tuples");
+            member(PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1), first, level + 1);
+        }
+        close('}', level);
+    }
+
+    // Anything isinstance() takes for a dict under the Python encoder: its truth, then the
+    // pairs of its items().
+    void python_mapping(PyObject* o, int level) {
+        Nesting nesting(*this);
+        if (!truth(nb::handle(o)))
+            return out_.put("{}");
+        Marked marked(markers_, o);
+        open('{', level);
+        nb::object it = iterate(call_method(nb::handle(o), n_items));
+        nesting.filled();
+        bool first = true;
+        for (nb::object pair = next_item(it); pair.is_valid(); pair = next_item(it)) {
+            nb::object kv[2];
+            unpack(pair, kv, 2);
+            member(kv[0].ptr(), kv[1].ptr(), first, level + 1);
+        }
+        close('}', level);
+    }
+
+    void member(PyObject* k, PyObject* v, bool& first, int level) {
+        if (!first)
+            separator(level);
+        first = false;
+        key(k);
+        out_.put(": ");
+        value(v, level);
+    }
+
+    // Keys: texts as they are; floats, True, False, None and ints as their JSON texts, quoted.
+    void key(PyObject* k) {
+        PyTypeObject* t = Py_TYPE(k);
+        if (t == &PyUnicode_Type)
+            return put_string(out_, k);
+        const bool plain = t == &PyLong_Type || t == &PyFloat_Type || t == &PyBool_Type;
+        if (!plain && k != Py_None &&
+            (python ? is_instance(k, &PyUnicode_Type) : PyUnicode_Check(k) != 0)) {
+            if (!PyUnicode_Check(k))
+                refuse_as_string(k);
+            return put_string(out_, k);
+        }
+        out_.put('"');
+        if (t == &PyLong_Type)
+            integer(k);
+        else if (t == &PyFloat_Type)
+            real(PyFloat_AS_DOUBLE(k));
+        else if (k == Py_True)
+            out_.put("true");
+        else if (k == Py_False)
+            out_.put("false");
+        else if (k == Py_None)
+            out_.put("null");
+        else if (python ? is_instance(k, &PyFloat_Type) : PyFloat_Check(k) != 0)
+            python ? python_real(k) : real(PyFloat_AS_DOUBLE(k));
+        else if (python ? is_instance(k, &PyLong_Type) : PyLong_Check(k) != 0)
+            python ? python_integer(k) : integer(k);
+        else if constexpr (python)
+            raise_format(PyExc_TypeError, "keys must be str, int, float, bool or None, not %U",
+                         class_name(k).ptr());
+        else
+            raise_format(PyExc_TypeError, "keys must be str, int, float, bool or None, not %.100s",
+                         t->tp_name);
+        out_.put('"');
+    }
+
+    // Anything else goes to JSONEncoder.default, which refuses it.
+    [[noreturn]] void unknown(PyObject* o) {
+        Levels calls(python ? python_default_calls : c_default_calls);
+        nb::object name = class_name(o);
+        raise_format(PyExc_TypeError, "Object of type %U is not JSON serializable", name.ptr());
+    }
+
+    Text out_;
+    Markers markers_;
+    std::vector<Reading*> reading_; // the exact dicts being read in place, while they may be copied
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+    PythonFrames frames_;
+#endif
+};
+
+} // namespace
+
+void write(nb::handle value, Sink& out, Layout layout) {
+    if (layout == Layout::Indented)
+        Writer<true>(out).write(value.ptr());
+    else
+        Writer<false>(out).write(value.ptr());
+}
+
+void write(nb::handle value, std::string& out, Layout layout) {
+    Buffer buffer;
+    write(value, buffer, layout);
+    out.append(buffer.data, static_cast<size_t>(buffer.at - buffer.data));
+}
+
+} // namespace tarnel::json
