@@ -294,6 +294,16 @@ def test_get_value_as_file_missing_key_and_not_gzip(caplog):
         value_file(base64.b64encode(b"not gzip data").decode(), decompress=True)
 
 
+def test_not_gzip_refused_at_its_first_piece():
+    # The first piece of 16 characters decodes to bytes that are not gzip; the rest would fail
+    # base64 later on. The inflater's refusal comes first, as it does piece by piece.
+    import zlib
+
+    text = "::\x001\x08\x00\x19:\x19HHHHHHHHHH\x08HHNHHHH\x03\x00\x00\x00HHHHHH\x14aAA\x00\x19:"
+    with pytest.raises(zlib.error, match="^Error -3 while decompressing data: incorrect header check$"):
+        streamed('{"":"' + text + '"}').get_value_as_file("", decompress=True)
+
+
 def test_truncated_gzip_is_a_decoding_failure(caplog):
     packed = gzip.compress(random.Random(1).randbytes(5000))
     truncated = base64.b64encode(packed[: len(packed) // 2 // 3 * 3]).decode()

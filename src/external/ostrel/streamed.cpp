@@ -194,10 +194,13 @@ class PieceWriter {
     bool gzip_unfinished() const { return fed_ && !(gzip_ ? gzip_->finished() : isal_finished_); }
 
   private:
-    // isal accepts reserved gzip header flags that zlib refuses: such a stream goes to zlib.
+    // isal accepts reserved gzip header flags that zlib refuses, and it may wait for more input
+    // where zlib already refuses a wrong magic or method: such a stream goes to zlib, so that its
+    // error comes at the piece where the steps meet it.
     void choose_inflater() {
-        const bool plain_header =
-            decoded_.size() >= 4 && (static_cast<unsigned char>(decoded_[3]) & 0xe0) == 0;
+        const auto byte = [this](size_t i) { return static_cast<unsigned char>(decoded_[i]); };
+        const bool plain_header = decoded_.size() >= 4 && byte(0) == 0x1f && byte(1) == 0x8b &&
+                                  byte(2) == 8 && (byte(3) & 0xe0) == 0;
         if (isal_allowed_ && plain_header)
             isal_ = nb::handle(state_.object(Kept::IsalZlib)).attr("decompressobj")(16 + 15);
         else
