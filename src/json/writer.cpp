@@ -38,19 +38,32 @@ constexpr const char* instance_check = " in __instancecheck__";
 
 #if PY_VERSION_HEX < 0x030C0000
 // Python frames and C guards count against one limit. Before the first value, past the caller's
-// own call (which stands for dumps()): encode(), iterencode() and the encoder's call.
-constexpr std::array<const char*, 3> calls_before{"", "", python_call};
+// own call (which stands for dumps()), three levels, each entered first as the standard writer
+// first enters it: for the C encoder by encode(), iterencode() and the encoder's making; for the
+// Python encoder by the making of a JSONEncoder, its __init__ and _make_iterencode().
+constexpr std::array<const char*, 3> c_calls_before{"", "", python_call};
+constexpr std::array<const char*, 3> python_calls_before{python_call, "", ""};
+// A str, which encode() writes: encode() and the escaper's call; the making of a JSONEncoder and
+// its __init__.
+constexpr std::array<const char*, 2> c_text_calls_before{"", python_call};
+constexpr std::array<const char*, 2> python_text_calls_before{python_call, ""};
 // JSONEncoder.default: entering its frame and calling TypeError; the Python encoder gets there
-// through an isinstance() with a tuple.
+// through an isinstance() with a tuple, except for the value itself.
 constexpr std::array<const char*, 2> c_default_calls{"", python_call};
 constexpr std::array<const char*, 2> python_default_calls{instance_check, python_call};
+constexpr std::array<const char*, 1> python_top_default_calls{python_call};
 #else
 // The C guard counts C calls alone: the encoder's call stands in for the caller's own.
-constexpr std::array<const char*, 0> calls_before{};
+constexpr std::array<const char*, 0> c_calls_before{};
+constexpr std::array<const char*, 0> python_calls_before{};
+constexpr std::array<const char*, 0> c_text_calls_before{};
+constexpr std::array<const char*, 0> python_text_calls_before{};
 // JSONEncoder.default: two levels to enter its frame. Its TypeError costs a level here as well:
 // a raised exception is made at once.
 constexpr std::array<const char*, 2> c_default_calls{"", ""};
-constexpr std::array<const char*, 2> python_default_calls = c_default_calls;
+// The Python encoder's call is a Python frame: see PythonFrames.
+constexpr std::array<const char*, 0> python_default_calls{};
+constexpr std::array<const char*, 0> python_top_default_calls{};
 #endif
 
 // Levels entered in turn and left together.
@@ -84,30 +97,40 @@ class Levels {
     int entered_ = 0;
 };
 
-#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
-// On 3.12 the pure-Python encoder's generators count against the recursion limit as Python
-// frames, which the C guard does not see: they are counted here from the caller's frame depth
-// and the frames of dumps(), encode() and the outermost generator.
+#if PY_VERSION_HEX >= 0x030C0000
+// From 3.12 on, Python frames count against the recursion limit apart from the C guard. The
+// standard writer's are counted here from the caller's frame depth: before the first value those
+// of dumps(), encode() and iterencode() (of the outermost generator, for 3.12's Python encoder);
+// JSONEncoder.default's; the Python encoder's generators.
 class PythonFrames {
   public:
     PythonFrames() : left_(Py_GetRecursionLimit() - 3) {
         PyFrameObject* f = PyEval_GetFrame();
-        for (; f && left_ > 0; --left_) {
+        // Down to -1: a str needs a frame less than other values.
+        for (; f && left_ >= -1; --left_) {
             PyFrameObject* back = PyFrame_GetBack(f);
             Py_XDECREF(back); // its frame still holds it
             f = back;
         }
     }
+    // The frames before the first value, and `passing` more that return before it.
+    void check(int passing) const {
+        if (left_ < passing)
+            refuse();
+    }
     void enter() {
-        if (left_ <= 0) {
-            PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded");
-            throw_pending();
-        }
+        if (left_ <= 0)
+            refuse();
         --left_;
     }
     void leave() { ++left_; }
 
   private:
+    [[noreturn]] static void refuse() {
+        PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded");
+        throw_pending();
+    }
+
     int left_;
 };
 #endif
@@ -182,10 +205,27 @@ template <bool Indent> class Writer {
 
   private:
     void top(PyObject* o) {
-        Levels before(calls_before);
-        // encode() hands anything that isinstance() takes for a str to the string escaper.
-        if (!PyUnicode_Check(o) && !exact(o) && is_instance(o, &PyUnicode_Type))
-            refuse_as_string(o);
+        // encode() hands anything that isinstance() takes for a str to the string escaper itself,
+        // before iterencode().
+        if (PyUnicode_Check(o) || (!exact(o) && is_instance(o, &PyUnicode_Type))) {
+            Levels before = python ? Levels(python_text_calls_before) : Levels(c_text_calls_before);
+#if PY_VERSION_HEX >= 0x030C0000
+            frames_.check(-1);
+#endif
+            if (!PyUnicode_Check(o))
+                refuse_as_string(o);
+            return put_string(out_, o);
+        }
+        Levels before = python ? Levels(python_calls_before) : Levels(c_calls_before);
+#if PY_VERSION_HEX >= 0x030C0000
+        // The Python encoder's iterencode() calls _make_iterencode() for its generators.
+        frames_.check(python ? 1 : 0);
+#else
+        // An int written as the value itself costs the level of its int.__repr__ call (within a
+        // container, the container's id() call has entered that level first).
+        if (python && PyLong_Check(o) && !PyBool_Check(o))
+            before.enter(python_call);
+#endif
         value(o, 0);
     }
 
@@ -204,9 +244,10 @@ template <bool Indent> class Writer {
         PyTypeObject* t = Py_TYPE(o);
         if (t == &PyUnicode_Type)
             put_string(out_, o);
-        else if (t == &PyFloat_Type)
+        else if (t == &PyFloat_Type) {
+            Floatstr call(*this, o);
             real(PyFloat_AS_DOUBLE(o));
-        else if (t == &PyLong_Type)
+        } else if (t == &PyLong_Type)
             integer(o);
         else if (t == &PyDict_Type)
             exact_dict(o, level);
@@ -247,7 +288,7 @@ template <bool Indent> class Writer {
         } else if (PyDict_Check(o))
             c_mapping(o, level);
         else
-            unknown(o);
+            unknown(o, level);
     }
 
     // The Python encoder asks isinstance(), which an object's __class__ may answer.
@@ -265,7 +306,7 @@ template <bool Indent> class Writer {
         else if (is_instance(o, &PyDict_Type))
             python_mapping(o, level);
         else
-            unknown(o);
+            unknown(o, level);
     }
 
     // int.__repr__, also for subclasses.
@@ -303,6 +344,7 @@ template <bool Indent> class Writer {
     // The Python encoder's floatstr: NaN and the infinities found by comparisons, which a
     // subclass may define.
     void python_real(PyObject* o) {
+        Floatstr call(*this, o);
         if (PyFloat_Check(o) && Py_TYPE(o)->tp_richcompare == PyFloat_Type.tp_richcompare)
             return real(PyFloat_AS_DOUBLE(o));
         nb::handle h(o);
@@ -374,11 +416,9 @@ template <bool Indent> class Writer {
         explicit Nesting(Writer& w) : w_(w) {
             if constexpr (!python)
                 levels_.enter(c_nesting);
-#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
-            if constexpr (python) {
+#if PY_VERSION_HEX >= 0x030C0000
+            if constexpr (python)
                 w_.frames_.enter();
-                levels_.enter(python_call);
-            }
 #endif
         }
         // The container is not empty.
@@ -389,13 +429,47 @@ template <bool Indent> class Writer {
 #endif
         }
         ~Nesting() {
-#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+#if PY_VERSION_HEX >= 0x030C0000
             if constexpr (python)
                 w_.frames_.leave();
 #endif
         }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
+
+      private:
+        [[maybe_unused]] Writer& w_;
+        Levels levels_;
+    };
+
+    // The Python encoder writes a float in floatstr(), a Python function. On 3.12 its frame costs
+    // a level; on 3.11 the calls it makes do: float.__repr__ for a finite float, a comparison for
+    // a subclass (whose own comparisons, which this writer makes, count for themselves).
+    class Floatstr {
+      public:
+        Floatstr(Writer& w, [[maybe_unused]] PyObject* o) : w_(w) {
+            if constexpr (python) {
+#if PY_VERSION_HEX < 0x030C0000
+                if (PyFloat_CheckExact(o)) {
+                    if (std::isfinite(PyFloat_AS_DOUBLE(o)))
+                        levels_.enter(python_call);
+                } else if (PyFloat_Check(o) &&
+                           Py_TYPE(o)->tp_richcompare == PyFloat_Type.tp_richcompare) {
+                    levels_.enter(" in comparison");
+                }
+#else
+                w_.frames_.enter();
+#endif
+            }
+        }
+        ~Floatstr() {
+#if PY_VERSION_HEX >= 0x030C0000
+            if constexpr (python)
+                w_.frames_.leave();
+#endif
+        }
+        Floatstr(const Floatstr&) = delete;
+        Floatstr& operator=(const Floatstr&) = delete;
 
       private:
         [[maybe_unused]] Writer& w_;
@@ -609,9 +683,10 @@ template <bool Indent> class Writer {
         out_.put('"');
         if (t == &PyLong_Type)
             integer(k);
-        else if (t == &PyFloat_Type)
+        else if (t == &PyFloat_Type) {
+            Floatstr call(*this, k);
             real(PyFloat_AS_DOUBLE(k));
-        else if (k == Py_True)
+        } else if (k == Py_True)
             out_.put("true");
         else if (k == Py_False)
             out_.put("false");
@@ -631,8 +706,16 @@ template <bool Indent> class Writer {
     }
 
     // Anything else goes to JSONEncoder.default, which refuses it.
-    [[noreturn]] void unknown(PyObject* o) {
-        Levels calls(python ? python_default_calls : c_default_calls);
+    [[noreturn]] void unknown(PyObject* o, int level) {
+        Levels calls = !python     ? Levels(c_default_calls)
+                       : level > 0 ? Levels(python_default_calls)
+                                   : Levels(python_top_default_calls);
+#if PY_VERSION_HEX >= 0x030C0000
+        // JSONEncoder.default's frame, and for the Python encoder within a container the item's
+        // generator's. The writer stops here, so the frames are not given back.
+        for (int frame = python && level > 0 ? 2 : 1; frame; --frame)
+            frames_.enter();
+#endif
         nb::object name = class_name(o);
         raise_format(PyExc_TypeError, "Object of type %U is not JSON serializable", name.ptr());
     }
@@ -640,7 +723,7 @@ template <bool Indent> class Writer {
     Text out_;
     Markers markers_;
     std::vector<Reading*> reading_; // the exact dicts being read in place, while they may be copied
-#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+#if PY_VERSION_HEX >= 0x030C0000
     PythonFrames frames_;
 #endif
 };

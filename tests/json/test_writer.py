@@ -6,6 +6,8 @@ import datetime
 import decimal
 import functools
 import json
+import math
+import sys
 
 import pytest
 from hypothesis import given, settings
@@ -366,7 +368,9 @@ def first_refused(dumps, bottom, kind):
     return low
 
 
-BOTTOMS = {"int": 0, "empty list": [], "empty dict": {}, "list": [1], "tuple": (1,),
+BOTTOMS = {"int": 0, "float": 2.5, "infinity": math.inf, "float subclass": Float(0.5),
+           "float subclass repr": FloatRepr(1.5), "float key": {1.5: 0},
+           "empty list": [], "empty dict": {}, "list": [1], "tuple": (1,),
            "object": Thing(), "dict subclass": Dict(a=1), "list subclass": List([1])}
 
 
@@ -395,6 +399,19 @@ def beneath(levels, run):
     return bottom.result
 
 
+def exact_float(bottom):
+    return type(bottom) is float or type(bottom) is dict and any(type(k) is float for k in bottom)
+
+
+def floatstr_alike(result):
+    """For an exact float, 3.11's Python encoder meets the limit in floatstr()'s comparison or in
+    its float.__repr__ call, as the interpreter has specialized that comparison or not (and for
+    an infinity, a level deeper or not: many exact floats written first have it specialized)."""
+    if type(result) is tuple and result[0] is RecursionError:
+        return RecursionError, result[1].replace(" in comparison", " while calling a Python object")
+    return result
+
+
 # Called from the same depth, both writers raise RecursionError from the same nesting on, with
 # the same message, and below it write or refuse alike.
 @pytest.mark.parametrize("indent", FORMS)
@@ -415,6 +432,56 @@ def test_deep_nesting(bottom, kind, indent):
             seen.append((outcome(kit, value), outcome(standard, value)))
         return seen
 
+    floatstr = indent and sys.version_info < (3, 12) and exact_float(bottom)
+    if floatstr:
+        json.dumps([2.5] * 10000, indent=indent)
     seen = beneath(room() - 100, compare)
+    if floatstr:
+        seen = [(kit, floatstr_alike(standard)) for kit, standard in seen]
     assert [kit for kit, _ in seen] == [standard for _, standard in seen]
     assert seen[0][1][0] is not RecursionError and seen[-1][1][0] is RecursionError
+
+
+def at_last_levels(run, levels):
+    """run() at each of the deepest `levels` call depths, the deepest first."""
+    seen = []
+
+    def down():
+        try:
+            down()
+        except RecursionError:
+            pass
+        if len(seen) < levels:
+            seen.append(run())
+
+    down()
+    return seen
+
+
+CALLERS_AT_THE_LIMIT = {"int": 1, "float": 2.5, "str": "text", "str subclass": Str("text"), "list": [[1.5], {"k": "v", 0.5: 1}], "object": Thing(),
+                        "object in a list": [Thing()], "int subclass repr": [IntRepr(3)]}
+
+
+# Called from near the recursion limit, both writers write or raise alike, the standard writer
+# from its own frames too. On 3.11 the probe's own call takes the last level, with its message.
+@pytest.mark.parametrize("indent", FORMS)
+@pytest.mark.parametrize("value", CALLERS_AT_THE_LIMIT.values(), ids=CALLERS_AT_THE_LIMIT.keys())
+def test_called_near_the_limit(value, indent):
+    if indent and sys.version_info < (3, 12):
+        pytest.skip("3.11's Python encoder passes through levels that depend on its values and on "
+                    "the interpreter's specialization of its code")
+
+    def both():
+        try:
+            kit = bj.json_dumps(value, indent)
+        except Exception as error:
+            kit = type(error), str(error)
+        try:
+            standard = json.dumps(value, indent=indent)
+        except Exception as error:
+            standard = type(error), str(error)
+        return kit, standard
+
+    seen = at_last_levels(both, 12)[1 if sys.version_info < (3, 12) else 0:]
+    assert [kit for kit, _ in seen] == [standard for _, standard in seen]
+    assert seen[0][1][0] is RecursionError and seen[-1][1][0] is not RecursionError
