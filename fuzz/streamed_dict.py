@@ -42,16 +42,23 @@ def streamed(data, key, size):
 def value_file(data, key, decompress):
     try:
         pending = "".join(streamed(data, key, 65536))
-        out, decompressor = b"", zlib.decompressobj(16 + zlib.MAX_WBITS)
+        out, decompressor, fed = b"", zlib.decompressobj(16 + zlib.MAX_WBITS), False
         size = 65536
         while size >= 4:
             while len(pending) >= size:
                 piece = base64.b64decode(pending[:size])
                 pending = pending[size:]
-                out += decompressor.decompress(piece) if decompress else piece
+                fed = fed or bool(piece)
+                if decompress and not decompressor.eof:
+                    out += decompressor.decompress(piece)
+                elif not decompress:
+                    out += piece
             size //= 4
         if pending:
             raise ValueError
+        # The kit reports a gzip stream that began and did not end as a failed decoding.
+        if decompress and fed and not decompressor.eof:
+            return None
         return out
     except (ValueError, binascii.Error):
         return None
