@@ -258,12 +258,12 @@ def test_stream_after_a_parse_error_as_the_standard_reader(data, position):
     assert stream.tell() == standard.tell() == position
 
 
-def test_long_value_in_linear_time():
+def test_long_value_in_linear_time(sanitized):
     value = "v" * (4 << 20)
     data = b'<R><Node guid="a"><output0 value="' + value.encode() + b'"/></Node></R>'
     start = time.perf_counter()
     assert get_dynamo_result(io.BytesIO(data), "a") == value
-    assert time.perf_counter() - start < 0.5
+    assert time.perf_counter() - start < (2.0 if sanitized else 0.5)
 
 
 def test_no_external_entity_loaded(tmp_path):

@@ -216,10 +216,11 @@ LONG = 4 << 20
      [("start", "R", {}), "e" * LONG, ("end", "R")]),
     (b"<" + b"n" * LONG + b"/>", [("start", "n" * LONG, {}), ("end", "n" * LONG)]),
 ])
-def test_long_tokens_in_linear_time(data, events):
+def test_long_tokens_in_linear_time(data, events, sanitized):
+    # Rescanning the token on every read took seconds here (about 3 s at 4 MiB).
     start = time.perf_counter()
     got = kit(data)
-    assert time.perf_counter() - start < 0.5
+    assert time.perf_counter() - start < (2.0 if sanitized else 0.5)
     assert got == (events, "document", len(data))
 
 
