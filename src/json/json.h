@@ -1,5 +1,5 @@
-// The JSON text writer: the two forms of json.dumps that the kit writes and the JSON string
-// escapes, appended to a std::string.
+// The JSON text writer: the two forms of json.dumps that the kit writes, appended to a
+// std::string or a sink, and the JSON string escapes.
 #pragma once
 
 #include "binding/binding.h"

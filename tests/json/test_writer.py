@@ -458,7 +458,8 @@ def at_last_levels(run, levels):
     return seen
 
 
-CALLERS_AT_THE_LIMIT = {"int": 1, "float": 2.5, "str": "text", "str subclass": Str("text"), "list": [[1.5], {"k": "v", 0.5: 1}], "object": Thing(),
+CALLERS_AT_THE_LIMIT = {"int": 1, "float": 2.5, "str": "text", "str subclass": Str("text"),
+                        "list": [[1.5], {"k": "v", 0.5: 1}], "object": Thing(),
                         "object in a list": [Thing()], "int subclass repr": [IntRepr(3)]}
 
 
