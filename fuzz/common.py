@@ -33,9 +33,9 @@ def same_outcome(kit, oracle, compare_messages=True):
 def twins(path):
     """The plain-Python twins of a property-test file of tests/, loaded as a module."""
     file = Path(__file__).resolve().parent.parent / "tests" / path
-    spec = importlib.util.spec_from_file_location(file.stem, file)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(file.stem, file)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
