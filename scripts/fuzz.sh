@@ -9,14 +9,14 @@
 venv_name=.venv-fuzz
 build_name=fuzz-
 build_settings=(install.strip=false)
+build_time="about 7 minutes on 2 cores, 2.5 minutes on 8"
 seconds=${1:-60}
 [ $# -eq 0 ] || shift
 clang_version=${CLANG_VERSION:-19}
 export CC=clang-$clang_version CXX=clang++-$clang_version
 command -v "$CXX" > /dev/null || { echo "fuzz.sh: $CXX not found" >&2; exit 1; }
 source "$(dirname "$0")/env.sh"
-[ "$(cat "$venv/.fuzz-tools" 2>/dev/null)" = atheris==3.0.0 ] || {
-  python -m pip install -q atheris==3.0.0 && echo atheris==3.0.0 > "$venv/.fuzz-tools"; }
+python -c 'import atheris' 2> /dev/null || pip_quiet install -c "$constraints" atheris
 install_package "[test]" TARNEL_BUILD_TESTS=ON TARNEL_SANITIZE=ON TARNEL_FUZZ=ON
 cd "$root"
 

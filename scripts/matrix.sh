@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The whole suite on every supported interpreter, and on 3.11 with the layout routes off; each
-# run in its own virtual environment and build directory. Arguments go to pytest.
+# The whole suite on every supported interpreter, on 3.11 with the layout routes off, and on 3.11
+# with the lowest versions of the dependencies' ranges; each run in its own virtual environment
+# and build directory. Arguments go to pytest.
 here="$(dirname "$0")"
 status=0
-for run in "3.11 " "3.12 " "3.13 " "3.11 OFF"; do
-  read -r python layouts <<< "$run"
-  echo "=== Python $python${layouts:+, layouts $layouts}"
-  TARNEL_PYTHON=$python TARNEL_LAYOUTS=$layouts bash "$here/test.sh" "$@" || status=1
+for run in "3.11 - -" "3.12 - -" "3.13 - -" "3.11 OFF -" "3.11 - lowest"; do
+  read -r python layouts deps <<< "$run"
+  [ "$layouts" != - ] || layouts=""
+  [ "$deps" != - ] || deps=""
+  echo "=== Python $python${layouts:+, layouts $layouts}${deps:+, $deps dependencies}"
+  TARNEL_PYTHON=$python TARNEL_LAYOUTS=$layouts TARNEL_DEPS=$deps bash "$here/test.sh" "$@" \
+    || status=1
 done
 exit "$status"

@@ -5,6 +5,7 @@
 venv_name=.venv-sanitize
 build_name=sanitize-
 build_settings=(install.strip=false)
+build_time="about 7 minutes on 2 cores, 2.5 minutes on 8"
 source "$(dirname "$0")/env.sh"
 install_package "[test]" TARNEL_BUILD_TESTS=ON TARNEL_SANITIZE=ON
 cd "$root"

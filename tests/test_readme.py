@@ -1,0 +1,35 @@
+"""The README's quick start runs as written."""
+
+import contextlib
+import io
+import json
+import re
+from pathlib import Path
+
+import trimesh
+
+README = Path(__file__).resolve().parent.parent / "README.md"
+
+
+def quick_start():
+    text = README.read_text(encoding="utf-8")
+    section = text[text.index("## Quick start"):]
+    return re.search(r"```python\n(.*?)```", section, re.S).group(1)
+
+
+def test_quick_start_runs(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    printed = io.StringIO()
+    with contextlib.redirect_stdout(printed):
+        exec(compile(quick_start(), str(README), "exec"), {"__name__": "__main__"})
+    definition = json.loads(printed.getvalue())
+    assert [(f["name"], f["type"]) for f in definition] == [
+        ("length", "number"), ("balls", "integer"), ("finish", "select")]
+    assert definition[0]["suffix"] == "m" and definition[2]["default"] == "steel"
+    scene = trimesh.load(tmp_path / "scene.glb")
+    assert scene.bounds.tolist() == [[0, 0, 0], [4, 2, 2.3]]
+    assert {m.name for m in materials(scene)} == {"steel", "rubber"}
+
+
+def materials(scene):
+    return [geometry.visual.material for geometry in scene.geometry.values()]
