@@ -53,7 +53,8 @@ pip_quiet() {
   local log status=0
   log=$(mktemp)
   python -m pip "$@" 2>&1 | tee "$log" \
-    | { grep --line-buffered -E '^(Collecting|Successfully|ERROR)' || true; } || status=$?
+    | { grep --line-buffered -E '^(Collecting|Installing collected|Successfully|ERROR)' || true; } \
+    || status=$?
   [ "$status" -eq 0 ] || tail -n 40 "$log" >&2
   rm -f "$log"
   return "$status"
@@ -76,13 +77,15 @@ pip_build() {
   for setting in "${build_settings[@]}"; do settings+=("--config-settings=$setting"); done
   for define in "$@"; do settings+=("--config-settings=cmake.define.$define"); done
   [ -z "$layouts" ] || settings+=("--config-settings=cmake.define.TARNEL_LAYOUTS=$layouts")
-  echo "Building tarnel for Python $python_version in ${build_dir/\{wheel_tag\}/<wheel tag>}: a" \
+  local tag="cp${python_version/./}-cp${python_version/./}-linux_$(uname -m)"
+  echo "Building tarnel for Python $python_version in ${build_dir/\{wheel_tag\}/$tag}: a" \
     "first build takes $build_time; later ones rebuild what changed"
   mkdir -p "$root/build"
   log="$root/build/last-build-${venv##*/}.log"
   python -m pip "${args[@]}" -v -c "$constraints" --no-build-isolation "${settings[@]}" 2>&1 \
-    | tee "$log" | { grep --line-buffered -E \
-      '^ *(\[[0-9]+/[0-9]+\]|\*\*\* |ninja: |CMake (Error|Warning))|^(Successfully|ERROR)|error:' \
+    | tee "$log" | { grep --line-buffered -E -e \
+      '^ *(\[[0-9]+/[0-9]+\]|\*\*\* |ninja: |CMake (Error|Warning))|error:' \
+      -e '^(Collecting|Installing collected|Successfully|ERROR)' \
       | sed -u -E 's/^ +//' || true; } || status=$?
   if [ "$status" -ne 0 ]; then
     echo "the build failed; the end of its log (all of it in ${log#"$root"/}):" >&2
