@@ -14,7 +14,19 @@ namespace tarnel::binding::record {
 
 // Where a constructor step takes a value from.
 struct Source {
-    enum class Kind : uint8_t { Param, Constant, NewList, Hook, Path, Choice };
+    enum class Kind : uint8_t {
+        Param,
+        Constant,
+        NewList,
+        Hook,
+        Path,
+        Choice,
+        NewDict,
+        TruthyOrNew, // the parameter `param` when true, else a new `text`() (a module class)
+        Id,          // a creation method's id of the new object
+        Name,        // a creation method's name of the new object, after its name rule
+        Prepared,    // item `index` of what a creation method's `prepare` hook returned
+    };
     Kind kind = Kind::Param;
     const char* text = nullptr; // the parameter, the constant's expression, or the path
     Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
@@ -22,6 +34,7 @@ struct Source {
     const char* param = nullptr;
     const char* otherwise = nullptr;
     bool by_truth = false; // chosen by the parameter's truth, else by its not being None
+    size_t index = 0;      // Kind::Prepared
 };
 // A parameter's bound value.
 constexpr Source value_of(const char* param) {
@@ -34,6 +47,24 @@ constexpr Source constant(const char* expr) {
 }
 constexpr Source new_list() {
     return {Source::Kind::NewList};
+}
+constexpr Source new_dict() {
+    return {Source::Kind::NewDict};
+}
+// The parameter when it is true, else a new object of the module class `cls`, made with no
+// arguments; the class is looked up when the body runs.
+constexpr Source truthy_or_new(const char* param, const char* cls) {
+    return {Source::Kind::TruthyOrNew, cls, nullptr, param};
+}
+// In a creation method's build: the new object's id, its name, an item of `prepare`'s tuple.
+constexpr Source the_id() {
+    return {Source::Kind::Id};
+}
+constexpr Source the_name() {
+    return {Source::Kind::Name};
+}
+constexpr Source prepared(size_t index) {
+    return {.kind = Source::Kind::Prepared, .index = index};
 }
 constexpr Source computed(Impl hook) {
     return {Source::Kind::Hook, nullptr, hook};
@@ -188,6 +219,80 @@ struct Serializer {
     bool call_style_refusal = false;
 };
 
+// Creation methods ---------------------------------------------------------------------------
+//
+// A method of a builder class (a model) that checks the objects it is given against the
+// builder's registries, works out the new object's id and name, builds it from a module class,
+// registers it and returns it. A registry is an attribute of self: a list, or a dict by name
+// whose values are its objects. Membership is the registry's own `in` (a dict's: among its
+// values); an identity index per registry, kept in the module state for the life of the
+// builder, makes a hit linear-time: a hit verified by position (registry[i] is obj) passes,
+// anything else falls back to the registry's own test, so objects added or removed behind the
+// builder's back, or with an `__eq__` of their own, are judged as Python judges them.
+//
+// The steps: the arguments bound (float conversions, then exact-str tests, as every engine
+// function), the references checked in order, `prepare`, the id, the name, the build, the
+// registration; nothing is registered when a step raises (`undo` then runs, when `prepare` did).
+
+struct Reference {
+    enum class Kind : uint8_t {
+        Required,   // the argument is in `registry`
+        WhenTruthy, // the same, checked only when the argument is true
+        // Every item the argument yields, in order, is in `registry`. An argument that is its
+        // own iterator (a one-shot iterator) is read once into a new list, which the later
+        // steps then receive in its place; any other iterable goes on as given.
+        EachItem,
+        // A plane edge: a tuple (or a tuple subclass) has its first item checked in `registry`
+        // with `message`; anything else is checked in `other_registry` with `other_message`.
+        Edge,
+    };
+    Kind kind;
+    const char* param;
+    const char* registry;
+    const char* message; // the ValueError's text
+    const char* other_registry = nullptr;
+    const char* other_message = nullptr;
+};
+
+struct Creation {
+    enum class Id : uint8_t {
+        Count,  // the registry's length + 1
+        Caller, // the parameter "object_id" as given
+        None,   // no id (the_id() is then not a source of the build)
+    };
+    enum class Naming : uint8_t {
+        AsGiven,       // the parameter "name" as given
+        DefaultPrefix, // a false "name" becomes `prefix` + the id in decimal
+        AlwaysPrefix,  // `prefix` + the id, with no name parameter
+        None,          // no name
+    };
+    enum class Register : uint8_t {
+        Append, // registry.append(obj)
+        // registry[name] = obj after the duplicate check: a name already a key raises
+        // ValueError duplicate_prefix + name + duplicate_suffix (before the build)
+        ByName,
+    };
+    const char* cls;      // the module class built, looked up when the method runs
+    const char* registry; // the attribute of self that receives the object
+    std::initializer_list<Param> params = {}; // self first
+    std::initializer_list<Reference> references = {};
+    Id id = Id::Count;
+    Naming naming = Naming::AsGiven;
+    const char* prefix = nullptr;
+    // The class's arguments: positional ones (keyword null) first, then keywords.
+    std::initializer_list<BaseArgument> build = {};
+    Register reg = Register::Append;
+    const char* duplicate_prefix = nullptr;
+    const char* duplicate_suffix = nullptr;
+    // Runs after the reference checks, before the id is counted: returns a tuple whose items
+    // the build's prepared(i) sources give. `undo` runs, given that tuple, when a later step
+    // raises; the exception then goes on.
+    Impl prepare = nullptr;
+    void (*undo)(Call& c, nb::handle prepared) = nullptr;
+    Ann ret = {};
+    const char* doc = nullptr;
+};
+
 // One entry of a class namespace, in order.
 struct Member {
     enum class Kind : uint8_t {
@@ -210,7 +315,9 @@ struct Member {
         // place of a value that is not None. Paths start at "self" or a module name.
         NoneOrProperty,
         Serializer,
-        Attribute, // a class attribute: the value of the expression `source`
+        Attribute,           // a class attribute: the value of the expression `source`
+        ValuesTupleProperty, // a new tuple of the values of the dict self.<source>
+        Creation,            // a creation method: `creation`
     };
     Kind kind;
     const char* name;
@@ -227,6 +334,7 @@ struct Member {
     const char* fallback = nullptr;
     std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
     const char* otherwise = nullptr;                 // NoneOrProperty
+    const record::Creation* creation = nullptr;
 };
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
@@ -313,6 +421,17 @@ constexpr Member serializer(const char* name, const record::Serializer& s, Ann r
                             const char* doc = nullptr) {
     return {
         .kind = Member::Kind::Serializer, .name = name, .ret = ret, .doc = doc, .serializer = &s};
+}
+constexpr Member values_tuple_property(const char* name, const char* attribute, Ann ret,
+                                       const char* doc = nullptr) {
+    return {.kind = Member::Kind::ValuesTupleProperty,
+            .name = name,
+            .ret = ret,
+            .doc = doc,
+            .source = attribute};
+}
+constexpr Member creation(const char* name, const Creation& c) {
+    return {.kind = Member::Kind::Creation, .name = name, .creation = &c};
 }
 constexpr Member class_attribute(const char* name, const char* expr) {
     return {.kind = Member::Kind::Attribute, .name = name, .source = expr};
