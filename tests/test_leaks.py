@@ -9,6 +9,7 @@ import tracemalloc
 import pytest
 
 import tarnel._bindtest as bt
+import tarnel._bindtest_json as bj
 import tarnel.core
 import tarnel.errors
 import tarnel.geometry as g
@@ -269,9 +270,33 @@ def generic_content():
     return w.getvalue()
 
 
+class Hooked:
+    def __init__(self, tree):
+        self.tree = tree
+
+    def _serialize(self):
+        return self.tree
+
+
+PLAIN_TREE = {"a": [1, 2.5, (None, True)], 3: Hooked({"k": "\ud800\udc00", 1.5: [Hooked(7)]})}
+PLAIN_CYCLE = [1, {"x": [2]}]
+PLAIN_CYCLE[1]["x"].append(PLAIN_CYCLE)
+
+
+def plain_refused():
+    for value in (PLAIN_CYCLE, [Hooked(1), object()], {(1,): 2}):
+        try:
+            bj.json_plain(value, "_serialize")
+        except (ValueError, AttributeError, TypeError):
+            continue
+        raise AssertionError("converted")
+
+
 @pytest.mark.parametrize(
     "call, rounds",
     [
+        pytest.param(lambda d: bj.json_plain(PLAIN_TREE, "_serialize"), 20_000, id="json-plain"),
+        pytest.param(lambda d: plain_refused(), 10_000, id="json-plain-refused"),
         pytest.param(lambda d: g.Vector(1, 2, 3), 20_000, id="Vector"),
         pytest.param(lambda d: g.Point(1, 2, 3), 20_000, id="Point"),
         pytest.param(lambda d: read_line(), 20_000, id="Line"),
