@@ -227,6 +227,10 @@ void check_references(Call& c, Identities& ids, const CompiledCreation& t, PyObj
             if (truth(arg))
                 require(ids, self, r.registry, r.slot, arg, r.message);
             break;
+        case K::EachItemWhenTruthy:
+            if (!truth(arg))
+                break;
+            [[fallthrough]];
         case K::EachItem: {
             nb::object it = iterate(arg);
             if (it.ptr() == arg.ptr()) {
