@@ -190,8 +190,9 @@ def encode(data):
 def _damaged(data, kind):
     stream = gzip.compress(data, mtime=0)
     if kind == "bad base64":
-        # Five characters of the alphabet: refused by strict and lenient decoders alike.
-        return "QUJDR"
+        # Refused by strict and lenient decoders alike: a lenient one, skipping the space and the
+        # "!", is left with nine characters.
+        return "not base64!"
     if kind == "truncated":
         return base64.b64encode(stream[:len(stream) // 2]).decode("ascii")
     # A first deflate block of the reserved type.
