@@ -196,6 +196,9 @@ class Call {
     nb::handle home() const;
     // The state of the module that made the function.
     ModuleState& state() const;
+    // The same call with other bound values (borrowed, one per parameter), for a body whose
+    // later steps see an argument replaced.
+    Call rebound(PyObject** values) const { return Call(fn_, values, count_); }
 
   private:
     friend struct FunctionAccess;

@@ -242,6 +242,8 @@ struct Reference {
         // own iterator (a one-shot iterator) is read once into a new list, which the later
         // steps then receive in its place; any other iterable goes on as given.
         EachItem,
+        // The same, checked only when the argument is true (None and empty collections pass).
+        EachItemWhenTruthy,
         // A plane edge: a tuple (or a tuple subclass) has its first item checked in `registry`
         // with `message`; anything else is checked in `other_registry` with `other_message`.
         Edge,

@@ -98,10 +98,83 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
     return table;
 }
 
+std::unique_ptr<Compiled> Compiler::creation(const Creation& row, size_t& path_slots) {
+    using C = Creation;
+    auto table = std::make_unique<Compiled>();
+    auto out = std::make_unique<CompiledCreation>();
+    path_slots_ = 0;
+    if (!row.cls || !row.registry)
+        throw std::logic_error("a creation method names no class or no registry");
+    out->cls.key = intern(row.cls);
+    out->registry = intern(row.registry);
+    for (const Reference& r : row.references) {
+        CompiledReference ref{r.kind, param_index(row.params, r.param), intern(r.registry)};
+        ref.message = r.message ? r.message : "";
+        if (r.kind == Reference::Kind::Edge) {
+            if (!r.other_registry)
+                throw std::logic_error("an edge reference names no other registry");
+            ref.other_registry = intern(r.other_registry);
+            ref.other_message = r.other_message ? r.other_message : "";
+        }
+        out->references.push_back(std::move(ref));
+    }
+    out->id = row.id;
+    out->naming = row.naming;
+    out->reg = row.reg;
+    if (row.id == C::Id::Caller)
+        out->id_param = param_index(row.params, "object_id");
+    if (row.naming == C::Naming::AsGiven || row.naming == C::Naming::DefaultPrefix)
+        out->name_param = param_index(row.params, "name");
+    const bool prefixed =
+        row.naming == C::Naming::DefaultPrefix || row.naming == C::Naming::AlwaysPrefix;
+    if (prefixed && (!row.prefix || row.id == C::Id::None))
+        throw std::logic_error("a prefixed name needs a prefix and an id");
+    if (row.reg == C::Register::ByName && row.naming == C::Naming::None)
+        throw std::logic_error("a registry by name needs a name");
+    out->prefix = row.prefix ? row.prefix : "";
+    out->duplicate_prefix = row.duplicate_prefix ? row.duplicate_prefix : "";
+    out->duplicate_suffix = row.duplicate_suffix ? row.duplicate_suffix : "";
+    if (row.undo && !row.prepare)
+        throw std::logic_error("an undo hook without a prepare hook");
+    out->prepare = row.prepare;
+    out->undo = row.undo;
+    in_creation_ = true;
+    nb::list names;
+    for (const BaseArgument& a : row.build) {
+        if ((a.source.kind == Source::Kind::Id && row.id == C::Id::None) ||
+            (a.source.kind == Source::Kind::Name && row.naming == C::Naming::None) ||
+            (a.source.kind == Source::Kind::Prepared && !row.prepare))
+            throw std::logic_error("a creation method's build reads what it does not make");
+        if (a.keyword) {
+            out->by_keyword.push_back(compile(row.params, a.source));
+            names.append(intern(a.keyword));
+        } else {
+            if (!out->by_keyword.empty())
+                throw std::logic_error("a positional build argument after a keyword");
+            out->positional.push_back(compile(row.params, a.source));
+        }
+    }
+    in_creation_ = false;
+    if (nb::len(names))
+        out->keywords = nb::tuple(names);
+    table->creation = std::move(out);
+    path_slots = path_slots_;
+    return table;
+}
+
 CompiledSource Compiler::compile(std::initializer_list<Param> params, const Source& s) {
     CompiledSource out{s.kind};
+    const bool own = s.kind == Source::Kind::Id || s.kind == Source::Kind::Name ||
+                     s.kind == Source::Kind::Prepared;
+    if (own && !in_creation_)
+        throw std::logic_error("an id, name or prepared source outside a creation method's build");
     if (s.kind == Source::Kind::Param)
         out.param = param_index(params, s.text);
+    else if (s.kind == Source::Kind::TruthyOrNew) {
+        out.param = param_index(params, s.param);
+        out.cls.key = intern(s.text);
+    } else if (s.kind == Source::Kind::Prepared)
+        out.index = s.index;
     else if (s.kind == Source::Kind::Constant)
         out.constant = evaluate(s.text);
     else if (s.kind == Source::Kind::Path)

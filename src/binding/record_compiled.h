@@ -14,9 +14,22 @@
 
 namespace tarnel::binding::record::engine {
 
+// A module-level name looked up when the body runs (in the module namespace, then builtins):
+// what the namespace gave is kept, borrowed, while the namespace's stamp holds.
+struct ModuleName {
+    nb::object key; // interned
+    mutable PyObject* in = nullptr;
+    mutable uint64_t at = 0;
+    mutable PyObject* found = nullptr;
+};
+// The value of the name, else the NameError of an unbound name.
+nb::handle lookup(Call& c, const ModuleName& name);
+
 struct CompiledSource {
     Source::Kind kind = Source::Kind::Param;
     size_t param = 0;
+    size_t index = 0; // Prepared
+    ModuleName cls;   // TruthyOrNew: the class made when the parameter is false
     nb::object constant;
     Impl hook = nullptr;
     // Path: the interned names; a module-rooted path remembers (root, value) in a slot of the
@@ -67,6 +80,34 @@ struct CompiledKey {
     mutable AttributeSlot id_slot, value_slot;
     // The stored value itself, always or when not None: read without running any code.
     bool plain = false;
+};
+
+// A creation method's reference row: the parameter, the registries by interned attribute name,
+// the messages.
+struct CompiledReference {
+    Reference::Kind kind;
+    size_t param = 0;
+    nb::object registry, other_registry;
+    std::string message, other_message;
+    mutable AttributeSlot slot, other_slot; // the registries' places in the builders
+};
+
+struct CompiledCreation {
+    ModuleName cls;
+    nb::object registry;
+    mutable AttributeSlot slot;
+    std::vector<CompiledReference> references;
+    Creation::Id id = Creation::Id::Count;
+    Creation::Naming naming = Creation::Naming::AsGiven;
+    Creation::Register reg = Creation::Register::Append;
+    size_t id_param = 0, name_param = 0; // the parameters "object_id" and "name", when read
+    std::string prefix, duplicate_prefix, duplicate_suffix;
+    // The build: positional sources, then keyword sources named by `keywords`.
+    std::vector<CompiledSource> positional;
+    std::vector<CompiledSource> by_keyword;
+    nb::object keywords; // tuple of interned names, or invalid
+    Impl prepare = nullptr;
+    void (*undo)(Call& c, nb::handle prepared) = nullptr;
 };
 
 // What an engine function reads from its data: the compiled table. The owner class (for the
@@ -123,6 +164,7 @@ struct Compiled {
         nb::object dict;
     };
     mutable std::vector<Model> models;
+    std::unique_ptr<CompiledCreation> creation; // a creation method's table
 };
 
 // The table of the running engine function.
@@ -167,6 +209,8 @@ class Compiler {
     std::unique_ptr<Compiled> constructor(const Constructor& init, size_t& path_slots);
     // The table of the serialiser `name`.
     std::unique_ptr<Compiled> serializer(const char* name, const Serializer& s);
+    // The table of a creation method; `path_slots` receives the number of its paths.
+    std::unique_ptr<Compiled> creation(const Creation& row, size_t& path_slots);
 
   private:
     CompiledSource compile(std::initializer_list<Param> params, const Source& s);
@@ -176,14 +220,24 @@ class Compiler {
 
     Module& m_;
     ClassBuilder& cls_;
-    size_t path_slots_ = 0; // paths of the function being compiled
+    size_t path_slots_ = 0;    // paths of the function being compiled
+    bool in_creation_ = false; // the sources of a creation method's build are being compiled
     nb::object enum_value_;
 };
 
-// Running (record_init.cpp, record_getters.cpp, record_serialize.cpp) ----------------------
+// Running (record_init.cpp, record_getters.cpp, record_serialize.cpp, record_create.cpp) ----
+
+// What a creation method has worked out by the time its build's sources are valued.
+struct Made {
+    nb::handle id, name, prepared;
+};
+// The value of a source; a creation method's own sources (id, name, prepared) need `made`.
+nb::object value(Call& c, const CompiledSource& s, const Made* made = nullptr);
 
 // The constructor: runs the table's steps.
 nb::object run_init(Call& c);
+// A creation method: checks, builds, registers and returns the new object.
+nb::object run_creation(Call& c);
 // A serialiser: the wire dict of self.
 nb::object run_serializer(Call& c);
 
@@ -202,5 +256,6 @@ nb::object tuple_get(Call& c);
 nb::object edge_plane_get(Call& c);
 nb::object path_get(Call& c);
 nb::object or_get(Call& c);
+nb::object values_tuple_get(Call& c);
 
 } // namespace tarnel::binding::record::engine

@@ -111,4 +111,12 @@ nb::object or_get(Call& c) {
     return truth(v) ? v : nb::borrow(PyTuple_GET_ITEM(data, 1));
 }
 
+nb::object values_tuple_get(Call& c) {
+    static Name values{"values"};
+    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    if (PyDict_CheckExact(v.ptr()))
+        return checked(PyList_AsTuple(checked(PyDict_Values(v.ptr())).ptr()));
+    return to_tuple(call_method(v, values));
+}
+
 } // namespace tarnel::binding::record::engine

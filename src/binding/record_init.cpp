@@ -108,7 +108,29 @@ nb::object resolve(Call& c, const CompiledSource& s) {
     return v;
 }
 
-nb::object value(Call& c, const CompiledSource& s) {
+} // namespace
+
+nb::handle lookup(Call& c, const ModuleName& name) {
+    PyObject* globals = PyModule_GetDict(c.home().ptr());
+    const uint64_t stamp = dict_stamp(globals);
+    if (stamp != 0 && name.in == globals && name.at == stamp)
+        return name.found;
+    PyObject* v = PyDict_GetItemWithError(globals, name.key.ptr());
+    if (v) {
+        name.in = globals;
+        name.at = watch_dict(globals);
+        name.found = v; // borrowed: the namespace holds it while its stamp is unchanged
+        return v;
+    }
+    nb::handle found = c.find_global(name.key);
+    if (!found.is_valid()) {
+        PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.key.ptr());
+        throw_pending();
+    }
+    return found;
+}
+
+nb::object value(Call& c, const CompiledSource& s, const Made* made) {
     switch (s.kind) {
     case Source::Kind::Param:
         return nb::borrow(c[s.param]);
@@ -116,6 +138,8 @@ nb::object value(Call& c, const CompiledSource& s) {
         return s.constant;
     case Source::Kind::NewList:
         return checked(PyList_New(0));
+    case Source::Kind::NewDict:
+        return checked(PyDict_New());
     case Source::Kind::Hook:
         return s.hook(c);
     case Source::Kind::Path:
@@ -124,9 +148,24 @@ nb::object value(Call& c, const CompiledSource& s) {
         nb::handle v = c[s.param];
         return resolve(c, s.choices[(s.by_truth ? truth(v) : !v.is_none()) ? 0 : 1]);
     }
+    case Source::Kind::TruthyOrNew: {
+        nb::handle v = c[s.param];
+        if (truth(v))
+            return nb::borrow(v);
+        nb::object cls = nb::borrow(lookup(c, s.cls)); // held: the call may rebind the name
+        return checked(PyObject_CallNoArgs(cls.ptr()));
+    }
+    case Source::Kind::Id:
+        return nb::borrow(made->id);
+    case Source::Kind::Name:
+        return nb::borrow(made->name);
+    case Source::Kind::Prepared:
+        return item(made->prepared, static_cast<Py_ssize_t>(s.index));
     }
     return {};
 }
+
+namespace {
 
 // The MRO's next __init__ for type(self), and whether it takes self as its first argument.
 nb::object next_init(Call& c, const CompiledStep& step, bool& unbound) {

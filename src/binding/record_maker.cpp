@@ -131,8 +131,18 @@ class Maker {
         case K::PathProperty:
         case K::ListOrEmptyProperty:
         case K::NoneOrProperty:
+        case K::ValuesTupleProperty:
             add_property(cls, compiler, member);
             return;
+        case K::Creation: {
+            const Creation& row = *member.creation;
+            size_t path_slots = 0;
+            std::unique_ptr<Compiled> table = compiler.creation(row, path_slots);
+            nb::object fn = table_function(cls, member.name, run_creation, row.params, row.ret,
+                                           row.doc, std::move(table), path_slots);
+            place(cls, compiler, member.name, fn, member.decorators, member.abstract);
+            return;
+        }
         case K::Serializer: {
             nb::object fn =
                 table_function(cls, member.name, run_serializer, self_only, member.ret, member.doc,
@@ -184,6 +194,9 @@ class Maker {
             break;
         case K::ListOrEmptyProperty:
             impl = list_or_empty_get, data = intern(member.source);
+            break;
+        case K::ValuesTupleProperty:
+            impl = values_tuple_get, data = intern(member.source);
             break;
         case K::NoneOrProperty:
             impl = none_or_get;

@@ -42,10 +42,17 @@ void ModuleState::refresh() {
 int ModuleState::traverse(visitproc visit, void* arg) {
     for (const Entry& e : entries_)
         Py_VISIT(e.obj);
+    for (auto& [kind, part] : natives_)
+        if (int r = part->traverse(visit, arg))
+            return r;
     return 0;
 }
 
 void ModuleState::clear() {
+    // Dropped first: a part may release objects whose finalisers ask for the state again.
+    decltype(natives_) natives;
+    natives.swap(natives_);
+    natives.clear();
     for (Entry& e : entries_)
         Py_CLEAR(e.obj);
     holding_ = 0;

@@ -6,6 +6,8 @@
 #include "binding/function.h"
 
 #include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarnel::binding {
@@ -45,10 +47,31 @@ class ModuleState {
         return holds(mask);
     }
 
+    // Native data of one part of the binding layer, kept with the module: made when first asked
+    // for, traversed with the module's objects, dropped by clear().
+    class Native {
+      public:
+        virtual ~Native() = default;
+        virtual int traverse(visitproc, void*) { return 0; }
+    };
+    template <typename T> T& native() {
+        const void* tag = tag_of<T>();
+        for (auto& [kind, part] : natives_)
+            if (kind == tag)
+                return static_cast<T&>(*part);
+        natives_.emplace_back(tag, std::make_unique<T>());
+        return static_cast<T&>(*natives_.back().second);
+    }
+
     int traverse(visitproc visit, void* arg);
     void clear();
 
   private:
+    template <typename T> static const void* tag_of() {
+        static const char tag = 0;
+        return &tag;
+    }
+
     struct Entry {
         PyObject* obj = nullptr;
         Name* name = nullptr;
@@ -57,6 +80,7 @@ class ModuleState {
 
     PyObject* globals_; // borrowed: the module owns its namespace
     std::vector<Entry> entries_;
+    std::vector<std::pair<const void*, std::unique_ptr<Native>>> natives_;
     uint64_t version_ = 0;
     uint64_t holding_ = 0;
 };

@@ -184,11 +184,11 @@ def test_exact_wire_forms(obj, wire):
 STATE = [
     (LG(1, "g", Opt.ACCIDENTAL), ["_object_id", "_name", "load_option", "_relation",
                                   "_load_type"]),
-    (PLC(1, "c", "d", GROUP, PT.STANDARD), ["_object_id", "_name", "description", "action_type",
-                                            "_load_group", "_load_type", "_direction",
+    (PLC(1, "c", "d", GROUP, PT.STANDARD), ["_object_id", "_name", "description", "_load_group",
+                                            "action_type", "_load_type", "_direction",
                                             "_primary_effect"]),
     (VLC(1, "c", "d", GROUP, VT.STATIC, Spec.STANDARD, Dur.LONG),
-     ["_object_id", "_name", "description", "action_type", "_load_group", "_load_type",
+     ["_object_id", "_name", "description", "_load_group", "action_type", "_load_type",
       "_master", "_primary_effect", "_duration", "_specification"]),
 ]
 

@@ -91,8 +91,8 @@ constexpr Constructor load_case_init{
     .params = {self_(), object_id, name, description, arg("action_type", Ann::expr("ActionType")),
                arg("load_group", Ann::expr("LoadGroup"))},
     .steps = {base_call, store("description", value_of("description")),
-              store("action_type", value_of("action_type")),
-              store("_load_group", value_of("load_group"))},
+              store("_load_group", value_of("load_group")),
+              store("action_type", value_of("action_type"))},
     .abstract = true,
 };
 constexpr RecordTable load_case{

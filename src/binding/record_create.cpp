@@ -1,0 +1,384 @@
+// Creation methods: the reference checks against the builder's registries, the id and the name of
+// the new object, its build from a module class and its registration. An identity index per
+// builder and registry, kept in the module state, answers the checks of registered objects
+// without a scan.
+#include "binding/record_compiled.h"
+
+#include "binding/services.h"
+
+#include <unordered_map>
+
+namespace tarnel::binding::record::engine {
+
+namespace {
+
+constexpr const char* tracker_name = "tarnel.record.builder";
+
+// Where the objects a creation method registered sit in the registries of each live builder: by
+// position in an exact list, by key in an exact dict. Identity only: the objects are not held
+// (the keys are). An entry is a hint that the registry confirms (registry[i] is obj, or
+// registry.get(key) is obj); anything unconfirmed is left to the registry's own `in`. A builder's
+// entries go when it dies (a weakref's callback).
+class Identities final : public ModuleState::Native {
+  public:
+    struct Registry {
+        PyObject* container = nullptr; // the registry indexed: compared, not held
+        std::unordered_map<PyObject*, Py_ssize_t> positions;
+        std::unordered_map<PyObject*, nb::object> keys;
+    };
+
+    Identities() = default;
+    Identities(const Identities&) = delete;
+    Identities& operator=(const Identities&) = delete;
+    ~Identities() override {
+        for (auto& [builder, entry] : builders_)
+            entry.tracker->owner = nullptr; // a weakref held elsewhere may still call back
+    }
+
+    // The index of the registry `attribute` of `builder`, when it has one.
+    const Registry* find(PyObject* builder, PyObject* attribute) {
+        Builder* b = builder_of(builder);
+        if (!b)
+            return nullptr;
+        auto it = b->registries.find(attribute);
+        return it == b->registries.end() ? nullptr : &it->second;
+    }
+
+    // Records `obj`, just registered in `registry` (self.<attribute>) under `key` (a dict) or at
+    // its end (a list). Registries of other types, and builders without weakrefs, go unindexed.
+    void record(PyObject* builder, PyObject* attribute, PyObject* registry, PyObject* obj,
+                PyObject* key) {
+        const bool list = PyList_CheckExact(registry), dict = PyDict_CheckExact(registry);
+        if (!(list || dict))
+            return;
+        Builder* b = builder_of(builder);
+        if (!b && !(b = track(builder)))
+            return;
+        Registry& r = b->registries[attribute];
+        if (r.container != registry) {
+            Registry fresh;
+            fresh.container = registry;
+            std::swap(r, fresh); // the old keys are dropped once the index is whole again
+        }
+        if (list) {
+            const Py_ssize_t n = PyList_GET_SIZE(registry);
+            if (static_cast<size_t>(n) * 2 + 16 <= r.positions.size())
+                reindex_list(r, registry);
+            if (n > 0 && PyList_GET_ITEM(registry, n - 1) == obj)
+                r.positions[obj] = n - 1;
+        } else {
+            if (static_cast<size_t>(PyDict_GET_SIZE(registry)) * 2 + 16 <= r.keys.size())
+                reindex_dict(r, registry);
+            nb::object held = nb::borrow(key);
+            std::swap(r.keys[obj], held);
+        }
+    }
+
+    int traverse(visitproc visit, void* arg) override {
+        for (auto& [builder, entry] : builders_) {
+            Py_VISIT(entry.weakref.ptr());
+            for (auto& [attribute, r] : entry.registries)
+                for (auto& [obj, key] : r.keys)
+                    Py_VISIT(key.ptr());
+        }
+        return 0;
+    }
+
+  private:
+    // What the weakref's callback knows: the index (null once it is gone) and the builder.
+    struct Tracker {
+        Identities* owner;
+        PyObject* builder;
+    };
+    struct Builder {
+        nb::object weakref;
+        Tracker* tracker; // owned by the callback's capsule, which the weakref holds
+        std::unordered_map<PyObject*, Registry> registries; // by interned attribute name
+    };
+
+    Builder* builder_of(PyObject* builder) {
+        if (builder == last_builder_)
+            return last_;
+        auto it = builders_.find(builder);
+        if (it == builders_.end())
+            return nullptr;
+        last_builder_ = builder;
+        return last_ = &it->second;
+    }
+
+    Builder* track(PyObject* builder) {
+        static PyMethodDef died{"_builder_died", builder_died, METH_O, nullptr};
+        if (!PyType_SUPPORTS_WEAKREFS(Py_TYPE(builder)))
+            return nullptr;
+        auto* tracker = new Tracker{this, builder};
+        PyObject* capsule = PyCapsule_New(tracker, tracker_name, [](PyObject* c) {
+            delete static_cast<Tracker*>(PyCapsule_GetPointer(c, tracker_name));
+        });
+        if (!capsule) {
+            delete tracker;
+            throw_pending();
+        }
+        nb::object callback = checked(PyCFunction_New(&died, nb::steal(capsule).ptr()));
+        nb::object weakref = checked(PyWeakref_NewRef(builder, callback.ptr()));
+        Builder& b = builders_[builder];
+        b.weakref = std::move(weakref);
+        b.tracker = tracker;
+        last_builder_ = builder;
+        return last_ = &b;
+    }
+
+    static PyObject* builder_died(PyObject* capsule, PyObject*) {
+        auto* tracker = static_cast<Tracker*>(PyCapsule_GetPointer(capsule, tracker_name));
+        if (!tracker)
+            return nullptr;
+        if (tracker->owner)
+            tracker->owner->drop(tracker->builder);
+        Py_RETURN_NONE;
+    }
+
+    // Forgets a dead builder; what the entry held is released once the map is whole again.
+    void drop(PyObject* builder) {
+        auto it = builders_.find(builder);
+        if (it == builders_.end())
+            return;
+        if (last_builder_ == builder)
+            last_builder_ = nullptr, last_ = nullptr;
+        auto node = builders_.extract(it);
+        node.mapped().tracker->owner = nullptr;
+    }
+
+    // An index grown past twice its registry (objects removed behind the builder's back) is
+    // made again from the registry's items.
+    static void reindex_list(Registry& r, PyObject* list) {
+        std::unordered_map<PyObject*, Py_ssize_t> positions;
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i)
+            positions[PyList_GET_ITEM(list, i)] = i;
+        std::swap(r.positions, positions);
+    }
+    static void reindex_dict(Registry& r, PyObject* dict) {
+        std::unordered_map<PyObject*, nb::object> keys;
+        Py_ssize_t pos = 0;
+        PyObject *key, *value;
+        while (PyDict_Next(dict, &pos, &key, &value))
+            keys[value] = nb::borrow(key);
+        std::swap(r.keys, keys);
+    }
+
+    std::unordered_map<PyObject*, Builder> builders_;
+    PyObject* last_builder_ = nullptr;
+    Builder* last_ = nullptr; // nodes of the map stay where they are
+};
+
+// self.<attribute>, read from the instance's values where the class allows.
+nb::object registry_of(nb::handle self, const nb::object& attribute, AttributeSlot& slot) {
+    if (PyObject* v = direct_get(self.ptr(), attribute.ptr(), slot))
+        return nb::borrow(v);
+    return checked(PyObject_GetAttr(self.ptr(), attribute.ptr()));
+}
+
+// `obj in registry` as the registry judges it (a dict: among its values), after the index.
+bool registered(Identities& ids, nb::handle self, const nb::object& attribute, nb::handle registry,
+                nb::handle obj) {
+    static Name values{"values"};
+    if (const Identities::Registry* r = ids.find(self.ptr(), attribute.ptr());
+        r && r->container == registry.ptr()) {
+        if (PyList_CheckExact(registry.ptr())) {
+            auto it = r->positions.find(obj.ptr());
+            if (it != r->positions.end() && it->second < PyList_GET_SIZE(registry.ptr()) &&
+                PyList_GET_ITEM(registry.ptr(), it->second) == obj.ptr())
+                return true;
+        } else if (PyDict_CheckExact(registry.ptr())) {
+            auto it = r->keys.find(obj.ptr());
+            if (it != r->keys.end()) {
+                PyObject* v = PyDict_GetItemWithError(registry.ptr(), it->second.ptr());
+                if (v == obj.ptr())
+                    return true;
+                if (!v && PyErr_Occurred())
+                    throw_pending();
+            }
+        }
+    }
+    if (PyDict_Check(registry.ptr()))
+        return checked_status(PySequence_Contains(call_method(registry, values).ptr(), obj.ptr()));
+    return checked_status(PySequence_Contains(registry.ptr(), obj.ptr()));
+}
+
+// Refuses `obj` with `message` unless self.<attribute> holds it.
+void require(Identities& ids, nb::handle self, const nb::object& attribute, AttributeSlot& slot,
+             nb::handle obj, const std::string& message) {
+    nb::object registry = registry_of(self, attribute, slot);
+    if (!registered(ids, self, attribute, registry, obj))
+        raise(nb::handle(PyExc_ValueError), message);
+}
+
+// The reference checks, in order. A one-shot iterator checked item by item is read into a new
+// list first, which replaces it in `values` (held in `held`).
+void check_references(Call& c, Identities& ids, const CompiledCreation& t, PyObject** values,
+                      std::vector<nb::object>& held) {
+    using K = Reference::Kind;
+    nb::handle self = c.self();
+    for (const CompiledReference& r : t.references) {
+        nb::handle arg = values[r.param];
+        switch (r.kind) {
+        case K::Required:
+            require(ids, self, r.registry, r.slot, arg, r.message);
+            break;
+        case K::WhenTruthy:
+            if (truth(arg))
+                require(ids, self, r.registry, r.slot, arg, r.message);
+            break;
+        case K::EachItemWhenTruthy:
+            if (!truth(arg))
+                break;
+            [[fallthrough]];
+        case K::EachItem: {
+            nb::object it = iterate(arg);
+            if (it.ptr() == arg.ptr()) {
+                held.push_back(to_list(it));
+                values[r.param] = held.back().ptr();
+                it = iterate(held.back());
+            }
+            nb::object registry = registry_of(self, r.registry, r.slot);
+            while (nb::object obj = next_item(it)) {
+                if (!registered(ids, self, r.registry, registry, obj))
+                    raise(nb::handle(PyExc_ValueError), r.message);
+            }
+            break;
+        }
+        case K::Edge:
+            if (PyTuple_Check(arg.ptr()))
+                require(ids, self, r.registry, r.slot, item(arg, 0), r.message);
+            else
+                require(ids, self, r.other_registry, r.other_slot, arg, r.other_message);
+            break;
+        }
+    }
+}
+
+// `prefix` followed by str(id).
+nb::object prefixed(const std::string& prefix, nb::handle id) {
+    return make_str(prefix + to_string(id));
+}
+
+// The id, the name, the duplicate check, the build and the registration.
+nb::object build_and_register(Call& c, Identities& ids, const CompiledCreation& t,
+                              nb::handle prepared) {
+    using C = Creation;
+    nb::handle self = c.self();
+    nb::object registry = registry_of(self, t.registry, t.slot);
+    nb::object id, name;
+    if (t.id == C::Id::Count)
+        id = checked(PyLong_FromSsize_t(length(registry) + 1));
+    else if (t.id == C::Id::Caller)
+        id = nb::borrow(c[t.id_param]);
+    switch (t.naming) {
+    case C::Naming::AsGiven:
+        name = nb::borrow(c[t.name_param]);
+        break;
+    case C::Naming::DefaultPrefix:
+        name = nb::borrow(c[t.name_param]);
+        if (!truth(name))
+            name = prefixed(t.prefix, id);
+        break;
+    case C::Naming::AlwaysPrefix:
+        name = prefixed(t.prefix, id);
+        break;
+    case C::Naming::None:
+        break;
+    }
+    if (t.reg == C::Register::ByName &&
+        checked_status(PySequence_Contains(registry.ptr(), name.ptr())))
+        raise(nb::handle(PyExc_ValueError),
+              t.duplicate_prefix + to_string(name) + t.duplicate_suffix);
+
+    const Made made{id, name, prepared};
+    const size_t n = t.positional.size() + t.by_keyword.size();
+    nb::object small_held[12];
+    PyObject* small_stack[13];
+    std::unique_ptr<nb::object[]> large_held;
+    std::unique_ptr<PyObject*[]> large_stack;
+    nb::object* arguments = small_held;
+    PyObject** stack = small_stack;
+    if (n > std::size(small_held)) {
+        large_held = std::make_unique<nb::object[]>(n);
+        large_stack = std::make_unique<PyObject*[]>(n + 1);
+        arguments = large_held.get();
+        stack = large_stack.get();
+    }
+    size_t i = 0;
+    for (const auto* sources : {&t.positional, &t.by_keyword})
+        for (const CompiledSource& s : *sources) {
+            arguments[i] = value(c, s, &made);
+            stack[i + 1] = arguments[i].ptr();
+            ++i;
+        }
+    nb::object cls = nb::borrow(lookup(c, t.cls));
+    nb::object obj = checked(PyObject_Vectorcall(
+        cls.ptr(), stack + 1, t.positional.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,
+        t.keywords.is_valid() ? t.keywords.ptr() : nullptr));
+
+    static Name append{"append"};
+    if (t.reg == C::Register::Append) {
+        if (PyList_CheckExact(registry.ptr()))
+            checked_status(PyList_Append(registry.ptr(), obj.ptr()));
+        else
+            call_method(registry, append, {obj});
+    } else {
+        checked_status(PyObject_SetItem(registry.ptr(), name.ptr(), obj.ptr()));
+    }
+    ids.record(self.ptr(), t.registry.ptr(), registry.ptr(), obj.ptr(), name.ptr());
+    return obj;
+}
+
+} // namespace
+
+nb::object run_creation(Call& call) {
+    const CompiledCreation& t = *compiled_of(call).creation;
+    Identities& ids = call.state().native<Identities>();
+    // The bound values, which a one-shot iterator read into a list replaces for the later steps.
+    const size_t n = call.size();
+    PyObject* small[16];
+    std::unique_ptr<PyObject*[]> large;
+    PyObject** values = small;
+    if (n > std::size(small)) {
+        large = std::make_unique<PyObject*[]>(n);
+        values = large.get();
+    }
+    for (size_t i = 0; i < n; ++i)
+        values[i] = call[i].ptr();
+    std::vector<nb::object> held;
+    Call c = call.rebound(values);
+
+    check_references(c, ids, t, values, held);
+    if (!t.prepare)
+        return build_and_register(c, ids, t, nb::none());
+    nb::object prepared = t.prepare(c);
+    if (!prepared.is_valid()) {
+        if (PyErr_Occurred())
+            throw_pending();
+        prepared = nb::none();
+    }
+    try {
+        return build_and_register(c, ids, t, prepared);
+    } catch (nb::python_error& e) {
+        if (t.undo) {
+            try {
+                t.undo(c, prepared);
+            } catch (nb::python_error& failed) {
+                // As a handler that raises: the original becomes the context.
+                if (PyObject* context = PyException_GetContext(failed.value().ptr()))
+                    Py_DECREF(context);
+                else
+                    PyException_SetContext(failed.value().ptr(), Py_NewRef(e.value().ptr()));
+                throw;
+            }
+        }
+        throw;
+    } catch (...) {
+        if (t.undo)
+            t.undo(c, prepared);
+        throw;
+    }
+}
+
+} // namespace tarnel::binding::record::engine
