@@ -45,8 +45,8 @@ nb::object circular_plane_vertex(Call& c) {
     nb::object d = call_method(a, cross_name, {vector_of(vector, 1, 0, 0)});
     if (truth(rich_compare(d, vector_of(vector, 0, 0, 0), Py_EQ)))
         d = vector_of(vector, 0, 1, 0);
-    nb::object r = multiply(call_method(d, normalize_name),
-                            make_float(float_value(c[diameter_at]) * 0.5));
+    nb::object r =
+        multiply(call_method(d, normalize_name), make_float(float_value(c[diameter_at]) * 0.5));
     nb::object axis_point[3], vertex[3];
     offset(center, a, axis_point);
     offset(center, r, vertex);
@@ -55,8 +55,8 @@ nb::object circular_plane_vertex(Call& c) {
         name = add(name, make_str("_vertex"));
     nb::object node =
         call_method(c.self(), create_node_name, {name, vertex[0], vertex[1], vertex[2]});
-    nb::object point = checked(PyTuple_Pack(3, axis_point[0].ptr(), axis_point[1].ptr(),
-                                            axis_point[2].ptr()));
+    nb::object point =
+        checked(PyTuple_Pack(3, axis_point[0].ptr(), axis_point[1].ptr(), axis_point[2].ptr()));
     return checked(PyTuple_Pack(2, node.ptr(), point.ptr()));
 }
 

@@ -9,14 +9,11 @@ namespace tarnel::melvar_model::rows {
 namespace shared {
 
 inline constexpr Param load_case = arg("load_case", Ann::expr("LoadCase"));
-inline constexpr Reference load_case_ref{Reference::Kind::Required, "load_case", "_load_cases",
-                                         "Load case not defined in current model"};
+inline constexpr Reference load_case_ref =
+    required("load_case", "_load_cases", "Load case not defined in current model");
 
-constexpr Param positional(const char* param, const char* annotation) {
+constexpr Param pos_optional(const char* param, const char* annotation) {
     return arg(param, Ann::expr(annotation)).def_none();
-}
-constexpr Param positional_float(const char* param) {
-    return arg(param, Ann::float_()).def_none();
 }
 
 } // namespace shared
@@ -26,16 +23,15 @@ constexpr Param positional_float(const char* param) {
 inline constexpr Creation create_point_load_node{
     .cls = "PointLoadNode",
     .registry = "_point_loads_node",
-    .params = {self_(), shared::node, shared::load_case, arg("load", Ann::float_()),
-               shared::name_keyword, shared::optional("direction", "PointLoadNode.Direction"),
-               shared::optional("c_sys", "PointLoadNode.CSys"),
-               shared::optional("angle", "Tuple[float, float, float]")},
+    .params = {self_(), shared::node, shared::load_case, arg("load", Ann::float_()), optional_name,
+               shared::kw_optional("direction", "PointLoadNode.Direction"),
+               shared::kw_optional("c_sys", "PointLoadNode.CSys"),
+               shared::kw_optional("angle", "Tuple[float, float, float]")},
     .references = {shared::load_case_ref, shared::node_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "F",
-    .build = {shared::id, shared::named, shared::pos("node"), shared::pos("load_case"),
-              shared::pos("load"), shared::pos("direction"), shared::pos("c_sys"),
-              shared::pos("angle")},
+    .build = {id_argument, name_argument, given("node"), given("load_case"), given("load"),
+              given("direction"), given("c_sys"), given("angle")},
     .ret = Ann::expr("PointLoadNode"),
     .doc = "\n        Method to create a point load on a node.\n\n"
            "        :param node: node on which the load acts\n"
@@ -52,22 +48,19 @@ inline constexpr Creation create_point_load_node{
 inline constexpr Creation create_point_load{
     .cls = "PointLoad",
     .registry = "_point_loads",
-    .params = {self_(), shared::name_required, shared::load_case, shared::beam,
+    .params = {self_(), name, shared::load_case, shared::beam,
                arg("direction", Ann::expr("PointLoad.Direction")),
                arg("load_type", Ann::expr("PointLoad.Type")), arg("load_value", Ann::float_()),
-               shared::positional("c_sys", "PointLoad.CSys"),
-               shared::positional("c_def", "PointLoad.CDef"),
-               shared::positional_float("position_x"),
-               shared::positional("origin", "PointLoad.Origin"),
-               arg("repeat", Ann::int_()).def_none(), shared::positional_float("ey"),
-               shared::positional_float("ez"),
-               shared::optional("angle", "Tuple[float, float, float]")},
+               shared::pos_optional("c_sys", "PointLoad.CSys"),
+               shared::pos_optional("c_def", "PointLoad.CDef"), optional_float("position_x"),
+               shared::pos_optional("origin", "PointLoad.Origin"),
+               arg("repeat", Ann::int_()).def_none(), optional_float("ey"), optional_float("ez"),
+               shared::kw_optional("angle", "Tuple[float, float, float]")},
     .references = {shared::load_case_ref, shared::beam_ref},
-    .build = {shared::id, shared::named, shared::pos("load_case"), shared::pos("beam"),
-              shared::pos("direction"), shared::pos("load_type"), shared::pos("load_value"),
-              shared::pos("c_sys"), shared::pos("c_def"), shared::pos("position_x"),
-              shared::pos("origin"), shared::pos("repeat"), shared::pos("ey"),
-              shared::pos("ez"), shared::kw("angle")},
+    .build = {id_argument, name_argument, given("load_case"), given("beam"), given("direction"),
+              given("load_type"), given("load_value"), given("c_sys"), given("c_def"),
+              given("position_x"), given("origin"), given("repeat"), given("ey"), given("ez"),
+              keyword("angle")},
     .ret = Ann::expr("PointLoad"),
     .doc = "\n        Method to create a point load on a beam.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -93,16 +86,16 @@ inline constexpr Creation create_point_load{
 inline constexpr Creation create_point_moment_node{
     .cls = "PointMomentNode",
     .registry = "_point_moments_node",
-    .params = {self_(), shared::node, shared::load_case, arg("load", Ann::float_()),
-               arg("direction", Ann::expr("PointMomentNode.Direction")),
-               arg("name", Ann::str()).def_none(),
-               arg("c_sys", Ann::expr("PointMomentNode.CSys"))
-                   .def_expr("PointMomentNode.CSys.GLOBAL")},
+    .params =
+        {self_(), shared::node, shared::load_case, arg("load", Ann::float_()),
+         arg("direction", Ann::expr("PointMomentNode.Direction")),
+         arg("name", Ann::str()).def_none(),
+         arg("c_sys", Ann::expr("PointMomentNode.CSys")).def_expr("PointMomentNode.CSys.GLOBAL")},
     .references = {shared::node_ref, shared::load_case_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "M",
-    .build = {shared::id, shared::named, shared::pos("node"), shared::pos("load_case"),
-              shared::pos("load"), shared::pos("direction"), shared::pos("c_sys")},
+    .build = {id_argument, name_argument, given("node"), given("load_case"), given("load"),
+              given("direction"), given("c_sys")},
     .ret = Ann::expr("PointMomentNode"),
     .doc = "\n        Method to create a point moment on a node.\n\n"
            "        :param node: node on which the moment acts\n"
@@ -117,7 +110,7 @@ inline constexpr Creation create_point_moment_node{
 inline constexpr Creation create_line_load{
     .cls = "LineLoad",
     .registry = "_line_loads",
-    .params = {self_(), shared::name_required, shared::load_case, shared::beam,
+    .params = {self_(), name, shared::load_case, shared::beam,
                arg("load_type", Ann::expr("LineLoad.Type")),
                arg("distribution", Ann::expr("LineLoad.Distribution")),
                arg("load_start", Ann::float_()), arg("load_end", Ann::float_()),
@@ -127,11 +120,10 @@ inline constexpr Creation create_line_load{
                arg("origin", Ann::expr("LineLoad.Origin")), arg("ey", Ann::float_()),
                arg("ez", Ann::float_())},
     .references = {shared::load_case_ref, shared::beam_ref},
-    .build = {shared::id, shared::named, shared::pos("load_case"), shared::pos("beam"),
-              shared::pos("load_type"), shared::pos("distribution"), shared::pos("load_start"),
-              shared::pos("load_end"), shared::pos("direction"), shared::pos("c_sys"),
-              shared::pos("position_start"), shared::pos("position_end"), shared::pos("c_def"),
-              shared::pos("origin"), shared::pos("ey"), shared::pos("ez")},
+    .build = {id_argument, name_argument, given("load_case"), given("beam"), given("load_type"),
+              given("distribution"), given("load_start"), given("load_end"), given("direction"),
+              given("c_sys"), given("position_start"), given("position_end"), given("c_def"),
+              given("origin"), given("ey"), given("ez")},
     .ret = Ann::expr("LineLoad"),
     .doc = "\n        Method to create a line load on a beam.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -158,18 +150,17 @@ inline constexpr Creation create_line_moment_on_beam{
     .cls = "LineMomentOnBeam",
     .registry = "_line_moments_on_beam",
     .params = {self_(), shared::beam, shared::load_case, arg("m1", Ann::float_()),
-               shared::positional_float("m2"), shared::name_keyword,
-               shared::optional("direction", "LineMomentOnBeam.Direction"),
-               shared::optional("c_def", "LineMomentOnBeam.CDef"),
-               shared::optional_float("position_x1"), shared::optional_float("position_x2"),
-               shared::optional("origin", "LineMomentOnBeam.Origin")},
+               optional_float("m2"), optional_name,
+               shared::kw_optional("direction", "LineMomentOnBeam.Direction"),
+               shared::kw_optional("c_def", "LineMomentOnBeam.CDef"),
+               shared::kw_float("position_x1"), shared::kw_float("position_x2"),
+               shared::kw_optional("origin", "LineMomentOnBeam.Origin")},
     .references = {shared::load_case_ref, shared::beam_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "LM",
-    .build = {shared::id, shared::named, shared::pos("beam"), shared::pos("load_case"),
-              shared::pos("m1"), shared::pos("m2"), shared::pos("direction"),
-              shared::pos("c_def"), shared::pos("position_x1"), shared::pos("position_x2"),
-              shared::pos("origin")},
+    .build = {id_argument, name_argument, given("beam"), given("load_case"), given("m1"),
+              given("m2"), given("direction"), given("c_def"), given("position_x1"),
+              given("position_x2"), given("origin")},
     .ret = Ann::expr("LineMomentOnBeam"),
     .doc = "\n        Method to create a line moment on a beam.\n\n"
            "        :param beam: beam on which the moment acts\n"
@@ -190,7 +181,7 @@ inline constexpr Creation create_line_moment_on_beam{
 inline constexpr Creation create_thermal_load{
     .cls = "ThermalLoad",
     .registry = "_thermal_loads",
-    .params = {self_(), shared::name_required, shared::load_case, shared::beam,
+    .params = {self_(), name, shared::load_case, shared::beam,
                arg("distribution", Ann::expr("ThermalLoad.Distribution")),
                arg("delta", Ann::float_()), arg("left_delta", Ann::float_()),
                arg("right_delta", Ann::float_()), arg("top_delta", Ann::float_()),
@@ -198,11 +189,10 @@ inline constexpr Creation create_thermal_load{
                arg("position_end", Ann::float_()), arg("c_def", Ann::expr("ThermalLoad.CDef")),
                arg("origin", Ann::expr("ThermalLoad.Origin"))},
     .references = {shared::load_case_ref, shared::beam_ref},
-    .build = {shared::id, shared::named, shared::pos("load_case"), shared::pos("beam"),
-              shared::pos("distribution"), shared::pos("delta"), shared::pos("left_delta"),
-              shared::pos("right_delta"), shared::pos("top_delta"), shared::pos("bottom_delta"),
-              shared::pos("position_start"), shared::pos("position_end"), shared::pos("c_def"),
-              shared::pos("origin")},
+    .build = {id_argument, name_argument, given("load_case"), given("beam"), given("distribution"),
+              given("delta"), given("left_delta"), given("right_delta"), given("top_delta"),
+              given("bottom_delta"), given("position_start"), given("position_end"), given("c_def"),
+              given("origin")},
     .ret = Ann::expr("ThermalLoad"),
     .doc = "\n        Method to create a temperature load on a beam.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -224,34 +214,33 @@ inline constexpr Creation create_thermal_load{
 // Loads on planes and free loads --------------------------------------------------------------
 
 #define MELVAR_EDGE_DOC(what)                                                                      \
-    "        :param edge: edge of a plane (plane, edge number) or internal edge which carries "   \
-    "the " what "; edge 1 lies between corner_nodes[0] and corner_nodes[1] of the plane, and "   \
+    "        :param edge: edge of a plane (plane, edge number) or internal edge which carries "    \
+    "the " what "; edge 1 lies between corner_nodes[0] and corner_nodes[1] of the plane, and "     \
     "so on\n"
 #define MELVAR_POSITIONS_DOC                                                                       \
     "        :param c_def: coordinate definition (default: RELATIVE)\n"                            \
-    "        :param position_x1: position of point 1 along the edge from origin, [m] if c_def = " \
-    "ABSOLUTE, else a fraction (default: 0.0)\n"                                                 \
-    "        :param position_x2: position of point 2 along the edge from origin, [m] if c_def = " \
-    "ABSOLUTE, else a fraction (default: 1.0)\n"                                                 \
-    "        :param origin: reference point of the positions (default: FROM_START)\n"             \
+    "        :param position_x1: position of point 1 along the edge from origin, [m] if c_def = "  \
+    "ABSOLUTE, else a fraction (default: 0.0)\n"                                                   \
+    "        :param position_x2: position of point 2 along the edge from origin, [m] if c_def = "  \
+    "ABSOLUTE, else a fraction (default: 1.0)\n"                                                   \
+    "        :param origin: reference point of the positions (default: FROM_START)\n"              \
     "        "
 
 inline constexpr Creation create_line_moment_on_plane{
     .cls = "LineMomentOnPlane",
     .registry = "_line_moments_on_plane",
-    .params = {self_(), shared::edge, arg("m1", Ann::float_()), shared::positional_float("m2"),
-               kwonly("load_case", Ann::expr("LoadCase")), shared::name_keyword,
-               shared::optional("direction", "LineMomentOnPlane.Direction"),
-               shared::optional("c_def", "LineMomentOnPlane.CDef"),
-               shared::optional_float("position_x1"), shared::optional_float("position_x2"),
-               shared::optional("origin", "LineMomentOnPlane.Origin")},
+    .params = {self_(), shared::edge, arg("m1", Ann::float_()), optional_float("m2"),
+               kwonly("load_case", Ann::expr("LoadCase")), optional_name,
+               shared::kw_optional("direction", "LineMomentOnPlane.Direction"),
+               shared::kw_optional("c_def", "LineMomentOnPlane.CDef"),
+               shared::kw_float("position_x1"), shared::kw_float("position_x2"),
+               shared::kw_optional("origin", "LineMomentOnPlane.Origin")},
     .references = {shared::load_case_ref, shared::edge_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "LMS",
-    .build = {shared::id, shared::named, shared::pos("edge"), shared::pos("load_case"),
-              shared::pos("m1"), shared::pos("m2"), shared::pos("direction"),
-              shared::pos("c_def"), shared::pos("position_x1"), shared::pos("position_x2"),
-              shared::pos("origin")},
+    .build = {id_argument, name_argument, given("edge"), given("load_case"), given("m1"),
+              given("m2"), given("direction"), given("c_def"), given("position_x1"),
+              given("position_x2"), given("origin")},
     .ret = Ann::expr("LineMomentOnPlane"),
     .doc = "\n        Method to create a line moment on an edge of a plane.\n\n" MELVAR_EDGE_DOC(
         "moment") "        :param m1: moment at point 1 [Nm/m]\n"
@@ -266,21 +255,20 @@ inline constexpr Creation create_line_moment_on_plane{
 inline constexpr Creation create_line_load_on_plane{
     .cls = "LineForceSurface",
     .registry = "_line_force_surface_list",
-    .params = {self_(), shared::edge, arg("p1", Ann::float_()), shared::positional_float("p2"),
+    .params = {self_(), shared::edge, arg("p1", Ann::float_()), optional_float("p2"),
                kwonly("load_case", Ann::expr("LoadCase")),
-               shared::optional("direction", "LineForceSurface.Direction"),
-               shared::name_keyword, shared::optional("location", "LineForceSurface.Location"),
-               shared::optional("c_sys", "LineForceSurface.CSys"),
-               shared::optional("c_def", "LineForceSurface.CDef"),
-               shared::optional_float("position_x1"), shared::optional_float("position_x2"),
-               shared::optional("origin", "LineForceSurface.Origin")},
+               shared::kw_optional("direction", "LineForceSurface.Direction"), optional_name,
+               shared::kw_optional("location", "LineForceSurface.Location"),
+               shared::kw_optional("c_sys", "LineForceSurface.CSys"),
+               shared::kw_optional("c_def", "LineForceSurface.CDef"),
+               shared::kw_float("position_x1"), shared::kw_float("position_x2"),
+               shared::kw_optional("origin", "LineForceSurface.Origin")},
     .references = {shared::load_case_ref, shared::edge_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "LFS",
-    .build = {shared::id, shared::named, shared::pos("edge"), shared::pos("load_case"),
-              shared::pos("p1"), shared::pos("p2"), shared::pos("direction"),
-              shared::pos("location"), shared::pos("c_sys"), shared::pos("c_def"),
-              shared::pos("position_x1"), shared::pos("position_x2"), shared::pos("origin")},
+    .build = {id_argument, name_argument, given("edge"), given("load_case"), given("p1"),
+              given("p2"), given("direction"), given("location"), given("c_sys"), given("c_def"),
+              given("position_x1"), given("position_x2"), given("origin")},
     .ret = Ann::expr("LineForceSurface"),
     .doc = "\n        Method to create a line force on an edge of a plane.\n\n" MELVAR_EDGE_DOC(
         "load") "        :param p1: load at point 1 [N/m]\n"
@@ -299,15 +287,14 @@ inline constexpr Creation create_line_load_on_plane{
 inline constexpr Creation create_surface_load{
     .cls = "SurfaceLoad",
     .registry = "_surface_loads",
-    .params = {self_(), shared::name_required, shared::load_case, shared::plane,
+    .params = {self_(), name, shared::load_case, shared::plane,
                arg("direction", Ann::expr("SurfaceLoad.Direction")),
                arg("load_type", Ann::expr("SurfaceLoad.Type")), arg("load_value", Ann::float_()),
                arg("c_sys", Ann::expr("SurfaceLoad.CSys")),
                arg("location", Ann::expr("SurfaceLoad.Location"))},
     .references = {shared::load_case_ref, shared::plane_ref},
-    .build = {shared::id, shared::named, shared::pos("load_case"), shared::pos("plane"),
-              shared::pos("direction"), shared::pos("load_type"), shared::pos("load_value"),
-              shared::pos("c_sys"), shared::pos("location")},
+    .build = {id_argument, name_argument, given("load_case"), given("plane"), given("direction"),
+              given("load_type"), given("load_value"), given("c_sys"), given("location")},
     .ret = Ann::expr("SurfaceLoad"),
     .doc = "\n        Method to create a surface load on a plane.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -324,12 +311,11 @@ inline constexpr Creation create_surface_load{
 inline constexpr Creation create_thermal_surface_load{
     .cls = "ThermalSurfaceLoad",
     .registry = "_thermal_surface_loads",
-    .params = {self_(), shared::name_required, shared::load_case, shared::plane,
-               shared::positional_float("delta"), shared::positional_float("top_delta"),
-               shared::positional_float("bottom_delta")},
+    .params = {self_(), name, shared::load_case, shared::plane, optional_float("delta"),
+               optional_float("top_delta"), optional_float("bottom_delta")},
     .references = {shared::load_case_ref, shared::plane_ref},
-    .build = {shared::id, shared::named, shared::pos("load_case"), shared::pos("plane"),
-              shared::pos("delta"), shared::pos("top_delta"), shared::pos("bottom_delta")},
+    .build = {id_argument, name_argument, given("load_case"), given("plane"), given("delta"),
+              given("top_delta"), given("bottom_delta")},
     .ret = Ann::expr("ThermalSurfaceLoad"),
     .doc = "\n        Method to create a temperature load on a plane.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -346,19 +332,18 @@ inline constexpr Creation create_thermal_surface_load{
 inline constexpr Creation create_free_surface_load{
     .cls = "FreeSurfaceLoad",
     .registry = "_free_surface_loads",
-    .params = {self_(), shared::name_required, shared::load_case,
-               arg("direction", Ann::expr("FreeSurfaceLoad.Direction")),
-               arg("q1", Ann::float_()), shared::positional_float("q2"),
-               shared::positional_float("q3"),
-               shared::positional("points", "List[Tuple[float, float]]"),
-               shared::optional("distribution", "FreeSurfaceLoad.Distribution"),
-               shared::optional("selection", "List[Plane]")},
+    .params = {self_(), name, shared::load_case,
+               arg("direction", Ann::expr("FreeSurfaceLoad.Direction")), arg("q1", Ann::float_()),
+               optional_float("q2"), optional_float("q3"),
+               shared::pos_optional("points", "List[Tuple[float, float]]"),
+               shared::kw_optional("distribution", "FreeSurfaceLoad.Distribution"),
+               shared::kw_optional("selection", "List[Plane]")},
     .references = {shared::load_case_ref,
-                   {Reference::Kind::EachItem, "selection", "_planes",
-                    "One or more planes are not defined in current model"}},
-    .build = {shared::id, shared::named, shared::pos("load_case"), shared::pos("direction"),
-              shared::pos("q1"), shared::pos("q2"), shared::pos("q3"), shared::pos("points"),
-              shared::kw("distribution"), shared::kw("selection")},
+                   each_truthy_item("selection", "_planes",
+                                    "One or more planes are not defined in current model")},
+    .build = {id_argument, name_argument, given("load_case"), given("direction"), given("q1"),
+              given("q2"), given("q3"), given("points"), keyword("distribution"),
+              keyword("selection")},
     .ret = Ann::expr("FreeSurfaceLoad"),
     .doc = "\n        Method to create a free surface load on a polygon in the XY plane.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -380,15 +365,13 @@ inline constexpr Creation create_free_surface_load{
 inline constexpr Creation create_free_line_load{
     .cls = "FreeLineLoad",
     .registry = "_free_line_loads",
-    .params = {self_(), shared::name_required, shared::load_case,
-               arg("point_1", Ann::expr("Tuple[float, float]")),
+    .params = {self_(), name, shared::load_case, arg("point_1", Ann::expr("Tuple[float, float]")),
                arg("point_2", Ann::expr("Tuple[float, float]")),
                arg("direction", Ann::expr("FreeLineLoad.Direction")),
                arg("magnitude_1", Ann::float_()), arg("magnitude_2", Ann::float_())},
     .references = {shared::load_case_ref},
-    .build = {shared::id, shared::named, shared::pos("load_case"), shared::pos("point_1"),
-              shared::pos("point_2"), shared::pos("direction"), shared::pos("magnitude_1"),
-              shared::pos("magnitude_2")},
+    .build = {id_argument, name_argument, given("load_case"), given("point_1"), given("point_2"),
+              given("direction"), given("magnitude_1"), given("magnitude_2")},
     .ret = Ann::expr("FreeLineLoad"),
     .doc = "\n        Method to create a free line load between two points in the XY plane.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -404,12 +387,12 @@ inline constexpr Creation create_free_line_load{
 inline constexpr Creation create_free_point_load{
     .cls = "FreePointLoad",
     .registry = "_free_point_loads",
-    .params = {self_(), shared::name_required, shared::load_case,
+    .params = {self_(), name, shared::load_case,
                arg("direction", Ann::expr("FreePointLoad.Direction")),
                arg("magnitude", Ann::float_()), arg("position", Ann::expr("Tuple[float, float]"))},
     .references = {shared::load_case_ref},
-    .build = {shared::id, shared::named, shared::pos("load_case"), shared::pos("direction"),
-              shared::pos("magnitude"), shared::pos("position")},
+    .build = {id_argument, name_argument, given("load_case"), given("direction"),
+              given("magnitude"), given("position")},
     .ret = Ann::expr("FreePointLoad"),
     .doc = "\n        Method to create a free point load at a point in the XY plane.\n\n"
            "        :param name: name which will be shown in MELVAR\n"

@@ -2,14 +2,11 @@
 // supports and hinges: Model's table names each as creation("create_...", rows::create_...).
 #pragma once
 
-#include "binding/binding.h"
+#include "model.h"
 
 #include <string_view>
 
 namespace tarnel::melvar_model::rows {
-
-using namespace tarnel::binding;
-using namespace tarnel::binding::record;
 
 // The position of a row's parameter, for the hooks that read the bound arguments.
 constexpr size_t param_index(std::initializer_list<Param> params, std::string_view name) {
@@ -29,91 +26,85 @@ void circular_plane_drop_vertex(Call& c, nb::handle prepared);
 
 namespace shared {
 
-constexpr Param optional(const char* param, const char* annotation) {
+// Keyword-only parameters defaulting to None.
+constexpr Param kw_optional(const char* param, const char* annotation) {
     return kwonly(param, Ann::expr(annotation)).def_none();
 }
-constexpr Param optional_float(const char* param) {
+constexpr Param kw_float(const char* param) {
     return kwonly(param, Ann::float_()).def_none();
 }
-inline constexpr Param name_keyword = kwonly("name", Ann::str()).def_none();
-inline constexpr Param name_required = arg("name", Ann::str());
 inline constexpr Param plane = arg("plane", Ann::expr("Plane"));
 inline constexpr Param beam = arg("beam", Ann::expr("Beam"));
 inline constexpr Param node = arg("node", Ann::expr("Node"));
 inline constexpr Param edge = arg("edge", Ann::expr("Union[Tuple[Plane, int], InternalEdge]"));
 inline constexpr Param material = kwonly("material", Ann::expr("Material"));
 
-inline constexpr Reference plane_ref{Reference::Kind::Required, "plane", "_planes",
-                                     "Plane not defined in current model"};
-inline constexpr Reference beam_ref{Reference::Kind::Required, "beam", "_beams",
-                                    "Beam not defined in current model"};
-inline constexpr Reference node_ref{Reference::Kind::Required, "node", "_nodes",
-                                    "Node not defined in current model"};
+inline constexpr Reference plane_ref =
+    required("plane", "_planes", "Plane not defined in current model");
+inline constexpr Reference beam_ref =
+    required("beam", "_beams", "Beam not defined in current model");
+inline constexpr Reference node_ref =
+    required("node", "_nodes", "Node not defined in current model");
+// A tuple's plane, anything else an internal edge.
 inline constexpr Reference edge_ref{Reference::Kind::Edge,
                                     "edge",
                                     "_planes",
                                     "Plane not defined in current model",
                                     "_internal_edges",
                                     "InternalEdge not defined in current model"};
-inline constexpr Reference internal_nodes_ref{
-    Reference::Kind::EachItem, "internal_nodes", "_nodes",
-    "One or more internal nodes not defined in current model"};
-inline constexpr Reference layer_ref{Reference::Kind::WhenTruthy, "layer", "_layers",
-                                     "Layer not defined in current model"};
-inline constexpr Reference orthotropy_ref{Reference::Kind::WhenTruthy, "orthotropy",
-                                          "_orthotropy_objects",
-                                          "Orthotropy not defined in current model"};
-
-constexpr BaseArgument pos(Source s) {
-    return {nullptr, s};
-}
-constexpr BaseArgument pos(const char* param) {
-    return {nullptr, value_of(param)};
-}
-constexpr BaseArgument kw(const char* param) {
-    return {param, value_of(param)};
-}
-inline constexpr BaseArgument id = pos(the_id());
-inline constexpr BaseArgument named = pos(the_name());
+inline constexpr Reference corner_nodes_ref =
+    each_item("corner_nodes", "_nodes", "One or more corner nodes not defined in current model");
+inline constexpr Reference internal_nodes_ref = each_truthy_item(
+    "internal_nodes", "_nodes", "One or more internal nodes not defined in current model");
+inline constexpr Reference layer_ref =
+    when_truthy("layer", "_layers", "Layer not defined in current model");
+inline constexpr Reference orthotropy_ref =
+    when_truthy("orthotropy", "_orthotropy_objects", "Orthotropy not defined in current model");
 
 } // namespace shared
 
 // Planes and plane features ------------------------------------------------------------------
 
-#define MELVAR_PLANE_DOC                                                                          \
-    "        :param material: material of the plane\n"                                           \
-    "        :param name: name which will be shown in MELVAR (default: 'S' + id)\n"               \
-    "        :param plane_type: type of the plane (default: PLATE)\n"                             \
-    "        :param layer: layer to which the plane is added\n"                                   \
-    "        :param internal_nodes: nodes located inside the plane (default: none)\n"             \
-    "        :param swap_orientation: swap the orientation of the plate (default: False)\n"      \
-    "        :param lcs_rotation: rotation of the local coordinate system [deg] (default: "       \
-    "0.0)\n"                                                                                     \
-    "        :param fem_model: FEM model used in the calculation (default: isotropic)\n"          \
-    "        :param orthotropy: orthotropy of the plane (only for fem_model = ORTHOTROPIC)\n"     \
+#define MELVAR_PLANE_DOC                                                                           \
+    "        :param material: material of the plane\n"                                             \
+    "        :param name: name which will be shown in MELVAR (default: 'S' + id)\n"                \
+    "        :param plane_type: type of the plane (default: PLATE)\n"                              \
+    "        :param layer: layer to which the plane is added\n"                                    \
+    "        :param internal_nodes: nodes located inside the plane (default: none)\n"              \
+    "        :param swap_orientation: swap the orientation of the plate (default: False)\n"        \
+    "        :param lcs_rotation: rotation of the local coordinate system [deg] (default: "        \
+    "0.0)\n"                                                                                       \
+    "        :param fem_model: FEM model used in the calculation (default: isotropic)\n"           \
+    "        :param orthotropy: orthotropy of the plane (only for fem_model = ORTHOTROPIC)\n"      \
     "        "
 
 inline constexpr Creation create_plane{
     .cls = "Plane",
     .registry = "_planes",
     .params = {self_(), arg("corner_nodes", Ann::expr("List[Node]")),
-               arg("thickness", Ann::float_()), shared::material, shared::name_keyword,
-               shared::optional("plane_type", "Plane.Type"), shared::optional("layer", "Layer"),
-               shared::optional("internal_nodes", "List[Node]"),
+               arg("thickness", Ann::float_()), shared::material, optional_name,
+               shared::kw_optional("plane_type", "Plane.Type"),
+               shared::kw_optional("layer", "Layer"),
+               shared::kw_optional("internal_nodes", "List[Node]"),
                kwonly("swap_orientation", Ann::bool_()).def_none(),
-               shared::optional_float("lcs_rotation"),
-               shared::optional("fem_model", "Plane.FEMModel"),
-               shared::optional("orthotropy", "Orthotropy")},
-    .references = {{Reference::Kind::EachItem, "corner_nodes", "_nodes",
-                    "One or more corner nodes not defined in current model"},
-                   shared::internal_nodes_ref, shared::layer_ref, shared::orthotropy_ref},
+               shared::kw_float("lcs_rotation"), shared::kw_optional("fem_model", "Plane.FEMModel"),
+               shared::kw_optional("orthotropy", "Orthotropy")},
+    .references = {shared::corner_nodes_ref, shared::internal_nodes_ref, shared::layer_ref,
+                   shared::orthotropy_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "S",
-    .build = {shared::id, shared::named, shared::pos("thickness"), shared::pos("material"),
-              shared::kw("plane_type"), shared::kw("corner_nodes"), shared::kw("layer"),
+    .build = {id_argument,
+              name_argument,
+              given("thickness"),
+              given("material"),
+              keyword("plane_type"),
+              keyword("corner_nodes"),
+              keyword("layer"),
               {"internal_nodes", truthy_or_new("internal_nodes", "list")},
-              shared::kw("swap_orientation"), shared::kw("lcs_rotation"), shared::kw("fem_model"),
-              shared::kw("orthotropy")},
+              keyword("swap_orientation"),
+              keyword("lcs_rotation"),
+              keyword("fem_model"),
+              keyword("orthotropy")},
     .ret = Ann::expr("Plane"),
     .doc = "\n        Method to create a plane (plate, wall or shell) between corner nodes.\n\n"
            "        :param corner_nodes: nodes located at the corners of the plane\n"
@@ -125,25 +116,31 @@ inline constexpr Creation create_circular_plane{
     .registry = "_planes",
     .params = {self_(), arg("center_node", Ann::expr("Node")), arg("diameter", Ann::float_()),
                arg("thickness", Ann::float_()), shared::material,
-               shared::optional("axis", "Union[Vector, Tuple[float, float, float]]"),
-               shared::name_keyword, shared::optional("plane_type", "Plane.Type"),
-               shared::optional("layer", "Layer"),
-               shared::optional("internal_nodes", "List[Node]"),
+               shared::kw_optional("axis", "Union[Vector, Tuple[float, float, float]]"),
+               optional_name, shared::kw_optional("plane_type", "Plane.Type"),
+               shared::kw_optional("layer", "Layer"),
+               shared::kw_optional("internal_nodes", "List[Node]"),
                kwonly("swap_orientation", Ann::bool_()).def_none(),
-               shared::optional_float("lcs_rotation"),
-               shared::optional("fem_model", "Plane.FEMModel"),
-               shared::optional("orthotropy", "Orthotropy")},
-    .references = {{Reference::Kind::Required, "center_node", "_nodes",
-                    "Center node not defined in current model"},
+               shared::kw_float("lcs_rotation"), shared::kw_optional("fem_model", "Plane.FEMModel"),
+               shared::kw_optional("orthotropy", "Orthotropy")},
+    .references = {required("center_node", "_nodes", "Center node not defined in current model"),
                    shared::internal_nodes_ref, shared::layer_ref, shared::orthotropy_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "S",
-    .build = {shared::id, shared::named, shared::pos("thickness"), shared::pos("material"),
-              shared::kw("plane_type"), shared::kw("layer"), shared::kw("center_node"),
-              {"vertex_node", prepared(0)}, {"axis", prepared(1)},
+    .build = {id_argument,
+              name_argument,
+              given("thickness"),
+              given("material"),
+              keyword("plane_type"),
+              keyword("layer"),
+              keyword("center_node"),
+              {"vertex_node", prepared(0)},
+              {"axis", prepared(1)},
               {"internal_nodes", truthy_or_new("internal_nodes", "list")},
-              shared::kw("swap_orientation"), shared::kw("lcs_rotation"), shared::kw("fem_model"),
-              shared::kw("orthotropy")},
+              keyword("swap_orientation"),
+              keyword("lcs_rotation"),
+              keyword("fem_model"),
+              keyword("orthotropy")},
     .prepare = circular_plane_vertex,
     .undo = circular_plane_drop_vertex,
     .ret = Ann::expr("Plane"),
@@ -161,12 +158,9 @@ inline constexpr Creation create_circular_plane{
 inline constexpr Creation create_open_slab{
     .cls = "OpenSlab",
     .registry = "_open_slabs",
-    .params = {self_(), shared::name_required, shared::plane,
-               arg("corner_nodes", Ann::expr("List[Node]"))},
-    .references = {shared::plane_ref,
-                   {Reference::Kind::EachItem, "corner_nodes", "_nodes",
-                    "One or more corner nodes not defined in current model"}},
-    .build = {shared::id, shared::named, shared::pos("plane"), shared::pos("corner_nodes")},
+    .params = {self_(), name, shared::plane, arg("corner_nodes", Ann::expr("List[Node]"))},
+    .references = {shared::plane_ref, shared::corner_nodes_ref},
+    .build = {id_argument, name_argument, given("plane"), given("corner_nodes")},
     .ret = Ann::expr("OpenSlab"),
     .doc = "\n        Method to create an opening in a plane.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -179,16 +173,13 @@ inline constexpr Creation create_internal_edge{
     .cls = "InternalEdge",
     .registry = "_internal_edges",
     .params = {self_(), shared::plane, arg("node_1", Ann::expr("Node")),
-               arg("node_2", Ann::expr("Node")), shared::name_keyword},
+               arg("node_2", Ann::expr("Node")), optional_name},
     .references = {shared::plane_ref,
-                   {Reference::Kind::Required, "node_1", "_nodes",
-                    "Node 1 not defined in current model"},
-                   {Reference::Kind::Required, "node_2", "_nodes",
-                    "Node 2 not defined in current model"}},
+                   required("node_1", "_nodes", "Node 1 not defined in current model"),
+                   required("node_2", "_nodes", "Node 2 not defined in current model")},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "ES",
-    .build = {shared::id, shared::named, shared::pos("plane"), shared::pos("node_1"),
-              shared::pos("node_2")},
+    .build = {id_argument, name_argument, given("plane"), given("node_1"), given("node_2")},
     .ret = Ann::expr("InternalEdge"),
     .doc = "\n        Method to create an internal edge in a plane.\n\n"
            "        :param plane: plane which holds the edge\n"
@@ -207,8 +198,8 @@ inline constexpr Creation create_integration_strip{
     .references = {shared::plane_ref},
     .naming = Creation::Naming::AlwaysPrefix,
     .prefix = "CM",
-    .build = {shared::id, shared::named, shared::pos("plane"), shared::pos("point_1"),
-              shared::pos("point_2"), shared::pos("width")},
+    .build = {id_argument, name_argument, given("plane"), given("point_1"), given("point_2"),
+              given("width")},
     .ret = Ann::expr("IntegrationStrip"),
     .doc = "\n        Method to create an integration strip on a plane, which can be used to "
            "receive calculation results on its position.\n\n"
@@ -226,13 +217,12 @@ inline constexpr Creation create_averaging_strip{
                kwonly("point_1", Ann::expr("Tuple[float, float, float]")),
                kwonly("width", Ann::float_()), kwonly("length", Ann::float_()),
                kwonly("angle", Ann::float_()),
-               kwonly("direction", Ann::expr("AveragingStrip.Direction")), shared::name_keyword},
+               kwonly("direction", Ann::expr("AveragingStrip.Direction")), optional_name},
     .references = {shared::plane_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "RS",
-    .build = {shared::id, shared::named, shared::pos("plane"), shared::pos("strip_type"),
-              shared::pos("point_1"), shared::pos("width"), shared::pos("length"),
-              shared::pos("angle"), shared::pos("direction")},
+    .build = {id_argument, name_argument, given("plane"), given("strip_type"), given("point_1"),
+              given("width"), given("length"), given("angle"), given("direction")},
     .ret = Ann::expr("AveragingStrip"),
     .doc = "\n        Method to create an averaging strip on a plane, which can be used for the "
            "automatic averaging of peak results.\n\n"
@@ -252,8 +242,7 @@ inline constexpr Creation create_averaging_strip{
 inline constexpr Creation create_point_support{
     .cls = "PointSupport",
     .registry = "_point_supports",
-    .params = {self_(), shared::name_required, shared::node,
-               arg("spring_type", Ann::expr("PointSupport.Type")),
+    .params = {self_(), name, shared::node, arg("spring_type", Ann::expr("PointSupport.Type")),
                arg("freedom",
                    Ann::expr("Tuple[PointSupport.Freedom, PointSupport.Freedom, "
                              "PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, "
@@ -263,9 +252,8 @@ inline constexpr Creation create_point_support{
                arg("default_size", Ann::float_()).def(0.2),
                kwonly("angle", Ann::expr("Tuple[float, float, float]")).def_none()},
     .references = {shared::node_ref},
-    .build = {shared::id, shared::named, shared::pos("node"), shared::pos("spring_type"),
-              shared::pos("freedom"), shared::pos("stiffness"), shared::pos("c_sys"),
-              shared::pos("default_size"), shared::pos("angle")},
+    .build = {id_argument, name_argument, given("node"), given("spring_type"), given("freedom"),
+              given("stiffness"), given("c_sys"), given("default_size"), given("angle")},
     .ret = Ann::expr("PointSupport"),
     .doc = "\n        Method to create a point support on a node.\n\n"
            "        :param name: name which will be shown in MELVAR\n"
@@ -285,51 +273,35 @@ inline constexpr Creation create_point_support_on_beam{
     .registry = "_point_supports_line",
     .params = {self_(),
                shared::beam,
-               shared::name_keyword,
-               shared::optional("x", "PointSupportLine.Freedom"),
-               shared::optional_float("stiffness_x"),
-               shared::optional("y", "PointSupportLine.Freedom"),
-               shared::optional_float("stiffness_y"),
-               shared::optional("z", "PointSupportLine.Freedom"),
-               shared::optional_float("stiffness_z"),
-               shared::optional("rx", "PointSupportLine.Freedom"),
-               shared::optional_float("stiffness_rx"),
-               shared::optional("ry", "PointSupportLine.Freedom"),
-               shared::optional_float("stiffness_ry"),
-               shared::optional("rz", "PointSupportLine.Freedom"),
-               shared::optional_float("stiffness_rz"),
-               shared::optional_float("default_size"),
-               shared::optional("c_sys", "PointSupportLine.CSys"),
-               shared::optional("c_def", "PointSupportLine.CDef"),
-               shared::optional_float("position_x"),
-               shared::optional("origin", "PointSupportLine.Origin"),
+               optional_name,
+               shared::kw_optional("x", "PointSupportLine.Freedom"),
+               shared::kw_float("stiffness_x"),
+               shared::kw_optional("y", "PointSupportLine.Freedom"),
+               shared::kw_float("stiffness_y"),
+               shared::kw_optional("z", "PointSupportLine.Freedom"),
+               shared::kw_float("stiffness_z"),
+               shared::kw_optional("rx", "PointSupportLine.Freedom"),
+               shared::kw_float("stiffness_rx"),
+               shared::kw_optional("ry", "PointSupportLine.Freedom"),
+               shared::kw_float("stiffness_ry"),
+               shared::kw_optional("rz", "PointSupportLine.Freedom"),
+               shared::kw_float("stiffness_rz"),
+               shared::kw_float("default_size"),
+               shared::kw_optional("c_sys", "PointSupportLine.CSys"),
+               shared::kw_optional("c_def", "PointSupportLine.CDef"),
+               shared::kw_float("position_x"),
+               shared::kw_optional("origin", "PointSupportLine.Origin"),
                kwonly("repeat", Ann::int_()).def_none(),
-               shared::optional_float("delta_x")},
+               shared::kw_float("delta_x")},
     .references = {shared::beam_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "Sb",
-    .build = {shared::id,
-              shared::named,
-              shared::pos("beam"),
-              shared::pos("x"),
-              shared::pos("stiffness_x"),
-              shared::pos("y"),
-              shared::pos("stiffness_y"),
-              shared::pos("z"),
-              shared::pos("stiffness_z"),
-              shared::pos("rx"),
-              shared::pos("stiffness_rx"),
-              shared::pos("ry"),
-              shared::pos("stiffness_ry"),
-              shared::pos("rz"),
-              shared::pos("stiffness_rz"),
-              shared::pos("default_size"),
-              shared::pos("c_sys"),
-              shared::pos("c_def"),
-              shared::pos("position_x"),
-              shared::pos("origin"),
-              shared::pos("repeat"),
-              shared::pos("delta_x")},
+    .build = {id_argument,           name_argument,   given("beam"),         given("x"),
+              given("stiffness_x"),  given("y"),      given("stiffness_y"),  given("z"),
+              given("stiffness_z"),  given("rx"),     given("stiffness_rx"), given("ry"),
+              given("stiffness_ry"), given("rz"),     given("stiffness_rz"), given("default_size"),
+              given("c_sys"),        given("c_def"),  given("position_x"),   given("origin"),
+              given("repeat"),       given("delta_x")},
     .ret = Ann::expr("PointSupportLine"),
     .doc = "\n        Method to create a point support on a beam.\n\n"
            "        :param beam: beam on which the support acts\n"
@@ -364,67 +336,49 @@ inline constexpr Creation create_point_support_on_beam{
 
 // A line support's axis: freedom, stiffness and, on a beam, the non-linear function.
 #define MELVAR_LINE_AXIS(axis, cls)                                                                \
-    shared::optional(axis, cls ".Freedom"), shared::optional_float("stiffness_" axis)
+    shared::kw_optional(axis, cls ".Freedom"), shared::kw_float("stiffness_" axis)
 #define MELVAR_FUNCTION_REF(axis)                                                                  \
-    {Reference::Kind::WhenTruthy, "function_" axis, "_nonlinear_functions",                        \
-     "function_" axis " is not defined in current model"}
+    when_truthy("function_" axis, "_nonlinear_functions",                                          \
+                "function_" axis " is not defined in current model")
 
 inline constexpr Creation create_line_support_on_beam{
     .cls = "LineSupportLine",
     .registry = "_line_supports_line",
     .params = {self_(),
                shared::beam,
-               shared::name_keyword,
+               optional_name,
                MELVAR_LINE_AXIS("x", "LineSupportLine"),
-               shared::optional("function_x", "NonLinearFunction"),
+               shared::kw_optional("function_x", "NonLinearFunction"),
                MELVAR_LINE_AXIS("y", "LineSupportLine"),
-               shared::optional("function_y", "NonLinearFunction"),
+               shared::kw_optional("function_y", "NonLinearFunction"),
                MELVAR_LINE_AXIS("z", "LineSupportLine"),
-               shared::optional("function_z", "NonLinearFunction"),
+               shared::kw_optional("function_z", "NonLinearFunction"),
                MELVAR_LINE_AXIS("rx", "LineSupportLine"),
-               shared::optional("function_rx", "NonLinearFunction"),
+               shared::kw_optional("function_rx", "NonLinearFunction"),
                MELVAR_LINE_AXIS("ry", "LineSupportLine"),
-               shared::optional("function_ry", "NonLinearFunction"),
+               shared::kw_optional("function_ry", "NonLinearFunction"),
                MELVAR_LINE_AXIS("rz", "LineSupportLine"),
-               shared::optional("function_rz", "NonLinearFunction"),
-               shared::optional("c_sys", "LineSupportLine.CSys"),
-               shared::optional("extent", "LineSupportLine.Extent"),
-               shared::optional("c_def", "LineSupportLine.CDef"),
-               shared::optional_float("position_x1"),
-               shared::optional_float("position_x2"),
-               shared::optional("origin", "LineSupportLine.Origin")},
+               shared::kw_optional("function_rz", "NonLinearFunction"),
+               shared::kw_optional("c_sys", "LineSupportLine.CSys"),
+               shared::kw_optional("extent", "LineSupportLine.Extent"),
+               shared::kw_optional("c_def", "LineSupportLine.CDef"),
+               shared::kw_float("position_x1"),
+               shared::kw_float("position_x2"),
+               shared::kw_optional("origin", "LineSupportLine.Origin")},
     .references = {shared::beam_ref, MELVAR_FUNCTION_REF("x"), MELVAR_FUNCTION_REF("y"),
                    MELVAR_FUNCTION_REF("z"), MELVAR_FUNCTION_REF("rx"), MELVAR_FUNCTION_REF("ry"),
                    MELVAR_FUNCTION_REF("rz")},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "Slb",
-    .build = {shared::id,
-              shared::named,
-              shared::pos("beam"),
-              shared::pos("x"),
-              shared::pos("stiffness_x"),
-              shared::pos("function_x"),
-              shared::pos("y"),
-              shared::pos("stiffness_y"),
-              shared::pos("function_y"),
-              shared::pos("z"),
-              shared::pos("stiffness_z"),
-              shared::pos("function_z"),
-              shared::pos("rx"),
-              shared::pos("stiffness_rx"),
-              shared::pos("function_rx"),
-              shared::pos("ry"),
-              shared::pos("stiffness_ry"),
-              shared::pos("function_ry"),
-              shared::pos("rz"),
-              shared::pos("stiffness_rz"),
-              shared::pos("function_rz"),
-              shared::pos("c_sys"),
-              shared::pos("extent"),
-              shared::pos("c_def"),
-              shared::pos("position_x1"),
-              shared::pos("position_x2"),
-              shared::pos("origin")},
+    .build = {id_argument,          name_argument,         given("beam"),
+              given("x"),           given("stiffness_x"),  given("function_x"),
+              given("y"),           given("stiffness_y"),  given("function_y"),
+              given("z"),           given("stiffness_z"),  given("function_z"),
+              given("rx"),          given("stiffness_rx"), given("function_rx"),
+              given("ry"),          given("stiffness_ry"), given("function_ry"),
+              given("rz"),          given("stiffness_rz"), given("function_rz"),
+              given("c_sys"),       given("extent"),       given("c_def"),
+              given("position_x1"), given("position_x2"),  given("origin")},
     .ret = Ann::expr("LineSupportLine"),
     .doc = "\n        Method to create a line support on a beam.\n\n"
            "        :param beam: beam on which the support acts\n"
@@ -473,43 +427,24 @@ inline constexpr Creation create_line_support_on_beam{
 inline constexpr Creation create_line_support_on_plane{
     .cls = "LineSupportSurface",
     .registry = "_line_supports_surface",
-    .params = {self_(),
-               shared::edge,
-               shared::name_keyword,
-               MELVAR_LINE_AXIS("x", "LineSupportSurface"),
+    .params = {self_(), shared::edge, optional_name, MELVAR_LINE_AXIS("x", "LineSupportSurface"),
                MELVAR_LINE_AXIS("y", "LineSupportSurface"),
                MELVAR_LINE_AXIS("z", "LineSupportSurface"),
                MELVAR_LINE_AXIS("rx", "LineSupportSurface"),
                MELVAR_LINE_AXIS("ry", "LineSupportSurface"),
                MELVAR_LINE_AXIS("rz", "LineSupportSurface"),
-               shared::optional("c_sys", "LineSupportSurface.CSys"),
-               shared::optional("c_def", "LineSupportSurface.CDef"),
-               shared::optional_float("position_x1"),
-               shared::optional_float("position_x2"),
-               shared::optional("origin", "LineSupportSurface.Origin")},
+               shared::kw_optional("c_sys", "LineSupportSurface.CSys"),
+               shared::kw_optional("c_def", "LineSupportSurface.CDef"),
+               shared::kw_float("position_x1"), shared::kw_float("position_x2"),
+               shared::kw_optional("origin", "LineSupportSurface.Origin")},
     .references = {shared::edge_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "Sle",
-    .build = {shared::id,
-              shared::named,
-              shared::pos("edge"),
-              shared::pos("x"),
-              shared::pos("stiffness_x"),
-              shared::pos("y"),
-              shared::pos("stiffness_y"),
-              shared::pos("z"),
-              shared::pos("stiffness_z"),
-              shared::pos("rx"),
-              shared::pos("stiffness_rx"),
-              shared::pos("ry"),
-              shared::pos("stiffness_ry"),
-              shared::pos("rz"),
-              shared::pos("stiffness_rz"),
-              shared::pos("c_sys"),
-              shared::pos("c_def"),
-              shared::pos("position_x1"),
-              shared::pos("position_x2"),
-              shared::pos("origin")},
+    .build = {id_argument,           name_argument,        given("edge"),         given("x"),
+              given("stiffness_x"),  given("y"),           given("stiffness_y"),  given("z"),
+              given("stiffness_z"),  given("rx"),          given("stiffness_rx"), given("ry"),
+              given("stiffness_ry"), given("rz"),          given("stiffness_rz"), given("c_sys"),
+              given("c_def"),        given("position_x1"), given("position_x2"),  given("origin")},
     .ret = Ann::expr("LineSupportSurface"),
     .doc = "\n        Method to create a line support on an edge of a plane.\n\n"
            "        :param edge: edge of a plane (plane, edge number) or internal edge; edge 1 "
@@ -546,14 +481,12 @@ inline constexpr Creation create_line_support_on_plane{
 inline constexpr Creation create_surface_support{
     .cls = "SurfaceSupportSurface",
     .registry = "_surface_supports",
-    .params = {self_(), shared::plane, arg("subsoil", Ann::expr("Subsoil")),
-               shared::name_keyword},
+    .params = {self_(), shared::plane, arg("subsoil", Ann::expr("Subsoil")), optional_name},
     .references = {shared::plane_ref,
-                   {Reference::Kind::Required, "subsoil", "_subsoils",
-                    "Subsoil not defined in current model"}},
+                   required("subsoil", "_subsoils", "Subsoil not defined in current model")},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "SS",
-    .build = {shared::id, shared::named, shared::pos("plane"), shared::pos("subsoil")},
+    .build = {id_argument, name_argument, given("plane"), given("subsoil")},
     .ret = Ann::expr("SurfaceSupportSurface"),
     .doc = "\n        Method to create a surface support on a plane.\n\n"
            "        :param plane: plane to which the support is attached\n"
@@ -565,26 +498,21 @@ inline constexpr Creation create_surface_support{
 inline constexpr Creation create_hinge_on_plane{
     .cls = "HingeOnPlane",
     .registry = "_hinges_on_plane",
-    .params = {self_(), shared::edge, shared::name_keyword,
-               shared::optional("ux", "HingeOnPlane.Freedom"),
-               shared::optional_float("stiffness_ux"),
-               shared::optional("uy", "HingeOnPlane.Freedom"),
-               shared::optional_float("stiffness_uy"),
-               shared::optional("uz", "HingeOnPlane.Freedom"),
-               shared::optional_float("stiffness_uz"),
-               shared::optional("fix", "HingeOnPlane.Freedom"),
-               shared::optional_float("stiffness_fix"),
-               shared::optional("c_def", "HingeOnPlane.CDef"),
-               shared::optional_float("position_x1"), shared::optional_float("position_x2"),
-               shared::optional("origin", "HingeOnPlane.Origin")},
+    .params = {self_(), shared::edge, optional_name,
+               shared::kw_optional("ux", "HingeOnPlane.Freedom"), shared::kw_float("stiffness_ux"),
+               shared::kw_optional("uy", "HingeOnPlane.Freedom"), shared::kw_float("stiffness_uy"),
+               shared::kw_optional("uz", "HingeOnPlane.Freedom"), shared::kw_float("stiffness_uz"),
+               shared::kw_optional("fix", "HingeOnPlane.Freedom"),
+               shared::kw_float("stiffness_fix"), shared::kw_optional("c_def", "HingeOnPlane.CDef"),
+               shared::kw_float("position_x1"), shared::kw_float("position_x2"),
+               shared::kw_optional("origin", "HingeOnPlane.Origin")},
     .references = {shared::edge_ref},
     .naming = Creation::Naming::DefaultPrefix,
     .prefix = "L",
-    .build = {shared::id, shared::named, shared::pos("edge"), shared::pos("ux"),
-              shared::pos("stiffness_ux"), shared::pos("uy"), shared::pos("stiffness_uy"),
-              shared::pos("uz"), shared::pos("stiffness_uz"), shared::pos("fix"),
-              shared::pos("stiffness_fix"), shared::pos("c_def"), shared::pos("position_x1"),
-              shared::pos("position_x2"), shared::pos("origin")},
+    .build = {id_argument, name_argument, given("edge"), given("ux"), given("stiffness_ux"),
+              given("uy"), given("stiffness_uy"), given("uz"), given("stiffness_uz"), given("fix"),
+              given("stiffness_fix"), given("c_def"), given("position_x1"), given("position_x2"),
+              given("origin")},
     .ret = Ann::expr("HingeOnPlane"),
     .doc = "\n        Method to create a hinge on an edge of a plane.\n\n"
            "        :param edge: edge of a plane (plane, edge number) or internal edge; edge 1 "
