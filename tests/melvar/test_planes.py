@@ -164,6 +164,17 @@ def test_values_are_handed_on_as_given(w):
     assert strip.point_1 is points and strip.width == 1.0 and type(strip.width) is float
 
 
+def test_annotations_are_not_enforced(w):
+    marker = object()
+    p = w.m.create_plane(w.nodes, 0.2, material=marker, plane_type="wall", fem_model=7,
+                         swap_orientation="yes")
+    assert (p.material, p.plane_type, p._fem_model, p._swap_orientation) == (marker, "wall", 7,
+                                                                              "yes")
+    strip = w.m.create_averaging_strip(w.plane, strip_type=None, point_1="c", width=1, length=1,
+                                       angle=0, direction=marker)
+    assert (strip._type, strip.point_1, strip.direction) == (None, "c", marker)
+
+
 def test_registered_in_order(w):
     planes = [w.plane, w.m.create_plane(w.nodes, 0.2, material=MAT),
               w.m.create_circular_plane(w.inner, 1, 0.2, material=MAT)]
