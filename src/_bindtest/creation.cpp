@@ -1,6 +1,7 @@
 // Test-only module: a builder class whose creation methods cover every reference kind, id and
 // naming rule and both registrations, with the small record classes they build.
 #include "binding/binding.h"
+#include "binding/record_compiled.h"
 
 namespace tarnel::bindtest_creation {
 
@@ -238,7 +239,14 @@ constexpr RecordTable model{
                 creation("create_strip", create_strip), creation("create_marker", create_marker)},
 };
 
+// (builders tracked, objects known) of the module's identity index.
+nb::object index_size(Call& c) {
+    auto [builders, objects] = engine::index_size(c.state());
+    return nb::make_tuple(builders, objects);
+}
+
 void body(Module& m) {
+    m.function({"index_size", index_size});
     m.from_import("typing", {"List", "Tuple"});
     m.bind("prepare_calls", nb::int_(0));
     m.bind("undone", nb::list());

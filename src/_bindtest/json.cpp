@@ -1,5 +1,5 @@
 // Test-only module: the JSON text writer and its string escapes, to be compared with the
-// standard library's json.dumps.
+// standard library's json.dumps, and the plain-value converter, with its json.loads round trip.
 #include "json/json.h"
 #include "binding/binding.h"
 
@@ -115,6 +115,16 @@ nb::object json_escaped(Call& c) {
     return make_str(out);
 }
 
+// json.loads(json.dumps(value, default=lambda o: getattr(o, method)())).
+nb::object json_plain(Call& c) {
+    auto [value, method] = c.args<2>();
+    PyObject* name = PyUnicode_FromObject(method.ptr());
+    if (!name)
+        throw_pending();
+    PyUnicode_InternInPlace(&name);
+    return json::plain(value, nb::steal(name));
+}
+
 void body(Module& m) {
     m.function({"json_dumps", json_dumps, {arg("value"), arg("indent").def_none()}});
     m.function({"json_append",
@@ -123,6 +133,7 @@ void body(Module& m) {
                  arg("sink").def(false)}});
     m.function({"json_string", json_string, {arg("text", Ann::str())}});
     m.function({"json_escaped", json_escaped, {arg("text", Ann::str())}});
+    m.function({"json_plain", json_plain, {arg("value"), arg("method", Ann::str())}});
 }
 
 const ModuleSpec definition{"tarnel._bindtest_json", body};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnel::binding::record::engine {
@@ -238,6 +239,9 @@ nb::object value(Call& c, const CompiledSource& s, const Made* made = nullptr);
 nb::object run_init(Call& c);
 // A creation method: checks, builds, registers and returns the new object.
 nb::object run_creation(Call& c);
+// The builders that the identity index of a module's creation methods tracks, and the objects
+// it knows in their registries.
+std::pair<size_t, size_t> index_size(ModuleState& state);
 // A serialiser: the wire dict of self.
 nb::object run_serializer(Call& c);
 

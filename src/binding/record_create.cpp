@@ -74,6 +74,15 @@ class Identities final : public ModuleState::Native {
         }
     }
 
+    // The builders tracked, and the objects known in their registries.
+    std::pair<size_t, size_t> size() const {
+        size_t objects = 0;
+        for (const auto& [builder, entry] : builders_)
+            for (const auto& [attribute, r] : entry.registries)
+                objects += r.positions.size() + r.keys.size();
+        return {builders_.size(), objects};
+    }
+
     int traverse(visitproc visit, void* arg) override {
         for (auto& [builder, entry] : builders_) {
             Py_VISIT(entry.weakref.ptr());
@@ -331,6 +340,10 @@ nb::object build_and_register(Call& c, Identities& ids, const CompiledCreation& 
 }
 
 } // namespace
+
+std::pair<size_t, size_t> index_size(ModuleState& state) {
+    return state.native<Identities>().size();
+}
 
 nb::object run_creation(Call& call) {
     const CompiledCreation& t = *compiled_of(call).creation;

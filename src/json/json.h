@@ -1,5 +1,6 @@
 // The JSON text writer: the two forms of json.dumps that the kit writes, appended to a
-// std::string or a sink, and the JSON string escapes.
+// std::string or a sink, and the JSON string escapes; and the plain JSON data of a value, as a
+// round trip through that text gives it.
 #pragma once
 
 #include "binding/binding.h"
@@ -40,5 +41,10 @@ void write_string(PyObject* text, std::string& out);
 // UTF-8 text with the escapes of a JSON string written without ensure_ascii (non-ASCII kept),
 // without quotes.
 void write_escaped(std::string_view text, std::string& out);
+
+// json.loads(json.dumps(value, default=lambda o: getattr(o, method)())) without the text: new
+// dicts and lists of str, int, float, bool and None, built as the standard C encoder meets the
+// value (its order, its refusals, its recursion levels). `method` is an interned str.
+nb::object plain(nb::handle value, nb::handle method);
 
 } // namespace tarnel::json

@@ -5,6 +5,7 @@
 // values alike, and the hot loop here writes those without a Python call; they differ on
 // subclasses and other objects (flag checks or isinstance(), a list's stored items or its
 // __iter__, a dict's size or its truth), which the general path follows per encoder.
+#include "json/encoder.h"
 #include "json/json.h"
 #include "json/text.h"
 
@@ -12,7 +13,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 namespace tarnel::json {
@@ -23,167 +23,7 @@ using namespace tarnel::binding;
 
 enum class Encoder { C, Python };
 
-Name n_class{"__class__"};
-Name n_name{"__name__"};
-Name n_repr{"__repr__"};
 Name n_items{"items"};
-
-// The recursion limit as the standard writer meets it. Its C encoder enters the interpreter's
-// guard for every container, empty or not; on 3.11 its Python encoder costs a level for every
-// container that is not empty. Calls into Python code cost what they cost either way; the levels
-// below stand for the standard writer's own calls, which this writer does not make.
-constexpr const char* c_nesting = " while encoding a JSON object";
-constexpr const char* python_call = " while calling a Python object";
-constexpr const char* instance_check = " in __instancecheck__";
-
-#if PY_VERSION_HEX < 0x030C0000
-// Python frames and C guards count against one limit. Before the first value, past the caller's
-// own call (which stands for dumps()), three levels, each entered first as the standard writer
-// first enters it: for the C encoder by encode(), iterencode() and the encoder's making; for the
-// Python encoder by the making of a JSONEncoder, its __init__ and _make_iterencode().
-constexpr std::array<const char*, 3> c_calls_before{"", "", python_call};
-constexpr std::array<const char*, 3> python_calls_before{python_call, "", ""};
-// A str, which encode() writes: encode() and the escaper's call; the making of a JSONEncoder and
-// its __init__.
-constexpr std::array<const char*, 2> c_text_calls_before{"", python_call};
-constexpr std::array<const char*, 2> python_text_calls_before{python_call, ""};
-// JSONEncoder.default: entering its frame and calling TypeError; the Python encoder gets there
-// through an isinstance() with a tuple, except for the value itself.
-constexpr std::array<const char*, 2> c_default_calls{"", python_call};
-constexpr std::array<const char*, 2> python_default_calls{instance_check, python_call};
-constexpr std::array<const char*, 1> python_top_default_calls{python_call};
-#else
-// The C guard counts C calls alone: the encoder's call stands in for the caller's own.
-constexpr std::array<const char*, 0> c_calls_before{};
-constexpr std::array<const char*, 0> python_calls_before{};
-constexpr std::array<const char*, 0> c_text_calls_before{};
-constexpr std::array<const char*, 0> python_text_calls_before{};
-// JSONEncoder.default: two levels to enter its frame. Its TypeError costs a level here as well:
-// a raised exception is made at once.
-constexpr std::array<const char*, 2> c_default_calls{"", ""};
-// The Python encoder's call is a Python frame: see PythonFrames.
-constexpr std::array<const char*, 0> python_default_calls{};
-constexpr std::array<const char*, 0> python_top_default_calls{};
-#endif
-
-// Levels entered in turn and left together.
-class Levels {
-  public:
-    Levels() = default;
-    template <size_t N> explicit Levels(const std::array<const char*, N>& wheres) {
-        try {
-            for (const char* where : wheres)
-                enter(where);
-        } catch (...) {
-            leave();
-            throw;
-        }
-    }
-    void enter(const char* where) {
-        if (Py_EnterRecursiveCall(where))
-            throw_pending();
-        ++entered_;
-    }
-    ~Levels() { leave(); }
-    Levels(const Levels&) = delete;
-    Levels& operator=(const Levels&) = delete;
-
-  private:
-    void leave() {
-        for (; entered_; --entered_)
-            Py_LeaveRecursiveCall();
-    }
-
-    int entered_ = 0;
-};
-
-#if PY_VERSION_HEX >= 0x030C0000
-// From 3.12 on, Python frames count against the recursion limit apart from the C guard. The
-// standard writer's are counted here from the caller's frame depth: before the first value those
-// of dumps(), encode() and iterencode() (of the outermost generator, for 3.12's Python encoder);
-// JSONEncoder.default's; the Python encoder's generators.
-class PythonFrames {
-  public:
-    PythonFrames() : left_(Py_GetRecursionLimit() - 3) {
-        PyFrameObject* f = PyEval_GetFrame();
-        // Down to -1: a str needs a frame less than other values.
-        for (; f && left_ >= -1; --left_) {
-            PyFrameObject* back = PyFrame_GetBack(f);
-            Py_XDECREF(back); // its frame still holds it
-            f = back;
-        }
-    }
-    // The frames before the first value, and `passing` more that return before it.
-    void check(int passing) const {
-        if (left_ < passing)
-            refuse();
-    }
-    void enter() {
-        if (left_ <= 0)
-            refuse();
-        --left_;
-    }
-    void leave() { ++left_; }
-
-  private:
-    [[noreturn]] static void refuse() {
-        PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded");
-        throw_pending();
-    }
-
-    int left_;
-};
-#endif
-
-// The containers being written, each held: their identities are the standard writer's markers.
-class Markers {
-  public:
-    bool holds(PyObject* p) const {
-        const size_t n = std::min(stack_.size(), shallow);
-        for (size_t i = 0; i < n; ++i)
-            if (stack_[i] == p)
-                return true;
-        return stack_.size() > shallow && deep_.count(p);
-    }
-    void push(PyObject* p) {
-        if (stack_.size() >= shallow)
-            deep_.insert(p);
-        stack_.push_back(Py_NewRef(p));
-    }
-    void pop() {
-        PyObject* p = stack_.back();
-        stack_.pop_back();
-        if (stack_.size() >= shallow)
-            deep_.erase(p);
-        Py_DECREF(p);
-    }
-    ~Markers() {
-        while (!stack_.empty())
-            pop();
-    }
-
-  private:
-    // Looked up in place up to this depth; deeper ones in the set too.
-    static constexpr size_t shallow = 16;
-    std::vector<PyObject*> stack_;
-    std::unordered_set<PyObject*> deep_;
-};
-
-bool is_instance(PyObject* o, PyTypeObject* type) {
-    return checked_status(PyObject_IsInstance(o, reinterpret_cast<PyObject*>(type))) != 0;
-}
-
-// The text of `o.__class__.__name__`, as the standard writer's messages name an object.
-nb::object class_name(PyObject* o) {
-    nb::object name = getattr(getattr(nb::handle(o), n_class), n_name);
-    return checked(PyObject_Format(name.ptr(), nb::str("").ptr()));
-}
-
-// int.__repr__(o) or float.__repr__(o) for an object that only claims to be one: the
-// descriptor's own refusal.
-nb::object descriptor_repr(PyTypeObject* type, PyObject* o) {
-    return call(getattr(nb::handle(reinterpret_cast<PyObject*>(type)), n_repr), {nb::handle(o)});
-}
 
 template <bool Indent> class Writer {
     // The indented form runs the pure-Python encoder before 3.13.
@@ -229,17 +69,6 @@ template <bool Indent> class Writer {
         value(o, 0);
     }
 
-    static bool exact(PyObject* o) {
-        PyTypeObject* t = Py_TYPE(o);
-        return t == &PyLong_Type || t == &PyFloat_Type || t == &PyList_Type || t == &PyTuple_Type ||
-               t == &PyDict_Type || t == &PyBool_Type || o == Py_None;
-    }
-
-    [[noreturn]] static void refuse_as_string(PyObject* o) {
-        raise_format(PyExc_TypeError, "first argument must be a string, not %.80s",
-                     Py_TYPE(o)->tp_name);
-    }
-
     void value(PyObject* o, int level) {
         PyTypeObject* t = Py_TYPE(o);
         if (t == &PyUnicode_Type)
@@ -282,7 +111,7 @@ template <bool Indent> class Writer {
             real(PyFloat_AS_DOUBLE(o));
         else if (PyList_Check(o) || PyTuple_Check(o)) {
             Nesting nesting(*this);
-            before_python();
+            readings_.before_python();
             nb::object items = checked(PySequence_Fast(o, "_iterencode_list needs a sequence"));
             items_of(o, items.ptr(), nesting, level);
         } else if (PyDict_Check(o))
@@ -476,22 +305,6 @@ template <bool Indent> class Writer {
         Levels levels_;
     };
 
-    // The container's identity stays in the markers while it is written.
-    class Marked {
-      public:
-        Marked(Markers& markers, PyObject* o) : markers_(markers) {
-            if (markers_.holds(o))
-                raise(nb::handle(PyExc_ValueError), "Circular reference detected");
-            markers_.push(o);
-        }
-        ~Marked() { markers_.pop(); }
-        Marked(const Marked&) = delete;
-        Marked& operator=(const Marked&) = delete;
-
-      private:
-        Markers& markers_;
-    };
-
     // An exact list or tuple, written from its items as they stand at each step.
     void sequence(PyObject* o, int level) {
         Nesting nesting(*this);
@@ -544,7 +357,7 @@ template <bool Indent> class Writer {
         nesting.filled();
         Marked marked(markers_, o);
         open('{', level);
-        Reading reading(*this, o);
+        Reading reading(readings_, o);
         const Py_ssize_t size = PyDict_GET_SIZE(o);
         Py_ssize_t left = size;
         PyObject *k, *v;
@@ -562,64 +375,6 @@ template <bool Indent> class Writer {
         close('}', level);
     }
 
-#if PY_VERSION_HEX < 0x030C0000
-    // 3.11's C encoder writes a dict from the list of items it makes of it first. Here an exact
-    // dict is read in place until Python code is about to run (a subclass's __iter__ or
-    // items()), which could change it: then the members still to come of every dict being read
-    // are copied.
-    static constexpr bool copies = !python;
-#else
-    static constexpr bool copies = false;
-#endif
-
-    class Reading {
-      public:
-        Reading(Writer& w, PyObject* dict) : w_(w), dict_(dict) {
-            if constexpr (copies)
-                w_.reading_.push_back(this);
-        }
-        ~Reading() {
-            if constexpr (copies)
-                w_.reading_.pop_back();
-        }
-        Reading(const Reading&) = delete;
-        Reading& operator=(const Reading&) = delete;
-
-        bool next(PyObject*& k, PyObject*& v) {
-            if (!copied_)
-                return PyDict_Next(dict_, &pos_, &k, &v);
-            if (next_ == rest_.size())
-                return false;
-            k = rest_[next_].first.ptr();
-            v = rest_[next_].second.ptr();
-            ++next_;
-            return true;
-        }
-        void copy() {
-            if (copied_)
-                return;
-            PyObject *k, *v;
-            while (PyDict_Next(dict_, &pos_, &k, &v))
-                rest_.emplace_back(nb::borrow(k), nb::borrow(v));
-            copied_ = true;
-        }
-
-      private:
-        Writer& w_;
-        PyObject* dict_;
-        Py_ssize_t pos_ = 0;
-        bool copied_ = false;
-        std::vector<std::pair<nb::object, nb::object>> rest_;
-        size_t next_ = 0;
-    };
-
-    // Python code is about to run.
-    void before_python() {
-        if constexpr (copies)
-            for (Reading* r : reading_)
-                r->copy();
-    }
-
     // A dict subclass under the C encoder: its stored size, then its items().
     void c_mapping(PyObject* o, int level) {
         Nesting nesting(*this);
@@ -628,7 +383,7 @@ template <bool Indent> class Writer {
         nesting.filled();
         Marked marked(markers_, o);
         open('{', level);
-        before_python();
+        readings_.before_python();
         nb::object items = checked(PyMapping_Items(o));
         bool first = true;
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.ptr()); ++i) {
@@ -722,7 +477,8 @@ template <bool Indent> class Writer {
 
     Text out_;
     Markers markers_;
-    std::vector<Reading*> reading_; // the exact dicts being read in place, while they may be copied
+    // The C encoder copies the dicts it reads before 3.12; the Python encoder never.
+    Readings readings_{!python && c_encoder_copies};
 #if PY_VERSION_HEX >= 0x030C0000
     PythonFrames frames_;
 #endif

@@ -1,0 +1,34 @@
+// The standard encoder's own texts for the objects it meets.
+#include "json/encoder.h"
+
+namespace tarnel::json {
+
+namespace {
+
+using namespace tarnel::binding;
+
+Name n_class{"__class__"};
+Name n_name{"__name__"};
+Name n_repr{"__repr__"};
+
+} // namespace
+
+bool is_instance(PyObject* o, PyTypeObject* type) {
+    return binding::checked_status(PyObject_IsInstance(o, reinterpret_cast<PyObject*>(type))) != 0;
+}
+
+nb::object class_name(PyObject* o) {
+    nb::object name = getattr(getattr(nb::handle(o), n_class), n_name);
+    return checked(PyObject_Format(name.ptr(), nb::str("").ptr()));
+}
+
+nb::object descriptor_repr(PyTypeObject* type, PyObject* o) {
+    return call(getattr(nb::handle(reinterpret_cast<PyObject*>(type)), n_repr), {nb::handle(o)});
+}
+
+void refuse_as_string(PyObject* o) {
+    raise_format(PyExc_TypeError, "first argument must be a string, not %.80s",
+                 Py_TYPE(o)->tp_name);
+}
+
+} // namespace tarnel::json
