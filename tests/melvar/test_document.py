@@ -90,6 +90,56 @@ def every_kind():
     return m
 
 
+def every_kind_with_planes_and_loads():
+    """every_kind() with one object of each plane, support and load kind besides."""
+    m = every_kind()
+    n1, n2 = m.nodes
+    corners = [n1, n2, m.create_node("K3", 5, 5, 0), m.create_node("K4", 0, 5, 0)]
+    inner = m.create_node("K5", 2, 2, 0)
+    beam, case, subsoil, function = m.beams[0], m.load_cases[0], m.subsoils[0], \
+        m.nonlinear_functions[0]
+    plane = m.create_plane(corners, 0.2, material=MAT, internal_nodes=[inner],
+                           layer=m.layers[0], plane_type=mo.Plane.Type.PLATE)
+    m.create_circular_plane(inner, 1, 0.2, material=MAT)
+    m.create_open_slab("O", plane, corners[:3])
+    edge = m.create_internal_edge(plane, n1, inner)
+    m.create_integration_strip(plane, (0, 0, 0), (1, 0, 0), 1)
+    m.create_averaging_strip(plane, strip_type=mo.AveragingStrip.Type.POINT, point_1=(0, 0, 0),
+                             width=1, length=1, angle=0,
+                             direction=mo.AveragingStrip.Direction.BOTH)
+    PS = mo.PointSupport
+    m.create_point_support("S", n1, PS.Type.STANDARD, (PS.Freedom.RIGID,) * 6, (0,) * 6,
+                           PS.CSys.GLOBAL)
+    m.create_point_support_on_beam(beam, x=mo.PointSupportLine.Freedom.RIGID)
+    m.create_line_support_on_beam(beam, z=mo.LineSupportLine.Freedom.NONLINEAR, stiffness_z=1,
+                                  function_z=function)
+    m.create_line_support_on_plane((plane, 1), z=mo.LineSupportSurface.Freedom.RIGID)
+    m.create_surface_support(plane, subsoil)
+    m.create_hinge_on_plane(edge, ux=mo.HingeOnPlane.Freedom.FREE)
+    m.create_point_load_node(n1, case, 5, direction=mo.PointLoadNode.Direction.Z)
+    m.create_point_load("PL", case, beam, mo.PointLoad.Direction.Z, mo.PointLoad.Type.FORCE, 5)
+    m.create_point_moment_node(n1, case, 5, mo.PointMomentNode.Direction.X)
+    LL = mo.LineLoad
+    m.create_line_load("LL", case, beam, LL.Type.FORCE, LL.Distribution.UNIFORM, 1, 1,
+                       LL.Direction.Z, 0, 1, LL.CDef.RELATIVE, LL.CSys.GLOBAL,
+                       LL.Origin.FROM_START, 0, 0)
+    m.create_line_moment_on_beam(beam, case, 1)
+    TL = mo.ThermalLoad
+    m.create_thermal_load("TL", case, beam, TL.Distribution.CONSTANT, 1, 0, 0, 0, 0, 0, 1,
+                          TL.CDef.RELATIVE, TL.Origin.FROM_START)
+    m.create_line_moment_on_plane((plane, 2), 1, load_case=case)
+    m.create_line_load_on_plane(edge, 1, load_case=case)
+    SL = mo.SurfaceLoad
+    m.create_surface_load("SL", case, plane, SL.Direction.Z, SL.Type.FORCE, 1, SL.CSys.GLOBAL,
+                          SL.Location.LENGTH)
+    m.create_thermal_surface_load("TS", case, plane, 5)
+    m.create_free_surface_load("FS", case, mo.FreeSurfaceLoad.Direction.Z, 1, 2, 3,
+                               [(0, 0), (1, 0), (1, 1)], selection=[plane])
+    m.create_free_line_load("FL", case, (0, 0), (1, 0), mo.FreeLineLoad.Direction.Z, 1, 2)
+    m.create_free_point_load("FP", case, mo.FreePointLoad.Direction.Z, 1, (0, 0))
+    return m
+
+
 def round_trip(model):
     """The document assembled from the registries and sent through the standard JSON round trip
     with the _serialize fall-back."""
@@ -132,6 +182,15 @@ def test_document_equals_the_standard_round_trip():
     assert only_json(doc)
     assert doc["selections"] == [{"Selection": {"object_id": 1, "name": "sel", "objects": [
         {"id": 1, "name": "K1", "type": "Node"}, {"id": 2, "name": "K2", "type": "Node"}]}}]
+
+
+def test_document_of_every_kind_equals_the_standard_round_trip():
+    model = every_kind_with_planes_and_loads()
+    doc = model._serialize()
+    assert all(doc[key] for key in MEMBERS), [key for key in MEMBERS if not doc[key]]
+    assert doc == round_trip(model)
+    assert json.dumps(doc) == json.dumps(round_trip(model))
+    assert only_json(doc)
 
 
 def test_document_is_new_each_time_and_changes_nothing():
