@@ -12,7 +12,7 @@ except ImportError:  # before 3.13
 
 MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tarnel.quenlo",
            "tarnel.parametrization",
-           "tarnel.external.melvar.object",
+           "tarnel.external.melvar.object", "tarnel.external.melvar.melvar",
            "tarnel.external.spreadsheet", "tarnel.external.excel", "tarnel.external.word",
            "tarnel.external.dynamo", "tarnel.external.plindor", "tarnel.external.generic",
            "tarnel.external.drumlet", "tarnel.external.caldrine", "tarnel.external.wandrel",

@@ -15,6 +15,7 @@ import tarnel.errors
 import tarnel.geometry as g
 import tarnel.parametrization as form
 import tarnel.quenlo as q
+import tarnel.external.melvar.melvar as mm
 import tarnel.external.melvar.object as mo
 from tarnel.core import File
 from tarnel.external.ostrel import _StreamedDict
@@ -107,6 +108,44 @@ def melvar_edge_loads():
     thermal = mo.ThermalSurfaceLoad(5, "t", case, plane, None, 1, 2)
     return (force._serialize(), force.c_sys, force.distribution, surface._serialize(),
             surface.points, surface.distribution, thermal._serialize())
+
+
+def melvar_model():
+    model = mm.Model()
+    material = mo.Material(1, "C30/37")
+    section = model.create_rectangular_cross_section("r", material, 0.2, 0.4)
+    layer = model.create_layer()
+    nodes = [model.create_node(None, i, 0, 0) for i in range(3)]
+    beam = model.create_beam(nodes[0], nodes[1], section, layer=layer)
+    span = model.create_arbitrary_profile_span(1, mo.ArbitraryProfileSpan.TypeOfCss.PRISMATIC,
+                                               section, section,
+                                               mo.ArbitraryProfileSpan.Alignment.DEFAULT)
+    model.create_arbitrary_profile("p", beam, mo.ArbitraryProfile.CDef.RELATIVE, section,
+                                   iter([span]))
+    model.create_selection("s", nodes)
+    group = model.create_load_group("g", mo.LoadGroup.LoadOption.PERMANENT)
+    case = model.create_permanent_load_case("c", "d", group, mo.LoadCase.PermanentLoadType.STANDARD)
+    combination = model.create_load_combination("k", mo.LoadCombination.Type.EN_ULS_SET_B,
+                                                {case: 1.5})
+    model.create_result_class("r", iter([combination]))
+    return model._serialize(), model.nodes, model.layers
+
+
+MELVAR_MODEL = mm.Model()
+MELVAR_NODE = MELVAR_MODEL.create_node("n", 0, 0, 0)
+MELVAR_SECTION = MELVAR_MODEL.create_circular_cross_section("c", mo.Material(1, "m"), 0.2)
+FOREIGN_NODE = mm.Model().create_node("n", 0, 0, 0)
+
+
+def refused_creation():
+    try:
+        MELVAR_MODEL.create_beam(MELVAR_NODE, FOREIGN_NODE, MELVAR_SECTION)
+    except ValueError:
+        pass
+    try:
+        MELVAR_MODEL.create_result_class("r")
+    except ValueError:
+        pass
 
 
 def refused_surface_load():
@@ -371,6 +410,8 @@ def plain_refused():
         pytest.param(lambda d: refused_option(), 20_000, id="melvar-load-option"),
         pytest.param(lambda d: melvar_edge_loads(), 5_000, id="melvar-edge-loads"),
         pytest.param(lambda d: refused_surface_load(), 20_000, id="melvar-surface-refused"),
+        pytest.param(lambda d: melvar_model(), 2_000, id="melvar-model"),
+        pytest.param(lambda d: refused_creation(), 10_000, id="melvar-model-refused"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized):

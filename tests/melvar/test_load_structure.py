@@ -153,6 +153,17 @@ def test_load_case_values(f):
     assert effect2._primary_effect is effect
 
 
+def test_load_case_state_order(f):
+    assert list(vars(f.permanent)) == ["_object_id", "_name", "description", "_load_group",
+                                       "action_type", "_load_type", "_direction",
+                                       "_primary_effect"]
+    assert list(vars(f.variable))[:6] == ["_object_id", "_name", "description", "_load_group",
+                                          "action_type", "_load_type"]
+    # the wire order stays
+    assert list(f.permanent._serialize()["PermanentLoadCase"])[2:5] == [
+        "action_type", "description", "load_group"]
+
+
 # method, arguments (foreign objects where the row says), message
 REFUSED = [
     ("create_permanent_load_case",

@@ -220,6 +220,15 @@ def test_instance_state_in_construction_order():
         assert type(getattr(model, registry)) is list and getattr(model, registry) == []
 
 
+def test_creations_add_no_instance_state():
+    model = Model()
+    names = list(vars(model))
+    node = model.create_node("n", 0, 0, 0)
+    model.create_beam(node, node, model.create_circular_cross_section("c", None, 1),
+                      layer=model.create_layer())
+    assert list(vars(model)) == names and len(names) == 48
+
+
 def test_new_model_is_empty():
     model = Model()
     for name in COLLECTIONS:

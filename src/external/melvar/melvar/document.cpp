@@ -2,6 +2,8 @@
 // (Model.generate_xml_input).
 #include "model.h"
 
+#include "json/json.h"
+
 namespace tarnel::melvar_model {
 
 namespace {
@@ -107,14 +109,6 @@ nb::object sections(nb::handle registry, nb::handle cls, bool numerical) {
     return out;
 }
 
-// The document with every object replaced by its entry, as a JSON round trip with the
-// `_serialize` fall-back gives it.
-nb::object plain_document(nb::handle doc) {
-    nb::object json = nb::module_::import_("json");
-    nb::object hook = nb::module_::import_("operator").attr("methodcaller")("_serialize");
-    return json.attr("loads")(json.attr("dumps")(doc, nb::arg("default") = hook));
-}
-
 } // namespace
 
 nb::object serialize(Call& c) {
@@ -141,7 +135,7 @@ nb::object serialize(Call& c) {
         }
         doc[member.key] = value;
     }
-    return plain_document(doc);
+    return json::plain(doc, attrs::serialize);
 }
 
 nb::object generate_xml_input(Call& c) {

@@ -1,5 +1,6 @@
 // Model: the constructor, the registries' properties, the creation methods and the document.
 #include "model.h"
+#include "loads.h"
 
 namespace tarnel::melvar_model {
 
@@ -881,8 +882,31 @@ constexpr RecordTable model{
             creation("create_nonlinear_load_combination", create_nonlinear_load_combination),
             creation("create_result_class", create_result_class),
 
-            // Planes, supports, hinges on planes and loads: the rows of planes.h and loads.h
-            // (rows::create_plane, ...), in that order, go here.
+            creation("create_plane", rows::create_plane),
+            creation("create_circular_plane", rows::create_circular_plane),
+            creation("create_open_slab", rows::create_open_slab),
+            creation("create_internal_edge", rows::create_internal_edge),
+            creation("create_integration_strip", rows::create_integration_strip),
+            creation("create_averaging_strip", rows::create_averaging_strip),
+            creation("create_point_support", rows::create_point_support),
+            creation("create_point_support_on_beam", rows::create_point_support_on_beam),
+            creation("create_line_support_on_beam", rows::create_line_support_on_beam),
+            creation("create_line_support_on_plane", rows::create_line_support_on_plane),
+            creation("create_surface_support", rows::create_surface_support),
+            creation("create_hinge_on_plane", rows::create_hinge_on_plane),
+            creation("create_point_load_node", rows::create_point_load_node),
+            creation("create_point_load", rows::create_point_load),
+            creation("create_point_moment_node", rows::create_point_moment_node),
+            creation("create_line_load", rows::create_line_load),
+            creation("create_line_moment_on_beam", rows::create_line_moment_on_beam),
+            creation("create_thermal_load", rows::create_thermal_load),
+            creation("create_line_moment_on_plane", rows::create_line_moment_on_plane),
+            creation("create_line_load_on_plane", rows::create_line_load_on_plane),
+            creation("create_surface_load", rows::create_surface_load),
+            creation("create_thermal_surface_load", rows::create_thermal_surface_load),
+            creation("create_free_surface_load", rows::create_free_surface_load),
+            creation("create_free_line_load", rows::create_free_line_load),
+            creation("create_free_point_load", rows::create_free_point_load),
 
             {.kind = Member::Kind::Method,
              .name = "_serialize",

@@ -1,0 +1,73 @@
+// The rim node of a circular plane, worked out with the geometry module's Vector (looked up when
+// the method runs, so its arithmetic is the one the vertex gets) and registered through
+// self.create_node; dropped again when the plane itself is refused.
+#include "planes.h"
+
+namespace tarnel::melvar_model::rows {
+
+namespace {
+
+Name vector_name{"Vector"}, cross_name{"cross"}, normalize_name{"normalize"};
+Name x_name{"x"}, y_name{"y"}, z_name{"z"}, name_name{"name"};
+Name create_node_name{"create_node"}, nodes_name{"_nodes"};
+
+constexpr size_t center_at = param_index(create_circular_plane.params, "center_node");
+constexpr size_t diameter_at = param_index(create_circular_plane.params, "diameter");
+constexpr size_t axis_at = param_index(create_circular_plane.params, "axis");
+
+nb::object small_int(long value) {
+    return checked(PyLong_FromLong(value));
+}
+
+nb::object vector_of(nb::handle vector, long x, long y, long z) {
+    return call(vector, {small_int(x), small_int(y), small_int(z)});
+}
+
+// center.<axis> + offset.<axis> for x, y and z.
+void offset(nb::handle center, nb::handle by, nb::object* out) {
+    Name* axes[] = {&x_name, &y_name, &z_name};
+    for (int i = 0; i < 3; ++i)
+        out[i] = add(getattr(center, *axes[i]), getattr(by, *axes[i]));
+}
+
+} // namespace
+
+nb::object circular_plane_vertex(Call& c) {
+    nb::handle center = c[center_at], axis = c[axis_at];
+    nb::object vector = c.global(vector_name);
+    nb::object a;
+    if (axis.is_none())
+        a = vector_of(vector, 0, 0, 1);
+    else if (PyTuple_Check(axis.ptr()))
+        a = call_star(vector, axis);
+    else
+        a = nb::borrow(axis);
+    nb::object d = call_method(a, cross_name, {vector_of(vector, 1, 0, 0)});
+    if (truth(rich_compare(d, vector_of(vector, 0, 0, 0), Py_EQ)))
+        d = vector_of(vector, 0, 1, 0);
+    nb::object r =
+        multiply(call_method(d, normalize_name), make_float(float_value(c[diameter_at]) * 0.5));
+    nb::object axis_point[3], vertex[3];
+    offset(center, a, axis_point);
+    offset(center, r, vertex);
+    nb::object name = getattr(center, name_name);
+    if (!name.is_none())
+        name = add(name, make_str("_vertex"));
+    nb::object node =
+        call_method(c.self(), create_node_name, {name, vertex[0], vertex[1], vertex[2]});
+    nb::object point =
+        checked(PyTuple_Pack(3, axis_point[0].ptr(), axis_point[1].ptr(), axis_point[2].ptr()));
+    return checked(PyTuple_Pack(2, node.ptr(), point.ptr()));
+}
+
+void circular_plane_drop_vertex(Call& c, nb::handle prepared) {
+    nb::handle node = PyTuple_GET_ITEM(prepared.ptr(), 0);
+    nb::object nodes = find_attr(c.self(), nodes_name);
+    if (!nodes.is_valid() || !PyList_Check(nodes.ptr()))
+        return;
+    Py_ssize_t last = PyList_GET_SIZE(nodes.ptr()) - 1;
+    if (last >= 0 && PyList_GET_ITEM(nodes.ptr(), last) == node.ptr())
+        checked_status(PyList_SetSlice(nodes.ptr(), last, last + 1, nullptr));
+}
+
+} // namespace tarnel::melvar_model::rows
