@@ -37,6 +37,12 @@ except ImportError as error:
 WIDTH = 44
 LARGE = {"nodes": 10_000, "beams": 10_000, "planes": 2_000, "supports": 4_000,
          "load_cases": 20, "loads": 20_000, "combinations": 100}
+LARGE_METHODS = ("create_rectangular_cross_section", "create_node", "create_beam", "create_plane",
+                 "create_point_support", "create_point_support_on_beam",
+                 "create_line_support_on_beam", "create_line_support_on_plane",
+                 "create_load_group", "create_variable_load_case", "create_point_load_node",
+                 "create_line_load", "create_surface_load", "create_line_load_on_plane",
+                 "create_load_combination")
 TRIANGLE = [(0, 0), (1, 0), (1, 1)]
 
 
@@ -324,11 +330,12 @@ def main():
         if args.only and name not in args.only:
             continue
         t_twin, m_twin = time_calls(twin.Model, make, args.calls, args.repeat)
-        t_kit, m_kit = time_calls(KitModel, make, args.calls, args.repeat) if kit else (None,
-                                                                                       None)
+        has = kit and hasattr(KitModel, name)
+        t_kit, m_kit = time_calls(KitModel, make, args.calls, args.repeat) if has else (None,
+                                                                                      None)
         same(m_kit, m_twin, name)
-        line(name, t_twin, t_kit)
-        if kit:
+        line(name + ("" if has or not kit else " (not in the kit's Model)"), t_twin, t_kit)
+        if has:
             ratios.append(t_twin / t_kit)
     if ratios:
         ratios.sort()
@@ -336,6 +343,10 @@ def main():
               f"{ratios[len(ratios) // 2]:.2f}x   highest {ratios[-1]:.2f}x")
 
     print(f"(b) a large model (best of {args.large_repeat})")
+    lacking = [name for name in LARGE_METHODS if kit and not hasattr(KitModel, name)]
+    if lacking:
+        print(f"the kit's Model lacks {', '.join(lacking)}: the twin alone")
+        kit = False
     per_object = {}
     for scale in (0.1, 1.0):
         built = {}
