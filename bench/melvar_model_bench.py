@@ -37,12 +37,6 @@ except ImportError as error:
 WIDTH = 44
 LARGE = {"nodes": 10_000, "beams": 10_000, "planes": 2_000, "supports": 4_000,
          "load_cases": 20, "loads": 20_000, "combinations": 100}
-LARGE_METHODS = ("create_rectangular_cross_section", "create_node", "create_beam", "create_plane",
-                 "create_point_support", "create_point_support_on_beam",
-                 "create_line_support_on_beam", "create_line_support_on_plane",
-                 "create_load_group", "create_variable_load_case", "create_point_load_node",
-                 "create_line_load", "create_surface_load", "create_line_load_on_plane",
-                 "create_load_combination")
 TRIANGLE = [(0, 0), (1, 0), (1, 1)]
 
 
@@ -322,6 +316,11 @@ def main():
     if KitModel is None:
         print(f"tarnel.external.melvar.melvar is not available ({MISSING}): the twin alone")
     kit = KitModel is not None
+    lacking = [name for name in creations() if kit and not hasattr(KitModel, name)]
+    if lacking:
+        print(f"the kit's Model lacks {len(lacking)} of the 52 creation methods "
+              f"({', '.join(lacking[:3])}, ...): the twin alone")
+        kit = False
 
     print(f"(a) each creation method {args.calls} times on a small model "
           f"(best of {args.repeat})")
@@ -330,12 +329,11 @@ def main():
         if args.only and name not in args.only:
             continue
         t_twin, m_twin = time_calls(twin.Model, make, args.calls, args.repeat)
-        has = kit and hasattr(KitModel, name)
-        t_kit, m_kit = time_calls(KitModel, make, args.calls, args.repeat) if has else (None,
-                                                                                      None)
+        t_kit, m_kit = time_calls(KitModel, make, args.calls, args.repeat) if kit else (None,
+                                                                                       None)
         same(m_kit, m_twin, name)
-        line(name + ("" if has or not kit else " (not in the kit's Model)"), t_twin, t_kit)
-        if has:
+        line(name, t_twin, t_kit)
+        if kit:
             ratios.append(t_twin / t_kit)
     if ratios:
         ratios.sort()
@@ -343,10 +341,6 @@ def main():
               f"{ratios[len(ratios) // 2]:.2f}x   highest {ratios[-1]:.2f}x")
 
     print(f"(b) a large model (best of {args.large_repeat})")
-    lacking = [name for name in LARGE_METHODS if kit and not hasattr(KitModel, name)]
-    if lacking:
-        print(f"the kit's Model lacks {', '.join(lacking)}: the twin alone")
-        kit = False
     per_object = {}
     for scale in (0.1, 1.0):
         built = {}
