@@ -225,14 +225,16 @@ struct Serializer {
 // builder's registries, works out the new object's id and name, builds it from a module class,
 // registers it and returns it. A registry is an attribute of self: a list, or a dict by name
 // whose values are its objects. Membership is the registry's own `in` (a dict's: among its
-// values); an identity index per registry, kept in the module state for the life of the
-// builder, makes a hit linear-time: a hit verified by position (registry[i] is obj) passes,
-// anything else falls back to the registry's own test, so objects added or removed behind the
-// builder's back, or with an `__eq__` of their own, are judged as Python judges them.
+// values); an identity index per registry that is an exact list or dict, kept in the module
+// state for the life of the builder, answers the check of an object the method registered in
+// constant time: a hit verified by position (registry[i] is obj, or registry.get(key) is obj)
+// passes, anything else falls back to the registry's own test, so objects added or removed
+// behind the builder's back, or with an `__eq__` of their own, are judged as Python judges them.
 //
 // The steps: the arguments bound (float conversions, then exact-str tests, as every engine
 // function), the references checked in order, `prepare`, the id, the name, the build, the
-// registration; nothing is registered when a step raises (`undo` then runs, when `prepare` did).
+// registration; nothing is registered when a step raises (`undo` then runs, when `prepare` did;
+// an exception of `undo` goes on in place of the first, which becomes its context).
 
 struct Reference {
     enum class Kind : uint8_t {
