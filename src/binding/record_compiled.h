@@ -85,18 +85,25 @@ struct CompiledKey {
 
 // A creation method's reference row: the parameter, the registries by interned attribute name,
 // the messages.
+// Where a builder's registry is read: its place in the instance values, or, for a class that
+// holds nothing of the name and looks attributes up generically (stamped), the instance dict.
+struct RegistryPlace {
+    AttributeSlot slot;
+    TypeStamp plain;
+};
+
 struct CompiledReference {
     Reference::Kind kind;
     size_t param = 0;
     nb::object registry, other_registry;
     std::string message, other_message;
-    mutable AttributeSlot slot, other_slot; // the registries' places in the builders
+    mutable RegistryPlace slot, other_slot; // the registries' places in the builders
 };
 
 struct CompiledCreation {
     ModuleName cls;
     nb::object registry;
-    mutable AttributeSlot slot;
+    mutable RegistryPlace slot;
     std::vector<CompiledReference> references;
     Creation::Id id = Creation::Id::Count;
     Creation::Naming naming = Creation::Naming::AsGiven;

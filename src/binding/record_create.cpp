@@ -6,6 +6,10 @@
 
 #include "binding/services.h"
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
 #include <unordered_map>
 
 namespace tarnel::binding::record::engine {
@@ -19,11 +23,76 @@ constexpr const char* tracker_name = "tarnel.record.builder";
 // (the keys are). An entry is a hint that the registry confirms (registry[i] is obj, or
 // registry.get(key) is obj); anything unconfirmed is left to the registry's own `in`. A builder's
 // entries go when it dies (a weakref's callback).
+// Positions by identity: open addressing over a power-of-two table, linear probing; entries
+// are only added (a list indexed again starts a new map).
+class Positions {
+  public:
+    size_t size() const { return count_; }
+
+    // The position recorded for `obj`, or -1.
+    Py_ssize_t find(PyObject* obj) const {
+        if (slots_.empty())
+            return -1;
+        for (size_t i = home(obj);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.obj == obj)
+                return s.position;
+            if (!s.obj)
+                return -1;
+        }
+    }
+
+    void set(PyObject* obj, Py_ssize_t position) {
+        if ((count_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        for (size_t i = home(obj);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.obj == obj) {
+                s.position = position;
+                return;
+            }
+            if (!s.obj) {
+                s = {obj, position};
+                ++count_;
+                return;
+            }
+        }
+    }
+
+  private:
+    struct Slot {
+        PyObject* obj = nullptr;
+        Py_ssize_t position = 0;
+    };
+
+    size_t home(PyObject* obj) const {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(obj) >> 4) * 0x9E3779B97F4A7C15u >>
+                                   shift_);
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        const size_t capacity = old.empty() ? 16 : old.size() * 2;
+        slots_.assign(capacity, {});
+        mask_ = capacity - 1;
+        shift_ = 64 - std::countr_zero(capacity);
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.obj)
+                set(s.obj, s.position);
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int shift_ = 64;
+    size_t count_ = 0;
+};
+
 class Identities final : public ModuleState::Native {
   public:
     struct Registry {
         PyObject* container = nullptr; // the registry indexed: compared, not held
-        std::unordered_map<PyObject*, Py_ssize_t> positions;
+        Positions positions;
         std::unordered_map<PyObject*, nb::object> keys;
     };
 
@@ -40,8 +109,10 @@ class Identities final : public ModuleState::Native {
         Builder* b = builder_of(builder);
         if (!b)
             return nullptr;
-        auto it = b->registries.find(attribute);
-        return it == b->registries.end() ? nullptr : &it->second;
+        for (auto& [name, r] : b->registries)
+            if (name == attribute)
+                return r.get();
+        return nullptr;
     }
 
     // Records `obj`, just registered in `registry` (self.<attribute>) under `key` (a dict) or at
@@ -54,7 +125,7 @@ class Identities final : public ModuleState::Native {
         Builder* b = builder_of(builder);
         if (!b && !(b = track(builder)))
             return;
-        Registry& r = b->registries[attribute];
+        Registry& r = registry_in(*b, attribute);
         if (r.container != registry) {
             Registry fresh;
             fresh.container = registry;
@@ -65,7 +136,7 @@ class Identities final : public ModuleState::Native {
             if (static_cast<size_t>(n) * 2 + 16 <= r.positions.size())
                 reindex_list(r, registry);
             if (n > 0 && PyList_GET_ITEM(registry, n - 1) == obj)
-                r.positions[obj] = n - 1;
+                r.positions.set(obj, n - 1);
         } else {
             if (static_cast<size_t>(PyDict_GET_SIZE(registry)) * 2 + 16 <= r.keys.size())
                 reindex_dict(r, registry);
@@ -79,7 +150,7 @@ class Identities final : public ModuleState::Native {
         size_t objects = 0;
         for (const auto& [builder, entry] : builders_)
             for (const auto& [attribute, r] : entry.registries)
-                objects += r.positions.size() + r.keys.size();
+                objects += r->positions.size() + r->keys.size();
         return {builders_.size(), objects};
     }
 
@@ -87,7 +158,7 @@ class Identities final : public ModuleState::Native {
         for (auto& [builder, entry] : builders_) {
             Py_VISIT(entry.weakref.ptr());
             for (auto& [attribute, r] : entry.registries)
-                for (auto& [obj, key] : r.keys)
+                for (auto& [obj, key] : r->keys)
                     Py_VISIT(key.ptr());
         }
         return 0;
@@ -102,8 +173,17 @@ class Identities final : public ModuleState::Native {
     struct Builder {
         nb::object weakref;
         Tracker* tracker; // owned by the callback's capsule, which the weakref holds
-        std::unordered_map<PyObject*, Registry> registries; // by interned attribute name
+        // By interned attribute name: a builder has a few dozen registries at most.
+        std::vector<std::pair<PyObject*, std::unique_ptr<Registry>>> registries;
     };
+
+    static Registry& registry_in(Builder& b, PyObject* attribute) {
+        for (auto& [name, r] : b.registries)
+            if (name == attribute)
+                return *r;
+        b.registries.emplace_back(attribute, std::make_unique<Registry>());
+        return *b.registries.back().second;
+    }
 
     Builder* builder_of(PyObject* builder) {
         if (builder == last_builder_)
@@ -159,9 +239,9 @@ class Identities final : public ModuleState::Native {
     // An index grown past twice its registry (objects removed behind the builder's back) is
     // made again from the registry's items.
     static void reindex_list(Registry& r, PyObject* list) {
-        std::unordered_map<PyObject*, Py_ssize_t> positions;
+        Positions positions;
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i)
-            positions[PyList_GET_ITEM(list, i)] = i;
+            positions.set(PyList_GET_ITEM(list, i), i);
         std::swap(r.positions, positions);
     }
     static void reindex_dict(Registry& r, PyObject* dict) {
@@ -178,10 +258,29 @@ class Identities final : public ModuleState::Native {
     Builder* last_ = nullptr; // nodes of the map stay where they are
 };
 
-// self.<attribute>, read from the instance's values where the class allows.
-nb::object registry_of(nb::handle self, const nb::object& attribute, AttributeSlot& slot) {
-    if (PyObject* v = direct_get(self.ptr(), attribute.ptr(), slot))
+// self.<attribute>, read from the instance's values where the class allows, else from its dict
+// while its class (at the stamped version) holds nothing of the name and looks attributes up
+// generically: a builder of many registries keeps them in a dict of its own.
+nb::object registry_of(nb::handle self, const nb::object& attribute, RegistryPlace& place) {
+    if (PyObject* v = direct_get(self.ptr(), attribute.ptr(), place.slot))
         return nb::borrow(v);
+    PyTypeObject* tp = Py_TYPE(self.ptr());
+    if (!place.plain.holds(tp)) {
+        place.plain.clear();
+        if (tp->tp_getattro == PyObject_GenericGetAttr) {
+            const unsigned int tag = assign_type_tag(tp);
+            if (tag && !type_lookup(tp, attribute.ptr()) && !PyErr_Occurred() &&
+                type_tag(tp) == tag)
+                place.plain.take(tp);
+            PyErr_Clear();
+        }
+    }
+    if (place.plain.holds(tp)) {
+        if (PyObject* v = own_attribute(self.ptr(), attribute.ptr()))
+            return nb::borrow(v);
+        if (PyErr_Occurred())
+            throw_pending();
+    }
     return checked(PyObject_GetAttr(self.ptr(), attribute.ptr()));
 }
 
@@ -192,9 +291,9 @@ bool registered(Identities& ids, nb::handle self, const nb::object& attribute, n
     if (const Identities::Registry* r = ids.find(self.ptr(), attribute.ptr());
         r && r->container == registry.ptr()) {
         if (PyList_CheckExact(registry.ptr())) {
-            auto it = r->positions.find(obj.ptr());
-            if (it != r->positions.end() && it->second < PyList_GET_SIZE(registry.ptr()) &&
-                PyList_GET_ITEM(registry.ptr(), it->second) == obj.ptr())
+            const Py_ssize_t i = r->positions.find(obj.ptr());
+            if (i >= 0 && i < PyList_GET_SIZE(registry.ptr()) &&
+                PyList_GET_ITEM(registry.ptr(), i) == obj.ptr())
                 return true;
         } else if (PyDict_CheckExact(registry.ptr())) {
             auto it = r->keys.find(obj.ptr());
@@ -213,7 +312,7 @@ bool registered(Identities& ids, nb::handle self, const nb::object& attribute, n
 }
 
 // Refuses `obj` with `message` unless self.<attribute> holds it.
-void require(Identities& ids, nb::handle self, const nb::object& attribute, AttributeSlot& slot,
+void require(Identities& ids, nb::handle self, const nb::object& attribute, RegistryPlace& slot,
              nb::handle obj, const std::string& message) {
     nb::object registry = registry_of(self, attribute, slot);
     if (!registered(ids, self, attribute, registry, obj))
@@ -264,8 +363,30 @@ void check_references(Call& c, Identities& ids, const CompiledCreation& t, PyObj
     }
 }
 
-// `prefix` followed by str(id).
+// `prefix` followed by str(id); an exact int is written here.
 nb::object prefixed(const std::string& prefix, nb::handle id) {
+    if (PyLong_CheckExact(id.ptr())) {
+        const long long n = PyLong_AsLongLong(id.ptr());
+        if (!(n == -1 && PyErr_Occurred())) {
+            char digits[24];
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+            const size_t size = prefix.size() + static_cast<size_t>(end - digits);
+            if (std::all_of(prefix.begin(), prefix.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+                PyObject* text =
+                    checked(PyUnicode_New(static_cast<Py_ssize_t>(size), 127)).release().ptr();
+                char* out = static_cast<char*>(PyUnicode_DATA(text));
+                std::memcpy(out, prefix.data(), prefix.size());
+                std::memcpy(out + prefix.size(), digits, static_cast<size_t>(end - digits));
+                return nb::steal(text);
+            }
+            std::string text = prefix;
+            text.append(digits, end);
+            return checked(
+                PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+        }
+        PyErr_Clear();
+    }
     return make_str(prefix + to_string(id));
 }
 
@@ -301,26 +422,27 @@ nb::object build_and_register(Call& c, Identities& ids, const CompiledCreation& 
               t.duplicate_prefix + to_string(name) + t.duplicate_suffix);
 
     const Made made{id, name, prepared};
+    // The arguments, owned by `stack` from its second item on (the first is the vectorcall's
+    // spare slot) until the call returns.
     const size_t n = t.positional.size() + t.by_keyword.size();
-    nb::object small_held[12];
-    PyObject* small_stack[13];
-    std::unique_ptr<nb::object[]> large_held;
+    PyObject* small_stack[33];
     std::unique_ptr<PyObject*[]> large_stack;
-    nb::object* arguments = small_held;
     PyObject** stack = small_stack;
-    if (n > std::size(small_held)) {
-        large_held = std::make_unique<nb::object[]>(n);
+    if (n + 1 > std::size(small_stack)) {
         large_stack = std::make_unique<PyObject*[]>(n + 1);
-        arguments = large_held.get();
         stack = large_stack.get();
     }
-    size_t i = 0;
-    for (const auto* sources : {&t.positional, &t.by_keyword})
-        for (const CompiledSource& s : *sources) {
-            arguments[i] = value(c, s, &made);
-            stack[i + 1] = arguments[i].ptr();
-            ++i;
+    struct Owned {
+        PyObject** items;
+        size_t count = 0;
+        ~Owned() {
+            for (size_t i = 0; i < count; ++i)
+                Py_DECREF(items[i]);
         }
+    } owned{stack + 1};
+    for (const auto* sources : {&t.positional, &t.by_keyword})
+        for (const CompiledSource& s : *sources)
+            stack[1 + owned.count++] = value(c, s, &made).release().ptr();
     nb::object cls = nb::borrow(lookup(c, t.cls));
     nb::object obj = checked(PyObject_Vectorcall(
         cls.ptr(), stack + 1, t.positional.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,
@@ -350,7 +472,7 @@ nb::object run_creation(Call& call) {
     Identities& ids = call.state().native<Identities>();
     // The bound values, which a one-shot iterator read into a list replaces for the later steps.
     const size_t n = call.size();
-    PyObject* small[16];
+    PyObject* small[32];
     std::unique_ptr<PyObject*[]> large;
     PyObject** values = small;
     if (n > std::size(small)) {
