@@ -172,6 +172,21 @@ constexpr Creation create_profile{
               {nullptr, value_of("spans")}},
 };
 
+// The same with spans optional: checked only when the argument is true.
+constexpr Creation create_bundle{
+    .cls = "Profile",
+    .registry = "_profiles",
+    .params = {self_(), arg("name", Ann::str()), arg("beam"), arg("spans").def_none()},
+    .references = {{Reference::Kind::Required, "beam", "_beams",
+                    "Beam not defined in current model"},
+                   {Reference::Kind::EachItemWhenTruthy, "spans", "_spans",
+                    "One or more spans not defined in current model"}},
+    .build = {{nullptr, the_id()},
+              {nullptr, the_name()},
+              {nullptr, value_of("beam")},
+              {nullptr, value_of("spans")}},
+};
+
 constexpr Creation update_material{
     .cls = "Material",
     .registry = "_materials",
@@ -235,6 +250,7 @@ constexpr RecordTable model{
                 creation("create_node", create_node), creation("create_layer", create_layer),
                 creation("create_beam", create_beam), creation("create_span", create_span),
                 creation("create_profile", create_profile),
+                creation("create_bundle", create_bundle),
                 creation("update_material", update_material),
                 creation("create_strip", create_strip), creation("create_marker", create_marker)},
 };

@@ -209,6 +209,24 @@ def test_each_item_fails_at_the_first_missing(model, spans):
         model.create_profile("p", object(), 5)  # the checks run in order
 
 
+@pytest.mark.parametrize("given", [None, [], (), 0, ""], ids=repr)
+def test_each_item_when_truthy_skips_false_arguments(model, spans, given):
+    beam, _ = spans
+    assert model.create_bundle("b", beam, given).spans is given
+
+
+def test_each_item_when_truthy_checks_true_arguments(model, spans):
+    beam, items = spans
+    assert model.create_bundle("b", beam, items).spans is items
+    bundle = model.create_bundle("b", beam, iter(items))  # an iterator is true: read once
+    assert type(bundle.spans) is list and bundle.spans == items
+    with pytest.raises(ValueError, match="^One or more spans not defined in current model$"):
+        model.create_bundle("b", beam, [items[0], object()])
+    with pytest.raises(TypeError):
+        model.create_bundle("b", beam, 5)
+    assert model.create_bundle("b", beam).object_id == 3
+
+
 # Edges --------------------------------------------------------------------------------------
 
 
