@@ -258,14 +258,14 @@ class Identities final : public ModuleState::Native {
     Builder* last_ = nullptr; // nodes of the map stay where they are
 };
 
-// self.<attribute>, read from the instance's values where the class allows, else from its dict
-// while its class (at the stamped version) holds nothing of the name and looks attributes up
-// generically: a builder of many registries keeps them in a dict of its own.
+// self.<attribute>, read from the instance's values where the class allows; once that fails, from
+// the instance dict while its class (at the stamped version) holds nothing of the name and looks
+// attributes up generically: a builder of many registries keeps them in a dict of its own.
 nb::object registry_of(nb::handle self, const nb::object& attribute, RegistryPlace& place) {
-    if (PyObject* v = direct_get(self.ptr(), attribute.ptr(), place.slot))
-        return nb::borrow(v);
     PyTypeObject* tp = Py_TYPE(self.ptr());
     if (!place.plain.holds(tp)) {
+        if (PyObject* v = direct_get(self.ptr(), attribute.ptr(), place.slot))
+            return nb::borrow(v);
         place.plain.clear();
         if (tp->tp_getattro == PyObject_GenericGetAttr) {
             const unsigned int tag = assign_type_tag(tp);
