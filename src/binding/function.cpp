@@ -118,7 +118,7 @@ PyObject* run_body(PyObject* self, FunctionObject* fn, PyObject** values, size_t
         Py_LeaveRecursiveCall();
         return result;
     }
-    PyObject* stack[32];
+    PyObject* stack[12];
     std::unique_ptr<PyObject*[]> heap;
     PyObject** values = stack;
     if (n > std::size(stack)) {
@@ -182,7 +182,7 @@ PyObject* run_bound_values(PyObject* callable, FunctionObject* fn, PyObject** va
 PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n) {
     FunctionObject* fn = as_fn(callable);
     const Signature& sig = *fn->sig;
-    PyObject* values[32];
+    PyObject* values[8];
     if (fn->direct || n > std::size(values) || n != sig.params.size() ||
         sig.n_positional != static_cast<Py_ssize_t>(n))
         return PyObject_Vectorcall(callable, args, n, nullptr);
@@ -194,7 +194,7 @@ PyObject* call_by_dict(PyObject* callable, PyObject* args, PyObject* kwargs) {
     FunctionObject* fn = is_function(callable) ? as_fn(callable) : nullptr;
     const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
     const Py_ssize_t nkw = PyDict_CheckExact(kwargs) ? PyDict_GET_SIZE(kwargs) : 0;
-    PyObject* values[32];
+    PyObject* values[8];
     if (!fn || nkw == 0 || nargs + nkw > static_cast<Py_ssize_t>(std::size(values)))
         return PyObject_Call(callable, args, kwargs);
     const Signature& sig = *fn->sig;

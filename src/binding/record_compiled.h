@@ -87,9 +87,14 @@ struct CompiledKey {
 // the messages.
 // Where a builder's registry is read: its place in the instance values, or, for a class that
 // holds nothing of the name and looks attributes up generically (stamped), the instance dict.
+// Also the site's entry in the identity index, for the builder and the index generation last
+// seen (entries stay where they are while their builder lives).
 struct RegistryPlace {
     AttributeSlot slot;
     TypeStamp plain;
+    const void* builder = nullptr;
+    uint64_t generation = 0;
+    void* entry = nullptr;
 };
 
 struct CompiledReference {

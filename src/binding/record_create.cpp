@@ -104,28 +104,39 @@ class Identities final : public ModuleState::Native {
             entry.tracker->owner = nullptr; // a weakref held elsewhere may still call back
     }
 
-    // The index of the registry `attribute` of `builder`, when it has one.
-    const Registry* find(PyObject* builder, PyObject* attribute) {
+    // The index of the registry `attribute` of `builder`, when it has one; `place` remembers it.
+    const Registry* find(PyObject* builder, PyObject* attribute, RegistryPlace& place) {
+        if (place.builder == builder && place.generation == generation_)
+            return static_cast<const Registry*>(place.entry);
         Builder* b = builder_of(builder);
         if (!b)
             return nullptr;
         for (auto& [name, r] : b->registries)
-            if (name == attribute)
+            if (name == attribute) {
+                remember(place, builder, r.get());
                 return r.get();
+            }
         return nullptr;
     }
 
     // Records `obj`, just registered in `registry` (self.<attribute>) under `key` (a dict) or at
     // its end (a list). Registries of other types, and builders without weakrefs, go unindexed.
     void record(PyObject* builder, PyObject* attribute, PyObject* registry, PyObject* obj,
-                PyObject* key) {
+                PyObject* key, RegistryPlace& place) {
         const bool list = PyList_CheckExact(registry), dict = PyDict_CheckExact(registry);
         if (!(list || dict))
             return;
-        Builder* b = builder_of(builder);
-        if (!b && !(b = track(builder)))
-            return;
-        Registry& r = registry_in(*b, attribute);
+        Registry* found = place.builder == builder && place.generation == generation_
+                              ? static_cast<Registry*>(place.entry)
+                              : nullptr;
+        if (!found) {
+            Builder* b = builder_of(builder);
+            if (!b && !(b = track(builder)))
+                return;
+            found = &registry_in(*b, attribute);
+            remember(place, builder, found);
+        }
+        Registry& r = *found;
         if (r.container != registry) {
             Registry fresh;
             fresh.container = registry;
@@ -176,6 +187,12 @@ class Identities final : public ModuleState::Native {
         // By interned attribute name: a builder has a few dozen registries at most.
         std::vector<std::pair<PyObject*, std::unique_ptr<Registry>>> registries;
     };
+
+    void remember(RegistryPlace& place, PyObject* builder, Registry* r) const {
+        place.builder = builder;
+        place.generation = generation_;
+        place.entry = r;
+    }
 
     static Registry& registry_in(Builder& b, PyObject* attribute) {
         for (auto& [name, r] : b.registries)
@@ -232,6 +249,7 @@ class Identities final : public ModuleState::Native {
             return;
         if (last_builder_ == builder)
             last_builder_ = nullptr, last_ = nullptr;
+        generation_ = ++generations_; // a new builder may come to the same address
         auto node = builders_.extract(it);
         node.mapped().tracker->owner = nullptr;
     }
@@ -254,6 +272,10 @@ class Identities final : public ModuleState::Native {
     }
 
     std::unordered_map<PyObject*, Builder> builders_;
+    // A remembered entry holds while the generation is the same: a new one with every builder
+    // dropped, never the same in two indexes of the process.
+    static inline uint64_t generations_ = 0;
+    uint64_t generation_ = ++generations_;
     PyObject* last_builder_ = nullptr;
     Builder* last_ = nullptr; // nodes of the map stay where they are
 };
@@ -285,10 +307,10 @@ nb::object registry_of(nb::handle self, const nb::object& attribute, RegistryPla
 }
 
 // `obj in registry` as the registry judges it (a dict: among its values), after the index.
-bool registered(Identities& ids, nb::handle self, const nb::object& attribute, nb::handle registry,
-                nb::handle obj) {
+bool registered(Identities& ids, nb::handle self, const nb::object& attribute, RegistryPlace& place,
+                nb::handle registry, nb::handle obj) {
     static Name values{"values"};
-    if (const Identities::Registry* r = ids.find(self.ptr(), attribute.ptr());
+    if (const Identities::Registry* r = ids.find(self.ptr(), attribute.ptr(), place);
         r && r->container == registry.ptr()) {
         if (PyList_CheckExact(registry.ptr())) {
             const Py_ssize_t i = r->positions.find(obj.ptr());
@@ -315,7 +337,7 @@ bool registered(Identities& ids, nb::handle self, const nb::object& attribute, n
 void require(Identities& ids, nb::handle self, const nb::object& attribute, RegistryPlace& slot,
              nb::handle obj, const std::string& message) {
     nb::object registry = registry_of(self, attribute, slot);
-    if (!registered(ids, self, attribute, registry, obj))
+    if (!registered(ids, self, attribute, slot, registry, obj))
         raise(nb::handle(PyExc_ValueError), message);
 }
 
@@ -348,7 +370,7 @@ void check_references(Call& c, Identities& ids, const CompiledCreation& t, PyObj
             }
             nb::object registry = registry_of(self, r.registry, r.slot);
             while (nb::object obj = next_item(it)) {
-                if (!registered(ids, self, r.registry, registry, obj))
+                if (!registered(ids, self, r.registry, r.slot, registry, obj))
                     raise(nb::handle(PyExc_ValueError), r.message);
             }
             break;
@@ -457,7 +479,7 @@ nb::object build_and_register(Call& c, Identities& ids, const CompiledCreation& 
     } else {
         checked_status(PyObject_SetItem(registry.ptr(), name.ptr(), obj.ptr()));
     }
-    ids.record(self.ptr(), t.registry.ptr(), registry.ptr(), obj.ptr(), name.ptr());
+    ids.record(self.ptr(), t.registry.ptr(), registry.ptr(), obj.ptr(), name.ptr(), t.slot);
     return obj;
 }
 
