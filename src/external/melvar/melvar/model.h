@@ -48,8 +48,9 @@ constexpr Reference each_truthy_item(const char* param, const char* registry, co
 // create_selection's objects, described: one {"id", "name", "type"} mapping per object.
 nb::object selection_objects(Call& c);
 
-// The module state's slots: the standard library objects that generate_xml_input calls.
-enum class Kept { Base64, Gzip, BytesIO };
+// The module state's slots: the standard library objects that generate_xml_input calls, and
+// xml.etree.ElementTree (its ParseError, and the elements of the output parser's slow path).
+enum class Kept { Base64, Gzip, BytesIO, ElementTree };
 
 // Model._serialize and Model.generate_xml_input (document.cpp).
 nb::object serialize(Call& c);
@@ -57,5 +58,14 @@ nb::object generate_xml_input(Call& c);
 
 // Makes Model and binds it in the module namespace.
 void bind_model(Module& m);
+
+// Binds CalcSetting, ResultType and MelvarAnalysis (analysis.cpp).
+void bind_analysis(Module& m);
+
+// Binds OutputFileParser (parser.cpp).
+void bind_output_parser(Module& m);
+
+// The XML namespace of melvar's documents: the output XML's elements, the input XML's def.
+inline constexpr const char* output_namespace = "urn:tarnel:melvar:io";
 
 } // namespace tarnel::melvar_model

@@ -6,26 +6,29 @@ namespace tarnel::melvar_model {
 
 namespace {
 
-// The annotations name typing's generics and BytesIO, which the namespace does not keep: they
-// are bound while the classes are made, and unbound after.
+// The annotations name typing's generics, BytesIO and ET (xml.etree.ElementTree), which the
+// namespace does not keep: they are bound while the classes are made, and unbound after.
 class AnnotationNames {
   public:
-    AnnotationNames(Module& m, nb::handle bytes_io) : ns_(m.globals()) {
+    AnnotationNames(Module& m, nb::handle bytes_io, nb::handle element_tree) : ns_(m.globals()) {
         nb::object typing = m.import_hidden("typing");
         for (const char* name : typing_names)
             ns_[name] = typing.attr(name);
         ns_["BytesIO"] = bytes_io;
+        ns_["ET"] = element_tree;
     }
     ~AnnotationNames() {
         for (const char* name : typing_names)
             PyDict_DelItemString(ns_.ptr(), name);
         PyDict_DelItemString(ns_.ptr(), "BytesIO");
+        PyDict_DelItemString(ns_.ptr(), "ET");
     }
     AnnotationNames(const AnnotationNames&) = delete;
     AnnotationNames& operator=(const AnnotationNames&) = delete;
 
   private:
-    static constexpr const char* typing_names[] = {"Dict", "List", "Tuple", "Union"};
+    static constexpr const char* typing_names[] = {"BinaryIO", "Dict", "List", "Optional",
+                                                   "TextIO", "Tuple", "Union"};
     nb::handle ns_;
 };
 
@@ -100,9 +103,12 @@ void body(Module& m) {
     state.keep(Kept::Base64, m.import_hidden("base64"));
     state.keep(Kept::Gzip, m.import_hidden("gzip"));
     state.keep(Kept::BytesIO, m.import_name("io", "BytesIO"));
+    state.keep(Kept::ElementTree, m.import_hidden("xml.etree.ElementTree"));
 
-    AnnotationNames names(m, state.object(Kept::BytesIO));
+    AnnotationNames names(m, state.object(Kept::BytesIO), state.object(Kept::ElementTree));
+    bind_analysis(m);
     bind_model(m);
+    bind_output_parser(m);
 }
 
 const ModuleSpec definition{"tarnel.external.melvar.melvar", body, text_style};
