@@ -99,9 +99,10 @@ void bind_text_enum(Module& m, const char* name, const char* title,
 constexpr size_t result_type_index = 6, output_document_index = 7;
 
 nb::object check_report(Call& c) {
+    if (!eq(c[result_type_index], getattr(c.global(n_ResultType), n_ENGINEERING_REPORT)))
+        return nb::none();
     nb::handle document = c[output_document_index];
-    const bool missing = document.is_none() || PyUnicode_GET_LENGTH(document.ptr()) == 0;
-    if (missing && eq(c[result_type_index], getattr(c.global(n_ResultType), n_ENGINEERING_REPORT)))
+    if (document.is_none() || PyUnicode_GET_LENGTH(document.ptr()) == 0)
         raise(nb::handle(PyExc_ValueError), "Engineering Report is selected as result type, but "
                                             "no output document is specified.");
     return nb::none();
