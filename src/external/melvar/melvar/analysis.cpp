@@ -2,8 +2,8 @@
 #include "model.h"
 
 #include "analysis/analysis.h"
-#include "json/json.h"
 #include "xml/reader.h"
+#include "json/json.h"
 
 #include <cstring>
 #include <optional>
