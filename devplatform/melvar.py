@@ -324,23 +324,23 @@ def normal_force(result_class, beam_id):
     return repr(10.0 * result_class + beam_id)
 
 
-def _sub(parent, ns, tag, **attributes):
-    # Unprefixed: the root declares `ns` as the default namespace.
+def _sub(parent, tag, **attributes):
+    # Unprefixed: the root declares melvar's namespace as the default one.
     return ET.SubElement(parent, tag, attributes)
 
 
-def _result(obj, ns, tag, titles, rows, h=None):
+def _result(obj, tag, titles, rows, h=None):
     """A result element: header cells h0.. titled `titles`, one row per item of `rows`, each a
     list of values (None: the cell without "v"; ... (Ellipsis): no cell)."""
-    element = _sub(obj, ns, tag, **({} if h is None else {"h": h}))
-    header = _sub(element, ns, "h")
+    element = _sub(obj, tag, **({} if h is None else {"h": h}))
+    header = _sub(element, "h")
     for k, title in enumerate(titles):
-        _sub(header, ns, f"h{k}", t=title)
+        _sub(header, f"h{k}", t=title)
     for values in rows:
-        row = _sub(element, ns, "row")
+        row = _sub(element, "row")
         for k, value in enumerate(values):
             if value is not ...:
-                _sub(row, ns, f"p{k}", **({} if value is None else {"v": value}))
+                _sub(row, f"p{k}", **({} if value is None else {"v": value}))
     return element
 
 
@@ -360,12 +360,12 @@ def _objects(root, ns):
     return members
 
 
-def _object_results(obj, ns, classes):
+def _object_results(obj, classes):
     for cls, objects in classes.items():
         keys = list(dict.fromkeys(key for _, _, values in objects for key in values))
         rows = [[name, object_id, *(values.get(key, ...) for key in keys)]
                 for object_id, name, values in objects]
-        _result(obj, ns, cls, ["Name", "Id", *keys], rows)
+        _result(obj, cls, ["Name", "Id", *keys], rows)
 
 
 def output_xml(xml, *, doc_name=None, size=0):
@@ -376,24 +376,23 @@ def output_xml(xml, *, doc_name=None, size=0):
     members = _objects(ET.fromstring(xml), ns)
     root = ET.Element("project", {"xmlns": ns, **({} if doc_name is None else {"name": doc_name})})
     if size:
-        big = _sub(_sub(root, ns, "table", name=BIG_TABLE), ns, "obj")
-        _result(big, ns, "res", ["Node", "Ux", "Uz"],
+        big = _sub(_sub(root, "table", name=BIG_TABLE), "obj")
+        _result(big, "res", ["Node", "Ux", "Uz"],
                 [[f"M{k}", repr(0.001 * k), repr(-0.002 * k)] for k in range(1, _BIG_BLOCK + 1)],
                 h="Mesh nodes")
     for member, classes in members.items():
-        _object_results(_sub(_sub(root, ns, "table", name=table_name(member)), ns, "obj"), ns,
-                        classes)
+        _object_results(_sub(_sub(root, "table", name=table_name(member)), "obj"), classes)
     nodes = [o for objects in members.get("nodes", {}).values() for o in objects]
     beams = [o for objects in members.get("beams", {}).values() for o in objects]
     result_classes = [(cls, o) for cls, objects in members.get("result_classes", {}).items()
                       for o in objects]
     for k, (cls, result_class) in enumerate(result_classes, 1):
-        parent = _sub(root, ns, "table", name=f"Result classes - {result_class[1]}")
-        _object_results(_sub(parent, ns, "obj"), ns, {cls: [result_class]})
-        _result(_sub(_sub(root, ns, "table", name="Nodes"), ns, "obj"), ns, "res",
+        parent = _sub(root, "table", name=f"Result classes - {result_class[1]}")
+        _object_results(_sub(parent, "obj"), {cls: [result_class]})
+        _result(_sub(_sub(root, "table", name="Nodes"), "obj"), "res",
                 ["Node", "Uz"], [[name, displacement(k, int(i))] for i, name, _ in nodes],
                 h="Displacements")
-        _result(_sub(_sub(root, ns, "table", name="Beams"), ns, "obj"), ns, "res",
+        _result(_sub(_sub(root, "table", name="Beams"), "obj"), "res",
                 ["Beam", "N"], [[name, normal_force(k, int(i))] for i, name, _ in beams],
                 h="Forces")
     document = ET.tostring(root, encoding="utf-8", xml_declaration=True)

@@ -153,7 +153,8 @@ GENERIC = "Something went wrong during the execution."
 
 
 @pytest.mark.parametrize("message, error, text", [
-    *((f"Melvar execution error: exit status {n}", error, text) for n, error, text in EXIT_STATUSES),
+    *((f"Melvar execution error: exit status {n}", error, text)
+      for n, error, text in EXIT_STATUSES),
     ("Melvar execution error: exit status 10", ExecutionError, GENERIC),
     ("Melvar execution error: exit status 6 ", ExecutionError, GENERIC),
     ("The worker stopped", ExecutionError, GENERIC),

@@ -247,7 +247,8 @@ def test_large_output(size):
     assert rest == read_tables(output())
 
 
-@pytest.mark.parametrize("message", [*melvar.EXIT_STATUSES, "Melvar execution error: exit status 10",
+@pytest.mark.parametrize("message", [*melvar.EXIT_STATUSES,
+                                     "Melvar execution error: exit status 10",
                                      "Any worker message"])
 def test_scripted_failures(message):
     worker = WORKERS["melvar"](message=message)
