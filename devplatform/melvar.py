@@ -1,18 +1,19 @@
-"""The melvar template service of the platform stand-in, "fillmelvartemplate/v8/jobs/", on formats
-of its own.
+"""The melvar stand-ins of the platform: the template service "fillmelvartemplate/v8/jobs/" and
+the worker of the queue "melvar", on formats of their own.
 
-The request body is {"input": model document}: the 49 members of a model document in order, each
-list member a list of object entries ({class name: {"object_id", "name", ...}}) of the member's
-classes, and the three settings members one entry each. Within each list member that numbers its
-objects the ids run 1..n; the two cross-section members number their objects together; the
-concrete members hold the caller's ids. A document that breaks a rule fails the job with
-"ModelError".
+Template service. The request body is {"input": model document}: the 49 members of a model
+document in order, each list member a list of object entries ({class name: {"object_id", "name",
+...}}) of the member's classes, and the three settings members one entry each. Within each list
+member that numbers its objects the ids run 1..n; the two cross-section members number their
+objects together; the concrete members hold the caller's ids. A document that breaks a rule fails
+the job with "ModelError".
 
 The answer holds "input_file" and "def_file", each the base64 text of a gzip stream. The input
-file is an XML document in NAMESPACE: a root `model` with one `object` element per entry (its
-member, class, id and name as attributes, one `value` element per further value, holding the
-value's JSON text) and a `def` element whose `uri` names the .def file. The .def file is a text
-of its own: its name, then one line per member with the member's number of objects.
+file is an XML document in melvar's namespace (`namespace()`): a root `model` with one `object`
+element per entry (its member, class, id and name as attributes, one `value` element per further
+value, holding the value's JSON text) and a `def` element whose `uri` names the .def file. The
+.def file is a text of its own: its name, then one line per member with the member's number of
+objects.
 
     service = melvar.install(platform)
     service.fail("error")                           # the job fails: AddonError
@@ -21,19 +22,36 @@ of its own: its name, then one line per member with the member's number of objec
     service.fail("truncated", member="input_file")  # a gzip stream without its end
     service.fail("corrupt", member="def_file")      # a gzip stream with invalid deflate data
     service.documents                               # the model documents received, in order
+
+Worker (`worker(**script)`, served by `platform.stand_in("melvar")`). The job content holds
+"files" (the input XML, the .def file under the name that the input XML's last def element gives,
+the .esa model), "calculation_setting", "xml_doc_name", "result_type", "result_extension",
+"output_document", "version" 2 and "execution_timeout", in that order; anything else fails the
+job with workers.INVALID. The result holds "output_xml", plus "esa_model" with the result type
+MODEL or "engineering_report" with ENGINEERING_REPORT. The output XML, in melvar's namespace,
+has one table per member of the input XML's objects ("Nodes", "Load cases", ...: one result
+element per class, a column per value), then per result class a table "Result classes - <name>"
+followed by its own "Nodes" and "Beams" tables of displacements and forces.
+
+    platform.stand_in("melvar")
+    platform.stand_in("melvar", message="Melvar execution error: exit status 6")
+    platform.stand_in("melvar", size=50_000_000)  # a table "Mesh results" first, of ~50 MB
 """
 
 import base64
 import gzip
+import io
 import json
 import xml.etree.ElementTree as ET
 
 from .server import AddonError
+from .workers import _b64, _unb64, _worker
 
 FILL_PATH = "fillmelvartemplate/v8/jobs/"
 
-# The namespace of the input XML, shared with the readers of melvar's files.
-NAMESPACE = "urn:tarnel:devplatform:melvar:input:8"
+# melvar's namespace, that of its input and output XML; the kit's parser names it too, and
+# namespace() prefers the kit's value once the parser exists.
+NAMESPACE = "urn:tarnel:melvar:io"
 
 DEF_NAME = "melvar_model.def"
 
@@ -103,6 +121,15 @@ FAILURES = ("error", "missing", "bad base64", "truncated", "corrupt")
 ANSWER_MEMBERS = ("input_file", "def_file")
 
 
+def namespace():
+    """melvar's namespace URI: the kit's `OutputFileParser._NS["melvar"]`, else NAMESPACE."""
+    try:
+        from tarnel.external.melvar.melvar import OutputFileParser
+    except ImportError:
+        return NAMESPACE
+    return OutputFileParser._NS["melvar"]
+
+
 def _refuse(message):
     raise AddonError("ModelError", message)
 
@@ -161,7 +188,7 @@ def check_document(document):
 def input_xml(entries):
     """The input file of the entries: UTF-8 XML bytes."""
     # Unprefixed names under a default namespace, declared on the root.
-    root = ET.Element("model", {"xmlns": NAMESPACE, "version": "8"})
+    root = ET.Element("model", {"xmlns": namespace(), "version": "8"})
     for member, name, values in entries:
         attributes = {"member": member, "class": name, "id": str(values["object_id"])}
         if values["name"] is not None:
@@ -239,3 +266,182 @@ def install(platform):
     service = FillService()
     platform.addon(FILL_PATH, service)
     return service
+
+
+# --- the worker of the queue "melvar" ---
+
+CALC_SETTINGS = ("NONE", "NOC", "LIN", "NEL", "EIG", "STB", "INF", "MOB", "TDA", "SLN", "PHA",
+                 "NPH", "CSS", "NST", "TID")
+# Result type: the extension that the job names with it.
+RESULT_EXTENSIONS = {"XML": "xml", "MODEL": "esa", "ENGINEERING_REPORT": "pdf"}
+JOB_MEMBERS = ("files", "calculation_setting", "xml_doc_name", "result_type", "result_extension",
+               "output_document", "version", "execution_timeout")
+# (filename, type) of the three files; the .def file's name is the input XML's.
+JOB_FILES = (("melvar_input.xml", "xml"), (None, "def"), ("melvar_model.esa", "esa"))
+EXIT_STATUSES = tuple(f"Melvar execution error: exit status {n}" for n in range(1, 10))
+BIG_TABLE = "Mesh results"
+# Distinct rows of the big table, repeated as a block until the document reaches its size.
+_BIG_BLOCK = 100
+
+
+def def_name(xml):
+    """The `uri` of the input XML's last def element in melvar's namespace; "" without one."""
+    tag = f"{{{namespace()}}}def"
+    name = ""
+    try:
+        for _, element in ET.iterparse(io.BytesIO(xml)):
+            if element.tag == tag:
+                name = element.get("uri")
+    except ET.ParseError as error:
+        raise ValueError(f"input XML: {error}") from error
+    return name
+
+
+def updated_model(esa, calculation_setting):
+    """The "esa_model" bytes of an .esa input."""
+    return f"ESA {calculation_setting}\n".encode() + esa
+
+
+def engineering_report(output_document):
+    """The "engineering_report" bytes: a small PDF-like document naming `output_document`."""
+    name = output_document.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+    return (b"%PDF-1.4\n1 0 obj << /Title (" + name.encode() + b") >> endobj\n"
+            b"trailer << /Info 1 0 R >>\n%%EOF\n")
+
+
+def table_name(member):
+    """The output table of a member's objects: "nodes" gives "Nodes", "load_cases" "Load cases"."""
+    return member.replace("_", " ").capitalize()
+
+
+def displacement(result_class, node_id):
+    """Uz of a node in the k-th result class's "Nodes" table, as written."""
+    return repr(-0.25 * result_class * node_id)
+
+
+def normal_force(result_class, beam_id):
+    """N of a beam in the k-th result class's "Beams" table, as written."""
+    return repr(10.0 * result_class + beam_id)
+
+
+def _sub(parent, tag, **attributes):
+    # Unprefixed: the root declares melvar's namespace as the default one.
+    return ET.SubElement(parent, tag, attributes)
+
+
+def _result(obj, tag, titles, rows, h=None):
+    """A result element: header cells h0.. titled `titles`, one row per item of `rows`, each a
+    list of values (None: the cell without "v"; ... (Ellipsis): no cell)."""
+    element = _sub(obj, tag, **({} if h is None else {"h": h}))
+    header = _sub(element, "h")
+    for k, title in enumerate(titles):
+        _sub(header, f"h{k}", t=title)
+    for values in rows:
+        row = _sub(element, "row")
+        for k, value in enumerate(values):
+            if value is not ...:
+                _sub(row, f"p{k}", **({} if value is None else {"v": value}))
+    return element
+
+
+def _cell(text):
+    """The cell value of a value element's JSON text: a text as itself, null as no value."""
+    value = json.loads(text)
+    return None if value is None else value if isinstance(value, str) else text
+
+
+def _objects(root, ns):
+    """{member: {class: [(id, name, {value name: cell value})]}}, in document order."""
+    members = {}
+    for element in root.iter(f"{{{ns}}}object"):
+        values = {v.get("name"): _cell(v.text) for v in element.iter(f"{{{ns}}}value")}
+        members.setdefault(element.get("member"), {}).setdefault(element.get("class"), []).append(
+            (element.get("id"), element.get("name"), values))
+    return members
+
+
+def _object_results(obj, classes):
+    for cls, objects in classes.items():
+        keys = list(dict.fromkeys(key for _, _, values in objects for key in values))
+        rows = [[name, object_id, *(values.get(key, ...) for key in keys)]
+                for object_id, name, values in objects]
+        _result(obj, cls, ["Name", "Id", *keys], rows)
+
+
+def output_xml(xml, *, doc_name=None, size=0):
+    """The output XML of an input XML: one table per member of its objects, then per result class
+    a table "Result classes - <name>" and its "Nodes" and "Beams" tables; with `size`, a table
+    BIG_TABLE first whose rows make the document at least `size` bytes long."""
+    ns = namespace()
+    members = _objects(ET.fromstring(xml), ns)
+    root = ET.Element("project", {"xmlns": ns, **({} if doc_name is None else {"name": doc_name})})
+    if size:
+        big = _sub(_sub(root, "table", name=BIG_TABLE), "obj")
+        _result(big, "res", ["Node", "Ux", "Uz"],
+                [[f"M{k}", repr(0.001 * k), repr(-0.002 * k)] for k in range(1, _BIG_BLOCK + 1)],
+                h="Mesh nodes")
+    for member, classes in members.items():
+        _object_results(_sub(_sub(root, "table", name=table_name(member)), "obj"), classes)
+    nodes = [o for objects in members.get("nodes", {}).values() for o in objects]
+    beams = [o for objects in members.get("beams", {}).values() for o in objects]
+    result_classes = [(cls, o) for cls, objects in members.get("result_classes", {}).items()
+                      for o in objects]
+    for k, (cls, result_class) in enumerate(result_classes, 1):
+        parent = _sub(root, "table", name=f"Result classes - {result_class[1]}")
+        _object_results(_sub(parent, "obj"), {cls: [result_class]})
+        _result(_sub(_sub(root, "table", name="Nodes"), "obj"), "res",
+                ["Node", "Uz"], [[name, displacement(k, int(i))] for i, name, _ in nodes],
+                h="Displacements")
+        _result(_sub(_sub(root, "table", name="Beams"), "obj"), "res",
+                ["Beam", "N"], [[name, normal_force(k, int(i))] for i, name, _ in beams],
+                h="Forces")
+    document = ET.tostring(root, encoding="utf-8", xml_declaration=True)
+    if not size:
+        return document
+    # The big table's rows are the document's first; repeat them as one block.
+    start = document.index(b"<row>")
+    end = document.index(b"</res>", start)
+    block = document[start:end]
+    repeats = max(1, -(-(size - len(document)) // len(block)) + 1)
+    return b"".join([document[:start], block * repeats, document[end:]])
+
+
+def worker(*, size=0, **script):
+    """The "melvar" worker: checks the job content and answers "output_xml" (with `size`, at least
+    that many bytes long), plus "esa_model" or "engineering_report" as the result type asks."""
+
+    def answer(job):
+        if list(job) != list(JOB_MEMBERS) or job["version"] != 2 or \
+                type(job["execution_timeout"]) is not int:
+            raise ValueError(f"members {list(job)}")
+        files = job["files"]
+        if type(files) is not list or len(files) != len(JOB_FILES):
+            raise ValueError("files")
+        bodies = []
+        for entry, (filename, kind) in zip(files, JOB_FILES):
+            if list(entry) != ["filename", "type", "body"] or entry["type"] != kind or \
+                    filename not in (None, entry["filename"]):
+                raise ValueError(f"file {entry!r:.80}")
+            bodies.append(_unb64(entry["body"]))
+        xml, _, esa = bodies
+        name = def_name(xml)
+        if not name or files[1]["filename"] != name:
+            raise ValueError(f"def file {files[1]['filename']!r}, the input XML names {name!r}")
+        setting, result_type = job["calculation_setting"], job["result_type"]
+        doc_name, document = job["xml_doc_name"], job["output_document"]
+        if setting not in CALC_SETTINGS or type(result_type) is not str or \
+                RESULT_EXTENSIONS.get(result_type) != job["result_extension"]:
+            raise ValueError("options")
+        if not isinstance(doc_name, (str, type(None))) or \
+                not isinstance(document, (str, type(None))):
+            raise ValueError("names")
+        if result_type == "ENGINEERING_REPORT" and not document:
+            raise ValueError("no output document")
+        result = {"output_xml": _b64(output_xml(xml, doc_name=doc_name, size=size))}
+        if result_type == "MODEL":
+            result["esa_model"] = _b64(updated_model(esa, setting))
+        elif result_type == "ENGINEERING_REPORT":
+            result["engineering_report"] = _b64(engineering_report(document))
+        return result
+
+    return _worker(answer, **script)

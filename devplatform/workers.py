@@ -236,5 +236,13 @@ WORKERS = {
     "caldrine": lambda **options: rendal("caldrine", **options),
     "wandrel": lambda **options: rendal("wandrel", **options),
     "merrowin": lambda **options: rendal("merrowin", **options),
+    "melvar": lambda **options: _melvar_worker(**options),
 }
+
+
+def _melvar_worker(**options):
+    # devplatform.melvar builds on this module's helpers: imported when first served.
+    from .melvar import worker
+
+    return worker(**options)
 

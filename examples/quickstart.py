@@ -3,10 +3,13 @@
 The local platform (devplatform) stands in for the web services and the workers; here one worker
 serves the queue "wordcount" and counts the words of the text file it receives. The second part
 takes the Dynamo road: an input file changed node by node, run through the generic executable
-analysis, a node's output read back and the geometry turned into a glb.
+analysis, a node's output read back and the geometry turned into a glb. The third takes the melvar
+road: a structure model turned into melvar's input files by the template service, analysed on
+the "melvar" worker and a result table read out of the output XML.
 """
 
 import base64
+import io
 import json
 import sys
 from pathlib import Path
@@ -16,7 +19,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import devplatform  # noqa: E402
 from tarnel.core import _Context  # noqa: E402
 from tarnel.core import File  # noqa: E402
+from devplatform import melvar as melvar_stand_in  # noqa: E402
 from tarnel.external.dynamo import DynamoFile, convert_geometry_to_glb, get_dynamo_result  # noqa: E402
+from tarnel.external.melvar import melvar, object as melvar_objects  # noqa: E402
 from tarnel.external.generic import GenericAnalysis  # noqa: E402
 from tarnel.external.ostrel import ExternalProgram, _JobContent, _get_file_body  # noqa: E402
 
@@ -67,6 +72,7 @@ def main():
         print("Requests:", ", ".join(f"{r.method} {r.path}" for r in platform.requests))
 
         dynamo_road(platform)
+        melvar_road(platform)
 
 
 def dynamo_road(platform):
@@ -81,6 +87,37 @@ def dynamo_road(platform):
     print("Dynamo output of 'span':", span)
     glb = convert_geometry_to_glb(analysis.get_output_file("geometry.json", as_file=True))
     print("Dynamo geometry as glb:", len(glb.getvalue_binary()), "bytes")
+
+
+def melvar_road(platform):
+    melvar_stand_in.install(platform)
+    platform.stand_in("melvar")
+    model = melvar.Model()
+    left, middle, right = (model.create_node(f"K{i}", x, 0, 0) for i, x in enumerate((0, 5, 10), 1))
+    section = model.create_rectangular_cross_section(
+        "R30x50", melvar_objects.Material(1, "C30/37"), 0.3, 0.5)
+    model.create_beam(left, middle, section)
+    model.create_beam(middle, right, section)
+    group = model.create_load_group("LG1", melvar_objects.LoadGroup.LoadOption.PERMANENT)
+    dead = model.create_permanent_load_case(
+        "LC1", "self weight", group, melvar_objects.LoadCase.PermanentLoadType.SELF_WEIGHT,
+        melvar_objects.LoadCase.Direction.NEG_Z)
+    uls = model.create_load_combination(
+        "C1", melvar_objects.LoadCombination.Type.EN_ULS_SET_B, {dead: 1.35})
+    model.create_result_class("UGT", [uls])
+
+    input_file, def_file = model.generate_xml_input()
+    analysis = melvar.MelvarAnalysis(input_file, def_file, io.BytesIO(b"melvar model"),
+                                     result_type=melvar.ResultType.NONE)
+    analysis.execute(timeout=10)
+    output = analysis.get_xml_output_file()
+    if not hasattr(melvar, "OutputFileParser"):
+        print("melvar output XML:", len(output.getvalue()), "bytes")
+        return
+    nodes = melvar.OutputFileParser.get_result(output, "Nodes", parent="Result classes - UGT")
+    displacements = nodes["Displacements"]
+    for node, uz in zip(displacements["Node"], displacements["Uz"]):
+        print(f"melvar displacement of {node} in UGT: Uz = {uz}")
 
 
 if __name__ == "__main__":

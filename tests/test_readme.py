@@ -1,9 +1,11 @@
-"""The README's quick start runs as written."""
+"""The README's quick start runs as written, and so does examples/quickstart.py."""
 
 import contextlib
 import io
 import json
 import re
+import subprocess
+import sys
 from pathlib import Path
 
 import trimesh
@@ -33,3 +35,14 @@ def test_quick_start_runs(tmp_path, monkeypatch):
 
 def materials(scene):
     return [geometry.visual.material for geometry in scene.geometry.values()]
+
+
+def test_example_runs():
+    example = README.parent / "examples" / "quickstart.py"
+    done = subprocess.run([sys.executable, str(example)], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "Report: 9 words, 43 characters"
+    assert "Dynamo output of 'span': 12.5" in lines
+    assert lines[-1].startswith(("melvar output XML:", "melvar displacement of K3 in UGT:"))

@@ -31,7 +31,7 @@ MEMBERS = (
     "mesh_setup", "solver_setup", "project_data",
 )
 
-NS = {"m": melvar.NAMESPACE}
+NS = {"m": melvar.namespace()}
 
 
 def entry(cls, object_id, name="", **values):
@@ -86,7 +86,7 @@ def test_answer(platform, service):
     assert [r.json for r in platform.requests if r.method == "POST"] == [{"input": doc}]
 
     root = ET.fromstring(decoded(answer["input_file"]))
-    assert root.tag == f"{{{melvar.NAMESPACE}}}model"
+    assert root.tag == f"{{{melvar.namespace()}}}model"
     objects = root.findall("m:object", NS)
     expected = [(member, *next(iter(e.items())))
                 for member in MEMBERS
