@@ -27,8 +27,8 @@ class AnnotationNames {
     AnnotationNames& operator=(const AnnotationNames&) = delete;
 
   private:
-    static constexpr const char* typing_names[] = {"BinaryIO", "Dict", "List", "Optional",
-                                                   "TextIO", "Tuple", "Union"};
+    static constexpr const char* typing_names[] = {"BinaryIO", "Dict",  "List", "Optional",
+                                                   "TextIO",   "Tuple", "Union"};
     nb::handle ns_;
 };
 
