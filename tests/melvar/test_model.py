@@ -116,7 +116,7 @@ def test_namespace_in_binding_order():
     names = [k for k in vars(mm) if not (k.startswith("__") and k.endswith("__"))]
     assert names == ["ExternalProgram", "_StreamedDict", "Vector", *OBJECT_CLASSES, "File",
                      "_post_on_addon_endpoint", "ExecutionError", "LicenseError",
-                     "InternalError", "MelvarParsingError", "Model"]
+                     "InternalError", "MelvarParsingError", "Model", "OutputFileParser"]
     assert mm.ExternalProgram is ostrel.ExternalProgram
     assert mm._StreamedDict is ostrel._StreamedDict
     assert mm.Vector is geometry.Vector
