@@ -205,7 +205,9 @@ Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
         } while (status == XML_STATUS_OK && left > 0);
         if (r.failure)
             std::rethrow_exception(r.failure);
-        if (!r.stopped && handler.finishing()) {
+        // The last piece is iterparse's close(), whose error comes before its events.
+        const bool failed = status != XML_STATUS_OK || r.entity;
+        if (!r.stopped && handler.finishing() && !(last && failed)) {
             handler.fed();
             return Ending::Stopped;
         }

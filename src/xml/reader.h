@@ -69,8 +69,8 @@ class Handler {
     virtual void fed();
     // Whether the reading is to end with the current piece, asked after each piece: its remaining
     // events are reported first and an error after them is not raised (iterparse reports it only
-    // after the events before it, when its loop has ended), `fed` is called, and `read` returns
-    // Stopped.
+    // after the events before it, when its loop has ended; only the error of the end of the
+    // document, from iterparse's close, comes first), `fed` is called, and `read` returns Stopped.
     virtual bool finishing() const;
 
   protected:

@@ -196,7 +196,8 @@ CASES = [
     ("first leaf is the first cell's header", doc(table("T", obj(result(
         header(cell("h0", "t", "Node")) + row(cell("p0", "v", "N1")))))), "T", None,
      {"r": {"Node": ["N1"]}}),
-    ("leaf parent table first", doc(table("P", "") + table("T", simple("1"))), "T", "P", found("1")),
+    ("leaf parent table first", doc(table("P", "") + table("T", simple("1"))), "T", "P",
+     found("1")),
     ("leaf parent as the root", f'<table name="P" xmlns:m="{NS}"/>'.encode(), "T", "P",
      not_found("T", "P")),
     ("table as the root", f'<table name="T" xmlns:m="{NS}">{simple("1")}</table>'.encode(), "T",
@@ -259,7 +260,8 @@ CASES = [
     ("equal titles share a list", one_result(
         header(cell("h0", "t", "A"), cell("h1", "t", "B"), cell("h2", "t", "A")),
         row(cell("p0", "v", "1"), cell("p1", "v", "2"), cell("p2", "v", "3")),
-        row(cell("p2", "v", "6"))), "T", None, {"r": {"A": ["1", "3", None, "6"], "B": ["2", None]}}),
+        row(cell("p2", "v", "6"))), "T", None,
+     {"r": {"A": ["1", "3", None, "6"], "B": ["2", None]}}),
     ("a key given twice keeps its first place", one_result(
         header(cell("h0", "t", "A"), cell("h1", "t", "B"), cell("h0", "t", "C")),
         row(cell("p0", "v", "1"), cell("p1", "v", "2"))), "T", None,
@@ -284,7 +286,8 @@ CASES = [
      {"r": {"A": ["1"]}}),
     ("same result name twice", doc(table("T", obj(
         result(header(cell("h0", "t", "A")), h="S"), result(header(cell("h0", "t", "B")), tag="o"),
-        result(header(cell("h0", "t", "C")), tag="S")))), "T", None, {"S": {"C": []}, "o": {"B": []}}),
+        result(header(cell("h0", "t", "C")), tag="S")))), "T", None,
+     {"S": {"C": []}, "o": {"B": []}}),
     ("result name without its namespace", doc(table("T", obj(result(header(), tag="x:res")))), "T",
      None, {"res": {}}),
     ("a table passed over inside it is cleared", doc(table("T", obj(
@@ -516,14 +519,16 @@ def tables(inner):
     objs = st.one_of(containers(["m:obj"] * 6 + ["x:obj"], results, 3, 1),
                      containers(["m:obj"], results, 1))
     return st.builds(element, st.sampled_from(["table", "table", "x:table"]),
-                     st.tuples(st.tuples(st.just("name"), st.sampled_from(["T", "T", "P", "Q", None]))),
+                     st.tuples(st.tuples(st.just("name"),
+                                         st.sampled_from(["T", "T", "P", "Q", None]))),
                      TEXTS,
                      st.tuples(objs, st.lists(st.one_of(objs, inner), max_size=2))
                      .map(lambda p: [p[0], *p[1]]), TEXTS)
 
 
 LEAVES = st.builds(element, st.sampled_from(["e", "e", "table"]),
-                   st.tuples(st.tuples(st.just("name"), st.sampled_from([None, "Q", "Q", "P", "T"]))),
+                   st.tuples(st.tuples(st.just("name"),
+                                       st.sampled_from([None, "Q", "Q", "P", "T"]))),
                    TEXTS, st.just([]), TEXTS)
 TABLES = tables(st.recursive(LEAVES, tables, max_leaves=6))
 
@@ -537,7 +542,8 @@ def documents(draw):
     if damage != "none":
         at = draw(st.integers(0, len(data)))
         byte = bytes([draw(st.sampled_from(b"<>/&\"' x\x00\xff"))])
-        data = data[:at] + (b"" if damage == "truncate" else byte) + data[at + (damage == "replace"):]
+        rest = data[at + (damage == "replace"):]
+        data = data[:at] + (b"" if damage == "truncate" else byte) + rest
     return data
 
 
@@ -566,7 +572,8 @@ LAUGHS = (b'<?xml version="1.0"?><!DOCTYPE r [<!ENTITY a "aaaaaaaaaa">'
     (LAUGHS, "billion laughs"),
     (b'<!DOCTYPE r [<!ENTITY e SYSTEM "file:///etc/hostname">]><r><table name="T">&e;</table></r>',
      "external entity"),
-    (b'<!DOCTYPE r SYSTEM "file:///etc/hostname"><r><table name="T">&u;</table></r>', "external subset"),
+    (b'<!DOCTYPE r SYSTEM "file:///etc/hostname"><r><table name="T">&u;</table></r>',
+     "external subset"),
     (b'<!DOCTYPE r [<!ENTITY % p SYSTEM "file:///etc/hostname"> %p;]><r>&u;</r>',
      "parameter entity"),
 ])
