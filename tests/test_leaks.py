@@ -318,8 +318,10 @@ class MelvarElementParser(mm.OutputFileParser):
 
 def melvar_output(parser):
     stream = io.BytesIO(MELVAR_OUTPUT)
-    assert parser.get_result(stream, "T", parent="P") == {"S": {"A": ["1", None], "B": ["2", None]}}
-    for name, parent, error in (("U", None, KeyError), ("T", "T", tarnel.errors.MelvarParsingError)):
+    read = parser.get_result(stream, "T", parent="P")
+    assert read == {"S": {"A": ["1", None], "B": ["2", None]}}
+    failing = (("U", None, KeyError), ("T", "T", tarnel.errors.MelvarParsingError))
+    for name, parent, error in failing:
         try:
             parser.get_result(stream, name, parent=parent)
         except error:
