@@ -115,22 +115,19 @@ struct TableNames {
 
     // A table's part in the search, from its start tag: a parent, or a candidate for the
     // result. The parent test comes first, so a parent is never a candidate.
-    struct Part {
+    struct Standing {
         bool parent = false;
         bool candidate = false;
     };
-    Part of(const xml::Attributes& attributes) const {
+    Standing of(const xml::Attributes& attributes) const {
         const char* name = attributes.find("name");
-        Part part;
+        Standing part;
         part.parent = has_parent && name && parent && *parent == name;
         part.candidate = !part.parent && (unnamed ? !name : (name && target && *target == name));
         return part;
     }
 };
 
-// The URI of the output namespace, while `cls` holds the module's own three methods and an
-// `_NS` that ElementPath reads as a plain prefix map; otherwise none, and the methods meet
-// through the class.
 nb::object get_table_element(Call& c);
 nb::object result_element_to_dict(Call& c);
 nb::object tag_without_ns(Call& c);
@@ -147,6 +144,7 @@ bool own_tag_method(nb::handle cls) {
     return member.is_valid() && runs(member, tag_without_ns);
 }
 
+// The URI of an `_NS` that ElementPath reads as a plain prefix map of "melvar".
 std::optional<std::string> namespace_uri(nb::handle ns) {
     if (!ns.is_valid() || !PyDict_CheckExact(ns.ptr()) || PyDict_GET_SIZE(ns.ptr()) != 1)
         return std::nullopt;
@@ -162,6 +160,8 @@ std::optional<std::string> namespace_uri(nb::handle ns) {
     return utf8_of(uri);
 }
 
+// The URI of the output namespace while `cls` holds the module's own three methods and a plain
+// `_NS`; otherwise none, and the methods meet through the class.
 std::optional<std::string> fast_namespace(nb::handle cls) {
     if (!own_class_method(cls, n_get_table_element, get_table_element) ||
         !own_class_method(cls, n_result_element_to_dict, result_element_to_dict) ||
@@ -241,7 +241,7 @@ struct Search final : xml::Handler {
     struct Open {
         uint32_t node = none;
         bool table = false;
-        TableNames::Part part;
+        TableNames::Standing part;
     };
     std::vector<Open> open;
     std::vector<Node> nodes;
@@ -475,7 +475,7 @@ struct Builder final : xml::Handler {
     struct Open {
         nb::object element; // invalid outside the candidates
         bool table = false;
-        TableNames::Part part;
+        TableNames::Standing part;
     };
     std::vector<Open> open;
     size_t open_candidates = 0;
