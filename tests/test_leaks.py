@@ -303,6 +303,32 @@ def dynamo_miss():
     raise AssertionError("found")
 
 
+MELVAR_OUTPUT = (f'<m:out xmlns:m="{mm.OutputFileParser._NS["melvar"]}"><table name="P"/>'
+                 '<table name="T"><m:obj><r h="S"><m:h><h0 t="A"/><h1 t="B"/></m:h>'
+                 '<m:row><p0 v="1"/><p1 v="2"/></m:row><m:row><p0/></m:row></r></m:obj></table>'
+                 '<table name="U"><m:obj><r><m:h><h0 t="A"/></m:h><m:row><p2 v="x"/></m:row></r>'
+                 '</m:obj></table></m:out>').encode()
+
+
+class MelvarElementParser(mm.OutputFileParser):
+    @staticmethod
+    def _tag_without_ns(elem):
+        return mm.OutputFileParser._tag_without_ns(elem)
+
+
+def melvar_output(parser):
+    stream = io.BytesIO(MELVAR_OUTPUT)
+    read = parser.get_result(stream, "T", parent="P")
+    assert read == {"S": {"A": ["1", None], "B": ["2", None]}}
+    failing = (("U", None, KeyError), ("T", "T", tarnel.errors.MelvarParsingError))
+    for name, parent, error in failing:
+        try:
+            parser.get_result(stream, name, parent=parent)
+        except error:
+            continue
+        raise AssertionError("read")
+
+
 def generic_content():
     w = io.StringIO()
     GENERIC._write_job_content(w)
@@ -383,6 +409,10 @@ def plain_refused():
         pytest.param(lambda d: dynamo.get_dynamo_result(io.BytesIO(DYNAMO_XML), "a1"), 5_000,
                      id="dynamo-result"),
         pytest.param(lambda d: dynamo_miss(), 5_000, id="dynamo-miss"),
+        pytest.param(lambda d: melvar_output(mm.OutputFileParser), 5_000,
+                     id="melvar-output"),
+        pytest.param(lambda d: melvar_output(MelvarElementParser), 2_000,
+                     id="melvar-output-elements"),
         pytest.param(lambda d: generic_content(), 5_000, id="generic-content"),
         pytest.param(lambda d: PLINDOR._job_content, 5_000, id="plindor-content"),
         pytest.param(lambda d: CALDRINE._job_content, 10_000, id="caldrine-content"),

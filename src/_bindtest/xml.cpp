@@ -63,9 +63,46 @@ nb::object read_events(Call& c) {
     return nb::str(ending == xml::Ending::Stopped ? "stopped" : "document");
 }
 
+// ("start", tag), ("end", tag) and "comment" as reported, "fed" after each piece; from the
+// `finish_after`th start or end on, the reading ends with its current piece.
+struct PieceRecorder final : xml::Handler {
+    nb::handle events;
+    Py_ssize_t finish_after;
+    Py_ssize_t seen = 0;
+
+    PieceRecorder(nb::handle events, Py_ssize_t finish_after)
+        : events(events), finish_after(finish_after) {}
+
+    bool counted(nb::object event) {
+        call_method(events, n_append, {event});
+        ++seen;
+        return true;
+    }
+    bool start(const char* name, const xml::Attributes&) override {
+        return counted(nb::make_tuple("start", universal(name)));
+    }
+    bool end(const char* name) override { return counted(nb::make_tuple("end", universal(name))); }
+    bool comment() override {
+        call_method(events, n_append, {nb::str("comment")});
+        return true;
+    }
+    void fed() override { call_method(events, n_append, {nb::str("fed")}); }
+    bool finishing() const override { return finish_after >= 0 && seen >= finish_after; }
+};
+
+nb::object read_pieces(Call& c) {
+    auto [stream, events, finish_after] = c.args<3>();
+    PieceRecorder recorder(events, to_index(finish_after));
+    nb::object parse_error = getattr(nb::handle(c.state().object(Kept::ElementTree)), n_ParseError);
+    const xml::Ending ending = xml::read(stream, recorder, parse_error);
+    return nb::str(ending == xml::Ending::Stopped ? "stopped" : "document");
+}
+
 void body(Module& m) {
     m.state().keep(Kept::ElementTree, m.import_hidden("xml.etree.ElementTree"));
     m.function({"read_events", read_events, {arg("stream"), arg("events"), arg("limit").def(-1)}});
+    m.function(
+        {"read_pieces", read_pieces, {arg("stream"), arg("events"), arg("finish_after").def(-1)}});
 }
 
 const ModuleSpec definition{"tarnel._bindtest_xml", body};

@@ -25,6 +25,13 @@ bool Handler::end(const char*) {
 bool Handler::text(std::string_view) {
     return true;
 }
+bool Handler::comment() {
+    return true;
+}
+void Handler::fed() {}
+bool Handler::finishing() const {
+    return false;
+}
 
 namespace {
 
@@ -87,6 +94,11 @@ void XMLCALL on_end(void* data, const XML_Char* name) {
 void XMLCALL on_text(void* data, const XML_Char* s, int len) {
     auto& r = *static_cast<Reading*>(data);
     r.report([&] { return r.handler.text({s, size_t(len)}); });
+}
+
+void XMLCALL on_comment(void* data, const XML_Char*) {
+    auto& r = *static_cast<Reading*>(data);
+    r.report([&] { return r.handler.comment(); });
 }
 
 // With internal entities expanded, a reference reaches the default handler only when expat does
@@ -166,6 +178,7 @@ Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
     XML_SetUserData(handle.parser, &r);
     XML_SetElementHandler(handle.parser, on_start, on_end);
     XML_SetCharacterDataHandler(handle.parser, on_text);
+    XML_SetCommentHandler(handle.parser, on_comment);
     XML_SetDefaultHandlerExpand(handle.parser, on_default);
     XML_SetUnknownEncodingHandler(handle.parser, on_unknown_encoding, &r);
 
@@ -192,6 +205,12 @@ Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
         } while (status == XML_STATUS_OK && left > 0);
         if (r.failure)
             std::rethrow_exception(r.failure);
+        // The last piece is iterparse's close(), whose error comes before its events.
+        const bool failed = status != XML_STATUS_OK || r.entity;
+        if (!r.stopped && handler.finishing() && !(last && failed)) {
+            handler.fed();
+            return Ending::Stopped;
+        }
         if (r.entity)
             raise_parse_error(parse_error, r.entity->text.c_str(), XML_ERROR_UNDEFINED_ENTITY,
                               r.entity->line, r.entity->column);
@@ -203,6 +222,7 @@ Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
                               XML_GetCurrentLineNumber(handle.parser),
                               XML_GetCurrentColumnNumber(handle.parser));
         }
+        handler.fed();
         if (last)
             return Ending::Document;
         const XML_Index at = XML_GetCurrentByteIndex(handle.parser);

@@ -61,6 +61,17 @@ class Handler {
     // Character data of the innermost open element, in one or more pieces (entities and
     // character references expanded, CDATA sections as their content).
     virtual bool text(std::string_view piece);
+    // A comment. It carries nothing, but ElementTree's tree builder places the text gathered
+    // before it into the tree there.
+    virtual bool comment();
+    // After the events of each piece that the reading fed, as iterparse's loop sees them: one
+    // piece's at a time, after the tree builder has seen the whole piece.
+    virtual void fed();
+    // Whether the reading is to end with the current piece, asked after each piece: its remaining
+    // events are reported first and an error after them is not raised (iterparse reports it only
+    // after the events before it, when its loop has ended; only the error of the end of the
+    // document, from iterparse's close, comes first), `fed` is called, and `read` returns Stopped.
+    virtual bool finishing() const;
 
   protected:
     ~Handler() = default;

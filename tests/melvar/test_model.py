@@ -117,7 +117,7 @@ def test_namespace_in_binding_order():
     assert names == ["ExternalProgram", "_StreamedDict", "Vector", *OBJECT_CLASSES, "File",
                      "_post_on_addon_endpoint", "ExecutionError", "LicenseError",
                      "InternalError", "MelvarParsingError", "CalcSetting", "ResultType",
-                     "MelvarAnalysis", "Model"]
+                     "MelvarAnalysis", "Model", "OutputFileParser"]
     assert mm.ExternalProgram is ostrel.ExternalProgram
     assert mm._StreamedDict is ostrel._StreamedDict
     assert mm.Vector is geometry.Vector

@@ -290,3 +290,63 @@ def documents(draw):
 @given(documents())
 def test_generated_documents_as_the_standard_reader(data):
     assert kit(data) == standard(data)
+
+
+class Pieces(io.BytesIO):
+    """A stream that marks each read in the events, as iterparse reads a piece before handing its
+    loop that piece's events."""
+
+    def __init__(self, data, events):
+        super().__init__(data)
+        self.events = events
+
+    def read(self, size=-1):
+        self.events.append("read")
+        return super().read(size)
+
+
+def standard_pieces(data, finish_after=-1):
+    """iterparse's starts, ends and comments, "fed" once a piece's events are handed over; with
+    `finish_after`, its loop ends at that event, when the tree builder has seen its whole piece (a
+    parse error later in the piece reaches the loop only after the piece's events)."""
+    stream = Pieces(data, [])
+    parser = ET.XMLPullParser(events=("start", "end", "comment"))
+    events, seen = [], 0
+    try:
+        while True:
+            chunk = stream.read(PIECE)
+            if chunk:
+                parser.feed(chunk)
+            else:
+                parser.close()
+            try:
+                for event, element in parser.read_events():
+                    events.append("comment" if event == "comment" else (event, element.tag))
+                    seen += event != "comment"
+            except ET.ParseError:
+                if not 0 <= finish_after <= seen:
+                    raise
+            events.append("fed")
+            if 0 <= finish_after <= seen:
+                return events, "stopped", stream.tell()
+            if not chunk:
+                return events, "document", stream.tell()
+    except Exception as error:
+        return events, failure(error), stream.tell()
+
+
+def kit_pieces(data, finish_after=-1):
+    stream = io.BytesIO(data)
+    events = []
+    try:
+        outcome = probe.read_pieces(stream, events, finish_after)
+    except Exception as error:
+        outcome = failure(error)
+    return events, outcome, stream.tell()
+
+
+@settings(max_examples=300)
+@given(documents(), st.integers(-1, 40))
+def test_pieces_comments_and_finishing_as_iterparse(data, finish_after):
+    data = data.replace(b"<f/>", b"<f/><!--c-->", 50)
+    assert kit_pieces(data, finish_after) == standard_pieces(data, finish_after)

@@ -1,0 +1,236 @@
+"""Benchmark of tarnel.external.melvar.melvar's analysis and output, against plain-Python twins.
+
+    python bench/melvar_analysis_bench.py [--sections get_result] [--sizes 10 100] [--repeat 3]
+                                          [--quick] [--cpu N]
+
+Sections (each a function of SECTIONS, run in the order given):
+
+  get_result  OutputFileParser.get_result on output XML of each size (MB): many tables of the
+              shape melvar writes (an obj of result elements, each a header of h cells and rows
+              of p cells), the table sought last, without and with a parent; against iterparse
+              with clear() and the plain loops of the reader. Every run is a fresh process, so
+              its peak RSS growth is its own; both sides' results are checked equal before any
+              time is printed.
+
+The ratios are twin time / kit time. --quick runs 2 MB and 10 MB once each.
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+
+WIDTH = 58
+NS = "urn:tarnel:melvar:io"
+
+
+def memory_kb(field):
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise RuntimeError(field)
+
+
+def in_child(*args):
+    """The JSON line that this script prints when run as `--child args...` in a fresh process."""
+    out = subprocess.run([sys.executable, __file__, "--child", *args], capture_output=True,
+                         text=True, check=True)
+    return json.loads(out.stdout.strip().splitlines()[-1])
+
+
+def measured(run):
+    """Time and peak RSS growth of `run()` in this (fresh) process, with its result."""
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")
+    before = memory_kb("VmRSS")
+    start = time.perf_counter()
+    value = run()
+    seconds = time.perf_counter() - start
+    return {"value": value, "seconds": seconds,
+            "rss_growth_mb": (memory_kb("VmHWM") - before) / 1024}
+
+
+def report(title, runs, goal_ratio, goal_rss_mb):
+    """Prints the best times, the speed-up and the worst RSS growth of both sides, after checking
+    that every run of both gave the same result; returns the speed-up."""
+    values = [json.dumps(run["value"], sort_keys=True) for side in runs.values() for run in side]
+    assert len(set(values)) == 1, f"{title}: the kit and the twin disagree"
+    kit = min(run["seconds"] for run in runs["kit"])
+    twin = min(run["seconds"] for run in runs["twin"])
+    kit_rss = max(run["rss_growth_mb"] for run in runs["kit"])
+    twin_rss = max(run["rss_growth_mb"] for run in runs["twin"])
+    print(f"{title:{WIDTH}s} kit {kit * 1e3:9.1f} ms   twin {twin * 1e3:9.1f} ms   "
+          f"speed-up {twin / kit:5.2f}x (goal: at least {goal_ratio:.1f}x)")
+    print(f"{'':4s}peak RSS growth: kit {kit_rss:6.1f} MB (goal: under {goal_rss_mb} MB), "
+          f"twin {twin_rss:6.1f} MB")
+    return twin / kit
+
+
+# --- get_result -------------------------------------------------------------------------------
+
+
+class TwinParser:
+    """OutputFileParser as plain Python: iterparse's end events, clear() on each table passed over,
+    and the reader's loops."""
+
+    _NS = {"melvar": NS}
+
+    @classmethod
+    def get_result(cls, file, table_name, *, parent=None):
+        pos = file.tell()
+        file.seek(0)
+        result = {}
+        table = cls._get_table_element(file, table_name, parent)
+        obj = table.find("melvar:obj", cls._NS)
+        if obj is None:
+            raise ValueError(f"No results were found in XML table '{table_name}'.")
+        for child in obj:
+            converted = cls._result_element_to_dict(child)
+            try:
+                name = child.attrib["h"]
+            except KeyError:
+                name = cls._tag_without_ns(child)
+            result[name] = converted
+        if not result:
+            raise ValueError(f"No results were found in XML table '{table_name}'.")
+        file.seek(pos)
+        return result
+
+    @classmethod
+    def _get_table_element(cls, file, table_name, parent=None):
+        parent_found = False
+        for _, elem in ET.iterparse(file, events=("end",)):
+            if cls._tag_without_ns(elem) != "table":
+                continue
+            name = elem.get("name")
+            if parent:
+                if name == parent:
+                    parent_found = True
+                    elem.clear()
+                    continue
+                if parent_found and name == table_name:
+                    return elem
+            elif name == table_name:
+                return elem
+            elem.clear()
+        raise ValueError(f"Cannot find table '{table_name}' in output XML")
+
+    @classmethod
+    def _result_element_to_dict(cls, element):
+        h = element.find("melvar:h", cls._NS)
+        if h is None:
+            raise ValueError("No result headers were found in the provided XML table.")
+        headers = {}
+        for cell in h:
+            headers[cls._tag_without_ns(cell).replace("h", "p")] = cell.get("t")
+        result = {}
+        for cell in h:
+            result[cell.get("t")] = []
+        for row in element.findall("melvar:row", cls._NS):
+            row_dict = {key: None for key in headers}
+            for cell in row:
+                row_dict[cls._tag_without_ns(cell)] = cell.get("v")
+            for key, value in row_dict.items():
+                result[headers[key]].append(value)
+        return result
+
+    @staticmethod
+    def _tag_without_ns(elem):
+        return elem.tag.rpartition("}")[2]
+
+
+TITLES = ["Name", "Case", "Position", "N", "Vy", "Vz", "Mx", "My", "Mz"]
+KINDS = ["Reactions", "Displacement of nodes", "Internal forces on beam", "2D internal forces",
+         "Deformations on member", "Stresses on member"]
+
+
+def output_table(name, seed, results=3, rows=40):
+    """One table as melvar writes it: an obj of result elements, each a header and its rows."""
+    out = [f'<table name="{name}" type="Result">\n  <m:obj>\n']
+    for r in range(results):
+        out.append(f'    <m:res h="Result {r}">\n      <m:h>')
+        out.extend(f'<m:h{i} t="{title}"/>' for i, title in enumerate(TITLES))
+        out.append("</m:h>\n")
+        for k in range(rows):
+            value = (seed * 7919 + r * 104729 + k * 31) % 100003
+            out.append(f'      <m:row id="{k}"><m:p0 v="N{k + 1}"/><m:p1 v="CO{r + 1}"/>'
+                       f'<m:p2 v="{k * 0.125:.3f}"/>')
+            out.extend(f'<m:p{i} v="{(value * i) % 9973 / 7.0:.4f}"/>' for i in range(3, 9))
+            out.append("</m:row>\n")
+        out.append("    </m:res>\n")
+    out.append("  </m:obj>\n</table>\n")
+    return "".join(out)
+
+
+def write_output_xml(path, megabytes):
+    """About `megabytes` MB of tables, child tables indented under result-class parent tables as
+    melvar writes them, then a parent "Result classes - UGT" and the table sought, "Internal
+    forces on plane", last."""
+    blocks = [output_table(KINDS[i % len(KINDS)], i) for i in range(24)]
+    blocks[6] = '<table name="Result classes - SLS"/>\n' + blocks[6]
+    block = "".join(blocks).encode()
+    with open(path, "wb") as f:
+        f.write(f'<?xml version="1.0" encoding="UTF-8"?>\n<m:project xmlns:m="{NS}">\n'.encode())
+        for _ in range(max(1, megabytes * 1_000_000 // len(block))):
+            f.write(block)
+        f.write(b'<table name="Result classes - UGT" type="Parent"/>\n')
+        f.write(output_table("Internal forces on plane", 99).encode())
+        f.write(b"</m:project>\n")
+
+
+def child_get_result(impl, path, parent):
+    if impl == "kit":
+        from tarnel.external.melvar.melvar import OutputFileParser as parser
+    else:
+        parser = TwinParser
+    parent = parent or None
+    with open(path, "rb") as f:
+        return measured(lambda: parser.get_result(f, "Internal forces on plane", parent=parent))
+
+
+def section_get_result(directory, sizes, repeat):
+    for megabytes in sizes:
+        path = os.path.join(directory, f"output-{megabytes}.xml")
+        write_output_xml(path, megabytes)
+        size = os.path.getsize(path)
+        for parent in ("", "Result classes - UGT"):
+            runs = {impl: [in_child("get_result", impl, path, parent) for _ in range(repeat)]
+                    for impl in ("kit", "twin")}
+            with_parent = ", with a parent" if parent else ""
+            report(f"get_result, {size / 1e6:.0f} MB, table last{with_parent}", runs, 3.0, 32)
+        os.remove(path)
+
+
+# --- the sections -----------------------------------------------------------------------------
+
+SECTIONS = {"get_result": section_get_result}
+CHILDREN = {"get_result": child_get_result}
+
+
+def main():
+    if sys.argv[1:2] == ["--child"]:
+        print(json.dumps(CHILDREN[sys.argv[2]](*sys.argv[3:])))
+        return
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sections", nargs="*", choices=list(SECTIONS), default=list(SECTIONS))
+    parser.add_argument("--sizes", nargs="*", type=int, default=[10, 100], help="sizes in MB")
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--quick", action="store_true", help="2 MB and 10 MB, one run each")
+    parser.add_argument("--cpu", type=int, help="pin this process and its children to one CPU")
+    args = parser.parse_args()
+    if args.quick:
+        args.sizes, args.repeat = [2, 10], 1
+    if args.cpu is not None:
+        os.sched_setaffinity(0, {args.cpu})
+    with tempfile.TemporaryDirectory() as directory:
+        for name in args.sections:
+            SECTIONS[name](directory, args.sizes, args.repeat)
+
+
+if __name__ == "__main__":
+    main()
