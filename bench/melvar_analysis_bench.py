@@ -12,10 +12,21 @@ Sections (each a function of SECTIONS, run in the order given):
               its peak RSS growth is its own; both sides' results are checked equal before any
               time is printed.
 
+  get_xml_def_name
+              MelvarAnalysis.get_xml_def_name on input XML of each size (MB), against iterparse
+              over a tree that keeps every element, as the steps read it.
+  _write_job_content
+              the job content of an input XML of a fifth of the largest size, and a .def and an
+              .esa of the largest size, written into a text file, against a chunked base64 loop
+              over the same files (the def name found as above); the two files' SHA-256 are
+              compared.
+
 The ratios are twin time / kit time. --quick runs 2 MB and 10 MB once each.
 """
 
 import argparse
+import base64
+import hashlib
 import json
 import os
 import subprocess
@@ -206,10 +217,117 @@ def section_get_result(directory, sizes, repeat):
         os.remove(path)
 
 
+# --- get_xml_def_name -------------------------------------------------------------------------
+
+DEF = "{%s}def" % NS
+
+
+def write_input_xml(path, megabytes):
+    """An input XML as the template service writes it: one object element per entry with its
+    values, a def element first and another last (the last one wins)."""
+    row = ('<object member="beams" class="Beam" id="{0}" name="B{0}"><value>[1.25, -2.5, {0}]'
+           '</value><value>"CS1"</value></object>\n')
+    block = "".join(row.format(i) for i in range(1000)).encode()
+    with open(path, "wb") as f:
+        f.write(f'<?xml version="1.0" encoding="UTF-8"?>\n<model xmlns="{NS}" version="8">\n'
+                '<def uri="first.def"/>\n'.encode())
+        for _ in range(max(1, megabytes * 1_000_000 // len(block))):
+            f.write(block)
+        f.write(b'<def uri="melvar_model.def"/>\n</model>\n')
+
+
+def twin_def_name(stream):
+    """The steps as plain Python: iterparse's end events over a tree that keeps every element."""
+    position = stream.tell()
+    stream.seek(0)
+    name = ""
+    for _, element in ET.iterparse(stream, events=("end",)):
+        if element.tag == DEF:
+            name = element.get("uri")
+    stream.seek(position)
+    return name
+
+
+def child_def_name(impl, path):
+    if impl == "kit":
+        from tarnel.external.melvar.melvar import MelvarAnalysis
+        read = MelvarAnalysis.get_xml_def_name
+    else:
+        read = twin_def_name
+    with open(path, "rb") as f:
+        return measured(lambda: read(f))
+
+
+def section_def_name(directory, sizes, repeat):
+    for megabytes in sizes:
+        path = os.path.join(directory, f"input-{megabytes}.xml")
+        write_input_xml(path, megabytes)
+        runs = {impl: [in_child("get_xml_def_name", impl, path) for _ in range(repeat)]
+                for impl in ("kit", "twin")}
+        report(f"get_xml_def_name, {os.path.getsize(path) / 1e6:.0f} MB", runs, 3.0, 32)
+        os.remove(path)
+
+
+# --- _write_job_content -----------------------------------------------------------------------
+
+
+def twin_job_content(w, paths):
+    """The job members as a chunked base64 loop writes them, the def name found as above."""
+    with open(paths[0], "rb") as xml:
+        name = twin_def_name(xml)
+    heads = [("melvar_input.xml", "xml"), (json.dumps(name, ensure_ascii=False)[1:-1], "def"),
+             ("melvar_model.esa", "esa")]
+    w.write('"files": [')
+    for i, (path, (filename, kind)) in enumerate(zip(paths, heads)):
+        w.write(("" if i == 0 else ", ") +
+                f'{{"filename": "{filename}", "type": "{kind}", "body": "')
+        with open(path, "rb") as source:
+            while chunk := source.read(59049):
+                w.write(base64.b64encode(chunk).decode())
+        w.write('"}')
+    w.write('], "calculation_setting": "LIN", "xml_doc_name": "output", "result_type": "MODEL", '
+            '"result_extension": "esa", "output_document": ""')
+
+
+def child_job_content(impl, out, *paths):
+    with open(out, "w", encoding="utf-8") as w:
+        if impl == "kit":
+            from tarnel.core import File
+            from tarnel.external.melvar.melvar import MelvarAnalysis
+            analysis = MelvarAnalysis(*(File.from_path(p) for p in paths))
+            result = measured(lambda: analysis._write_job_content(w))
+        else:
+            result = measured(lambda: twin_job_content(w, paths))
+    with open(out, "rb") as f:
+        result["value"] = hashlib.sha256(f.read()).hexdigest()
+    os.remove(out)
+    return result
+
+
+def section_job_content(directory, sizes, repeat):
+    large = max(sizes)
+    paths = [os.path.join(directory, name) for name in ("input.xml", "model.def", "model.esa")]
+    write_input_xml(paths[0], max(1, large // 5))
+    block = os.urandom(1 << 20)
+    for path in paths[1:]:
+        with open(path, "wb") as f:
+            for _ in range(large):
+                f.write(block)
+    out = os.path.join(directory, "content.json")
+    runs = {impl: [in_child("_write_job_content", impl, out, *paths) for _ in range(repeat)]
+            for impl in ("kit", "twin")}
+    sizes_mb = "/".join(f"{os.path.getsize(p) / 1e6:.0f}" for p in paths)
+    report(f"_write_job_content, {sizes_mb} MB", runs, 1.0, 32)
+    for path in paths:
+        os.remove(path)
+
+
 # --- the sections -----------------------------------------------------------------------------
 
-SECTIONS = {"get_result": section_get_result}
-CHILDREN = {"get_result": child_get_result}
+SECTIONS = {"get_result": section_get_result, "get_xml_def_name": section_def_name,
+            "_write_job_content": section_job_content}
+CHILDREN = {"get_result": child_get_result, "get_xml_def_name": child_def_name,
+            "_write_job_content": child_job_content}
 
 
 def main():

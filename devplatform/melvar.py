@@ -49,10 +49,6 @@ from .workers import _b64, _unb64, _worker
 
 FILL_PATH = "fillmelvartemplate/v8/jobs/"
 
-# melvar's namespace, that of its input and output XML; the kit's parser names it too, and
-# namespace() prefers the kit's value once the parser exists.
-NAMESPACE = "urn:tarnel:melvar:io"
-
 DEF_NAME = "melvar_model.def"
 
 _CROSS_SECTIONS = ("RectangularCrossSection", "CircularCrossSection", "CircularHollowCrossSection",
@@ -122,11 +118,10 @@ ANSWER_MEMBERS = ("input_file", "def_file")
 
 
 def namespace():
-    """melvar's namespace URI: the kit's `OutputFileParser._NS["melvar"]`, else NAMESPACE."""
-    try:
-        from tarnel.external.melvar.melvar import OutputFileParser
-    except ImportError:
-        return NAMESPACE
+    """melvar's namespace URI, that of its input and output XML: the kit's
+    `OutputFileParser._NS["melvar"]`."""
+    from tarnel.external.melvar.melvar import OutputFileParser
+
     return OutputFileParser._NS["melvar"]
 
 

@@ -111,9 +111,6 @@ def melvar_road(platform):
                                      result_type=melvar.ResultType.NONE)
     analysis.execute(timeout=10)
     output = analysis.get_xml_output_file()
-    if not hasattr(melvar, "OutputFileParser"):
-        print("melvar output XML:", len(output.getvalue()), "bytes")
-        return
     nodes = melvar.OutputFileParser.get_result(output, "Nodes", parent="Result classes - UGT")
     displacements = nodes["Displacements"]
     for node, uz in zip(displacements["Node"], displacements["Uz"]):

@@ -18,10 +18,6 @@ from tarnel.errors import ExecutionError, LicenseError
 
 ESA = b"ESA model\x00\x01\xff" * 7
 
-parser_missing = pytest.mark.skipif(not hasattr(mm, "OutputFileParser"),
-                                    reason="OutputFileParser is not in the module yet")
-
-
 @pytest.fixture
 def run(platform, clock):
     """The platform with the template service, ostrel polling on the virtual clock."""
@@ -182,7 +178,6 @@ def test_malformed_content_fails_the_job(run, model):
     assert list(run.jobs.values())[-1].answer["message"] == INVALID
 
 
-@parser_missing
 @pytest.mark.parametrize("as_file", [False, True])
 def test_two_tables_from_one_stream(run, model, as_file):
     run.stand_in("melvar")
@@ -203,7 +198,6 @@ def test_two_tables_from_one_stream(run, model, as_file):
     assert beams["Beam"]["Name"] == ["B1", "B2"]
 
 
-@parser_missing
 def test_parent_selects_the_later_table(run, model):
     run.stand_in("melvar")
     output = analysed(model).get_xml_output_file()
@@ -217,7 +211,6 @@ def test_parent_selects_the_later_table(run, model):
     assert list(parse(output, "Nodes")) == ["Node"]
 
 
-@parser_missing
 def test_big_output(run, model):
     run.stand_in("melvar", size=4_000_000)
     output = analysed(model, result_type=mm.ResultType.NONE).get_xml_output_file(as_file=True)
