@@ -18,8 +18,8 @@ Sections (each a function of SECTIONS, run in the order given):
   _write_job_content
               the job content of an input XML of a fifth of the largest size, and a .def and an
               .esa of the largest size, written into a text file, against a chunked base64 loop
-              over the same files (the def name found as above); the two files' SHA-256 are
-              compared.
+              over the same files (the def name found as above, and given: the bare loop, which
+              the goal is measured against); the files' SHA-256 are compared.
 
 The ratios are twin time / kit time. --quick runs 2 MB and 10 MB once each.
 """
@@ -271,10 +271,12 @@ def section_def_name(directory, sizes, repeat):
 # --- _write_job_content -----------------------------------------------------------------------
 
 
-def twin_job_content(w, paths):
-    """The job members as a chunked base64 loop writes them, the def name found as above."""
-    with open(paths[0], "rb") as xml:
-        name = twin_def_name(xml)
+def twin_job_content(w, paths, name=None):
+    """The job members as a chunked base64 loop writes them, the def name found as above, or
+    given (the bare loop)."""
+    if name is None:
+        with open(paths[0], "rb") as xml:
+            name = twin_def_name(xml)
     heads = [("melvar_input.xml", "xml"), (json.dumps(name, ensure_ascii=False)[1:-1], "def"),
              ("melvar_model.esa", "esa")]
     w.write('"files": [')
@@ -296,8 +298,10 @@ def child_job_content(impl, out, *paths):
             from tarnel.external.melvar.melvar import MelvarAnalysis
             analysis = MelvarAnalysis(*(File.from_path(p) for p in paths))
             result = measured(lambda: analysis._write_job_content(w))
-        else:
+        elif impl == "twin":
             result = measured(lambda: twin_job_content(w, paths))
+        else:
+            result = measured(lambda: twin_job_content(w, paths, "melvar_model.def"))
     with open(out, "rb") as f:
         result["value"] = hashlib.sha256(f.read()).hexdigest()
     os.remove(out)
@@ -315,9 +319,12 @@ def section_job_content(directory, sizes, repeat):
                 f.write(block)
     out = os.path.join(directory, "content.json")
     runs = {impl: [in_child("_write_job_content", impl, out, *paths) for _ in range(repeat)]
-            for impl in ("kit", "twin")}
+            for impl in ("kit", "twin", "loop")}
     sizes_mb = "/".join(f"{os.path.getsize(p) / 1e6:.0f}" for p in paths)
-    report(f"_write_job_content, {sizes_mb} MB", runs, 1.0, 32)
+    report(f"_write_job_content, {sizes_mb} MB", {"kit": runs["kit"], "twin": runs["twin"]},
+           1.0, 32)
+    report("  against the bare base64 loop (the def name given)",
+           {"kit": runs["kit"], "twin": runs["loop"]}, 1.0, 32)
     for path in paths:
         os.remove(path)
 

@@ -1,5 +1,6 @@
 """The def-name reader of melvar's input XML over arbitrary bytes, against iterparse: the name
-found, or the same parse error (text, code, position), and where the stream is left."""
+found, or the same parse error (text, code, position) or other exception (an encoding no codec
+knows), and where the stream is left."""
 
 import io
 import xml.etree.ElementTree as ET
@@ -30,6 +31,8 @@ def outcome(call, document):
         return ("name", call(stream)), stream.tell()
     except ET.ParseError as error:
         return ("ParseError", str(error), error.code, error.position), stream.tell()
+    except (LookupError, ValueError) as error:
+        return (type(error).__name__, str(error)), stream.tell()
 
 
 def test_one_input(data):
