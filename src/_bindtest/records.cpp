@@ -213,13 +213,26 @@ constexpr RecordTable coord{
                  .ret = Ann::int_()}},
 };
 
+// A copied list: a new list of the given items, a new empty one for None.
+constexpr Constructor bag_init{
+    .params = {self_(), arg("items", Ann::expr("List[int]")).def_none()},
+    .steps = {store("_items", value_of("items"), Transform::ListCopyOrNew)},
+};
+constexpr Serializer bag_wire{.keys = {{"items", "_items"}}};
+constexpr RecordTable bag{
+    .name = "Bag",
+    .init = &bag_init,
+    .members = {serializer("_serialize", bag_wire)},
+};
+
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
     m.from_import("itertools", {"count"});
     m.from_import("core", {"_renamed_argument_deprecation"}, 1);
     m.bind("_counter", m.globals()["count"](1));
-    for (const RecordTable* table : {&item, &layer, &marked, &selection, &abstract_item, &coord})
+    for (const RecordTable* table :
+         {&item, &layer, &marked, &selection, &abstract_item, &coord, &bag})
         make_record(m, *table);
 }
 

@@ -90,6 +90,7 @@ enum class Transform : uint8_t {
     Float,     // float(value): an exact float is kept, anything else converted as float() does
     ListOrNew, // None becomes a new empty list; anything else is kept
     ListOrNewWhenEmpty, // None or an empty value becomes a new empty list
+    ListCopyOrNew,      // a new list of the value's items (list(value)); None a new empty list
     Packed,             // a new list of the values of the step's `params`, in order
 };
 
@@ -207,9 +208,13 @@ struct Key {
 
 struct Serializer {
     enum class Frame : uint8_t {
-        Flat,      // a new dict of the keys
-        BaseFirst, // the MRO's next method of the same name gives the first keys
-        Wrapped,   // {type(self).__name__: {keys..., then the entries of self.<hook>()}}
+        Flat, // a new dict of the keys
+        // The MRO's next method of the same name gives the first keys: its result is copied
+        // (a dict) or converted with dict() (anything else) into a new dict, which the class's
+        // keys then extend, so a dict a base keeps is never changed; the engine's own
+        // serialisers return a new dict, which is extended in place.
+        BaseFirst,
+        Wrapped, // {type(self).__name__: {keys..., then the entries of self.<hook>()}}
     };
     Frame frame = Frame::Flat;
     std::initializer_list<Key> keys = {};

@@ -228,6 +228,8 @@ nb::object transformed(nb::object v, Transform transform) {
         return v.is_none() ? checked(PyList_New(0)) : v;
     case Transform::ListOrNewWhenEmpty:
         return v.is_none() || !truth(v) ? checked(PyList_New(0)) : v;
+    case Transform::ListCopyOrNew:
+        return checked(v.is_none() ? PyList_New(0) : PySequence_List(v.ptr()));
     case Transform::Packed:
         break; // made by the step from its parameters
     }

@@ -483,8 +483,13 @@ nb::object run_serializer(Call& c) {
         bool unbound = false;
         nb::object next = mro_next(self, owner_of(c), table.name, unbound);
         PyObject* args[1] = {self.ptr()};
-        nb::object out = checked(unbound ? PyObject_Vectorcall(next.ptr(), args, 1, nullptr)
-                                         : PyObject_CallNoArgs(next.ptr()));
+        nb::object base = checked(unbound ? PyObject_Vectorcall(next.ptr(), args, 1, nullptr)
+                                          : PyObject_CallNoArgs(next.ptr()));
+        const bool exact = PyDict_CheckExact(base.ptr());
+        nb::object out = exact && unbound && native_of(next, run_serializer) ? std::move(base)
+                         : exact
+                             ? checked(PyDict_Copy(base.ptr()))
+                             : call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {base});
         Entries(table, self).write(out);
         return out;
     }

@@ -17,7 +17,7 @@ Shade = rec.Layer.Shade
 def test_module_namespace_and_classes():
     assert [k for k in vars(rec) if not k.startswith("__")] == [
         "ABC", "abstractmethod", "List", "count", "_renamed_argument_deprecation", "_counter",
-        "Item", "Layer", "Marked", "Selection", "AbstractItem", "Coord"]
+        "Item", "Layer", "Marked", "Selection", "AbstractItem", "Coord", "Bag"]
     assert type(rec.Item) is abc.ABCMeta and type(rec.Coord) is type
     assert rec.Layer.__mro__[1:3] == (rec.Item, abc.ABC)
     assert (rec.Item.__module__, rec.Item.__qualname__, rec.Item.__doc__) == (
@@ -200,6 +200,73 @@ def test_serialize_reads_attributes_at_call_time():
     assert layer._serialize()["Layer"]["items"] == [9]
     assert list(layer._serialize()["Layer"]) == ["object_id", "name", "flag", "weight", "shade",
                                                  "items"]
+
+
+class PairsBase(rec.Layer):
+    def _serialize_properties(self):
+        return [("pair", 1), ("weight", 0.5)]
+
+
+class KeptBase(rec.Layer):
+    kept = {"kept": True}
+
+    def _serialize_properties(self):
+        return self.kept
+
+
+class DictSubclass(dict):
+    pass
+
+
+class SubclassBase(rec.Layer):
+    def _serialize_properties(self):
+        return DictSubclass(sub=1)
+
+
+@pytest.mark.parametrize("base, first", [
+    (PairsBase, {"pair": 1, "weight": 0.5}),   # pairs go through dict()
+    (KeptBase, {"kept": True}),                # a dict the base keeps is copied, never changed
+    (SubclassBase, {"sub": 1}),                # a dict subclass is converted to a dict
+])
+def test_base_first_extends_a_new_dict(base, first):
+    class Over(rec.Marked, base):
+        pass
+
+    out = Over(2, "m", [Shade.DARK])._serialize_properties()
+    assert out == {**first, "shades": (2,)} and type(out) is dict
+    assert list(out) == [*first, "shades"]
+    assert KeptBase.kept == {"kept": True}
+
+
+def test_base_first_over_the_engine_base_and_a_new_dict_each_call():
+    marked = rec.Marked(2, "m", [Shade.LIGHT])
+    one, two = marked._serialize(), marked._serialize()
+    assert one == two and one["Marked"] is not two["Marked"]
+    one["Marked"]["extra"] = 1
+    assert "extra" not in marked._serialize()["Marked"]
+
+
+def gen():
+    yield from (1, 2)
+
+
+@pytest.mark.parametrize("given, stored", [
+    (None, []), ([3, 4], [3, 4]), ((3, 4), [3, 4]), (gen(), [1, 2]), ("ab", ["a", "b"]),
+])
+def test_list_copy_or_new(given, stored):
+    bag = rec.Bag(given)
+    assert bag._items == stored and type(bag._items) is list and bag._items is not given
+    assert rec.Bag()._items is not rec.Bag()._items
+    assert bag._serialize() == {"items": stored}
+
+
+def test_list_copy_or_new_refuses_what_list_refuses():
+    with pytest.raises(TypeError, match="'int' object is not iterable"):
+        rec.Bag(5)
+    items = [1]
+    bag = rec.Bag(items)
+    items.append(2)
+    assert bag._items == [1]
 
 
 def test_enum_value_of_any_enum_and_of_an_overridden_value():
