@@ -240,15 +240,68 @@ class Converter {
             frames_.enter();
             frames_.check(1);
 #endif
-            nb::object bound = checked(PyObject_GetAttr(o, method_));
-            result = checked(PyObject_CallNoArgs(bound.ptr()));
+            PyObject* args[1] = {o};
+            result = checked(PyObject_VectorcallMethod(
+                method_, args, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 #if PY_VERSION_HEX >= 0x030C0000
             frames_.leave();
 #endif
         }
         Levels nesting;
         nesting.enter(c_nesting);
+        if (owned_dict(result.ptr(), 1)) {
+            owned_mapping(result.ptr());
+            return result;
+        }
         return value(result.ptr());
+    }
+
+    // A dict that only the conversion holds (`holds` references: the hook's new result, or a dict
+    // only such a dict holds), with exact str keys that read back as themselves: no one else can
+    // see or change it, so it is converted in place, each value as a copy would take it.
+    static bool owned_dict(PyObject* o, Py_ssize_t holds) {
+        if (!PyDict_CheckExact(o) || Py_REFCNT(o) != holds)
+            return false;
+        Py_ssize_t pos = 0;
+        PyObject *k, *v;
+        while (PyDict_Next(o, &pos, &k, &v))
+            if (!PyUnicode_CheckExact(k) ||
+                (PyUnicode_KIND(k) != PyUnicode_1BYTE_KIND && plain_str(k).ptr() != k))
+                return false;
+        return true;
+    }
+
+    // mapping() of an owned dict, in place: the same levels and marker, the same values.
+    void owned_mapping(PyObject* o) {
+        Levels nesting;
+        nesting.enter(c_nesting);
+        if (PyDict_GET_SIZE(o) == 0)
+            return;
+        Marked marked(markers_, o);
+        Py_ssize_t pos = 0;
+        PyObject *k, *v;
+        while (PyDict_Next(o, &pos, &k, &v)) {
+            if (plain_as_is(v))
+                continue;
+            if (owned_dict(v, 1)) {
+                owned_mapping(v);
+                continue;
+            }
+            nb::object hold_key = nb::borrow(k), hold_value = nb::borrow(v);
+            nb::object plain = value(v);
+            // A value replaced under its key: the table keeps its entries and their order.
+            if (plain.ptr() != v)
+                checked_status(PyDict_SetItem(o, k, plain.ptr()));
+        }
+    }
+
+    // Values that read back as the very objects.
+    static bool plain_as_is(PyObject* v) {
+        if (v == Py_None || v == Py_True || v == Py_False || PyLong_CheckExact(v))
+            return true;
+        if (PyFloat_CheckExact(v))
+            return !std::isnan(PyFloat_AS_DOUBLE(v));
+        return PyUnicode_CheckExact(v) && PyUnicode_KIND(v) == PyUnicode_1BYTE_KIND;
     }
 
     PyObject* method_;

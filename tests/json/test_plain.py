@@ -103,6 +103,16 @@ class Thing:
         return ["other", self.tree]
 
 
+class Fresh:
+    """A hook making new dicts each call, one inside the other: no one else holds them."""
+
+    def __init__(self, tree, **members):
+        self.tree, self.members = tree, members
+
+    def _serialize(self):
+        return {"inner": {"fresh": [self.tree], 2: Float(0.5)}, "t": (1,), **self.members}
+
+
 class Missing:
     """No hook method."""
 
@@ -171,6 +181,12 @@ CASES = {
     "claims to be a str inside": [ClaimsStr()],
     "hooked objects": [Thing({"k": Thing((1, Thing(2.5)))}), Thing(None), Thing(Thing("x"))],
     "hooked object at the top": Thing({1: [Thing(())]}),
+    "new dicts of hooks": [Fresh(Fresh((1, Str("s")))), Fresh(Thing({"k": shared})), Fresh(None)],
+    "new dicts with keys to convert": [Fresh({"\ud800\udc00": 1}), Fresh(Missing()), Fresh(cyclic_list())],
+    "new dict at the top": Fresh([Fresh(Int(3))]),
+    "new dict's own values converted": Fresh(1, nan=math.nan, f=Float(2.5), i=Int(3), s=Str("x"),
+                                             u="\u2713", p="\ud800\udc00", n=None, b=True,
+                                             big=10 ** 40, o=Thing({1: 2}), d={"kept": [1]}),
     "hook result is a hooked object": Thing(Thing(Thing([1]))),
     "no hook method": [1, Missing()],
     "no hook method at the top": Missing(),
@@ -226,14 +242,14 @@ def containers(value, seen=None):
         seen[id(value)] = value
         for item in value.values() if isinstance(value, dict) else value:
             containers(item, seen)
-    elif isinstance(value, Thing):
+    elif isinstance(value, (Thing, Fresh)):
         containers(value.tree, seen)
     return seen
 
 
 def test_nothing_shared():
     inner = {"k": [1, 2]}
-    value = {"a": inner, "b": [inner, Thing(inner)], "c": (inner,)}
+    value = {"a": inner, "b": [inner, Thing(inner), Fresh(inner)], "c": (inner,)}
     result = bj.json_plain(value, "_serialize")
     assert not set(containers(result)) & set(containers(value))
     result["a"]["k"].append(3)
@@ -284,6 +300,8 @@ def nested(depth, bottom, kind):
             value = Thing(value)
         elif kind == "object in list":
             value = [Thing(value)]
+        elif kind == "new dict":
+            value = Fresh(value)
         else:
             value = {"k": value}
     return value
@@ -338,7 +356,7 @@ def warm():
 
 # From the same depth, both raise RecursionError from the same nesting on, and below it give
 # the same values.
-@pytest.mark.parametrize("kind", ["list", "dict", "mixed", "object", "object in list"])
+@pytest.mark.parametrize("kind", ["list", "dict", "mixed", "object", "object in list", "new dict"])
 @pytest.mark.parametrize("bottom", [0, 2.5, [], {}, Thing(1), "text"],
                          ids=["int", "float", "empty list", "empty dict", "object", "str"])
 def test_deep_nesting(bottom, kind):
@@ -390,6 +408,7 @@ trees = st.recursive(
         st.dictionaries(keys, inner, max_size=4),
         st.dictionaries(keys, inner, max_size=4).map(Dict),
         inner.map(Thing),
+        inner.map(Fresh),
         inner.map(twice),
         inner.map(loops),
     ),
@@ -405,7 +424,7 @@ def test_generated_trees(tree):
 @given(st.recursive(
     st.one_of(st.none(), st.booleans(), ints, floats, texts),
     lambda inner: st.lists(inner, max_size=4) | st.dictionaries(texts | ints, inner, max_size=4)
-    | inner.map(Thing),
+    | inner.map(Thing) | inner.map(Fresh),
     max_leaves=24,
 ))
 def test_generated_trees_that_convert(tree):

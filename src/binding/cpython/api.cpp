@@ -158,22 +158,28 @@ int lookup_method(PyObject* obj, PyObject* name, PyObject** out) {
     return _PyObject_GetMethod(obj, name, out);
 #else
     // A function of the class that the instance does not shadow, as the generic lookup finds it:
-    // given unbound, without the bound method object.
+    // given unbound. Whether the instance shadows it is told by the lookup itself (a method bound
+    // to this very function and instance), so that no __dict__ is made for an instance that keeps
+    // its attributes in its values.
     PyTypeObject* tp = Py_TYPE(obj);
     if (tp->tp_getattro == PyObject_GenericGetAttr && PyUnicode_CheckExact(name)) {
         PyObject* member = type_lookup(tp, name);
         if (member && PyType_HasFeature(Py_TYPE(member), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
+            if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) && tp->tp_dictoffset == 0) {
+                *out = Py_NewRef(member); // no instance attributes to shadow it
+                return 1;
+            }
             Py_INCREF(member); // the instance's lookup may run code
-            PyObject* shadow = own_attribute(obj, name);
-            if (!shadow && !PyErr_Occurred()) {
+            PyObject* found = PyObject_GetAttr(obj, name);
+            if (found && PyMethod_Check(found) && PyMethod_GET_FUNCTION(found) == member &&
+                PyMethod_GET_SELF(found) == obj) {
+                Py_DECREF(found);
                 *out = member;
                 return 1;
             }
             Py_DECREF(member);
-            if (!shadow) {
-                *out = nullptr;
-                return 0;
-            }
+            *out = found;
+            return 0;
         }
     }
     *out = PyObject_GetAttr(obj, name);
