@@ -185,6 +185,8 @@ CASES = {
     "new dicts with keys to convert": [Fresh({"\ud800\udc00": 1}), Fresh(Missing()),
                                        Fresh(cyclic_list())],
     "new dict at the top": Fresh([Fresh(Int(3))]),
+    "new dicts' own keys": [Fresh(1, **{"\u2713": 1}), Fresh(2, **{"\ud800\udc00": 2, "x": 3}),
+                            Fresh(3, **{"\ud800": 4})],
     "new dict's own values converted": Fresh(1, nan=math.nan, f=Float(2.5), i=Int(3), s=Str("x"),
                                              u="\u2713", p="\ud800\udc00", n=None, b=True,
                                              big=10 ** 40, o=Thing({1: 2}), d={"kept": [1]}),
