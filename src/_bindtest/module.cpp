@@ -207,6 +207,24 @@ nb::object built_init(Call& c) {
     return nb::none();
 }
 
+// cls(*args, **kwargs) through the class call the record engine makes.
+nb::object call_class_of(Call& c) {
+    auto [cls, args, kwargs] = c.args<3>();
+    std::vector<PyObject*> stack{nullptr};
+    for (nb::handle a : args)
+        stack.push_back(a.ptr());
+    nb::object names = checked(PyTuple_New(PyDict_GET_SIZE(kwargs.ptr())));
+    Py_ssize_t pos = 0, i = 0;
+    PyObject *k, *v;
+    while (PyDict_Next(kwargs.ptr(), &pos, &k, &v)) {
+        PyTuple_SET_ITEM(names.ptr(), i++, Py_NewRef(k));
+        stack.push_back(v);
+    }
+    return checked(call_class(cls.ptr(), stack.data() + 1,
+                              size_t(PyTuple_GET_SIZE(args.ptr())) | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                              i ? names.ptr() : nullptr));
+}
+
 void body(Module& m) {
     m.import("time");
     m.import("warnings");
@@ -218,6 +236,7 @@ void body(Module& m) {
     warnings_ignored([] { warn(nb::handle(PyExc_UserWarning), "warning while loading"); });
 
     m.function({"positional", echo, {arg("a"), arg("b")}});
+    m.function({"call_class", call_class_of, {posonly("cls"), star("args"), starstar("kwargs")}});
     m.function({"defaults",
                 echo,
                 {arg("a"), arg("b").def(1), arg("c").def("x")},

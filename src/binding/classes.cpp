@@ -197,10 +197,21 @@ PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, Py
 
 } // namespace
 
+// Whether calling `cls` is type.__call__: its metaclass is `type`, or one that keeps its call
+// (ABCMeta).
+static bool called_as_type(PyObject* cls) {
+    return PyType_Check(cls) && Py_TYPE(cls)->tp_call == PyType_Type.tp_call;
+}
+
+PyObject* call_class(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+    return called_as_type(cls) ? construct_call(cls, args, nargsf, kwnames)
+                               : PyObject_Vectorcall(cls, args, nargsf, kwnames);
+}
+
 nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
                      std::initializer_list<Keyword> keywords) {
     constexpr size_t most = 8;
-    if (!Py_IS_TYPE(cls.ptr(), &PyType_Type) || args.size() + keywords.size() > most)
+    if (!called_as_type(cls.ptr()) || args.size() + keywords.size() > most)
         return call_kw(cls, args, keywords);
     PyObject* stack[most];
     size_t k = 0;

@@ -71,11 +71,15 @@ nb::object make_enum(Module& m, const EnumSpec& definition, const char* owner = 
 // An enumeration nested in the class under construction, stored as a class attribute.
 nb::object nested_enum(ClassBuilder& owner, const EnumSpec& definition);
 
-// cls(*args, **keywords). A class made by `type` whose __new__ is object's and whose __init__ is
-// a kit function gets its instance allocated and the function run on it directly, as the call of
-// a class this builder made does; anything else is called.
+// cls(*args, **keywords). A class called as `type` calls it (its metaclass `type`, or ABCMeta)
+// whose __new__ is object's and whose __init__ is a kit function gets its instance allocated and
+// the function run on it directly, as the call of a class this builder made does; anything else
+// is called.
 nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
                      std::initializer_list<Keyword> keywords = {});
+// The same in vectorcall form (arguments and keyword names as PyObject_Vectorcall takes them):
+// a new reference, or null with the error set.
+PyObject* call_class(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames);
 
 // The value `enum.auto()`.
 nb::object enum_auto();

@@ -4,6 +4,8 @@
 // without a scan.
 #include "binding/record_compiled.h"
 
+#include "binding/classes.h"
+
 #include "binding/services.h"
 
 #include <algorithm>
@@ -466,9 +468,9 @@ nb::object build_and_register(Call& c, Identities& ids, const CompiledCreation& 
         for (const CompiledSource& s : *sources)
             stack[1 + owned.count++] = value(c, s, &made).release().ptr();
     nb::object cls = nb::borrow(lookup(c, t.cls));
-    nb::object obj = checked(PyObject_Vectorcall(
-        cls.ptr(), stack + 1, t.positional.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,
-        t.keywords.is_valid() ? t.keywords.ptr() : nullptr));
+    nb::object obj = checked(call_class(cls.ptr(), stack + 1,
+                                        t.positional.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                        t.keywords.is_valid() ? t.keywords.ptr() : nullptr));
 
     static Name append{"append"};
     if (t.reg == C::Register::Append) {

@@ -2,6 +2,8 @@
 // checks, and the stores, straight into the instance's values while its class's plan holds.
 #include "binding/record_compiled.h"
 
+#include "binding/classes.h"
+
 #include "binding/function_object.h"
 #include "binding/services.h"
 
@@ -153,7 +155,7 @@ nb::object value(Call& c, const CompiledSource& s, const Made* made) {
         if (truth(v))
             return nb::borrow(v);
         nb::object cls = nb::borrow(lookup(c, s.cls)); // held: the call may rebind the name
-        return checked(PyObject_CallNoArgs(cls.ptr()));
+        return checked(call_class(cls.ptr(), nullptr, 0, nullptr));
     }
     case Source::Kind::Id:
         return nb::borrow(made->id);

@@ -1,6 +1,7 @@
 """Calling kit classes whose metaclass is type: the direct route to a kit __init__ behaves as
 type.__call__ does on the same inputs."""
 
+import abc
 import weakref
 
 import pytest
@@ -85,6 +86,48 @@ CALLS = [
 @pytest.mark.parametrize("cls, args, kwargs, expected", CALLS)
 def test_class_call(cls, args, kwargs, expected):
     assert both_routes(cls, *args, **kwargs) == expected
+
+
+class AbcBuilt(bt.Built, metaclass=abc.ABCMeta):
+    pass
+
+
+class AbstractBuilt(bt.Built, metaclass=abc.ABCMeta):
+    @abc.abstractmethod
+    def run(self):
+        pass
+
+
+class Counting(abc.ABCMeta):
+    """A metaclass with a call of its own, which the direct route must not skip."""
+
+    def __call__(cls, *args, **kwargs):
+        obj = super().__call__(*args, **kwargs)
+        obj.counted = True
+        return obj
+
+
+class CountedBuilt(bt.Built, metaclass=Counting):
+    pass
+
+
+ENGINE_CALLS = [
+    *[(cls, args, kwargs) for cls, args, kwargs, _ in CALLS],
+    (AbcBuilt, (1,), {"k": 2}),
+    (AbstractBuilt, (), {}),
+    (CountedBuilt, (1,), {}),
+    (bt.Record, (), {"x": 3, "name": "n"}),
+    (dict, ((("a", 1),),), {"b": 2}),
+    (type, (5,), {}),
+]
+
+
+# The engine's class call (ABCMeta keeps type's call, so its classes take the direct route) gives
+# what calling the class gives.
+@pytest.mark.parametrize("cls, args, kwargs", ENGINE_CALLS)
+def test_engine_class_call(cls, args, kwargs):
+    assert (outcome(lambda: bt.call_class(cls, *args, **kwargs))
+            == outcome(lambda: cls(*args, **kwargs)))
 
 
 def python_init(self, a, b=2):
