@@ -33,7 +33,7 @@ def test_namespace_holds_exactly_the_bound_names_in_order():
     names = list(vars(bt))
     assert names[:len(INTERPRETER_ENTRIES)] == INTERPRETER_ENTRIES
     assert names[len(INTERPRETER_ENTRIES):] == [
-        "time", "warnings", "ABC", "abstractmethod", "Optional", "logger", "positional",
+        "time", "warnings", "ABC", "abstractmethod", "Optional", "logger", "positional", "call_class",
         "defaults", "keyword_only", "variadic", "positional_only", "only_kwargs", "floats",
         "checks", "returns_dict", "returns_str", "annotated", "clock", "find_time", "log_info",
         "raise_error", "raise_with_cause", "raise_from_none", "isclose", "float_text",
