@@ -362,10 +362,11 @@ void bind_bases(Module& m) {
 
 void bind_project(Module& m) {
     bind_national_annex(m);
+    make_record(m, project_data);
     bind_enum(m, evaluation_interaction_diagram);
     bind_enum(m, no_resistance_concrete_tension_1d);
     bind_enum(m, type_sls_calculation);
-    for (const RecordTable* t : {&project_data, &code_settings, &check_member, &check_member_1d})
+    for (const RecordTable* t : {&code_settings, &check_member, &check_member_1d})
         make_record(m, *t);
     bind_enum(m, thermal_state_type);
     make_record(m, thermal_state);
