@@ -4,6 +4,7 @@
 // namespace when a body runs.
 #include "objects.h"
 
+#include "binding/cpython/internals.h"
 #include "binding/services.h"
 
 namespace tarnel::fennick_objects {
@@ -14,16 +15,8 @@ Name reference_name{"_ReferenceElement"}, css_component_name{"_CssComponent"},
     bar_name{"ReinforcedBar"}, stirrup_name{"Stirrup"},
     standard_extreme_name{"StandardCheckSectionExtreme"};
 Name id_attr{"id"}, serialize_name{"_serialize"}, strftime{"strftime"}, append{"append"};
-Name components_attr{"_components"}, bars_attr{"_bars"}, stirrups_attr{"_stirrups"},
-    extremes_attr{"_extremes"}, description_attr{"_description"};
-Name name_key{"name"}, number_key{"number"}, description_key{"description"}, author_key{"author"},
-    date_key{"date"}, national_annex_key{"national_annex"}, fatigue_check_key{"fatigue_check"},
-    design_working_life_key{"design_working_life"};
-Name evaluation_key{"evaluation_interaction_diagram"}, theta_key{"theta"},
-    theta_min_key{"theta_min"}, theta_max_key{"theta_max"}, cycles_key{"n_cycles_fatigue"},
-    tension_key{"no_resistance_concrete_tension_1d"}, sls_key{"type_sls_calculation"};
+Name description_key{"description"};
 Name check_member_key{"check_member"}, reinf_section_key{"reinf_section"}, extremes_key{"extremes"};
-Name check_member_attr{"_check_member"}, reinf_section_attr{"_reinf_section"};
 Name accidental{"accidental"}, frequent{"frequent"}, fundamental{"fundamental"},
     characteristic{"characteristic"}, quasi_permanent{"quasi_permanent"}, fatigue{"fatigue"};
 Name mat_concrete_text{"MatConcrete"}, mat_reinforcement_text{"MatReinforcement"};
@@ -31,15 +24,43 @@ Name date_format{"%Y-%m-%d"}, extreme_infix{" - E "};
 
 constexpr double degree = 0.017453292519943295; // pi / 180 as a double
 
+// An attribute read by a hook, with the place it had in the instances of the class met last.
+struct Attr {
+    Name name;
+    AttributeSlot slot = {};
+};
+
+// self.<attr>, read straight from the instance where its class allows.
+nb::object read(nb::handle self, Attr& attr) {
+    if (PyObject* v = direct_get(self.ptr(), attr.name.ptr(), attr.slot))
+        return nb::borrow(v);
+    return getattr(self, attr.name);
+}
+
+// The public attributes of ProjectData and CodeSettings, each written under its own name.
+Attr project_texts[] = {{Name{"name"}}, {Name{"number"}}, {Name{"description"}}, {Name{"author"}}};
+Attr project_date{Name{"date"}};
+Attr project_tail[] = {
+    {Name{"national_annex"}}, {Name{"fatigue_check"}}, {Name{"design_working_life"}}};
+Attr settings_evaluation{Name{"evaluation_interaction_diagram"}};
+Attr settings_angles[] = {{Name{"theta"}}, {Name{"theta_min"}}, {Name{"theta_max"}}};
+Attr settings_tail[] = {{Name{"n_cycles_fatigue"}},
+                        {Name{"no_resistance_concrete_tension_1d"}},
+                        {Name{"type_sls_calculation"}}};
+Attr section_description{Name{"_description"}}, section_member{Name{"_check_member"}},
+    section_reinforced{Name{"_reinf_section"}}, section_extremes{Name{"_extremes"}};
+Attr components_attr{Name{"_components"}}, bars_attr{Name{"_bars"}},
+    stirrups_attr{Name{"_stirrups"}};
+
 void set(nb::handle dict, Name& key, nb::handle value) {
     checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
 }
 
-// self.<name> written under the same key when it is not None.
-void set_unless_none(nb::handle dict, nb::handle self, Name& name) {
-    nb::object v = getattr(self, name);
+// self.<attr> written under its name when it is not None.
+void set_unless_none(nb::handle dict, nb::handle self, Attr& attr) {
+    nb::object v = read(self, attr);
     if (!v.is_none())
-        set(dict, name, v);
+        set(dict, attr.name, v);
 }
 
 // list.append(item): straight into an exact list, else through its method.
@@ -80,28 +101,28 @@ nb::handle defining_class(Call& c, nb::handle self, Name& name) {
 
 nb::object project_data_serialize(Call& c) {
     nb::handle self = c.self();
-    nb::object out = checked(PyDict_New());
-    for (Name* name : {&name_key, &number_key, &description_key, &author_key})
-        set_unless_none(out, self, *name);
-    nb::object date = getattr(self, date_key);
+    nb::object out = checked(presized_dict(8));
+    for (Attr& attr : project_texts)
+        set_unless_none(out, self, attr);
+    nb::object date = read(self, project_date);
     if (!date.is_none())
-        set(out, date_key, call_method(date, strftime, {date_format}));
-    for (Name* name : {&national_annex_key, &fatigue_check_key, &design_working_life_key})
-        set_unless_none(out, self, *name);
+        set(out, project_date.name, call_method(date, strftime, {date_format}));
+    for (Attr& attr : project_tail)
+        set_unless_none(out, self, attr);
     return out;
 }
 
 nb::object code_settings_serialize(Call& c) {
     nb::handle self = c.self();
-    nb::object out = checked(PyDict_New());
-    set_unless_none(out, self, evaluation_key);
-    for (Name* name : {&theta_key, &theta_min_key, &theta_max_key}) {
-        nb::object v = getattr(self, *name);
+    nb::object out = checked(presized_dict(7));
+    set_unless_none(out, self, settings_evaluation);
+    for (Attr& attr : settings_angles) {
+        nb::object v = read(self, attr);
         if (!v.is_none())
-            set(out, *name, make_float(to_double(v) * degree));
+            set(out, attr.name, make_float(to_double(v) * degree));
     }
-    for (Name* name : {&cycles_key, &tension_key, &sls_key})
-        set_unless_none(out, self, *name);
+    for (Attr& attr : settings_tail)
+        set_unless_none(out, self, attr);
     return out;
 }
 
@@ -112,10 +133,10 @@ nb::object check_section_serialize(Call& c) {
     nb::object out = PyDict_CheckExact(base.ptr())
                          ? checked(PyDict_Copy(base.ptr()))
                          : call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {base});
-    set(out, description_key, getattr(self, description_attr));
-    set(out, check_member_key, getattr(self, check_member_attr));
-    set(out, reinf_section_key, getattr(self, reinf_section_attr));
-    nb::object extremes = getattr(self, extremes_attr);
+    set(out, description_key, read(self, section_description));
+    set(out, check_member_key, read(self, section_member));
+    set(out, reinf_section_key, read(self, section_reinforced));
+    nb::object extremes = read(self, section_extremes);
     if (truth(extremes)) {
         nb::object pairs = checked(PyList_New(0));
         nb::object it = iterate(extremes);
@@ -158,7 +179,7 @@ nb::object stirrup_start_point(Call& c) {
 nb::object create_component(Call& c) {
     nb::handle self = c.self();
     nb::object material = link(c, c[2], mat_concrete_text);
-    nb::object components = getattr(self, components_attr);
+    nb::object components = read(self, components_attr);
     nb::object id = checked(PyLong_FromSsize_t(length(components) + 1));
     nb::object component = construct(c.global(css_component_name), {id, material, c[1], c[3]});
     append_to(components, component);
@@ -169,7 +190,7 @@ nb::object create_component(Call& c) {
 nb::object create_bar(Call& c) {
     nb::object material = link(c, c[3], mat_reinforcement_text);
     nb::object bar = construct(c.global(bar_name), {c[1], c[2], material});
-    append_to(getattr(c.self(), bars_attr), bar);
+    append_to(read(c.self(), bars_attr), bar);
     return nb::none();
 }
 
@@ -200,7 +221,7 @@ nb::object create_bar_layer(Call& c) {
         checked_status(
             PyList_Append(bars.ptr(), construct(cls, {coordinates, diameter, material}).ptr()));
     }
-    nb::object target = getattr(self, bars_attr);
+    nb::object target = read(self, bars_attr);
     if (PyList_CheckExact(target.ptr()))
         checked_status(PyList_SetSlice(target.ptr(), PY_SSIZE_T_MAX, PY_SSIZE_T_MAX, bars.ptr()));
     else
@@ -214,7 +235,7 @@ nb::object create_stirrup(Call& c) {
     nb::object material = link(c, c[3], mat_reinforcement_text);
     nb::object stirrup =
         construct(c.global(stirrup_name), {c[1], c[2], material, c[4], c[5], c[6], c[7], c[8]});
-    append_to(getattr(c.self(), stirrups_attr), stirrup);
+    append_to(read(c.self(), stirrups_attr), stirrup);
     return nb::none();
 }
 
@@ -222,10 +243,10 @@ nb::object create_stirrup(Call& c) {
 // frequent=None, fundamental=None, characteristic=None, quasi_permanent=None)
 nb::object create_extreme(Call& c) {
     nb::handle self = c.self();
-    nb::object extremes = getattr(self, extremes_attr);
+    nb::object extremes = read(self, section_extremes);
     nb::object description = nb::borrow(c[1]);
     if (!truth(description)) {
-        nb::object own = checked(PyObject_Str(getattr(self, description_attr).ptr()));
+        nb::object own = checked(PyObject_Str(read(self, section_description).ptr()));
         nb::object number = checked(PyLong_FromSsize_t(length(extremes) + 1));
         nb::object text = checked(PyUnicode_Concat(own.ptr(), extreme_infix.ptr()));
         nb::object digits = checked(PyObject_Str(number.ptr()));
