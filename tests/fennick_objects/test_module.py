@@ -6,6 +6,7 @@ import enum
 import importlib
 import importlib.util
 import math
+import sys
 import typing
 
 import pytest
@@ -138,6 +139,44 @@ def test_import_twice_gives_the_same_module():
     assert importlib.import_module("tarnel.external.fennick.objects") is fo
     importlib.reload(fo)
     assert fo.Stirrup is cls
+
+
+GUARD = ("Interpreter change detected - this module can only be loaded into one interpreter per "
+         "process.")
+
+
+def _refusal_in_new_interpreter(isolated):
+    try:
+        import _interpreters as interpreters
+    except ImportError:  # before 3.13
+        interpreters = pytest.importorskip("_xxsubinterpreters")
+    code = "import tarnel.external.fennick.objects"
+    if hasattr(interpreters, "new_config"):
+        interp = interpreters.create("isolated" if isolated else "legacy")
+        try:
+            failure = interpreters.run_string(interp, code)
+        finally:
+            interpreters.destroy(interp)
+        assert failure.type.__name__ == "ImportError"
+        return failure.msg
+    interp = interpreters.create(isolated=isolated)
+    try:
+        with pytest.raises(interpreters.RunFailedError) as info:
+            interpreters.run_string(interp, code)
+    finally:
+        interpreters.destroy(interp)
+    kind, _, message = str(info.value).partition(": ")
+    assert kind == "<class 'ImportError'>"
+    return message
+
+
+@pytest.mark.parametrize("isolated", [True, False])
+def test_second_interpreter_is_refused(isolated):
+    expected = GUARD
+    if isolated and sys.version_info >= (3, 12):
+        expected = ("module tarnel.external.fennick.objects does not support loading in "
+                    "subinterpreters")
+    assert _refusal_in_new_interpreter(isolated) == expected
 
 
 def test_second_module_object_is_refused():
