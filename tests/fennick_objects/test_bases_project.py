@@ -270,3 +270,23 @@ def test_thermal_state(encode):
     assert fo.ThermalState(None)._serialize()["expansion"] is None
     assert list(vars(fo.ThermalState())) == ["_" + k for k in keys]
     assert not any(isinstance(v, property) for v in vars(fo.ThermalState).values())
+
+
+def test_open_object_needs_both_overrides(abstract_refusal):
+    class OnlyInit(fo._OpenObject):
+        def __init__(self):
+            super().__init__()
+
+    class OnlySerialize(fo._OpenObject):
+        def _serialize(self):
+            return {}
+
+    with pytest.raises(TypeError) as info:
+        OnlyInit()
+    assert str(info.value) == abstract_refusal("OnlyInit", "_serialize")
+    with pytest.raises(TypeError) as info:
+        OnlySerialize()
+    assert str(info.value) == abstract_refusal("OnlySerialize", "__init__")
+    with pytest.raises(TypeError) as info:
+        fo._OpenObject()
+    assert str(info.value) == abstract_refusal("_OpenObject", "__init__", "_serialize")

@@ -196,7 +196,7 @@ def test_enumerations(name):
     assert (cls.__module__, cls.__qualname__) == ("tarnel.external.fennick.objects", name)
     assert [(m.name, m.value) for m in cls] == ENUMS[name]
     assert all(type(m.value) is (str if name == "NationalAnnex" else int) for m in cls)
-    assert cls.__doc__ in (None, "An enumeration.")  # no docstring of its own
+    assert cls.__doc__ is None  # no docstring, as a class statement without one
     assert all(m for m in cls)  # every member is true
 
 
