@@ -843,7 +843,7 @@ def build(ns, count):
         for obj in made:
             objects.setdefault(type(obj).__name__, []).append(obj)
 
-    rounds = max(1, count // 45)
+    rounds = max(1, count // 36)  # 36 objects a round
     for i in range(1, rounds + 1):
         concrete, steel = materials(ns, i)
         parameter, component, reinforced = sections(ns, i, concrete, steel)
@@ -1015,7 +1015,7 @@ def compare(title, kit_run, reference_run, repeat, results):
     results.append((title, ratio))
 
 
-def construct(ns, make, count):
+def construct(make, count):
     def run():
         for i in range(count):
             make(i)
@@ -1040,8 +1040,8 @@ def main():
     for name in kit_makers:
         assert encode(kit_makers[name](1)) == encode(ref_makers[name](1)), name
         compare(f"construction: {name} ({per_class})",
-                without_gc(construct(fo, kit_makers[name], per_class)),
-                without_gc(construct(Reference, ref_makers[name], per_class)), repeat, results)
+                without_gc(construct(kit_makers[name], per_class)),
+                without_gc(construct(ref_makers[name], per_class)), repeat, results)
     for name in kit:
         compare(f"_serialize(): {name} ({len(kit[name])})",
                 without_gc(lambda: [o._serialize() for o in kit[name]]),
