@@ -287,6 +287,13 @@ def test_check_section_over_overridden_bases():
     assert list(Override(*args)._serialize())[-1] == "more"
 
 
+@pytest.mark.parametrize("other", [5, object(), fo._OpenElementId(1)])
+def test_check_section_serialize_refuses_another_object(other):
+    with pytest.raises(TypeError) as info:
+        fo.CheckSection._serialize(other)
+    assert str(info.value) == "super(type, obj): obj must be an instance or subtype of type"
+
+
 def test_create_extreme_looks_the_class_up_when_it_runs(monkeypatch):
     class Extreme(fo.StandardCheckSectionExtreme):
         pass

@@ -82,8 +82,11 @@ nb::handle defining_class(Call& c, nb::handle self, Name& name) {
     PyObject* mro = Py_TYPE(self.ptr())->tp_mro;
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro); ++i) {
         PyObject* cls = PyTuple_GET_ITEM(mro, i);
-        PyObject* found =
-            PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(cls)->tp_dict, name.ptr());
+        // Static built-in types keep their dict elsewhere since 3.12; none holds the function.
+        PyObject* dict = reinterpret_cast<PyTypeObject*>(cls)->tp_dict;
+        if (!dict)
+            continue;
+        PyObject* found = PyDict_GetItemWithError(dict, name.ptr());
         if (found == c.function().ptr())
             return cls;
         if (!found && PyErr_Occurred())
