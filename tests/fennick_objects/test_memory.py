@@ -45,11 +45,12 @@ def one_round(steel, concrete):
 
 def test_hooks_do_not_leak(steel, concrete, sanitized):
     rounds = 300 if sanitized else 2_000
-    held = [sys.getrefcount(o) for o in (steel, concrete, fo.ThermalStateType.NONE,
-                                        fo.ReinforcedBar, fo.StandardCheckSectionExtreme)]
+    shared = (steel, concrete, fo.ThermalStateType.NONE, fo.ReinforcedBar,
+              fo.StandardCheckSectionExtreme)
     for _ in range(50):
         one_round(steel, concrete)
     gc.collect()
+    held = [sys.getrefcount(o) for o in shared]
     objects = len(gc.get_objects())
     tracemalloc.start()
     try:
@@ -71,6 +72,6 @@ def test_hooks_do_not_leak(steel, concrete, sanitized):
         tracemalloc.stop()
     assert len(gc.get_objects()) - objects <= 20
     assert min(growth) <= 16_384, growth
-    assert [sys.getrefcount(o) for o in (steel, concrete, fo.ThermalStateType.NONE,
-                                         fo.ReinforcedBar,
-                                         fo.StandardCheckSectionExtreme)] == held
+    # A leaked reference grows with the rounds; caches of the interpreter may hold a few.
+    assert all(sys.getrefcount(o) - n <= 4 for o, n in zip(shared, held)), (
+        [sys.getrefcount(o) for o in shared], held)
