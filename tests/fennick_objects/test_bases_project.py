@@ -5,6 +5,8 @@ import datetime
 import inspect
 
 import pytest
+from hypothesis import given
+from hypothesis import strategies as st
 
 import tarnel.external.fennick.objects as fo
 
@@ -290,3 +292,24 @@ def test_open_object_needs_both_overrides(abstract_refusal):
     with pytest.raises(TypeError) as info:
         fo._OpenObject()
     assert str(info.value) == abstract_refusal("_OpenObject", "__init__", "_serialize")
+
+
+class Day(datetime.date):
+    def strftime(self, fmt):
+        return "own " + fmt
+
+
+@given(st.one_of(st.dates(), st.datetimes(), st.datetimes(timezones=st.timezones())))
+def test_project_date_text_is_strftime(date):
+    assert fo.ProjectData(date=date)._serialize()["date"] == date.strftime("%Y-%m-%d")
+
+
+@pytest.mark.parametrize("date, text", [
+    (datetime.date(999, 12, 31), datetime.date(999, 12, 31).strftime("%Y-%m-%d")),
+    (datetime.date(1, 1, 1), datetime.date(1, 1, 1).strftime("%Y-%m-%d")),
+    (datetime.date(1000, 1, 2), "1000-01-02"),
+    (datetime.datetime(9999, 12, 31, 23, 59, 59), "9999-12-31"),
+    (Day(2024, 3, 5), "own %Y-%m-%d"),
+])
+def test_project_date_text_edges(date, text):
+    assert fo.ProjectData(date=date)._serialize()["date"] == text

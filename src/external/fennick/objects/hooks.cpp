@@ -7,6 +7,9 @@
 #include "binding/cpython/internals.h"
 #include "binding/services.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace tarnel::fennick_objects {
 
 namespace {
@@ -21,6 +24,7 @@ Name accidental{"accidental"}, frequent{"frequent"}, fundamental{"fundamental"},
     characteristic{"characteristic"}, quasi_permanent{"quasi_permanent"}, fatigue{"fatigue"};
 Name mat_concrete_text{"MatConcrete"}, mat_reinforcement_text{"MatReinforcement"};
 Name date_format{"%Y-%m-%d"}, extreme_infix{" - E "};
+Name year_attr{"year"}, month_attr{"month"}, day_attr{"day"};
 
 constexpr double degree = 0.017453292519943295; // pi / 180 as a double
 
@@ -96,6 +100,28 @@ nb::handle defining_class(Call& c, nb::handle self, Name& name) {
           "super(type, obj): obj must be an instance or subtype of type");
 }
 
+// date.strftime("%Y-%m-%d"). For the standard library's own date and datetime (static types, so
+// their strftime is theirs) of a four-digit year, the C library's text is "YYYY-MM-DD", written
+// here without the round through the time tuple; anything else is asked.
+nb::object date_text(nb::handle date) {
+    PyTypeObject* type = Py_TYPE(date.ptr());
+    if (!PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) &&
+        (std::strcmp(type->tp_name, "datetime.date") == 0 ||
+         std::strcmp(type->tp_name, "datetime.datetime") == 0)) {
+        const long year = PyLong_AsLong(getattr(date, year_attr).ptr());
+        const long month = PyLong_AsLong(getattr(date, month_attr).ptr());
+        const long day = PyLong_AsLong(getattr(date, day_attr).ptr());
+        if (PyErr_Occurred())
+            throw_pending();
+        if (year >= 1000 && year <= 9999) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", year, month, day);
+            return make_str(text);
+        }
+    }
+    return call_method(date, strftime, {date_format});
+}
+
 [[noreturn]] void refuse(const char* message) {
     raise(nb::handle(PyExc_ValueError), message);
 }
@@ -109,7 +135,7 @@ nb::object project_data_serialize(Call& c) {
         set_unless_none(out, self, attr);
     nb::object date = read(self, project_date);
     if (!date.is_none())
-        set(out, project_date.name, call_method(date, strftime, {date_format}));
+        set(out, project_date.name, date_text(date));
     for (Attr& attr : project_tail)
         set_unless_none(out, self, attr);
     return out;
