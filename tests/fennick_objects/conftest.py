@@ -43,7 +43,7 @@ def concrete():
 
 
 def _encode(value):
-    """The fennick model's JSON encoding rule (Part 20.101, rule 4), for the expected texts."""
+    """The fennick model's JSON encoding rule, for the expected texts."""
     if isinstance(value, fo.Enum):
         return value.value
     if isinstance(value, dict):

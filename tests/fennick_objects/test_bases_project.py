@@ -1,5 +1,5 @@
-"""Open-object bases and references (Part 20.101); project data, code settings, check members and
-thermal state (Part 20.103)."""
+"""Open-object bases and references; project data, code settings, check members and
+thermal state."""
 
 import datetime
 import inspect

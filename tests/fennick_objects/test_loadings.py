@@ -1,4 +1,4 @@
-"""Loadings and check sections (Part 20.108) and concrete member data (Part 20.109)."""
+"""Loadings and check sections and concrete member data."""
 
 import inspect
 

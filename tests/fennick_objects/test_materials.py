@@ -1,4 +1,4 @@
-"""Material base, reinforcement and concrete materials (Parts 20.104, 20.105), with the base-first
+"""Material base, reinforcement and concrete materials, with the base-first
 serialisation rule over overridden bases."""
 
 import inspect

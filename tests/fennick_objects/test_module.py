@@ -1,4 +1,4 @@
-"""The module frame, its namespace, the enumerations and the grade tables (Parts 20.101, 20.102)."""
+"""The module frame, its namespace, the enumerations and the grade tables."""
 
 import abc
 import datetime

@@ -1,4 +1,4 @@
-"""Cross sections (Part 20.106) and reinforced cross sections (Part 20.107)."""
+"""Cross sections and reinforced cross sections."""
 
 import inspect
 

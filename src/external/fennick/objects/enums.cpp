@@ -1,4 +1,4 @@
-// The module's enumerations and the two grade tables of Part 20.102.
+// The module's enumerations and the two grade tables.
 #include "objects.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-// The loadings and check sections (Part 20.108) and the concrete member data (Part 20.109).
+// The loadings and check sections and the concrete member data.
 #include "objects.h"
 
 namespace tarnel::fennick_objects {

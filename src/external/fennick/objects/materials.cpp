@@ -1,5 +1,5 @@
-// The open-object bases (Part 20.101), the project-level objects and thermal state (20.103), and
-// the materials (20.104, 20.105).
+// The open-object bases, the project-level objects and thermal state, and
+// the materials.
 #include "objects.h"
 
 namespace tarnel::fennick_objects {

@@ -1,6 +1,6 @@
 // tarnel.external.fennick.objects: the fennick open-model objects. Its namespace, in binding
 // order: the imports, the grade enumerations and tables, then the open-model enumerations and
-// classes in the order of their Parts.
+// classes in the order of their families.
 #include "objects.h"
 
 namespace tarnel::fennick_objects {

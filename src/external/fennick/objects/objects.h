@@ -40,13 +40,13 @@ extern const Enumeration evaluation_interaction_diagram, no_resistance_concrete_
     conc_cement_class, member_type, two_way_slab_type, exposure_carbonation, exposure_chlorides,
     exposure_chlorides_from_sea, exposure_freeze_attack, exposure_chemical_attack;
 
-// The class families, each bound in the order of Part 20.101's module contents.
+// The class families, each bound in the module's order.
 void bind_bases(Module& m);       // _OpenObject, _OpenElementId, _ReferenceElement
-void bind_project(Module& m);     // NationalAnnex ... ThermalState (Part 20.103)
-void bind_materials(Module& m);   // _Material ... MatConcreteEc2 (Parts 20.104, 20.105)
-void bind_sections(Module& m);    // CrossSectionType ... ReinforcedCrossSection (20.106, 20.107)
-void bind_loadings(Module& m);    // ResultOfInternalForces ... StandardCheckSection (20.108)
-void bind_member_data(Module& m); // MemberType ... ConcreteMemberDataEc2 (20.109)
+void bind_project(Module& m);     // NationalAnnex ... ThermalState
+void bind_materials(Module& m);   // _Material ... MatConcreteEc2
+void bind_sections(Module& m);    // CrossSectionType ... ReinforcedCrossSection
+void bind_loadings(Module& m);    // ResultOfInternalForces ... StandardCheckSection
+void bind_member_data(Module& m); // MemberType ... ConcreteMemberDataEc2
 
 // Hooks (hooks.cpp), the only hand-written behaviour.
 nb::object project_data_serialize(Call& c);  // the date as text

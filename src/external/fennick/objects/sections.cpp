@@ -1,4 +1,4 @@
-// The cross sections (Part 20.106) and the reinforced cross sections (Part 20.107).
+// The cross sections and the reinforced cross sections.
 #include "objects.h"
 
 namespace tarnel::fennick_objects {
