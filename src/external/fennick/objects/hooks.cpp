@@ -1,0 +1,296 @@
+// The hand-written behaviour of the open-model objects: the serialisers that convert (the date
+// of ProjectData, the angles of CodeSettings) or pair (the extremes of CheckSection), the two
+// constructor checks, and the creation methods. Module classes are looked up in the module
+// namespace when a body runs.
+#include "objects.h"
+
+#include "binding/cpython/internals.h"
+#include "binding/services.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tarnel::fennick_objects {
+
+namespace {
+
+Name reference_name{"_ReferenceElement"}, css_component_name{"_CssComponent"},
+    bar_name{"ReinforcedBar"}, stirrup_name{"Stirrup"},
+    standard_extreme_name{"StandardCheckSectionExtreme"};
+Name id_attr{"id"}, serialize_name{"_serialize"}, strftime{"strftime"}, append{"append"};
+Name description_key{"description"};
+Name check_member_key{"check_member"}, reinf_section_key{"reinf_section"}, extremes_key{"extremes"};
+Name accidental{"accidental"}, frequent{"frequent"}, fundamental{"fundamental"},
+    characteristic{"characteristic"}, quasi_permanent{"quasi_permanent"}, fatigue{"fatigue"};
+Name mat_concrete_text{"MatConcrete"}, mat_reinforcement_text{"MatReinforcement"};
+Name date_format{"%Y-%m-%d"}, extreme_infix{" - E "};
+Name year_attr{"year"}, month_attr{"month"}, day_attr{"day"};
+
+constexpr double degree = 0.017453292519943295; // pi / 180 as a double
+
+// An attribute read by a hook, with the place it had in the instances of the class met last.
+struct Attr {
+    Name name;
+    AttributeSlot slot = {};
+};
+
+// self.<attr>, read straight from the instance where its class allows.
+nb::object read(nb::handle self, Attr& attr) {
+    if (PyObject* v = direct_get(self.ptr(), attr.name.ptr(), attr.slot))
+        return nb::borrow(v);
+    return getattr(self, attr.name);
+}
+
+// The public attributes of ProjectData and CodeSettings, each written under its own name.
+Attr project_texts[] = {{Name{"name"}}, {Name{"number"}}, {Name{"description"}}, {Name{"author"}}};
+Attr project_date{Name{"date"}};
+Attr project_tail[] = {
+    {Name{"national_annex"}}, {Name{"fatigue_check"}}, {Name{"design_working_life"}}};
+Attr settings_evaluation{Name{"evaluation_interaction_diagram"}};
+Attr settings_angles[] = {{Name{"theta"}}, {Name{"theta_min"}}, {Name{"theta_max"}}};
+Attr settings_tail[] = {{Name{"n_cycles_fatigue"}},
+                        {Name{"no_resistance_concrete_tension_1d"}},
+                        {Name{"type_sls_calculation"}}};
+Attr section_description{Name{"_description"}}, section_member{Name{"_check_member"}},
+    section_reinforced{Name{"_reinf_section"}}, section_extremes{Name{"_extremes"}};
+Attr components_attr{Name{"_components"}}, bars_attr{Name{"_bars"}},
+    stirrups_attr{Name{"_stirrups"}};
+
+void set(nb::handle dict, Name& key, nb::handle value) {
+    checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
+}
+
+// self.<attr> written under its name when it is not None.
+void set_unless_none(nb::handle dict, nb::handle self, Attr& attr) {
+    nb::object v = read(self, attr);
+    if (!v.is_none())
+        set(dict, attr.name, v);
+}
+
+// list.append(item): straight into an exact list, else through its method.
+void append_to(nb::handle list, nb::handle item) {
+    if (PyList_CheckExact(list.ptr()))
+        checked_status(PyList_Append(list.ptr(), item.ptr()));
+    else
+        call_method(list, append, {item});
+}
+
+// _ReferenceElement(material.id, type_name)
+nb::object link(Call& c, nb::handle material, Name& type_name) {
+    nb::object id = getattr(material, id_attr);
+    return construct(c.global(reference_name), {id, type_name});
+}
+
+// The class whose namespace holds the running function under `name`, as super() knows it.
+nb::handle defining_class(Call& c, nb::handle self, Name& name) {
+    PyObject* mro = Py_TYPE(self.ptr())->tp_mro;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro); ++i) {
+        PyObject* cls = PyTuple_GET_ITEM(mro, i);
+        // Static built-in types keep their dict elsewhere since 3.12; none holds the function.
+        PyObject* dict = reinterpret_cast<PyTypeObject*>(cls)->tp_dict;
+        if (!dict)
+            continue;
+        PyObject* found = PyDict_GetItemWithError(dict, name.ptr());
+        if (found == c.function().ptr())
+            return cls;
+        if (!found && PyErr_Occurred())
+            throw_pending();
+    }
+    raise(nb::handle(PyExc_TypeError),
+          "super(type, obj): obj must be an instance or subtype of type");
+}
+
+// date.strftime("%Y-%m-%d"). For the standard library's own date and datetime (static types, so
+// their strftime is theirs) of a four-digit year, the C library's text is "YYYY-MM-DD", written
+// here without the round through the time tuple; anything else is asked.
+nb::object date_text(nb::handle date) {
+    PyTypeObject* type = Py_TYPE(date.ptr());
+    if (!PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) &&
+        (std::strcmp(type->tp_name, "datetime.date") == 0 ||
+         std::strcmp(type->tp_name, "datetime.datetime") == 0)) {
+        const long year = PyLong_AsLong(getattr(date, year_attr).ptr());
+        const long month = PyLong_AsLong(getattr(date, month_attr).ptr());
+        const long day = PyLong_AsLong(getattr(date, day_attr).ptr());
+        if (PyErr_Occurred())
+            throw_pending();
+        if (year >= 1000 && year <= 9999) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", year, month, day);
+            return make_str(text);
+        }
+    }
+    return call_method(date, strftime, {date_format});
+}
+
+[[noreturn]] void refuse(const char* message) {
+    raise(nb::handle(PyExc_ValueError), message);
+}
+
+} // namespace
+
+nb::object project_data_serialize(Call& c) {
+    nb::handle self = c.self();
+    nb::object out = checked(presized_dict(8));
+    for (Attr& attr : project_texts)
+        set_unless_none(out, self, attr);
+    nb::object date = read(self, project_date);
+    if (!date.is_none())
+        set(out, project_date.name, date_text(date));
+    for (Attr& attr : project_tail)
+        set_unless_none(out, self, attr);
+    return out;
+}
+
+nb::object code_settings_serialize(Call& c) {
+    nb::handle self = c.self();
+    nb::object out = checked(presized_dict(7));
+    set_unless_none(out, self, settings_evaluation);
+    for (Attr& attr : settings_angles) {
+        nb::object v = read(self, attr);
+        if (!v.is_none())
+            set(out, attr.name, make_float(to_double(v) * degree));
+    }
+    for (Attr& attr : settings_tail)
+        set_unless_none(out, self, attr);
+    return out;
+}
+
+nb::object check_section_serialize(Call& c) {
+    nb::handle self = c.self();
+    nb::object base =
+        call(super_attr(defining_class(c, self, serialize_name), self, serialize_name));
+    nb::object out = PyDict_CheckExact(base.ptr())
+                         ? checked(PyDict_Copy(base.ptr()))
+                         : call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {base});
+    set(out, description_key, read(self, section_description));
+    set(out, check_member_key, read(self, section_member));
+    set(out, reinf_section_key, read(self, section_reinforced));
+    nb::object extremes = read(self, section_extremes);
+    if (truth(extremes)) {
+        nb::object pairs = checked(PyList_New(0));
+        nb::object it = iterate(extremes);
+        for (nb::object e = next_item(it); e.is_valid(); e = next_item(it)) {
+            nb::object name = checked(PyType_GetName(Py_TYPE(e.ptr())));
+            nb::object pair = nb::make_tuple(name, e);
+            checked_status(PyList_Append(pairs.ptr(), pair.ptr()));
+        }
+        set(out, extremes_key, pairs);
+    }
+    return out;
+}
+
+// Steps of _CssComponent.__init__(self, id_, material, outline, openings).
+nb::object css_component_counts(Call& c) {
+    if (length(c[3]) < 3)
+        refuse("'outline' of subcomponent of CrossSectionComponent should have at least three "
+               "points");
+    if (!c[4].is_none()) {
+        nb::object it = iterate(c[4]);
+        for (nb::object opening = next_item(it); opening.is_valid(); opening = next_item(it))
+            if (length(opening) < 3)
+                refuse("'openings' of subcomponent of CrossSectionComponent should have at "
+                       "least three points");
+    }
+    return nb::none();
+}
+
+// Step of Stirrup.__init__(self, points, ...): points[0][0] is an int or a float.
+nb::object stirrup_start_point(Call& c) {
+    nb::object zero = checked(PyLong_FromLong(0));
+    nb::object first = get_item(get_item(c[1], zero), zero);
+    if (!PyLong_Check(first.ptr()) && !PyFloat_Check(first.ptr()))
+        refuse("First entry of 'points' is the start-point and must be of type Tuple[float, "
+               "float].");
+    return nb::none();
+}
+
+// CrossSectionComponent.create_component(self, outline, material, *, openings=None)
+nb::object create_component(Call& c) {
+    nb::handle self = c.self();
+    nb::object material = link(c, c[2], mat_concrete_text);
+    nb::object components = read(self, components_attr);
+    nb::object id = checked(PyLong_FromSsize_t(length(components) + 1));
+    nb::object component = construct(c.global(css_component_name), {id, material, c[1], c[3]});
+    append_to(components, component);
+    return nb::none();
+}
+
+// ReinforcedCrossSection.create_bar(self, coordinates, diameter, material)
+nb::object create_bar(Call& c) {
+    nb::object material = link(c, c[3], mat_reinforcement_text);
+    nb::object bar = construct(c.global(bar_name), {c[1], c[2], material});
+    append_to(read(c.self(), bars_attr), bar);
+    return nb::none();
+}
+
+// ReinforcedCrossSection.create_bar_layer(self, *, origin, diameter, material, number_of_bars,
+// delta_y=None, delta_z=None)
+nb::object create_bar_layer(Call& c) {
+    nb::handle self = c.self(), origin = c[1], diameter = c[2], count = c[4];
+    nb::handle delta_y = c[5], delta_z = c[6];
+    nb::object two = checked(PyLong_FromLong(2)), one = checked(PyLong_FromLong(1));
+    if (compare(count, two, Py_LT))
+        refuse("'number_of_bars' should be > 1");
+    if (delta_y.is_none() && delta_z.is_none())
+        refuse("Either 'delta_y' or 'delta_z' should be defined");
+    nb::object material = link(c, c[3], mat_reinforcement_text);
+    nb::object zero_step = make_float(0.0);
+    nb::object step_y = delta_y.is_none() ? zero_step : true_divide(delta_y, subtract(count, one));
+    nb::object step_z = delta_z.is_none() ? zero_step : true_divide(delta_z, subtract(count, one));
+    // range(number_of_bars), which refuses what it refuses (3.0 among them).
+    nb::object indices = call(nb::handle(reinterpret_cast<PyObject*>(&PyRange_Type)), {count});
+    nb::object cls = c.global(bar_name);
+    nb::object bars = checked(PyList_New(0));
+    nb::object zero = checked(PyLong_FromLong(0));
+    nb::object it = iterate(indices);
+    for (nb::object i = next_item(it); i.is_valid(); i = next_item(it)) {
+        nb::object y = add(get_item(origin, zero), multiply(step_y, i));
+        nb::object z = add(get_item(origin, one), multiply(step_z, i));
+        nb::object coordinates = nb::make_tuple(y, z);
+        checked_status(
+            PyList_Append(bars.ptr(), construct(cls, {coordinates, diameter, material}).ptr()));
+    }
+    nb::object target = read(self, bars_attr);
+    if (PyList_CheckExact(target.ptr()))
+        checked_status(PyList_SetSlice(target.ptr(), PY_SSIZE_T_MAX, PY_SSIZE_T_MAX, bars.ptr()));
+    else
+        for (Py_ssize_t k = 0; k < PyList_GET_SIZE(bars.ptr()); ++k)
+            call_method(target, append, {nb::handle(PyList_GET_ITEM(bars.ptr(), k))});
+    return nb::none();
+}
+
+// ReinforcedCrossSection.create_stirrup(self, points, diameter, material, distance, ...)
+nb::object create_stirrup(Call& c) {
+    nb::object material = link(c, c[3], mat_reinforcement_text);
+    nb::object stirrup =
+        construct(c.global(stirrup_name), {c[1], c[2], material, c[4], c[5], c[6], c[7], c[8]});
+    append_to(read(c.self(), stirrups_attr), stirrup);
+    return nb::none();
+}
+
+// CheckSection.create_extreme(self, *, description=None, accidental=None, fatigue=None,
+// frequent=None, fundamental=None, characteristic=None, quasi_permanent=None)
+nb::object create_extreme(Call& c) {
+    nb::handle self = c.self();
+    nb::object extremes = read(self, section_extremes);
+    nb::object description = nb::borrow(c[1]);
+    if (!truth(description)) {
+        nb::object own = checked(PyObject_Str(read(self, section_description).ptr()));
+        nb::object number = checked(PyLong_FromSsize_t(length(extremes) + 1));
+        nb::object text = checked(PyUnicode_Concat(own.ptr(), extreme_infix.ptr()));
+        nb::object digits = checked(PyObject_Str(number.ptr()));
+        description = checked(PyUnicode_Concat(text.ptr(), digits.ptr()));
+    }
+    nb::object extreme = construct(c.global(standard_extreme_name), {},
+                                   {{accidental, c[2]},
+                                    {frequent, c[4]},
+                                    {fundamental, c[5]},
+                                    {characteristic, c[6]},
+                                    {quasi_permanent, c[7]},
+                                    {fatigue, c[3]},
+                                    {description_key, description}});
+    append_to(extremes, extreme);
+    return nb::none();
+}
+
+} // namespace tarnel::fennick_objects
