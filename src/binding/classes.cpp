@@ -232,7 +232,9 @@ nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
 
 nb::object ClassBuilder::finish() {
     nb::object cls = metaclass_(nb::str(name_.c_str()), bases_, ns_);
-    if (Py_TYPE(cls.ptr()) == &PyType_Type)
+    // Used where the metaclass calls classes by vectorcall: `type`, and from 3.12 on a metaclass
+    // that keeps type's call (ABCMeta).
+    if (called_as_type(cls.ptr()))
         reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_vectorcall = construct_call;
     return cls;
 }

@@ -7,6 +7,7 @@ import weakref
 import pytest
 
 import tarnel._bindtest as bt
+import tarnel._bindtest_records as br
 
 
 def outcome(make):
@@ -128,6 +129,27 @@ ENGINE_CALLS = [
 def test_engine_class_call(cls, args, kwargs):
     assert (outcome(lambda: bt.call_class(cls, *args, **kwargs))
             == outcome(lambda: cls(*args, **kwargs)))
+
+
+# Record classes whose metaclass is ABCMeta, which keeps type's call (and, from 3.12 on, calls
+# classes by vectorcall): the direct route as type.__call__.
+@pytest.mark.parametrize("cls, args, kwargs", [
+    (br.Layer, (1, "L"), {"weight": 2}),
+    (br.Layer, (1,), {}),
+    (br.Layer, ("x", "L"), {}),
+    (br.Layer, (1, "L"), {"scale": "s"}),
+    (br.AbstractItem, (1, "a"), {}),
+    (br.Marked, (1, "m", []), {}),
+])
+def test_abc_record_call(cls, args, kwargs):
+    both_routes(cls, *args, **kwargs)
+
+
+def test_abc_record_call_follows_a_replaced_init(monkeypatch):
+    monkeypatch.setattr(br.Layer, "__init__", python_init)
+    assert both_routes(br.Layer, 1) == (br.Layer, {"pair": (1, 2)})
+    monkeypatch.undo()
+    assert type(br.Layer(1, "L")) is br.Layer
 
 
 def python_init(self, a, b=2):
