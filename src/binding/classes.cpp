@@ -137,9 +137,10 @@ ClassBuilder& ClassBuilder::attr(const char* name, nb::handle value) {
 
 namespace {
 
-// The call of a class whose metaclass is `type`: while __new__ is object's and __init__ is a
-// kit function, the instance is allocated and the function runs on it directly, without the
-// argument tuple and the method lookups of type.__call__; anything else takes that route.
+// The call of a class called as `type` calls it: while __new__ is object's and __init__ a
+// function (Python's or the kit's), the instance is allocated and the function runs on it
+// directly, without the argument tuple and the method lookups of type.__call__; anything
+// else takes that route.
 PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     static Name init_name{"__init__"};
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
@@ -149,7 +150,9 @@ PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, Py
             : nullptr;
     const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-    if (!init || !is_function(init)) {
+    // A Python function or a kit function of any module, which type's slot runs with the
+    // instance first.
+    if (!init || !(PyFunction_Check(init) || is_kit_function(init))) {
         PyObject* tuple = PyTuple_New(nargs);
         if (!tuple)
             return nullptr;

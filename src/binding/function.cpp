@@ -8,6 +8,7 @@
 #include <structmember.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace tarnel::binding {
@@ -599,6 +600,11 @@ void init_function_type() {
 
 bool is_function(nb::handle obj) {
     return function_type && Py_TYPE(obj.ptr()) == function_type;
+}
+
+bool is_kit_function(PyObject* obj) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    return tp == function_type || std::strcmp(tp->tp_name, function_spec.name) == 0;
 }
 
 void set_direct_entry(nb::handle fn, DirectEntry entry) {

@@ -226,6 +226,9 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
                          const AnnotationStyle& style, nb::handle eval_locals = {});
 
 bool is_function(nb::handle obj);
+// Whether `obj` is a kit function of any module (each module makes the function type of its
+// own).
+bool is_kit_function(PyObject* obj);
 
 // A direct entry for calls that give every declared parameter by position: it gets them as
 // given, unconverted and unchecked, and returns a new reference (not checked against the

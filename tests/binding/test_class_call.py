@@ -112,8 +112,32 @@ class CountedBuilt(bt.Built, metaclass=Counting):
     pass
 
 
+class PlainClass:
+    pass
+
+
+class PythonInit(abc.ABC):
+    def __init__(self, a, *, b=2):
+        self.pair = (a, b)
+
+
+class ReturnsValue:
+    def __init__(self):
+        return 1
+
+
+class StaticInit:
+    __init__ = staticmethod(lambda *args: None)
+
+
 ENGINE_CALLS = [
     *[(cls, args, kwargs) for cls, args, kwargs, _ in CALLS],
+    (PlainClass, (), {}),
+    (PlainClass, (1,), {}),
+    (PythonInit, (1,), {"b": 3}),
+    (PythonInit, (), {}),
+    (ReturnsValue, (), {}),
+    (StaticInit, (1,), {}),
     (AbcBuilt, (1,), {"k": 2}),
     (AbstractBuilt, (), {}),
     (CountedBuilt, (1,), {}),
