@@ -161,6 +161,17 @@ nb::object value(Call& c, const CompiledSource& s, const Made* made) {
         return nb::borrow(made->name);
     case Source::Kind::Prepared:
         return item(made->prepared, static_cast<Py_ssize_t>(s.index));
+    case Source::Kind::TruthyOrCall: {
+        nb::handle v = c[s.param];
+        if (truth(v))
+            return nb::borrow(v);
+        nb::object callee = resolve(c, s.choices[0]);
+        return checked(PyObject_CallNoArgs(callee.ptr()));
+    }
+    case Source::Kind::TruthyOrConstant: {
+        nb::handle v = c[s.param];
+        return truth(v) ? nb::borrow(v) : s.constant;
+    }
     }
     return {};
 }
