@@ -1,0 +1,15 @@
+// tarnel.external.brondel: the brondel input model. The tables of its record classes, one unit per
+// family, each binding its classes in module order.
+#pragma once
+
+#include "binding/binding.h"
+
+namespace tarnel::brondel {
+
+using namespace tarnel::binding;
+using namespace tarnel::binding::record;
+
+// Metadata, the calculation options, _Material, _CPT, ProfileLayer, _Profile.
+void bind_records(Module& m);
+
+} // namespace tarnel::brondel
