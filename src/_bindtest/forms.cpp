@@ -1,7 +1,7 @@
 // Test-only module: synthetic record classes for the engine's bound, length and member checks,
 // the sources with a called or constant stand-in, the wire forms that read an operand, the
-// leading-key and own-first frames, labelled rows and pair-valued enumerations; one table per
-// kind.
+// leading-key and own-first frames, labelled rows, pair-valued enumerations and rebound
+// parameters; one table per kind.
 #include "binding/binding.h"
 
 namespace tarnel::bindtest_forms {
@@ -205,6 +205,27 @@ constexpr RecordTable ahead{
     .members = {serializer("base_serialize", ahead_wire)},
 };
 
+// Rebinding: a parameter replaced for the later steps (checks, stores, the base call).
+nb::object items_tuple(Call& c) {
+    return to_tuple(nb::borrow(c[1]));
+}
+constexpr Constructor rebound_init{
+    .params = {self_(), arg("items").def_expr("()"), arg("tag").def_none()},
+    .steps = {{.kind = Step::Kind::Rebind, .source = computed(items_tuple), .params = {"items"}},
+              {.kind = Step::Kind::Check,
+               .check = at_most_length,
+               .params = {"items"},
+               .exception = "ValueError",
+               .prefix = "at most 3 items (",
+               .suffix = ")",
+               .constants = {"3"}},
+              {.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("items")}, {nullptr, value_of("tag")}}},
+              store("_items", value_of("items")),
+              store("_tag", value_of("tag"))},
+};
+constexpr RecordTable rebound{.name = "Rebound", .bases = {"Named"}, .init = &rebound_init};
+
 void body(Module& m) {
     m.from_import("datetime", {"datetime"});
     m.from_import("enum", {"Enum"});
@@ -221,7 +242,7 @@ void body(Module& m) {
                                       make_str(std::string(name) + " tone").ptr()));
     m.bind("_TONE_NAMING", naming);
     for (const RecordTable* table :
-         {&bounded, &titled, &picked, &sized, &paint, &painted, &named, &ahead})
+         {&bounded, &titled, &picked, &sized, &paint, &painted, &named, &ahead, &rebound})
         make_record(m, *table);
 }
 

@@ -141,6 +141,11 @@ nb::object other_value(Call& c, const CheckRow& row);
 // The engine's own check: any of the row's parameters None is refused, and shown.
 void refuse_none(Call& c, const CheckRow& row);
 
+// {subject, required}: subject equals the source (or, with members, one of the source's
+// members of those names) and required is None; subject is shown. With `other`, a None subject
+// is matched as that value.
+void required_when(Call& c, const CheckRow& row);
+
 // The engine's own checks of values against bounds and members. Values are compared as the
 // objects they are (rich comparison, so NaN is outside every range) and shown with str().
 //
@@ -161,7 +166,8 @@ void forbidden_member(Call& c, const CheckRow& row);
 void ordered_pair(Call& c, const CheckRow& row);
 
 struct Step {
-    enum class Kind : uint8_t { Base, Check, Store, Hook };
+    // Rebind: the parameter `params[0]` takes the value of `source` for the later steps.
+    enum class Kind : uint8_t { Base, Check, Store, Hook, Rebind };
     Kind kind;
     // Check: the function that tests the row's operands.
     CheckFn check = nullptr;

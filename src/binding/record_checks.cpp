@@ -33,6 +33,14 @@ void check_range(Call& c, const CheckRow& row, nb::handle v) {
 
 } // namespace
 
+void required_when(Call& c, const CheckRow& row) {
+    nb::handle first = row.param(c, 0);
+    nb::object stand_in =
+        row.has_other && first.is_none() ? other_value(c, row) : nb::borrow(first);
+    if (matches(c, row, stand_in) && row.param(c, 1).is_none())
+        refuse_with(c, row, first);
+}
+
 void in_range(Call& c, const CheckRow& row) {
     check_range(c, row, row.param(c, 0));
 }

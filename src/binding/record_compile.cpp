@@ -268,6 +268,12 @@ CompiledStep Compiler::compile(std::initializer_list<Param> params, const Step& 
     case Step::Kind::Hook:
         out.hook = s.hook;
         break;
+    case Step::Kind::Rebind:
+        if (s.params.size() != 1)
+            throw std::logic_error("a rebinding row names one parameter");
+        out.params.push_back(param_index(params, *s.params.begin()));
+        out.source = compile(params, s.source);
+        break;
     }
     return out;
 }

@@ -5,6 +5,9 @@
 #include "binding/function_object.h"
 #include "binding/services.h"
 
+#include <optional>
+#include <vector>
+
 namespace tarnel::binding::record::engine {
 
 nb::object mro_next(nb::handle self, nb::handle owner, nb::handle name, bool& unbound) {
@@ -286,9 +289,14 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
 
 } // namespace
 
-nb::object run_init(Call& c) {
-    nb::handle self = c.self();
-    const Compiled& table = compiled_of(c);
+nb::object run_init(Call& c0) {
+    // A rebinding step gives the later steps a call whose bound values it has replaced.
+    std::optional<Call> rebound;
+    std::vector<PyObject*> values_now;
+    std::vector<nb::object> held;
+    Call* call = &c0;
+    nb::handle self = c0.self();
+    const Compiled& table = compiled_of(c0);
     // Stores go straight into the instance's values while the plan of its class version holds.
     // It is looked at again after any step that may run code or allocate (a collection may run a
     // finaliser that changes the class or the instance).
@@ -307,6 +315,7 @@ nb::object run_init(Call& c) {
         }
     };
     for (size_t k = 0; k < table.steps.size(); ++k) {
+        Call& c = *call;
         const CompiledStep& step = table.steps[k];
         if (step.plain_store) {
             put(k, step, c[step.source.param]); // the common row
@@ -330,6 +339,17 @@ nb::object run_init(Call& c) {
         case Step::Kind::Hook:
             step.hook(c);
             break;
+        case Step::Kind::Rebind: {
+            nb::object v = value(c, step.source);
+            if (values_now.empty())
+                for (size_t i = 0; i < c0.size(); ++i)
+                    values_now.push_back(c0[i].ptr());
+            values_now[step.params[0]] = v.ptr();
+            held.push_back(std::move(v));
+            rebound.emplace(c0.rebound(values_now.data()));
+            call = &*rebound;
+            break;
+        }
         }
         look_again();
     }

@@ -245,3 +245,20 @@ def test_own_keys_before_the_base():
 
     # the MRO's next method is the Python one; a result that is no dict is updated from
     assert Later().base_serialize() == {"c": 3, "b": 3, "a": "own a", "z": 0}
+
+
+@pytest.mark.parametrize("items, stored", [
+    ((1, 2), (1, 2)), ([1, 2, 3], (1, 2, 3)), (iter("ab"), ("a", "b")), ((v for v in [7]), (7,)),
+])
+def test_rebound_parameter_seen_by_the_later_steps(items, stored):
+    r = forms.Rebound(items, "t")
+    assert vars(r) == {"_a": stored, "_b": "t", "_items": stored, "_tag": "t"}
+    assert r._items == stored and type(r._items) is tuple
+
+
+def test_rebound_parameter_checked_once_read():
+    with pytest.raises(ValueError, match=r"^at most 3 items \(4\)$"):
+        forms.Rebound(iter(range(4)))
+    with pytest.raises(TypeError, match="'int' object is not iterable"):
+        forms.Rebound(5)
+    assert forms.Rebound()._items == ()

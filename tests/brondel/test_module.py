@@ -75,7 +75,8 @@ ENUMERATIONS = {
 }
 
 TABLES = ["_TYPE_NAMING", "_MATERIAL_NAMING", "_SLIP_LAYER_NAMING"]
-CLASSES = ["Metadata", "_Material"]
+CLASSES = ["Metadata", "_CalculationOptions", "BearingPilesCalculationOptions",
+           "TensionPilesCalculationOptions", "_Material"]
 
 TYPE_LABELS = [
     "Prefabricated concrete pile", "Closed-ended steel pipe pile",

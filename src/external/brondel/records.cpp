@@ -1,5 +1,7 @@
-// The file header, the soil material and the profile layer.
+// The file header, the calculation options and the soil material.
 #include "brondel.h"
+
+#include <string_view>
 
 namespace tarnel::brondel {
 
@@ -83,6 +85,322 @@ constexpr RecordTable metadata{
 
 #undef TOO_LONG
 
+// The calculation options ---------------------------------------------------------------------
+
+// {trajectory}: a given (begin, end, interval) must span at most 150 intervals; an interval of
+// zero is refused the same way.
+void trajectory_iterations(Call& c, const CheckRow& row) {
+    nb::handle trajectory = row.param(c, 0);
+    if (trajectory.is_none())
+        return;
+    nb::object values[3];
+    unpack(trajectory, values, 3);
+    nb::object span = subtract(values[1], values[0]);
+    PyObject* ratio = PyNumber_TrueDivide(span.ptr(), values[2].ptr());
+    if (!ratio) {
+        if (!PyErr_ExceptionMatches(PyExc_ZeroDivisionError))
+            throw_pending();
+        PyErr_Clear();
+        refuse_with(c, row, nb::none());
+    }
+    nb::object size = checked(PyNumber_Absolute(nb::steal(ratio).ptr()));
+    if (compare(size, nb::int_(150), Py_GT))
+        refuse_with(c, row, nb::none());
+}
+
+// {calculation_type}: a member of the source (a tuple), else refused with the tuple and the value.
+void valid_calculation_type(Call& c, const CheckRow& row) {
+    nb::handle v = row.param(c, 0);
+    nb::object valid = source_value(c, row);
+    if (!contains(valid, v))
+        refuse_with(c, row, make_str(to_string(valid) + " (current: " + to_string(v)));
+}
+
+// A tuple or list as given; any other iterable as the tuple of its three values.
+nb::object trajectory_value(Call& c);
+
+constexpr Param options_params[] = {
+    self_(),
+    arg("calculation_type", Ann::expr("CalculationType")),
+    arg("rigid", Ann::bool_()),
+    kwonly("unit_weight_water", Ann::float_()).def_none(),
+    kwonly("surcharge", Ann::float_()).def_none(),
+    kwonly("max_allowed_settlement_str_geo", Ann::int_()).def_none(),
+    kwonly("max_allowed_relative_rotation_str_geo", Ann::int_()).def_none(),
+    kwonly("max_allowed_settlement_sls", Ann::int_()).def_none(),
+    kwonly("max_allowed_relative_rotation_sls", Ann::int_()).def_none(),
+    kwonly("xi3", Ann::float_()).def_none(),
+    kwonly("xi4", Ann::float_()).def_none(),
+    kwonly("gamma_b", Ann::float_()).def_none(),
+    kwonly("gamma_s", Ann::float_()).def_none(),
+    kwonly("gamma_fnk", Ann::float_()).def_none(),
+    kwonly("gamma_m_var_qc", Ann::float_()).def_none(),
+    kwonly("gamma_st", Ann::float_()).def_none(),
+    kwonly("gamma_gamma", Ann::float_()).def_none(),
+    kwonly("area", Ann::float_()).def_none(),
+    kwonly("e_ea_gem", Ann::float_()).def_none(),
+    kwonly("write_intermediate_results", Ann::bool_()).def(false),
+    kwonly("use_pile_group", Ann::bool_()).def(true),
+    kwonly("overrule_excavation", Ann::bool_()).def(false),
+    kwonly("suppress_qciii_reduction", Ann::bool_()).def(false),
+    kwonly("use_almere_rules", Ann::bool_()).def(false),
+    kwonly("use_extra_almere_rules", Ann::bool_()).def(false),
+    kwonly("use_compaction", Ann::bool_()).def(false),
+    kwonly("overrule_excess_pore_pressure", Ann::bool_()).def(true),
+    kwonly("trajectory_begin_end_interval", Ann::expr("Tuple[float, float, float]")).def_none(),
+    kwonly("net_bearing_capacity", Ann::int_()).def_none(),
+    kwonly("cpt_test_level", Ann::float_()).def_none(),
+};
+constexpr size_t trajectory_index = 27;
+static_assert(std::string_view(options_params[trajectory_index].name) ==
+              "trajectory_begin_end_interval");
+
+nb::object trajectory_value(Call& c) {
+    nb::handle v = c[trajectory_index];
+    if (v.is_none() || PyTuple_Check(v.ptr()) || PyList_Check(v.ptr()))
+        return nb::borrow(v);
+    nb::object values[3];
+    unpack(v, values, 3);
+    return nb::make_tuple(values[0], values[1], values[2]);
+}
+
+#define OPTION(name) store("_" name, value_of(name))
+#define REQUIRED_FOR(param_, ...)                                                                  \
+    {                                                                                              \
+        .kind = Step::Kind::Check, .check = required_when, .source = path("CalculationType"),      \
+        .params = {"calculation_type", param_}, .exception = "ModelError",                         \
+        .prefix = "'" param_ "' must be set for calculation type ", .suffix = "",                  \
+        .members = {__VA_ARGS__}                                                                   \
+    }
+
+constexpr Constructor options_init{
+    .params = {options_params[0],  options_params[1],  options_params[2],  options_params[3],
+               options_params[4],  options_params[5],  options_params[6],  options_params[7],
+               options_params[8],  options_params[9],  options_params[10], options_params[11],
+               options_params[12], options_params[13], options_params[14], options_params[15],
+               options_params[16], options_params[17], options_params[18], options_params[19],
+               options_params[20], options_params[21], options_params[22], options_params[23],
+               options_params[24], options_params[25], options_params[26], options_params[27],
+               options_params[28], options_params[29]},
+    .steps = {{.kind = Step::Kind::Rebind,
+               .source = computed(trajectory_value),
+               .params = {"trajectory_begin_end_interval"}},
+              REQUIRED_FOR("trajectory_begin_end_interval", "DESIGN_CALCULATION",
+                           "INDICATION_BEARING_CAPACITY",
+                           "PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY"),
+              {.kind = Step::Kind::Check,
+               .check = trajectory_iterations,
+               .params = {"trajectory_begin_end_interval"},
+               .exception = "ModelError",
+               .prefix = "The number of iterations to be performed with the given trajectory is "
+                         "too large (max. 151). Please increase the interval"},
+              REQUIRED_FOR("net_bearing_capacity", "PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY"),
+              REQUIRED_FOR("cpt_test_level", "DESIGN_CALCULATION", "COMPLETE_CALCULATION"),
+              OPTION("calculation_type"),
+              OPTION("rigid"),
+              OPTION("unit_weight_water"),
+              OPTION("surcharge"),
+              OPTION("max_allowed_settlement_str_geo"),
+              OPTION("max_allowed_relative_rotation_str_geo"),
+              OPTION("max_allowed_settlement_sls"),
+              OPTION("max_allowed_relative_rotation_sls"),
+              OPTION("xi3"),
+              OPTION("xi4"),
+              OPTION("gamma_b"),
+              OPTION("gamma_s"),
+              OPTION("gamma_fnk"),
+              OPTION("gamma_m_var_qc"),
+              OPTION("gamma_st"),
+              OPTION("gamma_gamma"),
+              OPTION("area"),
+              OPTION("e_ea_gem"),
+              OPTION("write_intermediate_results"),
+              OPTION("use_pile_group"),
+              OPTION("overrule_excavation"),
+              OPTION("suppress_qciii_reduction"),
+              OPTION("use_almere_rules"),
+              OPTION("use_extra_almere_rules"),
+              OPTION("use_compaction"),
+              OPTION("overrule_excess_pore_pressure"),
+              OPTION("trajectory_begin_end_interval"),
+              OPTION("net_bearing_capacity"),
+              OPTION("cpt_test_level")},
+    .ret = Ann::returns_none(),
+};
+
+#undef REQUIRED_FOR
+#undef OPTION
+
+// VERIFICATION for a design or a complete calculation, else PRELIMINARY_DESIGN.
+nb::object main_calculation_type(Call& c) {
+    static Name calculation_type{"_calculation_type"}, types{"CalculationType"},
+        main_types{"_MainCalculationType"}, design{"DESIGN_CALCULATION"},
+        complete{"COMPLETE_CALCULATION"}, verification{"VERIFICATION"},
+        preliminary{"PRELIMINARY_DESIGN"};
+    nb::object v = getattr(c.self(), calculation_type);
+    nb::object all = c.global(types);
+    const bool verifying = eq(v, getattr(all, design)) || eq(v, getattr(all, complete));
+    return getattr(c.global(main_types), verifying ? verification : preliminary);
+}
+
+constexpr Serializer options_wire{
+    .keys = {{"main_calculation_type", "_main_calculation_type", Wire::EnumValue},
+             {"calculation_type", "_calculation_type", Wire::EnumValue},
+             {"rigid", "_rigid"},
+             {.key = "unit_weight_water", .source = "_unit_weight_water", .substitute = "9.81"},
+             {.key = "surcharge", .source = "_surcharge", .substitute = "0.0"},
+             {.key = "max_allowed_settlement_str_geo",
+              .source = "_max_allowed_settlement_str_geo",
+              .substitute = "150"},
+             {.key = "max_allowed_relative_rotation_str_geo",
+              .source = "_max_allowed_relative_rotation_str_geo",
+              .substitute = "100"},
+             {.key = "max_allowed_settlement_sls",
+              .source = "_max_allowed_settlement_sls",
+              .substitute = "150"},
+             {.key = "max_allowed_relative_rotation_sls",
+              .source = "_max_allowed_relative_rotation_sls",
+              .substitute = "300"},
+             {"xi3", "_xi3"},
+             {"xi4", "_xi4"},
+             {"gamma_b", "_gamma_b"},
+             {"gamma_s", "_gamma_s"},
+             {"gamma_fnk", "_gamma_fnk"},
+             {"gamma_m_var_qc", "_gamma_m_var_qc"},
+             {"gamma_st", "_gamma_st"},
+             {"gamma_gamma", "_gamma_gamma"},
+             {"area", "_area"},
+             {"e_ea_gem", "_e_ea_gem"},
+             {"write_intermediate_results", "_write_intermediate_results"},
+             {"use_pile_group", "_use_pile_group"},
+             {"overrule_excavation", "_overrule_excavation"},
+             {"suppress_qciii_reduction", "_suppress_qciii_reduction"},
+             {"use_almere_rules", "_use_almere_rules"},
+             {"use_extra_almere_rules", "_use_extra_almere_rules"},
+             {"use_compaction", "_use_compaction"},
+             {"overrule_excess_pore_pressure", "_overrule_excess_pore_pressure"},
+             {"trajectory_begin_end_interval", "_trajectory_begin_end_interval"},
+             {.key = "net_bearing_capacity", .source = "_net_bearing_capacity", .substitute = "0"},
+             {"cpt_test_level", "_cpt_test_level"}},
+};
+constexpr RecordTable options{
+    .name = "_CalculationOptions",
+    .init = &options_init,
+    .members = {hook_property("_main_calculation_type", main_calculation_type,
+                              Ann::expr("_MainCalculationType")),
+                stored_property("calculation_type", "_calculation_type",
+                                Ann::expr("CalculationType")),
+                serializer("_serialize", options_wire, Ann::expr("Dict[str, Any]"))},
+};
+
+#define PASSED(name) {name, value_of(name)}
+
+constexpr Constructor bearing_options_init{
+    .params = {self_(),
+               arg("calculation_type", Ann::expr("CalculationType")),
+               arg("rigid", Ann::bool_()),
+               arg("max_allowed_settlement_str_geo", Ann::int_()).def(150),
+               arg("max_allowed_settlement_sls", Ann::int_()).def(150),
+               arg("max_allowed_relative_rotation_str_geo", Ann::int_()).def(100),
+               arg("max_allowed_relative_rotation_sls", Ann::int_()).def(300),
+               kwonly("xi3", Ann::float_()).def_none(),
+               kwonly("xi4", Ann::float_()).def_none(),
+               kwonly("gamma_b", Ann::float_()).def_none(),
+               kwonly("gamma_s", Ann::float_()).def_none(),
+               kwonly("gamma_fnk", Ann::float_()).def_none(),
+               kwonly("area", Ann::float_()).def_none(),
+               kwonly("e_ea_gem", Ann::float_()).def_none(),
+               kwonly("write_intermediate_results", Ann::bool_()).def(false),
+               kwonly("use_pile_group", Ann::bool_()).def(true),
+               kwonly("overrule_excavation", Ann::bool_()).def(false),
+               kwonly("suppress_qciii_reduction", Ann::bool_()).def(false),
+               kwonly("use_almere_rules", Ann::bool_()).def(false),
+               kwonly("use_extra_almere_rules", Ann::bool_()).def(false),
+               kwonly("trajectory_begin_end_interval", Ann::expr("Tuple[float, float, float]"))
+                   .def_none(),
+               kwonly("net_bearing_capacity", Ann::int_()).def_none(),
+               kwonly("cpt_test_level", Ann::float_()).def_none()},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("calculation_type")},
+                                  {nullptr, value_of("rigid")},
+                                  PASSED("max_allowed_settlement_str_geo"),
+                                  PASSED("max_allowed_settlement_sls"),
+                                  PASSED("max_allowed_relative_rotation_str_geo"),
+                                  PASSED("max_allowed_relative_rotation_sls"),
+                                  PASSED("xi3"),
+                                  PASSED("xi4"),
+                                  PASSED("gamma_b"),
+                                  PASSED("gamma_s"),
+                                  PASSED("gamma_fnk"),
+                                  PASSED("area"),
+                                  PASSED("e_ea_gem"),
+                                  PASSED("write_intermediate_results"),
+                                  PASSED("use_pile_group"),
+                                  PASSED("overrule_excavation"),
+                                  PASSED("suppress_qciii_reduction"),
+                                  PASSED("use_almere_rules"),
+                                  PASSED("use_extra_almere_rules"),
+                                  PASSED("trajectory_begin_end_interval"),
+                                  PASSED("net_bearing_capacity"),
+                                  PASSED("cpt_test_level")}}},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable bearing_options{
+    .name = "BearingPilesCalculationOptions",
+    .bases = {"_CalculationOptions"},
+    .init = &bearing_options_init,
+};
+
+constexpr Constructor tension_options_init{
+    .params = {self_(), arg("calculation_type", Ann::expr("CalculationType")),
+               arg("rigid", Ann::bool_()), arg("unit_weight_water", Ann::float_()).def(9.81),
+               arg("surcharge", Ann::float_()).def(0.0), kwonly("xi3", Ann::float_()).def_none(),
+               kwonly("xi4", Ann::float_()).def_none(),
+               kwonly("gamma_m_var_qc", Ann::float_()).def_none(),
+               kwonly("gamma_st", Ann::float_()).def_none(),
+               kwonly("gamma_gamma", Ann::float_()).def_none(),
+               kwonly("use_compaction", Ann::bool_()).def(false),
+               kwonly("overrule_excavation", Ann::bool_()).def(false),
+               kwonly("overrule_excess_pore_pressure", Ann::bool_()).def(true),
+               kwonly("trajectory_begin_end_interval", Ann::expr("Tuple[float, float, float]"))
+                   .def_none(),
+               kwonly("net_bearing_capacity", Ann::int_()).def_none()},
+    .steps = {{.kind = Step::Kind::Check,
+               .check = valid_calculation_type,
+               .source = path("self._VALID_CALCULATION_TYPES"),
+               .params = {"calculation_type"},
+               .exception = "ModelError",
+               .prefix = "Calculation type for Tension Piles (EC7-NL) model must be one of ",
+               .suffix = ")"},
+              {.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("calculation_type")},
+                                  {nullptr, value_of("rigid")},
+                                  PASSED("unit_weight_water"),
+                                  PASSED("surcharge"),
+                                  PASSED("xi3"),
+                                  PASSED("xi4"),
+                                  PASSED("gamma_m_var_qc"),
+                                  PASSED("gamma_st"),
+                                  PASSED("gamma_gamma"),
+                                  PASSED("use_compaction"),
+                                  PASSED("overrule_excavation"),
+                                  PASSED("overrule_excess_pore_pressure"),
+                                  PASSED("trajectory_begin_end_interval"),
+                                  PASSED("net_bearing_capacity")}}},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable tension_options{
+    .name = "TensionPilesCalculationOptions",
+    .bases = {"_CalculationOptions"},
+    .init = &tension_options_init,
+    .members = {class_attribute("_VALID_CALCULATION_TYPES",
+                                "(CalculationType.INDICATION_BEARING_CAPACITY, "
+                                "CalculationType.BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL, "
+                                "CalculationType.PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY)")},
+};
+
+#undef PASSED
+
 // _Material -----------------------------------------------------------------------------------
 
 constexpr Constructor material_init{
@@ -141,7 +459,8 @@ constexpr RecordTable material{
 } // namespace
 
 void bind_records(Module& m) {
-    for (const RecordTable* table : {&metadata, &material})
+    for (const RecordTable* table :
+         {&metadata, &options, &bearing_options, &tension_options, &material})
         make_record(m, *table);
 }
 
