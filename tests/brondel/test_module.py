@@ -76,7 +76,7 @@ ENUMERATIONS = {
 
 TABLES = ["_TYPE_NAMING", "_MATERIAL_NAMING", "_SLIP_LAYER_NAMING"]
 CLASSES = ["Metadata", "_CalculationOptions", "BearingPilesCalculationOptions",
-           "TensionPilesCalculationOptions", "_Material"]
+           "TensionPilesCalculationOptions", "_Material", "_CPT", "ProfileLayer", "_Profile"]
 
 TYPE_LABELS = [
     "Prefabricated concrete pile", "Closed-ended steel pipe pile",

@@ -1,4 +1,5 @@
-// The file header, the calculation options and the soil material.
+// The file header, the calculation options, the soil material, the CPT record, the profile
+// layer and the profile.
 #include "brondel.h"
 
 #include <string_view>
@@ -456,11 +457,163 @@ constexpr RecordTable material{
                 serializer("serialize", material_wire, Ann::expr("Dict[str, Any]"))},
 };
 
+// _CPT ----------------------------------------------------------------------------------------
+
+constexpr Constructor cpt_init{
+    .params = {self_(), arg("measurements", Ann::expr("List[List[float]]")),
+               arg("ground_level", Ann::float_()),
+               arg("rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+               arg("min_layer_thickness", Ann::float_()).def(0.1), kwonly("imported", Ann::bool_()),
+               kwonly("project_name", Ann::str()).def("Unknown"),
+               kwonly("project_id", Ann::str()).def(""),
+               kwonly("client_name", Ann::str()).def("Unknown"),
+               kwonly("file_date", Ann::expr("datetime")).def_none(),
+               kwonly("gef_version", Ann::str()).def("Unknown"),
+               kwonly("x", Ann::float_()).def(987000000.0),
+               kwonly("y", Ann::float_()).def(987000000.0),
+               kwonly("excavation_depth", Ann::float_()).def(0.0)},
+    .steps = {{.kind = Step::Kind::Check,
+               .check = at_most_length,
+               .params = {"measurements"},
+               .exception = "ModelError",
+               .prefix = "Maximum number of rows in measurement data is 5000 (",
+               .suffix = ")",
+               .constants = {"5000"}},
+              store("_measurements", value_of("measurements")),
+              store("_ground_level", value_of("ground_level")),
+              store("_rule", value_of("rule")),
+              store("_min_layer_thickness", value_of("min_layer_thickness")),
+              store("_imported", value_of("imported")),
+              store("_project_name", value_of("project_name")),
+              store("_project_id", value_of("project_id")),
+              store("_client_name", value_of("client_name")),
+              store("_file_date", truthy_or_constant("file_date", "datetime(1900, 1, 1)")),
+              store("_gef_version", value_of("gef_version")),
+              store("_x", value_of("x")),
+              store("_y", value_of("y")),
+              store("_excavation_depth", value_of("excavation_depth"))},
+    .ret = Ann::returns_none(),
+};
+constexpr Serializer cpt_wire{
+    .keys =
+        {{"measurements", "_measurements"},
+         {"ground_level", "_ground_level"},
+         {"rule", "_rule", Wire::EnumValue},
+         {"min_layer_thickness", "_min_layer_thickness"},
+         {"imported", "_imported"},
+         {"project_name", "_project_name"},
+         {"project_id", "_project_id"},
+         {"client_name", "_client_name"},
+         {.key = "file_date", .source = "_file_date", .wire = Wire::DateText, .name = "%Y-%m-%d"},
+         {"gef_version", "_gef_version"},
+         {"x", "_x"},
+         {"y", "_y"},
+         {"excavation_depth", "_excavation_depth"}},
+};
+constexpr RecordTable cpt{
+    .name = "_CPT",
+    .init = &cpt_init,
+    .members = {serializer("serialize", cpt_wire, Ann::expr("Dict[str, Any]"))},
+};
+
+// ProfileLayer --------------------------------------------------------------------------------
+
+constexpr Constructor layer_init{
+    .params = {self_(), arg("top_level", Ann::float_()), arg("material", Ann::str()),
+               arg("ad_pore_pressure_at_top", Ann::float_()).def(0.0),
+               arg("ad_pore_pressure_at_bottom", Ann::float_()).def(0.0),
+               arg("ocr", Ann::float_()).def(1.0)},
+    .steps = {store("_top_level", value_of("top_level")), store("_material", value_of("material")),
+              store("_ad_pore_pressure_at_top", value_of("ad_pore_pressure_at_top")),
+              store("_ad_pore_pressure_at_bottom", value_of("ad_pore_pressure_at_bottom")),
+              store("_ocr", value_of("ocr"))},
+    .ret = Ann::returns_none(),
+};
+constexpr Serializer layer_wire{
+    .keys = {{"top_level", "_top_level"},
+             {"material", "_material"},
+             {"ad_pore_pressure_at_top", "_ad_pore_pressure_at_top"},
+             {"ad_pore_pressure_at_bottom", "_ad_pore_pressure_at_bottom"},
+             {"ocr", "_ocr"}},
+};
+constexpr RecordTable layer{
+    .name = "ProfileLayer",
+    .init = &layer_init,
+    .members = {stored_property("material", "_material", Ann::str()),
+                serializer("_serialize", layer_wire, Ann::expr("Dict[str, Any]"))},
+};
+
+// _Profile ------------------------------------------------------------------------------------
+
+constexpr Constructor profile_init{
+    .params = {self_(), arg("cpt", Ann::expr("_CPT")),
+               arg("layers", Ann::expr("List[ProfileLayer]")), arg("x", Ann::float_()),
+               arg("y", Ann::float_()), arg("phreatic_level", Ann::float_()),
+               kwonly("pile_tip_level", Ann::float_()).def_none(),
+               kwonly("overconsolidation_ratio", Ann::float_()).def_none(),
+               kwonly("top_positive_skin_friction", Ann::float_()).def_none(),
+               kwonly("bottom_negative_skin_friction", Ann::float_()).def_none(),
+               kwonly("expected_ground_level_settlement", Ann::float_()).def_none(),
+               kwonly("top_tension_zone", Ann::float_()).def_none()},
+    .steps = {{.kind = Step::Kind::Check,
+               .check = at_most_length,
+               .params = {"layers"},
+               .exception = "ModelError",
+               .prefix = "Maximum number of layers in profile is 100 (",
+               .suffix = ")",
+               .constants = {"100"}},
+              store("_cpt", value_of("cpt")),
+              store("_layers", value_of("layers")),
+              store("_x", value_of("x")),
+              store("_y", value_of("y")),
+              store("_phreatic_level", value_of("phreatic_level")),
+              store("_pile_tip_level", value_of("pile_tip_level")),
+              store("_overconsolidation_ratio", value_of("overconsolidation_ratio")),
+              store("_top_positive_skin_friction", value_of("top_positive_skin_friction")),
+              store("_bottom_negative_skin_friction", value_of("bottom_negative_skin_friction")),
+              store("_expected_ground_level_settlement",
+                    value_of("expected_ground_level_settlement")),
+              store("_top_tension_zone", value_of("top_tension_zone"))},
+    .ret = Ann::returns_none(),
+};
+constexpr Serializer profile_wire{
+    .keys = {{.key = "cpt", .source = "_cpt", .wire = Wire::Nested, .name = "serialize"},
+             {.key = "layers",
+              .source = "_layers",
+              .wire = Wire::Nested,
+              .container = Container::List,
+              .name = "_serialize"},
+             {"x", "_x"},
+             {"y", "_y"},
+             {"phreatic_level", "_phreatic_level"},
+             {.key = "pile_tip_level", .source = "_pile_tip_level", .substitute = "0.0"},
+             {.key = "overconsolidation_ratio",
+              .source = "_overconsolidation_ratio",
+              .substitute = "1.0"},
+             {.key = "top_positive_skin_friction",
+              .source = "_top_positive_skin_friction",
+              .substitute = "0.0"},
+             {.key = "bottom_negative_skin_friction",
+              .source = "_bottom_negative_skin_friction",
+              .substitute = "0.0"},
+             {.key = "expected_ground_level_settlement",
+              .source = "_expected_ground_level_settlement",
+              .substitute = "0.11"},
+             {.key = "top_tension_zone", .source = "_top_tension_zone", .substitute = "0.0"}},
+    .leading = "name",
+};
+constexpr RecordTable profile{
+    .name = "_Profile",
+    .init = &profile_init,
+    .members = {stored_property("layers", "_layers", Ann::expr("List[ProfileLayer]")),
+                serializer("serialize", profile_wire, Ann::expr("Dict[str, Any]"))},
+};
+
 } // namespace
 
 void bind_records(Module& m) {
-    for (const RecordTable* table :
-         {&metadata, &options, &bearing_options, &tension_options, &material})
+    for (const RecordTable* table : {&metadata, &options, &bearing_options, &tension_options,
+                                     &material, &cpt, &layer, &profile})
         make_record(m, *table);
 }
 
