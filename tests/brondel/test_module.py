@@ -76,7 +76,10 @@ ENUMERATIONS = {
 
 TABLES = ["_TYPE_NAMING", "_MATERIAL_NAMING", "_SLIP_LAYER_NAMING"]
 CLASSES = ["Metadata", "_CalculationOptions", "BearingPilesCalculationOptions",
-           "TensionPilesCalculationOptions", "_Material", "_CPT", "ProfileLayer", "_Profile"]
+           "TensionPilesCalculationOptions", "_Material", "_CPT", "ProfileLayer", "_Profile",
+           "_PileShape", "RectPile", "RectEnlPile", "SectionPile", "UserPile", "RoundPile",
+           "TaperPile", "HollowPile", "HollowOpenPile", "LostTipPile", "RoundEnlPile",
+           "DrivenBasePile", "HShapedPile"]
 
 TYPE_LABELS = [
     "Prefabricated concrete pile", "Closed-ended steel pipe pile",

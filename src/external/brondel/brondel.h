@@ -11,5 +11,7 @@ using namespace tarnel::binding::record;
 
 // Metadata, the calculation options, _Material, _CPT, ProfileLayer, _Profile.
 void bind_records(Module& m);
+// _PileShape and the twelve pile shapes.
+void bind_shapes(Module& m);
 
 } // namespace tarnel::brondel

@@ -164,6 +164,7 @@ void body(Module& m) {
         m.bind(n.name, table);
     }
     bind_records(m);
+    bind_shapes(m);
 }
 
 const ModuleSpec definition{"tarnel.external.brondel", body};
