@@ -154,26 +154,54 @@ constexpr Constructor painted_init{
               store("_part", value_of("part")), store("_note", value_of("note"))},
 };
 constexpr Serializer painted_wire{
-    .keys = {{.key = "color", .source = "_color", .wire = Wire::Attribute, .name = "hollant"},
-             {.key = "stamp", .source = "_stamp", .wire = Wire::DateText, .name = "%Y-%m-%d"},
-             {.key = "tone", .source = "_tone", .wire = Wire::ValueLabel, .name = "_TONE_NAMING"},
-             {.key = "parts",
-              .source = "_parts",
-              .wire = Wire::Nested,
-              .container = Container::List,
-              .name = "serialize"},
-             {.key = "part",
-              .source = "_part",
-              .wire = Wire::Nested,
-              .when = When::NotNone,
-              .name = "serialize"},
-             {.key = "note", .source = "_note", .substitute = "'none given'"}},
+    .keys =
+        {{.key = "color", .source = "_color", .wire = Wire::Attribute, .name = "hollant"},
+         {.key = "stamp", .source = "_stamp", .wire = Wire::DateText, .name = "%Y-%m-%d"},
+         {.key = "tone", .source = "_tone", .wire = Wire::ValueLabelOrNull, .name = "_TONE_NAMING"},
+         {.key = "parts",
+          .source = "_parts",
+          .wire = Wire::Nested,
+          .container = Container::List,
+          .name = "serialize"},
+         {.key = "part",
+          .source = "_part",
+          .wire = Wire::Nested,
+          .when = When::NotNone,
+          .name = "serialize"},
+         {.key = "note", .source = "_note", .substitute = "'none given'"}},
 };
 constexpr RecordTable painted{
     .name = "Painted",
     .init = &painted_init,
     .members = {stored_property("color", "_color", Ann::expr("Paint")),
                 serializer("serialize", painted_wire)},
+};
+
+// Labels from a module table (no None case) and from a table the object gives; a class attribute
+// before the constructor.
+constexpr Constructor labelled_init{
+    .params = {self_(), arg("tone"), arg("table").def_none()},
+    .steps = {store("_tone", value_of("tone")), store("_table", value_of("table"))},
+};
+constexpr Serializer labelled_wire{
+    .keys = {{.key = "tone", .source = "_tone", .wire = Wire::ValueLabel, .name = "_TONE_NAMING"},
+             {.key = "own",
+              .source = nullptr,
+              .wire = Wire::ValueLabelOf,
+              .sources = {"_tone", "naming"}}},
+};
+constexpr Serializer own_label_wire{
+    .keys = {{.key = "own",
+              .source = nullptr,
+              .wire = Wire::ValueLabelOf,
+              .sources = {"_tone", "naming"}}},
+};
+constexpr RecordTable labelled{
+    .name = "Labelled",
+    .init = &labelled_init,
+    .members = {dict_property("naming", "_table", Ann::expr("dict")),
+                serializer("serialize", labelled_wire), serializer("own_label", own_label_wire)},
+    .attributes = {class_attribute("KINDS", "(Tone.SOFT,)")},
 };
 
 // Frames: a leading key from a parameter; own keys before the base's.
@@ -241,8 +269,8 @@ void body(Module& m) {
         checked_status(PyDict_SetItem(naming.ptr(), tone.attr(name).ptr(),
                                       make_str(std::string(name) + " tone").ptr()));
     m.bind("_TONE_NAMING", naming);
-    for (const RecordTable* table :
-         {&bounded, &titled, &picked, &sized, &paint, &painted, &named, &ahead, &rebound})
+    for (const RecordTable* table : {&bounded, &titled, &picked, &sized, &paint, &painted,
+                                     &labelled, &named, &ahead, &rebound})
         make_record(m, *table);
 }
 

@@ -223,13 +223,16 @@ enum class Wire : uint8_t {
     ValueOrNull, // member.value, None kept
     Edge,        // (plane.object_id, number) for a tuple edge, else the internal edge's id
     IdFactors,   // a mapping of objects to factors: [(object.object_id, factor), ...]
-    // The forms below read the key's `name`.
+    // The forms below, but the last, read the key's `name`.
     Attribute, // value.<name>
     // (member.value, <name>[member]) with <name> a dict of the module namespace, looked up when
-    // the serialiser runs; None kept
+    // the serialiser runs
     ValueLabel,
-    Nested,   // value.<name>(), a method called through the value
-    DateText, // value.strftime(<name>)
+    ValueLabelOrNull, // the same, None kept
+    Nested,           // value.<name>(), a method called through the value
+    DateText,         // value.strftime(<name>)
+    // A key of two `sources`, (member, table): (member.value, table[member]); None kept
+    ValueLabelOf,
 };
 enum class Container : uint8_t {
     None,  // one value
@@ -529,6 +532,8 @@ struct RecordTable {
     const Constructor* init = nullptr;
     std::initializer_list<Member> members = {};
     const char* metaclass = nullptr; // a module name; default: derived from the bases
+    // Class attributes placed before the constructor (after the nested enumerations).
+    std::initializer_list<Member> attributes = {};
 };
 
 // The getter of a constant property (the engine's own body), for a class built with

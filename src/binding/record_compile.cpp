@@ -89,12 +89,14 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
             key.sources.push_back(intern(source));
         key.plain = k.source && k.wire == Wire::AsStored && k.container == Container::None &&
                     (k.when == When::Always || k.when == When::NotNone) && !k.substitute;
-        if (k.wire >= Wire::Attribute) {
+        if (k.wire == Wire::ValueLabelOf && k.sources.size() != 2)
+            throw std::logic_error(std::string("a value-label key reads two sources: ") + k.key);
+        if (k.wire >= Wire::Attribute && k.wire != Wire::ValueLabelOf) {
             if (!k.name)
                 throw std::logic_error(std::string("a wire form names no operand: ") + k.key);
             key.name = k.wire == Wire::DateText ? make_str(k.name) : intern(k.name);
         }
-        if (k.wire == Wire::ValueLabel)
+        if (k.wire == Wire::ValueLabel || k.wire == Wire::ValueLabelOrNull)
             key.home = checked(PyWeakref_NewRef(m_.object().ptr(), nullptr));
         if (k.substitute)
             key.substitute = evaluate(k.substitute);

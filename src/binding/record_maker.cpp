@@ -27,6 +27,8 @@ class Maker {
         Compiler compiler(m_, cls);
         for (const Enumeration* e : table_.enums)
             add_enum(cls, *e);
+        for (const Member& member : table_.attributes)
+            add_member(cls, compiler, member);
         if (table_.init)
             add_init(cls, compiler, *table_.init);
         for (const Member& member : table_.members)

@@ -54,8 +54,18 @@ nb::object operand_wire(nb::handle v, const CompiledKey& key) {
         return checked(PyObject_CallMethodNoArgs(v.ptr(), key.name.ptr()));
     case Wire::DateText:
         return call_method(v, strftime, {key.name});
+    case Wire::ValueLabelOf: {
+        nb::object pair[2];
+        unpack(v, pair, 2);
+        if (pair[0].is_none())
+            return nb::none();
+        nb::object value = getattr(pair[0], value_name);
+        nb::object label = checked(PyObject_GetItem(pair[1].ptr(), pair[0].ptr()));
+        return nb::make_tuple(value, label);
+    }
+    case Wire::ValueLabelOrNull:
     case Wire::ValueLabel: {
-        if (v.is_none())
+        if (key.wire == Wire::ValueLabelOrNull && v.is_none())
             return nb::none();
         nb::handle home = PyWeakref_GetObject(key.home.ptr());
         PyObject* table =

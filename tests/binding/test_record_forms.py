@@ -262,3 +262,41 @@ def test_rebound_parameter_checked_once_read():
     with pytest.raises(TypeError, match="'int' object is not iterable"):
         forms.Rebound(5)
     assert forms.Rebound()._items == ()
+
+
+def test_labels_from_a_module_table_and_from_the_object():
+    table = {Tone.LOUD: "own loud"}
+    wire = forms.Labelled(Tone.NOISY, table).serialize()
+    assert wire == {"tone": (1, "LOUD tone"), "own": (1, "own loud")}
+    with pytest.raises(AttributeError, match="'NoneType' object has no attribute 'value'"):
+        forms.Labelled(None, {}).serialize()  # no None case
+    with pytest.raises(KeyError):
+        forms.Labelled(Tone.SOFT, table).serialize()
+
+    class NoneFirst(forms.Labelled):
+        @property
+        def _tone(self):
+            return None
+
+        @_tone.setter
+        def _tone(self, value):
+            pass
+
+    with pytest.raises(AttributeError):
+        NoneFirst(Tone.SOFT, {}).serialize()
+    assert list(vars(forms.Labelled))[1:3] == ["KINDS", "__init__"]
+    assert forms.Labelled.KINDS == (Tone.SOFT,)
+
+
+def test_value_label_of_keeps_none_and_reads_the_table_given():
+    assert forms.Labelled(None, {}).own_label() == {"own": None}
+    assert forms.Labelled(Tone.SHRILL, {Tone.SHRILL: "x"}).own_label() == {"own": (2, "x")}
+
+    class Mine(forms.Labelled):
+        @property
+        def naming(self):
+            return {Tone.SOFT: "mine"}
+
+    assert Mine(Tone.SOFT).own_label() == {"own": (0, "mine")}
+    with pytest.raises(AttributeError, match="'int' object has no attribute 'value'"):
+        forms.Labelled(3, {3: "three"}).own_label()

@@ -64,6 +64,8 @@ def test_declarations():
         C.INDICATION_BEARING_CAPACITY, C.BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL,
         C.PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY)
     assert Bearing.__bases__ == Tension.__bases__ == (br._CalculationOptions,)
+    assert [k for k in vars(Tension) if not k.startswith("__") or k == "__init__"] == [
+        "_VALID_CALCULATION_TYPES", "__init__"]
 
 
 def test_bearing_defaults_serialised():

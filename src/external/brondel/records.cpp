@@ -394,10 +394,10 @@ constexpr RecordTable tension_options{
     .name = "TensionPilesCalculationOptions",
     .bases = {"_CalculationOptions"},
     .init = &tension_options_init,
-    .members = {class_attribute("_VALID_CALCULATION_TYPES",
-                                "(CalculationType.INDICATION_BEARING_CAPACITY, "
-                                "CalculationType.BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL, "
-                                "CalculationType.PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY)")},
+    .attributes = {class_attribute("_VALID_CALCULATION_TYPES",
+                                   "(CalculationType.INDICATION_BEARING_CAPACITY, "
+                                   "CalculationType.BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL, "
+                                   "CalculationType.PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY)")},
 };
 
 #undef PASSED
