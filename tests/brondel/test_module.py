@@ -79,7 +79,8 @@ CLASSES = ["Metadata", "_CalculationOptions", "BearingPilesCalculationOptions",
            "TensionPilesCalculationOptions", "_Material", "_CPT", "ProfileLayer", "_Profile",
            "_PileShape", "RectPile", "RectEnlPile", "SectionPile", "UserPile", "RoundPile",
            "TaperPile", "HollowPile", "HollowOpenPile", "LostTipPile", "RoundEnlPile",
-           "DrivenBasePile", "HShapedPile"]
+           "DrivenBasePile", "HShapedPile", "_PileTypeConfig", "_BearingPileTypeConfig",
+           "_TensionPileTypeConfig", "_PileType", "_Pile"]
 
 TYPE_LABELS = [
     "Prefabricated concrete pile", "Closed-ended steel pipe pile",

@@ -13,5 +13,7 @@ using namespace tarnel::binding::record;
 void bind_records(Module& m);
 // _PileShape and the twelve pile shapes.
 void bind_shapes(Module& m);
+// The pile type configurations, _PileType and _Pile.
+void bind_pile_types(Module& m);
 
 } // namespace tarnel::brondel

@@ -165,6 +165,7 @@ void body(Module& m) {
     }
     bind_records(m);
     bind_shapes(m);
+    bind_pile_types(m);
 }
 
 const ModuleSpec definition{"tarnel.external.brondel", body};
