@@ -3,19 +3,50 @@
 
 #include "binding/services.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace tarnel::binding::record {
 
 namespace {
 
+// The source's members named by the row: read again unless the source is the class they were
+// last read from, unchanged since.
+const std::vector<nb::object>& member_values(Call& c, const CheckRow& row) {
+    const auto& step = static_cast<const engine::CompiledStep&>(row);
+    nb::object source = source_value(c, row);
+    if (PyType_Check(source.ptr()) &&
+        step.member_stamp.holds(reinterpret_cast<PyTypeObject*>(source.ptr())))
+        return step.member_values;
+    std::vector<nb::object> values;
+    for (const nb::object& member : row.members)
+        values.push_back(checked(PyObject_GetAttr(source.ptr(), member.ptr())));
+    step.member_values = std::move(values);
+    step.member_stamp.clear();
+    if (PyType_Check(source.ptr()))
+        step.member_stamp.take(reinterpret_cast<PyTypeObject*>(source.ptr()));
+    return step.member_values;
+}
+
 // Whether `v` is the source or, with members, one of the source's members (identity or ==).
 bool matches(Call& c, const CheckRow& row, nb::handle v) {
-    nb::object source = source_value(c, row);
     if (row.members.empty())
-        return eq(v, source);
-    for (const nb::object& member : row.members)
-        if (eq(v, checked(PyObject_GetAttr(source.ptr(), member.ptr()))))
+        return eq(v, source_value(c, row));
+    // Held apart from the cache: a comparison may run code that reads the members again.
+    const std::vector<nb::object>& cached = member_values(c, row);
+    const size_t n = cached.size();
+    nb::object small[8];
+    std::vector<nb::object> large;
+    nb::object* held = small;
+    if (n > std::size(small)) {
+        large.assign(cached.begin(), cached.end());
+        held = large.data();
+    } else {
+        std::copy(cached.begin(), cached.end(), small);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (eq(v, held[i]))
             return true;
     return false;
 }

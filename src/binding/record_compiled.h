@@ -66,6 +66,9 @@ struct CompiledStep : CheckRow {
     } mutable next;
     mutable AttributeSlot slot; // Store: the attribute's place in the instances
     bool plain_store = false;   // Store: a parameter's value as given
+    // Check: the members of a class source, as last read, valid while that class is unchanged.
+    mutable TypeStamp member_stamp;
+    mutable std::vector<nb::object> member_values;
 };
 
 struct CompiledKey {

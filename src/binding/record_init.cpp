@@ -5,6 +5,8 @@
 #include "binding/function_object.h"
 #include "binding/services.h"
 
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -290,10 +292,15 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
 } // namespace
 
 nb::object run_init(Call& c0) {
-    // A rebinding step gives the later steps a call whose bound values it has replaced.
+    // A rebinding step gives the later steps a call whose bound values it has replaced (the
+    // values borrowed from the call, or from `held`).
     std::optional<Call> rebound;
-    std::vector<PyObject*> values_now;
-    std::vector<nb::object> held;
+    PyObject* small_values[32];
+    std::unique_ptr<PyObject*[]> large_values;
+    PyObject** values_now = nullptr;
+    nb::object small_held[4];
+    std::vector<nb::object> more_held;
+    size_t n_held = 0;
     Call* call = &c0;
     nb::handle self = c0.self();
     const Compiled& table = compiled_of(c0);
@@ -341,12 +348,20 @@ nb::object run_init(Call& c0) {
             break;
         case Step::Kind::Rebind: {
             nb::object v = value(c, step.source);
-            if (values_now.empty())
-                for (size_t i = 0; i < c0.size(); ++i)
-                    values_now.push_back(c0[i].ptr());
+            if (!values_now) {
+                const size_t n = c0.size();
+                values_now = n <= std::size(small_values)
+                                 ? small_values
+                                 : (large_values = std::make_unique<PyObject*[]>(n)).get();
+                for (size_t i = 0; i < n; ++i)
+                    values_now[i] = c0[i].ptr();
+            }
             values_now[step.params[0]] = v.ptr();
-            held.push_back(std::move(v));
-            rebound.emplace(c0.rebound(values_now.data()));
+            if (n_held < std::size(small_held))
+                small_held[n_held++] = std::move(v);
+            else
+                more_held.push_back(std::move(v));
+            rebound.emplace(c0.rebound(values_now));
             call = &*rebound;
             break;
         }

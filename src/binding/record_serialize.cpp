@@ -44,9 +44,24 @@ nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
     return getattr(v, object_id);
 }
 
+// member.value; a member whose `value` is Enum's own gives the `_value_` it keeps. The key's
+// place of `_value_` is found only once that held for the member's class, so while the class
+// keeps that version, the place stands for the test too.
+nb::object enum_value_of(const Compiled& table, nb::handle v, const CompiledKey& key) {
+    static Name value_name{"value"}, stored_value{"_value_"};
+    const AttributeSlot& slot = key.value_slot;
+    if (slot.holds(Py_TYPE(v.ptr())))
+        if (PyObject* held = held_value(v.ptr(), slot))
+            return nb::borrow(held);
+    PyObject* descriptor = type_lookup(Py_TYPE(v.ptr()), value_name.ptr());
+    if (descriptor && descriptor == table.enum_value.ptr())
+        return read_attr(v, stored_value.ptr(), key.value_slot);
+    return getattr(v, value_name);
+}
+
 // The wire forms that read the key's operand.
-nb::object operand_wire(nb::handle v, const CompiledKey& key) {
-    static Name value_name{"value"}, strftime{"strftime"};
+nb::object operand_wire(const Compiled& table, nb::handle v, const CompiledKey& key) {
+    static Name strftime{"strftime"};
     switch (key.wire) {
     case Wire::Attribute:
         return checked(PyObject_GetAttr(v.ptr(), key.name.ptr()));
@@ -59,7 +74,7 @@ nb::object operand_wire(nb::handle v, const CompiledKey& key) {
         unpack(v, pair, 2);
         if (pair[0].is_none())
             return nb::none();
-        nb::object value = getattr(pair[0], value_name);
+        nb::object value = enum_value_of(table, pair[0], key);
         nb::object label = checked(PyObject_GetItem(pair[1].ptr(), pair[0].ptr()));
         return nb::make_tuple(value, label);
     }
@@ -68,18 +83,18 @@ nb::object operand_wire(nb::handle v, const CompiledKey& key) {
         if (key.wire == Wire::ValueLabelOrNull && v.is_none())
             return nb::none();
         nb::handle home = PyWeakref_GetObject(key.home.ptr());
-        PyObject* table =
+        PyObject* found =
             home.is_none() ? nullptr
                            : PyDict_GetItemWithError(PyModule_GetDict(home.ptr()), key.name.ptr());
-        if (!table) {
+        if (!found) {
             if (PyErr_Occurred())
                 throw_pending();
             PyErr_Format(PyExc_NameError, "name '%U' is not defined", key.name.ptr());
             throw_pending();
         }
-        nb::object table_held = nb::borrow(table); // held: the lookup may run code
-        nb::object value = getattr(v, value_name);
-        nb::object label = checked(PyObject_GetItem(table_held.ptr(), v.ptr()));
+        nb::object labels = nb::borrow(found); // held: the lookup may run code
+        nb::object value = enum_value_of(table, v, key);
+        nb::object label = checked(PyObject_GetItem(labels.ptr(), v.ptr()));
         return nb::make_tuple(value, label);
     }
     default:
@@ -92,7 +107,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
     if (wire == Wire::AsStored)
         return nb::borrow(v);
     if (wire >= Wire::Attribute)
-        return operand_wire(v, key);
+        return operand_wire(table, v, key);
     if (wire == Wire::Id)
         return id_of(table, v, key.id_slot);
     if (wire == Wire::Edge) {
@@ -114,18 +129,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
     }
     if (wire == Wire::ValueOrNull && v.is_none())
         return nb::none();
-    static Name value_name{"value"}, stored_value{"_value_"};
-    // A member whose `value` is Enum's own gives the `_value_` it keeps. The key's place of
-    // `_value_` is found only once that held for the member's class, so while the class keeps
-    // that version, the place stands for the test too.
-    const AttributeSlot& slot = key.value_slot;
-    if (slot.holds(Py_TYPE(v.ptr())))
-        if (PyObject* held = held_value(v.ptr(), slot))
-            return nb::borrow(held);
-    PyObject* descriptor = type_lookup(Py_TYPE(v.ptr()), value_name.ptr());
-    if (descriptor && descriptor == table.enum_value.ptr())
-        return read_attr(v, stored_value.ptr(), key.value_slot);
-    return getattr(v, value_name);
+    return enum_value_of(table, v, key);
 }
 
 nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& key) {

@@ -2,6 +2,7 @@
 // layer and the profile.
 #include "brondel.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace tarnel::brondel {
@@ -42,35 +43,30 @@ constexpr Constructor metadata_init{
 // The header record: the clock read once, first; the flags read when it is written.
 nb::object metadata_serialize(Call& c) {
     static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"},
-        current_date{"_current_date"}, current_time{"_current_time"};
-    static constexpr const char* texts[][2] = {
-        {"file_name", "_file_name"},
-        {"company", "_company"},
-        {"title_1", "_title_1"},
-        {"title_2", "_title_2"},
-        {"project_id", "_project_id"},
-        {"geotechnical_consultant", "_geotechnical_consultant"},
-        {"design_engineer", "_design_engineer"},
-        {"principal", "_principal"},
-        {"location", "_location"}};
+        current_date{"_current_date"}, current_time{"_current_time"}, date_key{"date"},
+        time_key{"time"};
+    static Name keys[] = {
+        Name("file_name"),       Name("company"),    Name("title_1"),
+        Name("title_2"),         Name("project_id"), Name("geotechnical_consultant"),
+        Name("design_engineer"), Name("principal"),  Name("location")};
+    static Name attributes[] = {
+        Name("_file_name"),       Name("_company"),    Name("_title_1"),
+        Name("_title_2"),         Name("_project_id"), Name("_geotechnical_consultant"),
+        Name("_design_engineer"), Name("_principal"),  Name("_location")};
     nb::handle self = c.self();
-    nb::handle clock = c.find_global(datetime);
-    if (!clock.is_valid())
-        raise(nb::handle(PyExc_NameError), "name 'datetime' is not defined");
-    nb::object instant = call_method(clock, now);
+    nb::object instant = call_method(c.global(datetime), now);
     nb::object out = checked(PyDict_New());
     nb::object date = truth(getattr(self, current_date))
                           ? call_method(instant, strftime, {make_str("%d/%m/%Y")})
                           : make_str("01/01/1900");
-    checked_status(PyDict_SetItemString(out.ptr(), "date", date.ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
     nb::object time = truth(getattr(self, current_time))
                           ? call_method(instant, strftime, {make_str("%H:%M:%S")})
                           : make_str("00:00:00");
-    checked_status(PyDict_SetItemString(out.ptr(), "time", time.ptr()));
-    for (const auto& [key, attribute] : texts) {
-        nb::object v = checked(PyObject_GetAttrString(self.ptr(), attribute));
-        checked_status(PyDict_SetItemString(out.ptr(), key, v.ptr()));
-    }
+    checked_status(PyDict_SetItem(out.ptr(), time_key.ptr(), time.ptr()));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        checked_status(
+            PyDict_SetItem(out.ptr(), keys[i].ptr(), getattr(self, attributes[i]).ptr()));
     return out;
 }
 
