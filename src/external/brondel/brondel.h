@@ -3,6 +3,7 @@
 #pragma once
 
 #include "binding/binding.h"
+#include "binding/instance.h"
 
 namespace tarnel::brondel {
 

@@ -23,10 +23,9 @@ constexpr Enumeration shape_kinds{"_Shape",
 
 // {"num": number, "name": label, "data": self._data} from the pair of self._shape.
 nb::object shape_serialize(Call& c) {
-    static Name shape{"_shape"}, value{"value"}, data{"_data"}, num{"num"}, name{"name"},
-        data_key{"data"};
+    static Name shape{"_shape"}, data{"_data"}, num{"num"}, name{"name"}, data_key{"data"};
     nb::object pair[2];
-    unpack(getattr(getattr(c.self(), shape), value), pair, 2);
+    unpack(enum_member_value(getattr(c.self(), shape)), pair, 2);
     nb::object rows = getattr(c.self(), data);
     nb::object out = checked(PyDict_New());
     checked_status(PyDict_SetItem(out.ptr(), num.ptr(), pair[0].ptr()));
