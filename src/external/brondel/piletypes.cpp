@@ -10,27 +10,27 @@ constexpr Ann naming_ann = Ann::expr("Dict[PileTypeClayLoamPeat, str]");
 constexpr Ann wire_ann = Ann::expr("Dict[str, Any]");
 
 // The labels of the clay, loam and peat choice, a new dict on every read.
-nb::object clay_naming(Call& c, const char* standard) {
+nb::object clay_naming(Call& c, Name& standard) {
     static Name kinds{"PileTypeClayLoamPeat"}, according{"ACCORDING_TO_STANDARD"},
-        user{"USER_DEFINED"};
+        user{"USER_DEFINED"}, user_text{"User defined"};
     nb::object members = c.global(kinds);
     nb::object out = checked(PyDict_New());
-    checked_status(
-        PyDict_SetItem(out.ptr(), getattr(members, according).ptr(), make_str(standard).ptr()));
-    checked_status(
-        PyDict_SetItem(out.ptr(), getattr(members, user).ptr(), make_str("User defined").ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), getattr(members, according).ptr(), standard.ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), getattr(members, user).ptr(), user_text.ptr()));
     return out;
 }
 nb::object bearing_clay_naming(Call& c) {
-    return clay_naming(
-        c, "alpha_s clay/loam/peat according to table 7.f, art. 7.6.2.3 NEN 9997-1:2016 (i)");
+    static Name standard{
+        "alpha_s clay/loam/peat according to table 7.f, art. 7.6.2.3 NEN 9997-1:2016 (i)"};
+    return clay_naming(c, standard);
 }
 nb::object tension_clay_naming(Call& c) {
-    return clay_naming(c, "According to standard");
+    static Name standard{"According to standard"};
+    return clay_naming(c, standard);
 }
 
 // The shape class refused outright, then the value of `attribute` against the shape's row of
-// _VALID_TYPES extended by the two vibrating user-defined types.
+// _VALID_TYPES extended by the two vibrating user-defined types (the row alone first).
 nb::object validate_shape(Call& c, Name& refused, Name& attribute, const char* model) {
     static Name valid_types{"_VALID_TYPES"}, pile_types{"PileType"},
         vibrating{"USER_DEFINED_VIBRATING"}, low_vibrating{"USER_DEFINED_LOW_VIBRATING"},
@@ -40,12 +40,14 @@ nb::object validate_shape(Call& c, Name& refused, Name& attribute, const char* m
         raise(c.global(model_error), "Shape '" + to_string(getattr(shape, name)) +
                                          "' is not a valid option for " + model + " model");
     nb::object row = checked(PyObject_GetItem(getattr(self, valid_types).ptr(), shape.ptr()));
+    nb::object v = getattr(self, attribute);
+    if (PyList_CheckExact(row.ptr()) && contains(row, v))
+        return nb::none();
     nb::object types = c.global(pile_types);
     nb::object extra = checked(PyList_New(0));
     checked_status(PyList_Append(extra.ptr(), getattr(types, vibrating).ptr()));
     checked_status(PyList_Append(extra.ptr(), getattr(types, low_vibrating).ptr()));
     nb::object allowed = add(row, extra);
-    nb::object v = getattr(self, attribute);
     if (!contains(allowed, v))
         raise(c.global(model_error), "'" + std::string(attribute.text() + 1) + "' for " + model +
                                          " model must be one of " + to_string(allowed) +

@@ -58,7 +58,7 @@ nb::object metadata_serialize(Call& c) {
         AttributeSite("_location")};
     nb::handle self = c.self();
     nb::object instant = call_method(c.global(datetime), now);
-    nb::object out = checked(PyDict_New());
+    nb::object out = checked(presized_dict(2 + std::size(keys)));
     nb::object date = truth(date_flag.get(self)) ? call_method(instant, strftime, {date_format})
                                                  : nb::borrow(no_date.ptr());
     checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
