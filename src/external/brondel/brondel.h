@@ -16,5 +16,7 @@ void bind_records(Module& m);
 void bind_shapes(Module& m);
 // The pile type configurations, _PileType and _Pile.
 void bind_pile_types(Module& m);
+// _Model.
+void bind_models(Module& m);
 
 } // namespace tarnel::brondel

@@ -166,6 +166,7 @@ void body(Module& m) {
     bind_records(m);
     bind_shapes(m);
     bind_pile_types(m);
+    bind_models(m);
 }
 
 const ModuleSpec definition{"tarnel.external.brondel", body};

@@ -1,0 +1,323 @@
+// The model base: the construction, four registries keyed by name with their creators and
+// views, the default materials, the completeness test and the model document.
+#include "brondel.h"
+
+namespace tarnel::brondel {
+
+namespace {
+
+Name model_error{"ModelError"};
+
+// ModelError with the text made by PyUnicode_FromFormat.
+template <typename... Args> [[noreturn]] void refuse(Call& c, const char* format, Args... args) {
+    nb::object text = checked(PyUnicode_FromFormat(format, args...));
+    raise_with(c.global(model_error), text);
+}
+
+// self.<registry>, refusing `name` when it is a key already.
+nb::object registry_without(Call& c, AttributeSite& registry, nb::handle name,
+                            const char* duplicate) {
+    nb::object held = registry.get(c.self());
+    if (contains(held, name))
+        refuse(c, duplicate, name.ptr());
+    return held;
+}
+
+void put(nb::handle registry, nb::handle name, nb::handle value) {
+    checked_status(PyObject_SetItem(registry.ptr(), name.ptr(), value.ptr()));
+}
+
+AttributeSite materials_site{"_materials"}, profiles_site{"_profiles"},
+    pile_types_site{"_pile_types"}, piles_site{"_piles"};
+
+nb::object create_material(Call& c) {
+    auto [self, name, material] = c.args<3>();
+    nb::object registry =
+        registry_without(c, materials_site, name, "Material with name '%S' already exists");
+    if (length(name) > 25)
+        refuse(c, "Name of material can be max. 25 characters long");
+    put(registry, name, material);
+    return nb::none();
+}
+
+nb::object create_profile(Call& c) {
+    static Name layers{"layers"};
+    static AttributeSite material_name{"_material"};
+    auto [self, name, profile] = c.args<3>();
+    nb::object held = profiles_site.get(self);
+    const Py_ssize_t count = length(held);
+    if (count >= 350)
+        refuse(c, "Maximum number of profiles is 350 (currently: %zd)", count);
+    nb::object registry =
+        registry_without(c, profiles_site, name, "Profile with name '%S' already exists");
+    nb::object materials = materials_site.get(self);
+    Py_ssize_t number = 0;
+    nb::object it = iterate(getattr(profile, layers));
+    for (nb::object layer = next_item(it); layer.is_valid(); layer = next_item(it)) {
+        ++number;
+        nb::object material = material_name.get(layer);
+        if (!contains(materials, material))
+            refuse(c, "Material with name '%S' does not exist (layer %zd).", material.ptr(),
+                   number);
+    }
+    put(registry, name, profile);
+    return nb::none();
+}
+
+nb::object create_pile_type(Call& c) {
+    auto [self, name, pile_type] = c.args<3>();
+    nb::object registry =
+        registry_without(c, pile_types_site, name, "Pile type with name '%S' already exists");
+    put(registry, name, pile_type);
+    return nb::none();
+}
+
+nb::object create_pile(Call& c) {
+    auto [self, name, pile] = c.args<3>();
+    nb::object registry =
+        registry_without(c, piles_site, name, "Pile with name '%S' already exists");
+    if (length(name) > 10)
+        refuse(c, "Name of pile can be max. 10 characters long");
+    if (length(registry) >= 200)
+        refuse(c, "Maximum number of piles reached (200)");
+    put(registry, name, pile);
+    return nb::none();
+}
+
+// The rows of _default_materials, read once, each a _Material registered under its name.
+nb::object create_default_materials(Call& c) {
+    static Name rows_name{"_default_materials"}, material_class{"_Material"},
+        create{"_create_material"}, phi{"phi"}, cohesion{"cohesion"}, e0{"e0"}, cu{"cu"}, cc{"cc"},
+        ca{"ca"}, color{"color"};
+    nb::handle self = c.self();
+    nb::object rows = getattr(self, rows_name);
+    nb::object it = iterate(rows);
+    for (nb::object row = next_item(it); row.is_valid(); row = next_item(it)) {
+        nb::object v[11];
+        unpack(row, v, 11);
+        nb::object material = call_kw(c.global(material_class), {v[1], v[2], v[3]},
+                                      {{phi, v[4]},
+                                       {cohesion, v[5]},
+                                       {e0, v[9]},
+                                       {cu, v[6]},
+                                       {cc, v[7]},
+                                       {ca, v[8]},
+                                       {color, v[10]}});
+        call_method(self, create, {v[0], material});
+    }
+    return nb::none();
+}
+
+// The constructor's last step: the default materials when asked for.
+nb::object defaults_when_asked(Call& c) {
+    static Name create{"_create_default_materials"};
+    if (truth(c[5]))
+        call_method(c.self(), create);
+    return nb::none();
+}
+
+nb::object validate(Call& c) {
+    nb::handle self = c.self();
+    if (!truth(profiles_site.get(self)))
+        refuse(c, "Invalid model: create or import at least 1 profile.");
+    if (!truth(pile_types_site.get(self)))
+        refuse(c, "Invalid model: create at least 1 pile type.");
+    if (!truth(piles_site.get(self)))
+        refuse(c, "Invalid model: create at least 1 pile.");
+    return nb::none();
+}
+
+// None: SAFE; an int or a float (subclasses and bool included): BEGEMANN; else MANUAL.
+nb::object reduction_type(Call& c) {
+    static Name kinds{"_ReductionConeResistance"}, safe{"SAFE"}, begemann{"BEGEMANN"},
+        manual{"MANUAL"};
+    static AttributeSite distance{"_reduction_cone_resistance"};
+    nb::object v = distance.get(c.self());
+    nb::object members = c.global(kinds);
+    if (v.is_none())
+        return getattr(members, safe);
+    if (PyLong_Check(v.ptr()) || PyFloat_Check(v.ptr()))
+        return getattr(members, begemann);
+    return getattr(members, manual);
+}
+
+// The registry's (name, entry) pairs, in order.
+template <typename F> void each_entry(nb::handle registry, F&& f) {
+    static Name items{"items"};
+    nb::object it = iterate(call_method(registry, items));
+    for (nb::object entry = next_item(it); entry.is_valid(); entry = next_item(it)) {
+        nb::object pair[2];
+        unpack(entry, pair, 2);
+        f(pair[0], pair[1]);
+    }
+}
+
+nb::object serialize_materials(Call& c) {
+    static Name serialize{"serialize"};
+    nb::object out = checked(PyDict_New());
+    each_entry(materials_site.get(c.self()), [&](nb::handle name, nb::handle material) {
+        put(out, name, call_method(material, serialize));
+    });
+    return out;
+}
+
+// A new list of entry.serialize(name) over the registry.
+nb::object named_views(nb::handle registry) {
+    static Name serialize{"serialize"};
+    nb::object out = checked(PyList_New(0));
+    each_entry(registry, [&](nb::handle name, nb::handle entry) {
+        checked_status(PyList_Append(out.ptr(), call_method(entry, serialize, {name}).ptr()));
+    });
+    return out;
+}
+nb::object serialize_profiles(Call& c) {
+    return named_views(profiles_site.get(c.self()));
+}
+nb::object serialize_pile_types(Call& c) {
+    return named_views(pile_types_site.get(c.self()));
+}
+nb::object serialize_piles(Call& c) {
+    return named_views(piles_site.get(c.self()));
+}
+
+// The listing properties: the registry views as the instance resolves them.
+nb::object view_of(Call& c, Name& view) {
+    return call_method(c.self(), view);
+}
+nb::object materials_view(Call& c) {
+    static Name view{"_serialize_materials"};
+    return view_of(c, view);
+}
+nb::object profiles_view(Call& c) {
+    static Name view{"_serialize_profiles"};
+    return view_of(c, view);
+}
+nb::object pile_types_view(Call& c) {
+    static Name view{"_serialize_pile_types"};
+    return view_of(c, view);
+}
+nb::object piles_view(Call& c) {
+    static Name view{"_serialize_piles"};
+    return view_of(c, view);
+}
+
+// The base document: members 2 to 11 of the model document.
+nb::object model_serialize(Call& c) {
+    static Name serialize{"_serialize"}, reduction_kind{"_cone_resistance_reduction_type"},
+        construction_key{"construction_sequence"}, options_key{"calculation_options"},
+        level_key{"excavation_level"}, kind_key{"cone_resistance_reduction_type"},
+        distance_key{"reduction_cone_resistance"}, names_key{"soil_names"}, soils_key{"soils"},
+        profiles_key{"profiles"}, pile_types_key{"pile_types"}, piles_key{"piles"},
+        soils_view{"_serialize_materials"}, profiles_view{"_serialize_profiles"},
+        pile_types_view{"_serialize_pile_types"}, piles_view{"_serialize_piles"};
+    static AttributeSite sequence{"_construction_sequence"}, options{"_calculation_options"},
+        level{"_excavation_level"}, distance{"_reduction_cone_resistance"};
+    nb::handle self = c.self();
+    nb::object out = checked(presized_dict(10));
+    put(out, construction_key, enum_member_value(sequence.get(self)));
+    put(out, options_key, call_method(options.get(self), serialize));
+    put(out, level_key, level.get(self));
+    put(out, kind_key, enum_member_value(getattr(self, reduction_kind)));
+    nb::object given = distance.get(self);
+    put(out, distance_key, given.is_none() ? nb::object(nb::int_(0)) : given);
+    nb::object names = checked(PySequence_List(materials_site.get(self).ptr()));
+    checked_status(PyList_Sort(names.ptr()));
+    put(out, names_key, names);
+    put(out, soils_key, call_method(self, soils_view));
+    put(out, profiles_key, call_method(self, profiles_view));
+    put(out, pile_types_key, call_method(self, pile_types_view));
+    put(out, piles_key, call_method(self, piles_view));
+    return out;
+}
+
+// The model document: the model's own _serialize, then "metadata" (a new Metadata() for a false
+// metadata).
+nb::object generate_input(Call& c) {
+    static Name metadata_class{"Metadata"}, serialize{"_serialize"}, metadata_key{"metadata"};
+    auto [self, given] = c.args<2>();
+    nb::object metadata = truth(given) ? nb::borrow(given) : call(c.global(metadata_class));
+    nb::object document = call_method(self, serialize);
+    nb::object out = checked(PyDict_New());
+    checked_status(PyDict_Merge(out.ptr(), document.ptr(), 1));
+    put(out, metadata_key, call_method(metadata, serialize));
+    return out;
+}
+
+constexpr Ann none_ann = Ann::returns_none();
+constexpr Ann mapping_ann = Ann::expr("Dict[str, Any]");
+constexpr Ann mappings_ann = Ann::expr("List[Dict[str, Any]]");
+constexpr Ann named_mappings_ann = Ann::expr("Dict[str, Dict[str, Any]]");
+
+#define METHOD(name_, impl_, ret_, ...)                                                            \
+    {.kind = Member::Kind::Method,                                                                 \
+     .name = name_,                                                                                \
+     .impl = impl_,                                                                                \
+     .params = {__VA_ARGS__},                                                                      \
+     .ret = ret_}
+
+constexpr Constructor model_init{
+    .params = {self_(), arg("construction_sequence", Ann::expr("ConstructionSequence")),
+               arg("calculation_options", Ann::expr("_CalculationOptions")),
+               arg("excavation_level", Ann::float_()),
+               arg("reduction_cone_resistance", Ann::float_()).def_none(),
+               kwonly("create_default_materials", Ann::bool_()).def(true)},
+    .steps = {store("_construction_sequence", value_of("construction_sequence")),
+              store("_calculation_options", value_of("calculation_options")),
+              store("_excavation_level", value_of("excavation_level")),
+              store("_reduction_cone_resistance", value_of("reduction_cone_resistance")),
+              store("_materials", new_dict()), store("_profiles", new_dict()),
+              store("_pile_types", new_dict()), store("_piles", new_dict()),
+              hook(defaults_when_asked)},
+    .ret = none_ann,
+};
+
+constexpr RecordTable model{
+    .name = "_Model",
+    .init = &model_init,
+    .members = {hook_property("materials", materials_view, named_mappings_ann),
+                hook_property("profiles", profiles_view, mappings_ann),
+                hook_property("pile_types", pile_types_view, mappings_ann),
+                hook_property("piles", piles_view, mappings_ann),
+                {.kind = Member::Kind::HookProperty,
+                 .name = "_default_materials",
+                 .impl = abstract_body,
+                 .ret = Ann::expr("List[tuple]"),
+                 .abstract = true},
+                hook_property("_cone_resistance_reduction_type", reduction_type,
+                              Ann::expr("_ReductionConeResistance")),
+                METHOD("_generate_input", generate_input, mapping_ann, self_(),
+                       arg("metadata", Ann::expr("Metadata")).def_none()),
+                METHOD("_validate", validate, none_ann, self_()),
+                METHOD("_create_material", create_material, none_ann, self_(),
+                       arg("name", Ann::str()), arg("material", Ann::expr("_Material"))),
+                METHOD("_create_default_materials", create_default_materials, none_ann, self_()),
+                METHOD("_create_profile", create_profile, none_ann, self_(),
+                       arg("name", Ann::str()), arg("profile", Ann::expr("_Profile"))),
+                METHOD("_create_pile_type", create_pile_type, none_ann, self_(),
+                       arg("name", Ann::str()), arg("pile_type", Ann::expr("_PileType"))),
+                METHOD("_create_pile", create_pile, none_ann, self_(), arg("name", Ann::str()),
+                       arg("pile", Ann::expr("_Pile"))),
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = model_serialize,
+                 .params = {self_()},
+                 .ret = mapping_ann,
+                 .abstract = true},
+                METHOD("_serialize_materials", serialize_materials, named_mappings_ann, self_()),
+                METHOD("_serialize_profiles", serialize_profiles, mappings_ann, self_()),
+                METHOD("_serialize_pile_types", serialize_pile_types, mappings_ann, self_()),
+                METHOD("_serialize_piles", serialize_piles, mappings_ann, self_())},
+    .metaclass = "ABCMeta",
+    .attributes = {class_attribute("_SOIL_VERSION", "1003"),
+                   class_attribute("_BRONDEL_VERSION", "1011")},
+};
+
+#undef METHOD
+
+} // namespace
+
+void bind_models(Module& m) {
+    make_record(m, model);
+}
+
+} // namespace tarnel::brondel
