@@ -16,7 +16,11 @@ void bind_records(Module& m);
 void bind_shapes(Module& m);
 // The pile type configurations, _PileType and _Pile.
 void bind_pile_types(Module& m);
-// _Model.
+// _Model and the two models.
 void bind_models(Module& m);
+
+// The rows of the default soil materials of each model kind, a new list on every read.
+nb::object bearing_default_materials(Call& c);
+nb::object tension_default_materials(Call& c);
 
 } // namespace tarnel::brondel

@@ -312,12 +312,184 @@ constexpr RecordTable model{
                    class_attribute("_BRONDEL_VERSION", "1011")},
 };
 
+// BearingPilesModel ---------------------------------------------------------------------------
+
+// _Model.<name>(self, *args): the base's member, past the model's own.
+nb::object base_call(Call& c, Name& name, std::initializer_list<nb::handle> args) {
+    static Name base{"_Model"};
+    std::vector<nb::handle> all{c.self()};
+    all.insert(all.end(), args.begin(), args.end());
+    nb::object fn = getattr(c.global(base), name);
+    nb::object out = checked(PyObject_Vectorcall(
+        fn.ptr(), reinterpret_cast<PyObject* const*>(all.data()), all.size(), nullptr));
+    return out;
+}
+
+nb::object bearing_create_material(Call& c) {
+    static Name material_class{"_Material"}, create{"_create_material"}, phi{"phi"},
+        diameter_d50{"diameter_d50"};
+    auto [self, name, soil_type, gamma_unsat, gamma_sat, friction_angle, d50, color] = c.args<8>();
+    nb::object material =
+        call_kw(c.global(material_class), {soil_type, gamma_unsat, gamma_sat, color},
+                {{phi, friction_angle}, {diameter_d50, d50}});
+    call_method(self, create, {name, material});
+    return nb::none();
+}
+
+// The test record of measurements given by hand: the level of the first row as ground level, the
+// rows copied as lists.
+nb::object measured_cpt(Call& c, nb::handle measurements, nb::handle rule, nb::handle thickness) {
+    static Name cpt_class{"_CPT"}, imported{"imported"};
+    nb::object ground = item(item(measurements, 0), 0);
+    nb::object rows = checked(PyList_New(0));
+    for_each_item(measurements, [&](nb::handle row) {
+        checked_status(PyList_Append(rows.ptr(), checked(PySequence_List(row.ptr())).ptr()));
+    });
+    return call_kw(c.global(cpt_class), {rows, ground, rule, thickness}, {{imported, Py_False}});
+}
+
+nb::object bearing_create_profile(Call& c) {
+    static Name profile_class{"_Profile"}, create{"_create_profile"},
+        pile_tip_level{"pile_tip_level"}, ocr{"overconsolidation_ratio"},
+        top_positive{"top_positive_skin_friction"},
+        bottom_negative{"bottom_negative_skin_friction"},
+        settlement{"expected_ground_level_settlement"};
+    nb::handle self = c.self(), name = c[1], layers = c[2], x = c[3], y = c[4];
+    nb::object cpt = measured_cpt(c, c[5], c[12], c[13]);
+    nb::object profile = call_kw(c.global(profile_class), {cpt, layers, x, y, c[6]},
+                                 {{pile_tip_level, c[7]},
+                                  {ocr, c[8]},
+                                  {top_positive, c[9]},
+                                  {bottom_negative, c[10]},
+                                  {settlement, c[11]}});
+    call_method(self, create, {name, profile});
+    return nb::none();
+}
+
+nb::object bearing_register_pile_type(Call& c) {
+    static Name options{"_calculation_options"}, main_type{"_main_calculation_type"},
+        kinds{"_MainCalculationType"}, verification{"VERIFICATION"}, create{"_create_pile_type"};
+    auto [self, name, pile_type] = c.args<3>();
+    nb::object kind = getattr(getattr(self, options), main_type);
+    if (eq(kind, getattr(c.global(kinds), verification)) && length(pile_types_site.get(self)) >= 1)
+        refuse(c, "Cannot create more than 1 pile type in combination with calculation of type "
+                  "'Verification'");
+    base_call(c, create, {name, pile_type});
+    return nb::none();
+}
+
+nb::object bearing_create_pile_type(Call& c) {
+    static Name config_class{"_BearingPileTypeConfig"}, pile_type_class{"_PileType"},
+        create{"_create_pile_type"};
+    std::vector<nb::handle> values;
+    for (size_t i = 3; i < c.size(); ++i)
+        values.push_back(c[i]);
+    nb::object config = checked(PyObject_Vectorcall(
+        c.global(config_class).ptr(), reinterpret_cast<PyObject* const*>(values.data()),
+        values.size(), nullptr));
+    nb::object pile_type = call(c.global(pile_type_class), {c[2], config});
+    call_method(c.self(), create, {c[1], pile_type});
+    return nb::none();
+}
+
+nb::object bearing_create_pile(Call& c) {
+    static Name pile_class{"_Pile"}, create{"_create_pile"}, head{"pile_head_level"},
+        surcharge{"surcharge"}, str_geo{"limit_state_str_geo"}, sls{"serviceability_limit_state"};
+    auto [self, name, x, y, head_level, load, limit, service] = c.args<8>();
+    nb::object pile =
+        call_kw(c.global(pile_class), {x, y},
+                {{head, head_level}, {surcharge, load}, {str_geo, limit}, {sls, service}});
+    call_method(self, create, {name, pile});
+    return nb::none();
+}
+
+// {"model_type": number, **the base document}.
+nb::object typed_document(Call& c, long number) {
+    static Name serialize{"_serialize"}, model_type{"model_type"};
+    nb::object base = base_call(c, serialize, {});
+    nb::object out = checked(PyDict_New());
+    put(out, model_type, nb::int_(number));
+    checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
+    return out;
+}
+nb::object bearing_serialize(Call& c) {
+    return typed_document(c, 0);
+}
+
+constexpr Constructor bearing_init{
+    .params = {self_(), arg("construction_sequence", Ann::expr("ConstructionSequence")),
+               arg("calculation_options", Ann::expr("BearingPilesCalculationOptions")),
+               arg("excavation_level", Ann::float_()),
+               arg("reduction_cone_resistance", Ann::float_()).def_none(),
+               kwonly("create_default_materials", Ann::bool_()).def(true)},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("construction_sequence")},
+                                  {nullptr, value_of("calculation_options")},
+                                  {nullptr, value_of("excavation_level")},
+                                  {nullptr, value_of("reduction_cone_resistance")},
+                                  {"create_default_materials",
+                                   value_of("create_default_materials")}}}},
+    .ret = none_ann,
+};
+
+constexpr Ann float_ann = Ann::float_();
+
+constexpr RecordTable bearing_model{
+    .name = "BearingPilesModel",
+    .bases = {"_Model"},
+    .init = &bearing_init,
+    .members =
+        {METHOD("create_material", bearing_create_material, none_ann, self_(),
+                arg("name", Ann::str()), arg("soil_type", Ann::expr("SoilType")),
+                arg("gamma_unsat", float_ann), arg("gamma_sat", float_ann),
+                arg("friction_angle", float_ann), arg("diameter_d50", float_ann).def(0.2),
+                arg("color", Ann::expr("Color")).def_none()),
+         METHOD("create_profile", bearing_create_profile, none_ann, self_(),
+                arg("name", Ann::str()), arg("layers", Ann::expr("List[ProfileLayer]")),
+                arg("x", float_ann), arg("y", float_ann),
+                arg("measurements", Ann::expr("List[Tuple[float, float]]")),
+                arg("phreatic_level", float_ann), arg("pile_tip_level", float_ann),
+                arg("overconsolidation_ratio", float_ann),
+                arg("top_positive_skin_friction", float_ann),
+                arg("bottom_negative_skin_friction", float_ann),
+                arg("expected_ground_level_settlement", float_ann),
+                kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+                kwonly("min_layer_thickness", float_ann).def(0.1)),
+         METHOD("_create_pile_type", bearing_register_pile_type, none_ann, self_(),
+                arg("name", Ann::str()), arg("pile_type", Ann::expr("_PileType"))),
+         METHOD(
+             "create_pile_type", bearing_create_pile_type, none_ann, self_(),
+             arg("name", Ann::str()), arg("shape", Ann::expr("_PileShape")),
+             arg("pile_type", Ann::expr("PileType")), arg("slip_layer", Ann::expr("PileSlipLayer")),
+             arg("type_sand_gravel", Ann::expr("PileType")).def_none(),
+             arg("type_clay_loam_peat", Ann::expr("PileTypeClayLoamPeat")).def_none(),
+             arg("type_p", Ann::expr("PileType")).def_none(),
+             arg("load_settlement_curve", Ann::expr("PileLoadSettlementCurve")).def_none(),
+             arg("material", Ann::expr("PileMaterial")).def_none(),
+             arg("factor_sand_gravel", float_ann).def_none(),
+             arg("factor_clay_loam_peat", float_ann).def_none(),
+             arg("factor_pile_class", float_ann).def_none(), arg("e_modulus", float_ann).def_none(),
+             arg("slip_layer_adhesion", float_ann).def_none(),
+             kwonly("use_pre_2016", Ann::bool_()).def(false),
+             kwonly("as_prefab", Ann::bool_()).def(false),
+             kwonly("qciii_reduction", float_ann).def_none(),
+             kwonly("overrule_tip_section_factor", float_ann).def_none(),
+             kwonly("overrule_tip_shape_factor", float_ann).def_none()),
+         METHOD("create_pile", bearing_create_pile, none_ann, self_(), arg("name", Ann::str()),
+                arg("x", float_ann), arg("y", float_ann), arg("pile_head_level", float_ann),
+                arg("surcharge", float_ann), arg("limit_state_str_geo", float_ann),
+                arg("serviceability_limit_state", float_ann)),
+         hook_property("_default_materials", bearing_default_materials, Ann::expr("List[tuple]")),
+         METHOD("_serialize", bearing_serialize, mapping_ann, self_())},
+};
+
 #undef METHOD
 
 } // namespace
 
 void bind_models(Module& m) {
     make_record(m, model);
+    make_record(m, bearing_model);
 }
 
 } // namespace tarnel::brondel
