@@ -80,7 +80,8 @@ CLASSES = ["Metadata", "_CalculationOptions", "BearingPilesCalculationOptions",
            "_PileShape", "RectPile", "RectEnlPile", "SectionPile", "UserPile", "RoundPile",
            "TaperPile", "HollowPile", "HollowOpenPile", "LostTipPile", "RoundEnlPile",
            "DrivenBasePile", "HShapedPile", "_PileTypeConfig", "_BearingPileTypeConfig",
-           "_TensionPileTypeConfig", "_PileType", "_Pile", "_Model", "BearingPilesModel"]
+           "_TensionPileTypeConfig", "_PileType", "_Pile", "_Model", "BearingPilesModel",
+           "TensionPilesModel"]
 
 TYPE_LABELS = [
     "Prefabricated concrete pile", "Closed-ended steel pipe pile",

@@ -483,6 +483,114 @@ constexpr RecordTable bearing_model{
          METHOD("_serialize", bearing_serialize, mapping_ann, self_())},
 };
 
+// TensionPilesModel ---------------------------------------------------------------------------
+
+nb::object tension_create_material(Call& c) {
+    static Name material_class{"_Material"}, create{"_create_material"}, phi{"phi"},
+        diameter_d50{"diameter_d50"}, resist_type{"max_cone_resist_type"},
+        resist{"max_cone_resist"}, min_void{"min_void_ratio"}, max_void{"max_void_ratio"},
+        use_tension{"use_tension"};
+    nb::object material = call_kw(c.global(material_class), {c[2], c[3], c[4], c[12]},
+                                  {{phi, c[5]},
+                                   {diameter_d50, c[6]},
+                                   {resist_type, c[7]},
+                                   {resist, c[8]},
+                                   {min_void, c[10]},
+                                   {max_void, c[11]},
+                                   {use_tension, c[9]}});
+    call_method(c.self(), create, {c[1], material});
+    return nb::none();
+}
+
+nb::object tension_create_profile(Call& c) {
+    static Name profile_class{"_Profile"}, create{"_create_profile"},
+        pile_tip_level{"pile_tip_level"}, top_tension_zone{"top_tension_zone"};
+    nb::object cpt = measured_cpt(c, c[5], c[9], c[10]);
+    nb::object profile = call_kw(c.global(profile_class), {cpt, c[2], c[3], c[4], c[6]},
+                                 {{pile_tip_level, c[7]}, {top_tension_zone, c[8]}});
+    call_method(c.self(), create, {c[1], profile});
+    return nb::none();
+}
+
+nb::object tension_create_pile_type(Call& c) {
+    static Name config_class{"_TensionPileTypeConfig"}, pile_type_class{"_PileType"},
+        create{"_create_pile_type"};
+    nb::object config = call(c.global(config_class), {c[3], c[4], c[5], c[6], c[7], c[8]});
+    nb::object pile_type = call(c.global(pile_type_class), {c[2], config});
+    call_method(c.self(), create, {c[1], pile_type});
+    return nb::none();
+}
+
+nb::object tension_create_pile(Call& c) {
+    static Name pile_class{"_Pile"}, create{"_create_pile"}, head{"pile_head_level"},
+        load_max_min{"load_max_min"};
+    auto [self, name, x, y, head_level, loads] = c.args<6>();
+    nb::object pile =
+        call_kw(c.global(pile_class), {x, y}, {{head, head_level}, {load_max_min, loads}});
+    call_method(self, create, {name, pile});
+    return nb::none();
+}
+
+nb::object tension_serialize(Call& c) {
+    return typed_document(c, 1);
+}
+
+constexpr Constructor tension_init{
+    .params = {self_(), arg("construction_sequence", Ann::expr("ConstructionSequence")),
+               arg("calculation_options", Ann::expr("TensionPilesCalculationOptions")),
+               arg("excavation_level", Ann::float_()),
+               arg("reduction_cone_resistance", Ann::float_()).def_none(),
+               kwonly("create_default_materials", Ann::bool_()).def(true)},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("construction_sequence")},
+                                  {nullptr, value_of("calculation_options")},
+                                  {nullptr, value_of("excavation_level")},
+                                  {nullptr, value_of("reduction_cone_resistance")},
+                                  {"create_default_materials",
+                                   value_of("create_default_materials")}}}},
+    .ret = none_ann,
+};
+
+constexpr RecordTable tension_model{
+    .name = "TensionPilesModel",
+    .bases = {"_Model"},
+    .init = &tension_init,
+    .members = {METHOD("create_material", tension_create_material, none_ann, self_(),
+                       arg("name", Ann::str()), arg("soil_type", Ann::expr("SoilType")),
+                       arg("gamma_unsat", float_ann), arg("gamma_sat", float_ann),
+                       arg("friction_angle", float_ann), arg("diameter_d50", float_ann).def(0.2),
+                       arg("max_cone_resist_type", Ann::expr("MaxConeResistType"))
+                           .def_expr("MaxConeResistType.STANDARD"),
+                       arg("max_cone_resist", float_ann).def(0.0),
+                       arg("apply_tension", Ann::bool_()).def(true),
+                       arg("min_void_ratio", float_ann).def(0.4),
+                       arg("max_void_ratio", float_ann).def(0.8),
+                       arg("color", Ann::expr("Color")).def_none()),
+                METHOD("create_profile", tension_create_profile, none_ann, self_(),
+                       arg("name", Ann::str()), arg("layers", Ann::expr("List[ProfileLayer]")),
+                       arg("x", float_ann), arg("y", float_ann),
+                       arg("measurements", Ann::expr("List[Tuple[float, float]]")),
+                       arg("phreatic_level", float_ann), arg("pile_tip_level", float_ann),
+                       arg("top_tension_zone", float_ann),
+                       kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+                       kwonly("min_layer_thickness", float_ann).def(0.1)),
+                METHOD("create_pile_type", tension_create_pile_type, none_ann, self_(),
+                       arg("name", Ann::str()), arg("shape", Ann::expr("_PileShape")),
+                       arg("type_sand_gravel", Ann::expr("PileType")),
+                       arg("type_clay_loam_peat", Ann::expr("PileTypeClayLoamPeat")),
+                       arg("material", Ann::expr("PileMaterial")),
+                       arg("factor_sand_gravel", float_ann).def_none(),
+                       arg("factor_clay_loam_peat", float_ann).def_none(),
+                       arg("unit_weight_material", float_ann).def_none()),
+                METHOD("create_pile", tension_create_pile, none_ann, self_(),
+                       arg("name", Ann::str()), arg("x", float_ann), arg("y", float_ann),
+                       arg("pile_head_level", float_ann),
+                       arg("load_max_min", Ann::expr("Tuple[float, float]")).def_none()),
+                hook_property("_default_materials", tension_default_materials,
+                              Ann::expr("List[tuple]")),
+                METHOD("_serialize", tension_serialize, mapping_ann, self_())},
+};
+
 #undef METHOD
 
 } // namespace
@@ -490,6 +598,7 @@ constexpr RecordTable bearing_model{
 void bind_models(Module& m) {
     make_record(m, model);
     make_record(m, bearing_model);
+    make_record(m, tension_model);
 }
 
 } // namespace tarnel::brondel
