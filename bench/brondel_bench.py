@@ -2,7 +2,8 @@
 
 Each record class (the file header, the calculation options, the soil material, the CPT record,
 the profile layer and the profile, the twelve pile shapes, the pile type configurations, the
-pile type and the pile) is constructed many times, then serialised, beside a twin below with
+pile type, the pile and the bearing model with its default materials or a measured profile) is
+constructed many times, then serialised, beside a twin below with
 the same conversions, checks and wire forms; both must give the same serialised records. The
 twins use the module's enumerations and naming tables, which are data.
 
@@ -637,19 +638,182 @@ class _Pile:
                 "load_max_min": self._load_max_min}
 
 
+# The default rows as data: (the ten leading values, the colour code).
+_DEFAULT_ROWS = [(r[:10], r[10].hollant) for r in br.BearingPilesModel(
+    br.ConstructionSequence.CPT_EXCAVATION_INSTALL, None, 0,
+    create_default_materials=False)._default_materials]
+
+
+class _Model:
+    def __init__(self, construction_sequence, calculation_options, excavation_level,
+                 reduction_cone_resistance=None, *, create_default_materials=True):
+        self._construction_sequence = construction_sequence
+        self._calculation_options = calculation_options
+        self._excavation_level = float(excavation_level)
+        self._reduction_cone_resistance = reduction_cone_resistance
+        self._materials = {}
+        self._profiles = {}
+        self._pile_types = {}
+        self._piles = {}
+        if create_default_materials:
+            self._create_default_materials()
+
+    @property
+    def _cone_resistance_reduction_type(self):
+        r = self._reduction_cone_resistance
+        if r is None:
+            return br._ReductionConeResistance.SAFE
+        if isinstance(r, (int, float)):
+            return br._ReductionConeResistance.BEGEMANN
+        return br._ReductionConeResistance.MANUAL
+
+    def _generate_input(self, metadata=None):
+        if not metadata:
+            metadata = Metadata()
+        return {**self._serialize(), "metadata": metadata._serialize()}
+
+    def _create_material(self, name, material):
+        _text("name", name)
+        if name in self._materials:
+            raise ModelError(f"Material with name '{name}' already exists")
+        if len(name) > 25:
+            raise ModelError("Name of material can be max. 25 characters long")
+        self._materials[name] = material
+
+    def _create_default_materials(self):
+        for name, soil, dry, wet, phi, cohesion, cu, cc, ca, e0, color in (
+                self._default_materials):
+            self._create_material(name, _Material(soil, dry, wet, phi=phi, cohesion=cohesion,
+                                                  e0=e0, cu=cu, cc=cc, ca=ca, color=color))
+
+    def _create_profile(self, name, profile):
+        _text("name", name)
+        if len(self._profiles) >= 350:
+            raise ModelError(f"Maximum number of profiles is 350 (currently: "
+                             f"{len(self._profiles)})")
+        if name in self._profiles:
+            raise ModelError(f"Profile with name '{name}' already exists")
+        for i, layer in enumerate(profile.layers, 1):
+            if layer._material not in self._materials:
+                raise ModelError(f"Material with name '{layer._material}' does not exist "
+                                 f"(layer {i}).")
+        self._profiles[name] = profile
+
+    def _create_pile_type(self, name, pile_type):
+        _text("name", name)
+        if name in self._pile_types:
+            raise ModelError(f"Pile type with name '{name}' already exists")
+        self._pile_types[name] = pile_type
+
+    def _create_pile(self, name, pile):
+        _text("name", name)
+        if name in self._piles:
+            raise ModelError(f"Pile with name '{name}' already exists")
+        if len(name) > 10:
+            raise ModelError("Name of pile can be max. 10 characters long")
+        if len(self._piles) >= 200:
+            raise ModelError("Maximum number of piles reached (200)")
+        self._piles[name] = pile
+
+    def _serialize(self):
+        r = self._reduction_cone_resistance
+        return {"construction_sequence": self._construction_sequence.value,
+                "calculation_options": self._calculation_options._serialize(),
+                "excavation_level": self._excavation_level,
+                "cone_resistance_reduction_type": self._cone_resistance_reduction_type.value,
+                "reduction_cone_resistance": 0 if r is None else r,
+                "soil_names": sorted(self._materials), "soils": self._serialize_materials(),
+                "profiles": self._serialize_profiles(),
+                "pile_types": self._serialize_pile_types(), "piles": self._serialize_piles()}
+
+    def _serialize_materials(self):
+        return {name: m.serialize() for name, m in self._materials.items()}
+
+    def _serialize_profiles(self):
+        return [p.serialize(name) for name, p in self._profiles.items()]
+
+    def _serialize_pile_types(self):
+        return [t.serialize(name) for name, t in self._pile_types.items()]
+
+    def _serialize_piles(self):
+        return [p.serialize(name) for name, p in self._piles.items()]
+
+
+class BearingPilesModel(_Model):
+    def create_material(self, name, soil_type, gamma_unsat, gamma_sat, friction_angle,
+                        diameter_d50=0.2, color=None):
+        gamma_unsat, gamma_sat = float(gamma_unsat), float(gamma_sat)
+        friction_angle, diameter_d50 = float(friction_angle), float(diameter_d50)
+        self._create_material(name, _Material(soil_type, gamma_unsat, gamma_sat, color,
+                                              phi=friction_angle, diameter_d50=diameter_d50))
+
+    def create_profile(self, name, layers, x, y, measurements, phreatic_level, pile_tip_level,
+                       overconsolidation_ratio, top_positive_skin_friction,
+                       bottom_negative_skin_friction, expected_ground_level_settlement, *,
+                       cpt_rule=br.CPTRule.NEN, min_layer_thickness=0.1):
+        x, y, phreatic_level, pile_tip_level = float(x), float(y), float(phreatic_level), float(
+            pile_tip_level)
+        overconsolidation_ratio = float(overconsolidation_ratio)
+        top_positive_skin_friction = float(top_positive_skin_friction)
+        bottom_negative_skin_friction = float(bottom_negative_skin_friction)
+        expected_ground_level_settlement = float(expected_ground_level_settlement)
+        min_layer_thickness = float(min_layer_thickness)
+        _text("name", name)
+        ground = measurements[0][0]
+        rows = [list(row) for row in measurements]
+        cpt = _CPT(rows, ground, cpt_rule, min_layer_thickness, imported=False)
+        profile = _Profile(cpt, layers, x, y, phreatic_level, pile_tip_level=pile_tip_level,
+                           overconsolidation_ratio=overconsolidation_ratio,
+                           top_positive_skin_friction=top_positive_skin_friction,
+                           bottom_negative_skin_friction=bottom_negative_skin_friction,
+                           expected_ground_level_settlement=expected_ground_level_settlement)
+        self._create_profile(name, profile)
+
+    def create_pile(self, name, x, y, pile_head_level, surcharge, limit_state_str_geo,
+                    serviceability_limit_state):
+        pile = _Pile(float(x), float(y), pile_head_level=float(pile_head_level),
+                     surcharge=float(surcharge), limit_state_str_geo=float(limit_state_str_geo),
+                     serviceability_limit_state=float(serviceability_limit_state))
+        self._create_pile(name, pile)
+
+    @property
+    def _default_materials(self):
+        return [(*row, Color.from_hollant(code)) for row, code in _DEFAULT_ROWS]
+
+    def _serialize(self):
+        return {"model_type": 0, **super()._serialize()}
+
+
 # --- The cases: how each side builds one object, and what serialises it ----------------------
 
 ROWS = [[-0.1 * i, 1.0 + i % 7] for i in range(30)]
 WHEN = datetime.datetime(2024, 3, 5)
 
 
+MEASURED = [(-0.01 * i, 1.0 + i % 11) for i in range(300)]
+
+
+def profiled(ns):
+    """A model without default materials, one material, and a profile of 300 measured rows."""
+    m = ns.BearingPilesModel(br.ConstructionSequence.CPT_EXCAVATION_INSTALL,
+                             ns.BearingPilesCalculationOptions(C.COMPLETE_CALCULATION, True, 120,
+                                                               cpt_test_level=-1.0),
+                             -2, create_default_materials=False)
+    m.create_material("Sand", br.SoilType.SAND, 18, 20, 30)
+    m.create_profile("P", [ns.ProfileLayer(0, "Sand")], 0, 0, MEASURED, -1, -10, 1, 0, -3, 0.1)
+    return m
+
+
 def cases(ns):
-    """(title, make, serialise) per record class, for the module `ns` (the kit or the twins)."""
+    """(title, make, serialise[, fewer]) per record class, for the module `ns` (the kit or the
+    twins); `fewer` divides the count for the costlier objects."""
     cpt = ns._CPT(ROWS, 1.5, imported=True, file_date=WHEN)
     layers = [ns.ProfileLayer(-i, "Sand") for i in range(30)]
     config = ns._BearingPileTypeConfig(P.BORED_DRILLING, S.NONE, type_p=P.USER_DEFINED,
                                        factor_pile_class=1.2, material=M.CONCRETE)
     shape = ns.RoundPile(0.4)
+    options = ns.BearingPilesCalculationOptions(C.COMPLETE_CALCULATION, True, 120,
+                                                cpt_test_level=-1.0)
     return [
         ("Metadata", lambda i: ns.Metadata("f", "c", "t1", "t2", project_id="p"),
          lambda o: o._serialize()),
@@ -679,6 +843,12 @@ def cases(ns):
         ("_PileType", lambda i: ns._PileType(shape, config), lambda o: o.serialize("PT")),
         ("_Pile", lambda i: ns._Pile(i, 2, pile_head_level=-1, limit_state_str_geo=100),
          lambda o: o.serialize("P")),
+        ("BearingPilesModel (56 default materials)",
+         lambda i: ns.BearingPilesModel(br.ConstructionSequence.CPT_EXCAVATION_INSTALL, options,
+                                        -2),
+         lambda o: o._generate_input(), 50),
+        ("BearingPilesModel.create_profile (CPT row copy)", lambda i: profiled(ns),
+         lambda o: o._generate_input(), 20),
     ]
 
 
@@ -720,8 +890,9 @@ def main():
     args = parser.parse_args()
     twins = sys.modules[__name__]
     slower = []
-    for (title, kit_make, kit_wire), (_, ref_make, ref_wire) in zip(cases(br), cases(twins)):
-        n = args.count
+    for (title, kit_make, kit_wire, *fewer), (_, ref_make, ref_wire, *_) in zip(
+            cases(br), cases(twins)):
+        n = max(1, args.count // (fewer[0] if fewer else 1))
         kit_objects = [kit_make(i) for i in range(n)]
         ref_objects = [ref_make(i) for i in range(n)]
         assert [kit_wire(o) for o in kit_objects[:50]] == [
