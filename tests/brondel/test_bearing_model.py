@@ -76,8 +76,8 @@ SIGNATURES = [
 
 def test_declaration():
     assert B.__bases__ == (br._Model,)
-    assert list(vars(B))[1:9] == ["__init__", "create_material", "create_profile",
-                                  "_create_pile_type", "create_pile_type", "create_pile",
+    assert list(vars(B))[1:10] == ["__init__", "create_material", "create_profile",
+                                   "import_profile", "_create_pile_type", "create_pile_type", "create_pile",
                                   "_default_materials", "_serialize"]
     assert B._SOIL_VERSION == 1003 and not B.__abstractmethods__
     init = inspect.signature(B.__init__)

@@ -56,8 +56,8 @@ SIGNATURES = [
 
 def test_declaration():
     assert T.__bases__ == (br._Model,) and T.__doc__ is None
-    assert list(vars(T))[1:8] == ["__init__", "create_material", "create_profile",
-                                  "create_pile_type", "create_pile", "_default_materials",
+    assert list(vars(T))[1:9] == ["__init__", "create_material", "create_profile",
+                                  "import_profile", "create_pile_type", "create_pile", "_default_materials",
                                   "_serialize"]
     assert T._create_pile_type is br._Model._create_pile_type
     assert T._BRONDEL_VERSION == 1011 and not T.__abstractmethods__

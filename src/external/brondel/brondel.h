@@ -22,5 +22,7 @@ void bind_models(Module& m);
 // The rows of the default soil materials of each model kind, a new list on every read.
 nb::object bearing_default_materials(Call& c);
 nb::object tension_default_materials(Call& c);
+// _Model._cpt_from_gef_data: (the file's name, its imported test record).
+nb::object cpt_from_gef_data(Call& c);
 
 } // namespace tarnel::brondel

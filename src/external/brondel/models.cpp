@@ -244,6 +244,7 @@ nb::object generate_input(Call& c) {
 }
 
 constexpr Ann none_ann = Ann::returns_none();
+constexpr Ann float_ann = Ann::float_();
 constexpr Ann mapping_ann = Ann::expr("Dict[str, Any]");
 constexpr Ann mappings_ann = Ann::expr("List[Dict[str, Any]]");
 constexpr Ann named_mappings_ann = Ann::expr("Dict[str, Dict[str, Any]]");
@@ -293,6 +294,14 @@ constexpr RecordTable model{
                 METHOD("_create_default_materials", create_default_materials, none_ann, self_()),
                 METHOD("_create_profile", create_profile, none_ann, self_(),
                        arg("name", Ann::str()), arg("profile", Ann::expr("_Profile"))),
+                {.kind = Member::Kind::StaticMethod,
+                 .name = "_cpt_from_gef_data",
+                 .impl = cpt_from_gef_data,
+                 .params = {arg("gef_data", Ann::expr("GEFData")),
+                            arg("manual_ground_level", float_ann).def_none(),
+                            kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+                            kwonly("min_layer_thickness", float_ann).def(0.1)},
+                 .ret = Ann::expr("Tuple[str, _CPT]")},
                 METHOD("_create_pile_type", create_pile_type, none_ann, self_(),
                        arg("name", Ann::str()), arg("pile_type", Ann::expr("_PileType"))),
                 METHOD("_create_pile", create_pile, none_ann, self_(), arg("name", Ann::str()),
@@ -314,16 +323,12 @@ constexpr RecordTable model{
 
 // BearingPilesModel ---------------------------------------------------------------------------
 
-// _Model.<name>(self, *args): the base's member, past the model's own.
-nb::object base_call(Call& c, Name& name, std::initializer_list<nb::handle> args) {
-    static Name base{"_Model"};
-    std::vector<nb::handle> all{c.self()};
-    all.insert(all.end(), args.begin(), args.end());
-    nb::object fn = getattr(c.global(base), name);
-    nb::object out = checked(PyObject_Vectorcall(
-        fn.ptr(), reinterpret_cast<PyObject* const*>(all.data()), all.size(), nullptr));
-    return out;
+// super(<cls>, self).<name>(*args): the base's member, past the model's own.
+nb::object base_call(Call& c, Name& cls, Name& name, std::initializer_list<nb::handle> args) {
+    return call(super_attr(c.global(cls), c.self(), name), args);
 }
+
+Name bearing_name{"BearingPilesModel"}, tension_name{"TensionPilesModel"};
 
 nb::object bearing_create_material(Call& c) {
     static Name material_class{"_Material"}, create{"_create_material"}, phi{"phi"},
@@ -366,6 +371,40 @@ nb::object bearing_create_profile(Call& c) {
     return nb::none();
 }
 
+// The test record and the name of a parsed GEF file, through the model.
+std::pair<nb::object, nb::object> imported_cpt(Call& c, nb::handle gef, nb::handle manual,
+                                               nb::handle rule, nb::handle thickness) {
+    static Name from_gef{"_cpt_from_gef_data"}, cpt_rule{"cpt_rule"},
+        min_layer_thickness{"min_layer_thickness"};
+    nb::object pair[2];
+    unpack(call_method_kw(c.self(), from_gef, {gef, manual},
+                          {{cpt_rule, rule}, {min_layer_thickness, thickness}}),
+           pair, 2);
+    return {pair[0], pair[1]};
+}
+
+// `name` when it is true, else the name of the file.
+nb::handle chosen_name(nb::handle name, nb::handle file_name) {
+    return truth(name) ? name : file_name;
+}
+
+nb::object bearing_import_profile(Call& c) {
+    static Name profile_class{"_Profile"}, create{"_create_profile"},
+        pile_tip_level{"pile_tip_level"}, ocr{"overconsolidation_ratio"},
+        top_positive{"top_positive_skin_friction"},
+        bottom_negative{"bottom_negative_skin_friction"},
+        settlement{"expected_ground_level_settlement"};
+    auto [file_name, cpt] = imported_cpt(c, c[1], c[12], c[13], c[14]);
+    nb::object profile = call_kw(c.global(profile_class), {cpt, c[2], c[3], c[4], c[5]},
+                                 {{pile_tip_level, c[6]},
+                                  {ocr, c[7]},
+                                  {top_positive, c[8]},
+                                  {bottom_negative, c[9]},
+                                  {settlement, c[10]}});
+    call_method(c.self(), create, {chosen_name(c[11], file_name), profile});
+    return nb::none();
+}
+
 nb::object bearing_register_pile_type(Call& c) {
     static Name options{"_calculation_options"}, main_type{"_main_calculation_type"},
         kinds{"_MainCalculationType"}, verification{"VERIFICATION"}, create{"_create_pile_type"};
@@ -374,7 +413,7 @@ nb::object bearing_register_pile_type(Call& c) {
     if (eq(kind, getattr(c.global(kinds), verification)) && length(pile_types_site.get(self)) >= 1)
         refuse(c, "Cannot create more than 1 pile type in combination with calculation of type "
                   "'Verification'");
-    base_call(c, create, {name, pile_type});
+    base_call(c, bearing_name, create, {name, pile_type});
     return nb::none();
 }
 
@@ -404,16 +443,16 @@ nb::object bearing_create_pile(Call& c) {
 }
 
 // {"model_type": number, **the base document}.
-nb::object typed_document(Call& c, long number) {
+nb::object typed_document(Call& c, Name& cls, long number) {
     static Name serialize{"_serialize"}, model_type{"model_type"};
-    nb::object base = base_call(c, serialize, {});
+    nb::object base = base_call(c, cls, serialize, {});
     nb::object out = checked(PyDict_New());
     put(out, model_type, nb::int_(number));
     checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
     return out;
 }
 nb::object bearing_serialize(Call& c) {
-    return typed_document(c, 0);
+    return typed_document(c, bearing_name, 0);
 }
 
 constexpr Constructor bearing_init{
@@ -431,8 +470,6 @@ constexpr Constructor bearing_init{
                                    value_of("create_default_materials")}}}},
     .ret = none_ann,
 };
-
-constexpr Ann float_ann = Ann::float_();
 
 constexpr RecordTable bearing_model{
     .name = "BearingPilesModel",
@@ -453,6 +490,17 @@ constexpr RecordTable bearing_model{
                 arg("top_positive_skin_friction", float_ann),
                 arg("bottom_negative_skin_friction", float_ann),
                 arg("expected_ground_level_settlement", float_ann),
+                kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+                kwonly("min_layer_thickness", float_ann).def(0.1)),
+         METHOD("import_profile", bearing_import_profile, none_ann, self_(),
+                arg("cpt", Ann::expr("GEFData")), arg("layers", Ann::expr("List[ProfileLayer]")),
+                arg("x", float_ann), arg("y", float_ann), arg("phreatic_level", float_ann),
+                arg("pile_tip_level", float_ann), arg("overconsolidation_ratio", float_ann),
+                arg("top_positive_skin_friction", float_ann),
+                arg("bottom_negative_skin_friction", float_ann),
+                arg("expected_ground_level_settlement", float_ann),
+                arg("name", Ann::str()).def_none(),
+                arg("manual_ground_level", float_ann).def_none(),
                 kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
                 kwonly("min_layer_thickness", float_ann).def(0.1)),
          METHOD("_create_pile_type", bearing_register_pile_type, none_ann, self_(),
@@ -512,6 +560,16 @@ nb::object tension_create_profile(Call& c) {
     return nb::none();
 }
 
+nb::object tension_import_profile(Call& c) {
+    static Name profile_class{"_Profile"}, create{"_create_profile"},
+        pile_tip_level{"pile_tip_level"}, top_tension_zone{"top_tension_zone"};
+    auto [file_name, cpt] = imported_cpt(c, c[1], c[9], c[10], c[11]);
+    nb::object profile = call_kw(c.global(profile_class), {cpt, c[2], c[3], c[4], c[5]},
+                                 {{pile_tip_level, c[6]}, {top_tension_zone, c[7]}});
+    call_method(c.self(), create, {chosen_name(c[8], file_name), profile});
+    return nb::none();
+}
+
 nb::object tension_create_pile_type(Call& c) {
     static Name config_class{"_TensionPileTypeConfig"}, pile_type_class{"_PileType"},
         create{"_create_pile_type"};
@@ -532,7 +590,7 @@ nb::object tension_create_pile(Call& c) {
 }
 
 nb::object tension_serialize(Call& c) {
-    return typed_document(c, 1);
+    return typed_document(c, tension_name, 1);
 }
 
 constexpr Constructor tension_init{
@@ -555,40 +613,47 @@ constexpr RecordTable tension_model{
     .name = "TensionPilesModel",
     .bases = {"_Model"},
     .init = &tension_init,
-    .members = {METHOD("create_material", tension_create_material, none_ann, self_(),
-                       arg("name", Ann::str()), arg("soil_type", Ann::expr("SoilType")),
-                       arg("gamma_unsat", float_ann), arg("gamma_sat", float_ann),
-                       arg("friction_angle", float_ann), arg("diameter_d50", float_ann).def(0.2),
-                       arg("max_cone_resist_type", Ann::expr("MaxConeResistType"))
-                           .def_expr("MaxConeResistType.STANDARD"),
-                       arg("max_cone_resist", float_ann).def(0.0),
-                       arg("apply_tension", Ann::bool_()).def(true),
-                       arg("min_void_ratio", float_ann).def(0.4),
-                       arg("max_void_ratio", float_ann).def(0.8),
-                       arg("color", Ann::expr("Color")).def_none()),
-                METHOD("create_profile", tension_create_profile, none_ann, self_(),
-                       arg("name", Ann::str()), arg("layers", Ann::expr("List[ProfileLayer]")),
-                       arg("x", float_ann), arg("y", float_ann),
-                       arg("measurements", Ann::expr("List[Tuple[float, float]]")),
-                       arg("phreatic_level", float_ann), arg("pile_tip_level", float_ann),
-                       arg("top_tension_zone", float_ann),
-                       kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
-                       kwonly("min_layer_thickness", float_ann).def(0.1)),
-                METHOD("create_pile_type", tension_create_pile_type, none_ann, self_(),
-                       arg("name", Ann::str()), arg("shape", Ann::expr("_PileShape")),
-                       arg("type_sand_gravel", Ann::expr("PileType")),
-                       arg("type_clay_loam_peat", Ann::expr("PileTypeClayLoamPeat")),
-                       arg("material", Ann::expr("PileMaterial")),
-                       arg("factor_sand_gravel", float_ann).def_none(),
-                       arg("factor_clay_loam_peat", float_ann).def_none(),
-                       arg("unit_weight_material", float_ann).def_none()),
-                METHOD("create_pile", tension_create_pile, none_ann, self_(),
-                       arg("name", Ann::str()), arg("x", float_ann), arg("y", float_ann),
-                       arg("pile_head_level", float_ann),
-                       arg("load_max_min", Ann::expr("Tuple[float, float]")).def_none()),
-                hook_property("_default_materials", tension_default_materials,
-                              Ann::expr("List[tuple]")),
-                METHOD("_serialize", tension_serialize, mapping_ann, self_())},
+    .members =
+        {METHOD("create_material", tension_create_material, none_ann, self_(),
+                arg("name", Ann::str()), arg("soil_type", Ann::expr("SoilType")),
+                arg("gamma_unsat", float_ann), arg("gamma_sat", float_ann),
+                arg("friction_angle", float_ann), arg("diameter_d50", float_ann).def(0.2),
+                arg("max_cone_resist_type", Ann::expr("MaxConeResistType"))
+                    .def_expr("MaxConeResistType.STANDARD"),
+                arg("max_cone_resist", float_ann).def(0.0),
+                arg("apply_tension", Ann::bool_()).def(true),
+                arg("min_void_ratio", float_ann).def(0.4),
+                arg("max_void_ratio", float_ann).def(0.8),
+                arg("color", Ann::expr("Color")).def_none()),
+         METHOD("create_profile", tension_create_profile, none_ann, self_(),
+                arg("name", Ann::str()), arg("layers", Ann::expr("List[ProfileLayer]")),
+                arg("x", float_ann), arg("y", float_ann),
+                arg("measurements", Ann::expr("List[Tuple[float, float]]")),
+                arg("phreatic_level", float_ann), arg("pile_tip_level", float_ann),
+                arg("top_tension_zone", float_ann),
+                kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+                kwonly("min_layer_thickness", float_ann).def(0.1)),
+         METHOD("import_profile", tension_import_profile, none_ann, self_(),
+                arg("cpt", Ann::expr("GEFData")), arg("layers", Ann::expr("List[ProfileLayer]")),
+                arg("x", float_ann), arg("y", float_ann), arg("phreatic_level", float_ann),
+                arg("pile_tip_level", float_ann), arg("top_tension_zone", float_ann),
+                arg("name", Ann::str()).def_none(),
+                arg("manual_ground_level", float_ann).def_none(),
+                kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+                kwonly("min_layer_thickness", float_ann).def(0.1)),
+         METHOD("create_pile_type", tension_create_pile_type, none_ann, self_(),
+                arg("name", Ann::str()), arg("shape", Ann::expr("_PileShape")),
+                arg("type_sand_gravel", Ann::expr("PileType")),
+                arg("type_clay_loam_peat", Ann::expr("PileTypeClayLoamPeat")),
+                arg("material", Ann::expr("PileMaterial")),
+                arg("factor_sand_gravel", float_ann).def_none(),
+                arg("factor_clay_loam_peat", float_ann).def_none(),
+                arg("unit_weight_material", float_ann).def_none()),
+         METHOD("create_pile", tension_create_pile, none_ann, self_(), arg("name", Ann::str()),
+                arg("x", float_ann), arg("y", float_ann), arg("pile_head_level", float_ann),
+                arg("load_max_min", Ann::expr("Tuple[float, float]")).def_none()),
+         hook_property("_default_materials", tension_default_materials, Ann::expr("List[tuple]")),
+         METHOD("_serialize", tension_serialize, mapping_ann, self_())},
 };
 
 #undef METHOD
