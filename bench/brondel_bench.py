@@ -2,10 +2,10 @@
 
 Each record class (the file header, the calculation options, the soil material, the CPT record,
 the profile layer and the profile, the twelve pile shapes, the pile type configurations, the
-pile type, the pile and the bearing model with its default materials or a measured profile) is
-constructed many times, then serialised, beside a twin below with
-the same conversions, checks and wire forms; both must give the same serialised records. The
-twins use the module's enumerations and naming tables, which are data.
+pile type, the pile, the bearing model with its default materials or a measured profile, and
+the test record of a parsed GEF file) is constructed many times, then serialised, beside a twin
+below with the same conversions, checks and wire forms; both must give the same serialised
+records. The twins use the module's enumerations and naming tables, which are data.
 
 Run:  python bench/brondel_bench.py [--count 20000] [--repeat 5]
 """
@@ -20,6 +20,7 @@ import time
 import tarnel.external.brondel as br
 from tarnel.core import Color
 from tarnel.errors import ModelError
+from tarnel.geo import GEFData
 
 C, P, Clay, M, S = (br.CalculationType, br.PileType, br.PileTypeClayLoamPeat, br.PileMaterial,
                     br.PileSlipLayer)
@@ -726,6 +727,54 @@ class _Model:
                 "profiles": self._serialize_profiles(),
                 "pile_types": self._serialize_pile_types(), "piles": self._serialize_piles()}
 
+    @staticmethod
+    def _cpt_from_gef_data(gef_data, manual_ground_level=None, *, cpt_rule=br.CPTRule.NEN,
+                           min_layer_thickness=0.1):
+        min_layer_thickness = float(min_layer_thickness)
+        fs = getattr(gef_data, "fs", [])
+        rf = getattr(gef_data, "Rf", [])
+        rows = []
+        for i, (level, qc) in enumerate(zip(gef_data.elevation, gef_data.qc)):
+            row = [level / 1000, qc]
+            if fs:
+                row.append(fs[i])
+            if rf:
+                ratio = rf[i]
+                row += [987000000.0, None if ratio is None else ratio * 100]
+            if None not in row:
+                rows.append(row)
+        if manual_ground_level is not None:
+            ground_level = manual_ground_level
+        else:
+            level = gef_data.ground_level_wrt_reference
+            if not isinstance(level, (int, float)):
+                raise ModelError("Could not read ground level from cpt. Please provide a manual "
+                                 "ground level.")
+            ground_level = level / 1000
+        meta = {}
+        for attr, key in (("project_name", "project_name"), ("project_id", "project_id"),
+                          ("client", "client_name")):
+            v = getattr(gef_data, attr, None)
+            if v:
+                meta[key] = v
+        xy = getattr(gef_data, "x_y_coordinates", None)
+        if xy:
+            meta["x"], meta["y"] = xy[0], xy[1]
+        depth = getattr(gef_data, "excavation_depth", None)
+        if depth:
+            meta["excavation_depth"] = depth
+        version = getattr(gef_data, "gef_version_number", None)
+        if version:
+            meta["gef_version"] = version
+        date = getattr(gef_data, "gef_file_date", None)
+        if date:
+            try:
+                meta["file_date"] = datetime.datetime.strptime(date, "%Y-%m-%d")
+            except ValueError:
+                pass
+        return gef_data.name, _CPT(rows, ground_level, cpt_rule, min_layer_thickness,
+                                   imported=True, **meta)
+
     def _serialize_materials(self):
         return {name: m.serialize() for name, m in self._materials.items()}
 
@@ -791,6 +840,12 @@ WHEN = datetime.datetime(2024, 3, 5)
 
 
 MEASURED = [(-0.01 * i, 1.0 + i % 11) for i in range(300)]
+GEF = GEFData({"name": "CPT-1", "elevation": [-10 * i for i in range(5000)],
+               "qc": [1.0 + i % 13 * 0.25 for i in range(5000)],
+               "fs": [0.01 + i % 7 * 0.001 for i in range(5000)],
+               "Rf": [0.005 + i % 5 * 0.001 for i in range(5000)],
+               "ground_level_wrt_reference": 1250, "project_name": "P", "client": "C",
+               "x_y_coordinates": (10.0, 20.0), "gef_file_date": "2021-03-12"})
 
 
 def profiled(ns):
@@ -849,6 +904,8 @@ def cases(ns):
          lambda o: o._generate_input(), 50),
         ("BearingPilesModel.create_profile (CPT row copy)", lambda i: profiled(ns),
          lambda o: o._generate_input(), 20),
+        ("_Model._cpt_from_gef_data (5,000 GEF rows with fs and Rf)",
+         lambda i: ns._Model._cpt_from_gef_data(GEF)[1], lambda o: o.serialize(), 1000),
     ]
 
 
