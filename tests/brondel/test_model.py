@@ -15,10 +15,10 @@ Model = br._Model
 SEQUENCE = br.ConstructionSequence.CPT_EXCAVATION_INSTALL
 MEMBERS = ["_SOIL_VERSION", "_BRONDEL_VERSION", "__init__", "materials", "profiles",
            "pile_types", "piles", "_default_materials", "_cone_resistance_reduction_type",
-           "_generate_input", "_validate", "_create_material", "_create_default_materials",
-           "_create_profile", "_cpt_from_gef_data", "_create_pile_type", "_create_pile",
-           "_serialize", "_serialize_materials", "_serialize_profiles", "_serialize_pile_types",
-           "_serialize_piles"]
+           "generate_input_file", "_generate_input", "_validate", "_create_material",
+           "_create_default_materials", "_create_profile", "_cpt_from_gef_data",
+           "_create_pile_type", "_create_pile", "_serialize", "_serialize_materials",
+           "_serialize_profiles", "_serialize_pile_types", "_serialize_piles"]
 
 
 def row(name, soil=br.SoilType.SAND, code=255):

@@ -2,6 +2,8 @@
 // views, the default materials, the completeness test and the model document.
 #include "brondel.h"
 
+#include "json/json.h"
+
 namespace tarnel::brondel {
 
 namespace {
@@ -243,6 +245,45 @@ nb::object generate_input(Call& c) {
     return out;
 }
 
+// The input file: the complete model's document as JSON text in the platform's temporary storage,
+// filled into the template by the add-on service, fetched from the second temporary file.
+nb::object generate_input_file(Call& c) {
+    static Name validate{"_validate"}, generate{"_generate_input"}, api_name{"API"},
+        bytes_io{"BytesIO"}, upload{"_upload_temporary_file"},
+        urls{"_generate_temporary_file_urls"}, post{"_post_on_addon_endpoint"},
+        internal_error{"InternalError"}, file_class{"File"}, from_url{"from_url"},
+        content{"getvalue_binary"}, timeout{"timeout"}, input_key{"input_url"},
+        upload_key{"upload_url"}, data_key{"upload_data"}, path{"fillbrondeltemplate/v2/jobs/"};
+    auto [self, metadata, as_file] = c.args<3>();
+    call_method(self, validate);
+    nb::object document = call_method(self, generate, {metadata});
+    nb::object api = call(c.global(api_name));
+    std::string text;
+    json::write(document, text);
+    nb::object bytes =
+        checked(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    nb::object stream = call(c.global(bytes_io), {bytes});
+    nb::object input_url = call_method(api, upload, {stream});
+    nb::object locations[3];
+    unpack(call_method(api, urls), locations, 3);
+    nb::object body = checked(PyDict_New());
+    put(body, input_key, input_url);
+    put(body, upload_key, locations[0]);
+    put(body, data_key, locations[1]);
+    try {
+        call_kw(c.global(post), {path, body}, {{timeout, nb::int_(60)}});
+    } catch (nb::python_error& e) {
+        if (!e.matches(c.global(internal_error)))
+            throw;
+        raise_from(PyExc_Exception, "Input file could not be generated, please check your model",
+                   e.value());
+    }
+    nb::object file = call_method(c.global(file_class), from_url, {locations[2]});
+    if (truth(as_file))
+        return file;
+    return call(c.global(bytes_io), {call_method(file, content)});
+}
+
 constexpr Ann none_ann = Ann::returns_none();
 constexpr Ann float_ann = Ann::float_();
 constexpr Ann mapping_ann = Ann::expr("Dict[str, Any]");
@@ -286,6 +327,10 @@ constexpr RecordTable model{
                  .abstract = true},
                 hook_property("_cone_resistance_reduction_type", reduction_type,
                               Ann::expr("_ReductionConeResistance")),
+                METHOD("generate_input_file", generate_input_file,
+                       Ann::expr("Union[File, BytesIO]"), self_(),
+                       arg("metadata", Ann::expr("Metadata")).def_none(),
+                       kwonly("as_file", Ann::bool_()).def(false)),
                 METHOD("_generate_input", generate_input, mapping_ann, self_(),
                        arg("metadata", Ann::expr("Metadata")).def_none()),
                 METHOD("_validate", validate, none_ann, self_()),
