@@ -4,7 +4,11 @@
 #include "binding/binding.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace tarnel::bindtest_json {
 
@@ -125,7 +129,105 @@ nb::object json_plain(Call& c) {
     return json::plain(value, nb::steal(name));
 }
 
+// The writer's float text against the interpreter's repr (PyOS_double_to_string, 'r') over the
+// edge doubles and `count` pseudo-random ones from `seed` (raw bit patterns, short decimals,
+// values at the switches between positional and exponent forms): (how many were compared, the
+// first few that differ).
+nb::object float_repr_mismatches(Call& c) {
+    auto [count_arg, seed_arg] = c.args<2>();
+    const uint64_t count = PyLong_AsUnsignedLongLong(count_arg.ptr());
+    uint64_t state = PyLong_AsUnsignedLongLong(seed_arg.ptr());
+    if (PyErr_Occurred())
+        throw_pending();
+    auto next = [&state] { // splitmix64
+        uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    };
+    nb::list mismatches;
+    uint64_t compared = 0;
+    auto compare_one = [&](double v) {
+        char text[float_repr_size];
+        const char* end = write_float_repr(text, v);
+        char* expected = PyOS_double_to_string(v, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
+        if (!expected)
+            throw_pending();
+        const bool same = std::string_view(text, size_t(end - text)) == expected;
+        PyMem_Free(expected);
+        ++compared;
+        if (!same && nb::len(mismatches) < 10)
+            mismatches.append(make_float(v));
+    };
+    std::vector<double> edges = {0.0,
+                                 -0.0,
+                                 1.0,
+                                 -1.0,
+                                 0.1,
+                                 0.5,
+                                 1.5,
+                                 2.5,
+                                 1e16,
+                                 1e17,
+                                 9999999999999998.0,
+                                 1e15,
+                                 123456789012345678.0,
+                                 1e-4,
+                                 1e-5,
+                                 0.0001,
+                                 0.00001234,
+                                 5e-324,
+                                 -5e-324,
+                                 2.2250738585072014e-308,
+                                 2.225073858507201e-308,
+                                 1.7976931348623157e308,
+                                 -1.7976931348623157e308,
+                                 std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 987000000.0,
+                                 9.87e8,
+                                 0.3,
+                                 2.0 / 3.0,
+                                 1.0 / 3.0,
+                                 100.0,
+                                 1e22,
+                                 1e23,
+                                 4.35,
+                                 0.1 + 0.2};
+    for (int e = -330; e <= 310; ++e)
+        for (double m : {1.0, 9.999999999999999, 5.0, 1.2345678901234567}) {
+            const double v = m * std::pow(10.0, e);
+            edges.push_back(v);
+            edges.push_back(std::nextafter(v, 0.0));
+            edges.push_back(std::nextafter(v, std::numeric_limits<double>::infinity()));
+        }
+    for (double v : edges)
+        compare_one(v);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t bits = next();
+        double v;
+        switch (i % 4) {
+        case 0: // any bit pattern
+            std::memcpy(&v, &bits, sizeof v);
+            break;
+        case 1: // a short decimal: up to 6 digits, scaled by a power of ten
+            v = double(bits % 1000000) / std::pow(10.0, double((bits >> 32) % 12));
+            break;
+        case 2: // around the switches between positional and exponent forms
+            v = double(bits >> 11) / double(uint64_t(1) << 53) *
+                std::pow(10.0, double(int((bits >> 3) % 24) - 7));
+            break;
+        default: // a random double in [-1e6, 1e6)
+            v = (double(bits >> 11) / double(uint64_t(1) << 53) - 0.5) * 2e6;
+        }
+        compare_one(v);
+    }
+    return nb::make_tuple(nb::int_(compared), mismatches);
+}
+
 void body(Module& m) {
+    m.function({"float_repr_mismatches", float_repr_mismatches, {arg("count"), arg("seed")}});
     m.function({"json_dumps", json_dumps, {arg("value"), arg("indent").def_none()}});
     m.function({"json_append",
                 json_append,

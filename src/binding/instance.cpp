@@ -110,4 +110,19 @@ nb::object InstanceMaker::make(nb::handle cls, std::initializer_list<nb::handle>
     return self;
 }
 
+nb::object enum_member_value(nb::handle member) {
+    static Name value_name{"value"};
+    static AttributeSite stored{"_value_"};
+    // Enum's own `value` descriptor, kept for the life of the process.
+    static PyObject* const own = [] {
+        nb::object Enum = checked(PyImport_ImportModule("enum")).attr("Enum");
+        PyObject* d = type_lookup(reinterpret_cast<PyTypeObject*>(Enum.ptr()), value_name.ptr());
+        return d ? Py_NewRef(d) : nullptr;
+    }();
+    PyObject* descriptor = type_lookup(Py_TYPE(member.ptr()), value_name.ptr());
+    if (own && descriptor == own)
+        return stored.get(member);
+    return getattr(member, value_name);
+}
+
 } // namespace tarnel::binding

@@ -80,6 +80,29 @@ inline PyObject** AttributeReader::values_of(PyObject* obj) const {
     return Py_TYPE(obj) == type_ ? instance_values(obj) : nullptr;
 }
 
+// obj.<name> at one call site: read from the instance's own values while the place found for its
+// class version holds, else looked up.
+class AttributeSite {
+  public:
+    explicit AttributeSite(const char* name) : name_(name) {}
+    AttributeSite(const AttributeSite&) = delete;
+    AttributeSite& operator=(const AttributeSite&) = delete;
+
+    nb::object get(nb::handle obj) {
+        if (PyObject* v = direct_get(obj.ptr(), name_.ptr(), slot_))
+            return nb::borrow(v);
+        return getattr(obj, name_);
+    }
+
+  private:
+    Name name_;
+    AttributeSlot slot_;
+};
+
+// member.value; a member whose class keeps enum.Enum's own `value` gives the `_value_` it stores,
+// without running that property.
+nb::object enum_member_value(nb::handle member);
+
 // What the direct route of an InstanceMaker takes for a value; anything else goes through the
 // class call, which refuses it as the constructor does.
 enum class Accept : uint8_t {

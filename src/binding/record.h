@@ -22,10 +22,12 @@ struct Source {
         Path,
         Choice,
         NewDict,
-        TruthyOrNew, // the parameter `param` when true, else a new `text`() (a module class)
-        Id,          // a creation method's id of the new object
-        Name,        // a creation method's name of the new object, after its name rule
-        Prepared,    // item `index` of what a creation method's `prepare` hook returned
+        TruthyOrNew,      // the parameter `param` when true, else a new `text`() (a module class)
+        Id,               // a creation method's id of the new object
+        Name,             // a creation method's name of the new object, after its name rule
+        Prepared,         // item `index` of what a creation method's `prepare` hook returned
+        TruthyOrCall,     // the parameter `param` when true, else the path `text` called
+        TruthyOrConstant, // the parameter `param` when true, else the constant `text`
     };
     Kind kind = Kind::Param;
     const char* text = nullptr; // the parameter, the constant's expression, or the path
@@ -55,6 +57,15 @@ constexpr Source new_dict() {
 // arguments; the class is looked up when the body runs.
 constexpr Source truthy_or_new(const char* param, const char* cls) {
     return {Source::Kind::TruthyOrNew, cls, nullptr, param};
+}
+// The parameter when it is true, else the dotted path `callee` (looked up as a path is) called
+// with no arguments: a new value per object ("Color.white").
+constexpr Source truthy_or_call(const char* param, const char* callee) {
+    return {Source::Kind::TruthyOrCall, callee, nullptr, param};
+}
+// The parameter when it is true, else the value of `expr`, evaluated once when the class is made.
+constexpr Source truthy_or_constant(const char* param, const char* expr) {
+    return {Source::Kind::TruthyOrConstant, expr, nullptr, param};
 }
 // In a creation method's build: the new object's id, its name, an item of `prepare`'s tuple.
 constexpr Source the_id() {
@@ -110,6 +121,7 @@ struct CheckRow {
     std::string prefix;
     bool show_value = false; // a suffix was given: the message shows a value
     std::string suffix;
+    std::vector<nb::object> constants; // the row's `constants`, evaluated when the class is made
 
     // The bound value of the row's parameter i.
     nb::handle param(const Call& c, size_t i) const { return c[params[i]]; }
@@ -129,8 +141,33 @@ nb::object other_value(Call& c, const CheckRow& row);
 // The engine's own check: any of the row's parameters None is refused, and shown.
 void refuse_none(Call& c, const CheckRow& row);
 
+// {subject, required}: subject equals the source (or, with members, one of the source's
+// members of those names) and required is None; subject is shown. With `other`, a None subject
+// is matched as that value.
+void required_when(Call& c, const CheckRow& row);
+
+// The engine's own checks of values against bounds and members. Values are compared as the
+// objects they are (rich comparison, so NaN is outside every range) and shown with str().
+//
+// The first parameter outside constants[0] <= value <= constants[1] is refused, and shown.
+void in_range(Call& c, const CheckRow& row);
+// The same for a first parameter that is not None.
+void in_range_when_set(Call& c, const CheckRow& row);
+// The same when the second parameter equals the source, or, with members, one of the source's
+// members.
+void in_range_when_member(Call& c, const CheckRow& row);
+// A first parameter whose len() is greater than constants[0] is refused; its length is shown.
+// len() of a value without one raises the interpreter's TypeError.
+void at_most_length(Call& c, const CheckRow& row);
+// A first parameter that is one of the source's members (identity or ==) is refused, and shown.
+void forbidden_member(Call& c, const CheckRow& row);
+// The first parameter, divided by constants[0] when given, must be smaller than the second,
+// multiplied by constants[1] when given; otherwise both scaled values are shown, "a >= b".
+void ordered_pair(Call& c, const CheckRow& row);
+
 struct Step {
-    enum class Kind : uint8_t { Base, Check, Store, Hook };
+    // Rebind: the parameter `params[0]` takes the value of `source` for the later steps.
+    enum class Kind : uint8_t { Base, Check, Store, Hook, Rebind };
     Kind kind;
     // Check: the function that tests the row's operands.
     CheckFn check = nullptr;
@@ -151,6 +188,8 @@ struct Step {
     // Check: attributes of the source, and a second operand.
     std::initializer_list<const char*> members = {};
     Source other = {};
+    // Check: expressions evaluated when the class is made (bounds, limits, scale factors).
+    std::initializer_list<const char*> constants = {};
 };
 
 // Rows without lists have helpers; a row with a list (a base call, a check) is written with
@@ -184,6 +223,16 @@ enum class Wire : uint8_t {
     ValueOrNull, // member.value, None kept
     Edge,        // (plane.object_id, number) for a tuple edge, else the internal edge's id
     IdFactors,   // a mapping of objects to factors: [(object.object_id, factor), ...]
+    // The forms below, but the last, read the key's `name`.
+    Attribute, // value.<name>
+    // (member.value, <name>[member]) with <name> a dict of the module namespace, looked up when
+    // the serialiser runs
+    ValueLabel,
+    ValueLabelOrNull, // the same, None kept
+    Nested,           // value.<name>(), a method called through the value
+    DateText,         // value.strftime(<name>)
+    // A key of two `sources`, (member, table): (member.value, table[member]); None kept
+    ValueLabelOf,
 };
 enum class Container : uint8_t {
     None,  // one value
@@ -204,6 +253,9 @@ struct Key {
     Container container = Container::None;
     When when = When::Always;
     std::initializer_list<const char*> sources = {}; // several attributes, read as a tuple
+    const char* name = nullptr;                      // the operand of the wire forms that read one
+    // An expression evaluated when the class is made, written in place of a value that is None.
+    const char* substitute = nullptr;
 };
 
 struct Serializer {
@@ -215,6 +267,9 @@ struct Serializer {
         // serialisers return a new dict, which is extended in place.
         BaseFirst,
         Wrapped, // {type(self).__name__: {keys..., then the entries of self.<hook>()}}
+        // The class's keys first, then the entries of the MRO's next method of the same name
+        // (dict.update: a key of both keeps its place and takes the base's value).
+        OwnFirst,
     };
     Frame frame = Frame::Flat;
     std::initializer_list<Key> keys = {};
@@ -222,6 +277,8 @@ struct Serializer {
     // Wrapped: a hook result of None is refused as a call's `**None` is ("argument after **
     // must be a mapping, not NoneType"), not as a display's.
     bool call_style_refusal = false;
+    // A parameter of the serialiser (an exact str, after self) written first, under its name.
+    const char* leading = nullptr;
 };
 
 // Creation methods ---------------------------------------------------------------------------
@@ -327,6 +384,9 @@ struct Member {
         Attribute,           // a class attribute: the value of the expression `source`
         ValuesTupleProperty, // a new tuple of the values of the dict self.<source>
         Creation,            // a creation method: `creation`
+        // a new list of (value, label) rows: self.<sources[i]> (divided by divisors[i] when
+        // that is not 0) with labels[i]
+        RowsProperty,
     };
     Kind kind;
     const char* name;
@@ -344,6 +404,8 @@ struct Member {
     std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
     const char* otherwise = nullptr;                 // NoneOrProperty
     const record::Creation* creation = nullptr;
+    std::initializer_list<const char*> labels = {}; // RowsProperty
+    std::initializer_list<int> divisors = {};       // RowsProperty
 };
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
@@ -454,6 +516,7 @@ struct EnumMember {
     const char* name;
     long long value;
     const char* label = nullptr;
+    const char* text = nullptr; // given: the member's value is the pair (value, text)
 };
 struct Enumeration {
     const char* name;
@@ -469,6 +532,8 @@ struct RecordTable {
     const Constructor* init = nullptr;
     std::initializer_list<Member> members = {};
     const char* metaclass = nullptr; // a module name; default: derived from the bases
+    // Class attributes placed before the constructor (after the nested enumerations).
+    std::initializer_list<Member> attributes = {};
 };
 
 // The getter of a constant property (the engine's own body), for a class built with

@@ -88,11 +88,24 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
         for (const char* source : k.sources)
             key.sources.push_back(intern(source));
         key.plain = k.source && k.wire == Wire::AsStored && k.container == Container::None &&
-                    (k.when == When::Always || k.when == When::NotNone);
+                    (k.when == When::Always || k.when == When::NotNone) && !k.substitute;
+        if (k.wire == Wire::ValueLabelOf && k.sources.size() != 2)
+            throw std::logic_error(std::string("a value-label key reads two sources: ") + k.key);
+        if (k.wire >= Wire::Attribute && k.wire != Wire::ValueLabelOf) {
+            if (!k.name)
+                throw std::logic_error(std::string("a wire form names no operand: ") + k.key);
+            key.name = k.wire == Wire::DateText ? make_str(k.name) : intern(k.name);
+        }
+        if (k.wire == Wire::ValueLabel || k.wire == Wire::ValueLabelOrNull)
+            key.home = checked(PyWeakref_NewRef(m_.object().ptr(), nullptr));
+        if (k.substitute)
+            key.substitute = evaluate(k.substitute);
         table->keys.push_back(std::move(key));
     }
     table->enum_value = enum_value_descriptor();
     table->call_style_refusal = s.call_style_refusal;
+    if (s.leading)
+        table->leading = intern(s.leading);
     table->all_plain = std::all_of(table->keys.begin(), table->keys.end(),
                                    [](const CompiledKey& k) { return k.plain; });
     return table;
@@ -175,7 +188,15 @@ CompiledSource Compiler::compile(std::initializer_list<Param> params, const Sour
         out.cls.key = intern(s.text);
     } else if (s.kind == Source::Kind::Prepared)
         out.index = s.index;
-    else if (s.kind == Source::Kind::Constant)
+    else if (s.kind == Source::Kind::TruthyOrCall) {
+        out.param = param_index(params, s.param);
+        CompiledSource callee{Source::Kind::Path};
+        compile_path(callee, s.text);
+        out.choices.push_back(std::move(callee));
+    } else if (s.kind == Source::Kind::TruthyOrConstant) {
+        out.param = param_index(params, s.param);
+        out.constant = evaluate(s.text);
+    } else if (s.kind == Source::Kind::Constant)
         out.constant = evaluate(s.text);
     else if (s.kind == Source::Kind::Path)
         compile_path(out, s.text);
@@ -239,6 +260,8 @@ CompiledStep Compiler::compile(std::initializer_list<Param> params, const Step& 
         out.has_other = s.other.kind != Source::Kind::Param || s.other.text;
         if (out.has_other)
             out.other = compile(params, s.other);
+        for (const char* expr : s.constants)
+            out.constants.push_back(evaluate(expr));
         out.exception = intern(s.exception);
         out.prefix = s.prefix;
         out.show_value = s.suffix != nullptr;
@@ -246,6 +269,12 @@ CompiledStep Compiler::compile(std::initializer_list<Param> params, const Step& 
         break;
     case Step::Kind::Hook:
         out.hook = s.hook;
+        break;
+    case Step::Kind::Rebind:
+        if (s.params.size() != 1)
+            throw std::logic_error("a rebinding row names one parameter");
+        out.params.push_back(param_index(params, *s.params.begin()));
+        out.source = compile(params, s.source);
         break;
     }
     return out;

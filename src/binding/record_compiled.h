@@ -66,6 +66,9 @@ struct CompiledStep : CheckRow {
     } mutable next;
     mutable AttributeSlot slot; // Store: the attribute's place in the instances
     bool plain_store = false;   // Store: a parameter's value as given
+    // Check: the members of a class source, as last read, valid while that class is unchanged.
+    mutable TypeStamp member_stamp;
+    mutable std::vector<nb::object> member_values;
 };
 
 struct CompiledKey {
@@ -81,6 +84,9 @@ struct CompiledKey {
     mutable AttributeSlot id_slot, value_slot;
     // The stored value itself, always or when not None: read without running any code.
     bool plain = false;
+    nb::object name;       // the wire form's operand, interned
+    nb::object substitute; // written for None, when given
+    nb::object home;       // ValueLabel: a weak reference to the module whose table is read
 };
 
 // A creation method's reference row: the parameter, the registries by interned attribute name,
@@ -134,6 +140,7 @@ struct Compiled {
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
     bool call_style_refusal = false;
     bool all_plain = false; // every key a stored value, written always or when not None
+    nb::object leading;     // the serialiser's parameter written first, when it has one
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
@@ -273,5 +280,6 @@ nb::object edge_plane_get(Call& c);
 nb::object path_get(Call& c);
 nb::object or_get(Call& c);
 nb::object values_tuple_get(Call& c);
+nb::object rows_get(Call& c);
 
 } // namespace tarnel::binding::record::engine

@@ -119,4 +119,24 @@ nb::object values_tuple_get(Call& c) {
     return to_tuple(call_method(v, values));
 }
 
+// data: (attributes, labels, divisors or None)
+nb::object rows_get(Call& c) {
+    PyObject* data = c.data().ptr();
+    PyObject* names = PyTuple_GET_ITEM(data, 0);
+    PyObject* labels = PyTuple_GET_ITEM(data, 1);
+    PyObject* divisors = PyTuple_GET_ITEM(data, 2);
+    const Py_ssize_t n = PyTuple_GET_SIZE(names);
+    nb::object out = checked(PyList_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(names, i)));
+        PyObject* divisor = PyTuple_GET_ITEM(divisors, i);
+        if (divisor != Py_None)
+            v = checked(PyNumber_TrueDivide(v.ptr(), divisor));
+        PyList_SET_ITEM(
+            out.ptr(), i,
+            checked(PyTuple_Pack(2, v.ptr(), PyTuple_GET_ITEM(labels, i))).release().ptr());
+    }
+    return out;
+}
+
 } // namespace tarnel::binding::record::engine

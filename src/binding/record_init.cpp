@@ -7,6 +7,11 @@
 #include "binding/function_object.h"
 #include "binding/services.h"
 
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace tarnel::binding::record::engine {
 
 nb::object mro_next(nb::handle self, nb::handle owner, nb::handle name, bool& unbound) {
@@ -163,6 +168,17 @@ nb::object value(Call& c, const CompiledSource& s, const Made* made) {
         return nb::borrow(made->name);
     case Source::Kind::Prepared:
         return item(made->prepared, static_cast<Py_ssize_t>(s.index));
+    case Source::Kind::TruthyOrCall: {
+        nb::handle v = c[s.param];
+        if (truth(v))
+            return nb::borrow(v);
+        nb::object callee = resolve(c, s.choices[0]);
+        return checked(PyObject_CallNoArgs(callee.ptr()));
+    }
+    case Source::Kind::TruthyOrConstant: {
+        nb::handle v = c[s.param];
+        return truth(v) ? nb::borrow(v) : s.constant;
+    }
     }
     return {};
 }
@@ -277,9 +293,19 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
 
 } // namespace
 
-nb::object run_init(Call& c) {
-    nb::handle self = c.self();
-    const Compiled& table = compiled_of(c);
+nb::object run_init(Call& c0) {
+    // A rebinding step gives the later steps a call whose bound values it has replaced (the
+    // values borrowed from the call, or from `held`).
+    std::optional<Call> rebound;
+    PyObject* small_values[32];
+    std::unique_ptr<PyObject*[]> large_values;
+    PyObject** values_now = nullptr;
+    nb::object small_held[4];
+    std::vector<nb::object> more_held;
+    size_t n_held = 0;
+    Call* call = &c0;
+    nb::handle self = c0.self();
+    const Compiled& table = compiled_of(c0);
     // Stores go straight into the instance's values while the plan of its class version holds.
     // It is looked at again after any step that may run code or allocate (a collection may run a
     // finaliser that changes the class or the instance).
@@ -298,6 +324,7 @@ nb::object run_init(Call& c) {
         }
     };
     for (size_t k = 0; k < table.steps.size(); ++k) {
+        Call& c = *call;
         const CompiledStep& step = table.steps[k];
         if (step.plain_store) {
             put(k, step, c[step.source.param]); // the common row
@@ -321,6 +348,25 @@ nb::object run_init(Call& c) {
         case Step::Kind::Hook:
             step.hook(c);
             break;
+        case Step::Kind::Rebind: {
+            nb::object v = value(c, step.source);
+            if (!values_now) {
+                const size_t n = c0.size();
+                values_now = n <= std::size(small_values)
+                                 ? small_values
+                                 : (large_values = std::make_unique<PyObject*[]>(n)).get();
+                for (size_t i = 0; i < n; ++i)
+                    values_now[i] = c0[i].ptr();
+            }
+            values_now[step.params[0]] = v.ptr();
+            if (n_held < std::size(small_held))
+                small_held[n_held++] = std::move(v);
+            else
+                more_held.push_back(std::move(v));
+            rebound.emplace(c0.rebound(values_now));
+            call = &*rebound;
+            break;
+        }
         }
         look_again();
     }

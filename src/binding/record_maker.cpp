@@ -27,6 +27,8 @@ class Maker {
         Compiler compiler(m_, cls);
         for (const Enumeration* e : table_.enums)
             add_enum(cls, *e);
+        for (const Member& member : table_.attributes)
+            add_member(cls, compiler, member);
         if (table_.init)
             add_init(cls, compiler, *table_.init);
         for (const Member& member : table_.members)
@@ -59,9 +61,12 @@ class Maker {
         if (!doc.empty())
             doc = "\n" + doc + "        ";
         EnumSpec definition{e.name, {}, e.doc ? e.doc : doc.empty() ? nullptr : doc.c_str()};
-        for (const EnumMember& member : e.members)
-            definition.members.emplace_back(member.name,
-                                            checked(PyLong_FromLongLong(member.value)));
+        for (const EnumMember& member : e.members) {
+            nb::object value = checked(PyLong_FromLongLong(member.value));
+            if (member.text)
+                value = nb::make_tuple(value, make_str(member.text));
+            definition.members.emplace_back(member.name, value);
+        }
         nested_enum(cls, definition);
     }
 
@@ -132,6 +137,7 @@ class Maker {
         case K::ListOrEmptyProperty:
         case K::NoneOrProperty:
         case K::ValuesTupleProperty:
+        case K::RowsProperty:
             add_property(cls, compiler, member);
             return;
         case K::Creation: {
@@ -144,9 +150,15 @@ class Maker {
             return;
         }
         case K::Serializer: {
+            const Serializer& s = *member.serializer;
+            if (s.leading && s.frame != Serializer::Frame::Flat)
+                throw std::logic_error("a leading key outside a flat frame");
             nb::object fn =
-                table_function(cls, member.name, run_serializer, self_only, member.ret, member.doc,
-                               compiler.serializer(member.name, *member.serializer));
+                s.leading ? table_function(cls, member.name, run_serializer,
+                                           {self_(), arg(s.leading, Ann::str())}, member.ret,
+                                           member.doc, compiler.serializer(member.name, s))
+                          : table_function(cls, member.name, run_serializer, self_only, member.ret,
+                                           member.doc, compiler.serializer(member.name, s));
             place(cls, compiler, member.name, fn, member.decorators, member.abstract);
             return;
         }
@@ -203,6 +215,23 @@ class Maker {
             data = nb::make_tuple(intern(member.source), path_names(member.fallback),
                                   member.otherwise ? path_names(member.otherwise) : nb::none());
             break;
+        case K::RowsProperty: {
+            impl = rows_get;
+            if (member.labels.size() != member.sources.size() ||
+                member.divisors.size() > member.sources.size())
+                throw std::logic_error("rows without a label each");
+            nb::list names, labels, divisors;
+            for (const char* source : member.sources)
+                names.append(intern(source));
+            for (const char* label : member.labels)
+                labels.append(make_str(label));
+            for (size_t i = 0; i < member.sources.size(); ++i) {
+                const int d = i < member.divisors.size() ? member.divisors.begin()[i] : 0;
+                divisors.append(d ? nb::object(checked(PyLong_FromLong(d))) : nb::none());
+            }
+            data = nb::make_tuple(nb::tuple(names), nb::tuple(labels), nb::tuple(divisors));
+            break;
+        }
         case K::OrProperty:
             impl = or_get;
             data = nb::make_tuple(intern(member.source), compiler.evaluate(member.fallback));

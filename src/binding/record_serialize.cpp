@@ -44,10 +44,70 @@ nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
     return getattr(v, object_id);
 }
 
+// member.value; a member whose `value` is Enum's own gives the `_value_` it keeps. The key's
+// place of `_value_` is found only once that held for the member's class, so while the class
+// keeps that version, the place stands for the test too.
+nb::object enum_value_of(const Compiled& table, nb::handle v, const CompiledKey& key) {
+    static Name value_name{"value"}, stored_value{"_value_"};
+    const AttributeSlot& slot = key.value_slot;
+    if (slot.holds(Py_TYPE(v.ptr())))
+        if (PyObject* held = held_value(v.ptr(), slot))
+            return nb::borrow(held);
+    PyObject* descriptor = type_lookup(Py_TYPE(v.ptr()), value_name.ptr());
+    if (descriptor && descriptor == table.enum_value.ptr())
+        return read_attr(v, stored_value.ptr(), key.value_slot);
+    return getattr(v, value_name);
+}
+
+// The wire forms that read the key's operand.
+nb::object operand_wire(const Compiled& table, nb::handle v, const CompiledKey& key) {
+    static Name strftime{"strftime"};
+    switch (key.wire) {
+    case Wire::Attribute:
+        return checked(PyObject_GetAttr(v.ptr(), key.name.ptr()));
+    case Wire::Nested:
+        return checked(PyObject_CallMethodNoArgs(v.ptr(), key.name.ptr()));
+    case Wire::DateText:
+        return call_method(v, strftime, {key.name});
+    case Wire::ValueLabelOf: {
+        nb::object pair[2];
+        unpack(v, pair, 2);
+        if (pair[0].is_none())
+            return nb::none();
+        nb::object value = enum_value_of(table, pair[0], key);
+        nb::object label = checked(PyObject_GetItem(pair[1].ptr(), pair[0].ptr()));
+        return nb::make_tuple(value, label);
+    }
+    case Wire::ValueLabelOrNull:
+    case Wire::ValueLabel: {
+        if (key.wire == Wire::ValueLabelOrNull && v.is_none())
+            return nb::none();
+        nb::handle home = PyWeakref_GetObject(key.home.ptr());
+        PyObject* found =
+            home.is_none() ? nullptr
+                           : PyDict_GetItemWithError(PyModule_GetDict(home.ptr()), key.name.ptr());
+        if (!found) {
+            if (PyErr_Occurred())
+                throw_pending();
+            PyErr_Format(PyExc_NameError, "name '%U' is not defined", key.name.ptr());
+            throw_pending();
+        }
+        nb::object labels = nb::borrow(found); // held: the lookup may run code
+        nb::object value = enum_value_of(table, v, key);
+        nb::object label = checked(PyObject_GetItem(labels.ptr(), v.ptr()));
+        return nb::make_tuple(value, label);
+    }
+    default:
+        return nb::borrow(v);
+    }
+}
+
 nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key) {
     const Wire wire = key.wire;
     if (wire == Wire::AsStored)
         return nb::borrow(v);
+    if (wire >= Wire::Attribute)
+        return operand_wire(table, v, key);
     if (wire == Wire::Id)
         return id_of(table, v, key.id_slot);
     if (wire == Wire::Edge) {
@@ -69,18 +129,7 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
     }
     if (wire == Wire::ValueOrNull && v.is_none())
         return nb::none();
-    static Name value_name{"value"}, stored_value{"_value_"};
-    // A member whose `value` is Enum's own gives the `_value_` it keeps. The key's place of
-    // `_value_` is found only once that held for the member's class, so while the class keeps
-    // that version, the place stands for the test too.
-    const AttributeSlot& slot = key.value_slot;
-    if (slot.holds(Py_TYPE(v.ptr())))
-        if (PyObject* held = held_value(v.ptr(), slot))
-            return nb::borrow(held);
-    PyObject* descriptor = type_lookup(Py_TYPE(v.ptr()), value_name.ptr());
-    if (descriptor && descriptor == table.enum_value.ptr())
-        return read_attr(v, stored_value.ptr(), key.value_slot);
-    return getattr(v, value_name);
+    return enum_value_of(table, v, key);
 }
 
 nb::object wire_value(const Compiled& table, nb::handle v, const CompiledKey& key) {
@@ -248,6 +297,11 @@ class Entries {
     // Entry i from the value read for its key, when its key is written.
     void take(size_t i, nb::object v) {
         const CompiledKey& key = table_.keys[i];
+        if (key.substitute.is_valid() && v.is_none()) {
+            values_[i] = Py_NewRef(key.substitute.ptr());
+            ++count_;
+            return;
+        }
         if ((key.when == When::NotNone && v.is_none()) || (key.when == When::Truthy && !truth(v)))
             return;
         values_[i] = key.wire == Wire::AsStored && key.container == Container::None
@@ -438,8 +492,10 @@ nb::object wrapped_at_once(const Compiled& table, const Compiled::Plan& plan, nb
         }
         // A wire form or a lookup may run code that changes the class or the instance.
         nb::object read = v ? nb::borrow(v) : read_key(self, key);
-        if (!((key.when == When::NotNone && read.is_none()) ||
-              (key.when == When::Truthy && !truth(read)))) {
+        if (key.substitute.is_valid() && read.is_none()) {
+            written.add(n + i, Py_NewRef(key.substitute.ptr()));
+        } else if (!((key.when == When::NotNone && read.is_none()) ||
+                     (key.when == When::Truthy && !truth(read)))) {
             nb::object wire = key.wire == Wire::AsStored && key.container == Container::None
                                   ? std::move(read)
                                   : wire_value(own, read, key);
@@ -477,8 +533,29 @@ nb::object run_serializer(Call& c) {
     const Compiled& table = compiled_of(c);
     nb::handle self = c.self();
     switch (table.frame) {
-    case Serializer::Frame::Flat:
-        return joined_dict(Entries(table, self), nullptr);
+    case Serializer::Frame::Flat: {
+        if (!table.leading.is_valid())
+            return joined_dict(Entries(table, self), nullptr);
+        Entries entries(table, self);
+        nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(entries.count() + 1)));
+        checked_status(PyDict_SetItem(out.ptr(), table.leading.ptr(), c[1].ptr()));
+        entries.write(out);
+        return out;
+    }
+    case Serializer::Frame::OwnFirst: {
+        static Name update{"update"};
+        nb::object out = Entries(table, self).dict();
+        bool unbound = false;
+        nb::object next = mro_next(self, owner_of(c), table.name, unbound);
+        PyObject* args[1] = {self.ptr()};
+        nb::object base = checked(unbound ? PyObject_Vectorcall(next.ptr(), args, 1, nullptr)
+                                          : PyObject_CallNoArgs(next.ptr()));
+        if (PyDict_Check(base.ptr()))
+            checked_status(PyDict_Update(out.ptr(), base.ptr()));
+        else
+            call_method(out, update, {base});
+        return out;
+    }
     case Serializer::Frame::BaseFirst: {
         bool unbound = false;
         nb::object next = mro_next(self, owner_of(c), table.name, unbound);

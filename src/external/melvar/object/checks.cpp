@@ -35,14 +35,6 @@ void edge(Call& c, const CheckRow& row, bool skip_without_corners) {
 
 } // namespace
 
-void required_when(Call& c, const CheckRow& row) {
-    nb::handle first = row.param(c, 0);
-    nb::object stand_in =
-        row.has_other && first.is_none() ? other_value(c, row) : nb::borrow(first);
-    if (matches(c, row, stand_in) && row.param(c, 1).is_none())
-        refuse_with(c, row, first);
-}
-
 void member_when_set(Call& c, const CheckRow& row) {
     nb::handle first = row.param(c, 0);
     if (!first.is_none() && !matches(c, row, first))

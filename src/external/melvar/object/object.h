@@ -27,10 +27,8 @@ inline constexpr Step base_call{
 // The constructor checks (checks.cpp), each reading its row's parameters in order, its source
 // and its other operand; the value shown is the first parameter unless said otherwise.
 namespace check {
-// {subject, required}: subject == source (or, with members, equal to one of the source's
-// members of those names) and required is None. With `other`, a None subject is matched as that
-// value.
-void required_when(Call& c, const CheckRow& row);
+// {subject, required}: the engine's check.
+using record::required_when;
 // {subject}: subject is not None and equals none of the source's members.
 void member_when_set(Call& c, const CheckRow& row);
 // {edge}: an (plane, number) edge needs 0 < number <= len(plane.corner_nodes); the count is

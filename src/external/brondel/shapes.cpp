@@ -1,0 +1,275 @@
+// The pile shapes: the abstract base with its pair-valued shape enumeration, and twelve shapes,
+// each its dimensions, the checks between them, its shape member and its labelled rows.
+#include "brondel.h"
+
+namespace tarnel::brondel {
+
+namespace {
+
+// (number, label) of each shape, in declaration order.
+constexpr Enumeration shape_kinds{"_Shape",
+                                  {{"ROUND", 0, nullptr, "Round pile"},
+                                   {"RECT", 1, nullptr, "Rectangular pile"},
+                                   {"ROUND_ENL", 2, nullptr, "Round pile with enlarged base"},
+                                   {"RECT_ENL", 3, nullptr, "Rectangular pile with enlarged base"},
+                                   {"TAPER", 4, nullptr, "Round tapered pile"},
+                                   {"HOLLOW", 5, nullptr, "Round hollow pile with closed base"},
+                                   {"LOST_TIP", 6, nullptr, "Round pile with lost tip"},
+                                   {"DRIVEN", 7, nullptr, "Round pile with in situ formed base"},
+                                   {"SECTION", 8, nullptr, "Section"},
+                                   {"HOL_OPEN", 9, nullptr, "Round open-ended hollow pile"},
+                                   {"H", 10, nullptr, "H-shaped profile"},
+                                   {"USER_DEFINED", 11, nullptr, "User defined"}}};
+
+// {"num": number, "name": label, "data": self._data} from the pair of self._shape.
+nb::object shape_serialize(Call& c) {
+    static Name shape{"_shape"}, data{"_data"}, num{"num"}, name{"name"}, data_key{"data"};
+    nb::object pair[2];
+    unpack(enum_member_value(getattr(c.self(), shape)), pair, 2);
+    nb::object rows = getattr(c.self(), data);
+    nb::object out = checked(PyDict_New());
+    checked_status(PyDict_SetItem(out.ptr(), num.ptr(), pair[0].ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), name.ptr(), pair[1].ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), data_key.ptr(), rows.ptr()));
+    return out;
+}
+
+// The base's own statement names its nested enumeration from the class namespace.
+constexpr Ann own_shape_ann = Ann::expr("_Shape");
+constexpr Ann shape_ann = Ann::expr("_PileShape._Shape");
+constexpr Ann rows_ann = Ann::expr("List[Tuple[float, str]]");
+
+constexpr RecordTable pile_shape{
+    .name = "_PileShape",
+    .enums = {&shape_kinds},
+    .members = {{.kind = Member::Kind::HookProperty,
+                 .name = "_shape",
+                 .impl = abstract_body,
+                 .ret = own_shape_ann,
+                 .abstract = true},
+                {.kind = Member::Kind::HookProperty,
+                 .name = "_data",
+                 .impl = abstract_body,
+                 .ret = rows_ann,
+                 .abstract = true},
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = shape_serialize,
+                 .params = {self_()},
+                 .ret = Ann::expr("Dict[str, Any]")}},
+    .metaclass = "ABCMeta",
+};
+
+// first must be smaller than second (each scaled as the row says), else ModelError.
+#define SMALLER(first_, second_, prefix_, ...)                                                     \
+    {                                                                                              \
+        .kind = Step::Kind::Check, .check = ordered_pair, .params = {first_, second_},             \
+        .exception = "ModelError", .prefix = prefix_, .suffix = ")", .constants = {__VA_ARGS__}    \
+    }
+#define DIMENSION(name) arg(name, Ann::float_())
+#define KEEP(name) store(name, value_of(name))
+#define ROWS(...)                                                                                  \
+    {.kind = Member::Kind::RowsProperty, .name = "_data", .ret = rows_ann, __VA_ARGS__}
+
+constexpr Member shape_of(const char* path) {
+    return path_property("_shape", path, shape_ann);
+}
+
+constexpr Constructor rect_init{
+    .params = {self_(), DIMENSION("width"), DIMENSION("length")},
+    .steps = {KEEP("width"), KEEP("length")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable rect{
+    .name = "RectPile",
+    .bases = {"_PileShape"},
+    .init = &rect_init,
+    .members = {shape_of("_Shape.RECT"),
+                ROWS(.sources = {"width", "length"}, .labels = {"Width [m)", "Length [m)"})},
+};
+
+constexpr Constructor rect_enl_init{
+    .params = {self_(), DIMENSION("base_width"), DIMENSION("base_length"), DIMENSION("base_height"),
+               DIMENSION("shaft_width"), DIMENSION("shaft_length")},
+    .steps = {SMALLER("shaft_width", "base_width",
+                      "'shaft_width' must be smaller than 'base_width' (currently "),
+              SMALLER("shaft_length", "base_length",
+                      "'shaft_length' must be smaller than 'base_length' (currently "),
+              KEEP("base_width"), KEEP("base_length"), KEEP("base_height"), KEEP("shaft_width"),
+              KEEP("shaft_length")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable rect_enl{
+    .name = "RectEnlPile",
+    .bases = {"_PileShape"},
+    .init = &rect_enl_init,
+    .members = {shape_of("_Shape.RECT_ENL"),
+                ROWS(.sources = {"base_width", "base_length", "base_height", "shaft_width",
+                                 "shaft_length"},
+                     .labels = {"Base width [m)", "Base length [m)", "Base height [m)",
+                                "Shaft width [m)", "Shaft length [m)"})},
+};
+
+constexpr RecordTable section{
+    .name = "SectionPile",
+    .bases = {"RectPile"},
+    .doc = "Section",
+    .members = {shape_of("_Shape.SECTION")},
+};
+
+constexpr Constructor user_init{
+    .params = {self_(), DIMENSION("circumference"), DIMENSION("cross_section")},
+    .steps = {KEEP("circumference"), KEEP("cross_section")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable user{
+    .name = "UserPile",
+    .bases = {"_PileShape"},
+    .init = &user_init,
+    .members = {shape_of("_Shape.USER_DEFINED"),
+                ROWS(.sources = {"circumference", "cross_section"},
+                     .labels = {"Circumference of pile [m)", "Pile area [m)"})},
+};
+
+constexpr Constructor round_init{
+    .params = {self_(), DIMENSION("diameter")},
+    .steps = {KEEP("diameter")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable round{
+    .name = "RoundPile",
+    .bases = {"_PileShape"},
+    .init = &round_init,
+    .members = {shape_of("_Shape.ROUND"),
+                ROWS(.sources = {"diameter"}, .labels = {"Diameter [m)"})},
+};
+
+constexpr Constructor taper_init{
+    .params = {self_(), DIMENSION("diameter_tip"), DIMENSION("increase")},
+    .steps = {KEEP("diameter_tip"), KEEP("increase")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable taper{
+    .name = "TaperPile",
+    .bases = {"_PileShape"},
+    .init = &taper_init,
+    .members = {shape_of("_Shape.TAPER"),
+                ROWS(.sources = {"diameter_tip", "increase"},
+                     .labels = {"Diameter [m)", "Increase in diameter [m/m)"})},
+};
+
+// external_diameter - (2 * wall_thickness) / 1000, from the current attributes.
+nb::object internal_diameter(Call& c) {
+    static Name external{"external_diameter"}, wall{"wall_thickness"};
+    nb::object twice = checked(PyNumber_Multiply(nb::int_(2).ptr(), getattr(c.self(), wall).ptr()));
+    nb::object metres = checked(PyNumber_TrueDivide(twice.ptr(), nb::int_(1000).ptr()));
+    return subtract(getattr(c.self(), external), metres);
+}
+
+constexpr Constructor hollow_init{
+    .params = {self_(), DIMENSION("external_diameter"), DIMENSION("wall_thickness")},
+    .steps = {SMALLER("wall_thickness", "external_diameter",
+                      "'wall_thickness' must be smaller than half of 'external_diameter' "
+                      "(currently ",
+                      "1000", "0.5"),
+              KEEP("external_diameter"), KEEP("wall_thickness")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable hollow{
+    .name = "HollowPile",
+    .bases = {"_PileShape"},
+    .init = &hollow_init,
+    .members = {shape_of("_Shape.HOLLOW"),
+                hook_property("internal_diameter", internal_diameter, Ann::float_()),
+                ROWS(.sources = {"external_diameter", "internal_diameter"},
+                     .labels = {"External diameter [m)", "Internal diameter [m)"})},
+};
+constexpr RecordTable hollow_open{
+    .name = "HollowOpenPile",
+    .bases = {"_PileShape"},
+    .init = &hollow_init,
+    .members = {shape_of("_Shape.HOL_OPEN"),
+                hook_property("internal_diameter", internal_diameter, Ann::float_()),
+                ROWS(.sources = {"external_diameter", "internal_diameter"},
+                     .labels = {"External diameter [m)", "Internal diameter [m)"})},
+};
+
+constexpr Constructor lost_tip_init{
+    .params = {self_(), DIMENSION("base_diameter"), DIMENSION("pile_diameter")},
+    .steps = {SMALLER("pile_diameter", "base_diameter",
+                      "'pile_diameter' must be smaller than 'base_diameter' (currently "),
+              KEEP("base_diameter"), KEEP("pile_diameter")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable lost_tip{
+    .name = "LostTipPile",
+    .bases = {"_PileShape"},
+    .init = &lost_tip_init,
+    .members = {shape_of("_Shape.LOST_TIP"),
+                ROWS(.sources = {"base_diameter", "pile_diameter"},
+                     .labels = {"Base diameter [m)", "Pile diameter [m)"})},
+};
+
+// The lost-tip constructor first (its check and its two stores), then the base height.
+constexpr Constructor round_enl_init{
+    .params = {self_(), DIMENSION("base_diameter"), DIMENSION("pile_diameter"),
+               DIMENSION("base_height")},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("base_diameter")},
+                                  {nullptr, value_of("pile_diameter")}}},
+              KEEP("base_height")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable round_enl{
+    .name = "RoundEnlPile",
+    .bases = {"LostTipPile"},
+    .init = &round_enl_init,
+    .members = {shape_of("_Shape.ROUND_ENL"),
+                ROWS(.sources = {"base_diameter", "pile_diameter", "base_height"},
+                     .labels = {"Base diameter [m)", "Pile diameter [m)", "Base height [m)"})},
+};
+
+constexpr RecordTable driven_base{
+    .name = "DrivenBasePile",
+    .bases = {"RoundEnlPile"},
+    .doc = "Round pile with in situ formed base",
+    .members = {shape_of("_Shape.DRIVEN")},
+};
+
+constexpr Constructor h_shaped_init{
+    .params = {self_(), DIMENSION("height"), DIMENSION("width"), DIMENSION("thickness_web"),
+               DIMENSION("thickness_flange")},
+    .steps = {SMALLER("thickness_web", "width",
+                      "'thickness_web' must be smaller than 'width' (currently ", "1000"),
+              SMALLER("thickness_flange", "height",
+                      "'thickness_flange' must be smaller than half of 'height' (currently ",
+                      "1000", "0.5"),
+              KEEP("height"), KEEP("width"), KEEP("thickness_web"), KEEP("thickness_flange")},
+    .ret = Ann::returns_none(),
+};
+constexpr RecordTable h_shaped{
+    .name = "HShapedPile",
+    .bases = {"_PileShape"},
+    .init = &h_shaped_init,
+    .members = {shape_of("_Shape.H"),
+                ROWS(.sources = {"height", "width", "thickness_web", "thickness_flange"},
+                     .labels = {"Height H-shape [m)", "Width H-shape [m)", "Thickness web [m)",
+                                "Thickness flange [m)"},
+                     .divisors = {0, 0, 1000, 1000})},
+};
+
+#undef ROWS
+#undef KEEP
+#undef DIMENSION
+#undef SMALLER
+
+} // namespace
+
+void bind_shapes(Module& m) {
+    for (const RecordTable* table :
+         {&pile_shape, &rect, &rect_enl, &section, &user, &round, &taper, &hollow, &hollow_open,
+          &lost_tip, &round_enl, &driven_base, &h_shaped})
+        make_record(m, *table);
+}
+
+} // namespace tarnel::brondel
