@@ -31,6 +31,7 @@ struct Source {
     const char* text = nullptr; // the parameter, the constant's expression, or the path
     Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
     // Kind::Choice: the path `text` or the path `otherwise`, by the parameter `param`.
+    // Kind::TruthyOrNew: `otherwise` is the class's arguments, a tuple expression (or null).
     const char* param = nullptr;
     const char* otherwise = nullptr;
     bool by_truth = false; // chosen by the parameter's truth, else by its not being None
@@ -55,6 +56,11 @@ constexpr Source new_dict() {
 // arguments; the class is looked up when the body runs.
 constexpr Source truthy_or_new(const char* param, const char* cls) {
     return {Source::Kind::TruthyOrNew, cls, nullptr, param};
+}
+// The same, the class called with the items of the tuple expression `args`, evaluated once when
+// the class is made.
+constexpr Source truthy_or_new(const char* param, const char* cls, const char* args) {
+    return {Source::Kind::TruthyOrNew, cls, nullptr, param, args};
 }
 // In a creation method's build: the new object's id, its name, an item of `prepare`'s tuple.
 constexpr Source the_id() {
