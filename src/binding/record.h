@@ -350,6 +350,9 @@ struct Member {
     std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
     const char* otherwise = nullptr;                 // NoneOrProperty
     const record::Creation* creation = nullptr;
+    // Method: per-function data of the module's own that its implementation reads
+    // (Call::native), such as a table of a kind that one module alone has.
+    const void* native = nullptr;
 };
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
