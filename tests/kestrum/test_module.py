@@ -27,6 +27,9 @@ CLASSES = ["_Point3D", "CircleArc", "_InstructionList", "Object", "Reference", "
 BASES = {"_Point3D": (object,), "CircleArc": (object,), "_InstructionList": (object,),
          "Object": (abc.ABC,), "Reference": ("Object", abc.ABC), "_ReferenceData": (object,),
          "_Interface": (abc.ABC,)}
+INTERFACE_DOCS = {"ReferenceInterface": "references", "MaterialInterface": "materials",
+                  "NodeInterface": "nodes", "CrossSectionInterface": "cross_sections",
+                  "LineInterface": "lines", "DomainInterface": "domains"}
 HANDLE_DOC = "\n    Do not use this __init__ directly, but create the object from :class:`Model`\n    "
 
 
@@ -60,11 +63,15 @@ def test_class_tree(name):
             ("_Interface",) if name.endswith("Interface") else ("Object",))
     assert cls.__bases__ == tuple(getattr(ks, b) if isinstance(b, str) else b for b in bases)
     assert type(cls) is (abc.ABCMeta if issubclass(cls, abc.ABC) else type)
-    assert not any(k in vars(cls) for k in ("__eq__", "__hash__", "__len__", "__bool__"))
+    assert not any(k in vars(cls) for k in ("__eq__", "__hash__", "__bool__"))
+    assert ("__len__" in vars(cls)) == name.endswith("Interface")
     if 4 <= CLASSES.index(name) <= 23 and not name.startswith("_Reference"):
         assert cls.__doc__ == HANDLE_DOC
-    elif name in ("_Point3D", "CircleArc", "_InstructionList", "_ReferenceData") or \
-            name.startswith("_Reference"):
+    elif name in INTERFACE_DOCS:
+        assert cls.__doc__ == (
+            f"\n    Do not use this __init__ directly, but use :attr:`Model.{INTERFACE_DOCS[name]}`\n    ")
+    elif name in ("_Point3D", "CircleArc", "_InstructionList", "_ReferenceData", "_Interface") \
+            or name.startswith("_Reference"):
         assert cls.__doc__ is None
 
 
