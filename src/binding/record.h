@@ -488,6 +488,11 @@ FunctionDef constant_getter(const char* name, nb::handle value, Ann ret);
 FunctionDef stored_getter(const char* name, const char* attribute, Ann ret,
                           const char* doc = nullptr);
 
+// The attribute that cls.<property> returns when that is the engine's stored property (with no
+// result check), else null: a body reading the property of many records may read the attribute
+// in its place while the class keeps its version. Borrowed, interned.
+PyObject* stored_attribute(nb::handle cls, nb::handle property);
+
 // Makes the class of `table` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordTable& table);
 
