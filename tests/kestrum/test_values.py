@@ -184,3 +184,19 @@ def test_reference_data_looks_classes_up_when_it_runs(monkeypatch):
 
     monkeypatch.setattr(ks, "_Point3D", Point)
     assert ks._ReferenceAngle(1, 0.5)._serialize()["Plane"] == {"P1": "p", "P2": "p", "P3": "p"}
+
+
+def test_point_records_follow_a_changed_point_class(monkeypatch):
+    arc = ks.CircleArc((1, 2, 3), (0, 0, 1), 0)
+    assert arc._serialize()["Center"] == {"x": 1.0, "y": 2.0, "z": 3.0}
+    monkeypatch.setattr(ks._Point3D, "serialize", lambda self: ("p", self.x))
+    assert arc._serialize()["Center"] == ("p", 1.0)
+    assert ks._ReferencePoint(1, 4, 5, 6)._serialize()["Point"] == {"P": ("p", 4.0)}
+    monkeypatch.undo()
+    monkeypatch.setattr(ks._Point3D, "from_tuple", classmethod(lambda cls, xyz: cls(9, 9, 9)))
+    assert arc._serialize()["Center"] == {"x": 9.0, "y": 9.0, "z": 9.0}
+    monkeypatch.undo()
+    with pytest.raises(TypeError):
+        ks.CircleArc(("a", 0, 0), (0, 0, 1), 0)._serialize()
+    with pytest.raises(IndexError):
+        ks.CircleArc(("a", 0), (0, 0, 1), 0)._serialize()  # the items are taken first

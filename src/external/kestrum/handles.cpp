@@ -3,9 +3,51 @@
 
 namespace tarnel::kestrum {
 
+namespace {
+
+Name n_point_class{"_Point3D"}, n_from_tuple{"from_tuple"},
+    n_keys[3] = {Name{"x"}, Name{"y"}, Name{"z"}};
+
+// The module's own _Point3D, unchanged since it was made: its records are then written directly.
+enum Own : int { own_point };
+struct PointRoute : ModuleState::Native {
+    TypeStamp stamp;
+};
+
+bool own_point_class(const Call& c) {
+    ModuleState& state = c.state();
+    if (!state.holds(uint64_t{1} << own_point))
+        return false;
+    auto* cls = reinterpret_cast<PyTypeObject*>(state.object(own_point));
+    return state.native<PointRoute>().stamp.holds(cls);
+}
+
+// value as a float parameter converts it.
+nb::object coordinate(nb::handle value) {
+    if (PyFloat_CheckExact(value.ptr()))
+        return nb::borrow(value);
+    double d = PyLong_CheckExact(value.ptr()) ? PyLong_AsDouble(value.ptr())
+                                              : PyFloat_AsDouble(value.ptr());
+    if (d == -1.0 && PyErr_Occurred())
+        throw_pending();
+    return make_float(d);
+}
+
+// What _Point3D(x, y, z).serialize() gives.
+nb::object record_of(nb::handle x, nb::handle y, nb::handle z) {
+    nb::object fx = coordinate(x), fy = coordinate(y), fz = coordinate(z);
+    return new_dict({{n_keys[0], fx}, {n_keys[1], fy}, {n_keys[2], fz}});
+}
+
+} // namespace
+
 nb::object point_record(const Call& c, nb::handle xyz) {
-    static Name point{"_Point3D"}, from_tuple{"from_tuple"}, serialize{"serialize"};
-    return call_method(call_method(c.global(point), from_tuple, {xyz}), serialize);
+    static Name serialize{"serialize"};
+    if (own_point_class(c)) {
+        nb::object x = item(xyz, 0), y = item(xyz, 1), z = item(xyz, 2);
+        return record_of(x, y, z);
+    }
+    return call_method(call_method(c.global(n_point_class), n_from_tuple, {xyz}), serialize);
 }
 
 namespace {
@@ -228,9 +270,11 @@ nb::object reference_data_serialize(Call& c) {
         k_beta{"Beta"}, k_p{"P"}, k_p1{"P1"}, k_p2{"P2"}, k_p3{"P3"};
     nb::handle self = c.self();
     nb::object p = getattr(self, n_point);
-    nb::object position =
-        call(c.global(n_point3d), {getattr(p, n_x), getattr(p, n_y), getattr(p, n_z)});
-    nb::object point_entry = new_dict({{k_p, call_method(position, n_serialize)}});
+    nb::object x = getattr(p, n_x), y = getattr(p, n_y), z = getattr(p, n_z);
+    nb::object position = own_point_class(c)
+                              ? record_of(x, y, z)
+                              : call_method(call(c.global(n_point3d), {x, y, z}), n_serialize);
+    nb::object point_entry = new_dict({{k_p, position}});
     auto two = [&](Name& kind) {
         nb::object r = getattr(self, kind);
         nb::object a = point_record(c, getattr(r, n_point_1));
@@ -552,9 +596,12 @@ constexpr RecordTable section{
 } // namespace
 
 void bind_values(Module& m) {
+    nb::object point_class = make_record(m, point);
+    m.state().keep(own_point, point_class, &n_point_class);
+    m.state().native<PointRoute>().stamp.take(reinterpret_cast<PyTypeObject*>(point_class.ptr()));
     for (const RecordTable* table :
-         {&point, &circle_arc, &instructions, &object, &reference, &reference_point,
-          &reference_vector, &reference_axis, &reference_plane, &reference_angle, &reference_data})
+         {&circle_arc, &instructions, &object, &reference, &reference_point, &reference_vector,
+          &reference_axis, &reference_plane, &reference_angle, &reference_data})
         make_record(m, *table);
 }
 

@@ -2,6 +2,7 @@
 #include "recorder.h"
 
 #include "binding/containers.h"
+#include "binding/instance.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace {
 
 Name n_objects{"_objects"}, n_instructions{"_instructions"}, n_add_function{"add_function"},
     n_add_property{"add_property"}, n_id{"id"}, n_value{"value"}, n_name{"name"},
-    n_model_error{"ModelError"};
+    n_model_error{"ModelError"}, n_stored_name{"_name"};
 
 // What one row needs when it runs: interned keys and names, constants, module paths.
 struct CompiledLeaf {
@@ -197,10 +198,23 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
     nb::handle given = c[run.table.name_param];
     nb::object name = truth(given) ? nb::borrow(given) : checked(PyUnicode_FromFormat("%zd", id));
     bool held = false;
-    for_each_item(objects, [&](nb::handle h) {
-        if (!held && eq(getattr(h, n_name), name))
-            held = true;
-    });
+    // Handles of a class that keeps the engine's `name` property are read in their values.
+    nb::handle cls;
+    if (PyList_CheckExact(objects.ptr()) && PyList_GET_SIZE(objects.ptr()) > 0)
+        cls = type_of(PyList_GET_ITEM(objects.ptr(), 0));
+    PyObject* attribute = cls.is_valid() ? record::stored_attribute(cls, n_name) : nullptr;
+    if (attribute && PyUnicode_Compare(attribute, n_stored_name.ptr()) == 0) {
+        AttributeReader read(cls, {&n_stored_name});
+        for_each_instance(objects, read, [&](nb::handle h) {
+            if (!held)
+                held = eq(type_of(h).is(cls) ? read.get(h, 0) : getattr(h, n_name), name);
+        });
+    } else {
+        for_each_item(objects, [&](nb::handle h) {
+            if (!held && eq(getattr(h, n_name), name))
+                held = true;
+        });
+    }
     if (held)
         raise(c.global(n_model_error),
               std::string(run.table.row->duplicate) + to_string(name) + "' already exists");
