@@ -574,3 +574,23 @@ def test_names_are_looked_up_when_a_method_runs(monkeypatch, two_nodes, recorded
     assert recorded(lines)[0][1]["GeomData"]["EllipseArc"]["Center"] == "p"
     with pytest.raises(Error):
         ks.DomainInterface().generate_mesh_on_domains([], 1, 1, quad_mesh_quality=9)
+
+
+def test_values_are_read_through_value(recorded):
+    import enum
+
+    class Coded:
+        value = "any"
+
+    class Shifted(enum.Enum):
+        A = 1
+
+        @property
+        def value(self):
+            return self._value_ + 100
+
+    materials = ks.MaterialInterface()
+    materials.add_from_catalog("a", Coded())
+    materials.add_from_catalog("b", Shifted.A)
+    materials.add_from_catalog("c", ks.Material.DesignCode.EURO_CODE_SK)
+    assert [c[1]["NationalDesignCode"] for c in recorded(materials)] == ["any", 101, 25]

@@ -9,7 +9,6 @@ Name n_point_class{"_Point3D"}, n_from_tuple{"from_tuple"},
     n_keys[3] = {Name{"x"}, Name{"y"}, Name{"z"}};
 
 // The module's own _Point3D, unchanged since it was made: its records are then written directly.
-enum Own : int { own_point };
 struct PointRoute : ModuleState::Native {
     TypeStamp stamp;
 };

@@ -576,6 +576,8 @@ constexpr RecordTable domain_interface{
 } // namespace
 
 void bind_interfaces(Module& m) {
+    nb::object enum_class = m.import_name("enum", "Enum");
+    m.state().keep(enum_value_slot, enum_class.attr("__dict__")["value"]);
     recorder::prepare(m, {&add_reference_slot, &create_concrete_slot, &add_from_catalog_slot,
                           &create_node_slot, &create_circular_slot, &create_rectangular_slot,
                           &create_line_slot, &define_as_beam_slot, &split_by_number_slot,

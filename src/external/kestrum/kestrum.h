@@ -16,6 +16,12 @@ using namespace tarnel::binding::record;
 #define KESTRUM_INTERFACE_DOC(property)                                                            \
     KESTRUM_DOC("Do not use this __init__ directly, but use :attr:`Model." property "`")
 
+// The module state's slots.
+enum Own : int {
+    own_point,       // _Point3D, the module's own while the namespace binds it
+    enum_value_slot, // Enum's `value` descriptor
+};
+
 // `_Point3D.from_tuple(xyz).serialize()`, the names looked up when it runs.
 nb::object point_record(const Call& c, nb::handle xyz);
 

@@ -1,6 +1,7 @@
 // The recording methods' body, one for every table.
 #include "recorder.h"
 
+#include "binding/class_path.h"
 #include "binding/containers.h"
 #include "binding/instance.h"
 
@@ -114,6 +115,17 @@ struct Run {
     nb::object name;
 };
 
+// member.value; a member whose class keeps Enum's own `value` gives the `_value_` it holds.
+nb::object value_of(Run& run, nb::handle member) {
+    static Name stored{"_value_"};
+    ClassPath path;
+    PyObject* found = path.from_instance(Py_TYPE(member.ptr()), n_value.ptr());
+    if (found && found == run.c.state().object(enum_value_slot))
+        if (nb::object held = find_attr(member, stored); held.is_valid())
+            return held;
+    return getattr(member, n_value);
+}
+
 nb::object id_of(nb::handle obj) {
     return getattr(obj, n_id);
 }
@@ -152,7 +164,7 @@ nb::object leaf_value(Run& run, const CompiledLeaf& leaf) {
         nb::object v = nb::borrow(arg);
         if (leaf.text.is_valid())
             v = checked(PyObject_GetAttr(v.ptr(), leaf.text.ptr()));
-        return getattr(v, n_value);
+        return value_of(run, v);
     }
     case Leaf::Kind::Constant:
         return leaf.constant;
@@ -174,7 +186,7 @@ nb::object leaf_value(Run& run, const CompiledLeaf& leaf) {
     case Leaf::Kind::Name:
         return run.name;
     case Leaf::Kind::PathValue:
-        return getattr(module_path(run, truth(arg) ? leaf.path : leaf.other_path), n_value);
+        return value_of(run, module_path(run, truth(arg) ? leaf.path : leaf.other_path));
     case Leaf::Kind::Method:
         if (truth(arg))
             return checked(PyObject_CallMethodNoArgs(arg.ptr(), leaf.text.ptr()));
@@ -205,9 +217,18 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
     PyObject* attribute = cls.is_valid() ? record::stored_attribute(cls, n_name) : nullptr;
     if (attribute && PyUnicode_Compare(attribute, n_stored_name.ptr()) == 0) {
         AttributeReader read(cls, {&n_stored_name});
+        const bool text = PyUnicode_CheckExact(name.ptr());
         for_each_instance(objects, read, [&](nb::handle h) {
-            if (!held)
-                held = eq(type_of(h).is(cls) ? read.get(h, 0) : getattr(h, n_name), name);
+            if (held)
+                return;
+            nb::object v = type_of(h).is(cls) ? read.get(h, 0) : getattr(h, n_name);
+            // Two texts are equal as their characters are (str's own comparison).
+            if (text && PyUnicode_CheckExact(v.ptr()))
+                held = v.is(name) ||
+                       (PyUnicode_GET_LENGTH(v.ptr()) == PyUnicode_GET_LENGTH(name.ptr()) &&
+                        PyUnicode_Compare(v.ptr(), name.ptr()) == 0);
+            else
+                held = eq(v, name);
         });
     } else {
         for_each_item(objects, [&](nb::handle h) {
