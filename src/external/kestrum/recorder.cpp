@@ -61,8 +61,8 @@ std::vector<nb::object> split(const char* dotted) {
     std::string_view rest(dotted);
     while (!rest.empty()) {
         size_t dot = rest.find('.');
-        std::string part(rest.substr(0, dot));
-        out.push_back(intern(part.c_str()));
+        std::string segment(rest.substr(0, dot));
+        out.push_back(intern(segment.c_str()));
         rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
     }
     return out;
