@@ -16,7 +16,7 @@ MODULES = ["tarnel._bindtest", "tarnel.geometry", "tarnel.external.ostrel", "tar
            "tarnel.external.spreadsheet", "tarnel.external.excel", "tarnel.external.word",
            "tarnel.external.dynamo", "tarnel.external.plindor", "tarnel.external.generic",
            "tarnel.external.drumlet", "tarnel.external.caldrine", "tarnel.external.wandrel",
-           "tarnel.external.merrowin", "tarnel.external.robot"]
+           "tarnel.external.merrowin", "tarnel.external.robot", "tarnel.external.kestrum"]
 
 GUARD = ("Interpreter change detected - this module can only be loaded into one interpreter per "
          "process.")

@@ -212,10 +212,23 @@ constexpr RecordTable patch{
                                 Ann::text_ref("Patch.Shape"))},
 };
 
+// New objects made with constant arguments: a false argument becomes a new Anchor called with
+// the row's tuple, made once.
+constexpr Constructor anchor_init{
+    .params = {self_(), arg("number"), arg("where")},
+    .steps = {store("number", value_of("number")), store("where", value_of("where"))}};
+constexpr RecordTable anchor{.name = "Anchor", .init = &anchor_init};
+constexpr Constructor mooring_init{
+    .params = {self_(), arg("bow").def_none(), arg("stern").def_none()},
+    .steps = {store("bow", truthy_or_new("bow", "Anchor", "(0, (0.0, 0.0))")),
+              store("stern", truthy_or_new("stern", "Anchor", "(1, 'aft')"))}};
+constexpr RecordTable mooring{.name = "Mooring", .init = &mooring_init};
+
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
-    for (const RecordTable* table : {&item, &gauge, &edged, &axes, &tally, &patch})
+    for (const RecordTable* table :
+         {&item, &gauge, &edged, &axes, &tally, &patch, &anchor, &mooring})
         make_record(m, *table);
 }
 

@@ -33,6 +33,7 @@ struct Source {
     const char* text = nullptr; // the parameter, the constant's expression, or the path
     Impl hook = nullptr;        // Kind::Hook: computes the value from the bound arguments
     // Kind::Choice: the path `text` or the path `otherwise`, by the parameter `param`.
+    // Kind::TruthyOrNew: `otherwise` is the class's arguments, a tuple expression (or null).
     const char* param = nullptr;
     const char* otherwise = nullptr;
     bool by_truth = false; // chosen by the parameter's truth, else by its not being None
@@ -57,6 +58,11 @@ constexpr Source new_dict() {
 // arguments; the class is looked up when the body runs.
 constexpr Source truthy_or_new(const char* param, const char* cls) {
     return {Source::Kind::TruthyOrNew, cls, nullptr, param};
+}
+// The same, the class called with the items of the tuple expression `args`, evaluated once when
+// the class is made.
+constexpr Source truthy_or_new(const char* param, const char* cls, const char* args) {
+    return {Source::Kind::TruthyOrNew, cls, nullptr, param, args};
 }
 // The parameter when it is true, else the dotted path `callee` (looked up as a path is) called
 // with no arguments: a new value per object ("Color.white").
@@ -406,6 +412,9 @@ struct Member {
     const record::Creation* creation = nullptr;
     std::initializer_list<const char*> labels = {}; // RowsProperty
     std::initializer_list<int> divisors = {};       // RowsProperty
+    // Method: per-function data of the module's own that its implementation reads
+    // (Call::native), such as a table of a kind that one module alone has.
+    const void* native = nullptr;
 };
 
 constexpr Member stored_property(const char* name, const char* attribute, Ann ret,
@@ -543,6 +552,11 @@ FunctionDef constant_getter(const char* name, nb::handle value, Ann ret);
 // returns self.<attribute>.
 FunctionDef stored_getter(const char* name, const char* attribute, Ann ret,
                           const char* doc = nullptr);
+
+// The attribute that cls.<property> returns when that is the engine's stored property (with no
+// result check), else null: a body reading the property of many records may read the attribute
+// in its place while the class keeps its version. Borrowed, interned.
+PyObject* stored_attribute(nb::handle cls, nb::handle property);
 
 // Makes the class of `table` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordTable& table);

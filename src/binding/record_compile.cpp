@@ -186,6 +186,11 @@ CompiledSource Compiler::compile(std::initializer_list<Param> params, const Sour
     else if (s.kind == Source::Kind::TruthyOrNew) {
         out.param = param_index(params, s.param);
         out.cls.key = intern(s.text);
+        if (s.otherwise) {
+            out.constant = evaluate(s.otherwise);
+            if (!PyTuple_CheckExact(out.constant.ptr()))
+                throw std::logic_error("a new object's arguments that are not a tuple");
+        }
     } else if (s.kind == Source::Kind::Prepared)
         out.index = s.index;
     else if (s.kind == Source::Kind::TruthyOrCall) {

@@ -29,9 +29,9 @@ nb::handle lookup(Call& c, const ModuleName& name);
 struct CompiledSource {
     Source::Kind kind = Source::Kind::Param;
     size_t param = 0;
-    size_t index = 0; // Prepared
-    ModuleName cls;   // TruthyOrNew: the class made when the parameter is false
-    nb::object constant;
+    size_t index = 0;    // Prepared
+    ModuleName cls;      // TruthyOrNew: the class made when the parameter is false
+    nb::object constant; // Constant: the value; TruthyOrNew: the class's arguments, or invalid
     Impl hook = nullptr;
     // Path: the interned names; a module-rooted path remembers (root, value) in a slot of the
     // function's data list, which the GC traverses; a self path remembers (class of self, value,

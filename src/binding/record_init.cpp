@@ -160,7 +160,11 @@ nb::object value(Call& c, const CompiledSource& s, const Made* made) {
         if (truth(v))
             return nb::borrow(v);
         nb::object cls = nb::borrow(lookup(c, s.cls)); // held: the call may rebind the name
-        return checked(call_class(cls.ptr(), nullptr, 0, nullptr));
+        if (!s.constant.is_valid())
+            return checked(call_class(cls.ptr(), nullptr, 0, nullptr));
+        PyObject* args = s.constant.ptr();
+        return checked(call_class(cls.ptr(), &PyTuple_GET_ITEM(args, 0),
+                                  static_cast<size_t>(PyTuple_GET_SIZE(args)), nullptr));
     }
     case Source::Kind::Id:
         return nb::borrow(made->id);

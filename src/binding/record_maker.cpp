@@ -115,9 +115,10 @@ class Maker {
         case K::Method:
         case K::StaticMethod:
         case K::ClassMethod: {
-            nb::object fn =
-                cls.make_method({member.name, member.impl, std::vector<Param>(member.params),
-                                 member.ret, member.doc});
+            FunctionDef def{member.name, member.impl, std::vector<Param>(member.params), member.ret,
+                            member.doc};
+            def.native = const_cast<void*>(member.native);
+            nb::object fn = cls.make_method(def);
             if (member.kind == K::StaticMethod)
                 fn = call(builtin("staticmethod"), {fn});
             else if (member.kind == K::ClassMethod)

@@ -344,3 +344,24 @@ def test_none_or_path_and_choice_properties(monkeypatch):
     monkeypatch.delattr(kinds, "Patch")
     with pytest.raises(NameError, match="name 'Patch' is not defined"):
         patch.shape  # noqa: B018
+
+
+def test_truthy_or_new_with_constant_arguments(monkeypatch):
+    a, b = kinds.Mooring(), kinds.Mooring(None, 0)
+    for m in (a, b):
+        assert type(m.bow) is kinds.Anchor and (m.bow.number, m.bow.where) == (0, (0.0, 0.0))
+        assert (m.stern.number, m.stern.where) == (1, "aft")
+    assert a.bow is not b.bow and a.stern is not b.stern
+    assert a.bow.where is b.bow.where  # the arguments are made once
+    given = kinds.Anchor(5, None)
+    assert kinds.Mooring(given, "s").bow is given and kinds.Mooring(given, "s").stern == "s"
+
+    class Other:
+        def __init__(self, *args):
+            self.args = args
+
+    monkeypatch.setattr(kinds, "Anchor", Other)
+    assert kinds.Mooring().bow.args == (0, (0.0, 0.0))
+    monkeypatch.delattr(kinds, "Anchor")
+    with pytest.raises(NameError):
+        kinds.Mooring()

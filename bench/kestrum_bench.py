@@ -1,0 +1,603 @@
+"""Benchmark of the kestrum recorder against the same classes written plainly in Python.
+
+Recordings of every kind (nodes, rectangular and circular cross sections, concrete and catalogue
+materials, straight and arced lines, beams with a vector reference, splits, domains with mesh and
+eccentricity calls, references of all five kinds) and the handle constructors alone, each timed
+against its twin; then named creations on interfaces already holding 10,000 named objects. The
+twin classes below have the same conversions, checks and dictionaries, and both sides'
+instruction lists are checked equal first.
+
+Run:  python bench/kestrum_bench.py [--calls 100000] [--repeat 5]
+"""
+
+import abc
+import argparse
+import gc
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import time  # noqa: E402
+
+import tarnel.errors  # noqa: E402
+import tarnel.external.kestrum as ks  # noqa: E402
+
+ModelError = tarnel.errors.ModelError
+Material, CrossSection, Domain, Member = ks.Material, ks.CrossSection, ks.Domain, ks.Member
+Line, Reference = ks.Line, ks.Reference
+
+
+# --- The twin: the same behaviour written plainly in Python ----------------------------------
+
+
+def _check_str(name, value):
+    if value is not None and type(value) is not str:
+        raise TypeError(f"Argument '{name}' has incorrect type (expected str, got "
+                        f"{type(value).__name__})")
+
+
+class _Point3D:
+    def __init__(self, x, y, z):
+        self.x, self.y, self.z = float(x), float(y), float(z)
+
+    @classmethod
+    def from_tuple(cls, xyz):
+        return cls(xyz[0], xyz[1], xyz[2])
+
+    def serialize(self):
+        return {"x": self.x, "y": self.y, "z": self.z}
+
+
+class CircleArc:
+    def __init__(self, center, normal_vector, alpha):
+        self.center, self.normal_vector, self.alpha = center, normal_vector, float(alpha)
+
+    def _serialize(self):
+        return {"Center": _Point3D.from_tuple(self.center).serialize(),
+                "NormalVector": _Point3D.from_tuple(self.normal_vector).serialize(),
+                "Alfa": self.alpha}
+
+
+class _InstructionList:
+    def __init__(self):
+        self._functions = []
+        self._properties = []
+
+    def add_function(self, name, parameters):
+        _check_str("name", name)
+        if parameters is not None and type(parameters) is not dict:
+            raise TypeError("parameters")
+        self._functions.append((name, parameters))
+
+    def add_property(self, name, value):
+        _check_str("name", name)
+        self._properties.append((name, value))
+
+    def serialize(self):
+        return {"Functions": self._functions, "Properties": self._properties}
+
+
+class Object(abc.ABC):
+    def __init__(self, id_):
+        self._id = id_
+
+    @property
+    def id(self):
+        return self._id
+
+
+class _Reference(Object, abc.ABC):
+    pass
+
+
+class _ReferencePoint(_Reference):
+    _type = Reference._Type.POINT
+
+    def __init__(self, id_, x, y, z):
+        super().__init__(id_)
+        self.x, self.y, self.z = float(x), float(y), float(z)
+
+    def _serialize(self):
+        return _ReferenceData(point=self).serialize()
+
+
+class _ReferenceVector(_Reference):
+    _type = Reference._Type.VECTOR
+
+    def __init__(self, id_, point_1, point_2):
+        super().__init__(id_)
+        self.point_1, self.point_2 = point_1, point_2
+
+    def _serialize(self):
+        return _ReferenceData(vector=self).serialize()
+
+
+class _ReferenceAxis(_ReferenceVector):
+    _type = Reference._Type.AXIS
+
+    def _serialize(self):
+        return _ReferenceData(axis=self).serialize()
+
+
+class _ReferencePlane(_Reference):
+    _type = Reference._Type.PLANE
+
+    def __init__(self, id_, point_1, point_2, point_3):
+        super().__init__(id_)
+        self.point_1, self.point_2, self.point_3 = point_1, point_2, point_3
+
+    def _serialize(self):
+        return _ReferenceData(plane=self).serialize()
+
+
+class _ReferenceAngle(_Reference):
+    _type = Reference._Type.ANGLE
+
+    def __init__(self, id_, angle):
+        super().__init__(id_)
+        self.angle = float(angle)
+
+    def _serialize(self):
+        return _ReferenceData(angle=self).serialize()
+
+
+_Z = (0.0, 0.0, 0.0)
+
+
+class _ReferenceData:
+    def __init__(self, point=None, vector=None, axis=None, plane=None, angle=None):
+        self.point = point if point else _ReferencePoint(0, 0.0, 0.0, 0.0)
+        self.vector = vector if vector else _ReferenceVector(0, _Z, _Z)
+        self.axis = axis if axis else _ReferenceAxis(0, _Z, _Z)
+        self.plane = plane if plane else _ReferencePlane(0, _Z, _Z, _Z)
+        self.angle = angle if angle else _ReferenceAngle(0, 0.0)
+
+    def serialize(self):
+        p = _Point3D.from_tuple
+        return {"Point": {"P": _Point3D(self.point.x, self.point.y, self.point.z).serialize()},
+                "Vector": {"P1": p(self.vector.point_1).serialize(),
+                           "P2": p(self.vector.point_2).serialize()},
+                "Axis": {"P1": p(self.axis.point_1).serialize(),
+                         "P2": p(self.axis.point_2).serialize()},
+                "Plane": {"P1": p(self.plane.point_1).serialize(),
+                          "P2": p(self.plane.point_2).serialize(),
+                          "P3": p(self.plane.point_3).serialize()},
+                "Beta": {"Beta": self.angle.angle}}
+
+
+class _Named(Object):
+    def __init__(self, id_, name):
+        _check_str("name", name)
+        super().__init__(id_)
+        self._name = name
+
+    @property
+    def name(self):
+        return self._name
+
+
+class TMaterial(_Named):
+    pass
+
+
+class TCrossSection(_Named):
+    pass
+
+
+class TNode(Object):
+    def __init__(self, id_, x, y, z):
+        super().__init__(id_)
+        self._x, self._y, self._z = float(x), float(y), float(z)
+
+
+class TLine(Object):
+    def __init__(self, id_, interface, node1, node2):
+        super().__init__(id_)
+        self._interface, self._node1, self._node2 = interface, node1, node2
+
+    def define_as_beam(self, material, css_start, css_end=None, *, local_z_reference=None):
+        return self._interface.define_as_beam(self, material, css_start, css_end,
+                                              local_z_reference=local_z_reference)
+
+    def split_by_number(self, n):
+        self._interface.split_by_number(self, n)
+
+
+class TMember(Object):
+    def __init__(self, line, type_):
+        super().__init__(line.id)
+        self._line, self._type = line, type_
+
+
+class TDomain(Object):
+    def __init__(self, id_, interface):
+        super().__init__(id_)
+        self._interface = interface
+
+    def generate_mesh(self, mesh_geometry, mesh_size, *, mesh_type=Domain.MeshType.UNIFORM,
+                      fit_to_point_loads=None, fit_to_line_loads=None, fit_to_surface_loads=None,
+                      quad_mesh_quality=2):
+        self._interface.generate_mesh_on_domains(
+            [self], mesh_geometry, float(mesh_size), mesh_type=mesh_type,
+            fit_to_point_loads=fit_to_point_loads, fit_to_line_loads=fit_to_line_loads,
+            fit_to_surface_loads=fit_to_surface_loads, quad_mesh_quality=quad_mesh_quality)
+
+    def set_eccentricity(self, eccentricity_type, *, ecc_1=None, p1=None, ecc_2=None, p2=None,
+                         ecc_3=None, p3=None):
+        self._interface.set_eccentricity(self, eccentricity_type, ecc_1=ecc_1, p1=p1,
+                                         ecc_2=ecc_2, p2=p2, ecc_3=ecc_3, p3=p3)
+
+
+class _Interface(abc.ABC):
+    def __init__(self):
+        self._instructions = _InstructionList()
+        self._objects = []
+
+    def __len__(self):
+        return len(self._objects)
+
+    def _serialize(self):
+        return self._instructions.serialize()
+
+
+class TReferenceInterface(_Interface):
+    def create_point(self, x, y, z):
+        r = _ReferencePoint(len(self._objects) + 1, float(x), float(y), float(z))
+        self._add_reference(r)
+        return r
+
+    def create_vector(self, point_1, point_2):
+        r = _ReferenceVector(len(self._objects) + 1, point_1, point_2)
+        self._add_reference(r)
+        return r
+
+    def create_axis(self, point_1, point_2):
+        r = _ReferenceAxis(len(self._objects) + 1, point_1, point_2)
+        self._add_reference(r)
+        return r
+
+    def create_plane(self, point_1, point_2, point_3):
+        r = _ReferencePlane(len(self._objects) + 1, point_1, point_2, point_3)
+        self._add_reference(r)
+        return r
+
+    def create_angle(self, angle):
+        r = _ReferenceAngle(len(self._objects) + 1, float(angle))
+        self._add_reference(r)
+        return r
+
+    def _add_reference(self, reference):
+        self._instructions.add_function("Add", {"Item": {
+            "ReferenceType": reference._type.value, "ReferenceData": reference._serialize()}})
+        self._objects.append(reference)
+
+
+class TMaterialInterface(_Interface):
+    def create_concrete_eurocode(self, *, e_x, e_y=None, e_z=None, nu_x, nu_y=None, nu_z=None,
+                                 alpha_x=0.0, alpha_y=None, alpha_z=None, rho, f_ck, gamma_c,
+                                 alpha_cc, phi_t=0.0, material_code=None, name=None):
+        e_x, nu_x, alpha_x, rho = float(e_x), float(nu_x), float(alpha_x), float(rho)
+        f_ck, gamma_c, alpha_cc, phi_t = float(f_ck), float(gamma_c), float(alpha_cc), float(phi_t)
+        _check_str("material_code", material_code)
+        _check_str("name", name)
+        id_ = len(self._objects) + 1
+        name = name if name else str(id_)
+        if name in [m.name for m in self._objects]:
+            raise ModelError(f"Material with name '{name}' already exists")
+        self._instructions.add_function("AddConcrete_EuroCode", {
+            "NationalDesignName": "", "MaterialDesignName": material_code or "", "Name": name,
+            "FillColour": 0, "ContourColour": 0, "Ex": e_x,
+            "Ey": e_x if e_y is None else e_y, "Ez": e_x if e_z is None else e_z, "Nux": nu_x,
+            "Nuy": nu_x if nu_y is None else nu_y, "Nuz": nu_x if nu_z is None else nu_z,
+            "Alfax": alpha_x, "Alfay": alpha_x if alpha_y is None else alpha_y,
+            "Alfaz": alpha_x if alpha_z is None else alpha_z, "Rho": rho, "Fck": f_ck,
+            "GammaC": gamma_c, "Alfacc": alpha_cc, "Fit": phi_t})
+        m = TMaterial(len(self._objects) + 1, name)
+        self._objects.append(m)
+        return m
+
+    def add_from_catalog(self, name, national_design_code):
+        _check_str("name", name)
+        self._instructions.add_function("AddFromCatalog", {
+            "NationalDesignCode": national_design_code.value, "MaterialName": name})
+        m = TMaterial(len(self._objects) + 1, name)
+        self._objects.append(m)
+        return m
+
+
+class TNodeInterface(_Interface):
+    def create(self, x, y, z):
+        x, y, z = float(x), float(y), float(z)
+        self._instructions.add_function("Add", {"x": x, "y": y, "z": z})
+        n = TNode(len(self._objects) + 1, x, y, z)
+        self._objects.append(n)
+        return n
+
+
+class TCrossSectionInterface(_Interface):
+    def _name(self, name):
+        _check_str("name", name)
+        name = name if name else str(len(self._objects) + 1)
+        if name in [c.name for c in self._objects]:
+            raise ModelError(f"Cross-section with name '{name}' already exists")
+        return name
+
+    def create_circular(self, diameter, *, name=None):
+        diameter = float(diameter)
+        name = self._name(name)
+        self._instructions.add_function("AddCircle", {"Name": name, "d": diameter})
+        c = TCrossSection(len(self._objects) + 1, name)
+        self._objects.append(c)
+        return c
+
+    def create_rectangular(self, width, height, *, process=CrossSection.Process.OTHER,
+                           name=None):
+        width, height = float(width), float(height)
+        name = self._name(name)
+        self._instructions.add_function("AddRectangular", {
+            "Name": name, "b": width, "h": height, "Process": process.value})
+        c = TCrossSection(len(self._objects) + 1, name)
+        self._objects.append(c)
+        return c
+
+
+class TLineInterface(_Interface):
+    def __init__(self):
+        super().__init__()
+        self._members = {}
+
+    def create(self, start_node, end_node, circle_arc=None):
+        arc = circle_arc if circle_arc else CircleArc((0.0, 0.0, 0.0), (0.0, 0.0, 0.0), 0.0)
+        self._instructions.add_function("Add", {
+            "StartNode": start_node.id, "EndNode": end_node.id,
+            "GeomType": (Line._GeomType.CIRCLE_ARC if circle_arc else
+                         Line._GeomType.STRAIGHT_LINE).value,
+            "GeomData": {"CircleArc": arc._serialize(), "EllipseArc": {
+                "Center": _Point3D(0, 0, 0).serialize(),
+                "NormalVector": _Point3D(0, 0, 0).serialize(), "Alfa": 0.0, "Ratio": 0.0,
+                "StartAlfa": 0.0, "EndAlfa": 0.0}}})
+        line = TLine(len(self._objects) + 1, self, start_node, end_node)
+        self._objects.append(line)
+        return line
+
+    def define_as_beam(self, line, material, css_start, css_end=None, *,
+                       local_z_reference=None):
+        params = {"MaterialIndex": material.id, "StartCrossSectionIndex": css_start.id,
+                  "EndCrossSectionIndex": css_end.id if css_end else css_start.id,
+                  "StartEccentricity": _Point3D(0.0, 0.0, 0.0).serialize(),
+                  "EndEccentricity": _Point3D(0.0, 0.0, 0.0).serialize(), "LineIndex": line.id}
+        if local_z_reference:
+            self._set_reference(line, local_z_reference)
+        self._instructions.add_function("DefineAsBeam", params)
+        member = TMember(line, Member._Type.BEAM)
+        self._members[line.id] = member
+        return member
+
+    def split_by_number(self, line, n):
+        self._instructions.add_function("SplitByN", {"N": n, "LineIndex": line.id})
+
+    def _set_reference(self, line, reference):
+        if not isinstance(reference, (_ReferenceVector, ks._ReferenceVector)) or isinstance(
+                reference, _ReferenceAxis):
+            raise ModelError("reference must be of type 'vector'")
+        self._instructions.add_property("Reference", {"ReferenceIndex": reference.id,
+                                                      "LineIndex": line.id})
+
+
+class TDomainInterface(_Interface):
+    def create(self, lines, *, surface_type, thickness, material):
+        thickness = float(thickness)
+        self._instructions.add_function("Add", {"LineIds": [line.id for line in lines],
+                                                "SurfaceAttr": {
+            "Thickness": thickness, "SurfaceType": surface_type.value, "RefZId": 0, "RefXId": 0,
+            "MaterialId": material.id, "ElasticFoundation": _Point3D(0.0, 0.0, 0.0).serialize(),
+            "NonLinearity": {"x": 0, "y": 0, "z": 0},
+            "Resistance": _Point3D(0.0, 0.0, 0.0).serialize(), "Characteristics": 0}})
+        d = TDomain(len(self._objects) + 1, self)
+        self._objects.append(d)
+        return d
+
+    def generate_mesh_on_domains(self, domains, mesh_geometry, mesh_size, *,
+                                 mesh_type=Domain.MeshType.UNIFORM, fit_to_point_loads=None,
+                                 fit_to_line_loads=None, fit_to_surface_loads=None,
+                                 quad_mesh_quality=2):
+        mesh_size = float(mesh_size)
+        if not 1 <= quad_mesh_quality <= 6:
+            raise ModelError("'quad_mesh_quality' must be in range 1-6")
+        self._instructions.add_function("GenerateMeshOnSelectedDomains", {"MeshParameters": {
+            "MeshSize": mesh_size, "MeshType": mesh_type.value,
+            "IsFitToPointLoad": 1 if fit_to_point_loads is not None else 0,
+            "FitToPointLoadValue": fit_to_point_loads if fit_to_point_loads else 0.0,
+            "IsFitToLineLoad": 1 if fit_to_line_loads is not None else 0,
+            "FitToLineLoadValue": fit_to_line_loads if fit_to_line_loads else 0.0,
+            "IsFitToSurfaceLoad": 1 if fit_to_surface_loads is not None else 0,
+            "FitToSurfaceLoadValue": fit_to_surface_loads if fit_to_surface_loads else 0.0,
+            "MeshGeometryType": mesh_geometry.value, "QuadMeshQuality": quad_mesh_quality},
+            "DomainIds": [d.id for d in domains]})
+
+    def set_eccentricity(self, domain, eccentricity_type, *, ecc_1=None, p1=None, ecc_2=None,
+                         p2=None, ecc_3=None, p3=None):
+        t = Domain.EccentricityType
+        name = eccentricity_type.name
+        if eccentricity_type in (t.CONSTANT, t.ONE_WAY, t.TWO_WAY) and ecc_1 is None:
+            raise ModelError("'ecc_1' must be set for eccentricity_type = " + name)
+        if eccentricity_type in (t.ONE_WAY, t.TWO_WAY):
+            for value, key in ((ecc_2, "ecc_2"), (p1, "p1"), (p2, "p2")):
+                if value is None:
+                    raise ModelError(f"'{key}' must be set for eccentricity_type = " + name)
+        if eccentricity_type == t.TWO_WAY:
+            for value, key in ((ecc_3, "ecc_3"), (p3, "p3")):
+                if value is None:
+                    raise ModelError(f"'{key}' must be set for eccentricity_type = " + name)
+        z = (0, 0, 0)
+        self._instructions.add_function("SetExcentricity", {"Index": domain.id,
+                                                            "DomainExcentricity": {
+            "ExcentricityType": eccentricity_type.value, "exc1": ecc_1 if ecc_1 else 0.0,
+            "exc2": ecc_2 if ecc_2 else 0.0, "exc3": ecc_3 if ecc_3 else 0.0,
+            "P1": _Point3D.from_tuple(p1 if p1 else z).serialize(),
+            "P2": _Point3D.from_tuple(p2 if p2 else z).serialize(),
+            "P3": _Point3D.from_tuple(p3 if p3 else z).serialize(), "GroupID": 0}})
+
+
+KIT = dict(refs=ks.ReferenceInterface, materials=ks.MaterialInterface, nodes=ks.NodeInterface,
+           sections=ks.CrossSectionInterface, lines=ks.LineInterface, domains=ks.DomainInterface,
+           arc=ks.CircleArc, node=ks.Node, material=ks.Material, section=ks.CrossSection,
+           line=ks.Line, domain=ks.Domain, load_case=ks.LoadCase, member=ks.Member)
+TWIN = dict(refs=TReferenceInterface, materials=TMaterialInterface, nodes=TNodeInterface,
+            sections=TCrossSectionInterface, lines=TLineInterface, domains=TDomainInterface,
+            arc=CircleArc, node=TNode, material=TMaterial, section=TCrossSection, line=TLine,
+            domain=TDomain, load_case=_Named, member=TMember)
+CONCRETE = dict(e_x=30000000, nu_x=0.2, rho=2500, f_ck=30000, gamma_c=1.5, alpha_cc=1)
+SHELL, QUAD = Domain.SurfaceType.SHELL, Domain.MeshGeometry.QUAD
+TWO_WAY = Domain.EccentricityType.TWO_WAY
+
+
+def setup(side):
+    s = {name: (cls() if name.endswith("s") and name != "arc" else cls)
+         for name, cls in side.items()}
+    s["n1"], s["n2"] = s["nodes"].create(0, 0, 0), s["nodes"].create(1, 0, 0)
+    s["mat"] = s["materials"].add_from_catalog("C30/37", Material.DesignCode.EURO_CODE)
+    s["css"] = s["sections"].create_rectangular(0.3, 0.5)
+    s["vec"] = s["refs"].create_vector((0, 0, 0), (0, 0, 1))
+    s["ln"] = s["lines"].create(s["n1"], s["n2"])
+    s["dom"] = s["domains"].create([s["ln"]], surface_type=SHELL, thickness=0.2,
+                                   material=s["mat"])
+    s["arc_value"] = s["arc"]((0, 0, 0), (0, 0, 1), 1.5)
+    return s
+
+
+# (name, the call on a side's setup), each run `count` times
+CASES = [
+    ("nodes.create", lambda s: s["nodes"].create(1, 2, 3)),
+    ("cross_sections.create_rectangular", lambda s: s["sections"].create_rectangular(
+        0.3, 0.5, process=CrossSection.Process.WELDED, name="")),
+    ("cross_sections.create_circular", lambda s: s["sections"].create_circular(0.4)),
+    ("materials.create_concrete_eurocode", lambda s: s["materials"].create_concrete_eurocode(
+        **CONCRETE, e_y=5)),
+    ("materials.add_from_catalog", lambda s: s["materials"].add_from_catalog(
+        "C20/25", Material.DesignCode.EURO_CODE_NL)),
+    ("lines.create (straight)", lambda s: s["lines"].create(s["n1"], s["n2"])),
+    ("lines.create (arc)", lambda s: s["lines"].create(s["n1"], s["n2"], s["arc_value"])),
+    ("lines.define_as_beam (vector)", lambda s: s["lines"].define_as_beam(
+        s["ln"], s["mat"], s["css"], local_z_reference=s["vec"])),
+    ("Line.define_as_beam", lambda s: s["ln"].define_as_beam(s["mat"], s["css"], s["css"])),
+    ("lines.split_by_number", lambda s: s["lines"].split_by_number(s["ln"], 4)),
+    ("domains.create", lambda s: s["domains"].create(
+        [s["ln"], s["ln"]], surface_type=SHELL, thickness=1, material=s["mat"])),
+    ("domains.generate_mesh_on_domains", lambda s: s["domains"].generate_mesh_on_domains(
+        [s["dom"]], QUAD, 0.5, fit_to_line_loads=0.25)),
+    ("Domain.generate_mesh", lambda s: s["dom"].generate_mesh(QUAD, 1)),
+    ("Domain.set_eccentricity", lambda s: s["dom"].set_eccentricity(
+        TWO_WAY, ecc_1=1, p1=(0, 0, 0), ecc_2=2, p2=(1, 1, 1), ecc_3=0.5, p3=(0, 1, 0))),
+    ("references.create_point", lambda s: s["refs"].create_point(1, 2, 3)),
+    ("references.create_vector", lambda s: s["refs"].create_vector((0, 0, 0), (1, 0, 0))),
+    ("references.create_axis", lambda s: s["refs"].create_axis((0, 0, 0), (1, 0, 0))),
+    ("references.create_plane", lambda s: s["refs"].create_plane(
+        (0, 0, 0), (1, 0, 0), (0, 1, 0))),
+    ("references.create_angle", lambda s: s["refs"].create_angle(0.5)),
+    ("CircleArc()", lambda s: s["arc"]((0, 0, 0), (0, 0, 1), 1)),
+    ("Node()", lambda s: s["node"](1, 1, 2, 3)),
+    ("Material()", lambda s: s["material"](1, "m")),
+    ("CrossSection()", lambda s: s["section"](1, "c")),
+    ("LoadCase()", lambda s: s["load_case"](1, "c")),
+    ("Line()", lambda s: s["line"](1, None, None, None)),
+    ("Member()", lambda s: s["member"](s["ln"], Member._Type.BEAM)),
+    ("Domain()", lambda s: s["domain"](1, None)),
+]
+
+INTERFACE_KEYS = ["refs", "materials", "nodes", "sections", "lines", "domains"]
+
+
+def state(s):
+    return [s[k]._serialize() for k in INTERFACE_KEYS]
+
+
+def check_equal():
+    kit, twin = setup(KIT), setup(TWIN)
+    for _, run in CASES:
+        for _ in range(3):
+            run(kit), run(twin)
+    assert state(kit) == state(twin)
+    assert [[list(f[1]) for f in i["Functions"]] for i in state(kit)] == [
+        [list(f[1]) for f in i["Functions"]] for i in state(twin)]
+    for s in (kit, twin):
+        for interface in ("materials", "sections"):
+            with_names(s[interface], 3)
+
+
+def with_names(interface, count):
+    if hasattr(interface, "create_circular"):
+        def create(name):
+            return interface.create_circular(0.5, name=name)
+    else:
+        def create(name):
+            return interface.create_concrete_eurocode(**CONCRETE, name=name)
+    for i in range(count):
+        create(name=f"n{i}")
+    return interface
+
+
+def compare(title, kit_run, twin_run, repeat, goal=None):
+    """Best of `repeat` runs of each side, the sides alternating; prints and returns the ratio."""
+    best = [float("inf"), float("inf")]
+    for _ in range(repeat):
+        for i, run in enumerate((kit_run, twin_run)):
+            start = time.perf_counter()
+            result = run()
+            best[i] = min(best[i], time.perf_counter() - start)
+            del result
+    ratio = best[1] / best[0]
+    verdict = "" if goal is None else f" (goal: at least {goal:.1f}x)"
+    print(f"{title:52s} kit {best[0] * 1e3:8.2f} ms   twin {best[1] * 1e3:8.2f} ms   "
+          f"ratio {ratio:5.2f}x{verdict}")
+    return ratio
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--calls", type=int, default=100_000)
+    parser.add_argument("--repeat", type=int, default=5)
+    args = parser.parse_args()
+    check_equal()
+    gc.collect()
+    gc.disable()  # collections of the growing recordings would fall on either side at random
+    per_case = max(1, args.calls // len(CASES))
+    print(f"{per_case} calls per method, best of {args.repeat}, sides alternating")
+    slower = []
+    for title, run in CASES:
+        def side(kind):
+            def go():
+                s = setup(kind)  # a fresh model each run: every run records into equal state
+                for _ in range(per_case):
+                    run(s)
+                return s
+            return go
+        ratio = compare(title, side(KIT), side(TWIN), args.repeat)
+        if ratio < 1.0:
+            slower.append(title)
+        gc.collect()
+    print("named creations on interfaces holding 10,000 named objects")
+    for title, make, call in [
+        ("materials.create_concrete_eurocode (10,000 held)", "materials",
+         lambda i: i.create_concrete_eurocode(**CONCRETE, name="new")),
+        ("cross_sections.create_circular (10,000 held)", "sections",
+         lambda i: i.create_circular(0.5, name="new")),
+    ]:
+        kit_i = with_names(KIT[make](), 10_000)
+        twin_i = with_names(TWIN[make](), 10_000)
+
+        def timed(interface):
+            def go():
+                for _ in range(50):
+                    call(interface)
+                    interface._objects.pop()
+                    interface._instructions._functions.pop()
+            return go
+        compare(title, timed(kit_i), timed(twin_i), args.repeat, goal=5.0)
+    if slower:
+        print("slower than the twin:", ", ".join(slower))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,614 @@
+// The value classes, the instruction list, the object and reference classes and the handles.
+#include "kestrum.h"
+
+namespace tarnel::kestrum {
+
+namespace {
+
+Name n_point_class{"_Point3D"}, n_from_tuple{"from_tuple"},
+    n_keys[3] = {Name{"x"}, Name{"y"}, Name{"z"}};
+
+// The module's own _Point3D, unchanged since it was made: its records are then written directly.
+struct PointRoute : ModuleState::Native {
+    TypeStamp stamp;
+};
+
+bool own_point_class(const Call& c) {
+    ModuleState& state = c.state();
+    if (!state.holds(uint64_t{1} << own_point))
+        return false;
+    auto* cls = reinterpret_cast<PyTypeObject*>(state.object(own_point));
+    return state.native<PointRoute>().stamp.holds(cls);
+}
+
+// value as a float parameter converts it.
+nb::object coordinate(nb::handle value) {
+    if (PyFloat_CheckExact(value.ptr()))
+        return nb::borrow(value);
+    double d = PyLong_CheckExact(value.ptr()) ? PyLong_AsDouble(value.ptr())
+                                              : PyFloat_AsDouble(value.ptr());
+    if (d == -1.0 && PyErr_Occurred())
+        throw_pending();
+    return make_float(d);
+}
+
+// What _Point3D(x, y, z).serialize() gives.
+nb::object record_of(nb::handle x, nb::handle y, nb::handle z) {
+    nb::object fx = coordinate(x), fy = coordinate(y), fz = coordinate(z);
+    return new_dict({{n_keys[0], fx}, {n_keys[1], fy}, {n_keys[2], fz}});
+}
+
+} // namespace
+
+nb::object point_record(const Call& c, nb::handle xyz) {
+    static Name serialize{"serialize"};
+    if (own_point_class(c)) {
+        nb::object x = item(xyz, 0), y = item(xyz, 1), z = item(xyz, 2);
+        return record_of(x, y, z);
+    }
+    return call_method(call_method(c.global(n_point_class), n_from_tuple, {xyz}), serialize);
+}
+
+namespace {
+
+Name n_x{"x"}, n_y{"y"}, n_z{"z"}, n_id{"id"}, n_interface{"_interface"};
+Name n_functions{"_functions"}, n_properties{"_properties"};
+Name n_serialize{"serialize"}, n_reference_data{"_ReferenceData"}, n_point3d{"_Point3D"};
+Name n_point{"point"}, n_vector{"vector"}, n_axis{"axis"}, n_plane{"plane"}, n_angle{"angle"};
+Name n_point_1{"point_1"}, n_point_2{"point_2"}, n_point_3{"point_3"};
+
+constexpr Ann point_ann = Ann::expr("Tuple[float, float, float]");
+constexpr Param id_param = arg("id_", Ann::int_());
+constexpr Step id_call{.kind = Step::Kind::Base, .base_arguments = {{nullptr, value_of("id_")}}};
+
+// Value classes ---------------------------------------------------------------------------------
+
+nb::object point_from_tuple(Call& c) {
+    auto [cls, xyz] = c.args<2>();
+    return call(cls, {item(xyz, 0), item(xyz, 1), item(xyz, 2)});
+}
+
+constexpr Constructor point_init{
+    .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_()), arg("z", Ann::float_())},
+    .steps = {store("x", value_of("x")), store("y", value_of("y")), store("z", value_of("z"))}};
+constexpr Serializer point_wire{.keys = {{"x", "x"}, {"y", "y"}, {"z", "z"}}};
+constexpr RecordTable point{
+    .name = "_Point3D",
+    .init = &point_init,
+    .members = {{.kind = Member::Kind::ClassMethod,
+                 .name = "from_tuple",
+                 .impl = point_from_tuple,
+                 .params = {cls_(), arg("xyz", point_ann)},
+                 .ret = Ann::text_ref("_Point3D")},
+                serializer("serialize", point_wire)},
+};
+
+nb::object circle_arc_serialize(Call& c) {
+    static Name center{"center"}, normal_vector{"normal_vector"}, alpha{"alpha"};
+    static Name k_center{"Center"}, k_normal{"NormalVector"}, k_alfa{"Alfa"};
+    nb::handle self = c.self();
+    nb::object a = point_record(c, getattr(self, center));
+    nb::object b = point_record(c, getattr(self, normal_vector));
+    nb::object angle = getattr(self, alpha);
+    return new_dict({{k_center, a}, {k_normal, b}, {k_alfa, angle}});
+}
+
+constexpr Constructor circle_arc_init{.params = {self_(), arg("center", point_ann),
+                                                 arg("normal_vector", point_ann),
+                                                 arg("alpha", Ann::float_())},
+                                      .steps = {store("center", value_of("center")),
+                                                store("normal_vector", value_of("normal_vector")),
+                                                store("alpha", value_of("alpha"))}};
+constexpr RecordTable circle_arc{
+    .name = "CircleArc",
+    .init = &circle_arc_init,
+    .members = {{.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = circle_arc_serialize,
+                 .params = {self_()},
+                 .ret = Ann::dict()}},
+};
+
+// The instruction list --------------------------------------------------------------------------
+
+nb::object append_pair(Call& c, Name& list) {
+    nb::object pair = nb::make_tuple(c[1], c[2]);
+    checked_status(PyList_Append(getattr(c.self(), list).ptr(), pair.ptr()));
+    return nb::none();
+}
+nb::object add_function(Call& c) {
+    return append_pair(c, n_functions);
+}
+nb::object add_property(Call& c) {
+    return append_pair(c, n_properties);
+}
+
+constexpr Constructor instructions_init{
+    .params = {self_()},
+    .steps = {store("_functions", new_list()), store("_properties", new_list())},
+    .ret = Ann::returns_none()};
+constexpr Serializer instructions_wire{
+    .keys = {{"Functions", "_functions"}, {"Properties", "_properties"}}};
+constexpr RecordTable instructions{
+    .name = "_InstructionList",
+    .init = &instructions_init,
+    .members = {{.kind = Member::Kind::Method,
+                 .name = "add_function",
+                 .impl = add_function,
+                 .params = {self_(), arg("name", Ann::str()), arg("parameters", Ann::dict())},
+                 .ret = Ann::returns_none()},
+                {.kind = Member::Kind::Method,
+                 .name = "add_property",
+                 .impl = add_property,
+                 .params = {self_(), arg("name", Ann::str()), arg("value", Ann::expr("Any"))},
+                 .ret = Ann::returns_none()},
+                serializer("serialize", instructions_wire)},
+};
+
+// Objects and references ------------------------------------------------------------------------
+
+constexpr Constructor object_init{.params = {self_(), id_param},
+                                  .steps = {store("_id", value_of("id_"))}};
+constexpr RecordTable object{
+    .name = "Object",
+    .bases = {"ABC"},
+    .doc = KESTRUM_DOC("Abstract base class of all Kestrum objects. Do not use this __init__ "
+                       "directly."),
+    .init = &object_init,
+    .members = {stored_property("id", "_id", Ann::int_(), "Object id.")},
+};
+
+constexpr Enumeration reference_type{
+    "_Type", {{"POINT", 1}, {"VECTOR", 2}, {"AXIS", 3}, {"PLANE", 4}, {"ANGLE", 5}}};
+constexpr RecordTable reference{
+    .name = "Reference",
+    .bases = {"Object", "ABC"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&reference_type},
+    .members = {{.kind = Member::Kind::HookProperty,
+                 .name = "_type",
+                 .impl = abstract_body,
+                 .ret = Ann::text_ref("_Type"),
+                 .abstract = true},
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = abstract_body,
+                 .params = {self_()},
+                 .ret = Ann::dict(),
+                 .abstract = true}},
+};
+
+// _ReferenceData(<kind>=self).serialize()
+nb::object reference_serialize(Call& c, Name& kind) {
+    nb::object data = call_kw(c.global(n_reference_data), {}, {{kind, c.self()}});
+    return call_method(data, n_serialize);
+}
+nb::object point_serialize(Call& c) {
+    return reference_serialize(c, n_point);
+}
+nb::object vector_serialize(Call& c) {
+    return reference_serialize(c, n_vector);
+}
+nb::object axis_serialize(Call& c) {
+    return reference_serialize(c, n_axis);
+}
+nb::object plane_serialize(Call& c) {
+    return reference_serialize(c, n_plane);
+}
+nb::object angle_serialize(Call& c) {
+    return reference_serialize(c, n_angle);
+}
+
+// The `_serialize` member of a reference kind.
+#define KESTRUM_REFERENCE_WIRE(body)                                                               \
+    {.kind = Member::Kind::Method,                                                                 \
+     .name = "_serialize",                                                                         \
+     .impl = body,                                                                                 \
+     .params = {self_()},                                                                          \
+     .ret = Ann::dict()}
+
+constexpr Constructor reference_point_init{
+    .params = {self_(), id_param, arg("x", Ann::float_()), arg("y", Ann::float_()),
+               arg("z", Ann::float_())},
+    .steps = {id_call, store("x", value_of("x")), store("y", value_of("y")),
+              store("z", value_of("z"))}};
+constexpr RecordTable reference_point{
+    .name = "_ReferencePoint",
+    .bases = {"Reference"},
+    .init = &reference_point_init,
+    .members = {class_attribute("_type", "Reference._Type.POINT"),
+                KESTRUM_REFERENCE_WIRE(point_serialize)},
+};
+
+constexpr Constructor two_point_init{
+    .params = {self_(), id_param, arg("point_1", point_ann), arg("point_2", point_ann)},
+    .steps = {id_call, store("point_1", value_of("point_1")),
+              store("point_2", value_of("point_2"))}};
+constexpr RecordTable reference_vector{
+    .name = "_ReferenceVector",
+    .bases = {"Reference"},
+    .init = &two_point_init,
+    .members = {class_attribute("_type", "Reference._Type.VECTOR"),
+                KESTRUM_REFERENCE_WIRE(vector_serialize)},
+};
+constexpr RecordTable reference_axis{
+    .name = "_ReferenceAxis",
+    .bases = {"Reference"},
+    .init = &two_point_init,
+    .members = {class_attribute("_type", "Reference._Type.AXIS"),
+                KESTRUM_REFERENCE_WIRE(axis_serialize)},
+};
+
+constexpr Constructor reference_plane_init{
+    .params = {self_(), id_param, arg("point_1", point_ann), arg("point_2", point_ann),
+               arg("point_3", point_ann)},
+    .steps = {id_call, store("point_1", value_of("point_1")), store("point_2", value_of("point_2")),
+              store("point_3", value_of("point_3"))}};
+constexpr RecordTable reference_plane{
+    .name = "_ReferencePlane",
+    .bases = {"Reference"},
+    .init = &reference_plane_init,
+    .members = {class_attribute("_type", "Reference._Type.PLANE"),
+                KESTRUM_REFERENCE_WIRE(plane_serialize)},
+};
+
+constexpr Constructor reference_angle_init{
+    .params = {self_(), id_param, arg("angle", Ann::float_())},
+    .steps = {id_call, store("angle", value_of("angle"))}};
+constexpr RecordTable reference_angle{
+    .name = "_ReferenceAngle",
+    .bases = {"Reference"},
+    .init = &reference_angle_init,
+    .members = {class_attribute("_type", "Reference._Type.ANGLE"),
+                KESTRUM_REFERENCE_WIRE(angle_serialize)},
+};
+
+// The reference record: every kind, the stored ones and zero ones alike.
+nb::object reference_data_serialize(Call& c) {
+    static Name k_point{"Point"}, k_vector{"Vector"}, k_axis{"Axis"}, k_plane{"Plane"},
+        k_beta{"Beta"}, k_p{"P"}, k_p1{"P1"}, k_p2{"P2"}, k_p3{"P3"};
+    nb::handle self = c.self();
+    nb::object p = getattr(self, n_point);
+    nb::object x = getattr(p, n_x), y = getattr(p, n_y), z = getattr(p, n_z);
+    nb::object position = own_point_class(c)
+                              ? record_of(x, y, z)
+                              : call_method(call(c.global(n_point3d), {x, y, z}), n_serialize);
+    nb::object point_entry = new_dict({{k_p, position}});
+    auto two = [&](Name& kind) {
+        nb::object r = getattr(self, kind);
+        nb::object a = point_record(c, getattr(r, n_point_1));
+        nb::object b = point_record(c, getattr(r, n_point_2));
+        return new_dict({{k_p1, a}, {k_p2, b}});
+    };
+    nb::object vector_entry = two(n_vector);
+    nb::object axis_entry = two(n_axis);
+    nb::object plane = getattr(self, n_plane);
+    nb::object p1 = point_record(c, getattr(plane, n_point_1));
+    nb::object p2 = point_record(c, getattr(plane, n_point_2));
+    nb::object p3 = point_record(c, getattr(plane, n_point_3));
+    nb::object plane_entry = new_dict({{k_p1, p1}, {k_p2, p2}, {k_p3, p3}});
+    nb::object beta_entry = new_dict({{k_beta, getattr(getattr(self, n_angle), n_angle)}});
+    return new_dict({{k_point, point_entry},
+                     {k_vector, vector_entry},
+                     {k_axis, axis_entry},
+                     {k_plane, plane_entry},
+                     {k_beta, beta_entry}});
+}
+
+constexpr Constructor reference_data_init{
+    .params = {self_(), arg("point", Ann::expr("_ReferencePoint")).def_none(),
+               arg("vector", Ann::expr("_ReferenceVector")).def_none(),
+               arg("axis", Ann::expr("_ReferenceAxis")).def_none(),
+               arg("plane", Ann::expr("_ReferencePlane")).def_none(),
+               arg("angle", Ann::expr("_ReferenceAngle")).def_none()},
+    .steps = {store("point", truthy_or_new("point", "_ReferencePoint", "(0, 0.0, 0.0, 0.0)")),
+              store("vector", truthy_or_new("vector", "_ReferenceVector",
+                                            "(0, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0))")),
+              store("axis", truthy_or_new("axis", "_ReferenceAxis",
+                                          "(0, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0))")),
+              store("plane", truthy_or_new("plane", "_ReferencePlane",
+                                           "(0, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0), "
+                                           "(0.0, 0.0, 0.0))")),
+              store("angle", truthy_or_new("angle", "_ReferenceAngle", "(0, 0.0)"))}};
+constexpr RecordTable reference_data{
+    .name = "_ReferenceData",
+    .init = &reference_data_init,
+    .members = {{.kind = Member::Kind::Method,
+                 .name = "serialize",
+                 .impl = reference_data_serialize,
+                 .params = {self_()},
+                 .ret = Ann::dict()}},
+};
+
+// Handles ---------------------------------------------------------------------------------------
+
+constexpr Constructor named_init{.params = {self_(), id_param, arg("name", Ann::str())},
+                                 .steps = {id_call, store("_name", value_of("name"))}};
+
+constexpr Enumeration design_code{"DesignCode",
+                                  {{"OTHER", 0},
+                                   {"HUNGARIAN_MSZ", 1},
+                                   {"EURO_CODE", 2},
+                                   {"ROMANIAN_STAS", 4},
+                                   {"DUTCH_NEN", 5},
+                                   {"GERMAN_DIN1045_1", 6},
+                                   {"SWISS_SIA26X", 7},
+                                   {"EURO_CODE_GER", 8},
+                                   {"ITALIAN", 9},
+                                   {"EURO_CODE_AUSTRIAN", 10},
+                                   {"EURO_CODE_UK", 11},
+                                   {"EURO_CODE_NL", 12},
+                                   {"EURO_CODE_FIN", 13},
+                                   {"EURO_CODE_RO", 14},
+                                   {"EURO_CODE_HU", 15},
+                                   {"EURO_CODE_CZ", 16},
+                                   {"EURO_CODE_B", 17},
+                                   {"EURO_CODE_PL", 18},
+                                   {"EURO_CODE_DK", 19},
+                                   {"EURO_CODE_S", 20},
+                                   {"US", 21},
+                                   {"CA_NBCC", 22},
+                                   {"CA_ONTARIO", 23},
+                                   {"CA_BRIDGE", 24},
+                                   {"EURO_CODE_SK", 25}},
+                                  " National design code. "};
+constexpr RecordTable material{
+    .name = "Material",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&design_code},
+    .init = &named_init,
+    .members = {stored_property("name", "_name", Ann::str(), " Name of the material. ")},
+};
+
+constexpr Constructor node_init{.params = {self_(), id_param, arg("x", Ann::float_()),
+                                           arg("y", Ann::float_()), arg("z", Ann::float_())},
+                                .steps = {id_call, store("_x", value_of("x")),
+                                          store("_y", value_of("y")), store("_z", value_of("z"))}};
+constexpr RecordTable node{
+    .name = "Node",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .init = &node_init,
+    .members = {stored_property("x", "_x", Ann::float_(), " X-coordinate. "),
+                stored_property("y", "_y", Ann::float_(), " Y-coordinate. "),
+                stored_property("z", "_z", Ann::float_(), " Z-coordinate. ")},
+};
+
+constexpr Enumeration process{"Process",
+                              {{"OTHER", 0}, {"ROLLED", 1}, {"WELDED", 2}, {"COLD_FORMED", 3}},
+                              " Manufacturing process. "};
+constexpr RecordTable cross_section{
+    .name = "CrossSection",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&process},
+    .init = &named_init,
+    .members = {stored_property("name", "_name", Ann::str(), " Name of the cross-section. ")},
+};
+
+// self._interface.define_as_beam(self, material, css_start, css_end, local_z_reference=...)
+nb::object line_define_as_beam(Call& c) {
+    static Name define_as_beam{"define_as_beam"}, local_z_reference{"local_z_reference"};
+    auto [self, material, css_start, css_end, reference] = c.args<5>();
+    return call_method_kw(getattr(self, n_interface), define_as_beam,
+                          {self, material, css_start, css_end}, {{local_z_reference, reference}});
+}
+nb::object line_split_by_number(Call& c) {
+    static Name split_by_number{"split_by_number"};
+    auto [self, n] = c.args<2>();
+    call_method(getattr(self, n_interface), split_by_number, {self, n});
+    return nb::none();
+}
+
+constexpr Enumeration geom_type{"_GeomType", {{"STRAIGHT_LINE", 0}, {"CIRCLE_ARC", 1}}};
+constexpr Constructor line_init{
+    .params = {self_(), id_param, arg("interface", Ann::text_ref("LineInterface")),
+               arg("node1", Ann::expr("Node")), arg("node2", Ann::expr("Node"))},
+    .steps = {id_call, store("_interface", value_of("interface")),
+              store("_node1", value_of("node1")), store("_node2", value_of("node2"))}};
+constexpr RecordTable line{
+    .name = "Line",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&geom_type},
+    .init = &line_init,
+    .members = {stored_property("start_node", "_node1", Ann::expr("Node"),
+                                " Start node of the line. "),
+                stored_property("end_node", "_node2", Ann::expr("Node"), " End node of the line. "),
+                {.kind = Member::Kind::Method,
+                 .name = "define_as_beam",
+                 .impl = line_define_as_beam,
+                 .params = {self_(), arg("material", Ann::expr("Material")),
+                            arg("css_start", Ann::expr("CrossSection")),
+                            arg("css_end", Ann::expr("CrossSection")).def_none(),
+                            kwonly("local_z_reference", Ann::expr("Reference")).def_none()},
+                 .ret = Ann::text_ref("Member")},
+                {.kind = Member::Kind::Method,
+                 .name = "split_by_number",
+                 .impl = line_split_by_number,
+                 .params = {self_(), arg("n", Ann::int_())},
+                 .ret = Ann::returns_none()}},
+};
+
+nb::object id_of_line(Call& c) {
+    return getattr(c[1], n_id);
+}
+constexpr Enumeration member_type{"_Type", {{"BEAM", 1}, {"RIB", 2}}};
+constexpr Constructor member_init{
+    .params = {self_(), arg("line", Ann::expr("Line")), arg("type_", Ann::expr("_Type"))},
+    .steps = {{.kind = Step::Kind::Base, .base_arguments = {{nullptr, computed(id_of_line)}}},
+              store("_line", value_of("line")),
+              store("_type", value_of("type_"))}};
+constexpr RecordTable member{
+    .name = "Member",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&member_type},
+    .init = &member_init,
+};
+
+// self._interface.generate_mesh_on_domains([self], mesh_geometry, mesh_size, **options)
+nb::object domain_generate_mesh(Call& c) {
+    static Name generate{"generate_mesh_on_domains"}, mesh_type{"mesh_type"},
+        point{"fit_to_point_loads"}, line{"fit_to_line_loads"}, surface{"fit_to_surface_loads"},
+        quality{"quad_mesh_quality"};
+    auto [self, geometry, size, type, p, l, s, q] = c.args<8>();
+    nb::object domains = checked(PyList_New(1));
+    PyList_SET_ITEM(domains.ptr(), 0, nb::borrow(self).release().ptr());
+    call_method_kw(getattr(self, n_interface), generate, {domains, geometry, size},
+                   {{mesh_type, type}, {point, p}, {line, l}, {surface, s}, {quality, q}});
+    return nb::none();
+}
+// self._interface.set_eccentricity(self, eccentricity_type, **values)
+nb::object domain_set_eccentricity(Call& c) {
+    static Name set{"set_eccentricity"}, ecc_1{"ecc_1"}, p1{"p1"}, ecc_2{"ecc_2"}, p2{"p2"},
+        ecc_3{"ecc_3"}, p3{"p3"};
+    auto [self, type, e1, q1, e2, q2, e3, q3] = c.args<8>();
+    call_method_kw(getattr(self, n_interface), set, {self, type},
+                   {{ecc_1, e1}, {p1, q1}, {ecc_2, e2}, {p2, q2}, {ecc_3, e3}, {p3, q3}});
+    return nb::none();
+}
+
+constexpr Enumeration surface_type{
+    "SurfaceType",
+    {{"HOLE", 0}, {"MEMBRANE_STRESS", 1}, {"MEMBRANE_STRAIN", 2}, {"PLATE", 3}, {"SHELL", 4}},
+    " Finite element type. "};
+constexpr Enumeration mesh_type{
+    "MeshType", {{"ADAPTIVE", 0}, {"UNIFORM", 1}}, " Contour division method. "};
+constexpr Enumeration mesh_geometry{
+    "MeshGeometry", {{"TRIANGLE", 0}, {"QUAD", 1}, {"MIXED", 2}}, " Mesh geometry type. "};
+constexpr Enumeration eccentricity_type{
+    "EccentricityType",
+    {{"CONSTANT", 1}, {"ONE_WAY", 2}, {"TWO_WAY", 3}, {"TOP_ALIGNED", 4}, {"BOTTOM_ALIGNED", 5}},
+    " Type of eccentricity. "};
+constexpr Constructor domain_init{
+    .params = {self_(), id_param, arg("interface", Ann::text_ref("DomainInterface"))},
+    .steps = {id_call, store("_interface", value_of("interface"))}};
+constexpr RecordTable domain{
+    .name = "Domain",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&surface_type, &mesh_type, &mesh_geometry, &eccentricity_type},
+    .init = &domain_init,
+    .members =
+        {{.kind = Member::Kind::Method,
+          .name = "generate_mesh",
+          .impl = domain_generate_mesh,
+          .params = {self_(), arg("mesh_geometry", Ann::expr("MeshGeometry")),
+                     arg("mesh_size", Ann::float_()),
+                     kwonly("mesh_type", Ann::expr("MeshType")).def_expr("MeshType.UNIFORM"),
+                     kwonly("fit_to_point_loads", Ann::float_()).def_none(),
+                     kwonly("fit_to_line_loads", Ann::float_()).def_none(),
+                     kwonly("fit_to_surface_loads", Ann::float_()).def_none(),
+                     kwonly("quad_mesh_quality", Ann::int_()).def(2)},
+          .ret = Ann::returns_none()},
+         {.kind = Member::Kind::Method,
+          .name = "set_eccentricity",
+          .impl = domain_set_eccentricity,
+          .params = {self_(), arg("eccentricity_type", Ann::expr("EccentricityType")),
+                     kwonly("ecc_1", Ann::float_()).def_none(), kwonly("p1", point_ann).def_none(),
+                     kwonly("ecc_2", Ann::float_()).def_none(), kwonly("p2", point_ann).def_none(),
+                     kwonly("ecc_3", Ann::float_()).def_none(), kwonly("p3", point_ann).def_none()},
+          .ret = Ann::returns_none()}},
+};
+
+constexpr RecordTable node_support{
+    .name = "NodeSupport", .bases = {"Object"}, .doc = KESTRUM_HANDLE_DOC};
+
+constexpr Enumeration non_linearity{"NonLinearity",
+                                    {{"LINEAR", 0}, {"TENSION_ONLY", 1}, {"COMPRESSION_ONLY", 2}},
+                                    " Type of non-linear behavior. "};
+constexpr RecordTable line_support{.name = "LineSupport",
+                                   .bases = {"Object"},
+                                   .doc = KESTRUM_HANDLE_DOC,
+                                   .enums = {&non_linearity}};
+
+constexpr Enumeration load_case_type{"_Type", {{"STANDARD", 0}}};
+constexpr RecordTable load_case{
+    .name = "LoadCase",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&load_case_type},
+    .init = &named_init,
+    .members = {stored_property("name", "_name", Ann::str(), " Name of the load case. ")},
+};
+
+constexpr Enumeration distribution_type{"DistributionType",
+                                        {{"GLOBAL", 0}, {"LOCAL", 1}, {"PROJECTED", 2}}};
+constexpr Enumeration surface_distribution_type{"SurfaceDistributionType",
+                                                {{"SURFACE", 0}, {"PROJECTED", 1}}};
+constexpr Enumeration load_system{"System", {{"GLOBAL", 0}, {"LOCAL", 1}, {"REFERENCE", 2}}};
+constexpr Enumeration load_distribution_type{"_LoadDistributionType",
+                                             {{"CONSTANT", 0}, {"LINEAR", 1}}};
+constexpr Enumeration load_axis{"Axis",
+                                {{"X", 0}, {"Y", 1}, {"Z", 2}, {"XX", 3}, {"YY", 4}, {"ZZ", 5}}};
+constexpr RecordTable load{.name = "Load",
+                           .bases = {"Object"},
+                           .doc = KESTRUM_HANDLE_DOC,
+                           .enums = {&distribution_type, &surface_distribution_type, &load_system,
+                                     &load_distribution_type, &load_axis}};
+
+constexpr Enumeration combination_type{
+    "Type",
+    {{"OTHER", 0},       {"SLS_1", 1},     {"SLS_CHAR", 1},        {"SLS_2", 2},   {"SLS_FREQ", 2},
+     {"SLS_3", 3},       {"SLS_QUASI", 3}, {"ULS_1", 4},           {"ULS", 4},     {"ULS_2", 5},
+     {"ULS_SEISMIC", 5}, {"ULS_3", 6},     {"ULS_EXCEPTIONAL", 6}, {"ULS_ALL", 7}, {"ULS_AB", 8},
+     {"ULS_A", 9},       {"ULS_B", 10},    {"ULS_ALL_AB", 11},     {"ULS_A1", 12}, {"ULS_A2", 13},
+     {"ULS_A3", 14},     {"ULS_A4", 15},   {"ULS_A5", 16},         {"ULS_A6", 17}, {"ULS_A7", 18},
+     {"ULS_A8", 19}}};
+constexpr RecordTable load_combination{
+    .name = "LoadCombination",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&combination_type},
+    .init = &named_init,
+    .members = {stored_property("name", "_name", Ann::str())},
+};
+
+constexpr Enumeration user_interaction{"UserInteraction",
+                                       {{"USER_INTERACTION", 0},
+                                        {"AUTO_CORRECT", 1},
+                                        {"NO_AUTO_CORRECT", 2},
+                                        {"AUTO_CORRECT_NO_SHOW", 3},
+                                        {"NO_AUTO_CORRECT_NO_SHOW", 4}}};
+constexpr RecordTable calculation{.name = "_Calculation",
+                                  .bases = {"Object"},
+                                  .doc = KESTRUM_HANDLE_DOC,
+                                  .enums = {&user_interaction}};
+
+constexpr Enumeration section_type{"_Type", {{"PLANE", 0}, {"SEGMENT", 1}}};
+constexpr Constructor section_init{.params = {self_(), id_param,
+                                              arg("interface", Ann::text_ref("SectionInterface")),
+                                              arg("name", Ann::str())},
+                                   .steps = {id_call, store("_interface", value_of("interface")),
+                                             store("_name", value_of("name"))}};
+constexpr RecordTable section{
+    .name = "Section",
+    .bases = {"Object"},
+    .doc = KESTRUM_HANDLE_DOC,
+    .enums = {&section_type},
+    .init = &section_init,
+    .members = {stored_property("name", "_name", Ann::str(), " Name of the section. ")},
+};
+
+} // namespace
+
+void bind_values(Module& m) {
+    nb::object point_class = make_record(m, point);
+    m.state().keep(own_point, point_class, &n_point_class);
+    m.state().native<PointRoute>().stamp.take(reinterpret_cast<PyTypeObject*>(point_class.ptr()));
+    for (const RecordTable* table :
+         {&circle_arc, &instructions, &object, &reference, &reference_point, &reference_vector,
+          &reference_axis, &reference_plane, &reference_angle, &reference_data})
+        make_record(m, *table);
+}
+
+void bind_handles(Module& m) {
+    for (const RecordTable* table :
+         {&material, &node, &cross_section, &line, &member, &domain, &node_support, &line_support,
+          &load_case, &load, &load_combination, &calculation, &section})
+        make_record(m, *table);
+}
+
+} // namespace tarnel::kestrum

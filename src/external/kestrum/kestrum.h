@@ -1,0 +1,35 @@
+// tarnel.external.kestrum: a kestrum model recorded as calls of the program's API, made from
+// record tables (handles.cpp) and recording tables (recorder.h, interfaces.cpp).
+#pragma once
+
+#include "binding/binding.h"
+
+namespace tarnel::kestrum {
+
+using namespace tarnel::binding;
+using namespace tarnel::binding::record;
+
+// The class docstrings, each on a line of its own between line breaks with indentation.
+#define KESTRUM_DOC(text) "\n    " text "\n    "
+#define KESTRUM_HANDLE_DOC                                                                         \
+    KESTRUM_DOC("Do not use this __init__ directly, but create the object from :class:`Model`")
+#define KESTRUM_INTERFACE_DOC(property)                                                            \
+    KESTRUM_DOC("Do not use this __init__ directly, but use :attr:`Model." property "`")
+
+// The module state's slots.
+enum Own : int {
+    own_point,       // _Point3D, the module's own while the namespace binds it
+    enum_value_slot, // Enum's `value` descriptor
+};
+
+// `_Point3D.from_tuple(xyz).serialize()`, the names looked up when it runs.
+nb::object point_record(const Call& c, nb::handle xyz);
+
+// The value classes, the instruction list, the object and reference classes, in binding order.
+void bind_values(Module& m);
+// The thirteen handle classes with their nested enumerations.
+void bind_handles(Module& m);
+// _Interface and the six geometry interfaces.
+void bind_interfaces(Module& m);
+
+} // namespace tarnel::kestrum

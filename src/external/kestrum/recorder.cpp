@@ -1,0 +1,328 @@
+// The recording methods' body, one for every table.
+#include "recorder.h"
+
+#include "binding/class_path.h"
+#include "binding/containers.h"
+#include "binding/instance.h"
+
+#include <string>
+#include <vector>
+
+namespace tarnel::kestrum::recorder {
+
+namespace {
+
+Name n_objects{"_objects"}, n_instructions{"_instructions"}, n_add_function{"add_function"},
+    n_add_property{"add_property"}, n_id{"id"}, n_value{"value"}, n_name{"name"},
+    n_model_error{"ModelError"}, n_stored_name{"_name"};
+
+// What one row needs when it runs: interned keys and names, constants, module paths.
+struct CompiledLeaf {
+    Leaf::Kind kind;
+    nb::object key;
+    size_t param = 0;
+    bool has_param = false;
+    size_t other = 0;
+    bool has_other = false;
+    nb::object text;     // interned attribute or method name
+    nb::object constant; // Constant, TruthyOr
+    std::vector<nb::object> path, other_path;
+    std::vector<CompiledLeaf> nested;
+};
+
+struct Compiled {
+    const Recording* row;
+    size_t name_param = 0;
+    bool has_name = false;
+    std::vector<CompiledLeaf> leaves;
+    nb::object call;
+    Name* handle_name = nullptr;
+    size_t keep = 0;
+    std::vector<std::pair<HandleArg::Kind, size_t>> handle_args;
+    nb::object zero_point;
+};
+
+size_t param_index(const Recording& row, const char* name) {
+    size_t i = 0;
+    for (const Param& p : row.params) {
+        if (std::string_view(p.name) == name)
+            return i;
+        ++i;
+    }
+    throw std::logic_error(std::string("a recording names no parameter ") + name);
+}
+
+nb::object intern(const char* text) {
+    return checked(PyUnicode_InternFromString(text));
+}
+
+std::vector<nb::object> split(const char* dotted) {
+    std::vector<nb::object> out;
+    std::string_view rest(dotted);
+    while (!rest.empty()) {
+        size_t dot = rest.find('.');
+        std::string segment(rest.substr(0, dot));
+        out.push_back(intern(segment.c_str()));
+        rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    }
+    return out;
+}
+
+nb::object evaluate(Module& m, const char* expr) {
+    return checked(PyRun_String(expr, Py_eval_input, m.globals().ptr(), m.globals().ptr()));
+}
+
+std::vector<CompiledLeaf> compile(Module& m, const Recording& row, const Template& t) {
+    std::vector<CompiledLeaf> out;
+    for (const Leaf& leaf : t.leaves) {
+        CompiledLeaf c{leaf.kind, intern(leaf.key)};
+        if (leaf.param) {
+            c.param = param_index(row, leaf.param);
+            c.has_param = true;
+        }
+        if (leaf.otherwise && leaf.kind != Leaf::Kind::PathValue) {
+            c.other = param_index(row, leaf.otherwise);
+            c.has_other = true;
+        }
+        switch (leaf.kind) {
+        case Leaf::Kind::Value:
+        case Leaf::Kind::Method:
+            if (leaf.text)
+                c.text = intern(leaf.text);
+            break;
+        case Leaf::Kind::Constant:
+        case Leaf::Kind::TruthyOr:
+            c.constant = evaluate(m, leaf.text);
+            break;
+        case Leaf::Kind::PathValue:
+            c.path = split(leaf.text);
+            c.other_path = split(leaf.otherwise);
+            break;
+        default:
+            break;
+        }
+        if (leaf.nested)
+            c.nested = compile(m, row, *leaf.nested);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// The running state of one call.
+struct Run {
+    Call& c;
+    const Compiled& table;
+    nb::object name;
+};
+
+// member.value; a member whose class keeps Enum's own `value` gives the `_value_` it holds.
+nb::object value_of(Run& run, nb::handle member) {
+    static Name stored{"_value_"};
+    ClassPath path;
+    PyObject* found = path.from_instance(Py_TYPE(member.ptr()), n_value.ptr());
+    if (found && found == run.c.state().object(enum_value_slot))
+        if (nb::object held = find_attr(member, stored); held.is_valid())
+            return held;
+    return getattr(member, n_value);
+}
+
+nb::object id_of(nb::handle obj) {
+    return getattr(obj, n_id);
+}
+
+nb::object point_of(Run& run, nb::handle xyz) {
+    return point_record(run.c, xyz);
+}
+
+nb::object module_path(Run& run, const std::vector<nb::object>& path) {
+    nb::handle root = run.c.find_global(path[0]);
+    if (!root.is_valid())
+        checked(PyErr_Format(PyExc_NameError, "name '%U' is not defined", path[0].ptr()));
+    nb::object v = nb::borrow(root);
+    for (size_t i = 1; i < path.size(); ++i)
+        v = checked(PyObject_GetAttr(v.ptr(), path[i].ptr()));
+    return v;
+}
+
+nb::object build(Run& run, const std::vector<CompiledLeaf>& leaves);
+
+nb::object leaf_value(Run& run, const CompiledLeaf& leaf) {
+    Call& c = run.c;
+    nb::handle arg = leaf.has_param ? c[leaf.param] : nb::handle();
+    switch (leaf.kind) {
+    case Leaf::Kind::Arg:
+        if (leaf.has_other && arg.is_none())
+            return nb::borrow(c[leaf.other]);
+        return nb::borrow(arg);
+    case Leaf::Kind::Float:
+        return make_float(to_double(arg));
+    case Leaf::Kind::Id:
+        if (leaf.has_other && !truth(arg))
+            return id_of(c[leaf.other]);
+        return id_of(arg);
+    case Leaf::Kind::Value: {
+        nb::object v = nb::borrow(arg);
+        if (leaf.text.is_valid())
+            v = checked(PyObject_GetAttr(v.ptr(), leaf.text.ptr()));
+        return value_of(run, v);
+    }
+    case Leaf::Kind::Constant:
+        return leaf.constant;
+    case Leaf::Kind::Point:
+        return point_of(run, leaf.has_param && truth(arg) ? arg : nb::handle(run.table.zero_point));
+    case Leaf::Kind::Ids: {
+        nb::object out = checked(PyList_New(0));
+        nb::object it = iterate(arg);
+        for (nb::object v = next_item(it); v.is_valid(); v = next_item(it))
+            checked_status(PyList_Append(out.ptr(), id_of(v).ptr()));
+        return out;
+    }
+    case Leaf::Kind::Nested:
+        return build(run, leaf.nested);
+    case Leaf::Kind::TruthyOr:
+        return truth(arg) ? nb::borrow(arg) : leaf.constant;
+    case Leaf::Kind::SetFlag:
+        return nb::int_(arg.is_none() ? 0 : 1);
+    case Leaf::Kind::Name:
+        return run.name;
+    case Leaf::Kind::PathValue:
+        return value_of(run, module_path(run, truth(arg) ? leaf.path : leaf.other_path));
+    case Leaf::Kind::Method:
+        if (truth(arg))
+            return checked(PyObject_CallMethodNoArgs(arg.ptr(), leaf.text.ptr()));
+        return build(run, leaf.nested);
+    }
+    return {};
+}
+
+nb::object build(Run& run, const std::vector<CompiledLeaf>& leaves) {
+    nb::object out = checked(PyDict_New());
+    for (const CompiledLeaf& leaf : leaves) {
+        nb::object v = leaf_value(run, leaf);
+        checked_status(PyDict_SetItem(out.ptr(), leaf.key.ptr(), v.ptr()));
+    }
+    return out;
+}
+
+// The name rule and the duplicate test: every held name is read on each call.
+nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
+    Call& c = run.c;
+    nb::handle given = c[run.table.name_param];
+    nb::object name = truth(given) ? nb::borrow(given) : checked(PyUnicode_FromFormat("%zd", id));
+    bool held = false;
+    // Handles of a class that keeps the engine's `name` property are read in their values.
+    nb::handle cls;
+    if (PyList_CheckExact(objects.ptr()) && PyList_GET_SIZE(objects.ptr()) > 0)
+        cls = type_of(PyList_GET_ITEM(objects.ptr(), 0));
+    PyObject* attribute = cls.is_valid() ? record::stored_attribute(cls, n_name) : nullptr;
+    if (attribute && PyUnicode_Compare(attribute, n_stored_name.ptr()) == 0) {
+        AttributeReader read(cls, {&n_stored_name});
+        const bool text = PyUnicode_CheckExact(name.ptr());
+        for_each_instance(objects, read, [&](nb::handle h) {
+            if (held)
+                return;
+            nb::object v = type_of(h).is(cls) ? read.get(h, 0) : getattr(h, n_name);
+            // Two texts are equal as their characters are (str's own comparison).
+            if (text && PyUnicode_CheckExact(v.ptr()))
+                held = v.is(name) ||
+                       (PyUnicode_GET_LENGTH(v.ptr()) == PyUnicode_GET_LENGTH(name.ptr()) &&
+                        PyUnicode_Compare(v.ptr(), name.ptr()) == 0);
+            else
+                held = eq(v, name);
+        });
+    } else {
+        for_each_item(objects, [&](nb::handle h) {
+            if (!held && eq(getattr(h, n_name), name))
+                held = true;
+        });
+    }
+    if (held)
+        raise(c.global(n_model_error),
+              std::string(run.table.row->duplicate) + to_string(name) + "' already exists");
+    return name;
+}
+
+} // namespace
+
+nb::object record_body(Call& c) {
+    const auto& slot = *static_cast<const Slot*>(c.native());
+    const Compiled& table = *static_cast<const Compiled*>(slot.compiled);
+    const Recording& row = *table.row;
+    nb::handle self = c.self();
+    if (row.check)
+        row.check(c);
+    Run run{c, table, {}};
+    nb::object objects;
+    if (row.duplicate) {
+        objects = getattr(self, n_objects);
+        run.name = choose_name(run, objects, length(objects) + 1);
+    }
+    nb::object parameters =
+        table.leaves.empty() && !row.parameters ? nb::none() : build(run, table.leaves);
+    if (row.before_record)
+        row.before_record(c);
+    call_method(getattr(self, n_instructions), row.property ? n_add_property : n_add_function,
+                {table.call, parameters});
+    if (row.finish)
+        return row.finish(c);
+    if (row.keep) {
+        objects = getattr(self, n_objects);
+        checked_status(PyList_Append(objects.ptr(), c[table.keep].ptr()));
+        return nb::none();
+    }
+    if (!row.handle)
+        return nb::none();
+    objects = getattr(self, n_objects);
+    nb::object id = nb::int_(length(objects) + 1);
+    nb::object args[6];
+    PyObject* stack[6];
+    size_t n = 0;
+    for (auto [kind, index] : table.handle_args) {
+        switch (kind) {
+        case HandleArg::Kind::Id:
+            args[n] = id;
+            break;
+        case HandleArg::Kind::Self:
+            args[n] = nb::borrow(self);
+            break;
+        case HandleArg::Kind::Param:
+            args[n] = nb::borrow(c[index]);
+            break;
+        case HandleArg::Kind::Name:
+            args[n] = run.name;
+            break;
+        }
+        stack[n] = args[n].ptr();
+        ++n;
+    }
+    nb::object cls = nb::borrow(c.global(*table.handle_name));
+    nb::object handle = checked(PyObject_Vectorcall(cls.ptr(), stack, n, nullptr));
+    checked_status(PyList_Append(objects.ptr(), handle.ptr()));
+    return handle;
+}
+
+void prepare(Module& m, std::initializer_list<Slot*> slots) {
+    for (Slot* slot : slots) {
+        if (slot->compiled)
+            continue;
+        const Recording* row = slot->row;
+        auto* table = new Compiled{row}; // kept for the life of the process, as the rows are
+        if (row->duplicate) {
+            table->name_param = param_index(*row, "name");
+            table->has_name = true;
+        }
+        if (row->parameters)
+            table->leaves = compile(m, *row, *row->parameters);
+        table->call = intern(row->call);
+        if (row->keep)
+            table->keep = param_index(*row, row->keep);
+        if (row->handle)
+            table->handle_name = new Name(row->handle);
+        for (const HandleArg& a : row->handle_args)
+            table->handle_args.emplace_back(a.kind, a.param ? param_index(*row, a.param) : 0);
+        table->zero_point = evaluate(m, "(0.0, 0.0, 0.0)");
+        slot->compiled = table;
+    }
+}
+
+} // namespace tarnel::kestrum::recorder

@@ -1,0 +1,99 @@
+// Recording methods as tables: the arguments bound and converted by their annotations, the
+// checks, the name rule, the parameter dictionary built from a template, the call (or property)
+// recorded in self._instructions, then the handle made and kept. Everything is read and built
+// before the recording, so a failed call records nothing.
+#pragma once
+
+#include "kestrum.h"
+
+namespace tarnel::kestrum::recorder {
+
+struct Template;
+
+// One entry of a parameter dictionary: its key and where its value comes from. `param` names an
+// argument of the method.
+struct Leaf {
+    enum class Kind : uint8_t {
+        Arg,      // the argument as passed; with `otherwise`, that argument when it is None
+        Float,    // float(argument)
+        Id,       // argument.id; with `otherwise`, that argument's id when it is false
+        Value,    // argument.value; with `text`, argument.<text>.value
+        Constant, // the value of the expression `text`, made once (an immutable value)
+        Point,    // _Point3D.from_tuple(argument).serialize(), the zero point for a false one
+        Ids,      // a new list of the ids of the argument's items, in order
+        Nested,   // a new dict of the template `nested`
+        TruthyOr, // the argument when it is true, else the value of the expression `text`
+        SetFlag,  // 1 when the argument is not None, else 0
+        Name,     // the name the name rule chose
+        // the value of the module path `text` when the argument is true, else of `otherwise`
+        PathValue,
+        // argument.<text>() when the argument is true, else a new dict of the template `nested`
+        Method,
+    };
+    const char* key;
+    Kind kind;
+    const char* param = nullptr;
+    const char* text = nullptr;
+    const char* otherwise = nullptr;
+    const Template* nested = nullptr;
+};
+
+struct Template {
+    std::initializer_list<Leaf> leaves;
+};
+
+// An argument of the handle class.
+struct HandleArg {
+    enum class Kind : uint8_t { Id, Self, Param, Name };
+    Kind kind;
+    const char* param = nullptr;
+};
+
+struct Recording {
+    const char* name;
+    std::initializer_list<Param> params; // self first
+    Ann ret = {};
+    const char* doc = nullptr;
+    // Runs first, given the bound arguments: raises to refuse the call.
+    Impl check = nullptr;
+    // The name rule: the argument "name" when it is a non-empty text, else the decimal text of
+    // the new id; a name held by a handle of self._objects raises ModelError with
+    // duplicate + name + "' already exists".
+    const char* duplicate = nullptr;
+    const Template* parameters = nullptr;
+    // Runs after the parameters are built, before they are recorded.
+    Impl before_record = nullptr;
+    const char* call = nullptr; // the recorded name
+    bool property = false;      // recorded with add_property, else add_function
+    // The handle: the module class `handle` called with `handle_args`, appended to
+    // self._objects and returned; or the argument `keep` appended; or `finish`'s result.
+    const char* handle = nullptr;
+    std::initializer_list<HandleArg> handle_args = {};
+    const char* keep = nullptr;
+    Impl finish = nullptr;
+};
+
+// A recording and what its body reads, made by prepare() before its class is made.
+struct Slot {
+    const Recording* row;
+    const void* compiled = nullptr;
+};
+
+// The body of every recording method.
+nb::object record_body(Call& c);
+
+// A recording as a member of its interface's record table.
+constexpr Member method(const Recording& row, Slot& slot) {
+    return {.kind = Member::Kind::Method,
+            .name = row.name,
+            .impl = record_body,
+            .params = row.params,
+            .ret = row.ret,
+            .doc = row.doc,
+            .native = &slot};
+}
+
+// Makes what the rows' bodies read (interned keys, constants, paths), once per process.
+void prepare(Module& m, std::initializer_list<Slot*> slots);
+
+} // namespace tarnel::kestrum::recorder

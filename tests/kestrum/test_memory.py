@@ -1,0 +1,84 @@
+"""Recordings repeated, refused ones included, keep live objects, traced memory and the
+references to shared objects flat."""
+
+import gc
+import sys
+import tracemalloc
+
+import pytest
+
+import tarnel.errors
+import tarnel.external.kestrum as ks
+
+CONCRETE = dict(e_x=30000000, nu_x=0.2, rho=2500, f_ck=30000, gamma_c=1.5, alpha_cc=1)
+SHELL, QUAD = ks.Domain.SurfaceType.SHELL, ks.Domain.MeshGeometry.QUAD
+ECC = ks.Domain.EccentricityType
+
+
+def one_round():
+    refs, materials, nodes = ks.ReferenceInterface(), ks.MaterialInterface(), ks.NodeInterface()
+    sections, lines, domains = ks.CrossSectionInterface(), ks.LineInterface(), ks.DomainInterface()
+    vector = refs.create_vector((0, 0, 0), [0, 0, 1])
+    refs.create_point(1, 2, 3), refs.create_axis((0, 0, 0), (1, 1, 1)), refs.create_angle(1)
+    refs.create_plane((0, 0, 0), (1, 0, 0), (0, 1, 0))
+    with pytest.raises(IndexError):
+        refs.create_axis((0, 0), (1, 1, 1))
+    material = materials.create_concrete_eurocode(**CONCRETE, name="C")
+    with pytest.raises(tarnel.errors.ModelError):
+        materials.create_concrete_eurocode(**CONCRETE, name="C")
+    materials.add_from_catalog("S235", ks.Material.DesignCode.EURO_CODE)
+    a, b = nodes.create(0, 0, 0), nodes.create(1, 0, 0)
+    css = sections.create_rectangular(0.3, 0.5)
+    sections.create_circular(0.2, name="D")
+    with pytest.raises(TypeError):
+        sections.create_circular(0.2, name=1)
+    line = lines.create(a, b)
+    lines.create(b, a, ks.CircleArc((0, 0, 0), (0, 0, 1), 1))
+    line.define_as_beam(material, css, local_z_reference=vector)
+    with pytest.raises(tarnel.errors.ModelError):
+        line.define_as_beam(material, css, local_z_reference=refs[1])
+    line.split_by_number(2)
+    domain = domains.create([line, line], surface_type=SHELL, thickness=1, material=material)
+    domain.generate_mesh(QUAD, 1, fit_to_point_loads=0.5)
+    with pytest.raises(tarnel.errors.ModelError):
+        domain.generate_mesh(QUAD, 1, quad_mesh_quality=9)
+    domain.set_eccentricity(ECC.TWO_WAY, ecc_1=1, p1=(0, 0, 0), ecc_2=1, p2=(1, 1, 1),
+                            ecc_3=1, p3=(0, 1, 0))
+    with pytest.raises(tarnel.errors.ModelError):
+        domain.set_eccentricity(ECC.ONE_WAY, ecc_1=1)
+    for interface in (refs, materials, nodes, sections, lines, domains):
+        interface._serialize()
+        list(interface), len(interface), interface[0], a in interface
+
+
+def test_recordings_do_not_leak(sanitized):
+    rounds = 200 if sanitized else 1_500
+    shared = (ks._Point3D, ks.Material, ks.Member._Type.BEAM, ks.CrossSection.Process.OTHER,
+              ks.Domain.MeshType.UNIFORM, ks.Line._GeomType.STRAIGHT_LINE)
+    for _ in range(50):
+        one_round()
+    gc.collect()
+    held = [sys.getrefcount(o) for o in shared]
+    objects = len(gc.get_objects())
+    tracemalloc.start()
+    try:
+        for _ in range(rounds // 4):
+            one_round()
+        gc.collect()
+        settled = tracemalloc.get_traced_memory()[0]
+        growth = []
+        for _ in range(3):
+            for _ in range(rounds):
+                one_round()
+            gc.collect()
+            now = tracemalloc.get_traced_memory()[0]
+            growth.append(now - settled)
+            settled = now
+            if growth[-1] <= 16_384:
+                break
+    finally:
+        tracemalloc.stop()
+    assert len(gc.get_objects()) - objects <= 20
+    assert min(growth) <= 16_384, growth
+    assert all(sys.getrefcount(o) - n <= 4 for o, n in zip(shared, held)), (
+        [sys.getrefcount(o) for o in shared], held)
