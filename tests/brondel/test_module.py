@@ -159,10 +159,10 @@ def test_import_twice_gives_the_same_module():
 
 
 def test_second_module_object_is_refused():
-    module_spec = importlib.util.find_spec("tarnel.external.brondel")
-    second = importlib.util.module_from_spec(module_spec)
+    found = importlib.util.find_spec("tarnel.external.brondel")
+    second = importlib.util.module_from_spec(found)
     with pytest.raises(RuntimeError) as info:
-        module_spec.loader.exec_module(second)
+        found.loader.exec_module(second)
     assert str(info.value) == (
         "Module 'brondel' has already been imported. Re-initialisation is not supported.")
 

@@ -180,10 +180,10 @@ def test_second_interpreter_is_refused(isolated):
 
 
 def test_second_module_object_is_refused():
-    spec = importlib.util.find_spec("tarnel.external.fennick.objects")
-    second = importlib.util.module_from_spec(spec)
+    found = importlib.util.find_spec("tarnel.external.fennick.objects")
+    second = importlib.util.module_from_spec(found)
     with pytest.raises(RuntimeError) as info:
-        spec.loader.exec_module(second)
+        found.loader.exec_module(second)
     assert str(info.value) == (
         "Module 'objects' has already been imported. Re-initialisation is not supported.")
     assert fo.ProjectData()._serialize() == {"fatigue_check": False}

@@ -91,10 +91,10 @@ def test_import_twice_gives_the_same_module():
 
 
 def test_second_module_object_is_refused():
-    spec = importlib.util.find_spec("tarnel.external.kestrum")
-    second = importlib.util.module_from_spec(spec)
+    found = importlib.util.find_spec("tarnel.external.kestrum")
+    second = importlib.util.module_from_spec(found)
     with pytest.raises(RuntimeError) as info:
-        spec.loader.exec_module(second)
+        found.loader.exec_module(second)
     assert str(info.value) == (
         "Module 'kestrum' has already been imported. Re-initialisation is not supported.")
     assert ks.Node(1, 2, 3, 4).z == 4.0

@@ -150,10 +150,10 @@ void body(Module& m) {
     m.from_import("geo", {"GEFData"}, 2);
     with_warnings_ignored(import_pandas, &m);
     for (const EnumTable& e : enumerations) {
-        EnumSpec spec{e.name, {}};
+        EnumSpec enumeration{e.name, {}};
         for (const EnumRow& member : e.members)
-            spec.members.emplace_back(member.name, nb::int_(member.value));
-        m.bind(e.name, make_enum(m, spec));
+            enumeration.members.emplace_back(member.name, nb::int_(member.value));
+        m.bind(e.name, make_enum(m, enumeration));
     }
     for (const Naming& n : namings) {
         nb::object enumeration = m.globals()[n.enumeration];

@@ -188,10 +188,10 @@ nb::object name_entry(const char* text) {
 } // namespace
 
 void bind_enum(Module& m, const Enumeration& e) {
-    EnumSpec spec{e.name, {}};
+    EnumSpec definition{e.name, {}};
     for (const EnumMember& member : e.members)
-        spec.members.emplace_back(member.name, int_value(member.value));
-    m.bind(e.name, make_enum(m, spec));
+        definition.members.emplace_back(member.name, int_value(member.value));
+    m.bind(e.name, make_enum(m, definition));
 }
 
 void bind_national_annex(Module& m) {
@@ -202,13 +202,13 @@ void bind_national_annex(Module& m) {
 }
 
 void bind_cross_section_type(Module& m) {
-    EnumSpec spec{"CrossSectionType", {}};
+    EnumSpec definition{"CrossSectionType", {}};
     const size_t n = std::size(cross_section_types);
     for (size_t i = 0; i < n; ++i) {
         const long long value = i < 9 ? i : i < n - 2 ? i + 1 : i == n - 2 ? 101 : 1001;
-        spec.members.emplace_back(cross_section_types[i], int_value(value));
+        definition.members.emplace_back(cross_section_types[i], int_value(value));
     }
-    m.bind("CrossSectionType", make_enum(m, spec));
+    m.bind("CrossSectionType", make_enum(m, definition));
 }
 
 void bind_grades(Module& m) {

@@ -84,12 +84,12 @@ std::string member_list(const char* title, std::span<const TextMember> members) 
 
 void bind_text_enum(Module& m, const char* name, const char* title,
                     std::span<const TextMember> members) {
-    EnumSpec spec{name, {}};
+    EnumSpec definition{name, {}};
     for (const TextMember& member : members)
-        spec.members.emplace_back(member.name, nb::str(member.value));
+        definition.members.emplace_back(member.name, nb::str(member.value));
     const std::string doc = member_list(title, members);
-    spec.doc = doc.c_str();
-    m.bind(name, make_enum(m, spec));
+    definition.doc = doc.c_str();
+    m.bind(name, make_enum(m, definition));
 }
 
 // The constructor --------------------------------------------------------------------------------
