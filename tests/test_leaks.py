@@ -30,7 +30,7 @@ import tarnel.external.caldrine as caldrine
 # caches and free lists stay within them.
 OBJECT_ALLOWANCE = 50
 MEMORY_ALLOWANCE = 8 * 1024
-COUNTED_WINDOWS = 3
+COUNTED_WINDOWS = 5
 WARM_UP = 100
 # Under the sanitizers: a quarter of the rounds, never fewer than leave a one-object leak above
 # the allowance.
@@ -454,9 +454,10 @@ def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized):
     tracemalloc.start()
     try:
         # A first traced window takes the one-time growth of shared tables (a dictionary of the
-        # file storage resizing, an interpreter cache filling). Such growth can also fall into a
-        # later window, but only into one: a leak grows in every window, so it fails only when
-        # each of the counted windows grew.
+        # file storage resizing, an interpreter cache filling). Such growth can also fall into
+        # later windows, shrinking as it settles (the whole suite under the sanitizers has shown
+        # three such windows), while a leak grows by as much in every window: the case fails
+        # only when each of the counted windows grew.
         for _ in range(rounds // 4):
             call(result)
         gc.collect()
