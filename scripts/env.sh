@@ -99,3 +99,45 @@ install_package() {
   local extra=$1; shift
   pip_build install "$root$extra" -- "$@"
 }
+
+# run_pytest ARGS...: pytest over the suite in TARNEL_TEST_SHARDS processes at once (by default
+# one per core, at most 4), each taking its share of the test files (tests/conftest.py deselects
+# the rest) with a temporary directory of its own. The first shard prints as it runs, the others
+# when they end. Fails if any shard fails; a shard left without tests is no failure.
+run_pytest() {
+  local shards=${TARNEL_TEST_SHARDS:-$(nproc)}
+  [ "$shards" -le 4 ] || shards=4
+  if [ "$shards" -le 1 ]; then
+    python -m pytest "$@"
+    return
+  fi
+  local work pids=() status=0 code index empty=0
+  work=$(mktemp -d)
+  for ((index = 0; index < shards; index++)); do
+    if [ "$index" -eq 0 ]; then
+      TARNEL_SHARD="$index/$shards" python -m pytest -p no:cacheprovider \
+        --basetemp="$work/tmp$index" "$@" &
+    else
+      TARNEL_SHARD="$index/$shards" python -m pytest -p no:cacheprovider \
+        --basetemp="$work/tmp$index" "$@" > "$work/log$index" 2>&1 &
+    fi
+    pids+=($!)
+  done
+  for ((index = 0; index < shards; index++)); do
+    code=0
+    wait "${pids[index]}" || code=$?
+    if [ "$index" -gt 0 ]; then
+      echo "----- test shard $((index + 1)) of $shards -----"
+      cat "$work/log$index"
+    fi
+    # pytest's 5: this shard's share held no test.
+    if [ "$code" -eq 5 ]; then
+      empty=$((empty + 1))
+    elif [ "$code" -ne 0 ]; then
+      status=$code
+    fi
+  done
+  rm -rf "$work"
+  [ "$empty" -lt "$shards" ] || status=5
+  return "$status"
+}

@@ -28,7 +28,7 @@ ASAN_OPTIONS+=":log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 status=0
-python -m pytest --capture=sys "$@" || status=$?
+run_pytest --capture=sys "$@" || status=$?
 if compgen -G "$reports/*" > /dev/null; then
   cat "$reports"/* >&2
   echo "sanitize.sh: sanitizer reports above" >&2

@@ -29,6 +29,35 @@ settings.register_profile(
 settings.load_profile("kit")
 
 
+def pytest_collection_modifyitems(config, items):
+    """Under the scripts' sharded runs (TARNEL_SHARD="index/count"), keeps this shard's tests: the
+    cases of a parametrized test dealt round in turn, the other tests whole files at a time, each
+    file to the shard with the fewest tests so far."""
+    shard = os.environ.get("TARNEL_SHARD")
+    if not shard:
+        return
+    index, count = map(int, shard.split("/"))
+    loads = [0] * count
+    owner = {}
+    files = {}
+    for item in items:
+        if hasattr(item, "callspec"):
+            owner[item.nodeid] = len(owner) % count
+            loads[owner[item.nodeid]] += 1
+        else:
+            files.setdefault(item.path, []).append(item)
+    for path in sorted(files, key=lambda path: (-len(files[path]), str(path))):
+        lightest = loads.index(min(loads))
+        loads[lightest] += len(files[path])
+        for item in files[path]:
+            owner[item.nodeid] = lightest
+    kept = [item for item in items if owner[item.nodeid] == index]
+    dropped = [item for item in items if owner[item.nodeid] != index]
+    if dropped:
+        config.hook.pytest_deselected(items=dropped)
+        items[:] = kept
+
+
 @pytest.fixture(scope="session")
 def sanitized():
     """True under scripts/sanitize.sh, where every call is several times slower: long loops that
