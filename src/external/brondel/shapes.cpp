@@ -210,7 +210,8 @@ constexpr RecordTable lost_tip{
                      .labels = {"Base diameter [m)", "Pile diameter [m)"})},
 };
 
-// The lost-tip constructor first (its check and its two stores), then the base height.
+// The lost-tip constructor first (its check and its two stores), then the base height; the rows
+// of LostTipPile's _data for the same object, then the base height's.
 constexpr Constructor round_enl_init{
     .params = {self_(), DIMENSION("base_diameter"), DIMENSION("pile_diameter"),
                DIMENSION("base_height")},
@@ -225,8 +226,7 @@ constexpr RecordTable round_enl{
     .bases = {"LostTipPile"},
     .init = &round_enl_init,
     .members = {shape_of("_Shape.ROUND_ENL"),
-                ROWS(.sources = {"base_diameter", "pile_diameter", "base_height"},
-                     .labels = {"Base diameter [m)", "Pile diameter [m)", "Base height [m)"})},
+                ROWS(.sources = {"base_height"}, .labels = {"Base height [m)"}, .base_rows = true)},
 };
 
 constexpr RecordTable driven_base{
