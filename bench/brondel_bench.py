@@ -1,11 +1,12 @@
 """Benchmark of the brondel record classes against the same classes written plainly in Python.
 
 Each record class (the file header, the calculation options, the soil material, the CPT record,
-the profile layer and the profile, the twelve pile shapes, the pile type configurations, the
-pile type, the pile, the bearing model with its default materials or a measured profile, and
-the test record of a parsed GEF file) is constructed many times, then serialised, beside a twin
-below with the same conversions, checks and wire forms; both must give the same serialised
-records. The twins use the module's enumerations and naming tables, which are data.
+the profile layer and the profile, the twelve pile shapes, the two pile type configurations, the
+pile type, the pile, the bearing model with its default materials or a measured profile, the
+tension model with its default materials, and the test record of a parsed GEF file) is
+constructed many times, then serialised, beside a twin below with the same conversions, checks
+and wire forms; both must give the same serialised records. The twins use the module's
+enumerations and naming tables, which are data.
 
 Then the document text of a large bearing model and of the same as a tension model (the default
 materials and 20 own ones, 350 profiles of 30 layers and 300 CPT rows, 100 pile types over every
@@ -1072,6 +1073,8 @@ def cases(ns):
     shape = ns.RoundPile(0.4)
     options = ns.BearingPilesCalculationOptions(C.COMPLETE_CALCULATION, True, 120,
                                                 cpt_test_level=-1.0)
+    tension_options = ns.TensionPilesCalculationOptions(
+        C.INDICATION_BEARING_CAPACITY, False, 10, trajectory_begin_end_interval=(0, -20, -0.5))
     return [
         ("Metadata", lambda i: ns.Metadata("f", "c", "t1", "t2", project_id="p"),
          lambda o: o._serialize()),
@@ -1090,13 +1093,25 @@ def cases(ns):
         ("ProfileLayer", lambda i: ns.ProfileLayer(-i, "Sand", 1), lambda o: o._serialize()),
         ("_Profile", lambda i: ns._Profile(cpt, layers, 1, 2, -1, pile_tip_level=-10),
          lambda o: o.serialize("P")),
+        ("RectPile", lambda i: ns.RectPile(0.3, 0.4), lambda o: o._serialize()),
+        ("RectEnlPile", lambda i: ns.RectEnlPile(1, 2, 0.5, 0.5, 1.5), lambda o: o._serialize()),
+        ("SectionPile", lambda i: ns.SectionPile(0.2, 0.3), lambda o: o._serialize()),
+        ("UserPile", lambda i: ns.UserPile(1.2, 0.1), lambda o: o._serialize()),
         ("RoundPile", lambda i: ns.RoundPile(0.4), lambda o: o._serialize()),
+        ("TaperPile", lambda i: ns.TaperPile(0.3, 0.01), lambda o: o._serialize()),
         ("HollowPile", lambda i: ns.HollowPile(0.5, 20), lambda o: o._serialize()),
-        ("HShapedPile", lambda i: ns.HShapedPile(0.3, 0.3, 12, 20), lambda o: o._serialize()),
+        ("HollowOpenPile", lambda i: ns.HollowOpenPile(0.5, 20), lambda o: o._serialize()),
+        ("LostTipPile", lambda i: ns.LostTipPile(0.6, 0.4), lambda o: o._serialize()),
+        ("RoundEnlPile", lambda i: ns.RoundEnlPile(0.6, 0.4, 0.5), lambda o: o._serialize()),
         ("DrivenBasePile", lambda i: ns.DrivenBasePile(0.6, 0.4, 0.5), lambda o: o._serialize()),
+        ("HShapedPile", lambda i: ns.HShapedPile(0.3, 0.3, 12, 20), lambda o: o._serialize()),
         ("_BearingPileTypeConfig",
          lambda i: ns._BearingPileTypeConfig(P.BORED_DRILLING, S.NONE, type_p=P.USER_DEFINED,
                                              factor_pile_class=1.2, material=M.CONCRETE),
+         lambda o: o.serialize()),
+        ("_TensionPileTypeConfig",
+         lambda i: ns._TensionPileTypeConfig(P.USER_DEFINED_VIBRATING, Clay.USER_DEFINED,
+                                             M.USER_DEFINED, 1.5, 2, 20),
          lambda o: o.serialize()),
         ("_PileType", lambda i: ns._PileType(shape, config), lambda o: o.serialize("PT")),
         ("_Pile", lambda i: ns._Pile(i, 2, pile_head_level=-1, limit_state_str_geo=100),
@@ -1107,6 +1122,10 @@ def cases(ns):
          lambda o: o._generate_input(), 50),
         ("BearingPilesModel.create_profile (CPT row copy)", lambda i: profiled(ns),
          lambda o: o._generate_input(), 20),
+        ("TensionPilesModel (56 default materials)",
+         lambda i: ns.TensionPilesModel(br.ConstructionSequence.CPT_EXCAVATION_INSTALL,
+                                        tension_options, -2),
+         lambda o: o._generate_input(), 50),
         ("_Model._cpt_from_gef_data (5,000 GEF rows with fs and Rf)",
          lambda i: ns._Model._cpt_from_gef_data(GEF)[1], lambda o: o.serialize(), 1000),
     ]
