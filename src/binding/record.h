@@ -237,7 +237,8 @@ enum class Wire : uint8_t {
     ValueLabelOrNull, // the same, None kept
     Nested,           // value.<name>(), a method called through the value
     DateText,         // value.strftime(<name>)
-    // A key of two `sources`, (member, table): (member.value, table[member]); None kept
+    // A key of two `sources`, (member, table): (member.value, table[member]); None kept, and
+    // the table not read for it
     ValueLabelOf,
 };
 enum class Container : uint8_t {

@@ -319,6 +319,9 @@ def test_labels_from_a_module_table_and_from_the_object():
 
 def test_value_label_of_keeps_none_and_reads_the_table_given():
     assert forms.Labelled(None, {}).own_label() == {"own": None}
+    assert forms.Labelled(None).own_label() == {"own": None}  # the table is not read for None
+    with pytest.raises(TypeError):
+        forms.Labelled(Tone.SOFT).own_label()  # dict(None), read for a member
     assert forms.Labelled(Tone.SHRILL, {Tone.SHRILL: "x"}).own_label() == {"own": (2, "x")}
 
     class Mine(forms.Labelled):
