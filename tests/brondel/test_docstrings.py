@@ -1,8 +1,8 @@
-"""The docstrings of the public initialisers and methods: each documents its parameters with the
-meanings, units and limits that the Parts give (piece-11 Parts 16.106 and 16.107), in the order
-of the signature; the parameters without a documented meaning are left out. The private classes,
-the properties and the private methods carry none, nor does a class (but SectionPile and
-DrivenBasePile, whose one-line descriptions name their shapes)."""
+"""The docstrings of the public initialisers and methods: each gives the meanings, units and
+limits of its parameters in the order of the signature, leaving out the parameters without a
+documented meaning. The private classes, the properties and the private methods carry none, nor
+does a class (but SectionPile and DrivenBasePile, whose one-line descriptions name their
+shapes)."""
 
 import inspect
 
@@ -11,7 +11,7 @@ import pytest
 import tarnel.external.brondel as br
 
 # (class, method) -> (summary, [(parameter, documented meaning)]); parameters without a
-# documented meaning are left out, as the Parts leave them.
+# documented meaning are left out.
 CREATE_MATERIAL_B = [
     ("name", "material name: unique in the model, at most 25 characters"),
     ("soil_type", "soil type"),

@@ -1,6 +1,5 @@
-// The docstrings of the public initialisers and methods: the meanings, units and limits
-// that the Parts document for their parameters (the parameters without a documented
-// meaning are left out).
+// The docstrings of the public initialisers and methods: the meanings, units and limits of
+// their parameters (parameters without a documented meaning are left out).
 #pragma once
 
 namespace tarnel::brondel::docs {
