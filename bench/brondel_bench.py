@@ -1,11 +1,19 @@
 """Benchmark of the brondel record classes against the same classes written plainly in Python.
 
 Each record class (the file header, the calculation options, the soil material, the CPT record,
-the profile layer and the profile, the twelve pile shapes, the pile type configurations, the
-pile type, the pile, the bearing model with its default materials or a measured profile, and
-the test record of a parsed GEF file) is constructed many times, then serialised, beside a twin
-below with the same conversions, checks and wire forms; both must give the same serialised
-records. The twins use the module's enumerations and naming tables, which are data.
+the profile layer and the profile, the twelve pile shapes, the two pile type configurations, the
+pile type, the pile, the bearing model with its default materials or a measured profile, the
+tension model with its default materials, and the test record of a parsed GEF file) is
+constructed many times, then serialised, beside a twin below with the same conversions, checks
+and wire forms; both must give the same serialised records. The twins use the module's
+enumerations and naming tables, which are data.
+
+Then the document text of a large bearing model and of the same as a tension model (the default
+materials and 20 own ones, 350 profiles of 30 layers and 300 CPT rows, 100 pile types over every
+shape the model allows, 200 piles: about 4 MB of text): the kit's text, as generate_input_file
+hands it to the platform client (a stand-in here), against the twin's json.dumps of its own
+document; the goal is at least 3x. The texts are checked equal first; the two halves of the work
+(the document, then its text) are timed apart as well.
 
 Run:  python bench/brondel_bench.py [--count 20000] [--repeat 5]
 """
@@ -13,6 +21,8 @@ Run:  python bench/brondel_bench.py [--count 20000] [--repeat 5]
 import argparse
 import datetime
 import gc
+import io
+import json
 import math
 import sys
 import time
@@ -482,6 +492,87 @@ _USER_TYPES = (P.USER_DEFINED_VIBRATING, P.USER_DEFINED_LOW_VIBRATING, P.USER_DE
 _PAIR = (P.USER_DEFINED_VIBRATING, P.USER_DEFINED_LOW_VIBRATING)
 
 
+class RectPile(_PileShape):
+    def __init__(self, width, length):
+        self.width = float(width)
+        self.length = float(length)
+
+    @property
+    def _shape(self):
+        return Shape.RECT
+
+    @property
+    def _data(self):
+        return [(self.width, "Width [m)"), (self.length, "Length [m)")]
+
+
+class RectEnlPile(_PileShape):
+    def __init__(self, base_width, base_length, base_height, shaft_width, shaft_length):
+        base_width, base_length, base_height = float(base_width), float(base_length), float(
+            base_height)
+        shaft_width, shaft_length = float(shaft_width), float(shaft_length)
+        _smaller(shaft_width, base_width,
+                 "'shaft_width' must be smaller than 'base_width' (currently ")
+        _smaller(shaft_length, base_length,
+                 "'shaft_length' must be smaller than 'base_length' (currently ")
+        self.base_width = base_width
+        self.base_length = base_length
+        self.base_height = base_height
+        self.shaft_width = shaft_width
+        self.shaft_length = shaft_length
+
+    @property
+    def _shape(self):
+        return Shape.RECT_ENL
+
+    @property
+    def _data(self):
+        return [(self.base_width, "Base width [m)"), (self.base_length, "Base length [m)"),
+                (self.base_height, "Base height [m)"), (self.shaft_width, "Shaft width [m)"),
+                (self.shaft_length, "Shaft length [m)")]
+
+
+class SectionPile(RectPile):
+    @property
+    def _shape(self):
+        return Shape.SECTION
+
+
+class UserPile(_PileShape):
+    def __init__(self, circumference, cross_section):
+        self.circumference = float(circumference)
+        self.cross_section = float(cross_section)
+
+    @property
+    def _shape(self):
+        return Shape.USER_DEFINED
+
+    @property
+    def _data(self):
+        return [(self.circumference, "Circumference of pile [m)"),
+                (self.cross_section, "Pile area [m)")]
+
+
+class TaperPile(_PileShape):
+    def __init__(self, diameter_tip, increase):
+        self.diameter_tip = float(diameter_tip)
+        self.increase = float(increase)
+
+    @property
+    def _shape(self):
+        return Shape.TAPER
+
+    @property
+    def _data(self):
+        return [(self.diameter_tip, "Diameter [m)"), (self.increase, "Increase in diameter [m/m)")]
+
+
+class HollowOpenPile(HollowPile):
+    @property
+    def _shape(self):
+        return Shape.HOL_OPEN
+
+
 class _PileTypeConfig:
     def __init__(self, type_sand_gravel=None, type_clay_loam_peat=None, material=None,
                  factor_sand_gravel=None, factor_clay_loam_peat=None, material_property=None):
@@ -572,7 +663,7 @@ class _BearingPileTypeConfig(_PileTypeConfig):
                 Clay.USER_DEFINED: "User defined"}
 
     def validate(self, shape):
-        if shape is br.UserPile:
+        if shape is UserPile:
             raise ModelError(f"Shape '{shape.__name__}' is not a valid option for Bearing Piles "
                              "(EC7-NL) model")
         allowed = _VALID_TYPES[shape] + list(_PAIR)
@@ -595,7 +686,31 @@ class _BearingPileTypeConfig(_PileTypeConfig):
                 **super().serialize()}
 
 
-_VALID_TYPES = {RoundPile: [P.DRIVEN_TUBE_BACK_DRIVING, P.DRIVEN_TUBE_BACK_VIBRATION,
+class _TensionPileTypeConfig(_PileTypeConfig):
+    def __init__(self, type_sand_gravel, type_clay_loam_peat, material, factor_sand_gravel=None,
+                 factor_clay_loam_peat=None, unit_weight_material=None):
+        super().__init__(type_sand_gravel, type_clay_loam_peat, material, factor_sand_gravel,
+                         factor_clay_loam_peat, unit_weight_material)
+
+    @property
+    def _type_clay_naming(self):
+        return {Clay.ACCORDING_TO_STANDARD: "According to standard",
+                Clay.USER_DEFINED: "User defined"}
+
+    def validate(self, shape):
+        if shape is SectionPile:
+            raise ModelError(f"Shape '{shape.__name__}' is not a valid option for Tension Piles "
+                             "(EC7-NL) model")
+        allowed = _VALID_TYPES[shape] + list(_PAIR)
+        if self._type_sand_gravel not in allowed:
+            raise ModelError(f"'type_sand_gravel' for Tension Piles (EC7-NL) model must be one "
+                             f"of {allowed} (currently: {self._type_sand_gravel})")
+
+
+_VALID_TYPES = {RectPile: [P.PREFAB_CONCRETE, P.BORED_DRILLING], RectEnlPile: [P.PREFAB_CONCRETE],
+                UserPile: [P.STEEL, P.MV], SectionPile: [P.STEEL],
+                TaperPile: [P.TAPERED_TIMBER], HollowOpenPile: [P.OPEN_STEEL],
+                RoundPile: [P.DRIVEN_TUBE_BACK_DRIVING, P.DRIVEN_TUBE_BACK_VIBRATION,
                            P.STRAIGHT_TIMBER, P.SCREW_WITH_GROUT, P.CONTINUOUS_FLIGHT_AUGER,
                            P.BORED_DRILLING, P.BORED_SHELLING, P.MICRO_DOUBLE_EXTORTED,
                            P.MICRO_DOUBLE_NOT_EXTORTED, P.MICRO_SINGLE_EXTORTED,
@@ -643,6 +758,9 @@ class _Pile:
 _DEFAULT_ROWS = [(r[:10], r[10].hollant) for r in br.BearingPilesModel(
     br.ConstructionSequence.CPT_EXCAVATION_INSTALL, None, 0,
     create_default_materials=False)._default_materials]
+_DEFAULT_TENSION_ROWS = [(r[:10], r[10].hollant) for r in br.TensionPilesModel(
+    br.ConstructionSequence.CPT_EXCAVATION_INSTALL, None, 0,
+    create_default_materials=False)._default_materials]
 
 
 class _Model:
@@ -672,6 +790,19 @@ class _Model:
         if not metadata:
             metadata = Metadata()
         return {**self._serialize(), "metadata": metadata._serialize()}
+
+    def _validate(self):
+        if not self._profiles:
+            raise ModelError("Invalid model: create or import at least 1 profile.")
+        if not self._pile_types:
+            raise ModelError("Invalid model: create at least 1 pile type.")
+        if not self._piles:
+            raise ModelError("Invalid model: create at least 1 pile.")
+
+    def document_text(self, metadata=None):
+        """The text that generate_input_file uploads, as the stream it hands to the client."""
+        self._validate()
+        return io.BytesIO(json.dumps(self._generate_input(metadata)).encode())
 
     def _create_material(self, name, material):
         _text("name", name)
@@ -818,6 +949,27 @@ class BearingPilesModel(_Model):
                            expected_ground_level_settlement=expected_ground_level_settlement)
         self._create_profile(name, profile)
 
+    def _create_pile_type(self, name, pile_type):
+        if (self._calculation_options._main_calculation_type
+                == br._MainCalculationType.VERIFICATION and len(self._pile_types) >= 1):
+            raise ModelError("Cannot create more than 1 pile type in combination with "
+                             "calculation of type 'Verification'")
+        super()._create_pile_type(name, pile_type)
+
+    def create_pile_type(self, name, shape, pile_type, slip_layer, type_sand_gravel=None,
+                         type_clay_loam_peat=None, type_p=None, load_settlement_curve=None,
+                         material=None, factor_sand_gravel=None, factor_clay_loam_peat=None,
+                         factor_pile_class=None, e_modulus=None, slip_layer_adhesion=None, *,
+                         use_pre_2016=False, as_prefab=False, qciii_reduction=None,
+                         overrule_tip_section_factor=None, overrule_tip_shape_factor=None):
+        _text("name", name)
+        config = _BearingPileTypeConfig(
+            pile_type, slip_layer, type_sand_gravel, type_clay_loam_peat, type_p,
+            load_settlement_curve, material, factor_sand_gravel, factor_clay_loam_peat,
+            factor_pile_class, e_modulus, slip_layer_adhesion, use_pre_2016, as_prefab,
+            qciii_reduction, overrule_tip_section_factor, overrule_tip_shape_factor)
+        self._create_pile_type(name, _PileType(shape, config))
+
     def create_pile(self, name, x, y, pile_head_level, surcharge, limit_state_str_geo,
                     serviceability_limit_state):
         pile = _Pile(float(x), float(y), pile_head_level=float(pile_head_level),
@@ -831,6 +983,58 @@ class BearingPilesModel(_Model):
 
     def _serialize(self):
         return {"model_type": 0, **super()._serialize()}
+
+
+class TensionPilesModel(_Model):
+    def create_material(self, name, soil_type, gamma_unsat, gamma_sat, friction_angle,
+                        diameter_d50=0.2, max_cone_resist_type=br.MaxConeResistType.STANDARD,
+                        max_cone_resist=0.0, apply_tension=True, min_void_ratio=0.4,
+                        max_void_ratio=0.8, color=None):
+        gamma_unsat, gamma_sat = float(gamma_unsat), float(gamma_sat)
+        friction_angle, diameter_d50 = float(friction_angle), float(diameter_d50)
+        max_cone_resist = float(max_cone_resist)
+        min_void_ratio, max_void_ratio = float(min_void_ratio), float(max_void_ratio)
+        _text("name", name)
+        self._create_material(name, _Material(
+            soil_type, gamma_unsat, gamma_sat, color, phi=friction_angle,
+            diameter_d50=diameter_d50, max_cone_resist_type=max_cone_resist_type,
+            max_cone_resist=max_cone_resist, min_void_ratio=min_void_ratio,
+            max_void_ratio=max_void_ratio, use_tension=apply_tension))
+
+    def create_profile(self, name, layers, x, y, measurements, phreatic_level, pile_tip_level,
+                       top_tension_zone, *, cpt_rule=br.CPTRule.NEN, min_layer_thickness=0.1):
+        x, y, phreatic_level, pile_tip_level = float(x), float(y), float(phreatic_level), float(
+            pile_tip_level)
+        top_tension_zone, min_layer_thickness = float(top_tension_zone), float(
+            min_layer_thickness)
+        _text("name", name)
+        ground = measurements[0][0]
+        rows = [list(row) for row in measurements]
+        cpt = _CPT(rows, ground, cpt_rule, min_layer_thickness, imported=False)
+        profile = _Profile(cpt, layers, x, y, phreatic_level, pile_tip_level=pile_tip_level,
+                           top_tension_zone=top_tension_zone)
+        self._create_profile(name, profile)
+
+    def create_pile_type(self, name, shape, type_sand_gravel, type_clay_loam_peat, material,
+                         factor_sand_gravel=None, factor_clay_loam_peat=None,
+                         unit_weight_material=None):
+        _text("name", name)
+        config = _TensionPileTypeConfig(type_sand_gravel, type_clay_loam_peat, material,
+                                        factor_sand_gravel, factor_clay_loam_peat,
+                                        unit_weight_material)
+        self._create_pile_type(name, _PileType(shape, config))
+
+    def create_pile(self, name, x, y, pile_head_level, load_max_min=None):
+        pile = _Pile(float(x), float(y), pile_head_level=float(pile_head_level),
+                     load_max_min=load_max_min)
+        self._create_pile(name, pile)
+
+    @property
+    def _default_materials(self):
+        return [(*row, Color.from_hollant(code)) for row, code in _DEFAULT_TENSION_ROWS]
+
+    def _serialize(self):
+        return {"model_type": 1, **super()._serialize()}
 
 
 # --- The cases: how each side builds one object, and what serialises it ----------------------
@@ -869,6 +1073,8 @@ def cases(ns):
     shape = ns.RoundPile(0.4)
     options = ns.BearingPilesCalculationOptions(C.COMPLETE_CALCULATION, True, 120,
                                                 cpt_test_level=-1.0)
+    tension_options = ns.TensionPilesCalculationOptions(
+        C.INDICATION_BEARING_CAPACITY, False, 10, trajectory_begin_end_interval=(0, -20, -0.5))
     return [
         ("Metadata", lambda i: ns.Metadata("f", "c", "t1", "t2", project_id="p"),
          lambda o: o._serialize()),
@@ -887,13 +1093,25 @@ def cases(ns):
         ("ProfileLayer", lambda i: ns.ProfileLayer(-i, "Sand", 1), lambda o: o._serialize()),
         ("_Profile", lambda i: ns._Profile(cpt, layers, 1, 2, -1, pile_tip_level=-10),
          lambda o: o.serialize("P")),
+        ("RectPile", lambda i: ns.RectPile(0.3, 0.4), lambda o: o._serialize()),
+        ("RectEnlPile", lambda i: ns.RectEnlPile(1, 2, 0.5, 0.5, 1.5), lambda o: o._serialize()),
+        ("SectionPile", lambda i: ns.SectionPile(0.2, 0.3), lambda o: o._serialize()),
+        ("UserPile", lambda i: ns.UserPile(1.2, 0.1), lambda o: o._serialize()),
         ("RoundPile", lambda i: ns.RoundPile(0.4), lambda o: o._serialize()),
+        ("TaperPile", lambda i: ns.TaperPile(0.3, 0.01), lambda o: o._serialize()),
         ("HollowPile", lambda i: ns.HollowPile(0.5, 20), lambda o: o._serialize()),
-        ("HShapedPile", lambda i: ns.HShapedPile(0.3, 0.3, 12, 20), lambda o: o._serialize()),
+        ("HollowOpenPile", lambda i: ns.HollowOpenPile(0.5, 20), lambda o: o._serialize()),
+        ("LostTipPile", lambda i: ns.LostTipPile(0.6, 0.4), lambda o: o._serialize()),
+        ("RoundEnlPile", lambda i: ns.RoundEnlPile(0.6, 0.4, 0.5), lambda o: o._serialize()),
         ("DrivenBasePile", lambda i: ns.DrivenBasePile(0.6, 0.4, 0.5), lambda o: o._serialize()),
+        ("HShapedPile", lambda i: ns.HShapedPile(0.3, 0.3, 12, 20), lambda o: o._serialize()),
         ("_BearingPileTypeConfig",
          lambda i: ns._BearingPileTypeConfig(P.BORED_DRILLING, S.NONE, type_p=P.USER_DEFINED,
                                              factor_pile_class=1.2, material=M.CONCRETE),
+         lambda o: o.serialize()),
+        ("_TensionPileTypeConfig",
+         lambda i: ns._TensionPileTypeConfig(P.USER_DEFINED_VIBRATING, Clay.USER_DEFINED,
+                                             M.USER_DEFINED, 1.5, 2, 20),
          lambda o: o.serialize()),
         ("_PileType", lambda i: ns._PileType(shape, config), lambda o: o.serialize("PT")),
         ("_Pile", lambda i: ns._Pile(i, 2, pile_head_level=-1, limit_state_str_geo=100),
@@ -904,9 +1122,89 @@ def cases(ns):
          lambda o: o._generate_input(), 50),
         ("BearingPilesModel.create_profile (CPT row copy)", lambda i: profiled(ns),
          lambda o: o._generate_input(), 20),
+        ("TensionPilesModel (56 default materials)",
+         lambda i: ns.TensionPilesModel(br.ConstructionSequence.CPT_EXCAVATION_INSTALL,
+                                        tension_options, -2),
+         lambda o: o._generate_input(), 50),
         ("_Model._cpt_from_gef_data (5,000 GEF rows with fs and Rf)",
          lambda i: ns._Model._cpt_from_gef_data(GEF)[1], lambda o: o.serialize(), 1000),
     ]
+
+
+# The large document: default materials and 20 own ones, 350 profiles of 30 layers and 300 CPT
+# rows, 100 pile types over every shape that the model allows, 200 piles.
+LARGE_ROWS = [(-0.05 * i, 1.0 + i % 17 * 0.37) for i in range(300)]
+
+
+def large_shapes(ns, tension):
+    """(shape, the pile type it allows) for every shape class of the model kind."""
+    return [(ns.RectPile(0.3, 0.4), P.PREFAB_CONCRETE),
+            (ns.RectEnlPile(1, 2, 0.5, 0.5, 1.5), P.PREFAB_CONCRETE),
+            (ns.UserPile(1.2, 0.1), P.STEEL) if tension else (ns.SectionPile(0.2, 0.3), P.STEEL),
+            (ns.RoundPile(0.4), P.BORED_DRILLING), (ns.TaperPile(0.3, 0.01), P.TAPERED_TIMBER),
+            (ns.HollowPile(0.5, 20), P.CLOSED_STEEL), (ns.HollowOpenPile(0.5, 20), P.OPEN_STEEL),
+            (ns.LostTipPile(0.6, 0.4), P.SCREW_LOST_TIP),
+            (ns.RoundEnlPile(0.6, 0.4, 0.5), P.PREFAB_CONCRETE),
+            (ns.DrivenBasePile(0.6, 0.4, 0.5), P.DRIVEN_TUBE_BACK_DRIVING),
+            (ns.HShapedPile(0.3, 0.3, 12, 20), P.STEEL)]
+
+
+def large(ns, tension=False):
+    """The large model of either kind, built through the public creation methods."""
+    sequence = br.ConstructionSequence.CPT_EXCAVATION_INSTALL
+    if tension:
+        options = ns.TensionPilesCalculationOptions(
+            C.INDICATION_BEARING_CAPACITY, False, 10, trajectory_begin_end_interval=(0, -20, -0.5))
+        m = ns.TensionPilesModel(sequence, options, -2, 1.5)
+    else:
+        options = ns.BearingPilesCalculationOptions(
+            C.INDICATION_BEARING_CAPACITY, True, 120, trajectory_begin_end_interval=(0, -20, -0.5))
+        m = ns.BearingPilesModel(sequence, options, -2, 1.5)
+    names = [f"Own soil {i}" for i in range(20)]
+    for i, name in enumerate(names):
+        m.create_material(name, (br.SoilType.SAND, br.SoilType.CLAY)[i % 2], 17 + i * 0.1, 19.5,
+                          30 - i * 0.25)
+    names += list(m._materials)[:10]
+    for p in range(350):
+        layers = [ns.ProfileLayer(-0.7 * k, names[(p + k) % len(names)]) for k in range(30)]
+        if tension:
+            m.create_profile(f"Profile {p}", layers, p * 10.0, p * 5.5, LARGE_ROWS, -1, -10, -4)
+        else:
+            m.create_profile(f"Profile {p}", layers, p * 10.0, p * 5.5, LARGE_ROWS, -1, -10, 1, 0,
+                             -3, 0.1)
+    shapes = large_shapes(ns, tension)
+    for t in range(100):
+        shape, pile_type = shapes[t % len(shapes)]
+        if tension:
+            m.create_pile_type(f"Type {t}", shape, pile_type, Clay.ACCORDING_TO_STANDARD,
+                               M.CONCRETE)
+        else:
+            m.create_pile_type(f"Type {t}", shape, pile_type, S.NONE)
+    for i in range(200):
+        if tension:
+            m.create_pile(f"Pile {i}", i * 1.5, i * 0.5, -3, (10.0 + i, -5.0))
+        else:
+            m.create_pile(f"Pile {i}", i * 1.5, i * 0.5, 0, 0, 100 + i, 80)
+    return m
+
+
+class _Uploaded(Exception):
+    """Ends the kit's generate_input_file where it hands its text to the platform client."""
+
+
+class _CapturingAPI:
+    def _upload_temporary_file(self, stream):
+        raise _Uploaded(stream)
+
+
+def kit_document_text(model, metadata=None):
+    """The stream of text that the kit's generate_input_file uploads (validation, the document,
+    the shared JSON writer, the bytes), taken from a stand-in for the platform client."""
+    try:
+        model.generate_input_file(metadata)
+    except _Uploaded as uploaded:
+        return uploaded.args[0]
+    raise AssertionError("nothing uploaded")
 
 
 def without_gc(run):
@@ -961,6 +1259,35 @@ def main():
         slower += [f"{title} {what}" for what, r in (("construction", made),
                                                      ("serialisation", wired)) if r < 1.0]
     print("slower than the twin:", ", ".join(slower) if slower else "none")
+    large_documents(args.repeat)
+
+
+def large_documents(repeat):
+    """The document text of the large bearing and tension models against the twin's
+    json.dumps, with the two halves of the work (the document, its text) apart."""
+    br.API = _CapturingAPI
+    try:
+        import tarnel._bindtest_json as writer  # built with the tests only
+    except ImportError:
+        writer = None
+    short = []
+    for tension in (False, True):
+        kind = "TensionPilesModel" if tension else "BearingPilesModel"
+        kit, twin = large(br, tension), large(sys.modules[__name__], tension)
+        text = kit_document_text(kit).getvalue()
+        assert text == twin.document_text().getvalue(), kind
+        print(f"{kind} (large): {len(text) / 1e6:.2f} MB of document text")
+        ratio = compare(f"{kind} (large): document text", lambda: kit_document_text(kit),
+                        lambda: twin.document_text(), repeat)
+        compare(f"  of which the document", lambda: kit._generate_input(),
+                lambda: twin._generate_input(), repeat)
+        document = kit._generate_input()
+        if writer is not None:
+            compare(f"  of which the text of the kit's document", lambda: writer.json_dumps(
+                document, None), lambda: json.dumps(document), repeat)
+        if ratio < 3.0:
+            short.append(kind)
+    print("large document text under 3x:", ", ".join(short) if short else "none")
 
 
 if __name__ == "__main__":

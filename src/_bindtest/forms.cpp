@@ -124,6 +124,26 @@ constexpr RecordTable sized{
                 serializer("_serialize", sized_wire)},
 };
 
+// Rows after those of the base: Sized's constructor and rows, then the depth.
+constexpr Constructor deeper_init{
+    .params = {self_(), arg("outer", Ann::float_()), arg("inner", Ann::float_()),
+               arg("depth", Ann::float_())},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments = {{nullptr, value_of("outer")}, {nullptr, value_of("inner")}}},
+              store("depth", value_of("depth"))},
+};
+constexpr RecordTable deeper{
+    .name = "Deeper",
+    .bases = {"Sized"},
+    .init = &deeper_init,
+    .members = {{.kind = Member::Kind::RowsProperty,
+                 .name = "_data",
+                 .ret = Ann::expr("List[Tuple[float, str]]"),
+                 .sources = {"depth"},
+                 .labels = {"Depth [m)"},
+                 .base_rows = true}},
+};
+
 // A colour-like class: a code, and a class method giving a new white one.
 nb::object paint_white(Call& c) {
     auto [cls] = c.args<1>();
@@ -269,7 +289,7 @@ void body(Module& m) {
         checked_status(PyDict_SetItem(naming.ptr(), tone.attr(name).ptr(),
                                       make_str(std::string(name) + " tone").ptr()));
     m.bind("_TONE_NAMING", naming);
-    for (const RecordTable* table : {&bounded, &titled, &picked, &sized, &paint, &painted,
+    for (const RecordTable* table : {&bounded, &titled, &picked, &sized, &deeper, &paint, &painted,
                                      &labelled, &named, &ahead, &rebound})
         make_record(m, *table);
 }

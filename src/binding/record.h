@@ -237,7 +237,8 @@ enum class Wire : uint8_t {
     ValueLabelOrNull, // the same, None kept
     Nested,           // value.<name>(), a method called through the value
     DateText,         // value.strftime(<name>)
-    // A key of two `sources`, (member, table): (member.value, table[member]); None kept
+    // A key of two `sources`, (member, table): (member.value, table[member]); None kept, and
+    // the table not read for it
     ValueLabelOf,
 };
 enum class Container : uint8_t {
@@ -391,7 +392,8 @@ struct Member {
         ValuesTupleProperty, // a new tuple of the values of the dict self.<source>
         Creation,            // a creation method: `creation`
         // a new list of (value, label) rows: self.<sources[i]> (divided by divisors[i] when
-        // that is not 0) with labels[i]
+        // that is not 0) with labels[i]; with base_rows, after the rows of the MRO's next
+        // property of the same name for self (super().<name>)
         RowsProperty,
     };
     Kind kind;
@@ -412,6 +414,7 @@ struct Member {
     const record::Creation* creation = nullptr;
     std::initializer_list<const char*> labels = {}; // RowsProperty
     std::initializer_list<int> divisors = {};       // RowsProperty
+    bool base_rows = false;                         // RowsProperty: the base's rows first
     // Method: per-function data of the module's own that its implementation reads
     // (Call::native), such as a table of a kind that one module alone has.
     const void* native = nullptr;

@@ -231,6 +231,15 @@ class Maker {
                 divisors.append(d ? nb::object(checked(PyLong_FromLong(d))) : nb::none());
             }
             data = nb::make_tuple(nb::tuple(names), nb::tuple(labels), nb::tuple(divisors));
+            if (member.base_rows) {
+                // [rows, the class (set once it exists), the property's name]
+                nb::list with_base;
+                with_base.append(data);
+                with_base.append(nb::none());
+                with_base.append(intern(member.name));
+                data = with_base;
+                owned_.push_back(data);
+            }
             break;
         }
         case K::OrProperty:

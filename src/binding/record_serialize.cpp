@@ -208,10 +208,17 @@ bool holds(const Compiled::Plan* plan, nb::handle self) {
     return plan->stamp.holds(Py_TYPE(self.ptr()));
 }
 
-// The value a key reads from self: its attribute, or a tuple of its attributes.
+// The value a key reads from self: its attribute, or a tuple of its attributes. A member and
+// its table are read as (None, None) when the member is None: the table is not read then.
 nb::object read_key(nb::handle self, const CompiledKey& key) {
     if (key.source.is_valid())
         return read_attr(self, key.source, key.slot);
+    if (key.wire == Wire::ValueLabelOf) {
+        nb::object member = checked(PyObject_GetAttr(self.ptr(), key.sources[0].ptr()));
+        if (member.is_none())
+            return nb::make_tuple(nb::none(), nb::none());
+        return nb::make_tuple(member, checked(PyObject_GetAttr(self.ptr(), key.sources[1].ptr())));
+    }
     nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
     for (size_t i = 0; i < key.sources.size(); ++i)
         PyTuple_SET_ITEM(

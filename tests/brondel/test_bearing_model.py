@@ -259,3 +259,109 @@ def test_document():
         1, -2.0, 0, 0)
     full = m._generate_input()
     assert list(full) == [*doc, "metadata"] and full["model_type"] == 0
+
+
+NO_LEN = "object of type 'NoneType' has no len()"
+
+
+@pytest.mark.parametrize("kind", ["bearing", "tension"])
+@pytest.mark.parametrize("registry, create, error", [
+    ("_materials", lambda m, t: m.create_material(None, br.SoilType.SAND, 18, 20, 30), NO_LEN),
+    ("_profiles", lambda m, t: m.create_profile(
+        None, [], 0, 0, [(0, 1)], -1, -10, *((-4,) if t else (1, 0, -3, 0.1))), None),
+    ("_pile_types", lambda m, t: m.create_pile_type(
+        None, br.RoundPile(0.4), br.PileType.SCREW_WITH_GROUT,
+        *((br.PileTypeClayLoamPeat.ACCORDING_TO_STANDARD, br.PileMaterial.CONCRETE) if t else
+          (br.PileSlipLayer.NONE,))), None),
+    ("_piles", lambda m, t: m.create_pile(None, 1, 2, *((-3,) if t else (0, 0, 100, 80))),
+     NO_LEN),
+])
+def test_none_names_pass_the_argument_check(kind, registry, create, error):
+    """None passes every creation method's name check; the base's creators then register it
+    (profiles, pile types) or fail at the length test (materials, piles)."""
+    tension = kind == "tension"
+    if tension:
+        m = br.TensionPilesModel(SEQUENCE, br.TensionPilesCalculationOptions(
+            br.CalculationType.BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL, True), 0,
+            create_default_materials=False)
+    else:
+        m = model()
+    if error is None:
+        assert create(m, tension) is None and list(getattr(m, registry)) == [None]
+    else:
+        with pytest.raises(TypeError) as info:
+            create(m, tension)
+        assert str(info.value) == error and getattr(m, registry) == {}
+
+
+def test_registries_test_names_among_their_own_entries():
+    m = model()
+    m.create_material("Same", br.SoilType.SAND, 18, 20, 30)
+    m.create_profile("Same", [br.ProfileLayer(0, "Same")], 0, 0, [(0, 1)], -1, -10, 1, 0, -3,
+                     0.1)
+    m.create_pile_type("Same", shape(), br.PileType.BORED_DRILLING, br.PileSlipLayer.NONE)
+    m.create_pile("Same", 1, 2, 0, 0, 100, 80)
+    assert [list(r) for r in (m._materials, m._profiles, m._pile_types, m._piles)] == [
+        ["Same"]] * 4
+
+
+def test_gef_import_takes_no_self_on_a_model():
+    from tarnel.geo import GEFData
+
+    data = GEFData({"name": "CPT-1", "elevation": [-500], "qc": [1.2],
+                    "ground_level_wrt_reference": 250})
+    name, cpt = model()._cpt_from_gef_data(data, cpt_rule=br.CPTRule.CUR)
+    assert name == "CPT-1" and cpt.serialize() == br._Model._cpt_from_gef_data(
+        data, cpt_rule=br.CPTRule.CUR)[1].serialize()
+    with pytest.raises(TypeError):
+        model()._cpt_from_gef_data()
+
+
+def layers(n, material="S"):
+    return [br.ProfileLayer(-i, material) for i in range(n)]
+
+
+# (call on a model with the material "S" and the profile "P", error, message): the stages of the
+# failure table, each against the one after it
+FAILURE_ORDER = [
+    (lambda m: m.create_material(1, br.SoilType.SAND, "18", 20, 30), TypeError,
+     "must be real number, not str"),
+    (lambda m: m.create_material(1, br.SoilType.SAND, 18, 20, 30), TypeError,
+     "Argument 'name' has incorrect type (expected str, got int)"),
+    (lambda m: m.create_profile(1, [], "x", 0, [], -1, -10, 1, 0, -3, 0.1), TypeError,
+     "must be real number, not str"),
+    (lambda m: m.create_profile(1, [], 0, 0, [], -1, -10, 1, 0, -3, 0.1), TypeError,
+     "Argument 'name' has incorrect type (expected str, got int)"),
+    (lambda m: m.create_profile("P", layers(101), 0, 0, [], -1, -10, 1, 0, -3, 0.1), IndexError,
+     None),
+    (lambda m: m.create_profile("P", layers(101), 0, 0, [(0, 1)] * 5001, -1, -10, 1, 0, -3, 0.1),
+     ModelError, "Maximum number of rows in measurement data is 5000 (5001)"),
+    (lambda m: m.create_profile("P", layers(101, "nope"), 0, 0, [(0, 1)], -1, -10, 1, 0, -3, 0.1),
+     ModelError, "Maximum number of layers in profile is 100 (101)"),
+    (lambda m: m.create_profile("P", layers(2, "nope"), 0, 0, [(0, 1)], -1, -10, 1, 0, -3, 0.1),
+     ModelError, "Profile with name 'P' already exists"),
+    (lambda m: m.create_profile("Q", layers(2, "nope"), 0, 0, [(0, 1)], -1, -10, 1, 0, -3, 0.1),
+     ModelError, "Material with name 'nope' does not exist (layer 1)."),
+    (lambda m: m.create_pile_type(1, shape(), br.PileType.STEEL, br.PileSlipLayer.USER_DEFINED),
+     TypeError, "Argument 'name' has incorrect type (expected str, got int)"),
+    (lambda m: m.create_pile_type("T", br.UserPile(1, 1), br.PileType.STEEL,
+                                  br.PileSlipLayer.USER_DEFINED), ModelError,
+     "'slip_layer_adhesion' must be set if 'slip_layer' is PileSlipLayer.USER_DEFINED"),
+    (lambda m: m.create_pile(1, "1", 2, 0, 0, 100, 80), TypeError,
+     "must be real number, not str"),
+    (lambda m: m.create_pile("x" * 11, 1, 2, 0, 0, 100, "80"), TypeError,
+     "must be real number, not str"),
+]
+
+
+@pytest.mark.parametrize("call, error, message", FAILURE_ORDER)
+def test_failure_order(call, error, message):
+    m = model()
+    m.create_material("S", br.SoilType.SAND, 18, 20, 30)
+    m.create_profile("P", layers(1), 0, 0, [(0, 1)], -1, -10, 1, 0, -3, 0.1)
+    before = [dict(r) for r in (m._materials, m._profiles, m._pile_types, m._piles)]
+    with pytest.raises(error) as info:
+        call(m)
+    if message is not None:
+        assert str(info.value) == message
+    assert [dict(r) for r in (m._materials, m._profiles, m._pile_types, m._piles)] == before

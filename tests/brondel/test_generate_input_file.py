@@ -135,3 +135,86 @@ def test_service_failure_becomes_exception(platform, service):
     assert type(raised.value) is Exception
     assert str(raised.value) == "Input file could not be generated, please check your model"
     assert type(raised.value.__cause__) is InternalError
+
+
+def test_no_job_token_after_validation_and_serialisation(platform, service, monkeypatch):
+    monkeypatch.setattr(tarnel.core._Context, "job_token", None)
+    with pytest.raises(EnvironmentError, match="^Job token is not set$"):
+        bearing().generate_input_file()
+    incomplete = bearing()
+    incomplete._piles.clear()
+    with pytest.raises(ModelError, match=r"^Invalid model: create at least 1 pile\.$"):
+        incomplete.generate_input_file()
+    unbuilt = bearing()
+    unbuilt._construction_sequence = 1  # step 2, the document, comes before the client
+    with pytest.raises(AttributeError):
+        unbuilt.generate_input_file()
+    unwritable = bearing()
+    unwritable._excavation_level = object()  # step 4, the text, comes after it
+    with pytest.raises(EnvironmentError, match="^Job token is not set$"):
+        unwritable.generate_input_file()
+    assert platform.requests == []
+
+
+class StubAPI:
+    """A platform client that records what it is given and returns its own objects."""
+
+    calls = []
+    upload_data = {}
+
+    def _upload_temporary_file(self, stream):
+        self.calls.append(("upload", stream.getvalue()))
+        return "input-url"
+
+    def _generate_temporary_file_urls(self):
+        self.calls.append(("urls",))
+        return "upload-url", StubAPI.upload_data, "download-url"
+
+
+@pytest.fixture
+def stubbed(monkeypatch):
+    StubAPI.calls = []
+    posts = []
+
+    def post(path, body, timeout=None):
+        posts.append((path, body, timeout))
+
+    class Downloaded:
+        @staticmethod
+        def from_url(url):
+            return Downloaded(url)
+
+        def __init__(self, url):
+            self.url = url
+
+        def getvalue_binary(self):
+            return b"filled " + self.url.encode()
+
+    monkeypatch.setattr(br, "API", StubAPI)
+    monkeypatch.setattr(br, "_post_on_addon_endpoint", post)
+    monkeypatch.setattr(br, "File", Downloaded)
+    return posts
+
+
+def test_request_body_holds_what_the_client_returned(stubbed):
+    m = bearing()
+    answer = m.generate_input_file()
+    assert answer.read() == b"filled download-url"
+    assert StubAPI.calls == [("upload", json.dumps(m._generate_input()).encode()), ("urls",)]
+    [(path, body, timeout)] = stubbed
+    assert (path, timeout) == ("fillbrondeltemplate/v2/jobs/", 60)
+    assert body == {"input_url": "input-url", "upload_url": "upload-url", "upload_data": {}}
+    assert body["upload_data"] is StubAPI.upload_data  # an empty mapping, passed on as it is
+    assert list(json.loads(StubAPI.calls[0][1]))[-1] == "metadata"
+    assert m.generate_input_file(as_file=True).url == "download-url"
+
+
+@pytest.mark.parametrize("raised", [TypeError("bad body"), ValueError("bad value")])
+def test_other_service_errors_reach_the_caller_unchanged(stubbed, monkeypatch, raised):
+    def post(path, body, timeout=None):
+        raise raised
+
+    monkeypatch.setattr(br, "_post_on_addon_endpoint", post)
+    with pytest.raises(type(raised)) as info:
+        bearing().generate_input_file()
+    assert info.value is raised and info.value.__cause__ is None

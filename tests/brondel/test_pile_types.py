@@ -264,6 +264,19 @@ def test_clay_naming_is_new_per_read():
     assert Bearing(P.STEEL, S.NONE)._type_clay_naming[Clay.ACCORDING_TO_STANDARD] == BEARING_CLAY
 
 
+def test_clay_labels_are_read_for_a_member_only(monkeypatch):
+    reads = []
+
+    def naming(self):
+        reads.append(self)
+        return {Clay.ACCORDING_TO_STANDARD: "read"}
+
+    monkeypatch.setattr(br._TensionPileTypeConfig, "_type_clay_naming", property(naming))
+    assert Tension(P.MV, None, None).serialize()["type_clay_loam_peat"] is None and reads == []
+    config = Tension(P.MV, Clay.ACCORDING_TO_STANDARD, None)
+    assert config.serialize()["type_clay_loam_peat"] == (0, "read") and reads == [config]
+
+
 def test_labels_are_read_when_serialised(monkeypatch):
     monkeypatch.setitem(br._TYPE_NAMING, P.STEEL, "changed")
     assert Bearing(P.STEEL, S.NONE).serialize()["pile_type"] == (10, "changed")

@@ -167,3 +167,13 @@ def test_subclasses_of_the_shapes():
         _data = property(lambda self: [])
 
     assert Other()._serialize() == {"num": 10, "name": "H-shaped profile", "data": []}
+
+
+def test_enlarged_base_rows_read_those_of_the_lost_tip_base(monkeypatch):
+    enlarged, driven = br.RoundEnlPile(0.6, 0.4, 0.5), br.DrivenBasePile(0.6, 0.4, 0.5)
+    assert "_data" in vars(br.RoundEnlPile) and "_data" not in vars(br.DrivenBasePile)
+    monkeypatch.setattr(br.LostTipPile, "_data",
+                        property(lambda self: [(self.pile_diameter, "Tip [m)")]))
+    assert enlarged._data == [(0.4, "Tip [m)"), (0.5, "Base height [m)")]
+    assert driven._serialize()["data"] == [(0.4, "Tip [m)"), (0.5, "Base height [m)")]
+    assert br.LostTipPile(0.6, 0.4)._data == [(0.4, "Tip [m)")]

@@ -129,6 +129,13 @@ def test_create_pile_type():
     with pytest.raises(ModelError, match="^Shape 'SectionPile' is not a valid option"):
         m.create_pile_type("U", br.SectionPile(0.1, 0.2), br.PileType.STEEL,
                            br.PileTypeClayLoamPeat.ACCORDING_TO_STANDARD, br.PileMaterial.STEEL)
+    # the configuration's own checks come before the shape's, which the pile type makes
+    with pytest.raises(ModelError, match="^'factor_sand_gravel' must be set if"):
+        m.create_pile_type("U", br.SectionPile(0.1, 0.2), br.PileType.USER_DEFINED,
+                           br.PileTypeClayLoamPeat.ACCORDING_TO_STANDARD, br.PileMaterial.STEEL)
+    with pytest.raises(ModelError, match="^'type_sand_gravel' for Tension Piles"):
+        m.create_pile_type("U", br.HShapedPile(0.3, 0.3, 12, 20), br.PileType.MV,
+                           br.PileTypeClayLoamPeat.ACCORDING_TO_STANDARD, br.PileMaterial.STEEL)
     with pytest.raises(ModelError, match="^Pile type with name 'T' already exists$"):
         m.create_pile_type("T", br.RoundPile(0.4), br.PileType.SCREW_WITH_GROUT,
                            br.PileTypeClayLoamPeat.ACCORDING_TO_STANDARD,

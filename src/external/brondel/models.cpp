@@ -1,6 +1,7 @@
 // The model base: the construction, four registries keyed by name with their creators and
 // views, the default materials, the completeness test and the model document.
 #include "brondel.h"
+#include "docs.h"
 
 #include "json/json.h"
 
@@ -296,6 +297,14 @@ constexpr Ann named_mappings_ann = Ann::expr("Dict[str, Dict[str, Any]]");
      .impl = impl_,                                                                                \
      .params = {__VA_ARGS__},                                                                      \
      .ret = ret_}
+// A public method, with its documentation.
+#define DOCUMENTED(name_, impl_, ret_, doc_, ...)                                                  \
+    {.kind = Member::Kind::Method,                                                                 \
+     .name = name_,                                                                                \
+     .impl = impl_,                                                                                \
+     .params = {__VA_ARGS__},                                                                      \
+     .ret = ret_,                                                                                  \
+     .doc = doc_}
 
 constexpr Constructor model_init{
     .params = {self_(), arg("construction_sequence", Ann::expr("ConstructionSequence")),
@@ -327,10 +336,10 @@ constexpr RecordTable model{
                  .abstract = true},
                 hook_property("_cone_resistance_reduction_type", reduction_type,
                               Ann::expr("_ReductionConeResistance")),
-                METHOD("generate_input_file", generate_input_file,
-                       Ann::expr("Union[File, BytesIO]"), self_(),
-                       arg("metadata", Ann::expr("Metadata")).def_none(),
-                       kwonly("as_file", Ann::bool_()).def(false)),
+                DOCUMENTED("generate_input_file", generate_input_file,
+                           Ann::expr("Union[File, BytesIO]"), docs::model_generate_input_file_doc,
+                           self_(), arg("metadata", Ann::expr("Metadata")).def_none(),
+                           kwonly("as_file", Ann::bool_()).def(false)),
                 METHOD("_generate_input", generate_input, mapping_ann, self_(),
                        arg("metadata", Ann::expr("Metadata")).def_none()),
                 METHOD("_validate", validate, none_ann, self_()),
@@ -514,6 +523,7 @@ constexpr Constructor bearing_init{
                                   {"create_default_materials",
                                    value_of("create_default_materials")}}}},
     .ret = none_ann,
+    .doc = docs::bearing_piles_model_init_doc,
 };
 
 constexpr RecordTable bearing_model{
@@ -521,39 +531,43 @@ constexpr RecordTable bearing_model{
     .bases = {"_Model"},
     .init = &bearing_init,
     .members =
-        {METHOD("create_material", bearing_create_material, none_ann, self_(),
-                arg("name", Ann::str()), arg("soil_type", Ann::expr("SoilType")),
-                arg("gamma_unsat", float_ann), arg("gamma_sat", float_ann),
-                arg("friction_angle", float_ann), arg("diameter_d50", float_ann).def(0.2),
-                arg("color", Ann::expr("Color")).def_none()),
-         METHOD("create_profile", bearing_create_profile, none_ann, self_(),
-                arg("name", Ann::str()), arg("layers", Ann::expr("List[ProfileLayer]")),
-                arg("x", float_ann), arg("y", float_ann),
-                arg("measurements", Ann::expr("List[Tuple[float, float]]")),
-                arg("phreatic_level", float_ann), arg("pile_tip_level", float_ann),
-                arg("overconsolidation_ratio", float_ann),
-                arg("top_positive_skin_friction", float_ann),
-                arg("bottom_negative_skin_friction", float_ann),
-                arg("expected_ground_level_settlement", float_ann),
-                kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
-                kwonly("min_layer_thickness", float_ann).def(0.1)),
-         METHOD("import_profile", bearing_import_profile, none_ann, self_(),
-                arg("cpt", Ann::expr("GEFData")), arg("layers", Ann::expr("List[ProfileLayer]")),
-                arg("x", float_ann), arg("y", float_ann), arg("phreatic_level", float_ann),
-                arg("pile_tip_level", float_ann), arg("overconsolidation_ratio", float_ann),
-                arg("top_positive_skin_friction", float_ann),
-                arg("bottom_negative_skin_friction", float_ann),
-                arg("expected_ground_level_settlement", float_ann),
-                arg("name", Ann::str()).def_none(),
-                arg("manual_ground_level", float_ann).def_none(),
-                kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
-                kwonly("min_layer_thickness", float_ann).def(0.1)),
+        {DOCUMENTED("create_material", bearing_create_material, none_ann,
+                    docs::bearing_piles_model_create_material_doc, self_(), arg("name", Ann::str()),
+                    arg("soil_type", Ann::expr("SoilType")), arg("gamma_unsat", float_ann),
+                    arg("gamma_sat", float_ann), arg("friction_angle", float_ann),
+                    arg("diameter_d50", float_ann).def(0.2),
+                    arg("color", Ann::expr("Color")).def_none()),
+         DOCUMENTED("create_profile", bearing_create_profile, none_ann,
+                    docs::bearing_piles_model_create_profile_doc, self_(), arg("name", Ann::str()),
+                    arg("layers", Ann::expr("List[ProfileLayer]")), arg("x", float_ann),
+                    arg("y", float_ann),
+                    arg("measurements", Ann::expr("List[Tuple[float, float]]")),
+                    arg("phreatic_level", float_ann), arg("pile_tip_level", float_ann),
+                    arg("overconsolidation_ratio", float_ann),
+                    arg("top_positive_skin_friction", float_ann),
+                    arg("bottom_negative_skin_friction", float_ann),
+                    arg("expected_ground_level_settlement", float_ann),
+                    kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+                    kwonly("min_layer_thickness", float_ann).def(0.1)),
+         DOCUMENTED(
+             "import_profile", bearing_import_profile, none_ann,
+             docs::bearing_piles_model_import_profile_doc, self_(),
+             arg("cpt", Ann::expr("GEFData")), arg("layers", Ann::expr("List[ProfileLayer]")),
+             arg("x", float_ann), arg("y", float_ann), arg("phreatic_level", float_ann),
+             arg("pile_tip_level", float_ann), arg("overconsolidation_ratio", float_ann),
+             arg("top_positive_skin_friction", float_ann),
+             arg("bottom_negative_skin_friction", float_ann),
+             arg("expected_ground_level_settlement", float_ann), arg("name", Ann::str()).def_none(),
+             arg("manual_ground_level", float_ann).def_none(),
+             kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+             kwonly("min_layer_thickness", float_ann).def(0.1)),
          METHOD("_create_pile_type", bearing_register_pile_type, none_ann, self_(),
                 arg("name", Ann::str()), arg("pile_type", Ann::expr("_PileType"))),
-         METHOD(
-             "create_pile_type", bearing_create_pile_type, none_ann, self_(),
-             arg("name", Ann::str()), arg("shape", Ann::expr("_PileShape")),
-             arg("pile_type", Ann::expr("PileType")), arg("slip_layer", Ann::expr("PileSlipLayer")),
+         DOCUMENTED(
+             "create_pile_type", bearing_create_pile_type, none_ann,
+             docs::bearing_piles_model_create_pile_type_doc, self_(), arg("name", Ann::str()),
+             arg("shape", Ann::expr("_PileShape")), arg("pile_type", Ann::expr("PileType")),
+             arg("slip_layer", Ann::expr("PileSlipLayer")),
              arg("type_sand_gravel", Ann::expr("PileType")).def_none(),
              arg("type_clay_loam_peat", Ann::expr("PileTypeClayLoamPeat")).def_none(),
              arg("type_p", Ann::expr("PileType")).def_none(),
@@ -568,10 +582,11 @@ constexpr RecordTable bearing_model{
              kwonly("qciii_reduction", float_ann).def_none(),
              kwonly("overrule_tip_section_factor", float_ann).def_none(),
              kwonly("overrule_tip_shape_factor", float_ann).def_none()),
-         METHOD("create_pile", bearing_create_pile, none_ann, self_(), arg("name", Ann::str()),
-                arg("x", float_ann), arg("y", float_ann), arg("pile_head_level", float_ann),
-                arg("surcharge", float_ann), arg("limit_state_str_geo", float_ann),
-                arg("serviceability_limit_state", float_ann)),
+         DOCUMENTED("create_pile", bearing_create_pile, none_ann,
+                    docs::bearing_piles_model_create_pile_doc, self_(), arg("name", Ann::str()),
+                    arg("x", float_ann), arg("y", float_ann), arg("pile_head_level", float_ann),
+                    arg("surcharge", float_ann), arg("limit_state_str_geo", float_ann),
+                    arg("serviceability_limit_state", float_ann)),
          hook_property("_default_materials", bearing_default_materials, Ann::expr("List[tuple]")),
          METHOD("_serialize", bearing_serialize, mapping_ann, self_())},
 };
@@ -652,6 +667,7 @@ constexpr Constructor tension_init{
                                   {"create_default_materials",
                                    value_of("create_default_materials")}}}},
     .ret = none_ann,
+    .doc = docs::tension_piles_model_init_doc,
 };
 
 constexpr RecordTable tension_model{
@@ -659,48 +675,54 @@ constexpr RecordTable tension_model{
     .bases = {"_Model"},
     .init = &tension_init,
     .members =
-        {METHOD("create_material", tension_create_material, none_ann, self_(),
-                arg("name", Ann::str()), arg("soil_type", Ann::expr("SoilType")),
-                arg("gamma_unsat", float_ann), arg("gamma_sat", float_ann),
-                arg("friction_angle", float_ann), arg("diameter_d50", float_ann).def(0.2),
-                arg("max_cone_resist_type", Ann::expr("MaxConeResistType"))
-                    .def_expr("MaxConeResistType.STANDARD"),
-                arg("max_cone_resist", float_ann).def(0.0),
-                arg("apply_tension", Ann::bool_()).def(true),
-                arg("min_void_ratio", float_ann).def(0.4),
-                arg("max_void_ratio", float_ann).def(0.8),
-                arg("color", Ann::expr("Color")).def_none()),
-         METHOD("create_profile", tension_create_profile, none_ann, self_(),
-                arg("name", Ann::str()), arg("layers", Ann::expr("List[ProfileLayer]")),
-                arg("x", float_ann), arg("y", float_ann),
-                arg("measurements", Ann::expr("List[Tuple[float, float]]")),
-                arg("phreatic_level", float_ann), arg("pile_tip_level", float_ann),
-                arg("top_tension_zone", float_ann),
-                kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
-                kwonly("min_layer_thickness", float_ann).def(0.1)),
-         METHOD("import_profile", tension_import_profile, none_ann, self_(),
-                arg("cpt", Ann::expr("GEFData")), arg("layers", Ann::expr("List[ProfileLayer]")),
-                arg("x", float_ann), arg("y", float_ann), arg("phreatic_level", float_ann),
-                arg("pile_tip_level", float_ann), arg("top_tension_zone", float_ann),
-                arg("name", Ann::str()).def_none(),
-                arg("manual_ground_level", float_ann).def_none(),
-                kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
-                kwonly("min_layer_thickness", float_ann).def(0.1)),
-         METHOD("create_pile_type", tension_create_pile_type, none_ann, self_(),
-                arg("name", Ann::str()), arg("shape", Ann::expr("_PileShape")),
-                arg("type_sand_gravel", Ann::expr("PileType")),
-                arg("type_clay_loam_peat", Ann::expr("PileTypeClayLoamPeat")),
-                arg("material", Ann::expr("PileMaterial")),
-                arg("factor_sand_gravel", float_ann).def_none(),
-                arg("factor_clay_loam_peat", float_ann).def_none(),
-                arg("unit_weight_material", float_ann).def_none()),
-         METHOD("create_pile", tension_create_pile, none_ann, self_(), arg("name", Ann::str()),
-                arg("x", float_ann), arg("y", float_ann), arg("pile_head_level", float_ann),
-                arg("load_max_min", Ann::expr("Tuple[float, float]")).def_none()),
+        {DOCUMENTED("create_material", tension_create_material, none_ann,
+                    docs::tension_piles_model_create_material_doc, self_(), arg("name", Ann::str()),
+                    arg("soil_type", Ann::expr("SoilType")), arg("gamma_unsat", float_ann),
+                    arg("gamma_sat", float_ann), arg("friction_angle", float_ann),
+                    arg("diameter_d50", float_ann).def(0.2),
+                    arg("max_cone_resist_type", Ann::expr("MaxConeResistType"))
+                        .def_expr("MaxConeResistType.STANDARD"),
+                    arg("max_cone_resist", float_ann).def(0.0),
+                    arg("apply_tension", Ann::bool_()).def(true),
+                    arg("min_void_ratio", float_ann).def(0.4),
+                    arg("max_void_ratio", float_ann).def(0.8),
+                    arg("color", Ann::expr("Color")).def_none()),
+         DOCUMENTED("create_profile", tension_create_profile, none_ann,
+                    docs::tension_piles_model_create_profile_doc, self_(), arg("name", Ann::str()),
+                    arg("layers", Ann::expr("List[ProfileLayer]")), arg("x", float_ann),
+                    arg("y", float_ann),
+                    arg("measurements", Ann::expr("List[Tuple[float, float]]")),
+                    arg("phreatic_level", float_ann), arg("pile_tip_level", float_ann),
+                    arg("top_tension_zone", float_ann),
+                    kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+                    kwonly("min_layer_thickness", float_ann).def(0.1)),
+         DOCUMENTED(
+             "import_profile", tension_import_profile, none_ann,
+             docs::tension_piles_model_import_profile_doc, self_(),
+             arg("cpt", Ann::expr("GEFData")), arg("layers", Ann::expr("List[ProfileLayer]")),
+             arg("x", float_ann), arg("y", float_ann), arg("phreatic_level", float_ann),
+             arg("pile_tip_level", float_ann), arg("top_tension_zone", float_ann),
+             arg("name", Ann::str()).def_none(), arg("manual_ground_level", float_ann).def_none(),
+             kwonly("cpt_rule", Ann::expr("CPTRule")).def_expr("CPTRule.NEN"),
+             kwonly("min_layer_thickness", float_ann).def(0.1)),
+         DOCUMENTED("create_pile_type", tension_create_pile_type, none_ann,
+                    docs::tension_piles_model_create_pile_type_doc, self_(),
+                    arg("name", Ann::str()), arg("shape", Ann::expr("_PileShape")),
+                    arg("type_sand_gravel", Ann::expr("PileType")),
+                    arg("type_clay_loam_peat", Ann::expr("PileTypeClayLoamPeat")),
+                    arg("material", Ann::expr("PileMaterial")),
+                    arg("factor_sand_gravel", float_ann).def_none(),
+                    arg("factor_clay_loam_peat", float_ann).def_none(),
+                    arg("unit_weight_material", float_ann).def_none()),
+         DOCUMENTED("create_pile", tension_create_pile, none_ann,
+                    docs::tension_piles_model_create_pile_doc, self_(), arg("name", Ann::str()),
+                    arg("x", float_ann), arg("y", float_ann), arg("pile_head_level", float_ann),
+                    arg("load_max_min", Ann::expr("Tuple[float, float]")).def_none()),
          hook_property("_default_materials", tension_default_materials, Ann::expr("List[tuple]")),
          METHOD("_serialize", tension_serialize, mapping_ann, self_())},
 };
 
+#undef DOCUMENTED
 #undef METHOD
 
 } // namespace

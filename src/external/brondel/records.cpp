@@ -1,6 +1,7 @@
 // The file header, the calculation options, the soil material, the CPT record, the profile
 // layer and the profile.
 #include "brondel.h"
+#include "docs.h"
 
 #include <iterator>
 #include <string_view>
@@ -38,6 +39,7 @@ constexpr Constructor metadata_init{
               store("_current_date", value_of("current_date")),
               store("_current_time", value_of("current_time"))},
     .ret = Ann::returns_none(),
+    .doc = docs::metadata_init_doc,
 };
 
 // The header record: the clock read once, first; the flags read when it is written.
@@ -341,6 +343,7 @@ constexpr Constructor bearing_options_init{
                                   PASSED("net_bearing_capacity"),
                                   PASSED("cpt_test_level")}}},
     .ret = Ann::returns_none(),
+    .doc = docs::bearing_piles_calculation_options_init_doc,
 };
 constexpr RecordTable bearing_options{
     .name = "BearingPilesCalculationOptions",
@@ -385,6 +388,7 @@ constexpr Constructor tension_options_init{
                                   PASSED("trajectory_begin_end_interval"),
                                   PASSED("net_bearing_capacity")}}},
     .ret = Ann::returns_none(),
+    .doc = docs::tension_piles_calculation_options_init_doc,
 };
 constexpr RecordTable tension_options{
     .name = "TensionPilesCalculationOptions",
@@ -524,6 +528,7 @@ constexpr Constructor layer_init{
               store("_ad_pore_pressure_at_bottom", value_of("ad_pore_pressure_at_bottom")),
               store("_ocr", value_of("ocr"))},
     .ret = Ann::returns_none(),
+    .doc = docs::profile_layer_init_doc,
 };
 constexpr Serializer layer_wire{
     .keys = {{"top_level", "_top_level"},

@@ -1,6 +1,7 @@
 // The pile shapes: the abstract base with its pair-valued shape enumeration, and twelve shapes,
 // each its dimensions, the checks between them, its shape member and its labelled rows.
 #include "brondel.h"
+#include "docs.h"
 
 namespace tarnel::brondel {
 
@@ -79,6 +80,7 @@ constexpr Constructor rect_init{
     .params = {self_(), DIMENSION("width"), DIMENSION("length")},
     .steps = {KEEP("width"), KEEP("length")},
     .ret = Ann::returns_none(),
+    .doc = docs::rect_pile_init_doc,
 };
 constexpr RecordTable rect{
     .name = "RectPile",
@@ -98,6 +100,7 @@ constexpr Constructor rect_enl_init{
               KEEP("base_width"), KEEP("base_length"), KEEP("base_height"), KEEP("shaft_width"),
               KEEP("shaft_length")},
     .ret = Ann::returns_none(),
+    .doc = docs::rect_enl_pile_init_doc,
 };
 constexpr RecordTable rect_enl{
     .name = "RectEnlPile",
@@ -121,6 +124,7 @@ constexpr Constructor user_init{
     .params = {self_(), DIMENSION("circumference"), DIMENSION("cross_section")},
     .steps = {KEEP("circumference"), KEEP("cross_section")},
     .ret = Ann::returns_none(),
+    .doc = docs::user_pile_init_doc,
 };
 constexpr RecordTable user{
     .name = "UserPile",
@@ -135,6 +139,7 @@ constexpr Constructor round_init{
     .params = {self_(), DIMENSION("diameter")},
     .steps = {KEEP("diameter")},
     .ret = Ann::returns_none(),
+    .doc = docs::round_pile_init_doc,
 };
 constexpr RecordTable round{
     .name = "RoundPile",
@@ -148,6 +153,7 @@ constexpr Constructor taper_init{
     .params = {self_(), DIMENSION("diameter_tip"), DIMENSION("increase")},
     .steps = {KEEP("diameter_tip"), KEEP("increase")},
     .ret = Ann::returns_none(),
+    .doc = docs::taper_pile_init_doc,
 };
 constexpr RecordTable taper{
     .name = "TaperPile",
@@ -166,15 +172,21 @@ nb::object internal_diameter(Call& c) {
     return subtract(getattr(c.self(), external), metres);
 }
 
-constexpr Constructor hollow_init{
-    .params = {self_(), DIMENSION("external_diameter"), DIMENSION("wall_thickness")},
-    .steps = {SMALLER("wall_thickness", "external_diameter",
-                      "'wall_thickness' must be smaller than half of 'external_diameter' "
-                      "(currently ",
-                      "1000", "0.5"),
-              KEEP("external_diameter"), KEEP("wall_thickness")},
-    .ret = Ann::returns_none(),
-};
+// The two hollow piles: the same constructor, each its own documentation.
+#define HOLLOW_INIT(doc_)                                                                          \
+    {                                                                                              \
+        .params = {self_(), DIMENSION("external_diameter"), DIMENSION("wall_thickness")},          \
+        .steps = {SMALLER("wall_thickness", "external_diameter",                                   \
+                          "'wall_thickness' must be smaller than half of 'external_diameter' "     \
+                          "(currently ",                                                           \
+                          "1000", "0.5"),                                                          \
+                  KEEP("external_diameter"), KEEP("wall_thickness")},                              \
+        .ret = Ann::returns_none(),                                                                \
+        .doc = doc_,                                                                               \
+    }
+constexpr Constructor hollow_init HOLLOW_INIT(docs::hollow_pile_init_doc);
+constexpr Constructor hollow_open_init HOLLOW_INIT(docs::hollow_open_pile_init_doc);
+#undef HOLLOW_INIT
 constexpr RecordTable hollow{
     .name = "HollowPile",
     .bases = {"_PileShape"},
@@ -187,7 +199,7 @@ constexpr RecordTable hollow{
 constexpr RecordTable hollow_open{
     .name = "HollowOpenPile",
     .bases = {"_PileShape"},
-    .init = &hollow_init,
+    .init = &hollow_open_init,
     .members = {shape_of("_Shape.HOL_OPEN"),
                 hook_property("internal_diameter", internal_diameter, Ann::float_()),
                 ROWS(.sources = {"external_diameter", "internal_diameter"},
@@ -200,6 +212,7 @@ constexpr Constructor lost_tip_init{
                       "'pile_diameter' must be smaller than 'base_diameter' (currently "),
               KEEP("base_diameter"), KEEP("pile_diameter")},
     .ret = Ann::returns_none(),
+    .doc = docs::lost_tip_pile_init_doc,
 };
 constexpr RecordTable lost_tip{
     .name = "LostTipPile",
@@ -210,7 +223,8 @@ constexpr RecordTable lost_tip{
                      .labels = {"Base diameter [m)", "Pile diameter [m)"})},
 };
 
-// The lost-tip constructor first (its check and its two stores), then the base height.
+// The lost-tip constructor first (its check and its two stores), then the base height; the rows
+// of LostTipPile's _data for the same object, then the base height's.
 constexpr Constructor round_enl_init{
     .params = {self_(), DIMENSION("base_diameter"), DIMENSION("pile_diameter"),
                DIMENSION("base_height")},
@@ -219,14 +233,14 @@ constexpr Constructor round_enl_init{
                                   {nullptr, value_of("pile_diameter")}}},
               KEEP("base_height")},
     .ret = Ann::returns_none(),
+    .doc = docs::round_enl_pile_init_doc,
 };
 constexpr RecordTable round_enl{
     .name = "RoundEnlPile",
     .bases = {"LostTipPile"},
     .init = &round_enl_init,
     .members = {shape_of("_Shape.ROUND_ENL"),
-                ROWS(.sources = {"base_diameter", "pile_diameter", "base_height"},
-                     .labels = {"Base diameter [m)", "Pile diameter [m)", "Base height [m)"})},
+                ROWS(.sources = {"base_height"}, .labels = {"Base height [m)"}, .base_rows = true)},
 };
 
 constexpr RecordTable driven_base{
@@ -246,6 +260,7 @@ constexpr Constructor h_shaped_init{
                       "1000", "0.5"),
               KEEP("height"), KEEP("width"), KEEP("thickness_web"), KEEP("thickness_flange")},
     .ret = Ann::returns_none(),
+    .doc = docs::h_shaped_pile_init_doc,
 };
 constexpr RecordTable h_shaped{
     .name = "HShapedPile",
