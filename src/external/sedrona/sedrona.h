@@ -1,0 +1,16 @@
+// tarnel.external.sedrona: the settlement models. The tables of its record classes, one unit per
+// family, each binding its classes in module order.
+#pragma once
+
+#include "binding/binding.h"
+#include "binding/instance.h"
+
+namespace tarnel::sedrona {
+
+using namespace tarnel::binding;
+using namespace tarnel::binding::record;
+
+// DrainageSimpleMode to _UniformLoad: the objects a model is made of.
+void bind_objects(Module& m);
+
+} // namespace tarnel::sedrona
