@@ -43,6 +43,7 @@ void body(Module& m) {
         m.bind(e.name, make_enum(m, enumeration));
     }
     bind_objects(m);
+    bind_models(m);
 }
 
 const ModuleSpec definition{"tarnel.external.sedrona", body};

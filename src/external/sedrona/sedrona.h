@@ -12,5 +12,7 @@ using namespace tarnel::binding::record;
 
 // DrainageSimpleMode to _UniformLoad: the objects a model is made of.
 void bind_objects(Module& m);
+// _Model, Model1D and Model2D.
+void bind_models(Module& m);
 
 } // namespace tarnel::sedrona
