@@ -44,6 +44,7 @@ void body(Module& m) {
     }
     bind_objects(m);
     bind_models(m);
+    bind_model_2d(m);
 }
 
 const ModuleSpec definition{"tarnel.external.sedrona", body};

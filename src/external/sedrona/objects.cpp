@@ -729,12 +729,39 @@ constexpr RecordTable uniform_load{
 
 } // namespace
 
+void keep_own(Module& m, Own which, nb::handle cls) {
+    m.state().keep(static_cast<int>(which), cls);
+    m.state().native<OwnClasses>().stamps[static_cast<int>(which)].take(
+        reinterpret_cast<PyTypeObject*>(cls.ptr()));
+}
+
+bool is_own(const Call& c, Own which, nb::handle obj) {
+    const TypeStamp& stamp = c.state().native<OwnClasses>().stamps[static_cast<int>(which)];
+    return stamp.holds(Py_TYPE(obj.ptr()));
+}
+
 void bind_objects(Module& m) {
-    for (const RecordTable* table :
-         {&simple_mode, &metadata, &material, &point, &curve, &curve_list, &pl_line, &boundary,
-          &layer, &vertical, &drain, &geometry, &load, &non_uniform_load, &other_load,
-          &uniform_load})
-        make_record(m, *table);
+    const std::pair<const RecordTable*, int> tables[] = {{&simple_mode, -1},
+                                                         {&metadata, -1},
+                                                         {&material, -1},
+                                                         {&point, int(Own::Point)},
+                                                         {&curve, int(Own::Curve)},
+                                                         {&curve_list, int(Own::CurveList)},
+                                                         {&pl_line, int(Own::PlLine)},
+                                                         {&boundary, int(Own::Boundary)},
+                                                         {&layer, -1},
+                                                         {&vertical, -1},
+                                                         {&drain, -1},
+                                                         {&geometry, -1},
+                                                         {&load, -1},
+                                                         {&non_uniform_load, -1},
+                                                         {&other_load, -1},
+                                                         {&uniform_load, -1}};
+    for (auto [table, own] : tables) {
+        nb::object cls = make_record(m, *table);
+        if (own >= 0)
+            keep_own(m, static_cast<Own>(own), cls);
+    }
 }
 
 } // namespace tarnel::sedrona
