@@ -72,3 +72,18 @@ def test_validation_failure_sends_nothing(service):
     with pytest.raises(ModelError, match="'range_to'"):
         m.generate_input_file()
     assert service.documents == []
+
+
+def test_model_2d_input_file(service):
+    m = sd.Model2D(sd.CalculationModel.NEN_BJERRUM, sd.ConsolidationModel.DARCY,
+                   [(0, -10), (100, -10)])
+    pl = m.create_pl_line([m.create_point(0, -2), m.create_point(100, -2)], is_phreatic=True)
+    m.create_layer([m.create_point(0, 0), m.create_point(100, 0)], "Sand", pl, pl)
+    m.create_vertical(50)
+    text = m.generate_input_file().getvalue().decode("utf-8")
+    assert text.splitlines()[0] == "SEDRONA 1" and "LAYER Sand" in text
+    assert "VERTICAL 0.0" not in text and "VERTICAL 50.0" in text
+    [document] = service.documents
+    assert list(document)[18:25] == ["model_type", "points", "curves", "boundaries", "pl_lines",
+                                     "layers", "phreatic_line"]
+    assert document["layers"][0]["pl_top"] == 1 and document["strain_type"] == "Linear"

@@ -57,6 +57,7 @@ CLASSES = [
     ("_Model", (object,), abc.ABCMeta, None,
      {"__init__", "_serialize", "_min_vertical_drains", "_max_vertical_drains"}),
     ("Model1D", ("_Model",), abc.ABCMeta, ..., set()),
+    ("Model2D", ("_Model",), abc.ABCMeta, ..., set()),
 ]
 
 
@@ -115,3 +116,4 @@ def test_abstract_loads_cannot_be_made_and_their_serialize_does_nothing():
 
 def test_model_docstrings_open_with_their_sentence():
     assert sd.Model1D.__doc__.strip().startswith("Model for a 1D Sedrona analysis.")
+    assert sd.Model2D.__doc__.strip().startswith("Model for a 2D Sedrona analysis.")
