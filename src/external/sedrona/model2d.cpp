@@ -151,9 +151,12 @@ struct CurveIndex : ModuleState::Native {
         Py_ssize_t size;
     };
     std::vector<Held> held;
+    size_t boundaries = 0; // the first entries of `held`: the boundaries
     std::vector<nb::object> curves;
     FirstPositions<CurveKey> index;
     bool usable = false;
+    // The boundaries' points, made when first asked for.
+    std::optional<PointSet> boundary_points;
 
     int traverse(visitproc visit, void* arg) override {
         for (const Held& h : held) {
@@ -167,8 +170,11 @@ struct CurveIndex : ModuleState::Native {
 };
 
 // The model's curve lists with their curves, or false when one is not the module's own.
-bool read_holders(const Call& c, nb::handle self, std::vector<CurveIndex::Held>& out) {
+bool read_holders(const Call& c, nb::handle self, std::vector<CurveIndex::Held>& out,
+                  size_t& boundaries) {
     for (AttributeSite* site : {&boundaries_site, &pl_lines_site}) {
+        if (site == &pl_lines_site)
+            boundaries = out.size();
         nb::object lists = site->get(self);
         if (!PyList_CheckExact(lists.ptr()))
             return false;
@@ -189,7 +195,8 @@ bool read_holders(const Call& c, nb::handle self, std::vector<CurveIndex::Held>&
 CurveIndex* curve_index(const Call& c, nb::handle self) {
     CurveIndex& cache = c.state().native<CurveIndex>();
     std::vector<CurveIndex::Held> now;
-    if (!read_holders(c, self, now))
+    size_t boundaries = 0;
+    if (!read_holders(c, self, now, boundaries))
         return nullptr;
     bool same = now.size() == cache.held.size();
     for (size_t i = 0; same && i < now.size(); ++i)
@@ -200,6 +207,8 @@ CurveIndex* curve_index(const Call& c, nb::handle self) {
         return cache.usable ? &cache : nullptr;
     cache.index.clear();
     cache.curves.clear();
+    cache.boundary_points.reset();
+    cache.boundaries = boundaries;
     cache.usable = true;
     for (const CurveIndex::Held& h : now)
         for (Py_ssize_t i = 0; i < h.size && cache.usable; ++i) {
@@ -398,21 +407,31 @@ nb::object create_layer(Call& c) {
 
 // Verticals and loads -----------------------------------------------------------------------
 
-nb::object create_vertical(Call& c) {
-    auto [self, x] = c.args<2>();
-    nb::object limits[2];
-    unpack(limits_site.get(self), limits, 2);
-    if (compare(x, limits[0], Py_LT))
-        refuse(c, "Vertical with x-coordinate " + to_string(x) +
-                      " is smaller than left limit of geometry (" + to_string(limits[0]) + ").");
-    if (compare(x, limits[1], Py_GT))
-        refuse(c, "Vertical with x-coordinate " + to_string(x) +
-                      " is greater than right limit of geometry (" + to_string(limits[1]) + ").");
-    nb::object verticals = verticals_site.get(self);
-    for (nb::object it = iterate(verticals), v = next_item(it); v.is_valid(); v = next_item(it))
-        if (truth(rich_compare(attribute(v, n_x), x, Py_EQ)))
-            return v;
-    nb::object made = call(c.global(n_vertical), {x});
+// The x of each vertical as a double while all are the module's own with float positions.
+bool vertical_positions(const Call& c, nb::handle verticals, std::vector<double>& out) {
+    static AttributeSite x_of{"_x"};
+    if (!PyList_CheckExact(verticals.ptr()))
+        return false;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(verticals.ptr()); ++i) {
+        nb::handle v = PyList_GET_ITEM(verticals.ptr(), i);
+        if (!is_own(c, Own::Vertical, v))
+            return false;
+        nb::object x = x_of.get(v);
+        if (!PyFloat_CheckExact(x.ptr()) || std::isnan(PyFloat_AS_DOUBLE(x.ptr())))
+            return false;
+        out.push_back(PyFloat_AS_DOUBLE(x.ptr()));
+    }
+    return true;
+}
+
+// Appends `made` and sorts by x, stably; a list already in order takes it at its place.
+void insert_by_x(const Call& c, nb::handle verticals, nb::handle made, double x,
+                 const std::vector<double>* positions) {
+    if (positions && std::is_sorted(positions->begin(), positions->end())) {
+        const auto at = std::upper_bound(positions->begin(), positions->end(), x);
+        checked_status(PyList_Insert(verticals.ptr(), at - positions->begin(), made.ptr()));
+        return;
+    }
     append(verticals, made);
     const Py_ssize_t n = length(verticals);
     std::vector<std::pair<nb::object, nb::object>> keyed;
@@ -427,6 +446,34 @@ nb::object create_vertical(Call& c) {
         append(sorted, v);
     checked_status(
         PyObject_SetItem(verticals.ptr(), slice(nb::handle(), nb::handle()).ptr(), sorted.ptr()));
+}
+
+nb::object create_vertical(Call& c) {
+    auto [self, x] = c.args<2>();
+    nb::object limits[2];
+    unpack(limits_site.get(self), limits, 2);
+    if (compare(x, limits[0], Py_LT))
+        refuse(c, "Vertical with x-coordinate " + to_string(x) +
+                      " is smaller than left limit of geometry (" + to_string(limits[0]) + ").");
+    if (compare(x, limits[1], Py_GT))
+        refuse(c, "Vertical with x-coordinate " + to_string(x) +
+                      " is greater than right limit of geometry (" + to_string(limits[1]) + ").");
+    nb::object verticals = verticals_site.get(self);
+    std::vector<double> positions;
+    const double at = float_value(x);
+    const bool own = !std::isnan(at) && vertical_positions(c, verticals, positions);
+    if (own) {
+        for (size_t i = 0; i < positions.size(); ++i)
+            if (positions[i] == at)
+                return nb::borrow(PyList_GET_ITEM(verticals.ptr(), static_cast<Py_ssize_t>(i)));
+    } else {
+        for (nb::object it = iterate(verticals), v = next_item(it); v.is_valid(); v = next_item(it))
+            if (truth(rich_compare(attribute(v, n_x), x, Py_EQ)))
+                return v;
+    }
+    nb::object made = call(c.global(n_vertical), {x});
+    insert_by_x(c, verticals, made, at,
+                own && is_own(c, Own::Vertical, made) ? &positions : nullptr);
     return made;
 }
 
@@ -455,50 +502,47 @@ std::optional<PointKey> plain_pair(nb::handle v) {
     return PointKey{xy[0], xy[1]};
 }
 
-// The snapping points as keys, when every one of them is a plain pair or an own point.
-std::optional<PointSet> snapping_keys(const Call& c, nb::handle self) {
-    PointSet out;
+// The boundaries' points as keys, kept with the curve index while it holds.
+const PointSet* boundary_keys(const Call& c, nb::handle self) {
+    CurveIndex* index = curve_index(c, self);
+    if (!index)
+        return nullptr;
+    if (!index->boundary_points) {
+        PointSet keys;
+        for (size_t h = 0; h < index->boundaries; ++h) {
+            const CurveIndex::Held& held = index->held[h];
+            if (held.size == 0)
+                return nullptr; // its points raise: the Python path says so
+            for (Py_ssize_t j = 0; j < held.size; ++j) {
+                nb::handle curve = PyList_GET_ITEM(held.curves.ptr(), j);
+                keys.insert(*point_key(c, p1_site.get(curve)));
+                if (j + 1 == held.size)
+                    keys.insert(*point_key(c, p2_site.get(curve)));
+            }
+        }
+        index->boundary_points = std::move(keys);
+    }
+    return &*index->boundary_points;
+}
+
+// Whether `key` is a snapping point, when every snapping point is a plain pair or an own point.
+std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
+    const PointSet* boundary = boundary_keys(c, self);
+    if (!boundary)
+        return std::nullopt;
+    bool found = boundary->count(key) != 0;
     nb::object loads = call_method(non_uniform_site.get(self), n_values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
         nb::object points = attribute(load, n_points_prop);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi)) {
-            std::optional<PointKey> key = plain_pair(p);
-            if (!key)
+            std::optional<PointKey> other = plain_pair(p);
+            if (!other)
                 return std::nullopt;
-            out.insert(*key);
+            found = found || *other == key;
         }
     }
-    nb::object boundaries = boundaries_site.get(self);
-    if (!PyList_CheckExact(boundaries.ptr()))
-        return std::nullopt;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(boundaries.ptr()); ++i) {
-        nb::handle b = PyList_GET_ITEM(boundaries.ptr(), i);
-        if (!own_curve_list(c, b))
-            return std::nullopt;
-        nb::object curves = curves_site.get(b);
-        if (!PyList_CheckExact(curves.ptr()))
-            return std::nullopt;
-        const Py_ssize_t n = PyList_GET_SIZE(curves.ptr());
-        if (n == 0)
-            return std::nullopt; // its points raise: the Python path says so
-        for (Py_ssize_t j = 0; j < n; ++j) {
-            nb::handle curve = PyList_GET_ITEM(curves.ptr(), j);
-            if (!is_own(c, Own::Curve, curve))
-                return std::nullopt;
-            auto a = point_key(c, p1_site.get(curve));
-            if (!a)
-                return std::nullopt;
-            out.insert(*a);
-            if (j + 1 == n) {
-                auto b2 = point_key(c, p2_site.get(curve));
-                if (!b2)
-                    return std::nullopt;
-                out.insert(*b2);
-            }
-        }
-    }
-    return out;
+    return found;
 }
 
 // The snapping points as a set of the loads' point items and the boundaries' (x, y) pairs.
@@ -531,25 +575,22 @@ nb::object create_non_uniform_load(Call& c) {
     if (contains(loads, name))
         refuse(c, "Non-uniform load with name '" + to_string(name) + "' already exists.");
     nb::object ends[2] = {item(points, 0), get_item(points, nb::int_(-1))};
-    std::optional<PointSet> keys;
-    std::optional<PointKey> end_keys[2] = {plain_pair(ends[0]), plain_pair(ends[1])};
-    if (end_keys[0] && end_keys[1])
-        keys = snapping_keys(c, self);
+    std::optional<bool> found[2];
+    for (int i = 0; i < 2; ++i)
+        if (std::optional<PointKey> key = plain_pair(ends[i]))
+            found[i] = snaps(c, self, *key);
     nb::object set;
-    if (!keys)
-        set = snapping_set(self);
     const char* which[2] = {"First", "Last"};
     for (int i = 0; i < 2; ++i) {
-        bool found;
-        if (keys) {
-            found = keys->count(*end_keys[i]) != 0;
-        } else {
+        if (!found[i]) {
+            if (!set.is_valid())
+                set = snapping_set(self);
             const int in = PySet_Contains(set.ptr(), ends[i].ptr());
             if (in < 0)
                 throw_pending();
-            found = in != 0;
+            found[i] = in != 0;
         }
-        if (!found)
+        if (!*found[i])
             refuse(c, std::string(which[i]) + " point of non-uniform load " + to_string(ends[i]) +
                           " is not in points or in points of non-uniform load.");
     }

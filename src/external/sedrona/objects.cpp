@@ -3,6 +3,8 @@
 // the 1D geometry and the loads.
 #include "sedrona.h"
 
+#include <optional>
+
 namespace tarnel::sedrona {
 
 namespace {
@@ -256,11 +258,43 @@ nb::object curve_list_points(Call& c) {
     return out;
 }
 
+// The coordinates of one of the module's own points when both are exact floats.
+bool float_coordinates(const Call& c, nb::handle p, double& x, double& y) {
+    static AttributeSite x_site{"_x"}, y_site{"_y"};
+    if (!is_own(c, Own::Point, p))
+        return false;
+    nb::object vx = x_site.get(p), vy = y_site.get(p);
+    if (!PyFloat_CheckExact(vx.ptr()) || !PyFloat_CheckExact(vy.ptr()))
+        return false;
+    x = PyFloat_AS_DOUBLE(vx.ptr()), y = PyFloat_AS_DOUBLE(vy.ptr());
+    return true;
+}
+
+// The area in doubles, the same operations in the same order, while every curve is the module's
+// own between own points of float coordinates.
+std::optional<double> float_area(const Call& c, nb::handle curves, double level) {
+    static AttributeSite p1_site{"_p1"}, p2_site{"_p2"};
+    if (!PyList_CheckExact(curves.ptr()))
+        return std::nullopt;
+    double area = 0.0;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(curves.ptr()); ++i) {
+        nb::handle curve = PyList_GET_ITEM(curves.ptr(), i);
+        double x1, y1, x2, y2;
+        if (!is_own(c, Own::Curve, curve) || !float_coordinates(c, p1_site.get(curve), x1, y1) ||
+            !float_coordinates(c, p2_site.get(curve), x2, y2))
+            return std::nullopt;
+        area += ((y1 + y2) / 2 - level) * (x2 - x1);
+    }
+    return area;
+}
+
 // The sum of ((p1.y + p2.y) / 2 - y) * (p2.x - p1.x) over the curves, from 0.0.
 nb::object area_above_horizontal(Call& c) {
     static Name curves_name{"_curves"}, p1{"p1"}, p2{"p2"}, x{"x"}, y{"y"};
     nb::handle level = c[1];
     nb::object curves = checked(PyObject_GetAttr(c.self().ptr(), curves_name.ptr()));
+    if (std::optional<double> area = float_area(c, curves, float_value(level)))
+        return make_float(*area);
     nb::object area = make_float(0.0), two = integer(2);
     for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
          curve = next_item(it)) {

@@ -12,7 +12,7 @@ using namespace tarnel::binding::record;
 
 // The module's own classes whose instances the 2D model indexes by value, with the stamps that
 // tell that they are unchanged since they were made.
-enum class Own : int { Point, Curve, CurveList, PlLine, Boundary, Model2D, Count };
+enum class Own : int { Point, Curve, CurveList, PlLine, Boundary, Vertical, Model2D, Count };
 struct OwnClasses : ModuleState::Native {
     TypeStamp stamps[static_cast<int>(Own::Count)];
 };
