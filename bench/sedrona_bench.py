@@ -152,8 +152,10 @@ class NonUniformLoad:
 
 class UniformLoad:
     def __init__(self, time, unit_weight, height, y_application):
-        self.time, self.unit_weight = time, float(unit_weight)
-        self.height, self.y_application = float(height), float(y_application)
+        unit_weight, height, y_application = float(unit_weight), float(height), float(y_application)
+        super().__init__()
+        self.time, self.unit_weight = time, unit_weight
+        self.height, self.y_application = height, y_application
 
     def _serialize(self, name):
         return {"name": name, "type": 3, "time": self.time, "unit_weight": self.unit_weight,
@@ -236,7 +238,9 @@ class Model:
                                 sd.CalculationModel.ISOTACHE: True,
                                 sd.CalculationModel.NEN_KOPPEJAN: False}[calculation_model]
         self._limits, self._end = limits, end_of_settlement_calculation
-        self._vertical_drain = DEFAULT_DRAIN
+        self._maintain_profile, self._profile_time, self._above, self._below = False, 0, 10.0, 10.0
+        self._discretization, self._z, self._stress = 100, 0.0, False
+        self._has_drains, self._vertical_drain = False, DEFAULT_DRAIN
         self._materials, self._verticals = {}, []
         self._non_uniform_loads, self._other_loads, self._calculation_times = (OrderedDict(), {},
                                                                                [])
@@ -273,12 +277,13 @@ class Model:
             "calculation_model": self._calculation_model.value,
             "consolidation_model": self._consolidation_model.value,
             "strain_type": "Natural" if self._natural_strain else "Linear",
-            "maintain_profile": False, "profile_time": 0,
-            "profile_unit_weight_above_phreatic_level": 10.0,
-            "profile_unit_weight_below_phreatic_level": 10.0,
-            "end_of_settlement_calculation": self._end, "verticals_discretization": 100,
-            "verticals_z_coordinate": 0.0, "stress_distribution_loads": False,
-            "has_vertical_drains": False,
+            "maintain_profile": self._maintain_profile, "profile_time": self._profile_time,
+            "profile_unit_weight_above_phreatic_level": self._above,
+            "profile_unit_weight_below_phreatic_level": self._below,
+            "end_of_settlement_calculation": self._end,
+            "verticals_discretization": self._discretization,
+            "verticals_z_coordinate": self._z, "stress_distribution_loads": self._stress,
+            "has_vertical_drains": self._has_drains,
             "soils": [self._materials[n]._serialize(n) for n in sorted(self._materials)],
             "verticals": [v._serialize() for v in self._verticals],
             "non_uniform_loads": [v._serialize(k) for k, v in self._non_uniform_loads.items()],

@@ -371,3 +371,45 @@ def test_curve_sharing_in_a_subclass_model():
     plain = model()
     assert plain.create_pl_line(line(plain, (0, 0), (100, 0))).curves[0] is \
         plain._boundaries[0].curves[0]
+
+
+def test_verticals_put_out_of_order_are_sorted_again():
+    m = model()
+    a, b = m.create_vertical(10), m.create_vertical(20)
+    m._verticals.reverse()
+    c = m.create_vertical(15)
+    assert m.verticals == [a, c, b]
+
+    class Vertical(sd._Vertical):
+        pass
+
+    m._verticals.append(Vertical(5))
+    m.create_vertical(12)
+    assert [v.x for v in m.verticals] == [5.0, 10.0, 12.0, 15.0, 20.0]
+
+
+class Level:
+    """A foreign point: its area is Python's arithmetic on its coordinates."""
+
+    def __init__(self, x, y):
+        self.x, self.y = x, y
+
+    def __eq__(self, other):
+        return (self.x, self.y) == (other.x, other.y)
+
+
+@given(st.lists(st.tuples(st.floats(-1e6, 1e6), st.floats(-1e6, 1e6)), min_size=2, max_size=6),
+       st.floats(-1e3, 1e3))
+def test_area_equals_the_plain_sum(xy, level):
+    xy = sorted(set(xy))
+    if len({x for x, _ in xy}) != len(xy):
+        return
+    points = [sd._Point(*p) for p in xy]
+    curves = [sd._Curve(a, b) for a, b in zip(points, points[1:])]
+    expected = 0.0
+    for c in curves:
+        expected += ((c.p1.y + c.p2.y) / 2 - level) * (c.p2.x - c.p1.x)
+    assert sd._CurveList(curves).area_above_horizontal(level) == expected
+    levels = [Level(*p) for p in xy]
+    foreign = [sd._Curve(a, b) for a, b in zip(levels, levels[1:])]
+    assert sd._CurveList(foreign).area_above_horizontal(level) == expected

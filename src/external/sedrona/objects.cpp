@@ -394,23 +394,23 @@ nb::object drain_checks(Call& c) {
     if (!is_list && !is_simple && !schedule.is_none())
         raise(PyExc_TypeError, "schedule must be None, a DrainageSimpleMode or a list");
     nb::object types = c.global(drain_types);
-    const std::string type_text = to_string(drain_type);
+    auto type_text = [&] { return to_string(drain_type); };
     const nb::object zero = integer(0), limit = integer(100000), thousand = integer(1000),
                      smallest = make_float(0.001);
     if (truth(rich_compare(drain_type, types.attr(strip), Py_EQ))) {
         nb::handle thickness = c[Thickness];
         if (!truth(thickness))
-            refuse(c, "'thickness' must be set for vertical drain of type '" + type_text + "'");
+            refuse(c, "'thickness' must be set for vertical drain of type '" + type_text() + "'");
         if (!within(thickness, smallest, thousand))
             refuse(c, "'thickness' must be between 0.001 and 1000 (" + to_string(thickness) + ")");
     }
     const bool sand = truth(rich_compare(drain_type, types.attr(sand_wall), Py_EQ));
     if (sand) {
         if (truth(schedule) && c[PositionDrain].is_none())
-            refuse(c, "'position_drain' must be set for vertical drain of type '" + type_text +
+            refuse(c, "'position_drain' must be set for vertical drain of type '" + type_text() +
                           "' with schedule");
     } else if (!truth(c[Grid])) {
-        refuse(c, "'grid' must be set for vertical drain of type '" + type_text + "'");
+        refuse(c, "'grid' must be set for vertical drain of type '" + type_text() + "'");
     }
     const long head = sand ? 10000 : 100000;
     const nb::object head_lo = integer(-head), head_hi = integer(head);
