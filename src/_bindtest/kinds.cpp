@@ -271,6 +271,11 @@ constexpr Constructor bag_init{
     .steps = {store("size", value_of("size")), store("_extra", value_of("extra"))}};
 constexpr Serializer bag_wire{.keys = {{"size", "size"}}, .leading = "name", .rest = "_extra"};
 constexpr Serializer bag_plain_wire{.keys = {{"size", "size"}}, .rest = "_extra"};
+// A base constructor step that reaches object.__init__.
+constexpr Constructor plain_init{
+    .params = {self_(), arg("size")},
+    .steps = {{.kind = Step::Kind::Base}, store("size", value_of("size"))}};
+constexpr RecordTable plain{.name = "Plain", .init = &plain_init};
 constexpr RecordTable bag{
     .name = "Bag",
     .init = &bag_init,
@@ -280,8 +285,8 @@ constexpr RecordTable bag{
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
-    for (const RecordTable* table :
-         {&item, &gauge, &edged, &axes, &tally, &patch, &anchor, &mooring, &pair, &chain, &bag})
+    for (const RecordTable* table : {&item, &gauge, &edged, &axes, &tally, &patch, &anchor,
+                                     &mooring, &pair, &chain, &bag, &plain})
         make_record(m, *table);
 }
 

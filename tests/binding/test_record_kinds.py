@@ -451,3 +451,16 @@ def test_further_keyword_arguments_follow_the_fixed_keys(extra, expected):
     assert list(plain) == ["size", *extra]
     assert vars(bag)["_extra"] == extra and vars(bag)["_extra"] is not extra
     assert kinds.Bag(1)._extra == {}
+
+
+def test_base_step_reaching_object_init():
+    assert vars(kinds.Plain(3)) == {"size": 3}
+
+    class Mixin:
+        def __init__(self):
+            self.mixed = True
+
+    class Both(kinds.Plain, Mixin):
+        pass
+
+    assert vars(Both(4)) == {"mixed": True, "size": 4}
