@@ -15,9 +15,13 @@ Name model_error{"ModelError"};
     raise(c.global(model_error), text);
 }
 
-// lo <= v <= hi, as a chained comparison of the objects.
-bool within(nb::handle v, nb::handle lo, nb::handle hi) {
-    return compare(lo, v, Py_LE) && compare(v, hi, Py_LE);
+// lo <= v <= hi, as a chained comparison of the objects; an exact float compared directly.
+bool within(nb::handle v, double lo, double hi) {
+    if (PyFloat_CheckExact(v.ptr())) {
+        const double d = PyFloat_AS_DOUBLE(v.ptr());
+        return lo <= d && d <= hi;
+    }
+    return compare(make_float(lo), v, Py_LE) && compare(v, make_float(hi), Py_LE);
 }
 
 nb::object integer(long v) {
@@ -395,8 +399,7 @@ nb::object drain_checks(Call& c) {
         raise(PyExc_TypeError, "schedule must be None, a DrainageSimpleMode or a list");
     nb::object types = c.global(drain_types);
     auto type_text = [&] { return to_string(drain_type); };
-    const nb::object zero = integer(0), limit = integer(100000), thousand = integer(1000),
-                     smallest = make_float(0.001);
+    constexpr double zero = 0, limit = 100000, thousand = 1000, smallest = 0.001;
     if (truth(rich_compare(drain_type, types.attr(strip), Py_EQ))) {
         nb::handle thickness = c[Thickness];
         if (!truth(thickness))
@@ -413,7 +416,7 @@ nb::object drain_checks(Call& c) {
         refuse(c, "'grid' must be set for vertical drain of type '" + type_text() + "'");
     }
     const long head = sand ? 10000 : 100000;
-    const nb::object head_lo = integer(-head), head_hi = integer(head);
+    const double head_lo = -head, head_hi = head;
     const std::string bounds = std::to_string(-head) + " and " + std::to_string(head);
     if (!is_list) {
         nb::handle start = c[StartOfDrainage];
