@@ -25,6 +25,7 @@ import tarnel.external.dynamo as dynamo
 import tarnel.external.generic as generic
 import tarnel.external.plindor as plindor
 import tarnel.external.caldrine as caldrine
+import tarnel.external.sedrona as sedrona
 
 # A leak of one object or one small block per call grows well past these over the rounds below;
 # caches and free lists stay within them.
@@ -348,6 +349,26 @@ PLAIN_CYCLE = [1, {"x": [2]}]
 PLAIN_CYCLE[1]["x"].append(PLAIN_CYCLE)
 
 
+def sedrona_model():
+    m = sedrona.Model2D(sedrona.CalculationModel.ISOTACHE, sedrona.ConsolidationModel.DARCY,
+                        [(0, 0), (50, 0), (100, 0)], False)
+    m.create_material("Sand", 18, 20, cv=12)
+    points = [m.create_point(0, 1), m.create_point(50, 0), m.create_point(100, 1)]
+    pl = m.create_pl_line(points, is_phreatic=True)
+    m.create_layer([m.create_point(0, 2), m.create_point(100, 2)], "Sand", pl, 0)
+    m.create_vertical(25)
+    m.create_non_uniform_load("n", [(0, 2), (50, 3), (100, 2)])
+    return m._serialize()
+
+
+def sedrona_refused():
+    try:
+        sedrona.VerticalDrain(sedrona.DrainType.STRIP, 0, 1, 0, 1, 0.1, 2000)
+    except tarnel.errors.ModelError:
+        return
+    raise AssertionError("accepted")
+
+
 def plain_refused():
     for value in (PLAIN_CYCLE, [Hooked(1), object()], {(1,): 2}):
         try:
@@ -442,6 +463,8 @@ def plain_refused():
         pytest.param(lambda d: refused_surface_load(), 20_000, id="melvar-surface-refused"),
         pytest.param(lambda d: melvar_model(), 2_000, id="melvar-model"),
         pytest.param(lambda d: refused_creation(), 10_000, id="melvar-model-refused"),
+        pytest.param(lambda d: sedrona_model(), 1_000, id="sedrona-model"),
+        pytest.param(lambda d: sedrona_refused(), 10_000, id="sedrona-refused"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized):

@@ -106,6 +106,11 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
     table->call_style_refusal = s.call_style_refusal;
     if (s.leading)
         table->leading = intern(s.leading);
+    if (s.rest) {
+        if (s.frame != Serializer::Frame::Flat)
+            throw std::logic_error("a mapping of further keys outside a flat frame");
+        table->rest = intern(s.rest);
+    }
     table->all_plain = std::all_of(table->keys.begin(), table->keys.end(),
                                    [](const CompiledKey& k) { return k.plain; });
     return table;

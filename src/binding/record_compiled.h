@@ -141,6 +141,7 @@ struct Compiled {
     bool call_style_refusal = false;
     bool all_plain = false; // every key a stored value, written always or when not None
     nb::object leading;     // the serialiser's parameter written first, when it has one
+    nb::object rest;        // Flat: the mapping attribute whose entries follow the keys
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
@@ -281,5 +282,9 @@ nb::object path_get(Call& c);
 nb::object or_get(Call& c);
 nb::object values_tuple_get(Call& c);
 nb::object rows_get(Call& c);
+// Content equality, hash and text (Member::Kind::ContentEq, ContentHash, ContentRepr).
+nb::object content_eq(Call& c);
+nb::object content_hash(Call& c);
+nb::object content_repr(Call& c);
 
 } // namespace tarnel::binding::record::engine

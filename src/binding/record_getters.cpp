@@ -158,4 +158,71 @@ nb::object rows_get(Call& c) {
     return out;
 }
 
+namespace {
+
+// The values a content member reads from obj: its attributes, or the items of its one attribute.
+nb::object content_values(PyObject* data, nb::handle obj) {
+    PyObject* names = PyList_GET_ITEM(data, 0);
+    if (PyList_GET_ITEM(data, 2) == Py_True)
+        return checked(PySequence_Tuple(
+            nb::object(checked(PyObject_GetAttr(obj.ptr(), PyTuple_GET_ITEM(names, 0)))).ptr()));
+    const Py_ssize_t n = PyTuple_GET_SIZE(names);
+    nb::object out = checked(PyTuple_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i)
+        PyTuple_SET_ITEM(
+            out.ptr(), i,
+            checked(PyObject_GetAttr(obj.ptr(), PyTuple_GET_ITEM(names, i))).release().ptr());
+    return out;
+}
+
+} // namespace
+
+// data: [names, class, over one attribute's items, text prefix]
+nb::object content_eq(Call& c) {
+    PyObject* data = c.data().ptr();
+    nb::handle other = c[1];
+    const int is = PyObject_IsInstance(other.ptr(), PyList_GET_ITEM(data, 1));
+    if (is < 0)
+        throw_pending();
+    if (!is)
+        return nb::borrow(Py_NotImplemented);
+    if (PyList_GET_ITEM(data, 2) == Py_True)
+        return checked(PyObject_RichCompare(content_values(data, c.self()).ptr(),
+                                            content_values(data, other).ptr(), Py_EQ));
+    PyObject* names = PyList_GET_ITEM(data, 0);
+    nb::object result;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names); ++i) {
+        PyObject* name = PyTuple_GET_ITEM(names, i);
+        nb::object mine = checked(PyObject_GetAttr(c.self().ptr(), name));
+        nb::object theirs = checked(PyObject_GetAttr(other.ptr(), name));
+        result = checked(PyObject_RichCompare(mine.ptr(), theirs.ptr(), Py_EQ));
+        if (!truth(result))
+            break;
+    }
+    return result.is_valid() ? result : nb::borrow(Py_True);
+}
+
+nb::object content_hash(Call& c) {
+    const Py_hash_t h = PyObject_Hash(content_values(c.data().ptr(), c.self()).ptr());
+    if (h == -1 && PyErr_Occurred())
+        throw_pending();
+    return checked(PyLong_FromSsize_t(h));
+}
+
+nb::object content_repr(Call& c) {
+    PyObject* data = c.data().ptr();
+    nb::object values = content_values(data, c.self());
+    nb::object empty = checked(PyUnicode_FromStringAndSize(nullptr, 0));
+    nb::object parts = checked(PyList_New(0));
+    checked_status(PyList_Append(parts.ptr(), PyList_GET_ITEM(data, 3)));
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(values.ptr()); ++i) {
+        if (i)
+            checked_status(PyList_Append(parts.ptr(), nb::object(make_str(", ")).ptr()));
+        nb::object text = checked(PyObject_Format(PyTuple_GET_ITEM(values.ptr(), i), empty.ptr()));
+        checked_status(PyList_Append(parts.ptr(), text.ptr()));
+    }
+    checked_status(PyList_Append(parts.ptr(), nb::object(make_str(")")).ptr()));
+    return checked(PyUnicode_Join(empty.ptr(), parts.ptr()));
+}
+
 } // namespace tarnel::binding::record::engine

@@ -25,8 +25,14 @@ nb::object mro_next(nb::handle self, nb::handle owner, nb::handle name, bool& un
         raise(nb::handle(PyExc_TypeError),
               "super(type, obj): obj must be an instance or subtype of type");
     for (++i; i < n; ++i) {
-        PyObject* dict = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(mro, i))->tp_dict;
-        PyObject* found = PyDict_GetItemWithError(dict, name.ptr());
+        auto* cls = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(mro, i));
+#if PY_VERSION_HEX >= 0x030C0000
+        // A static built-in type (object) keeps its dict per interpreter, not in tp_dict.
+        nb::object dict = nb::steal(PyType_GetDict(cls));
+#else
+        nb::object dict = nb::borrow(cls->tp_dict);
+#endif
+        PyObject* found = PyDict_GetItemWithError(dict.ptr(), name.ptr());
         if (!found) {
             if (PyErr_Occurred())
                 throw_pending();

@@ -541,12 +541,17 @@ nb::object run_serializer(Call& c) {
     nb::handle self = c.self();
     switch (table.frame) {
     case Serializer::Frame::Flat: {
-        if (!table.leading.is_valid())
+        if (!table.leading.is_valid() && !table.rest.is_valid())
             return joined_dict(Entries(table, self), nullptr);
         Entries entries(table, self);
         nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(entries.count() + 1)));
-        checked_status(PyDict_SetItem(out.ptr(), table.leading.ptr(), c[1].ptr()));
+        if (table.leading.is_valid())
+            checked_status(PyDict_SetItem(out.ptr(), table.leading.ptr(), c[1].ptr()));
         entries.write(out);
+        if (table.rest.is_valid()) {
+            nb::object rest = checked(PyObject_GetAttr(self.ptr(), table.rest.ptr()));
+            checked_status(PyDict_Merge(out.ptr(), rest.ptr(), 1));
+        }
         return out;
     }
     case Serializer::Frame::OwnFirst: {

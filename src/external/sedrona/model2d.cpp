@@ -1,0 +1,941 @@
+// Model2D: points, curves shared by value, boundaries sorted by their area, pl-lines, layers,
+// verticals and non-uniform loads; its validation and its document. Searches for the first equal
+// point or curve use the hash indexes of geometry2d while the objects are the module's own
+// (exact classes, unchanged), and the list searches otherwise.
+#include "geometry2d.h"
+#include "sedrona.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tarnel::sedrona {
+
+namespace {
+
+using geometry::CurveKey;
+using geometry::FirstPositions;
+using geometry::PointKey;
+using geometry::PointSet;
+
+Name model_error{"ModelError"}, n_point{"_Point"}, n_curve{"_Curve"}, n_boundary{"_Boundary"},
+    n_pl_line_class{"_PlLine"}, n_layer{"_Layer"}, n_vertical{"_Vertical"},
+    n_non_uniform{"_NonUniformLoad"}, n_model_2d{"Model2D"};
+Name n_x{"x"}, n_y{"y"}, n_p1{"p1"}, n_p2{"p2"}, n_curves{"curves"}, n_points_prop{"points"},
+    n_curves_view{"_curves"}, n_create_curve{"_create_curve"}, n_create_curves{"_create_curves"},
+    n_create_point{"create_point"}, n_create_boundary{"_create_boundary"},
+    n_area{"area_above_horizontal"}, n_boundary_top{"boundary_top"},
+    n_boundary_bottom{"boundary_bottom"}, n_pl_line_top{"pl_line_top"},
+    n_pl_line_bottom{"pl_line_bottom"}, n_material{"material"}, n_values{"values"};
+
+AttributeSite points_site{"_points"}, pl_lines_site{"_pl_lines"}, phreatic_site{"_phreatic_line"},
+    boundaries_site{"_boundaries"}, layers_site{"_layers"}, limits_site{"_limits"},
+    materials_site{"_materials"}, verticals_site{"_verticals"},
+    non_uniform_site{"_non_uniform_loads"}, x_site{"_x"}, y_site{"_y"}, p1_site{"_p1"},
+    p2_site{"_p2"}, curves_site{"_curves"};
+
+[[noreturn]] void refuse(Call& c, std::string_view text) {
+    raise(c.global(model_error), text);
+}
+
+nb::object attribute(nb::handle obj, Name& name) {
+    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+}
+
+void append(nb::handle list, nb::handle item) {
+    checked_status(PyList_Append(list.ptr(), item.ptr()));
+}
+
+// Own objects and their keys -------------------------------------------------------------------
+
+// The key of one of the module's own points whose coordinates are floats other than NaN.
+std::optional<PointKey> point_key(const Call& c, nb::handle p) {
+    if (!is_own(c, Own::Point, p))
+        return std::nullopt;
+    nb::object x = x_site.get(p), y = y_site.get(p);
+    if (!PyFloat_CheckExact(x.ptr()) || !PyFloat_CheckExact(y.ptr()))
+        return std::nullopt;
+    PointKey key{PyFloat_AS_DOUBLE(x.ptr()), PyFloat_AS_DOUBLE(y.ptr())};
+    if (!geometry::keyable(key.x, key.y))
+        return std::nullopt;
+    return key;
+}
+
+std::optional<CurveKey> curve_key(const Call& c, nb::handle curve) {
+    if (!is_own(c, Own::Curve, curve))
+        return std::nullopt;
+    auto a = point_key(c, p1_site.get(curve)), b = point_key(c, p2_site.get(curve));
+    if (!a || !b)
+        return std::nullopt;
+    return CurveKey{*a, *b};
+}
+
+bool own_curve_list(const Call& c, nb::handle obj) {
+    return is_own(c, Own::CurveList, obj) || is_own(c, Own::PlLine, obj) ||
+           is_own(c, Own::Boundary, obj);
+}
+
+// The first position in `list` of an item equal to `value` (list.index: identity, then ==), or
+// the list's ValueError.
+Py_ssize_t list_index(nb::handle list, nb::handle value) {
+    static Name index{"index"};
+    nb::object at = call_method(list, index, {value});
+    return PyLong_AsSsize_t(at.ptr());
+}
+
+// Positions by value over a list of own points or curves; unusable when one item is not.
+template <typename Key> struct Positions {
+    FirstPositions<Key> index;
+    bool usable = true;
+};
+
+template <typename Key, typename KeyOf>
+Positions<Key> positions_of(const Call& c, nb::handle list, KeyOf key_of) {
+    Positions<Key> out;
+    const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
+    out.index.reserve(static_cast<size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        std::optional<Key> key = key_of(c, PyList_GET_ITEM(list.ptr(), i));
+        if (!key) {
+            out.usable = false;
+            return out;
+        }
+        out.index.add(*key, static_cast<size_t>(i));
+    }
+    return out;
+}
+
+// The 1-based position of the first item of `list` equal to `value`.
+template <typename Key, typename KeyOf>
+nb::object first_equal(const Call& c, const Positions<Key>& positions, nb::handle list,
+                       nb::handle value, KeyOf key_of) {
+    if (positions.usable)
+        if (std::optional<Key> key = key_of(c, value))
+            if (std::optional<size_t> at = positions.index.find(*key))
+                return nb::int_(static_cast<Py_ssize_t>(*at) + 1);
+    return nb::int_(list_index(list, value) + 1);
+}
+
+nb::object exact_list(nb::object v) {
+    return PyList_CheckExact(v.ptr()) ? v : to_list(v);
+}
+
+// The curves of every boundary, then of every pl-line.
+nb::object all_curves(nb::handle self) {
+    nb::object out = checked(PyList_New(0));
+    for (AttributeSite* site : {&boundaries_site, &pl_lines_site}) {
+        nb::object lists = site->get(self);
+        for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
+            nb::object curves = attribute(l, n_curves);
+            checked_status(PyList_SetSlice(out.ptr(), PY_SSIZE_T_MAX, PY_SSIZE_T_MAX,
+                                           exact_list(curves).ptr()));
+        }
+    }
+    return out;
+}
+
+nb::object curves_view(Call& c) {
+    return all_curves(c.self());
+}
+
+// Curve sharing -----------------------------------------------------------------------------
+
+// The curves held by the model's own boundaries and pl-lines by value, the first of each value in
+// the order of _curves: valid while the same curve lists hold the same curve lists of the same
+// lengths. The model's geometry only grows, so it is rebuilt after each new boundary or pl-line.
+struct CurveIndex : ModuleState::Native {
+    struct Held {
+        nb::object holder, curves;
+        Py_ssize_t size;
+    };
+    std::vector<Held> held;
+    size_t boundaries = 0; // the first entries of `held`: the boundaries
+    std::vector<nb::object> curves;
+    FirstPositions<CurveKey> index;
+    bool usable = false;
+    // The boundaries' points, made when first asked for.
+    std::optional<PointSet> boundary_points;
+
+    int traverse(visitproc visit, void* arg) override {
+        for (const Held& h : held) {
+            Py_VISIT(h.holder.ptr());
+            Py_VISIT(h.curves.ptr());
+        }
+        for (const nb::object& curve : curves)
+            Py_VISIT(curve.ptr());
+        return 0;
+    }
+};
+
+// The model's curve lists with their curves, or false when one is not the module's own.
+bool read_holders(const Call& c, nb::handle self, std::vector<CurveIndex::Held>& out,
+                  size_t& boundaries) {
+    for (AttributeSite* site : {&boundaries_site, &pl_lines_site}) {
+        if (site == &pl_lines_site)
+            boundaries = out.size();
+        nb::object lists = site->get(self);
+        if (!PyList_CheckExact(lists.ptr()))
+            return false;
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(lists.ptr()); ++i) {
+            nb::handle holder = PyList_GET_ITEM(lists.ptr(), i);
+            if (!own_curve_list(c, holder))
+                return false;
+            nb::object curves = curves_site.get(holder);
+            if (!PyList_CheckExact(curves.ptr()))
+                return false;
+            out.push_back({nb::borrow(holder), curves, PyList_GET_SIZE(curves.ptr())});
+        }
+    }
+    return true;
+}
+
+// The index for the model now, or null when its searches are Python's.
+CurveIndex* curve_index(const Call& c, nb::handle self) {
+    CurveIndex& cache = c.state().native<CurveIndex>();
+    std::vector<CurveIndex::Held> now;
+    size_t boundaries = 0;
+    if (!read_holders(c, self, now, boundaries))
+        return nullptr;
+    bool same = now.size() == cache.held.size();
+    for (size_t i = 0; same && i < now.size(); ++i)
+        same = now[i].holder.ptr() == cache.held[i].holder.ptr() &&
+               now[i].curves.ptr() == cache.held[i].curves.ptr() &&
+               now[i].size == cache.held[i].size;
+    if (same)
+        return cache.usable ? &cache : nullptr;
+    cache.index.clear();
+    cache.curves.clear();
+    cache.boundary_points.reset();
+    cache.boundaries = boundaries;
+    cache.usable = true;
+    for (const CurveIndex::Held& h : now)
+        for (Py_ssize_t i = 0; i < h.size && cache.usable; ++i) {
+            nb::handle curve = PyList_GET_ITEM(h.curves.ptr(), i);
+            std::optional<CurveKey> key = curve_key(c, curve);
+            if (!key) {
+                cache.usable = false;
+                break;
+            }
+            cache.index.add(*key, cache.curves.size());
+            cache.curves.push_back(nb::borrow(curve));
+        }
+    cache.held = std::move(now);
+    return cache.usable ? &cache : nullptr;
+}
+
+// A new curve, or the first equal curve of _curves.
+nb::object create_curve(Call& c) {
+    auto [self, p1, p2] = c.args<3>();
+    nb::object made = call(c.global(n_curve), {p1, p2});
+    if (is_own(c, Own::Model2D, self))
+        if (std::optional<CurveKey> key = curve_key(c, made))
+            if (CurveIndex* index = curve_index(c, self)) {
+                std::optional<size_t> at = index->index.find(*key);
+                return at ? index->curves[*at] : made;
+            }
+    nb::object curves = attribute(self, n_curves_view);
+    for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
+         curve = next_item(it))
+        if (truth(rich_compare(curve, made, Py_EQ)))
+            return curve;
+    return made;
+}
+
+nb::object create_curves(Call& c) {
+    auto [self, points] = c.args<2>();
+    nb::object limits[2];
+    unpack(limits_site.get(self), limits, 2);
+    nb::object first = item(points, 0), last = get_item(points, nb::int_(-1));
+    if (compare(attribute(first, n_x), limits[0], Py_NE) ||
+        compare(attribute(last, n_x), limits[1], Py_NE))
+        refuse(c, "First and last points must be on the left and right boundary limits "
+                  "respectively");
+    nb::object out = checked(PyList_New(0));
+    const Py_ssize_t n = length(points);
+    nb::object make = attribute(self, n_create_curve);
+    for (Py_ssize_t i = 0; i + 1 < n; ++i)
+        append(out, call(make, {item(points, i), item(points, i + 1)}));
+    return out;
+}
+
+// Boundaries and pl-lines -------------------------------------------------------------------
+
+// cls(curves), a disconnected chain refused with `text` (the assertion suppressed).
+nb::object chain_of(Call& c, Name& cls, nb::handle curves, const char* text) {
+    try {
+        return call(c.global(cls), {curves});
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_AssertionError))
+            throw;
+        raise_from(c.global(model_error), text, nb::handle());
+    }
+}
+
+// The first item of `list` equal to `value` (`value in list` order), or an invalid object.
+nb::object first_in(nb::handle list, nb::handle value) {
+    for (nb::object it = iterate(list), v = next_item(it); v.is_valid(); v = next_item(it))
+        if (eq(v, value))
+            return v;
+    return {};
+}
+
+nb::object area_of(nb::handle boundary) {
+    return call_method(boundary, n_area);
+}
+
+// Appends `boundary` to _boundaries and sorts them by area, ascending, stably.
+void register_boundary(nb::handle self, nb::handle boundary) {
+    nb::object boundaries = boundaries_site.get(self);
+    append(boundaries, boundary);
+    const Py_ssize_t n = length(boundaries);
+    std::vector<std::pair<nb::object, nb::object>> keyed;
+    keyed.reserve(static_cast<size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::object b = item(boundaries, i);
+        keyed.emplace_back(area_of(b), b);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return compare(a.first, b.first, Py_LT); });
+    nb::object sorted = checked(PyList_New(0));
+    for (auto& [area, b] : keyed)
+        append(sorted, b);
+    checked_status(
+        PyObject_SetItem(boundaries.ptr(), slice(nb::handle(), nb::handle()).ptr(), sorted.ptr()));
+}
+
+// A boundary of the points: the registered equal one, or a new one not yet registered.
+nb::object boundary_of(Call& c, nb::handle self, nb::handle points, bool& is_new) {
+    nb::object curves = call_method(self, n_create_curves, {points});
+    nb::object made =
+        chain_of(c, n_boundary, curves, "Points of the boundary must be ascending in X-direction");
+    nb::object existing = first_in(boundaries_site.get(self), made);
+    is_new = !existing.is_valid();
+    return is_new ? made : existing;
+}
+
+nb::object create_boundary(Call& c) {
+    auto [self, points] = c.args<2>();
+    bool is_new = false;
+    nb::object boundary = boundary_of(c, self, points, is_new);
+    if (is_new)
+        register_boundary(self, boundary);
+    return boundary;
+}
+
+nb::object create_point(Call& c) {
+    auto [self, x, y] = c.args<3>();
+    nb::object point = call(c.global(n_point), {x, y});
+    append(points_site.get(self), point);
+    return point;
+}
+
+// A pl-line, or the equal one held; a second phreatic line is refused before anything is added.
+nb::object create_pl_line(Call& c) {
+    static Name phreatic_name{"_phreatic_line"};
+    auto [self, points, is_phreatic] = c.args<3>();
+    nb::object curves = call_method(self, n_create_curves, {points});
+    nb::object made = chain_of(c, n_pl_line_class, curves,
+                               "Points of the pl-line must be ascending in X-direction");
+    nb::object lines = pl_lines_site.get(self);
+    if (nb::object existing = first_in(lines, made); existing.is_valid())
+        return existing;
+    const bool phreatic = truth(is_phreatic);
+    if (phreatic) {
+        nb::object current = phreatic_site.get(self);
+        if (compare(current, nb::int_(0), Py_NE))
+            refuse(c, "Phreatic line is already set: " + to_string(current));
+    }
+    append(lines, made);
+    if (phreatic)
+        checked_status(
+            PyObject_SetAttr(self.ptr(), phreatic_name.ptr(), nb::int_(length(lines)).ptr()));
+    return made;
+}
+
+// An int other than 0 and 99 (bool included) is refused.
+void pl_line_choice(Call& c, nb::handle v, const char* text) {
+    if (PyLong_Check(v.ptr()) && compare(v, nb::int_(0), Py_NE) && compare(v, nb::int_(99), Py_NE))
+        refuse(c, text);
+}
+
+// A layer on the previous one's top (the first on the lowest boundary, the new top counted): its
+// new top boundary is registered only with the layer.
+nb::object create_layer(Call& c) {
+    auto [self, points, material, top_line, bottom_line] = c.args<5>();
+    if (!contains(materials_site.get(self), material))
+        refuse(c, "Material with name '" + to_string(material) + "' does not exist");
+    pl_line_choice(
+        c, top_line,
+        "'pl_line_top' must be 0 or 99 or of type _PlLine created with 'create_pl_line'");
+    pl_line_choice(
+        c, bottom_line,
+        "'pl_line_bottom' must be 0 or 99 or of type _PlLine created with 'create_pl_line'");
+    nb::object layers = layers_site.get(self);
+    const bool first = length(layers) == 0;
+    if (first && eq(bottom_line, nb::int_(99)))
+        refuse(c, "Interpolation value for pl-line (99) cannot be assigned to bottom of "
+                  "geometry.");
+    bool is_new = false;
+    nb::object top = boundary_of(c, self, points, is_new);
+    nb::object bottom;
+    if (!first) {
+        bottom = attribute(get_item(layers, nb::int_(-1)), n_boundary_top);
+    } else {
+        nb::object boundaries = boundaries_site.get(self);
+        bottom = item(boundaries, 0);
+        // Appended, then sorted stably: the new boundary goes first only below every other.
+        if (is_new) {
+            nb::object area = area_of(top);
+            bool lowest = true;
+            for (nb::object it = iterate(boundaries), b = next_item(it); lowest && b.is_valid();
+                 b = next_item(it))
+                lowest = compare(area, area_of(b), Py_LT);
+            if (lowest)
+                bottom = top;
+        }
+    }
+    if (truth(rich_compare(top, bottom, Py_EQ)))
+        refuse(c, "Boundary top is similar to boundary bottom.");
+    nb::object layer = call(c.global(n_layer), {top, bottom, material, top_line, bottom_line});
+    if (is_new)
+        register_boundary(self, top);
+    append(layers, layer);
+    return layer;
+}
+
+// Verticals and loads -----------------------------------------------------------------------
+
+// The x of each vertical as a double while all are the module's own with float positions.
+bool vertical_positions(const Call& c, nb::handle verticals, std::vector<double>& out) {
+    static AttributeSite x_of{"_x"};
+    if (!PyList_CheckExact(verticals.ptr()))
+        return false;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(verticals.ptr()); ++i) {
+        nb::handle v = PyList_GET_ITEM(verticals.ptr(), i);
+        if (!is_own(c, Own::Vertical, v))
+            return false;
+        nb::object x = x_of.get(v);
+        if (!PyFloat_CheckExact(x.ptr()) || std::isnan(PyFloat_AS_DOUBLE(x.ptr())))
+            return false;
+        out.push_back(PyFloat_AS_DOUBLE(x.ptr()));
+    }
+    return true;
+}
+
+// Appends `made` and sorts by x, stably; a list already in order takes it at its place.
+void insert_by_x(const Call& c, nb::handle verticals, nb::handle made, double x,
+                 const std::vector<double>* positions) {
+    if (positions && std::is_sorted(positions->begin(), positions->end())) {
+        const auto at = std::upper_bound(positions->begin(), positions->end(), x);
+        checked_status(PyList_Insert(verticals.ptr(), at - positions->begin(), made.ptr()));
+        return;
+    }
+    append(verticals, made);
+    const Py_ssize_t n = length(verticals);
+    std::vector<std::pair<nb::object, nb::object>> keyed;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::object v = item(verticals, i);
+        keyed.emplace_back(attribute(v, n_x), v);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return compare(a.first, b.first, Py_LT); });
+    nb::object sorted = checked(PyList_New(0));
+    for (auto& [key, v] : keyed)
+        append(sorted, v);
+    checked_status(
+        PyObject_SetItem(verticals.ptr(), slice(nb::handle(), nb::handle()).ptr(), sorted.ptr()));
+}
+
+nb::object create_vertical(Call& c) {
+    auto [self, x] = c.args<2>();
+    nb::object limits[2];
+    unpack(limits_site.get(self), limits, 2);
+    if (compare(x, limits[0], Py_LT))
+        refuse(c, "Vertical with x-coordinate " + to_string(x) +
+                      " is smaller than left limit of geometry (" + to_string(limits[0]) + ").");
+    if (compare(x, limits[1], Py_GT))
+        refuse(c, "Vertical with x-coordinate " + to_string(x) +
+                      " is greater than right limit of geometry (" + to_string(limits[1]) + ").");
+    nb::object verticals = verticals_site.get(self);
+    std::vector<double> positions;
+    const double at = float_value(x);
+    const bool own = !std::isnan(at) && vertical_positions(c, verticals, positions);
+    if (own) {
+        for (size_t i = 0; i < positions.size(); ++i)
+            if (positions[i] == at)
+                return nb::borrow(PyList_GET_ITEM(verticals.ptr(), static_cast<Py_ssize_t>(i)));
+    } else {
+        for (nb::object it = iterate(verticals), v = next_item(it); v.is_valid(); v = next_item(it))
+            if (truth(rich_compare(attribute(v, n_x), x, Py_EQ)))
+                return v;
+    }
+    nb::object made = call(c.global(n_vertical), {x});
+    insert_by_x(c, verticals, made, at,
+                own && is_own(c, Own::Vertical, made) ? &positions : nullptr);
+    return made;
+}
+
+// A pair of real numbers that compares and hashes as the float pair of its values: exact floats
+// other than NaN and exact ints that a double holds exactly.
+std::optional<PointKey> plain_pair(nb::handle v) {
+    if (!PyTuple_CheckExact(v.ptr()) || PyTuple_GET_SIZE(v.ptr()) != 2)
+        return std::nullopt;
+    double xy[2];
+    for (Py_ssize_t i = 0; i < 2; ++i) {
+        PyObject* item = PyTuple_GET_ITEM(v.ptr(), i);
+        if (PyFloat_CheckExact(item)) {
+            xy[i] = PyFloat_AS_DOUBLE(item);
+        } else if (PyLong_CheckExact(item)) {
+            int overflow = 0;
+            const long long n = PyLong_AsLongLongAndOverflow(item, &overflow);
+            if (overflow || n > (1LL << 53) || n < -(1LL << 53))
+                return std::nullopt;
+            xy[i] = static_cast<double>(n);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!geometry::keyable(xy[0], xy[1]))
+        return std::nullopt;
+    return PointKey{xy[0], xy[1]};
+}
+
+// The boundaries' points as keys, kept with the curve index while it holds.
+const PointSet* boundary_keys(const Call& c, nb::handle self) {
+    CurveIndex* index = curve_index(c, self);
+    if (!index)
+        return nullptr;
+    if (!index->boundary_points) {
+        PointSet keys;
+        for (size_t h = 0; h < index->boundaries; ++h) {
+            const CurveIndex::Held& held = index->held[h];
+            if (held.size == 0)
+                return nullptr; // its points raise: the Python path says so
+            for (Py_ssize_t j = 0; j < held.size; ++j) {
+                nb::handle curve = PyList_GET_ITEM(held.curves.ptr(), j);
+                keys.insert(*point_key(c, p1_site.get(curve)));
+                if (j + 1 == held.size)
+                    keys.insert(*point_key(c, p2_site.get(curve)));
+            }
+        }
+        index->boundary_points = std::move(keys);
+    }
+    return &*index->boundary_points;
+}
+
+// Whether `key` is a snapping point, when every snapping point is a plain pair or an own point.
+std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
+    const PointSet* boundary = boundary_keys(c, self);
+    if (!boundary)
+        return std::nullopt;
+    bool found = boundary->count(key) != 0;
+    nb::object loads = call_method(non_uniform_site.get(self), n_values);
+    for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
+         load = next_item(it)) {
+        nb::object points = attribute(load, n_points_prop);
+        for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi)) {
+            std::optional<PointKey> other = plain_pair(p);
+            if (!other)
+                return std::nullopt;
+            found = found || *other == key;
+        }
+    }
+    return found;
+}
+
+// The snapping points as a set of the loads' point items and the boundaries' (x, y) pairs.
+nb::object snapping_set(nb::handle self) {
+    nb::object out = checked(PySet_New(nullptr));
+    nb::object loads = call_method(non_uniform_site.get(self), n_values);
+    for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
+         load = next_item(it)) {
+        nb::object points = attribute(load, n_points_prop);
+        for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi))
+            checked_status(PySet_Add(out.ptr(), p.ptr()));
+    }
+    nb::object boundaries = boundaries_site.get(self);
+    for (nb::object it = iterate(boundaries), b = next_item(it); b.is_valid(); b = next_item(it)) {
+        nb::object points = attribute(b, n_points_prop);
+        for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi))
+            checked_status(
+                PySet_Add(out.ptr(), nb::make_tuple(attribute(p, n_x), attribute(p, n_y)).ptr()));
+    }
+    return out;
+}
+
+nb::object create_non_uniform_load(Call& c) {
+    nb::handle self = c.self(), name = c[1], points = c[2];
+    const Py_ssize_t size = length(name);
+    if (size > 25)
+        refuse(c, "Name of non-uniform load can be max 25 characters long (is " +
+                      std::to_string(size) + " for " + to_string(name) + ").");
+    nb::object loads = non_uniform_site.get(self);
+    if (contains(loads, name))
+        refuse(c, "Non-uniform load with name '" + to_string(name) + "' already exists.");
+    nb::object ends[2] = {item(points, 0), get_item(points, nb::int_(-1))};
+    std::optional<bool> found[2];
+    for (int i = 0; i < 2; ++i)
+        if (std::optional<PointKey> key = plain_pair(ends[i]))
+            found[i] = snaps(c, self, *key);
+    nb::object set;
+    const char* which[2] = {"First", "Last"};
+    for (int i = 0; i < 2; ++i) {
+        if (!found[i]) {
+            if (!set.is_valid())
+                set = snapping_set(self);
+            const int in = PySet_Contains(set.ptr(), ends[i].ptr());
+            if (in < 0)
+                throw_pending();
+            found[i] = in != 0;
+        }
+        if (!*found[i])
+            refuse(c, std::string(which[i]) + " point of non-uniform load " + to_string(ends[i]) +
+                          " is not in points or in points of non-uniform load.");
+    }
+    nb::object load = call(c.global(n_non_uniform), {name, points, c[3], c[4], c[5], c[6], c[7]});
+    checked_status(PyObject_SetItem(loads.ptr(), name.ptr(), load.ptr()));
+    return load;
+}
+
+// Limits, validation, document --------------------------------------------------------------
+
+// The highest y among the points of one boundary of the first or last layer.
+nb::object highest_y(Call& c, Py_ssize_t which, Name& boundary) {
+    nb::object layers = layers_site.get(c.self());
+    PyObject* layer = PySequence_GetItem(layers.ptr(), which);
+    if (!layer) {
+        if (!PyErr_ExceptionMatches(PyExc_IndexError))
+            throw_pending();
+        PyErr_Clear();
+        refuse(c, "Create at least 1 layer");
+    }
+    nb::object points = attribute(attribute(nb::steal(layer), boundary), n_points_prop);
+    nb::object best;
+    for (nb::object it = iterate(points), p = next_item(it); p.is_valid(); p = next_item(it)) {
+        nb::object y = attribute(p, n_y);
+        if (!best.is_valid() || compare(y, best, Py_GT))
+            best = y;
+    }
+    if (!best.is_valid())
+        raise(PyExc_ValueError, "max() arg is an empty sequence");
+    return best;
+}
+
+nb::object max_vertical_drains(Call& c) {
+    return highest_y(c, -1, n_boundary_top);
+}
+
+nb::object min_vertical_drains(Call& c) {
+    return highest_y(c, 0, n_boundary_bottom);
+}
+
+nb::object validate(Call& c) {
+    static Name validate_name{"_validate"};
+    nb::handle self = c.self();
+    call(super_attr(c.global(n_model_2d), self, validate_name));
+    nb::object layers = layers_site.get(self);
+    PyObject* last = PySequence_GetItem(layers.ptr(), -1);
+    if (!last) {
+        if (!PyErr_ExceptionMatches(PyExc_IndexError))
+            throw_pending();
+        PyErr_Clear();
+        refuse(c, "Model should have at least 1 layer.");
+    }
+    nb::object top = attribute(nb::steal(last), n_pl_line_top);
+    if (truth(rich_compare(top, nb::int_(99), Py_EQ)))
+        refuse(c,
+               "pl_line_top for top layer cannot have interpolation value (99): " + to_string(top));
+    if (truth(rich_compare(phreatic_site.get(self), nb::int_(0), Py_EQ)))
+        refuse(c, "No phreatic line is set for the model.");
+    return nb::none();
+}
+
+nb::object serialize(Call& c) {
+    static Name serialize_name{"_serialize"}, points_view{"_serialize_points"},
+        curves_list{"_serialize_curves"}, boundaries_view{"_serialize_boundaries"},
+        pl_lines_view{"_serialize_pl_lines"}, layers_view{"_serialize_layers"},
+        model_type{"model_type"}, points_key{"points"}, curves_key{"curves"},
+        boundaries_key{"boundaries"}, pl_lines_key{"pl_lines"}, layers_key{"layers"},
+        phreatic_key{"phreatic_line"};
+    nb::handle self = c.self();
+    nb::object base = call(super_attr(c.global(n_model_2d), self, serialize_name));
+    nb::object out = checked(PyDict_New());
+    checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
+    auto put = [&](Name& key, nb::handle v) {
+        checked_status(PyDict_SetItem(out.ptr(), key.ptr(), v.ptr()));
+    };
+    put(model_type, nb::int_(1));
+    put(points_key, call_method(self, points_view));
+    put(curves_key, call_method(self, curves_list));
+    put(boundaries_key, call_method(self, boundaries_view));
+    put(pl_lines_key, call_method(self, pl_lines_view));
+    put(layers_key, call_method(self, layers_view));
+    put(phreatic_key, phreatic_site.get(self));
+    return out;
+}
+
+nb::object serialize_points(Call& c) {
+    nb::object points = points_site.get(c.self());
+    nb::object out = checked(PyList_New(0));
+    nb::object zero = nb::int_(0);
+    for (nb::object it = iterate(points), p = next_item(it); p.is_valid(); p = next_item(it))
+        append(out, nb::make_tuple(attribute(p, n_x), attribute(p, n_y), zero));
+    return out;
+}
+
+nb::object serialize_curves(Call& c) {
+    nb::object points = exact_list(points_site.get(c.self()));
+    nb::object curves = attribute(c.self(), n_curves_view);
+    auto positions = positions_of<PointKey>(c, points, point_key);
+    nb::object out = checked(PyList_New(0));
+    for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
+         curve = next_item(it)) {
+        nb::object a = first_equal(c, positions, points, attribute(curve, n_p1), point_key);
+        nb::object b = first_equal(c, positions, points, attribute(curve, n_p2), point_key);
+        append(out, nb::make_tuple(a, b));
+    }
+    return out;
+}
+
+// For each curve list of `site`, the 1-based positions in _curves of its curves.
+nb::object curve_positions(Call& c, AttributeSite& site) {
+    nb::object curves = exact_list(attribute(c.self(), n_curves_view));
+    auto positions = positions_of<CurveKey>(c, curves, curve_key);
+    nb::object out = checked(PyList_New(0));
+    nb::object lists = site.get(c.self());
+    for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
+        nb::object row = checked(PyList_New(0));
+        nb::object own = attribute(l, n_curves);
+        for (nb::object ci = iterate(own), curve = next_item(ci); curve.is_valid();
+             curve = next_item(ci))
+            append(row, first_equal(c, positions, curves, curve, curve_key));
+        append(out, row);
+    }
+    return out;
+}
+
+nb::object serialize_boundaries(Call& c) {
+    return curve_positions(c, boundaries_site);
+}
+
+nb::object serialize_pl_lines(Call& c) {
+    return curve_positions(c, pl_lines_site);
+}
+
+nb::object serialize_layers(Call& c) {
+    static Name keys[] = {Name("material"), Name("boundary_top"), Name("boundary_bottom"),
+                          Name("pl_top"), Name("pl_bottom")};
+    nb::handle self = c.self();
+    nb::object boundaries = boundaries_site.get(self), lines = pl_lines_site.get(self);
+    nb::object pl_class = c.global(n_pl_line_class);
+    auto line_ref = [&](nb::handle v) -> nb::object {
+        if (is_instance(v, pl_class))
+            return nb::int_(list_index(lines, v) + 1);
+        return nb::borrow(v);
+    };
+    nb::object out = checked(PyList_New(0));
+    nb::object layers = layers_site.get(self);
+    for (nb::object it = iterate(layers), layer = next_item(it); layer.is_valid();
+         layer = next_item(it)) {
+        nb::object values[5] = {
+            attribute(layer, n_material),
+            nb::int_(list_index(boundaries, attribute(layer, n_boundary_top))),
+            nb::int_(list_index(boundaries, attribute(layer, n_boundary_bottom))),
+            line_ref(attribute(layer, n_pl_line_top)),
+            line_ref(attribute(layer, n_pl_line_bottom))};
+        nb::object entry = checked(PyDict_New());
+        for (size_t i = 0; i < 5; ++i)
+            checked_status(PyDict_SetItem(entry.ptr(), keys[i].ptr(), values[i].ptr()));
+        append(out, entry);
+    }
+    return out;
+}
+
+// The construction: the base, the registries, then the bottom boundary from its pairs.
+nb::object bottom_boundary(Call& c) {
+    nb::handle self = c.self();
+    nb::object points = checked(PyList_New(0));
+    nb::object make = attribute(self, n_create_point);
+    for (nb::object it = iterate(c[3]), pair = next_item(it); pair.is_valid();
+         pair = next_item(it)) {
+        nb::object xy[2];
+        unpack(pair, xy, 2);
+        append(points, call(make, {xy[0], xy[1]}));
+    }
+    call_method(self, n_create_boundary, {points});
+    return nb::none();
+}
+
+constexpr Constructor model_2d_init{
+    .params = {self_(), arg("calculation_model", Ann::expr("CalculationModel")),
+               arg("consolidation_model", Ann::expr("ConsolidationModel")),
+               arg("boundary_bottom", Ann::expr("List[Tuple[float, float]]")),
+               arg("create_default_materials", Ann::bool_()).def(true),
+               kwonly("natural_strain", Ann::bool_()).def(false),
+               kwonly("limits", Ann::expr("Tuple[float, float]")).def_expr("(0.0, 100.0)"),
+               kwonly("water_unit_weight", Ann::float_()).def(9.81),
+               kwonly("verticals_discretization", Ann::int_()).def(100),
+               kwonly("verticals_z_coordinate", Ann::float_()).def(0.0),
+               kwonly("maintain_profile", Ann::bool_()).def(false),
+               kwonly("profile_time", Ann::int_()).def(0),
+               kwonly("profile_unit_weight_above_phreatic_level", Ann::float_()).def(10.0),
+               kwonly("profile_unit_weight_below_phreatic_level", Ann::float_()).def(10.0),
+               kwonly("end_of_settlement_calculation", Ann::int_()).def(10000),
+               kwonly("stress_distribution_loads", Ann::bool_()).def(false),
+               kwonly("vertical_drain", Ann::expr("VerticalDrain")).def_none()},
+    .steps = {{.kind = Step::Kind::Base,
+               .base_arguments =
+                   {{nullptr, value_of("calculation_model")},
+                    {nullptr, value_of("consolidation_model")},
+                    {nullptr, value_of("create_default_materials")},
+                    {"natural_strain", value_of("natural_strain")},
+                    {"limits", value_of("limits")},
+                    {"water_unit_weight", value_of("water_unit_weight")},
+                    {"verticals_discretization", value_of("verticals_discretization")},
+                    {"verticals_z_coordinate", value_of("verticals_z_coordinate")},
+                    {"maintain_profile", value_of("maintain_profile")},
+                    {"profile_time", value_of("profile_time")},
+                    {"profile_unit_weight_above_phreatic_level",
+                     value_of("profile_unit_weight_above_phreatic_level")},
+                    {"profile_unit_weight_below_phreatic_level",
+                     value_of("profile_unit_weight_below_phreatic_level")},
+                    {"end_of_settlement_calculation", value_of("end_of_settlement_calculation")},
+                    {"stress_distribution_loads", value_of("stress_distribution_loads")},
+                    {"vertical_drain", value_of("vertical_drain")}}},
+              store("_points", new_list()),
+              store("_pl_lines", new_list()),
+              store("_phreatic_line", constant("0")),
+              store("_boundaries", new_list()),
+              store("_layers", new_list()),
+              hook(bottom_boundary)},
+    .doc = "\n        :param calculation_model: Calculation model.\n"
+           "        :param consolidation_model: Consolidation model.\n"
+           "        :param boundary_bottom: Points of the bottom boundary as (x, y) [m], left to "
+           "right.\n"
+           "        :param create_default_materials: True to start with the default materials.\n"
+           "        :param natural_strain: True for natural strain, False for linear strain.\n"
+           "        :param limits: Left and right limit of the geometry [m].\n"
+           "        :param water_unit_weight: Unit weight of water [kN/m3].\n"
+           "        :param verticals_discretization: Discretization of the verticals (5 - 500).\n"
+           "        :param verticals_z_coordinate: z-coordinate of the verticals.\n"
+           "        :param maintain_profile: Maintain profile.\n"
+           "        :param profile_time: Time of the profile [days].\n"
+           "        :param profile_unit_weight_above_phreatic_level: Unit weight of the profile "
+           "above the phreatic level [kN/m3].\n"
+           "        :param profile_unit_weight_below_phreatic_level: Unit weight of the profile "
+           "below the phreatic level [kN/m3].\n"
+           "        :param end_of_settlement_calculation: End of the settlement calculation "
+           "[days].\n"
+           "        :param stress_distribution_loads: True for 'Simulate', False for 'None'.\n"
+           "        :param vertical_drain: Vertical drain options; None for no vertical drains.\n"
+           "        ",
+};
+
+#define METHOD(name_, impl_, ret_, doc_, ...)                                                      \
+    {.kind = Member::Kind::Method,                                                                 \
+     .name = name_,                                                                                \
+     .impl = impl_,                                                                                \
+     .params = {__VA_ARGS__},                                                                      \
+     .ret = ret_,                                                                                  \
+     .doc = doc_}
+
+constexpr RecordTable model_2d{
+    .name = "Model2D",
+    .bases = {"_Model"},
+    .doc = "\n    Model for a 2D Sedrona analysis.\n\n"
+           "    Example::\n\n"
+           "        drain = VerticalDrain(DrainType.SAND_WALL, 10, 90, -8, 1, 0.1, "
+           "position_drain=-1, start_of_drainage=0, phreatic_level_in_drain=0)\n"
+           "        model = Model2D(CalculationModel.NEN_KOPPEJAN, ConsolidationModel.TERZAGHI,\n"
+           "                        [(0, -10), (100, -10)], vertical_drain=drain)\n"
+           "        left, right = model.create_point(0, -2), model.create_point(100, -2)\n"
+           "        phreatic = model.create_pl_line([left, right], is_phreatic=True)\n"
+           "        low = model.create_pl_line([model.create_point(0, -4), "
+           "model.create_point(100, -4)])\n"
+           "        for level in (-6, -3, 0):\n"
+           "            top = [model.create_point(0, level), model.create_point(100, level)]\n"
+           "            model.create_layer(top, 'Sand', phreatic, low)\n"
+           "        for x in (25, 50, 75):\n"
+           "            model.create_vertical(x)\n"
+           "        model.create_non_uniform_load('dike', [(0, 0), (50, 3), (100, 0)])\n"
+           "        model.set_calculation_times(10, 100, 1000)\n"
+           "        input_file = model.generate_input_file()\n    ",
+    .init = &model_2d_init,
+    .members =
+        {hook_property("_curves", curves_view, Ann::expr("List[_Curve]"),
+                       " The unique curves of the boundaries and pl-lines. "),
+         METHOD("create_point", create_point, Ann::expr("_Point"),
+                "\n        A point for boundaries and pl-lines.\n\n"
+                "        :param x: x-coordinate [m].\n"
+                "        :param y: y-coordinate [m].\n        ",
+                self_(), arg("x", Ann::float_()), arg("y", Ann::float_())),
+         METHOD("create_pl_line", create_pl_line, Ann::expr("_PlLine"),
+                "\n        A piezometric level line.\n\n"
+                "        :param points: Points of the pl-line, left to right.\n"
+                "        :param is_phreatic: True to make it the phreatic line.\n        ",
+                self_(), arg("points", Ann::expr("List[_Point]")),
+                arg("is_phreatic", Ann::bool_()).def(false)),
+         METHOD("create_layer", create_layer, Ann::expr("_Layer"),
+                "\n        A layer, created from bottom to top.\n\n"
+                "        :param boundary_top: Points of the top boundary, left to right.\n"
+                "        :param material: Name of an existing material.\n"
+                "        :param pl_line_top: A pl-line, 0 for no pressure or 99 for "
+                "interpolation.\n"
+                "        :param pl_line_bottom: A pl-line, 0 for no pressure or 99 for "
+                "interpolation.\n        ",
+                self_(), arg("boundary_top", Ann::expr("List[_Point]")),
+                arg("material", Ann::str()), arg("pl_line_top", Ann::expr("Union[_PlLine, int]")),
+                arg("pl_line_bottom", Ann::expr("Union[_PlLine, int]"))),
+         METHOD("create_vertical", create_vertical, Ann::expr("_Vertical"),
+                "\n        A vertical.\n\n"
+                "        :param x: x-coordinate [m].\n        ",
+                self_(), arg("x", Ann::float_())),
+         METHOD(
+             "create_non_uniform_load", create_non_uniform_load, Ann::expr("_NonUniformLoad"),
+             "\n        A non-uniform load of soil self weight.\n\n"
+             "        :param name: Name of the load (max. 25 characters).\n"
+             "        :param points: (x, y) points [m], left to right; the first and the "
+             "last on a boundary point or a point of another non-uniform load.\n"
+             "        :param time: Day the load is laid down [days]; -1 for an initial "
+             "load.\n"
+             "        :param end_time: Day a temporary load is removed [days].\n"
+             "        :param gamma_dry: Total unit weight above the phreatic level [kN/m3].\n"
+             "        :param gamma_wet: Total unit weight below the phreatic level [kN/m3].\n"
+             "        :param temporary: True for a temporary load.\n        ",
+             self_(), arg("name", Ann::str()),
+             arg("points", Ann::expr("List[Tuple[float, float]]")), arg("time", Ann::int_()).def(0),
+             arg("end_time", Ann::int_()).def(0), arg("gamma_dry", Ann::float_()).def(10.0),
+             arg("gamma_wet", Ann::float_()).def(10.0), arg("temporary", Ann::bool_()).def(false)),
+         METHOD("_create_curves", create_curves, Ann::expr("List[_Curve]"), nullptr, self_(),
+                arg("points", Ann::expr("List[_Point]"))),
+         METHOD("_create_curve", create_curve, Ann::expr("_Curve"), nullptr, self_(),
+                arg("p1", Ann::expr("_Point")), arg("p2", Ann::expr("_Point"))),
+         METHOD("_create_boundary", create_boundary, Ann::expr("_Boundary"), nullptr, self_(),
+                arg("points", Ann::expr("List[_Point]"))),
+         METHOD("_validate", validate, Ann::returns_none(), nullptr, self_()),
+         METHOD("_serialize", serialize, Ann::expr("Dict[str, Any]"), nullptr, self_()),
+         METHOD("_serialize_points", serialize_points,
+                Ann::expr("List[Tuple[float, float, float]]"), nullptr, self_()),
+         METHOD("_serialize_curves", serialize_curves, Ann::expr("List[Tuple[int, int]]"), nullptr,
+                self_()),
+         METHOD("_serialize_boundaries", serialize_boundaries, Ann::expr("List[List[int]]"),
+                nullptr, self_()),
+         METHOD("_serialize_pl_lines", serialize_pl_lines, Ann::expr("List[List[int]]"), nullptr,
+                self_()),
+         METHOD("_serialize_layers", serialize_layers, Ann::expr("List[Dict[str, Any]]"), nullptr,
+                self_()),
+         hook_property("_min_vertical_drains", min_vertical_drains, Ann::float_()),
+         hook_property("_max_vertical_drains", max_vertical_drains, Ann::float_())},
+};
+
+#undef METHOD
+
+} // namespace
+
+void bind_model_2d(Module& m) {
+    keep_own(m, Own::Model2D, make_record(m, model_2d));
+}
+
+} // namespace tarnel::sedrona

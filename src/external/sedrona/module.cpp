@@ -1,0 +1,56 @@
+// tarnel.external.sedrona: the settlement models. Its namespace, in binding order: the imports,
+// the four enumerations, then the record classes.
+#include "sedrona.h"
+
+namespace tarnel::sedrona {
+
+namespace {
+
+struct EnumRow {
+    const char* name;
+    long value;
+};
+struct EnumTable {
+    const char* name;
+    std::initializer_list<EnumRow> members;
+};
+
+const EnumTable enumerations[] = {
+    {"CalculationModel", {{"NEN_KOPPEJAN", 0}, {"NEN_BJERRUM", 1}, {"ISOTACHE", 2}}},
+    {"ConsolidationModel", {{"DARCY", 0}, {"TERZAGHI", 1}}},
+    {"DrainType", {{"STRIP", 0}, {"COLUMN", 1}, {"SAND_WALL", 2}}},
+    {"DrainGrid", {{"TRIANGULAR", 0}, {"RECTANGULAR", 1}, {"UNDETERMINED", 2}}},
+};
+
+void body(Module& m) {
+    for (const char* name : {"base64", "re"})
+        m.import(name);
+    m.from_import("abc", {"ABCMeta", "abstractmethod"});
+    m.from_import("collections", {"OrderedDict"});
+    m.from_import("datetime", {"datetime"});
+    m.from_import("enum", {"Enum"});
+    m.from_import("io", {"BytesIO", "StringIO"});
+    m.from_import("typing", {"Union", "List", "Dict", "Tuple", "Any", "Optional", "cast"});
+    m.from_import("errors", {"ModelError", "ParsingError", "InternalError"}, 2);
+    m.from_import("core", {"_post_on_addon_endpoint", "Color", "File"}, 2);
+    m.from_import(
+        "ostrel",
+        {"ExternalProgram", "_JobContent", "_rendal_exception_map", "_get_rendal_file_body"}, 1);
+    for (const EnumTable& e : enumerations) {
+        EnumSpec enumeration{e.name, {}};
+        for (const EnumRow& member : e.members)
+            enumeration.members.emplace_back(member.name, nb::int_(member.value));
+        m.bind(e.name, make_enum(m, enumeration));
+    }
+    bind_objects(m);
+    bind_models(m);
+    bind_model_2d(m);
+}
+
+const ModuleSpec definition{"tarnel.external.sedrona", body};
+
+} // namespace
+
+} // namespace tarnel::sedrona
+
+TARNEL_MODULE(sedrona, tarnel::sedrona::definition)

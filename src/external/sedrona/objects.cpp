@@ -1,0 +1,804 @@
+// The objects a settlement model is made of: the drainage schedule, the file metadata, the soil
+// material, the 2D geometry (points, curves, curve lists, layers), verticals, the vertical drain,
+// the 1D geometry and the loads.
+#include "sedrona.h"
+
+#include <optional>
+
+namespace tarnel::sedrona {
+
+namespace {
+
+Name model_error{"ModelError"};
+
+[[noreturn]] void refuse(Call& c, std::string_view text) {
+    raise(c.global(model_error), text);
+}
+
+// lo <= v <= hi, as a chained comparison of the objects; an exact float compared directly.
+bool within(nb::handle v, double lo, double hi) {
+    if (PyFloat_CheckExact(v.ptr())) {
+        const double d = PyFloat_AS_DOUBLE(v.ptr());
+        return lo <= d && d <= hi;
+    }
+    return compare(make_float(lo), v, Py_LE) && compare(v, make_float(hi), Py_LE);
+}
+
+nb::object integer(long v) {
+    return checked(PyLong_FromLong(v));
+}
+
+// The body of a declared abstract member that does nothing.
+nb::object nothing(Call&) {
+    return nb::none();
+}
+
+// DrainageSimpleMode ----------------------------------------------------------------------------
+
+constexpr Constructor simple_mode_init{
+    .params = {self_(), arg("begin_time", Ann::float_()), arg("end_time", Ann::float_()),
+               arg("underpressure", Ann::float_()),
+               arg("dewatering_head_or_pressure", Ann::float_())},
+    .steps = {store("begin_time", value_of("begin_time")), store("end_time", value_of("end_time")),
+              store("underpressure", value_of("underpressure")),
+              store("dewatering_head_or_pressure", value_of("dewatering_head_or_pressure"))},
+    .doc = "\n        Simple drainage schema; to be used in VerticalDrain.\n\n"
+           "        :param begin_time: Begin time [days].\n"
+           "        :param end_time: End time [days].\n"
+           "        :param underpressure: Underpressure [kPa].\n"
+           "        :param dewatering_head_or_pressure: Water head [m], or tube pressure [kPa] for "
+           "drain type SAND_WALL.\n        ",
+};
+constexpr RecordTable simple_mode{.name = "DrainageSimpleMode", .init = &simple_mode_init};
+
+// Metadata --------------------------------------------------------------------------------------
+
+#define TITLE_LENGTH(param_)                                                                       \
+    {.kind = Step::Kind::Check,                                                                    \
+     .check = at_most_length,                                                                      \
+     .params = {param_},                                                                           \
+     .exception = "ModelError",                                                                    \
+     .prefix = "Max amount of character of identification title is 50: ",                          \
+     .suffix = " present.",                                                                        \
+     .constants = {"50"}}
+
+constexpr Constructor metadata_init{
+    .params = {self_(), arg("file_name", Ann::str()).def("-"), arg("company", Ann::str()).def("-"),
+               arg("created_by", Ann::str()).def("-"), arg("title_1", Ann::str()).def("-"),
+               arg("title_2", Ann::str()).def("-"), arg("title_3", Ann::str()).def("-"),
+               arg("write_date", Ann::bool_()).def(false),
+               arg("write_time", Ann::bool_()).def(false)},
+    .steps = {TITLE_LENGTH("title_1"), TITLE_LENGTH("title_2"), TITLE_LENGTH("title_3"),
+              store("_file_name", value_of("file_name")), store("_company", value_of("company")),
+              store("_created_by", value_of("created_by")), store("_title_1", value_of("title_1")),
+              store("_title_2", value_of("title_2")), store("_title_3", value_of("title_3")),
+              store("_write_date", value_of("write_date")),
+              store("_write_time", value_of("write_time"))},
+    .doc = "\n        Data-class for defining metadata.\n\n"
+           "        :param file_name: Name of the input file.\n"
+           "        :param company: Company name.\n"
+           "        :param created_by: Author.\n"
+           "        :param title_1: Identification title 1 (max. 50 characters).\n"
+           "        :param title_2: Identification title 2 (max. 50 characters).\n"
+           "        :param title_3: Identification title 3 (max. 50 characters).\n"
+           "        :param write_date: True to write the current date, else 01/01/1900.\n"
+           "        :param write_time: True to write the current time, else 00:00:00.\n"
+           "        :raises ModelError: when a title has more than 50 characters.\n        ",
+};
+
+#undef TITLE_LENGTH
+
+// The identification record: the clock read once, first; the flags read when it is written.
+nb::object metadata_serialize(Call& c) {
+    static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"}, date_key{"date"},
+        time_key{"time"}, date_format{"%d/%m/%Y"}, time_format{"%H:%M:%S"}, no_date{"01/01/1900"},
+        no_time{"00:00:00"};
+    static AttributeSite date_flag{"_write_date"}, time_flag{"_write_time"};
+    static Name keys[] = {Name("file_name"), Name("company"), Name("created_by"),
+                          Name("title_1"),   Name("title_2"), Name("title_3")};
+    static AttributeSite attributes[] = {AttributeSite("_file_name"),  AttributeSite("_company"),
+                                         AttributeSite("_created_by"), AttributeSite("_title_1"),
+                                         AttributeSite("_title_2"),    AttributeSite("_title_3")};
+    nb::handle self = c.self();
+    nb::object instant = call_method(c.global(datetime), now);
+    nb::object out = checked(presized_dict(2 + std::size(keys)));
+    nb::object date = truth(date_flag.get(self)) ? call_method(instant, strftime, {date_format})
+                                                 : nb::borrow(no_date.ptr());
+    checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
+    nb::object time = truth(time_flag.get(self)) ? call_method(instant, strftime, {time_format})
+                                                 : nb::borrow(no_time.ptr());
+    checked_status(PyDict_SetItem(out.ptr(), time_key.ptr(), time.ptr()));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), attributes[i].get(self).ptr()));
+    return out;
+}
+
+constexpr RecordTable metadata{
+    .name = "Metadata",
+    .init = &metadata_init,
+    .members = {{.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = metadata_serialize,
+                 .params = {self_()},
+                 .ret = Ann::expr("Dict[str, str]")}},
+};
+
+// _Material -------------------------------------------------------------------------------------
+
+constexpr Constructor material_init{
+    .params = {self_(), arg("gam_dry", Ann::float_()), arg("gam_wet", Ann::float_()),
+               arg("color", Ann::expr("Color")).def_none(), starstar("kwargs", Ann::expr("Any"))},
+    .steps = {store("gam_dry", value_of("gam_dry")), store("gam_wet", value_of("gam_wet")),
+              store("_color", truthy_or_call("color", "Color.random")),
+              store("_kwargs", value_of("kwargs"))},
+};
+constexpr Serializer material_wire{
+    .keys = {{.key = "color", .source = "_color", .wire = Wire::Attribute, .name = "hollant"},
+             {"gam_dry", "gam_dry"},
+             {"gam_wet", "gam_wet"}},
+    .leading = "name",
+    .rest = "_kwargs",
+};
+constexpr RecordTable material{
+    .name = "_Material",
+    .init = &material_init,
+    .members = {stored_property("color", "_color", Ann::expr("Color")),
+                serializer("_serialize", material_wire, Ann::expr("Dict[str, Any]"))},
+};
+
+// _Point, _Curve --------------------------------------------------------------------------------
+
+constexpr Constructor point_init{
+    .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_())},
+    .steps = {store("_x", value_of("x")), store("_y", value_of("y"))},
+};
+constexpr RecordTable point{
+    .name = "_Point",
+    .init = &point_init,
+    .members = {stored_property("x", "_x", Ann::float_()),
+                stored_property("y", "_y", Ann::float_()),
+                {.kind = Member::Kind::ContentEq,
+                 .name = "__eq__",
+                 .params = {self_(), arg("other", Ann::expr("Any"))},
+                 .ret = Ann::bool_(),
+                 .sources = {"_x", "_y"}},
+                {.kind = Member::Kind::ContentHash,
+                 .name = "__hash__",
+                 .params = {self_()},
+                 .ret = Ann::int_(),
+                 .sources = {"_x", "_y"}},
+                {.kind = Member::Kind::ContentRepr,
+                 .name = "__repr__",
+                 .params = {self_()},
+                 .ret = Ann::str(),
+                 .sources = {"_x", "_y"}}},
+};
+
+// {p1, p2}: two points that compare equal (`p1 == p2`, by its truth) are refused.
+void distinct(Call& c, const CheckRow& row) {
+    if (truth(rich_compare(row.param(c, 0), row.param(c, 1), Py_EQ)))
+        refuse_with(c, row, nb::none());
+}
+
+// The end points ordered by x, as a stable sort: p2 goes first only when its x is smaller.
+nb::object order_points(Call& c) {
+    static Name x{"x"}, p1_name{"_p1"}, p2_name{"_p2"};
+    nb::handle p1 = c[1], p2 = c[2];
+    nb::object x1 = checked(PyObject_GetAttr(p1.ptr(), x.ptr()));
+    nb::object x2 = checked(PyObject_GetAttr(p2.ptr(), x.ptr()));
+    const bool swap = compare(x2, x1, Py_LT);
+    checked_status(PyObject_SetAttr(c.self().ptr(), p1_name.ptr(), (swap ? p2 : p1).ptr()));
+    checked_status(PyObject_SetAttr(c.self().ptr(), p2_name.ptr(), (swap ? p1 : p2).ptr()));
+    return nb::none();
+}
+
+constexpr Constructor curve_init{
+    .params = {self_(), arg("p1", Ann::expr("_Point")), arg("p2", Ann::expr("_Point"))},
+    .steps = {{.kind = Step::Kind::Check,
+               .check = distinct,
+               .params = {"p1", "p2"},
+               .exception = "ModelError",
+               .prefix = "Curve cannot consist of duplicate points"},
+              hook(order_points)},
+};
+constexpr RecordTable curve{
+    .name = "_Curve",
+    .init = &curve_init,
+    .members = {stored_property("p1", "_p1", Ann::expr("_Point")),
+                stored_property("p2", "_p2", Ann::expr("_Point")),
+                {.kind = Member::Kind::ContentEq,
+                 .name = "__eq__",
+                 .params = {self_(), arg("other", Ann::expr("Any"))},
+                 .ret = Ann::bool_(),
+                 .sources = {"_p1", "_p2"}},
+                {.kind = Member::Kind::ContentHash,
+                 .name = "__hash__",
+                 .params = {self_()},
+                 .ret = Ann::int_(),
+                 .sources = {"_p1", "_p2"}},
+                {.kind = Member::Kind::ContentRepr,
+                 .name = "__repr__",
+                 .params = {self_()},
+                 .ret = Ann::str(),
+                 .sources = {"_p1", "_p2"}}},
+};
+
+// _CurveList, _PlLine, _Boundary ----------------------------------------------------------------
+
+// {curves}: each curve's p2 equals the next one's p1.
+void connected(Call& c, const CheckRow& row) {
+    static Name p1{"p1"}, p2{"p2"};
+    nb::handle curves = row.param(c, 0);
+    const Py_ssize_t n = length(curves);
+    for (Py_ssize_t i = 0; i + 1 < n; ++i) {
+        nb::object end = checked(PyObject_GetAttr(item(curves, i).ptr(), p2.ptr()));
+        nb::object start = checked(PyObject_GetAttr(item(curves, i + 1).ptr(), p1.ptr()));
+        if (!truth(rich_compare(end, start, Py_EQ)))
+            refuse_with(c, row, nb::none());
+    }
+}
+
+constexpr Constructor curve_list_init{
+    .params = {self_(), arg("curves", Ann::expr("List[_Curve]"))},
+    .steps = {{.kind = Step::Kind::Check,
+               .check = connected,
+               .params = {"curves"},
+               .exception = "AssertionError",
+               .prefix = "Curves must be connected"},
+              store("_curves", value_of("curves"))},
+};
+
+// Every curve's p1, then the last curve's p2.
+nb::object curve_list_points(Call& c) {
+    static Name curves_name{"_curves"}, p1{"p1"}, p2{"p2"};
+    nb::object curves = checked(PyObject_GetAttr(c.self().ptr(), curves_name.ptr()));
+    nb::object out = checked(PyList_New(0));
+    for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
+         curve = next_item(it))
+        checked_status(
+            PyList_Append(out.ptr(), checked(PyObject_GetAttr(curve.ptr(), p1.ptr())).ptr()));
+    nb::object last = get_item(curves, nb::int_(-1));
+    checked_status(PyList_Append(out.ptr(), checked(PyObject_GetAttr(last.ptr(), p2.ptr())).ptr()));
+    return out;
+}
+
+// The coordinates of one of the module's own points when both are exact floats.
+bool float_coordinates(const Call& c, nb::handle p, double& x, double& y) {
+    static AttributeSite x_site{"_x"}, y_site{"_y"};
+    if (!is_own(c, Own::Point, p))
+        return false;
+    nb::object vx = x_site.get(p), vy = y_site.get(p);
+    if (!PyFloat_CheckExact(vx.ptr()) || !PyFloat_CheckExact(vy.ptr()))
+        return false;
+    x = PyFloat_AS_DOUBLE(vx.ptr()), y = PyFloat_AS_DOUBLE(vy.ptr());
+    return true;
+}
+
+// The area in doubles, the same operations in the same order, while every curve is the module's
+// own between own points of float coordinates.
+std::optional<double> float_area(const Call& c, nb::handle curves, double level) {
+    static AttributeSite p1_site{"_p1"}, p2_site{"_p2"};
+    if (!PyList_CheckExact(curves.ptr()))
+        return std::nullopt;
+    double area = 0.0;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(curves.ptr()); ++i) {
+        nb::handle curve = PyList_GET_ITEM(curves.ptr(), i);
+        double x1, y1, x2, y2;
+        if (!is_own(c, Own::Curve, curve) || !float_coordinates(c, p1_site.get(curve), x1, y1) ||
+            !float_coordinates(c, p2_site.get(curve), x2, y2))
+            return std::nullopt;
+        area += ((y1 + y2) / 2 - level) * (x2 - x1);
+    }
+    return area;
+}
+
+// The sum of ((p1.y + p2.y) / 2 - y) * (p2.x - p1.x) over the curves, from 0.0.
+nb::object area_above_horizontal(Call& c) {
+    static Name curves_name{"_curves"}, p1{"p1"}, p2{"p2"}, x{"x"}, y{"y"};
+    nb::handle level = c[1];
+    nb::object curves = checked(PyObject_GetAttr(c.self().ptr(), curves_name.ptr()));
+    if (std::optional<double> area = float_area(c, curves, float_value(level)))
+        return make_float(*area);
+    nb::object area = make_float(0.0), two = integer(2);
+    for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
+         curve = next_item(it)) {
+        nb::object a = checked(PyObject_GetAttr(curve.ptr(), p1.ptr()));
+        nb::object b = checked(PyObject_GetAttr(curve.ptr(), p2.ptr()));
+        nb::object mean = true_divide(add(a.attr(y), b.attr(y)), two);
+        area = add(area, multiply(subtract(mean, level), subtract(b.attr(x), a.attr(x))));
+    }
+    return area;
+}
+
+constexpr RecordTable curve_list{
+    .name = "_CurveList",
+    .doc = " Boundaries and Pl-lines are curve lists. ",
+    .init = &curve_list_init,
+    .members = {{.kind = Member::Kind::ContentEq,
+                 .name = "__eq__",
+                 .params = {self_(), arg("other", Ann::expr("Any"))},
+                 .ret = Ann::bool_(),
+                 .source = "_curves"},
+                {.kind = Member::Kind::ContentHash,
+                 .name = "__hash__",
+                 .params = {self_()},
+                 .ret = Ann::int_(),
+                 .source = "_curves"},
+                list_property("curves", "_curves", Ann::expr("List[_Curve]")),
+                hook_property("points", curve_list_points, Ann::expr("List[_Point]")),
+                {.kind = Member::Kind::Method,
+                 .name = "area_above_horizontal",
+                 .impl = area_above_horizontal,
+                 .params = {self_(), arg("y", Ann::float_()).def(0.0)},
+                 .ret = Ann::float_(),
+                 .doc = " Area above horizontal line defined by y-coordinate. "}},
+};
+constexpr RecordTable pl_line{
+    .name = "_PlLine", .bases = {"_CurveList"}, .doc = " Piezometric level line. "};
+constexpr RecordTable boundary{.name = "_Boundary", .bases = {"_CurveList"}, .doc = " Boundary. "};
+
+// _Layer, _Vertical -----------------------------------------------------------------------------
+
+constexpr Constructor layer_init{
+    .params = {self_(), arg("boundary_top", Ann::expr("_Boundary")),
+               arg("boundary_bottom", Ann::expr("_Boundary")), arg("material", Ann::str()),
+               arg("pl_line_top", Ann::expr("Union[_PlLine, int]")),
+               arg("pl_line_bottom", Ann::expr("Union[_PlLine, int]"))},
+    .steps = {store("_boundary_top", value_of("boundary_top")),
+              store("_boundary_bottom", value_of("boundary_bottom")),
+              store("_material", value_of("material")),
+              store("_pl_line_top", value_of("pl_line_top")),
+              store("_pl_line_bottom", value_of("pl_line_bottom"))},
+};
+constexpr RecordTable layer{
+    .name = "_Layer",
+    .init = &layer_init,
+    .members = {stored_property("material", "_material", Ann::str()),
+                stored_property("boundary_top", "_boundary_top", Ann::expr("_Boundary")),
+                stored_property("boundary_bottom", "_boundary_bottom", Ann::expr("_Boundary")),
+                stored_property("pl_line_top", "_pl_line_top", Ann::expr("Union[_PlLine, int]")),
+                stored_property("pl_line_bottom", "_pl_line_bottom",
+                                Ann::expr("Union[_PlLine, int]"))},
+};
+
+constexpr Constructor vertical_init{
+    .params = {self_(), arg("x", Ann::float_())},
+    .steps = {store("_x", value_of("x"))},
+};
+constexpr Serializer vertical_wire{.keys = {{"x", "_x"}}};
+constexpr RecordTable vertical{
+    .name = "_Vertical",
+    .init = &vertical_init,
+    .members = {stored_property("x", "_x", Ann::float_()),
+                serializer("_serialize", vertical_wire, Ann::expr("Dict[str, Any]"))},
+};
+
+// VerticalDrain ---------------------------------------------------------------------------------
+
+enum DrainArg : size_t {
+    DrainTypeArg = 1,
+    CenterToCenter = 5,
+    WidthDiameter = 6,
+    Thickness = 7,
+    PositionDrain = 8,
+    Grid = 9,
+    StartOfDrainage = 10,
+    PhreaticLevel = 11,
+    Schedule = 12,
+};
+
+// The tests of a drain that do not depend on a model, in order; the first failure is refused.
+nb::object drain_checks(Call& c) {
+    static Name drain_types{"DrainType"}, simple_modes{"DrainageSimpleMode"}, strip{"STRIP"},
+        sand_wall{"SAND_WALL"};
+    nb::handle drain_type = c[DrainTypeArg], schedule = c[Schedule];
+    const bool is_list = PyList_Check(schedule.ptr());
+    const bool is_simple =
+        !is_list && !schedule.is_none() && is_instance(schedule, c.global(simple_modes));
+    if (!is_list && !is_simple && !schedule.is_none())
+        raise(PyExc_TypeError, "schedule must be None, a DrainageSimpleMode or a list");
+    nb::object types = c.global(drain_types);
+    auto type_text = [&] { return to_string(drain_type); };
+    constexpr double zero = 0, limit = 100000, thousand = 1000, smallest = 0.001;
+    if (truth(rich_compare(drain_type, types.attr(strip), Py_EQ))) {
+        nb::handle thickness = c[Thickness];
+        if (!truth(thickness))
+            refuse(c, "'thickness' must be set for vertical drain of type '" + type_text() + "'");
+        if (!within(thickness, smallest, thousand))
+            refuse(c, "'thickness' must be between 0.001 and 1000 (" + to_string(thickness) + ")");
+    }
+    const bool sand = truth(rich_compare(drain_type, types.attr(sand_wall), Py_EQ));
+    if (sand) {
+        if (truth(schedule) && c[PositionDrain].is_none())
+            refuse(c, "'position_drain' must be set for vertical drain of type '" + type_text() +
+                          "' with schedule");
+    } else if (!truth(c[Grid])) {
+        refuse(c, "'grid' must be set for vertical drain of type '" + type_text() + "'");
+    }
+    const long head = sand ? 10000 : 100000;
+    const double head_lo = -head, head_hi = head;
+    const std::string bounds = std::to_string(-head) + " and " + std::to_string(head);
+    if (!is_list) {
+        nb::handle start = c[StartOfDrainage];
+        if (start.is_none() || c[PhreaticLevel].is_none())
+            refuse(c, "'start_of_drainage' and 'phreatic_level_in_drain' must be set if drainage "
+                      "schedule is not of type 'List' (detailed input)");
+        if (!within(start, zero, limit))
+            refuse(c,
+                   "'start_of_drainage' must be between 0 and 100000 (" + to_string(start) + ")");
+        if (is_simple) {
+            for (const char* name : {"begin_time", "end_time", "underpressure"}) {
+                nb::object v = schedule.attr(name);
+                if (!within(v, zero, limit))
+                    refuse(c, std::string("'schedule.") + name +
+                                  "' must be between 0 and 100000 (" + to_string(v) + ")");
+            }
+            nb::object v = schedule.attr("dewatering_head_or_pressure");
+            if (!within(v, head_lo, head_hi))
+                refuse(c, "'schedule.dewatering_head_or_pressure' must be between " + bounds +
+                              " (" + to_string(v) + ")");
+        }
+    } else {
+        const char* messages[] = {
+            "First entry (time) of all entries in 'schedule' must be between 0 and 100000",
+            "Second entry (underpressure) of all entries in 'schedule' must be between 0 and "
+            "100000"};
+        for (Py_ssize_t entry = 0; entry < 3; ++entry) {
+            const bool third = entry == 2;
+            for (nb::object it = iterate(schedule), row = next_item(it); row.is_valid();
+                 row = next_item(it)) {
+                nb::object v = item(row, entry);
+                if (within(v, third ? head_lo : zero, third ? head_hi : limit))
+                    continue;
+                if (!third)
+                    refuse(c, messages[entry]);
+                refuse(c, std::string("Third entry (") + (sand ? "tube pressure" : "water head") +
+                              ") of all entries in 'schedule' must be between " + bounds);
+            }
+        }
+    }
+    for (auto [index, name] : {std::pair{size_t(CenterToCenter), "center_to_center"},
+                               std::pair{size_t(WidthDiameter), "width_diameter"}})
+        if (!within(c[index], smallest, thousand))
+            refuse(c, std::string("'") + name + "' must be between 0.001 and 1000 (" +
+                          to_string(c[index]) + ")");
+    return nb::none();
+}
+
+constexpr Constructor drain_init{
+    .params = {self_(), arg("drain_type", Ann::expr("DrainType")), arg("range_from", Ann::float_()),
+               arg("range_to", Ann::float_()), arg("bottom_position", Ann::float_()),
+               arg("center_to_center", Ann::float_()), arg("width_diameter", Ann::float_()),
+               arg("thickness", Ann::float_()).def_none(),
+               arg("position_drain", Ann::float_()).def_none(),
+               arg("grid", Ann::expr("DrainGrid")).def_none(),
+               arg("start_of_drainage", Ann::float_()).def_none(),
+               arg("phreatic_level_in_drain", Ann::float_()).def_none(),
+               arg("schedule",
+                   Ann::expr("Union[DrainageSimpleMode, List[Tuple[float, float, float]]]"))
+                   .def_none()},
+    .steps = {hook(drain_checks), store("_drain_type", value_of("drain_type")),
+              store("range_from", value_of("range_from")), store("range_to", value_of("range_to")),
+              store("bottom_position", value_of("bottom_position")),
+              store("center_to_center", value_of("center_to_center")),
+              store("width_diameter", value_of("width_diameter")),
+              store("_thickness", value_of("thickness")),
+              store("_position_drain", value_of("position_drain")),
+              store("_grid", value_of("grid")),
+              store("_start_of_drainage", value_of("start_of_drainage")),
+              store("_phreatic_level_in_drain", value_of("phreatic_level_in_drain")),
+              store("_schedule", value_of("schedule"))},
+    .doc = "\n        Data-class for setting vertical drain options.\n\n"
+           "        :param drain_type: Drain type.\n"
+           "        :param range_from: Range from which drainage takes place [m].\n"
+           "        :param range_to: Range to which drainage takes place [m].\n"
+           "        :param bottom_position: Position (depth) of the bottom of the drains [m].\n"
+           "        :param center_to_center: Centre-to-centre distance of the drains [m].\n"
+           "        :param width_diameter: Width of the drains, or their diameter for COLUMN [m].\n"
+           "        :param thickness: Thickness of a strip [m]; must be set for STRIP.\n"
+           "        :param position_drain: Drain position [m]; must be set for SAND_WALL with a "
+           "schedule.\n"
+           "        :param grid: Drain grid; must be set for STRIP and COLUMN.\n"
+           "        :param start_of_drainage: Start of drainage [days]; must be set for a simple "
+           "schedule and for no schedule.\n"
+           "        :param phreatic_level_in_drain: Phreatic level in the drain [m]; must be set "
+           "for a simple schedule and for no schedule.\n"
+           "        :param schedule: A DrainageSimpleMode for a simple schedule, or a list of "
+           "(time [days], underpressure [kPa], water head [m] for STRIP and COLUMN or tube "
+           "pressure [kPa] for SAND_WALL) for a detailed schedule; None for no schedule.\n"
+           "        ",
+};
+
+// The drain's record: absent values as their fixed numbers, the schedule by its form.
+nb::object drain_serialize(Call& c) {
+    static Name value{"value"}, simple_modes{"DrainageSimpleMode"};
+    static Name keys[] = {Name("type"),
+                          Name("range_from"),
+                          Name("range_to"),
+                          Name("bottom_position"),
+                          Name("center_to_center"),
+                          Name("width_diameter"),
+                          Name("thickness"),
+                          Name("position_drain"),
+                          Name("grid"),
+                          Name("schedule_type"),
+                          Name("start_of_drainage"),
+                          Name("phreatic_level"),
+                          Name("begin_time"),
+                          Name("end_time"),
+                          Name("underpressure"),
+                          Name("dewatering_head_or_pressure"),
+                          Name("detailed_schedule")};
+    static AttributeSite drain_type{"_drain_type"}, range_from{"range_from"}, range_to{"range_to"},
+        bottom{"bottom_position"}, spacing{"center_to_center"}, width{"width_diameter"},
+        thickness{"_thickness"}, position{"_position_drain"}, grid{"_grid"},
+        schedule_site{"_schedule"}, start{"_start_of_drainage"},
+        phreatic{"_phreatic_level_in_drain"};
+    nb::handle self = c.self();
+    auto or_else = [](nb::object v, double fallback) {
+        return v.is_none() ? make_float(fallback) : v;
+    };
+    nb::object schedule = schedule_site.get(self);
+    const bool is_list = PyList_Check(schedule.ptr());
+    const bool is_simple = !schedule.is_none() && is_instance(schedule, c.global(simple_modes));
+    nb::object grid_value = grid.get(self);
+    nb::object values[std::size(keys)];
+    values[0] = checked(PyObject_GetAttr(drain_type.get(self).ptr(), value.ptr()));
+    values[1] = range_from.get(self);
+    values[2] = range_to.get(self);
+    values[3] = bottom.get(self);
+    values[4] = spacing.get(self);
+    values[5] = width.get(self);
+    values[6] = or_else(thickness.get(self), 0.001);
+    values[7] = or_else(position.get(self), 0.0);
+    values[8] = grid_value.is_none() ? integer(0)
+                                     : checked(PyObject_GetAttr(grid_value.ptr(), value.ptr()));
+    values[9] = integer(schedule.is_none() ? 0 : is_simple ? 1 : 2);
+    values[10] = or_else(start.get(self), 0.0);
+    values[11] = or_else(phreatic.get(self), 0.0);
+    const char* simple[] = {"begin_time", "end_time", "underpressure",
+                            "dewatering_head_or_pressure"};
+    for (size_t i = 0; i < 4; ++i)
+        values[12 + i] = is_simple ? schedule.attr(simple[i]) : make_float(0.0);
+    if (is_list) {
+        values[16] = schedule;
+    } else {
+        values[16] = checked(PyList_New(0));
+        nb::object entry = nb::make_tuple(make_float(0.0), make_float(40.0), make_float(0.0));
+        checked_status(PyList_Append(values[16].ptr(), entry.ptr()));
+    }
+    nb::object out = checked(presized_dict(std::size(keys)));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), values[i].ptr()));
+    return out;
+}
+
+constexpr RecordTable drain{
+    .name = "VerticalDrain",
+    .init = &drain_init,
+    .members = {stored_property("position_drain", "_position_drain", Ann::expr("Optional[float]")),
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = drain_serialize,
+                 .params = {self_()},
+                 .ret = Ann::expr("Dict[str, Any]")}},
+};
+
+// _Geometry1D -----------------------------------------------------------------------------------
+
+// At least one layer, top levels falling, the lowest above the bottom level.
+nb::object geometry_checks(Call& c) {
+    nb::handle bottom_level = c[1], layers = c[2];
+    const Py_ssize_t n = length(layers);
+    if (n == 0)
+        refuse(c, "Provide at least 1 layer");
+    nb::object upper = item(item(layers, 0), 0);
+    for (Py_ssize_t i = 1; i < n; ++i) {
+        nb::object lower = item(item(layers, i), 0);
+        if (compare(lower, upper, Py_GE))
+            refuse(c, "Each layer should have a top level lower than the layer above it (layer " +
+                          std::to_string(i + 1) + ")");
+        upper = lower;
+    }
+    if (compare(upper, bottom_level, Py_LE))
+        refuse(c, "Each layer should have a top level above the bottom level");
+    return nb::none();
+}
+
+constexpr Constructor geometry_init{
+    .params = {self_(), arg("bottom_level", Ann::float_()),
+               arg("layers", Ann::expr("List[Tuple[float, str]]")),
+               arg("phreatic_level", Ann::float_()).def_none()},
+    .steps = {hook(geometry_checks), store("_bottom_level", value_of("bottom_level")),
+              store("_layers", value_of("layers")),
+              store("phreatic_level", value_of("phreatic_level"))},
+};
+
+// Entry 0 of the first layer.
+nb::object geometry_top_level(Call& c) {
+    static Name layers{"_layers"};
+    nb::object held = checked(PyObject_GetAttr(c.self().ptr(), layers.ptr()));
+    return item(item(held, 0), 0);
+}
+
+// The list's own copy.
+nb::object geometry_layers(Call& c) {
+    static Name layers{"_layers"}, copy{"copy"};
+    return call_method(checked(PyObject_GetAttr(c.self().ptr(), layers.ptr())), copy);
+}
+
+constexpr Serializer geometry_wire{.keys = {{"layers", "_layers"},
+                                            {"bottom_level", "_bottom_level"},
+                                            {"phreatic_level", "phreatic_level"}}};
+constexpr RecordTable geometry{
+    .name = "_Geometry1D",
+    .init = &geometry_init,
+    .members = {stored_property("bottom_level", "_bottom_level", Ann::float_()),
+                hook_property("top_level", geometry_top_level, Ann::float_()),
+                hook_property("layers", geometry_layers, Ann::expr("List[Tuple[float, str]]")),
+                serializer("_serialize", geometry_wire, Ann::expr("Dict[str, Any]"))},
+};
+
+// The loads -------------------------------------------------------------------------------------
+
+constexpr Member abstract_serialize{.kind = Member::Kind::Method,
+                                    .name = "_serialize",
+                                    .impl = nothing,
+                                    .params = {self_(), arg("name", Ann::str())},
+                                    .ret = Ann::builtin("dict"),
+                                    .abstract = true};
+constexpr RecordTable load{
+    .name = "_Load", .members = {abstract_serialize}, .metaclass = "ABCMeta"};
+
+// {time, end_time}: time > end_time is refused with both values.
+void not_after_end(Call& c, const CheckRow& row) {
+    nb::handle time = row.param(c, 0), end = row.param(c, 1);
+    if (compare(time, end, Py_GT))
+        refuse_with(c, row,
+                    make_str(to_string(time) + ") cannot exceed end_time (" + to_string(end)));
+}
+
+// {points}: the x of each point after the first not below entry 0 of the point before it.
+void x_ascending(Call& c, const CheckRow& row) {
+    nb::handle points = row.param(c, 0);
+    nb::object rest = get_item(points, slice(nb::int_(1), nb::handle()));
+    Py_ssize_t i = 0;
+    for (nb::object it = iterate(rest), p = next_item(it); p.is_valid(); p = next_item(it), ++i) {
+        nb::object xy[2];
+        unpack(p, xy, 2);
+        if (compare(xy[0], item(item(points, i), 0), Py_LT))
+            refuse_with(c, row, points);
+    }
+}
+
+constexpr Constructor non_uniform_init{
+    .params = {self_(), arg("name", Ann::str()),
+               arg("points", Ann::expr("List[Tuple[float, float]]")),
+               arg("time", Ann::int_()).def(0), arg("end_time", Ann::int_()).def(0),
+               arg("gamma_dry", Ann::float_()).def(10.0), arg("gamma_wet", Ann::float_()).def(10.0),
+               arg("temporary", Ann::bool_()).def(false)},
+    .steps = {{.kind = Step::Kind::Check,
+               .check = not_after_end,
+               .params = {"time", "end_time"},
+               .exception = "ModelError",
+               .prefix = "time (",
+               .suffix = ")."},
+              {.kind = Step::Kind::Check,
+               .check = x_ascending,
+               .params = {"points"},
+               .exception = "ModelError",
+               .prefix = "Points not monotonic ascending for x-coordinate: ",
+               .suffix = ""},
+              store("_name", value_of("name")),
+              store("_points", value_of("points")),
+              store("_time", value_of("time")),
+              store("_end_time", value_of("end_time")),
+              store("_gamma_dry", value_of("gamma_dry")),
+              store("_gamma_wet", value_of("gamma_wet")),
+              store("_temporary", value_of("temporary"))},
+};
+
+// The load's record under its own name; the name given is only type-tested.
+nb::object non_uniform_serialize(Call& c) {
+    static Name keys[] = {Name("name"),      Name("points"),    Name("time"),     Name("end_time"),
+                          Name("gamma_dry"), Name("gamma_wet"), Name("temporary")};
+    static AttributeSite attributes[] = {AttributeSite("_name"),      AttributeSite("_points"),
+                                         AttributeSite("_time"),      AttributeSite("_end_time"),
+                                         AttributeSite("_gamma_dry"), AttributeSite("_gamma_wet"),
+                                         AttributeSite("_temporary")};
+    nb::object out = checked(presized_dict(std::size(keys)));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), attributes[i].get(c.self()).ptr()));
+    return out;
+}
+
+constexpr RecordTable non_uniform_load{
+    .name = "_NonUniformLoad",
+    .bases = {"_Load"},
+    .init = &non_uniform_init,
+    .members = {stored_property("points", "_points", Ann::expr("List[Tuple[float, float]]")),
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = non_uniform_serialize,
+                 .params = {self_(), arg("name", Ann::str())},
+                 .ret = Ann::expr("Dict[str, Any]")}},
+};
+
+constexpr RecordTable other_load{.name = "_OtherLoad",
+                                 .bases = {"_Load"},
+                                 .members = {abstract_serialize},
+                                 .metaclass = "ABCMeta"};
+
+constexpr Constructor uniform_init{
+    .params = {self_(), arg("time", Ann::int_()), arg("unit_weight", Ann::float_()),
+               arg("height", Ann::float_()), arg("y_application", Ann::float_())},
+    .steps = {{.kind = Step::Kind::Base},
+              store("time", value_of("time")),
+              store("unit_weight", value_of("unit_weight")),
+              store("height", value_of("height")),
+              store("y_application", value_of("y_application"))},
+};
+
+// The load's record under the name given, with the code of a uniform load.
+nb::object uniform_serialize(Call& c) {
+    static Name name{"name"}, type{"type"};
+    static Name keys[] = {Name("time"), Name("unit_weight"), Name("height"), Name("y_application")};
+    static AttributeSite attributes[] = {AttributeSite("time"), AttributeSite("unit_weight"),
+                                         AttributeSite("height"), AttributeSite("y_application")};
+    nb::object out = checked(presized_dict(2 + std::size(keys)));
+    checked_status(PyDict_SetItem(out.ptr(), name.ptr(), c[1].ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), type.ptr(), integer(3).ptr()));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), attributes[i].get(c.self()).ptr()));
+    return out;
+}
+
+constexpr RecordTable uniform_load{
+    .name = "_UniformLoad",
+    .bases = {"_OtherLoad"},
+    .init = &uniform_init,
+    .members = {{.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = uniform_serialize,
+                 .params = {self_(), arg("name", Ann::str())},
+                 .ret = Ann::expr("Dict[str, Any]")}},
+};
+
+} // namespace
+
+void keep_own(Module& m, Own which, nb::handle cls) {
+    m.state().keep(static_cast<int>(which), cls);
+    m.state().native<OwnClasses>().stamps[static_cast<int>(which)].take(
+        reinterpret_cast<PyTypeObject*>(cls.ptr()));
+}
+
+bool is_own(const Call& c, Own which, nb::handle obj) {
+    const TypeStamp& stamp = c.state().native<OwnClasses>().stamps[static_cast<int>(which)];
+    return stamp.holds(Py_TYPE(obj.ptr()));
+}
+
+void bind_objects(Module& m) {
+    const std::pair<const RecordTable*, int> tables[] = {{&simple_mode, -1},
+                                                         {&metadata, -1},
+                                                         {&material, -1},
+                                                         {&point, int(Own::Point)},
+                                                         {&curve, int(Own::Curve)},
+                                                         {&curve_list, int(Own::CurveList)},
+                                                         {&pl_line, int(Own::PlLine)},
+                                                         {&boundary, int(Own::Boundary)},
+                                                         {&layer, -1},
+                                                         {&vertical, -1},
+                                                         {&drain, -1},
+                                                         {&geometry, -1},
+                                                         {&load, -1},
+                                                         {&non_uniform_load, -1},
+                                                         {&other_load, -1},
+                                                         {&uniform_load, -1}};
+    for (auto [table, own] : tables) {
+        nb::object cls = make_record(m, *table);
+        if (own >= 0)
+            keep_own(m, static_cast<Own>(own), cls);
+    }
+}
+
+} // namespace tarnel::sedrona
