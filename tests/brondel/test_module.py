@@ -102,7 +102,7 @@ TYPE_LABELS = [
 
 def test_namespace_in_binding_order():
     names = [k for k in vars(br) if not (k.startswith("__") and k.endswith("__"))]
-    assert names == [*IMPORTS, *ENUMERATIONS, *TABLES, *CLASSES]
+    assert names == [*IMPORTS, "BrondelAnalysis", *ENUMERATIONS, *TABLES, *CLASSES]
     for name, value in IMPORTS.items():
         assert getattr(br, name) is value, name
 
