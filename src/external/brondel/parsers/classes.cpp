@@ -384,8 +384,13 @@ FunctionDef init_def(Impl impl) {
 FunctionDef parameters_def(Impl impl) {
     return {"calculation_parameters", impl, {self_()}, Ann::expr(parameters_type)};
 }
+// The result annotation names pandas' DataFrame: kept as text, so the module loads whatever
+// pandas it finds.
 FunctionDef results_def(Impl impl, const char* ret = results_type) {
-    return {"results", impl, {self_(), arg("as_pandas", Ann::bool_()).def(true)}, Ann::expr(ret)};
+    return {"results",
+            impl,
+            {self_(), arg("as_pandas", Ann::bool_()).def(true)},
+            ret == results_type ? Ann::text_ref(ret) : Ann::expr(ret)};
 }
 
 nb::object cls_of(Module& m, const char* name) {
@@ -416,7 +421,7 @@ void bind_parsers(Module& m) {
             {"_parse_tables",
              parse_tables,
              {cls_(), arg("string", Ann::str()), arg("as_pandas", Ann::bool_()).def(true)},
-             Ann::expr(results_type)});
+             Ann::text_ref(results_type)});
         cls.finish_and_bind();
     }
     nb::object base = cls_of(m, "OutputFileParser");
