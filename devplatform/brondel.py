@@ -108,7 +108,8 @@ def decode_input(data):
 
 
 def _levels(rows):
-    return [(-0.5 * k, 1.5 + k, 0.25 * k * k) for k in range(rows)]
+    """Rows of a table: values of bounded width, so a file grows with its rows."""
+    return [(-0.01 * (k % 10000), 1.5 + k % 97, 0.25 * (k % 1000) ** 2) for k in range(rows)]
 
 
 def _table_v19(name, columns, rows, nl):
@@ -190,8 +191,9 @@ def write_fod(path, document, version=19, rows=5, nl="\r\n", target=None):
     """Writes a ".fod" to `path`; with `target` (bytes) its tables grow until the file holds
     about that many bytes."""
     if target is not None:
-        single = len(fod_text(document, version, rows, nl).encode())
-        rows = max(rows, rows * target // max(single, 1))
+        small = len(fod_text(document, version, rows, nl).encode())
+        large = len(fod_text(document, version, 2 * rows, nl).encode())
+        rows = max(rows, rows + (target - small) * rows // max(large - small, 1))
     text = fod_text(document, version, rows, nl)
     with open(path, "w", encoding="utf-8", newline="") as f:
         f.write(text)
