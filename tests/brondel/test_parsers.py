@@ -434,3 +434,39 @@ def test_pathological_files_stay_linear(sanitized):
     parser._raw_results = "[" * size + "]\r\n" + "[]\n" * (size // 4)
     assert timed(parser.results) < 1.0
     assert timed(br._ParserV19._parse_tables, parser._raw_results) < 1.0
+
+
+def fuzzed(text, seed):
+    """Deterministic damage: truncation, swapped line breaks, injected brackets."""
+    step = 997 + seed * 101
+    kind = seed % 4
+    if kind == 0:
+        return text[: len(text) * (seed + 1) // 9]
+    if kind == 1:
+        return text.replace("\r\n", "\n\r")
+    if kind == 2:
+        return "".join(text[k:k + step] + "[" * (seed % 3 + 1) for k in range(0, len(text), step))
+    return "".join(text[k:k + step] + "]\r[" for k in range(0, len(text), step))
+
+
+def test_fuzzed_files_under_a_second_per_megabyte(sanitized):
+    from devplatform import brondel
+
+    document = {"model_type": 1, "profiles": [{"name": "CPT 1"}],
+                "pile_types": [{"name": "Type A"}], "piles": [{"name": "1"}, {"name": "2"}],
+                "calculation_options": {"main_calculation_type": 0, "calculation_type": 2}}
+    rows = 500 if sanitized else 4000
+    for version in (17, 19):
+        dump = brondel.dump_data(document, version, rows)
+        for seed in range(4 if sanitized else 8):
+            text = fuzzed(dump, seed)
+            parser = object.__new__(br._PreliminaryTensionParserV17)
+            parser._raw_results = text
+            budget = max(len(text) / 1e6, 0.05) * (5 if sanitized else 1)
+            for run in (parser.results, lambda: br._ParserV19._parse_tables(text)):
+                start = time.perf_counter()
+                try:
+                    run()
+                except (ValueError, ParsingError):
+                    pass
+                assert time.perf_counter() - start < budget, (version, seed)
