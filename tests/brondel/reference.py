@@ -2,7 +2,6 @@
 as attributes: what the kit's scanners must give for any text."""
 
 import math
-import re
 import shlex
 
 import pandas as pd
@@ -168,5 +167,3 @@ def assert_same_outcome(kit, ref):
     else:
         assert kit[1:] == ref[1:]
 
-
-ATOMIC = re  # the patterns above are used as they stand; files stay small where they backtrack

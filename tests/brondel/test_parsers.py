@@ -69,7 +69,8 @@ def test_patterns_are_class_attributes():
     results = br._PreliminaryTensionParserV17._RESULTS_PATTERN.pattern
     assert results == (r"^\[(?P<name>.+)\]" + lb + "(?P<data>(" + data.pattern +
                        r")+)^\[END OF (?P=name)\]")
-    assert br._PreliminaryTensionParserV19._RESULTS_PATTERN is results or True
+    assert br._PreliminaryTensionParserV19._RESULTS_PATTERN is (
+        br._PreliminaryTensionParserV17._RESULTS_PATTERN)
     assert "EC 7 \\]" in br._PreliminaryBearingParserV17._CALCULATION_PARAMETERS_PATTERN.pattern
 
 
@@ -409,6 +410,25 @@ def test_v17_verification_refused():
     assert raised.value.args == (NOT_V17,)
     bare = object.__new__(br._VerificationParserV17)
     assert bare.calculation_parameters == {} and bare.results() == {}
+
+
+def atomic_results_pattern():
+    """The block pattern with each data row atomic: the same matches, without the two ways of
+    reading every CR LF row."""
+    row = r"(^([^\r\n].*)(?:\r\n|\n|\r))+"
+    text = br._PreliminaryTensionParserV17._RESULTS_PATTERN.pattern
+    assert row in text
+    return re.compile(text.replace(row, "(?>^([^\r\n].*)(?:\r\n|\n|\r))+"), re.MULTILINE)
+
+
+@pytest.mark.parametrize("closing", ["RESULTS", "OTHER"])
+def test_crlf_blocks_against_atomic_rows(closing):
+    rows = [f"  {k}.0  {k}" for k in range(300)]
+    dump = v17_block(v17_table(1, rows=rows), v17_table(2, cpt="CPT", rows=rows[:50]))
+    dump = dump.replace("[END OF RESULTS]", f"[END OF {closing}]").replace("\n", "\r\n")
+    parser = object.__new__(br._PreliminaryTensionParserV17)
+    parser._raw_results = dump
+    assert_same(parser.results(), tension_results(dump, True, atomic_results_pattern()))
 
 
 def timed(fn, *args):
