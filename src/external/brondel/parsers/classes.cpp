@@ -172,7 +172,7 @@ nb::object empty_dict(Call&) {
 nb::object block_lines(const Call& c, Text block, const char* missing) {
     nb::object raw = raw_results(c.self());
     const Text s = utf8_of(raw);
-    const Span data = scan::find_block(s, 0, block, verification_block);
+    const Span data = scan::find_block(s, block, verification_block);
     if (!data.found())
         parsing_error(c, missing);
     nb::object lines = checked(PyList_New(0));
@@ -227,7 +227,7 @@ nb::object bearing_parameters(Call& c) {
 }
 
 nb::object tension_parameters_of(const Call& c, Text s) {
-    const Span data = scan::find_block(s, 0, tension_block, tension_block);
+    const Span data = scan::find_block(s, tension_block, tension_block);
     if (!data.found())
         parsing_error(c, "Could not extract calculation parameters ([CALCULATION PARAMETERS "
                          "TENSION PILES]) from the output file.");
@@ -323,24 +323,15 @@ nb::object tension_results(Call& c) {
     // Without its tension parameter blocks.
     std::string stripped;
     Text s = full;
-    {
-        size_t from = 0;
+    const std::vector<scan::Block> removed = scan::find_blocks(full, tension_block, tension_block);
+    if (!removed.empty()) {
         size_t kept = 0;
-        size_t end = 0;
-        size_t begin = 0;
-        bool any = false;
-        Span data;
-        while ((data = scan::find_block(full, from, tension_block, tension_block, &end, &begin))
-                   .found()) {
-            any = true;
-            stripped.append(full.substr(kept, begin - kept));
-            kept = end;
-            from = end;
+        for (const scan::Block& b : removed) {
+            stripped.append(full.substr(kept, b.begin - kept));
+            kept = b.end;
         }
-        if (any) {
-            stripped.append(full.substr(kept));
-            s = stripped;
-        }
+        stripped.append(full.substr(kept));
+        s = stripped;
     }
     nb::object groups = checked(PyList_New(0));
     nb::object data = checked(PyDict_New());

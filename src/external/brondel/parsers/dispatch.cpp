@@ -1,6 +1,8 @@
 // The header sections, the dump block and the parameter blocks.
 #include "scan.h"
 
+#include <algorithm>
+
 namespace tarnel::brondel::scan {
 
 namespace {
@@ -132,44 +134,58 @@ Span find_calculation_type(Text s, DigitTest digit) {
     return {};
 }
 
-// The smallest q >= d at which (?:\r\n|\n|\r) and `close(c)` follow; `c` the closing line.
-template <typename Close> size_t lazy_end(Text s, size_t d, Text key, Close close, size_t* end) {
-    for (size_t c = s.find(key, d + 1); c != npos; c = s.find(key, c + 1)) {
-        size_t close_end = close(c);
-        if (close_end == npos)
-            continue;
-        if (c >= d + 2 && s[c - 2] == '\r' && s[c - 1] == '\n') {
-            *end = close_end;
-            return c - 2;
-        }
-        if (c >= d + 1 && (s[c - 1] == '\n' || s[c - 1] == '\r')) {
-            *end = close_end;
-            return c - 1;
+// The closing lines of a lazy group, each preceded by a line break: (its position, the end of
+// the match), indexed once.
+class Closings {
+  public:
+    template <typename Close> Closings(Text s, Text key, Close close) : s_(s) {
+        for (size_t c = s.find(key); c != npos; c = s.find(key, c + 1)) {
+            if (c == 0 || (s[c - 1] != '\n' && s[c - 1] != '\r'))
+                continue;
+            const size_t e = close(c);
+            if (e != npos)
+                at_.push_back({c, e});
         }
     }
-    return npos;
-}
 
-// OPEN (?:\r\n|\n|\r)(?P<data>.*?)(?:\r\n|\n|\r) CLOSE under DOTALL, for an opening at `o` (its
-// end): the data, trying the two-character line break first.
-template <typename Close>
-Span lazy_block(Text s, size_t o, Text key, Close close, size_t* end, bool* exhausted) {
-    const size_t n = line_break(s, o);
-    if (!n)
-        return {};
-    size_t match_end = 0;
-    size_t q = lazy_end(s, o + n, key, close, &match_end);
-    if (q == npos && n == 2)
-        q = lazy_end(s, o + 1, key, close, &match_end);
-    if (q == npos) {
-        // No closing line after this opening: none after a later one either.
-        *exhausted = true;
-        return {};
+    // The smallest q >= d at which (?:\r\n|\n|\r) and a closing line follow.
+    size_t lazy_end(size_t d, size_t* end) const {
+        auto it = std::lower_bound(at_.begin(), at_.end(), d + 1,
+                                   [](const auto& a, size_t v) { return a.first < v; });
+        if (it == at_.end())
+            return npos;
+        *end = it->second;
+        const size_t c = it->first;
+        return c >= d + 2 && s_[c - 2] == '\r' && s_[c - 1] == '\n' ? c - 2 : c - 1;
     }
-    if (end)
-        *end = match_end;
-    return {q == o + 1 && n == 2 ? o + 1 : o + n, q};
-}
+
+    // OPEN (?:\r\n|\n|\r)(?P<data>.*?)(?:\r\n|\n|\r) CLOSE under DOTALL, for an opening that
+    // ends at `o`: the data, trying the two-character line break first. `exhausted` is set when
+    // no closing line follows, so none follows a later opening either.
+    Span block(size_t o, size_t* end, bool* exhausted) const {
+        const size_t n = line_break(s_, o);
+        if (!n)
+            return {};
+        size_t match_end = 0;
+        size_t q = lazy_end(o + n, &match_end);
+        size_t d = o + n;
+        if (q == npos && n == 2) {
+            q = lazy_end(o + 1, &match_end);
+            d = o + 1;
+        }
+        if (q == npos) {
+            *exhausted = true;
+            return {};
+        }
+        if (end)
+            *end = match_end;
+        return {d, q};
+    }
+
+  private:
+    Text s_;
+    std::vector<std::pair<size_t, size_t>> at_;
+};
 
 } // namespace
 
@@ -192,6 +208,7 @@ Span find_dump(Text s) {
             return e + 8;
         return starts(s, e, "]") ? e + 1 : npos;
     };
+    const Closings closings(s, key, close);
     for (size_t a = s.find(open); a != npos; a = s.find(open, a + 1)) {
         const size_t p = after_break(s, a + open.size());
         if (p == npos || !starts(s, p, "[DUMPFILE"))
@@ -204,7 +221,7 @@ Span find_dump(Text s) {
         else
             continue;
         bool exhausted = false;
-        const Span data = lazy_block(s, o, key, close, nullptr, &exhausted);
+        const Span data = closings.block(o, nullptr, &exhausted);
         if (data.found())
             return data;
         if (exhausted)
@@ -213,22 +230,32 @@ Span find_dump(Text s) {
     return {};
 }
 
-Span find_block(Text s, size_t from, Text open, Text close, size_t* end, size_t* begin) {
+std::vector<Block> find_blocks(Text s, Text open, Text close, bool first) {
     const std::string opening = "[" + std::string(open) + "]";
     const std::string key = "[END OF " + std::string(close) + "]";
-    auto closing = [&](size_t c) { return c + key.size(); };
-    for (size_t a = s.find(opening, from); a != npos; a = s.find(opening, a + 1)) {
+    const Closings closings(s, key, [&](size_t c) { return c + key.size(); });
+    std::vector<Block> blocks;
+    for (size_t a = s.find(opening); a != npos;) {
         bool exhausted = false;
-        const Span data = lazy_block(s, a + opening.size(), key, closing, end, &exhausted);
-        if (data.found()) {
-            if (begin)
-                *begin = a;
-            return data;
-        }
+        size_t end = 0;
+        const Span data = closings.block(a + opening.size(), &end, &exhausted);
         if (exhausted)
-            return {};
+            break;
+        if (!data.found()) {
+            a = s.find(opening, a + 1);
+            continue;
+        }
+        blocks.push_back({a, end, data});
+        if (first)
+            break;
+        a = s.find(opening, end);
     }
-    return {};
+    return blocks;
+}
+
+Span find_block(Text s, Text open, Text close) {
+    const std::vector<Block> blocks = find_blocks(s, open, close, true);
+    return blocks.empty() ? Span{} : blocks[0].data;
 }
 
 } // namespace tarnel::brondel::scan

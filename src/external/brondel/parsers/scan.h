@@ -67,12 +67,16 @@ Header find_header(Text s, DigitTest digit);
 
 // The dump data: the group `data` of the first dump block.
 Span find_dump(Text s);
-// The group `data` of the first match, from `from`, of
+// The matches, left to right and without overlap (all, or the first), of
 //   \[<open>\](?:\r\n|\n|\r)(?P<data>.*?)(?:\r\n|\n|\r)\[END OF <close>\]
-// under DOTALL; `end` and `begin` receive the match's bounds. `open` and `close` are section
-// names.
-Span find_block(Text s, size_t from, Text open, Text close, size_t* end = nullptr,
-                size_t* begin = nullptr);
+// under DOTALL; `open` and `close` are section names.
+struct Block {
+    size_t begin, end;
+    Span data;
+};
+std::vector<Block> find_blocks(Text s, Text open, Text close, bool first = false);
+// The group `data` of the first match.
+Span find_block(Text s, Text open, Text close);
 
 struct Table {
     Span name, columns, data;
