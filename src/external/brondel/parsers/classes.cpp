@@ -255,8 +255,8 @@ std::vector<Span> lines_of(Text s, Span span) {
 nb::object parse_tables_of(const Call& c, Text s, bool as_pandas) {
     nb::object result = checked(PyDict_New());
     for (const scan::Table& t : scan::find_tables(s)) {
-        nb::object table = make_table(c, s, lines_of(s, t.columns), lines_of(s, t.data),
-                                      RowSplit::Shlex, as_pandas);
+        nb::object table =
+            make_table(c, s, lines_of(s, t.columns), t.data, RowSplit::Shlex, as_pandas);
         checked_status(PyDict_SetItem(result.ptr(), text_of(s, t.name).ptr(), table.ptr()));
     }
     return result;
@@ -320,9 +320,13 @@ nb::object tension_results(Call& c) {
     const bool as_pandas = truth(as_pandas_arg);
     nb::object raw = raw_results(self);
     const Text full = utf8_of(raw);
-    // Without its tension parameter blocks.
+    // The result blocks are searched in the text without its tension parameter blocks. Where no
+    // line before the last of them opens a section, that text is searched from the end of the
+    // last one in place, without a copy.
     std::string stripped;
     Text s = full;
+    size_t from = 0;
+    bool from_line_start = true;
     const std::vector<scan::Block> removed = scan::find_blocks(full, tension_block, tension_block);
     if (!removed.empty()) {
         size_t kept = 0;
@@ -330,8 +334,16 @@ nb::object tension_results(Call& c) {
             stripped.append(full.substr(kept, b.begin - kept));
             kept = b.end;
         }
-        stripped.append(full.substr(kept));
-        s = stripped;
+        bool opens = false;
+        for (size_t p = 0; p < stripped.size() && !opens; ++p)
+            opens = stripped[p] == '[' && (p == 0 || stripped[p - 1] == '\n');
+        if (!opens) {
+            from = kept;
+            from_line_start = stripped.empty() || stripped.back() == '\n';
+        } else {
+            stripped.append(full.substr(kept));
+            s = stripped;
+        }
     }
     nb::object groups = checked(PyList_New(0));
     nb::object data = checked(PyDict_New());
@@ -339,7 +351,8 @@ nb::object tension_results(Call& c) {
     checked_status(PyDict_SetItemString(result.ptr(), "pile_groups", groups.ptr()));
     checked_status(PyDict_SetItemString(result.ptr(), "data", data.ptr()));
     std::vector<Span> columns;
-    for (const scan::ResultBlock& block : scan::find_result_blocks(s, is_decimal)) {
+    for (const scan::ResultBlock& block :
+         scan::find_result_blocks(s, is_decimal, from, from_line_start)) {
         nb::object tables = checked(PyDict_New());
         for (const scan::ResultTable& t : block.tables) {
             nb::object piles = checked(PyList_New(0));
@@ -348,8 +361,7 @@ nb::object tension_results(Call& c) {
             place_pile_group(c, groups, int_of(s, t.pile_group), piles);
             columns.clear();
             scan::split_words(s, t.columns, columns);
-            nb::object table = make_table(c, s, columns, scan::split_lines(s, t.frame),
-                                          RowSplit::Words, as_pandas);
+            nb::object table = make_table(c, s, columns, t.frame, RowSplit::Words, as_pandas);
             nb::object place = tables;
             if (t.cpt_name.found())
                 place = call_method(tables, n_setdefault,

@@ -53,9 +53,6 @@ size_t digit_run(Text s, size_t i, DigitTest digit) {
     return i;
 }
 
-namespace {
-
-// The length of the line boundary of str.splitlines() at `i`, 0 when there is none.
 size_t line_boundary(Text s, size_t i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == '\r')
@@ -72,24 +69,9 @@ size_t line_boundary(Text s, size_t i) {
     return 0;
 }
 
-} // namespace
-
 std::vector<Span> split_lines(Text s, Span within) {
     std::vector<Span> lines;
-    size_t start = within.begin;
-    size_t i = within.begin;
-    while (i < within.end) {
-        const size_t n = line_boundary(s.substr(0, within.end), i);
-        if (n == 0) {
-            ++i;
-            continue;
-        }
-        lines.push_back({start, i});
-        i += n;
-        start = i;
-    }
-    if (start < within.end)
-        lines.push_back({start, within.end});
+    for_each_line(s, within, [&](Span line) { lines.push_back(line); });
     return lines;
 }
 

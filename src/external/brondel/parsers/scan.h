@@ -47,6 +47,26 @@ inline size_t line_break(Text s, size_t i) {
 
 // --- the standard library's splitting ---
 
+// The length of the line boundary of str.splitlines() at `i` of `s`, 0 when there is none.
+size_t line_boundary(Text s, size_t i);
+// f(line) for every line of str.splitlines(), without its line boundary.
+template <typename F> void for_each_line(Text s, Span within, F&& f) {
+    const Text part = s.substr(0, within.end);
+    size_t start = within.begin;
+    size_t i = within.begin;
+    while (i < within.end) {
+        const size_t n = line_boundary(part, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        f(Span{start, i});
+        i += n;
+        start = i;
+    }
+    if (start < within.end)
+        f(Span{start, within.end});
+}
 // str.splitlines(): the lines without their line boundaries.
 std::vector<Span> split_lines(Text s, Span within);
 // str.split(): the words between runs of white space.
@@ -92,7 +112,9 @@ struct ResultBlock {
     Span name;
     std::vector<ResultTable> tables;
 };
-// Every version-17 result block of `s`, each with the tables of its data, in order.
-std::vector<ResultBlock> find_result_blocks(Text s, DigitTest digit);
+// Every version-17 result block of `s` from `from`, each with the tables of its data, in order;
+// `from_line_start` tells whether `from` counts as the start of a line.
+std::vector<ResultBlock> find_result_blocks(Text s, DigitTest digit, size_t from = 0,
+                                            bool from_line_start = true);
 
 } // namespace tarnel::brondel::scan

@@ -156,11 +156,11 @@ nb::object names_of(std::string_view text, const std::vector<Span>& columns) {
 }
 
 // pd.DataFrame(rows, columns=names) from the rows padded to the longest.
-nb::object frame_from_rows(const Call& c, std::string_view text, nb::handle names,
-                           const std::vector<Span>& rows, RowSplit split, size_t longest) {
+nb::object frame_from_rows(const Call& c, std::string_view text, nb::handle names, Span rows,
+                           RowSplit split, size_t longest) {
     nb::object list = checked(PyList_New(0));
     std::vector<Span> tokens;
-    for (const Span& line : rows) {
+    scan::for_each_line(text, rows, [&](Span line) {
         split_row(text, line, split, tokens, no_closing_quotation);
         nb::object row = checked(PyList_New(static_cast<Py_ssize_t>(longest)));
         for (size_t j = 0; j < longest; ++j) {
@@ -169,7 +169,7 @@ nb::object frame_from_rows(const Call& c, std::string_view text, nb::handle name
             PyList_SET_ITEM(row.ptr(), static_cast<Py_ssize_t>(j), value);
         }
         checked_status(PyList_Append(list.ptr(), row.ptr()));
-    }
+    });
     nb::object pd = c.global(n_pd);
     return call_kw(getattr(pd, n_DataFrame), {list}, {{n_columns, names}});
 }
@@ -182,12 +182,14 @@ nb::object text_of(std::string_view text, Span span) {
 }
 
 nb::object make_table(const Call& c, std::string_view text, const std::vector<Span>& columns,
-                      const std::vector<Span>& rows, RowSplit split, bool as_pandas) {
+                      Span rows, RowSplit split, bool as_pandas) {
     const size_t width = columns.size();
     std::vector<Column> parsed(width);
     std::vector<Span> tokens;
     size_t longest = 0;
-    for (const Span& line : rows) {
+    size_t count = 0;
+    scan::for_each_line(text, rows, [&](Span line) {
+        ++count;
         split_row(text, line, split, tokens, no_closing_quotation);
         longest = std::max(longest, tokens.size());
         for (size_t j = 0; j < width; ++j) {
@@ -200,10 +202,10 @@ nb::object make_table(const Call& c, std::string_view text, const std::vector<Sp
             const Number n = read_number(tokens[j].of(text), integer, number);
             parsed[j].add(n, integer, number);
         }
-    }
+    });
     nb::object names = names_of(text, columns);
     nb::object frame;
-    if (rows.empty() || width == 0 || longest != width) {
+    if (count == 0 || width == 0 || longest != width) {
         frame = frame_from_rows(c, text, names, rows, split, longest);
     } else {
         nb::object pd = c.global(n_pd);
@@ -212,12 +214,13 @@ nb::object make_table(const Call& c, std::string_view text, const std::vector<Sp
         bool any_text = false;
         for (size_t j = 0; j < width; ++j)
             if (parsed[j].kind == Column::Kind::Text) {
-                texts[j] = checked(PyList_New(static_cast<Py_ssize_t>(rows.size())));
+                texts[j] = checked(PyList_New(static_cast<Py_ssize_t>(count)));
                 any_text = true;
             }
+        size_t i = 0;
         if (any_text)
-            for (size_t i = 0; i < rows.size(); ++i) {
-                split_row(text, rows[i], split, tokens, no_closing_quotation);
+            scan::for_each_line(text, rows, [&](Span line) {
+                split_row(text, line, split, tokens, no_closing_quotation);
                 for (size_t j = 0; j < width; ++j)
                     if (texts[j].is_valid()) {
                         PyObject* value = j < tokens.size()
@@ -225,7 +228,8 @@ nb::object make_table(const Call& c, std::string_view text, const std::vector<Sp
                                               : Py_NewRef(Py_None);
                         PyList_SET_ITEM(texts[j].ptr(), static_cast<Py_ssize_t>(i), value);
                     }
-            }
+                ++i;
+            });
         nb::object data = checked(PyDict_New());
         for (size_t j = 0; j < width; ++j) {
             nb::object column;

@@ -169,13 +169,14 @@ size_t block_data_end(Text s, const Tables& tables, size_t p0, Text name) {
 
 } // namespace
 
-std::vector<ResultBlock> find_result_blocks(Text s, DigitTest digit) {
+std::vector<ResultBlock> find_result_blocks(Text s, DigitTest digit, size_t from,
+                                            bool from_line_start) {
     std::vector<ResultBlock> blocks;
     const Tables tables(s, digit);
-    size_t pos = 0;
+    size_t pos = from;
     while (pos <= s.size()) {
         size_t p = pos;
-        if (!tables.line_start(p)) {
+        if (p == from ? !from_line_start : !tables.line_start(p)) {
             p = s.find('\n', p);
             if (p == npos)
                 break;
