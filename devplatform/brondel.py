@@ -78,3 +78,123 @@ def install(platform):
     service = BrondelService(platform)
     platform.addon(FILL_PATH, service)
     return service
+
+
+# --- the worker's output files ---
+
+MODEL_NAMES = {0: "Bearing Piles", 1: "Tension Piles"}
+LIBRARY = "PileCalc.dll"
+TENSION_PARAMETERS = [("1.25", "Gamma st"), ("1.1", "Gamma gamma"), ("1.4", "Xi3"),
+                      ("1.3", "Xi4")]
+BEARING_FACTORS = [("Ksi3", "1.39"), ("Ksi4", "1.39"), ("GammaB", "1.2"), ("GammaS", "1.2"),
+                   ("IsKsi3Used", "1")]
+
+
+def decode_input(data):
+    """The model document of a ".foi" that `input_file` made; ValueError for anything else."""
+    text = data.decode("ascii")
+    header, *lines = text.split("\n")
+    if not header.startswith("BRONDEL ") or lines[-1] != "":
+        raise ValueError("not a brondel input file")
+    document = {}
+    for line in lines[:-1]:
+        key, separator, value = line.partition("=")
+        if not separator:
+            raise ValueError(f"line {line!r}")
+        document[key] = json.loads(value)
+    if list(document) != DOCUMENT_MEMBERS or header != f"BRONDEL {document['model_type']}":
+        raise ValueError("members")
+    return document
+
+
+def _levels(rows):
+    """Rows of a table: values of bounded width, so a file grows with its rows."""
+    return [(-0.01 * (k % 10000), 1.5 + k % 97, 0.25 * (k % 1000) ** 2) for k in range(rows)]
+
+
+def _table_v19(name, columns, rows, nl):
+    lines = [f"[{name}]", "[TABLE]", "[COLUMN INDICATION]", *columns,
+             "[END OF COLUMN INDICATION]", "[DATA]", *rows, "[END OF DATA]", "[END OF TABLE]",
+             f"[END OF {name}]"]
+    return nl.join(lines)
+
+
+def _rows_v19(pile, rows):
+    return [f"{level:.2f} {qc:.3f} {force:.6g} '{pile} pile' {k}"
+            for k, (level, qc, force) in enumerate(_levels(rows))]
+
+
+def _tension_v17(document, rows, nl):
+    """One result block: a table per pile type, one pile group each."""
+    piles = document["piles"]
+    profiles = [p["name"] for p in document["profiles"]] or [None]
+    lines = ["[RESULTS TENSION]"]
+    for group, pile_type in enumerate(document["pile_types"], 1):
+        for cpt in profiles:
+            if cpt is not None:
+                lines.append(cpt)
+            lines += [pile_type["name"], f"  PILE GROUP {group}",
+                      f"  {len(piles)} : Number of piles in group"]
+            lines += [f"  {k}" for k in range(1, len(piles) + 1)]
+            lines += [f"  {rows} : Number of data rows", "  Level  Qc  Force"]
+            lines += [f"  {level:.2f}  {qc:.3f}  {force:.6g}"
+                      for level, qc, force in _levels(rows)]
+            lines += ["", "  Extra data of the table", ""]
+    lines.append("[END OF RESULTS TENSION]")
+    return lines
+
+
+def dump_data(document, version, rows, nl="\r\n"):
+    """The dump data of a ".fod" for `document` (tables of `rows` rows, filled from its piles)."""
+    model_type = document["model_type"]
+    main = document["calculation_options"]["main_calculation_type"]
+    lines = []
+    if model_type == 1 and main == 0:
+        lines += ["[CALCULATION PARAMETERS TENSION PILES]",
+                  *[f"{value} : {name}" for value, name in TENSION_PARAMETERS],
+                  "[END OF CALCULATION PARAMETERS TENSION PILES]"]
+    elif version == 17:
+        lines += ["[CALCULATION PARAMETERS BEARING PILES EC 7 ]",
+                  *[value for _, value in BEARING_FACTORS],
+                  "[END OF CALCULATION PARAMETERS BEARING PILES EC 7]"]
+    else:
+        lines += ["[CALCULATION PARAMETERS BEARING PILES EC 7]",
+                  *[f"{key} = {value}" for key, value in BEARING_FACTORS],
+                  "[END OF CALCULATION PARAMETERS BEARING PILES EC 7]"]
+    if version == 17:
+        if model_type == 1:
+            lines += _tension_v17(document, rows, nl)
+    else:
+        for pile in document["piles"]:
+            lines.append(_table_v19(f"RESULTS PILE {pile['name']}",
+                                    ["Level", "Qc", "Force", "Label", "Row"],
+                                    _rows_v19(pile["name"], rows), nl))
+    return nl.join(lines)
+
+
+def fod_text(document, version=19, rows=5, nl="\r\n", dump=None):
+    """The ".fod" text of a run of `document`: header sections, input data, dump block."""
+    model_type = document["model_type"]
+    main = document["calculation_options"]["main_calculation_type"]
+    sub = document["calculation_options"]["calculation_type"]
+    data = dump_data(document, version, rows, nl) if dump is None else dump
+    lines = ["[VERSION EXTERNALS]", f"{LIBRARY}={version}.3.1.2", "[END OF VERSION EXTERNALS]",
+             "[MODEL]", f"{model_type} : Model = {MODEL_NAMES.get(model_type, 'Other')}",
+             "[END OF MODEL]", "[CALCULATIONTYPE]", f"  {main} : Main calculationtype = ",
+             f"  {sub} : Sub calculationtype", "[END OF CALCULATIONTYPE]",
+             "[INPUT DATA]", f"Piles: {len(document['piles'])}", "[END OF INPUT DATA]",
+             "[DUMPFILE OUTPUT]", data, "[END OF DUMPFILE OUTPUT]", ""]
+    return nl.join(lines)
+
+
+def write_fod(path, document, version=19, rows=5, nl="\r\n", target=None):
+    """Writes a ".fod" to `path`; with `target` (bytes) its tables grow until the file holds
+    about that many bytes."""
+    if target is not None:
+        small = len(fod_text(document, version, rows, nl).encode())
+        large = len(fod_text(document, version, 2 * rows, nl).encode())
+        rows = max(rows, rows + (target - small) * rows // max(large - small, 1))
+    text = fod_text(document, version, rows, nl)
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+    return len(text)

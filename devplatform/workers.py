@@ -228,6 +228,25 @@ def rendal(queue, *, single_body=False, extensions=None, **script):
     return _worker(answer, **script)
 
 
+def brondel(*, version=19, rows=5, single_body=False, **script):
+    """Runs a ".foi" of the brondel template service: ".fod" (version 17 or 19, CR LF, tables
+    filled from the piles of the input), ".fos", ".err" and ".error.log"; `single_body` answers
+    the ".fod" as one body."""
+    from .brondel import decode_input, fod_text
+
+    def answer(job):
+        document = decode_input(_single_input(job))
+        fod = fod_text(document, version, rows).encode()
+        if single_body:
+            return {"body": _b64(fod)}
+        names = ", ".join(p["name"] for p in document["piles"])
+        files = {".fos": f"Summary of piles {names}\r\n".encode(), ".fod": fod, ".err": b"",
+                 ".error.log": b"No errors\r\n"}
+        return {"files": [{"extension": ext, "body": _b64(body)} for ext, body in files.items()]}
+
+    return _worker(answer, **script)
+
+
 WORKERS = {
     "plindor": plindor,
     "generic": generic,
@@ -237,6 +256,7 @@ WORKERS = {
     "wandrel": lambda **options: rendal("wandrel", **options),
     "merrowin": lambda **options: rendal("merrowin", **options),
     "melvar": lambda **options: _melvar_worker(**options),
+    "brondel": brondel,
 }
 
 

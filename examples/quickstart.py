@@ -3,7 +3,9 @@
 The local platform (devplatform) stands in for the web services and the workers; here one worker
 serves the queue "wordcount" and counts the words of the text file it receives. The second part
 takes the Dynamo road: an input file changed node by node, run through the generic executable
-analysis, a node's output read back and the geometry turned into a glb. The third takes the melvar
+analysis, a node's output read back and the geometry turned into a glb. The brondel road
+follows: a tension-pile model turned into brondel's input file by the template service, run on
+the "brondel" worker and its output file read by the output parser. The last takes the melvar
 road: a structure model turned into melvar's input files by the template service, analysed on
 the "melvar" worker and a result table read out of the output XML.
 """
@@ -19,7 +21,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import devplatform  # noqa: E402
 from tarnel.core import _Context  # noqa: E402
 from tarnel.core import File  # noqa: E402
+from devplatform import brondel as brondel_stand_in  # noqa: E402
 from devplatform import melvar as melvar_stand_in  # noqa: E402
+from tarnel.external import brondel  # noqa: E402
 from tarnel.external.dynamo import DynamoFile, convert_geometry_to_glb, get_dynamo_result  # noqa: E402
 from tarnel.external.melvar import melvar, object as melvar_objects  # noqa: E402
 from tarnel.external.generic import GenericAnalysis  # noqa: E402
@@ -72,6 +76,7 @@ def main():
         print("Requests:", ", ".join(f"{r.method} {r.path}" for r in platform.requests))
 
         dynamo_road(platform)
+        brondel_road(platform)
         melvar_road(platform)
 
 
@@ -87,6 +92,29 @@ def dynamo_road(platform):
     print("Dynamo output of 'span':", span)
     glb = convert_geometry_to_glb(analysis.get_output_file("geometry.json", as_file=True))
     print("Dynamo geometry as glb:", len(glb.getvalue_binary()), "bytes")
+
+
+def brondel_road(platform):
+    brondel_stand_in.install(platform)
+    platform.stand_in("brondel")
+    options = brondel.TensionPilesCalculationOptions(
+        brondel.CalculationType.INDICATION_BEARING_CAPACITY, False, 10,
+        trajectory_begin_end_interval=(0, -20, -0.5))
+    model = brondel.TensionPilesModel(brondel.ConstructionSequence.CPT_EXCAVATION_INSTALL,
+                                      options, 0, 1.5)
+    model.create_profile("CPT 1", [brondel.ProfileLayer(0, "BSand, clean, loose")], 0, 0,
+                         [(0.0, 1.0), (-10.0, 8.0)], -1, -10, -4)
+    model.create_pile_type("Screw", brondel.RoundPile(0.4), brondel.PileType.SCREW_WITH_GROUT,
+                           brondel.PileTypeClayLoamPeat.ACCORDING_TO_STANDARD,
+                           brondel.PileMaterial.CONCRETE)
+    model.create_pile("P1", 1, 2, -3, (10.0, -5.0))
+    analysis = brondel.BrondelAnalysis(model.generate_input_file())
+    analysis.execute(timeout=10)
+    text = analysis.get_output_file().getvalue().decode()
+    parser = brondel.OutputFileParser(io.StringIO(text))
+    print("brondel parameters:", parser.calculation_parameters)
+    for name, table in parser.results().items():
+        print(f"brondel table {name}: {len(table)} rows of {', '.join(table.columns)}")
 
 
 def melvar_road(platform):

@@ -83,6 +83,10 @@ CLASSES = ["Metadata", "_CalculationOptions", "BearingPilesCalculationOptions",
            "_TensionPileTypeConfig", "_PileType", "_Pile", "_Model", "BearingPilesModel",
            "TensionPilesModel"]
 
+PARSERS = ["OutputFileParser", "_ParserV19", "_PreliminaryBearingParserV17",
+           "_PreliminaryTensionParserV17", "_VerificationParserV17", "_PreliminaryBearingParserV19",
+           "_PreliminaryTensionParserV19", "_VerificationParserV19"]
+
 TYPE_LABELS = [
     "Prefabricated concrete pile", "Closed-ended steel pipe pile",
     "Driven cast-in-place pile, tube back by driving",
@@ -102,7 +106,7 @@ TYPE_LABELS = [
 
 def test_namespace_in_binding_order():
     names = [k for k in vars(br) if not (k.startswith("__") and k.endswith("__"))]
-    assert names == [*IMPORTS, *ENUMERATIONS, *TABLES, *CLASSES]
+    assert names == [*IMPORTS, "BrondelAnalysis", *ENUMERATIONS, *TABLES, *CLASSES, *PARSERS]
     for name, value in IMPORTS.items():
         assert getattr(br, name) is value, name
 

@@ -59,7 +59,8 @@ namespace tarnel::analysis {
 
 // The single-input-file analyses: one class each, differing only in these rows.
 struct SingleFileProgram {
-    enum class Kind { Drumlet, Rendal, Merrowin };
+    // StreamedRendal: a rendal program whose job content is streamed from a BytesIO or a File.
+    enum class Kind { Drumlet, Rendal, Merrowin, StreamedRendal };
     const char* class_name;
     const char* queue;
     Kind kind;

@@ -1,5 +1,5 @@
-// DrumletAnalysis, CaldrineAnalysis, WandrelAnalysis and MerrowinAnalysis: one input file as
-// base64 under "body", one output file back.
+// DrumletAnalysis, CaldrineAnalysis, WandrelAnalysis, MerrowinAnalysis and BrondelAnalysis: one
+// input file as base64 under "body", one output file back.
 #include "analysis.h"
 
 namespace tarnel::analysis {
@@ -14,6 +14,7 @@ Name n_open_binary{"open_binary"};
 Name n_write{"write"};
 Name n_write_file_content{"_write_file_content_to_file"};
 Name n_base64_encoding{"base64_encoding"};
+Name n_close{"close"};
 
 const SingleFileProgram& spec_of(const Call& c) {
     return *static_cast<const SingleFileProgram*>(c.native());
@@ -24,6 +25,14 @@ nb::object init(Call& c) {
     setattr(self, n_input_file, input_file);
     nb::object base_init = getattr(c.global(n_ExternalProgram), n_init);
     call_kw(base_init, {self, nb::str(spec_of(c).queue)}, {{n_version, nb::int_(1)}});
+    return nb::none();
+}
+
+nb::object init_base_first(Call& c) {
+    auto [self, input_file] = c.args<2>();
+    nb::object base_init = getattr(c.global(n_ExternalProgram), n_init);
+    call_kw(base_init, {self, nb::str(spec_of(c).queue)}, {{n_version, nb::int_(1)}});
+    setattr(self, n_input_file, input_file);
     return nb::none();
 }
 
@@ -43,6 +52,34 @@ nb::object write_job_content(Call& c) {
         call_method(w, n_write, {nb::str("\"")});
         return nb::none();
     });
+}
+
+// A File is read through a new binary stream, a BytesIO as it is; the stream opened here is closed
+// afterwards, also when writing fails, unless it is itself a BytesIO.
+nb::object write_streamed_job_content(Call& c) {
+    auto [self, w] = c.args<2>();
+    nb::object input = getattr(self, n_input_file);
+    nb::object source;
+    if (is_instance(input, c.global(n_File)))
+        source = call_method(input, n_open_binary);
+    else if (is_instance(input, c.global(n_BytesIO)))
+        source = input;
+    else
+        raise(PyExc_NotImplementedError);
+    const bool owned = !is_instance(source, c.global(n_BytesIO));
+    try {
+        call_method(w, n_write, {nb::str("\"body\": \"")});
+        call_method_kw(self, n_write_file_content, {w, source},
+                       {{n_base64_encoding, nb::bool_(true)}});
+        call_method(w, n_write, {nb::str("\"")});
+    } catch (...) {
+        if (owned)
+            call_method(source, n_close);
+        throw;
+    }
+    if (owned)
+        call_method(source, n_close);
+    return nb::none();
 }
 
 constexpr MessageRow drumlet_messages[] = {
@@ -84,7 +121,7 @@ void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
     const Ann input =
         definition.kind == Kind::Merrowin ? Ann::expr("File") : Ann::expr("Union[BytesIO, File]");
     cls.method({"__init__",
-                init,
+                definition.kind == Kind::StreamedRendal ? init_base_first : init,
                 {self_(), arg("input_file", input)},
                 Ann::unannotated(),
                 nullptr,
@@ -94,6 +131,14 @@ void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
         cls.method({"_write_job_content",
                     write_job_content,
                     {self_(), arg("w")},
+                    Ann::returns_none(),
+                    nullptr,
+                    {},
+                    native});
+    else if (definition.kind == Kind::StreamedRendal)
+        cls.method({"_write_job_content",
+                    write_streamed_job_content,
+                    {self_(), arg("w", Ann::expr("TextIO"))},
                     Ann::returns_none(),
                     nullptr,
                     {},
@@ -124,6 +169,7 @@ void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
                     native});
         break;
     case Kind::Rendal:
+    case Kind::StreamedRendal:
         cls.method({"get_output_file",
                     rendal_output,
                     {self_(), arg("extension", Ann::str()).def(definition.default_extension),

@@ -1,6 +1,7 @@
 // tarnel.external.brondel: the brondel input model. Its namespace, in binding order: the imports,
 // the twelve enumerations, the three naming tables, then the record classes.
 #include "brondel.h"
+#include "output.h"
 
 namespace tarnel::brondel {
 
@@ -149,6 +150,7 @@ void body(Module& m) {
     m.from_import("errors", {"ModelError", "ParsingError", "InternalError"}, 2);
     m.from_import("geo", {"GEFData"}, 2);
     with_warnings_ignored(import_pandas, &m);
+    bind_analysis(m);
     for (const EnumTable& e : enumerations) {
         EnumSpec enumeration{e.name, {}};
         for (const EnumRow& member : e.members)
@@ -167,6 +169,7 @@ void body(Module& m) {
     bind_shapes(m);
     bind_pile_types(m);
     bind_models(m);
+    bind_parsers(m);
 }
 
 const ModuleSpec definition{"tarnel.external.brondel", body};

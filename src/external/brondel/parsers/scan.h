@@ -1,0 +1,120 @@
+// Scanners of the brondel output file (".fod"): the sections that the parsers' patterns describe,
+// found with the patterns' own matching rules (leftmost match, greedy and lazy choices in their
+// order) but in linear time. Texts are UTF-8; positions are byte offsets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnel::brondel::scan {
+
+using Text = std::string_view;
+constexpr size_t npos = std::string_view::npos;
+
+struct Span {
+    size_t begin = npos;
+    size_t end = npos;
+    bool found() const { return begin != npos; }
+    Text of(Text text) const { return text.substr(begin, end - begin); }
+};
+
+// The Unicode decimal digits beyond ASCII (what `\d` matches in a text pattern).
+using DigitTest = bool (*)(char32_t);
+
+// --- characters and runs ---
+
+// The code point at `i` of valid UTF-8 and its length in bytes.
+size_t decode(Text s, size_t i, char32_t& cp);
+// White space as `\s` and str.split() see it.
+bool is_space(char32_t cp);
+// The end of the longest run of white space (`\s*`) or of digits (`\d*`) from `i`.
+size_t space_run(Text s, size_t i);
+size_t digit_run(Text s, size_t i, DigitTest digit);
+inline bool starts(Text s, size_t i, Text literal) {
+    return i <= s.size() && s.substr(i).starts_with(literal);
+}
+// The length of the first alternative of (?:\r\n|\n|\r) at `i`, 0 when none matches.
+inline size_t line_break(Text s, size_t i) {
+    if (i >= s.size())
+        return 0;
+    if (s[i] == '\r')
+        return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+    return s[i] == '\n' ? 1 : 0;
+}
+
+// --- the standard library's splitting ---
+
+// The length of the line boundary of str.splitlines() at `i` of `s`, 0 when there is none.
+size_t line_boundary(Text s, size_t i);
+// f(line) for every line of str.splitlines(), without its line boundary.
+template <typename F> void for_each_line(Text s, Span within, F&& f) {
+    const Text part = s.substr(0, within.end);
+    size_t start = within.begin;
+    size_t i = within.begin;
+    while (i < within.end) {
+        const size_t n = line_boundary(part, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        f(Span{start, i});
+        i += n;
+        start = i;
+    }
+    if (start < within.end)
+        f(Span{start, within.end});
+}
+// str.splitlines(): the lines without their line boundaries.
+std::vector<Span> split_lines(Text s, Span within);
+// str.split(): the words between runs of white space.
+void split_words(Text s, Span within, std::vector<Span>& out);
+// str.split(separator) with a separator that is not empty.
+std::vector<Span> split_at(Text s, Span within, Text separator);
+// shlex.split(line, posix=False): false for an unclosed quotation.
+bool shlex_split(Text s, Span line, std::vector<Span>& out);
+
+// --- the sections ---
+
+struct Header {
+    Span version, model_type, model_type_name, main_calculation_type;
+};
+// The version, model and calculation-type sections, each its first match; a section not found
+// leaves its spans empty.
+Header find_header(Text s, DigitTest digit);
+
+// The dump data: the group `data` of the first dump block.
+Span find_dump(Text s);
+// The matches, left to right and without overlap (all, or the first), of
+//   \[<open>\](?:\r\n|\n|\r)(?P<data>.*?)(?:\r\n|\n|\r)\[END OF <close>\]
+// under DOTALL; `open` and `close` are section names.
+struct Block {
+    size_t begin, end;
+    Span data;
+};
+std::vector<Block> find_blocks(Text s, Text open, Text close, bool first = false);
+// The group `data` of the first match.
+Span find_block(Text s, Text open, Text close);
+
+struct Table {
+    Span name, columns, data;
+};
+// Every table block of version 19, in order, as finditer gives them.
+std::vector<Table> find_tables(Text s);
+
+struct ResultTable {
+    Span cpt_name; // not found when the table has no CPT line
+    Span pile_type, pile_group, piles, columns, frame;
+};
+struct ResultBlock {
+    Span name;
+    std::vector<ResultTable> tables;
+};
+// Every version-17 result block of `s` from `from`, each with the tables of its data, in order;
+// `from_line_start` tells whether `from` counts as the start of a line.
+std::vector<ResultBlock> find_result_blocks(Text s, DigitTest digit, size_t from = 0,
+                                            bool from_line_start = true);
+
+} // namespace tarnel::brondel::scan
