@@ -25,11 +25,15 @@ enum Own : int {
 // `_Point3D.from_tuple(xyz).serialize()`, the names looked up when it runs.
 nb::object point_record(const Call& c, nb::handle xyz);
 
+// KestrumAnalysis, the first class of the namespace.
+void bind_analysis(Module& m);
 // The value classes, the instruction list, the object and reference classes, in binding order.
 void bind_values(Module& m);
 // The thirteen handle classes with their nested enumerations.
 void bind_handles(Module& m);
-// _Interface and the six geometry interfaces.
+// _Interface, the twelve object interfaces, the result and calculation interfaces.
 void bind_interfaces(Module& m);
+// Model.
+void bind_model(Module& m);
 
 } // namespace tarnel::kestrum
