@@ -691,8 +691,7 @@ recorder::Slot create_node_support_slot{&create_node_support};
 
 constexpr Constructor node_support_interface_init{
     .params = {self_(), arg("lines", Ann::expr("LineInterface"))},
-    .steps = {{.kind = Step::Kind::Base}, store("_lines", value_of("lines"))},
-    .ret = Ann::returns_none()};
+    .steps = {{.kind = Step::Kind::Base}, store("_lines", value_of("lines"))}};
 constexpr RecordTable node_support_interface{
     .name = "NodeSupportInterface",
     .bases = {"_Interface"},
