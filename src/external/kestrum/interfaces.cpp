@@ -4,6 +4,7 @@
 
 #include "binding/instance.h"
 
+#include <optional>
 #include <vector>
 
 namespace tarnel::kestrum {
@@ -587,40 +588,59 @@ Name n_lines{"_lines"}, n_line{"_line"}, n_node1{"_node1"}, n_node2{"_node2"}, n
 nb::object find_node_member(Call& c) {
     nb::handle node = c[1];
     nb::object registry = getattr(getattr(c.self(), n_lines), n_members);
+    nb::handle node_cls = c.global(n_node);
+    auto refuse_count = [&](size_t count) {
+        if (count == 0)
+            raise(c.global(n_model_error), "node is not part of a member (line)");
+        if (count > 1)
+            raise(c.global(n_model_error),
+                  "cannot create a nodal support on a node that is part of 2 or more members");
+    };
+    // A node of the module's own class: the module's nodes compare by identity, so the ends are
+    // read and compared in one pass over the registry; any other end is compared with ==.
+    if (type_of(node).is(node_cls) && PyDict_CheckExact(registry.ptr())) {
+        nb::object members = checked(PyDict_Values(registry.ptr()));
+        std::optional<AttributeReader> member_reader, line_reader;
+        nb::object found;
+        size_t count = 0;
+        auto matches = [&](const nb::object& end) {
+            if (end.is(node))
+                return true;
+            return !type_of(end).is(node_cls) && eq(end, node);
+        };
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(members.ptr()); ++i) {
+            nb::handle member = PyList_GET_ITEM(members.ptr(), i);
+            if (!member_reader)
+                member_reader.emplace(type_of(member), std::initializer_list<Name*>{&n_line});
+            member_reader->prefetch(members.ptr(), i);
+            nb::object line = member_reader->get(member, 0);
+            if (!line_reader)
+                line_reader.emplace(type_of(line),
+                                    std::initializer_list<Name*>{&n_node1, &n_node2});
+            const bool first = matches(line_reader->get(line, 0));
+            const bool second = matches(line_reader->get(line, 1));
+            if ((first || second) && !found.is_valid())
+                found = nb::borrow(member);
+            count += size_t(first) + size_t(second);
+        }
+        refuse_count(count);
+        return found;
+    }
     nb::object members = to_list(call_method(registry, n_values));
     const Py_ssize_t n = PyList_GET_SIZE(members.ptr());
     std::vector<nb::object> ends;
     ends.reserve(size_t(2 * n));
-    if (n > 0) {
-        nb::handle first = PyList_GET_ITEM(members.ptr(), 0);
-        AttributeReader member_reader(type_of(first), {&n_line});
-        nb::object first_line = member_reader.get(first, 0);
-        AttributeReader line_reader(type_of(first_line), {&n_node1, &n_node2});
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            nb::object line = member_reader.get(PyList_GET_ITEM(members.ptr(), i), 0);
-            ends.push_back(line_reader.get(line, 0));
-            ends.push_back(line_reader.get(line, 1));
-        }
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::object line = getattr(PyList_GET_ITEM(members.ptr(), i), n_line);
+        ends.push_back(getattr(line, n_node1));
+        ends.push_back(getattr(line, n_node2));
     }
-    nb::handle node_cls = c.global(n_node);
-    const bool exact = type_of(node).is(node_cls);
-    auto matches = [&](const nb::object& end) {
-        if (end.is(node))
-            return true;
-        if (exact && type_of(end).is(node_cls))
-            return false;
-        return eq(end, node);
-    };
     size_t count = 0;
     for (const nb::object& end : ends)
-        count += matches(end) ? 1 : 0;
-    if (count == 0)
-        raise(c.global(n_model_error), "node is not part of a member (line)");
-    if (count > 1)
-        raise(c.global(n_model_error),
-              "cannot create a nodal support on a node that is part of 2 or more members");
+        count += eq(end, node) ? 1 : 0;
+    refuse_count(count);
     size_t position = 0;
-    while (!matches(ends[position]))
+    while (!eq(ends[position], node))
         ++position;
     return nb::borrow(PyList_GET_ITEM(members.ptr(), Py_ssize_t(position / 2)));
 }
