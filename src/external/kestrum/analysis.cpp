@@ -2,6 +2,10 @@
 #include "analysis/analysis.h"
 #include "kestrum.h"
 
+#include "binding/instance.h"
+
+#include <optional>
+
 namespace tarnel::kestrum {
 
 namespace {
@@ -19,12 +23,24 @@ Name n_model{"_model"}, n_return_results{"_return_results"}, n_return_model{"_re
     n_load_cases{"load_cases"}, n_results{"results"}, n_serialize{"_serialize"}, n_id{"id"},
     n_model_file{"ModelFile"}, n_result_file{"ResultFile"}, n_items{"items"};
 
-// A new list of the ids of the interface's handles, in iteration order.
+// A new list of the ids of the interface's handles, in iteration order. Handles of a class that
+// keeps the engine's `id` property are read in their values.
 nb::object ids(nb::handle interface) {
+    static Name stored{"_id"};
     nb::object out = checked(PyList_New(0));
     nb::object it = iterate(interface);
-    for (nb::object h = next_item(it); h.is_valid(); h = next_item(it))
-        checked_status(PyList_Append(out.ptr(), getattr(h, n_id).ptr()));
+    nb::object h = next_item(it);
+    if (!h.is_valid())
+        return out;
+    nb::handle cls = type_of(h);
+    PyObject* attribute = record::stored_attribute(cls, n_id);
+    std::optional<AttributeReader> read;
+    if (attribute && PyUnicode_Compare(attribute, stored.ptr()) == 0)
+        read.emplace(cls, std::initializer_list<Name*>{&stored});
+    for (; h.is_valid(); h = next_item(it)) {
+        nb::object id = read && type_of(h).is(cls) ? read->get(h, 0) : getattr(h, n_id);
+        checked_status(PyList_Append(out.ptr(), id.ptr()));
+    }
     return out;
 }
 
