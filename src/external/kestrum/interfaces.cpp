@@ -4,7 +4,6 @@
 
 #include "binding/instance.h"
 
-#include <optional>
 #include <vector>
 
 namespace tarnel::kestrum {
@@ -600,31 +599,37 @@ nb::object find_node_member(Call& c) {
     // read and compared in one pass over the registry; any other end is compared with ==.
     if (type_of(node).is(node_cls) && PyDict_CheckExact(registry.ptr())) {
         nb::object members = checked(PyDict_Values(registry.ptr()));
-        std::optional<AttributeReader> member_reader, line_reader;
-        nb::object found;
-        size_t count = 0;
+        const Py_ssize_t n = PyList_GET_SIZE(members.ptr());
+        if (n == 0)
+            refuse_count(0);
+        // The lines first, then their end nodes: each pass loads ahead what it reads.
+        AttributeReader member_reader(type_of(PyList_GET_ITEM(members.ptr(), 0)), {&n_line});
+        nb::object lines = checked(PyList_New(n));
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            member_reader.prefetch(members.ptr(), i);
+            PyList_SET_ITEM(
+                lines.ptr(), i,
+                member_reader.get(PyList_GET_ITEM(members.ptr(), i), 0).release().ptr());
+        }
+        AttributeReader line_reader(type_of(PyList_GET_ITEM(lines.ptr(), 0)), {&n_node1, &n_node2});
         auto matches = [&](const nb::object& end) {
             if (end.is(node))
                 return true;
             return !type_of(end).is(node_cls) && eq(end, node);
         };
-        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(members.ptr()); ++i) {
-            nb::handle member = PyList_GET_ITEM(members.ptr(), i);
-            if (!member_reader)
-                member_reader.emplace(type_of(member), std::initializer_list<Name*>{&n_line});
-            member_reader->prefetch(members.ptr(), i);
-            nb::object line = member_reader->get(member, 0);
-            if (!line_reader)
-                line_reader.emplace(type_of(line),
-                                    std::initializer_list<Name*>{&n_node1, &n_node2});
-            const bool first = matches(line_reader->get(line, 0));
-            const bool second = matches(line_reader->get(line, 1));
-            if ((first || second) && !found.is_valid())
-                found = nb::borrow(member);
+        Py_ssize_t found = -1;
+        size_t count = 0;
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            line_reader.prefetch(lines.ptr(), i);
+            nb::handle line = PyList_GET_ITEM(lines.ptr(), i);
+            const bool first = matches(line_reader.get(line, 0));
+            const bool second = matches(line_reader.get(line, 1));
+            if ((first || second) && found < 0)
+                found = i;
             count += size_t(first) + size_t(second);
         }
         refuse_count(count);
-        return found;
+        return nb::borrow(PyList_GET_ITEM(members.ptr(), found));
     }
     nb::object members = to_list(call_method(registry, n_values));
     const Py_ssize_t n = PyList_GET_SIZE(members.ptr());

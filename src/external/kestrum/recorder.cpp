@@ -6,6 +6,7 @@
 #include "binding/instance.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnel::kestrum::recorder {
@@ -322,16 +323,38 @@ nb::object record_body(Call& c) {
     return handle;
 }
 
-static nb::object attribute(nb::handle obj, const char* name) {
-    nb::object interned = intern(name);
-    return checked(PyObject_GetAttr(obj.ptr(), interned.ptr()));
+namespace {
+
+// A request row's names, interned once.
+struct CompiledRequest {
+    nb::object objects, target, key, by_case, by_combination;
+};
+
+const CompiledRequest& compiled(const Request& row) {
+    // Kept for the life of the process, as the rows are.
+    static auto* made = new std::unordered_map<const Request*, CompiledRequest>;
+    auto found = made->find(&row);
+    if (found != made->end())
+        return found->second;
+    auto maybe = [](const char* text) { return text ? intern(text) : nb::object(); };
+    return made
+        ->emplace(&row, CompiledRequest{intern(row.objects), maybe(row.target), maybe(row.key),
+                                        maybe(row.by_case), maybe(row.by_combination)})
+        .first->second;
 }
+
+nb::object attribute(nb::handle obj, const nb::object& name) {
+    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+}
+
+} // namespace
 
 nb::object request_body(Call& c) {
     const auto& row = *static_cast<const Request*>(c.native());
+    const CompiledRequest& names = compiled(row);
     nb::handle self = c.self();
     auto all = [&]() {
-        nb::object source = attribute(self, row.objects);
+        nb::object source = attribute(self, names.objects);
         if (row.members)
             source = call_method(getattr(source, n_members), n_values);
         return checked(PySequence_List(source.ptr()));
@@ -339,13 +362,12 @@ nb::object request_body(Call& c) {
     if (row.kind == Request::Kind::PerObject) {
         nb::object objects = c[1].is_none() ? all() : nb::borrow(c[1]);
         nb::object it = iterate(objects);
-        nb::object name = intern(truth(c[2]) ? row.by_case : row.by_combination);
-        nb::object key = intern(row.key);
-        nb::object target = attribute(self, row.target);
+        const nb::object& name = truth(c[2]) ? names.by_case : names.by_combination;
+        nb::object target = attribute(self, names.target);
         nb::object add = getattr(target, n_add_function);
         for (nb::object obj = next_item(it); obj.is_valid(); obj = next_item(it)) {
             nb::object parameters = checked(PyDict_New());
-            checked_status(PyDict_SetItem(parameters.ptr(), key.ptr(), id_of(obj).ptr()));
+            checked_status(PyDict_SetItem(parameters.ptr(), names.key.ptr(), id_of(obj).ptr()));
             call(add, {name, parameters});
         }
         return nb::none();
@@ -355,9 +377,8 @@ nb::object request_body(Call& c) {
     nb::handle given = c[1], chain_index = c[3];
     nb::object cases = iterate(c[2]);
     nb::object sections = given.is_none() ? all() : nb::borrow(given);
-    nb::object name = intern(row.by_case);
     nb::object one = nb::int_(1), zero = nb::int_(0);
-    nb::object target = getattr(attribute(self, row.objects), n_instructions);
+    nb::object target = getattr(attribute(self, names.objects), n_instructions);
     nb::object add = getattr(target, n_add_function);
     for (nb::object lc = next_item(cases); lc.is_valid(); lc = next_item(cases)) {
         nb::object it = iterate(sections);
@@ -368,7 +389,7 @@ nb::object request_body(Call& c) {
             checked_status(PyDict_SetItem(parameters.ptr(), combination.ptr(), id_of(lc).ptr()));
             checked_status(PyDict_SetItem(parameters.ptr(), level.ptr(), one.ptr()));
             checked_status(PyDict_SetItem(parameters.ptr(), analysis.ptr(), zero.ptr()));
-            call(add, {name, parameters});
+            call(add, {names.by_case, parameters});
         }
     }
     return nb::none();
