@@ -1001,7 +1001,8 @@ def model_phases(size):
 
     def support_forces(st):
         st["model"].results.nodal_support_forces()
-        st["model"].results.nodal_support_forces(by_load_case=False)
+        st["model"].results.nodal_support_forces(st["supports"] * (size // 4),
+                                                 by_load_case=False)
 
     def line_forces(st):
         st["model"].results.line_forces()

@@ -1152,8 +1152,6 @@ constexpr RecordTable calculation_interface{
 } // namespace
 
 void bind_interfaces(Module& m) {
-    nb::object enum_class = m.import_name("enum", "Enum");
-    m.state().keep(enum_value_slot, enum_class.attr("__dict__")["value"]);
     recorder::prepare(m, {&add_reference_slot,
                           &create_concrete_slot,
                           &add_from_catalog_slot,

@@ -1,7 +1,6 @@
 // The recording methods' body, one for every table.
 #include "recorder.h"
 
-#include "binding/class_path.h"
 #include "binding/containers.h"
 #include "binding/instance.h"
 
@@ -14,8 +13,8 @@ namespace tarnel::kestrum::recorder {
 namespace {
 
 Name n_objects{"_objects"}, n_instructions{"_instructions"}, n_members{"_members"},
-    n_values{"values"}, n_add_function{"add_function"}, n_add_property{"add_property"}, n_id{"id"},
-    n_value{"value"}, n_name{"name"}, n_model_error{"ModelError"}, n_stored_name{"_name"};
+    n_values{"values"}, n_id{"id"}, n_name{"name"}, n_model_error{"ModelError"},
+    n_stored_name{"_name"};
 
 // What one row needs when it runs: interned keys and names, constants, module paths.
 struct CompiledLeaf {
@@ -124,14 +123,8 @@ struct Run {
 };
 
 // member.value; a member whose class keeps Enum's own `value` gives the `_value_` it holds.
-nb::object value_of(Run& run, nb::handle member) {
-    static Name stored{"_value_"};
-    ClassPath path;
-    PyObject* found = path.from_instance(Py_TYPE(member.ptr()), n_value.ptr());
-    if (found && found == run.c.state().object(enum_value_slot))
-        if (nb::object held = find_attr(member, stored); held.is_valid())
-            return held;
-    return getattr(member, n_value);
+nb::object value_of(Run&, nb::handle member) {
+    return enum_member_value(member);
 }
 
 nb::object id_of(nb::handle obj) {
@@ -191,8 +184,16 @@ nb::object leaf_value(Run& run, const CompiledLeaf& leaf) {
         nb::object items = checked(PyObject_CallMethodNoArgs(arg.ptr(), leaf.text.ptr()));
         return checked(PySequence_List(items.ptr()));
     }
-    case Leaf::Kind::Item:
-        return checked(PyObject_GetItem(arg.ptr(), leaf.constant.ptr()));
+    case Leaf::Kind::Item: {
+        // An exact tuple or list is indexed in place; anything else as obj[i] is.
+        const Py_ssize_t i = PyLong_AsSsize_t(leaf.constant.ptr());
+        PyObject* seq = arg.ptr();
+        if (PyTuple_CheckExact(seq) && i < PyTuple_GET_SIZE(seq))
+            return nb::borrow(PyTuple_GET_ITEM(seq, i));
+        if (PyList_CheckExact(seq) && i < PyList_GET_SIZE(seq))
+            return nb::borrow(PyList_GET_ITEM(seq, i));
+        return checked(PyObject_GetItem(seq, leaf.constant.ptr()));
+    }
     case Leaf::Kind::PointOf:
         return point_of(run, arg);
     case Leaf::Kind::NotFlag:
@@ -266,6 +267,42 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
 
 } // namespace
 
+} // namespace tarnel::kestrum::recorder
+
+namespace tarnel::kestrum {
+
+Appender::Appender(Call& c, nb::handle list, bool property) : list_(list), property_(property) {
+    static Name add_function{"add_function"}, add_property{"add_property"};
+    Name& name = property ? add_property : add_function;
+    PyObject* own = c.state().object(own_instructions);
+    if (own && Py_TYPE(list.ptr()) == reinterpret_cast<PyTypeObject*>(own) &&
+        c.state().holds(uint64_t(1) << own_instructions)) {
+        PyObject* method =
+            PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(own)->tp_dict, name.ptr());
+        if (!method && PyErr_Occurred())
+            throw_pending();
+        direct_ =
+            method && method == c.state().object(property ? own_add_property : own_add_function);
+    }
+    if (!direct_)
+        method_ = getattr(list, name);
+}
+
+void Appender::operator()(nb::handle name, nb::handle value) {
+    static Name functions{"_functions"}, properties{"_properties"};
+    if (!direct_) {
+        call(method_, {name, value});
+        return;
+    }
+    nb::object pair = checked(PyTuple_Pack(2, name.ptr(), value.ptr()));
+    checked_status(
+        PyList_Append(getattr(list_, property_ ? properties : functions).ptr(), pair.ptr()));
+}
+
+} // namespace tarnel::kestrum
+
+namespace tarnel::kestrum::recorder {
+
 nb::object record_body(Call& c) {
     const auto& slot = *static_cast<const Slot*>(c.native());
     const Compiled& table = *static_cast<const Compiled*>(slot.compiled);
@@ -284,7 +321,7 @@ nb::object record_body(Call& c) {
     if (row.before_record)
         row.before_record(c);
     nb::object list = checked(PyObject_GetAttr(self.ptr(), table.list.ptr()));
-    call_method(list, row.property ? n_add_property : n_add_function, {table.call, parameters});
+    Appender(c, list, row.property)(table.call, parameters);
     if (row.finish)
         return row.finish(c);
     if (row.keep) {
@@ -364,11 +401,11 @@ nb::object request_body(Call& c) {
         nb::object it = iterate(objects);
         const nb::object& name = truth(c[2]) ? names.by_case : names.by_combination;
         nb::object target = attribute(self, names.target);
-        nb::object add = getattr(target, n_add_function);
+        Appender add(c, target, false);
         for (nb::object obj = next_item(it); obj.is_valid(); obj = next_item(it)) {
             nb::object parameters = checked(PyDict_New());
             checked_status(PyDict_SetItem(parameters.ptr(), names.key.ptr(), id_of(obj).ptr()));
-            call(add, {name, parameters});
+            add(name, parameters);
         }
         return nb::none();
     }
@@ -379,7 +416,7 @@ nb::object request_body(Call& c) {
     nb::object sections = given.is_none() ? all() : nb::borrow(given);
     nb::object one = nb::int_(1), zero = nb::int_(0);
     nb::object target = getattr(attribute(self, names.objects), n_instructions);
-    nb::object add = getattr(target, n_add_function);
+    Appender add(c, target, false);
     for (nb::object lc = next_item(cases); lc.is_valid(); lc = next_item(cases)) {
         nb::object it = iterate(sections);
         for (nb::object section = next_item(it); section.is_valid(); section = next_item(it)) {
@@ -389,7 +426,7 @@ nb::object request_body(Call& c) {
             checked_status(PyDict_SetItem(parameters.ptr(), combination.ptr(), id_of(lc).ptr()));
             checked_status(PyDict_SetItem(parameters.ptr(), level.ptr(), one.ptr()));
             checked_status(PyDict_SetItem(parameters.ptr(), analysis.ptr(), zero.ptr()));
-            call(add, {names.by_case, parameters});
+            add(names.by_case, parameters);
         }
     }
     return nb::none();
