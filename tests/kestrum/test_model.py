@@ -231,3 +231,31 @@ def test_result_interface_declarations(model):
         "Request line forces for all load cases or combinations.")
     assert model.results._serialize() == {"Forces": EMPTY, "Displacements": EMPTY,
                                           "Sections": EMPTY}
+
+
+def test_recordings_go_through_an_instruction_list_of_its_own(model, built):
+    seen = []
+
+    class Logged(ks._InstructionList):
+        def add_function(self, name, parameters):
+            seen.append(name)
+            super().add_function(name, parameters)
+
+    model.load_cases._instructions = Logged()
+    model.results._force_instructions = Logged()
+    model.sections._instructions = Logged()
+    model.load_cases.create()
+    model.results.line_forces()
+    model.sections.create((0, 0, 0), (1, 0, 0), (0, 0, 1))
+    model.results.section_surface_forces(None, [model.load_cases[0]])
+    assert seen == ["Add", "LineForcesByLoadCaseId", "Add",
+                    "GetSegmentChainSurfaceForcesByLoadCombinationId"]
+    assert model.load_cases._serialize()["Functions"] == [("Add", {"Name": "1",
+                                                                   "LoadCaseType": 0})]
+    original = ks._InstructionList.add_function
+    try:
+        ks._InstructionList.add_function = lambda self, name, parameters: seen.append(name)
+        model.nodes.create(0, 0, 0)
+    finally:
+        ks._InstructionList.add_function = original
+    assert seen[-1] == "Add" and len(model.nodes._serialize()["Functions"]) == 3
