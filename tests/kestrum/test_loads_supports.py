@@ -380,3 +380,22 @@ def test_sections(model, recorded):
     with pytest.raises(TypeError):
         sections.create((0, 0, 0), (0, 0, 0), (0, 0, 1), "name")
     assert len(sections) == 2 and sections[0] is first
+
+
+def test_node_support_scan_over_handles_of_other_classes(model, recorded):
+    nodes, beams = frame(model, 2)
+
+    class Beam(ks.Member):
+        pass
+
+    class Arc(ks.Line):
+        pass
+
+    model.lines._members[1] = Beam(model.lines[0], ks.Member._Type.BEAM)
+    with pytest.raises(tarnel.errors.ModelError, match="2 or more members"):
+        model.node_supports.create_relative_to_member(nodes[1])
+    model.node_supports.create_relative_to_member(nodes[0])
+    model.lines._members[2] = ks.Member(Arc(2, model.lines, nodes[1], nodes[2]),
+                                        ks.Member._Type.BEAM)
+    model.node_supports.create_relative_to_member(nodes[2])
+    assert [p["BeamId"] for _, p in recorded(model.node_supports)] == [1, 2]

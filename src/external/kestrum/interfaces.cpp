@@ -580,7 +580,7 @@ constexpr RecordTable domain_interface{
 // Node supports --------------------------------------------------------------------------------
 
 Name n_lines{"_lines"}, n_line{"_line"}, n_node1{"_node1"}, n_node2{"_node2"}, n_node{"Node"},
-    n_values{"values"}, n_find_node_member{"_find_node_member"}, n_rib{"RIB"};
+    n_values{"values"}, n_find_node_member{"_find_node_member"}, n_rib{"RIB"}, n_line_class{"Line"};
 
 // The one member whose line starts or ends at the node: the end nodes of the registry's members
 // listed in order, counted as list.count counts (identity, then ==).
@@ -597,39 +597,38 @@ nb::object find_node_member(Call& c) {
     };
     // A node of the module's own class: the module's nodes compare by identity, so the ends are
     // read and compared in one pass over the registry; any other end is compared with ==.
+    // The module's own members, lines and nodes (no equality of their own, no code run to read
+    // them): read and compared by identity in one pass over the registry. Anything else is
+    // judged by the list the Part describes.
+    nb::handle member_cls = c.global(n_member), line_cls = c.global(n_line_class);
     if (type_of(node).is(node_cls) && PyDict_CheckExact(registry.ptr())) {
-        nb::object members = checked(PyDict_Values(registry.ptr()));
-        const Py_ssize_t n = PyList_GET_SIZE(members.ptr());
-        if (n == 0)
-            refuse_count(0);
-        // The lines first, then their end nodes: each pass loads ahead what it reads.
-        AttributeReader member_reader(type_of(PyList_GET_ITEM(members.ptr(), 0)), {&n_line});
-        nb::object lines = checked(PyList_New(n));
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            member_reader.prefetch(members.ptr(), i);
-            PyList_SET_ITEM(
-                lines.ptr(), i,
-                member_reader.get(PyList_GET_ITEM(members.ptr(), i), 0).release().ptr());
-        }
-        AttributeReader line_reader(type_of(PyList_GET_ITEM(lines.ptr(), 0)), {&n_node1, &n_node2});
-        auto matches = [&](const nb::object& end) {
-            if (end.is(node))
-                return true;
-            return !type_of(end).is(node_cls) && eq(end, node);
-        };
-        Py_ssize_t found = -1;
+        AttributeReader member_reader(member_cls, {&n_line});
+        AttributeReader line_reader(line_cls, {&n_node1, &n_node2});
+        PyObject *key = nullptr, *value = nullptr, *found = nullptr;
+        Py_ssize_t pos = 0;
         size_t count = 0;
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            line_reader.prefetch(lines.ptr(), i);
-            nb::handle line = PyList_GET_ITEM(lines.ptr(), i);
-            const bool first = matches(line_reader.get(line, 0));
-            const bool second = matches(line_reader.get(line, 1));
-            if ((first || second) && found < 0)
-                found = i;
-            count += size_t(first) + size_t(second);
+        bool own = true;
+        while (own && PyDict_Next(registry.ptr(), &pos, &key, &value)) {
+            if (!type_of(value).is(member_cls)) {
+                own = false;
+                break;
+            }
+            nb::object line = member_reader.get(value, 0);
+            if (!type_of(line).is(line_cls)) {
+                own = false;
+                break;
+            }
+            nb::object start = line_reader.get(line, 0), end = line_reader.get(line, 1);
+            own = type_of(start).is(node_cls) && type_of(end).is(node_cls);
+            const size_t hits = size_t(start.is(node)) + size_t(end.is(node));
+            if (own && hits && !found)
+                found = value;
+            count += hits;
         }
-        refuse_count(count);
-        return nb::borrow(PyList_GET_ITEM(members.ptr(), found));
+        if (own) {
+            refuse_count(count);
+            return nb::borrow(found);
+        }
     }
     nb::object members = to_list(call_method(registry, n_values));
     const Py_ssize_t n = PyList_GET_SIZE(members.ptr());
