@@ -1009,10 +1009,10 @@ def model_phases(size):
         st["model"].results.line_forces(st["beams"][::2], by_load_case=False)
 
     def section_forces(st):
-        st["model"].results.section_surface_forces(None, st["combinations"][:5])
+        st["model"].results.section_surface_forces(None, st["combinations"][:10])
 
     def section_stresses(st):
-        st["model"].results.section_surface_stresses(None, st["combinations"][:5], 2)
+        st["model"].results.section_surface_stresses(None, st["combinations"][:10], 2)
 
     return [("(materials, cross sections)", base), ("nodes.create", nodes),
             ("lines.create", lines), ("lines.define_as_beam", beams),
