@@ -608,17 +608,26 @@ nb::object find_node_member(Call& c) {
         Py_ssize_t pos = 0;
         size_t count = 0;
         bool own = true;
+        // Borrowed while nothing runs: what the instances hold, else a lookup kept in `held`.
+        auto read = [](const AttributeReader& reader, nb::handle obj, int i, nb::object& held) {
+            if (PyObject* v = reader.peek(obj, i))
+                return v;
+            held = reader.get(obj, i);
+            return held.ptr();
+        };
+        nb::object held[3];
         while (own && PyDict_Next(registry.ptr(), &pos, &key, &value)) {
             if (!type_of(value).is(member_cls)) {
                 own = false;
                 break;
             }
-            nb::object line = member_reader.get(value, 0);
+            nb::handle line = read(member_reader, value, 0, held[0]);
             if (!type_of(line).is(line_cls)) {
                 own = false;
                 break;
             }
-            nb::object start = line_reader.get(line, 0), end = line_reader.get(line, 1);
+            nb::handle start = read(line_reader, line, 0, held[1]);
+            nb::handle end = read(line_reader, line, 1, held[2]);
             own = type_of(start).is(node_cls) && type_of(end).is(node_cls);
             const size_t hits = size_t(start.is(node)) + size_t(end.is(node));
             if (own && hits && !found)
