@@ -7,11 +7,18 @@ against its twin; then named creations on interfaces already holding 10,000 name
 twin classes below have the same conversions, checks and dictionaries, and both sides'
 instruction lists are checked equal first.
 
-Run:  python bench/kestrum_bench.py [--calls 100000] [--repeat 5]
+Then a whole model (nodes, beam lines, line supports, loads of the four kinds, load cases,
+combinations, sections and every result request), each method timed against its twin and at half
+the size; the job content of that model; and the calls whose work grows with what their
+interface holds (node supports on a frame, named load cases, combinations and sections).
+
+Run:  python bench/kestrum_bench.py [--calls 100000] [--repeat 5] [--size 20000]
 """
 
 import abc
 import argparse
+import base64
+import io
 import gc
 import sys
 from pathlib import Path
@@ -22,6 +29,7 @@ import time  # noqa: E402
 
 import tarnel.errors  # noqa: E402
 import tarnel.external.kestrum as ks  # noqa: E402
+import tarnel.external.ostrel as ostrel  # noqa: E402
 
 ModelError = tarnel.errors.ModelError
 Material, CrossSection, Domain, Member = ks.Material, ks.CrossSection, ks.Domain, ks.Member
@@ -237,6 +245,12 @@ class _Interface(abc.ABC):
     def __len__(self):
         return len(self._objects)
 
+    def __iter__(self):
+        return iter(self._objects)
+
+    def __getitem__(self, i):
+        return self._objects[i]
+
     def _serialize(self):
         return self._instructions.serialize()
 
@@ -440,6 +454,305 @@ class TDomainInterface(_Interface):
             "P3": _Point3D.from_tuple(p3 if p3 else z).serialize(), "GroupID": 0}})
 
 
+class TLoadCase(_Named):
+    pass
+
+
+class TLoadCombination(_Named):
+    pass
+
+
+class TSection(_Named):
+    def __init__(self, id_, interface, name):
+        super().__init__(id_, name)
+        self._interface = interface
+
+
+class _Counted(Object):
+    pass
+
+
+def _unique_name(interface, name, what):
+    _check_str("name", name)
+    name = name if name else str(len(interface._objects) + 1)
+    if name in [o.name for o in interface._objects]:
+        raise ModelError(f"{what} with name '{name}' already exists")
+    return name
+
+
+def _add(interface, cls, *args):
+    handle = cls(len(interface._objects) + 1, *args)
+    interface._objects.append(handle)
+    return handle
+
+
+LINEAR = ks.LineSupport.NonLinearity.LINEAR
+
+
+class TNodeSupportInterface(_Interface):
+    def __init__(self, lines):
+        super().__init__()
+        self._lines = lines
+
+    def _find_node_member(self, node):
+        members = self._lines._members.values()
+        ends = [n for m in members for n in (m._line._node1, m._line._node2)]
+        count = ends.count(node)
+        if count == 0:
+            raise ModelError("node is not part of a member (line)")
+        if count > 1:
+            raise ModelError("cannot create a nodal support on a node that is part of 2 or more "
+                             "members")
+        return list(members)[ends.index(node) // 2]
+
+    def create_relative_to_member(self, node, *, stiffness_x=0.0, stiffness_y=0.0,
+                                  stiffness_z=0.0, stiffness_xx=0.0, stiffness_yy=0.0,
+                                  stiffness_zz=0.0, resistance_x=0.0, resistance_y=0.0,
+                                  resistance_z=0.0, resistance_xx=0.0, resistance_yy=0.0,
+                                  resistance_zz=0.0, non_linearity_x=LINEAR,
+                                  non_linearity_y=LINEAR, non_linearity_z=LINEAR,
+                                  non_linearity_xx=LINEAR, non_linearity_yy=LINEAR,
+                                  non_linearity_zz=LINEAR):
+        k = [float(v) for v in (stiffness_x, stiffness_y, stiffness_z, stiffness_xx,
+                                stiffness_yy, stiffness_zz)]
+        r = [float(v) for v in (resistance_x, resistance_y, resistance_z, resistance_xx,
+                                resistance_yy, resistance_zz)]
+        member = self._find_node_member(node)
+        if member._type != Member._Type.BEAM and member._type != Member._Type.RIB:
+            raise ModelError("node is not part of a member of one of following types: (beam, rib)")
+        six = ("x", "y", "z", "xx", "yy", "zz")
+        nl = (non_linearity_x, non_linearity_y, non_linearity_z, non_linearity_xx,
+              non_linearity_yy, non_linearity_zz)
+        self._instructions.add_function("AddNodalBeamRelative", {
+            "Stiffnesses": dict(zip(six, k)), "NonLinearity": {a: v.value for a, v in zip(six, nl)},
+            "Resistances": dict(zip(six, r)), "NodeId": node.id, "BeamId": member.id})
+        return _add(self, _Counted)
+
+
+class TLineSupportInterface(_Interface):
+    def create_on_member(self, member, k_x, k_y, k_z, *, non_linearity_x=LINEAR,
+                         non_linearity_y=LINEAR, non_linearity_z=LINEAR, resistance_fx=0.0,
+                         resistance_fy=0.0, resistance_fz=0.0):
+        k_x, k_y, k_z = float(k_x), float(k_y), float(k_z)
+        r = float(resistance_fx), float(resistance_fy), float(resistance_fz)
+        if not member._type == Member._Type.BEAM:
+            raise ModelError("member must be of type 'beam'")
+        self._instructions.add_function("AddBeamElasticFoundation", {
+            "BeamId": member.id, "StiffnessesXYZ": {"x": k_x, "y": k_y, "z": k_z},
+            "NonLinearityXYZ": {"x": non_linearity_x.value, "y": non_linearity_y.value,
+                                "z": non_linearity_z.value},
+            "ResistancesXYZ": {"x": r[0], "y": r[1], "z": r[2]}})
+        return _add(self, _Counted)
+
+
+class TLoadCaseInterface(_Interface):
+    def create(self, name=None):
+        name = _unique_name(self, name, "Load case")
+        self._instructions.add_function("Add", {
+            "Name": name, "LoadCaseType": ks.LoadCase._Type.STANDARD.value})
+        return _add(self, TLoadCase, name)
+
+
+class TLoadCombinationInterface(_Interface):
+    def create(self, combination_type, load_case_factors, *, name=None):
+        name = _unique_name(self, name, "Load combination")
+        self._instructions.add_function("Add", {
+            "Name": name, "CombinationType": combination_type.value,
+            "Factors": list(load_case_factors.values()),
+            "LoadCaseIds": [c.id for c in load_case_factors.keys()]})
+        return _add(self, TLoadCombination, name)
+
+
+Load = ks.Load
+
+
+class TLoadInterface(_Interface):
+    def create_domain_linear(self, load_case, domain, load, *, component, point_1, point_2,
+                             point_3, distribution_type=Load.DistributionType.GLOBAL,
+                             load_on_hole=False):
+        if component != Load.Axis.X and component != Load.Axis.Y and component != Load.Axis.Z:
+            raise ModelError("'component' must be one of (X, Y, Z)")
+        self._instructions.add_function("AddDomainLinear", {"Data": {
+            "LoadCaseId": load_case.id, "DomainId": domain.id,
+            "DistributionType": distribution_type.value,
+            "LoadDistributionType": Load._LoadDistributionType.LINEAR.value,
+            "Component": component.value, "P1": load[0], "P2": load[1], "P3": load[2],
+            "x1": point_1[0], "y1": point_1[1], "z1": point_1[2],
+            "x2": point_2[0], "y2": point_2[1], "z2": point_2[2],
+            "x3": point_3[0], "y3": point_3[1], "z3": point_3[2],
+            "WindowLoad": int(not load_on_hole)}})
+        return _add(self, _Counted)
+
+    def create_domain_constant(self, load_case, domain, load, *,
+                               distribution_type=Load.SurfaceDistributionType.SURFACE,
+                               system=Load.System.GLOBAL):
+        self._instructions.add_function("AddDomainConstant", {"Data": {
+            "LoadCaseId": load_case.id, "DomainId": domain.id, "qx": load[0], "qy": load[1],
+            "qz": load[2], "DistributionType": distribution_type.value,
+            "SystemGLR": system.value}})
+        return _add(self, _Counted)
+
+    def create_domain_self_weight(self, load_case, domain):
+        self._instructions.add_function("AddDomainSelfWeight", {
+            "DomainId": domain.id, "LoadCaseId": load_case.id})
+        return _add(self, _Counted)
+
+    def create_beam_self_weight(self, load_case, member):
+        self._instructions.add_function("AddBeamSelfWeight", {
+            "LineId": member.id, "LoadCaseId": load_case.id})
+        return _add(self, _Counted)
+
+
+class TSectionInterface(_Interface):
+    def create(self, start_point, end_point, normal_vector, *, name=None):
+        name = _unique_name(self, name, "Section")
+        p = _Point3D.from_tuple
+        self._instructions.add_function("Add", {"Section": {
+            "SectionType": ks.Section._Type.SEGMENT.value, "Name": name, "Visible": 0,
+            "P": p(start_point).serialize(), "N": p(normal_vector).serialize(),
+            "SegmentEndP": p(end_point).serialize(), "InAllResultBlocks": 1,
+            "ResultBlock": {"AnalysisType": 0, "CombinationType": 0, "EnvelopeUID": 0,
+                            "LoadCaseId": 1, "LoadCombinationId": 1, "LoadLevel": 1,
+                            "MinMaxType": 2, "ResultType": 1},
+            "ForAllResultComponents": 1, "ResultComponent": 0, "DisplayMode": 0, "L": 0, "R": 0,
+            "DiagOnBothSide": 0, "DiagInPlane": 0}})
+        return _add(self, TSection, self, name)
+
+
+class TResultInterface:
+    def __init__(self, nodes, node_supports, lines, sections):
+        self._nodes, self._node_supports = nodes, node_supports
+        self._lines, self._sections = lines, sections
+        self._force_instructions = _InstructionList()
+        self._displacement_instructions = _InstructionList()
+
+    def nodal_displacements(self, nodes=None, *, by_load_case=True):
+        nodes = list(self._nodes) if nodes is None else nodes
+        name = ("NodalDisplacementByLoadCaseId" if by_load_case else
+                "NodalDisplacementByLoadCombinationId")
+        for node in nodes:
+            self._displacement_instructions.add_function(name, {"NodeId": node.id})
+
+    def nodal_support_forces(self, node_supports=None, *, by_load_case=True):
+        supports = list(self._node_supports) if node_supports is None else node_supports
+        name = ("NodalSupportForceByLoadCaseId" if by_load_case else
+                "NodalSupportForceByLoadCombinationId")
+        for support in supports:
+            self._force_instructions.add_function(name, {"NodalSupportId": support.id})
+
+    def line_forces(self, members=None, *, by_load_case=True):
+        members = list(self._lines._members.values()) if members is None else members
+        name = "LineForcesByLoadCaseId" if by_load_case else "LineForcesByLoadCombinationId"
+        for member in members:
+            self._force_instructions.add_function(name, {"LineId": member.id})
+
+    def _sections_request(self, name, sections, cases, chain_index):
+        sections = list(self._sections) if sections is None else sections
+        for case in cases:
+            for section in sections:
+                self._sections._instructions.add_function(name, {
+                    "Index": section.id, "ChainIndex": chain_index, "LoadCombinationId": case.id,
+                    "LoadLevelOrModeShapeOrTimeStep": 1, "AnalysisType": 0})
+
+    def section_surface_forces(self, sections, cases, chain_index=1):
+        self._sections_request("GetSegmentChainSurfaceForcesByLoadCombinationId", sections,
+                               cases, chain_index)
+
+    def section_surface_stresses(self, sections, cases, chain_index=1):
+        self._sections_request("GetSegmentChainSurfaceStressesByLoadCombinationId", sections,
+                               cases, chain_index)
+
+    def _serialize(self):
+        return {"Forces": self._force_instructions.serialize(),
+                "Displacements": self._displacement_instructions.serialize(),
+                "Sections": self._sections._instructions.serialize()}
+
+
+class TCalculationInterface:
+    def __init__(self):
+        self.instructions = _InstructionList()
+
+    def create_linear_analysis(self):
+        self.instructions.add_function("LinearAnalysis", {
+            "UserInteraction": ks._Calculation.UserInteraction.AUTO_CORRECT.value})
+
+    def _serialize(self):
+        return self.instructions.serialize()
+
+
+class TModel:
+    def __init__(self):
+        self._references = TReferenceInterface()
+        self._materials = TMaterialInterface()
+        self._nodes = TNodeInterface()
+        self._cross_sections = TCrossSectionInterface()
+        self._lines = TLineInterface()
+        self._domains = TDomainInterface()
+        self._node_supports = TNodeSupportInterface(self._lines)
+        self._line_supports = TLineSupportInterface()
+        self._load_cases = TLoadCaseInterface()
+        self._loads = TLoadInterface()
+        self._load_combinations = TLoadCombinationInterface()
+        self._calculations = TCalculationInterface()
+        self._sections = TSectionInterface()
+        self._results = TResultInterface(self._nodes, self._node_supports, self._lines,
+                                         self._sections)
+
+    references = property(lambda self: self._references)
+    materials = property(lambda self: self._materials)
+    nodes = property(lambda self: self._nodes)
+    cross_sections = property(lambda self: self._cross_sections)
+    lines = property(lambda self: self._lines)
+    domains = property(lambda self: self._domains)
+    node_supports = property(lambda self: self._node_supports)
+    line_supports = property(lambda self: self._line_supports)
+    load_cases = property(lambda self: self._load_cases)
+    loads = property(lambda self: self._loads)
+    load_combinations = property(lambda self: self._load_combinations)
+    sections = property(lambda self: self._sections)
+    results = property(lambda self: self._results)
+
+    def _serialize(self):
+        if not self._calculations.instructions._functions:
+            self._calculations.create_linear_analysis()
+        return {"References": self._references._serialize(),
+                "Materials": self._materials._serialize(), "Nodes": self._nodes._serialize(),
+                "CrossSections": self._cross_sections._serialize(),
+                "Lines": self._lines._serialize(), "Domains": self._domains._serialize(),
+                "NodesSupports": self._node_supports._serialize(),
+                "LineSupports": self._line_supports._serialize(),
+                "LoadCases": self._load_cases._serialize(), "Loads": self._loads._serialize(),
+                "LoadCombinations": self._load_combinations._serialize(),
+                "Calculation": self._calculations._serialize()}
+
+
+class TKestrumAnalysis(ostrel.ExternalProgram):
+    def __init__(self, model, *, return_results=True, return_model=False, report_template=None):
+        super().__init__(queue_name="kestrum", version=1)
+        self._model, self._return_results = model, return_results
+        self._return_model, self._report_template = return_model, report_template
+
+    def _generate_job_content(self):
+        if self._return_results and self._return_model:
+            command = "RunReturnModel"
+        elif self._return_results:
+            command = "Run"
+        elif self._return_model:
+            command = "CreateModel"
+        else:
+            raise ValueError("At least one of 'return_results' or 'return_model' should be True.")
+        results = {"LoadCombinations": [c.id for c in self._model.load_combinations],
+                   "LoadCases": [c.id for c in self._model.load_cases],
+                   **self._model.results._serialize()}
+        members = {}
+        if self._report_template:
+            t = self._report_template
+            data = t.getvalue() if isinstance(t, io.BytesIO) else t.getvalue_binary()
+            members["report_template"] = base64.b64encode(data).decode()
+        return ostrel._JobContent(Model=self._model._serialize(), Results=results,
+                                  command=command, **members)
+
+
 KIT = dict(refs=ks.ReferenceInterface, materials=ks.MaterialInterface, nodes=ks.NodeInterface,
            sections=ks.CrossSectionInterface, lines=ks.LineInterface, domains=ks.DomainInterface,
            arc=ks.CircleArc, node=ks.Node, material=ks.Material, section=ks.CrossSection,
@@ -558,6 +871,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--calls", type=int, default=100_000)
     parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--size", type=int, default=20_000,
+                        help="nodes, beam lines, line supports and loads of the whole model")
     args = parser.parse_args()
     check_equal()
     gc.collect()
@@ -595,8 +910,222 @@ def main():
                     interface._instructions._functions.pop()
             return go
         compare(title, timed(kit_i), timed(twin_i), args.repeat, goal=5.0)
+    whole_model(args.repeat, args.size, slower)
+    per_call_scans(args.repeat)
     if slower:
         print("slower than the twin:", ", ".join(slower))
+
+
+# --- The whole model -------------------------------------------------------------------------
+
+SIDES = {"kit": (ks.Model, ks.KestrumAnalysis, ks.CircleArc),
+         "twin": (TModel, TKestrumAnalysis, CircleArc)}
+ULS = ks.LoadCombination.Type.ULS
+
+
+def model_phases(size):
+    """(method, the phase on a side's state), in the order a model is built."""
+    cases, combinations, sections = size // 20, size // 200, size // 10
+    per_kind = size // 4
+
+    def base(st):
+        m = st["model"]
+        st["mat"] = m.materials.add_from_catalog("C30/37", Material.DesignCode.EURO_CODE)
+        st["css"] = m.cross_sections.create_rectangular(0.3, 0.5)
+
+    def nodes(st):
+        create = st["model"].nodes.create
+        st["nodes"] = [create(i, 0, 0) for i in range(size + 1)]
+
+    def lines(st):
+        create, n = st["model"].lines.create, st["nodes"]
+        st["lines"] = [create(n[i], n[i + 1]) for i in range(size)]
+
+    def beams(st):
+        define, mat, css = st["model"].lines.define_as_beam, st["mat"], st["css"]
+        st["beams"] = [define(line, mat, css) for line in st["lines"]]
+
+    def domains(st):
+        create, lines, mat = st["model"].domains.create, st["lines"], st["mat"]
+        st["domains"] = [create(lines[i:i + 4], surface_type=SHELL, thickness=0.2, material=mat)
+                         for i in range(0, 400, 4)]
+
+    def node_supports(st):
+        create = st["model"].node_supports.create_relative_to_member
+        st["supports"] = [create(st["nodes"][0], stiffness_z=1e10),
+                          create(st["nodes"][-1], stiffness_x=1)]
+
+    def line_supports(st):
+        create = st["model"].line_supports.create_on_member
+        for beam in st["beams"]:
+            create(beam, 1, 2, 3, resistance_fz=4)
+
+    def load_cases(st):
+        create = st["model"].load_cases.create
+        st["cases"] = [create() for _ in range(cases)]
+
+    def load_combinations(st):
+        create, c = st["model"].load_combinations.create, st["cases"]
+        st["combinations"] = [create(ULS, {case: 1.35 for case in c[10 * i:10 * i + 10]})
+                              for i in range(combinations)]
+
+    def loads_beam(st):
+        create, c = st["model"].loads.create_beam_self_weight, st["cases"]
+        for i, beam in enumerate(st["beams"][:per_kind]):
+            create(c[i % cases], beam)
+
+    def loads_domain_weight(st):
+        create, c, d = st["model"].loads.create_domain_self_weight, st["cases"], st["domains"]
+        for i in range(per_kind):
+            create(c[i % cases], d[i % 100])
+
+    def loads_constant(st):
+        create, c, d = st["model"].loads.create_domain_constant, st["cases"], st["domains"]
+        for i in range(per_kind):
+            create(c[i % cases], d[i % 100], (0, 0, -i))
+
+    def loads_linear(st):
+        create, c, d = st["model"].loads.create_domain_linear, st["cases"], st["domains"]
+        for i in range(per_kind):
+            create(c[i % cases], d[i % 100], (1, 2, 3), component=ks.Load.Axis.Z,
+                   point_1=(0, 0, 0), point_2=(1, 0, 0), point_3=(0, 1, 0))
+
+    def sections_(st):
+        create = st["model"].sections.create
+        for i in range(sections):
+            create((0, i, 0), (1, i, 0), (0, 1, 0))
+
+    def displacements(st):
+        st["model"].results.nodal_displacements()
+        st["model"].results.nodal_displacements(st["nodes"][::2], by_load_case=False)
+
+    def support_forces(st):
+        st["model"].results.nodal_support_forces()
+        st["model"].results.nodal_support_forces(st["supports"] * (size // 4),
+                                                 by_load_case=False)
+
+    def line_forces(st):
+        st["model"].results.line_forces()
+        st["model"].results.line_forces(st["beams"][::2], by_load_case=False)
+
+    def section_forces(st):
+        st["model"].results.section_surface_forces(None, st["combinations"][:10])
+
+    def section_stresses(st):
+        st["model"].results.section_surface_stresses(None, st["combinations"][:10], 2)
+
+    return [("(materials, cross sections)", base), ("nodes.create", nodes),
+            ("lines.create", lines), ("lines.define_as_beam", beams),
+            ("domains.create", domains), ("node_supports.create_relative_to_member",
+                                          node_supports),
+            ("line_supports.create_on_member", line_supports),
+            ("load_cases.create", load_cases), ("load_combinations.create", load_combinations),
+            ("loads.create_beam_self_weight", loads_beam),
+            ("loads.create_domain_self_weight", loads_domain_weight),
+            ("loads.create_domain_constant", loads_constant),
+            ("loads.create_domain_linear", loads_linear), ("sections.create", sections_),
+            ("results.nodal_displacements", displacements),
+            ("results.nodal_support_forces", support_forces),
+            ("results.line_forces", line_forces),
+            ("results.section_surface_forces", section_forces),
+            ("results.section_surface_stresses", section_stresses)]
+
+
+def build(side, size, times=None):
+    """A whole model of one side; `times` collects each phase's time by method."""
+    model_cls = SIDES[side][0]
+    st = {"model": model_cls()}
+    for title, phase in model_phases(size):
+        start = time.perf_counter()
+        phase(st)
+        if times is not None:
+            times[title] = min(times.get(title, float("inf")), time.perf_counter() - start)
+    return st
+
+
+def whole_model(repeat, size, slower):
+    kit, twin = build("kit", size // 10), build("twin", size // 10)
+    assert (SIDES["kit"][1](kit["model"], return_model=True)._job_content ==
+            SIDES["twin"][1](twin["model"], return_model=True)._job_content)
+    print(f"a whole model: {size} nodes, beam lines, line supports and loads, {size // 20} load "
+          f"cases, {size // 200} combinations, {size // 10} sections; best of {repeat}")
+    times = {"kit": {}, "twin": {}, "half": {}}
+    for _ in range(repeat):
+        for side in ("kit", "twin"):
+            gc.collect()
+            build(side, size, times[side])
+    for _ in range(repeat):
+        gc.collect()
+        build("kit", size // 2, times["half"])
+    for title, _ in model_phases(size):
+        kit_t, twin_t = times["kit"][title], times["twin"][title]
+        ratio = twin_t / kit_t
+        growth = kit_t / times["half"][title]
+        print(f"{title:52s} kit {kit_t * 1e3:8.2f} ms   twin {twin_t * 1e3:8.2f} ms   "
+              f"ratio {ratio:5.2f}x   kit at twice the size {growth:4.2f}x")
+        if ratio < 1.0 and title != "(materials, cross sections)":
+            slower.append(title)
+    kit, twin = build("kit", size), build("twin", size)
+    analyses = [SIDES[s][1](m["model"], return_model=True) for s, m in (("kit", kit),
+                                                                        ("twin", twin))]
+    assert analyses[0]._job_content == analyses[1]._job_content
+    ratio = compare("_job_content (the whole model)", lambda: analyses[0]._job_content,
+                    lambda: analyses[1]._job_content, repeat, goal=1.0)
+    if ratio < 1.0:
+        slower.append("_job_content")
+
+
+def per_call_scans(repeat):
+    print("calls whose work grows with what the interface holds")
+    frames = {}
+    for side in ("kit", "twin"):
+        m = SIDES[side][0]()
+        mat = m.materials.add_from_catalog("C30/37", Material.DesignCode.EURO_CODE)
+        css = m.cross_sections.create_circular(0.3)
+        starts = []
+        for i in range(5000):
+            a, b = m.nodes.create(i, 0, 0), m.nodes.create(i, 1, 0)
+            m.lines.create(a, b).define_as_beam(mat, css)
+            starts.append(a)
+        frames[side] = (m, starts)
+
+    def supports(side):
+        def go():
+            m, starts = frames[side]
+            interface = m.node_supports
+            interface._objects.clear()
+            interface._instructions._functions.clear()
+            create = interface.create_relative_to_member
+            for node in starts:
+                create(node, stiffness_z=1)
+        return go
+
+    supports("kit")(), supports("twin")()
+    assert frames["kit"][0]._serialize() == frames["twin"][0]._serialize()
+    compare("node_supports.create_relative_to_member (5,000 members, 5,000 supports)",
+            supports("kit"), supports("twin"), min(repeat, 2), goal=5.0)
+    for title, attribute, call in [
+        ("load_cases.create (10,000 held)", "load_cases", lambda i, n: i.create(n)),
+        ("load_combinations.create (10,000 held)", "load_combinations",
+         lambda i, n: i.create(ULS, {}, name=n)),
+        ("sections.create (10,000 held)", "sections",
+         lambda i, n: i.create((0, 0, 0), (1, 0, 0), (0, 0, 1), name=n)),
+    ]:
+        held = {}
+        for side in ("kit", "twin"):
+            interface = getattr(SIDES[side][0](), attribute)
+            for i in range(10_000):
+                call(interface, f"n{i}")
+            held[side] = interface
+
+        def timed(interface):
+            def go():
+                for _ in range(50):
+                    call(interface, "new")
+                    interface._objects.pop()
+                    interface._instructions._functions.pop()
+            return go
+        compare(title, timed(held["kit"]), timed(held["twin"]), repeat, goal=5.0)
 
 
 if __name__ == "__main__":

@@ -247,6 +247,155 @@ def brondel(*, version=19, rows=5, single_body=False, **script):
     return _worker(answer, **script)
 
 
+# --- kestrum ---
+
+KESTRUM_MODEL_KEYS = ["References", "Materials", "Nodes", "CrossSections", "Lines", "Domains",
+                      "NodesSupports", "LineSupports", "LoadCases", "Loads", "LoadCombinations",
+                      "Calculation"]
+KESTRUM_COMMANDS = ("Run", "CreateModel", "RunReturnModel")
+
+# The calls that create an object, by list: the list whose ids they count.
+_KESTRUM_CREATES = {
+    "References": {"Add"},
+    "Materials": {"AddConcrete_EuroCode", "AddFromCatalog"},
+    "Nodes": {"Add"},
+    "CrossSections": {"AddCircle", "AddRectangular"},
+    "Lines": {"Add"},
+    "Domains": {"Add"},
+    "NodesSupports": {"AddNodalBeamRelative"},
+    "LineSupports": {"AddBeamElasticFoundation"},
+    "LoadCases": {"Add"},
+    "Loads": {"AddDomainLinear", "AddDomainConstant", "AddDomainSelfWeight",
+              "AddBeamSelfWeight"},
+    "LoadCombinations": {"Add"},
+    "Sections": {"Add"},
+}
+# The parameters that refer to an object: (name, key) -> the list (or "Members") it names.
+_KESTRUM_REFERS = {
+    "MaterialIndex": "Materials", "StartCrossSectionIndex": "CrossSections",
+    "EndCrossSectionIndex": "CrossSections", "LineIndex": "Lines", "ReferenceIndex": "References",
+    "StartNode": "Nodes", "EndNode": "Nodes", "NodeId": "Nodes", "BeamId": "Members",
+    "LineId": "Members", "LoadCaseId": "LoadCases", "DomainId": "Domains", "Index": None,
+    "NodalSupportId": "NodesSupports", "LoadCombinationId": "LoadCombinations",
+}
+_KESTRUM_REQUESTS = {
+    "Forces": ("NodalSupportForceByLoadCaseId", "NodalSupportForceByLoadCombinationId",
+               "LineForcesByLoadCaseId", "LineForcesByLoadCombinationId"),
+    "Displacements": ("NodalDisplacementByLoadCaseId", "NodalDisplacementByLoadCombinationId"),
+    "Sections": ("GetSegmentChainSurfaceForcesByLoadCombinationId",
+                 "GetSegmentChainSurfaceStressesByLoadCombinationId"),
+}
+
+
+class KestrumReplayError(Exception):
+    """A recorded call that the in-memory model cannot carry out."""
+
+
+def _instructions(value):
+    if not isinstance(value, dict) or list(value) != ["Functions", "Properties"]:
+        raise ValueError("instruction list")
+    for pair in value["Functions"] + value["Properties"]:
+        if not (isinstance(pair, list) and len(pair) == 2 and isinstance(pair[0], str)):
+            raise ValueError("instruction")
+    for _, parameters in value["Functions"]:
+        if not isinstance(parameters, dict):
+            raise ValueError("parameters")
+    return value
+
+
+class _KestrumModel:
+    """Ids counted per list, as kestrum gives them on replay; members by the id of their line."""
+
+    def __init__(self):
+        self.count = {name: 0 for name in _KESTRUM_CREATES}
+        self.members = set()
+
+    def _check(self, where, name, parameters):
+        for key, target in _KESTRUM_REFERS.items():
+            if key not in parameters or target is None:
+                continue
+            ids = parameters[key]
+            for id_ in ids if isinstance(ids, list) else [ids]:
+                known = id_ in self.members if target == "Members" \
+                    else isinstance(id_, int) and 1 <= id_ <= self.count[target]
+                if not known:
+                    raise KestrumReplayError(
+                        f"{where}: {name} refers to {target} id {id_}, which does not exist")
+
+    def replay(self, where, functions):
+        for name, parameters in functions:
+            flat = dict(parameters)
+            for nested in ("Data", "Item"):
+                flat.update(parameters.get(nested) or {})
+            if where == "LoadCombinations":
+                flat["LoadCaseId"] = parameters.get("LoadCaseIds", [])
+            if where == "Domains":
+                flat["LineIndex"] = parameters.get("LineIds", [])
+            if where == "Sections" and name != "Add":
+                if not 1 <= parameters["Index"] <= self.count["Sections"]:
+                    raise KestrumReplayError(f"Sections: {name} refers to section "
+                                             f"{parameters['Index']}, which does not exist")
+            self._check(where, name, flat)
+            if name == "DefineAsBeam":
+                self.members.add(parameters["LineIndex"])
+            if name in _KESTRUM_CREATES.get(where, ()):
+                self.count[where] += 1
+
+
+def kestrum(**script):
+    """Replays the model and the requests against an in-memory model; one result entry per
+    request, the files as base64 (the report template inside the model file)."""
+
+    def answer(job):
+        template = "report_template" in job
+        _check_members(job, ["Model", "Results", "command"] + (["report_template"] * template))
+        model, results, command = job["Model"], job["Results"], job["command"]
+        if list(model) != KESTRUM_MODEL_KEYS or command not in KESTRUM_COMMANDS:
+            raise ValueError("model or command")
+        if list(results) != ["LoadCombinations", "LoadCases", "Forces", "Displacements",
+                             "Sections"]:
+            raise ValueError("results")
+        for key in KESTRUM_MODEL_KEYS:
+            _instructions(model[key])
+        for key in ("Forces", "Displacements", "Sections"):
+            _instructions(results[key])
+        replayed = _KestrumModel()
+        for key in KESTRUM_MODEL_KEYS[:-1]:
+            replayed.replay(key, model[key]["Functions"])
+        for key in ("Forces", "Displacements"):
+            for name, _ in results[key]["Functions"]:
+                if name not in _KESTRUM_REQUESTS[key]:
+                    raise ValueError(name)
+            replayed.replay(key, results[key]["Functions"])
+        replayed.replay("Sections", results["Sections"]["Functions"])
+        analyses = [name for name, _ in model["Calculation"]["Functions"]]
+        result = {}
+        if command != "CreateModel":
+            for key, names in _KESTRUM_REQUESTS.items():
+                requests = [(name, p) for name, p in results[key]["Functions"] if name in names]
+                result[key] = {str(i): {"Function": name, "Parameters": p, "Value": float(i)}
+                               for i, (name, p) in enumerate(requests, 1)}
+            result["ResultFile"] = _b64(
+                f"KESTRUM RESULTS {len(analyses)} {replayed.count['Nodes']}".encode())
+        if command != "Run":
+            body = b"KESTRUM MODEL " + json.dumps(model).encode()
+            if template:
+                body += b"\nREPORT " + _unb64(job["report_template"])
+            result["ModelFile"] = _b64(body)
+        return result
+
+    worker = _worker(answer, **script)
+
+    def run(content):
+        # A call the model cannot carry out fails the job with its own message.
+        try:
+            return worker(content)
+        except KestrumReplayError as refused:
+            return "FAILED", str(refused), None
+
+    return run
+
+
 WORKERS = {
     "plindor": plindor,
     "generic": generic,
@@ -257,6 +406,7 @@ WORKERS = {
     "merrowin": lambda **options: rendal("merrowin", **options),
     "melvar": lambda **options: _melvar_worker(**options),
     "brondel": brondel,
+    "kestrum": kestrum,
 }
 
 

@@ -31,6 +31,13 @@ class AttributeReader {
         }
         return getattr(obj, *names_[i]);
     }
+    // The value of names[i] held in the instance values of obj (borrowed), or null where get()
+    // would look the name up.
+    PyObject* peek(nb::handle obj, int i) const {
+        if (fast_ && Py_TYPE(obj.ptr()) == type_ && type_tag(type_) == version_)
+            return stored(obj.ptr(), index_[i]);
+        return nullptr;
+    }
     // Whether the reader reads the instance values of its class (else it looks names up).
     bool reads_values() const { return fast_; }
 

@@ -14,6 +14,32 @@ def b64(data):
     return base64.b64encode(data).decode()
 
 
+def _kestrum_job(**lists):
+    empty = {"Functions": [], "Properties": []}
+    keys = ["References", "Materials", "Nodes", "CrossSections", "Lines", "Domains",
+            "NodesSupports", "LineSupports", "LoadCases", "Loads", "LoadCombinations", "Calculation"]
+    model = {k: {"Functions": lists.get(k, []), "Properties": []} for k in keys}
+    results = {"LoadCombinations": [], "LoadCases": [], "Forces": empty, "Displacements": empty,
+               "Sections": {"Functions": lists.get("Sections", []), "Properties": []}}
+    return {"Model": model, "Results": results, "command": "Run"}
+
+
+@pytest.mark.parametrize("lists, message", [
+    ({"Lines": [["Add", {"StartNode": 1, "EndNode": 2}]]},
+     "Lines: Add refers to Nodes id 1, which does not exist"),
+    ({"Nodes": [["Add", {}]] * 2, "Lines": [["Add", {"StartNode": 1, "EndNode": 2}]],
+      "NodesSupports": [["AddNodalBeamRelative", {"NodeId": 1, "BeamId": 1}]]},
+     "NodesSupports: AddNodalBeamRelative refers to Members id 1, which does not exist"),
+    ({"LoadCombinations": [["Add", {"LoadCaseIds": [1]}]]},
+     "LoadCombinations: Add refers to LoadCases id 1, which does not exist"),
+    ({"Sections": [["GetSegmentChainSurfaceForcesByLoadCombinationId", {"Index": 1}]]},
+     "Sections: GetSegmentChainSurfaceForcesByLoadCombinationId refers to section 1, which does "
+     "not exist"),
+])
+def test_kestrum_refuses_references_to_objects_not_made(lists, message):
+    assert WORKERS["kestrum"]()(job(_kestrum_job(**lists))) == ("FAILED", message, None)
+
+
 def job(members):
     return json.dumps({**members, "version": 1, "execution_timeout": 25}).encode()
 
@@ -29,6 +55,17 @@ def job(members):
     ("drumlet", job({"body": "", "extra": 1})),
     ("caldrine", json.dumps({"body": ""}).encode()),
     ("merrowin", b""),
+    *[("kestrum", job(members)) for members in [
+        {**_kestrum_job(), "command": "Explode"},
+        {**_kestrum_job(), "extra": 1},
+        {"Results": _kestrum_job()["Results"], "Model": _kestrum_job()["Model"], "command": "Run"},
+        {**_kestrum_job(), "Model": {**_kestrum_job()["Model"], "Nodes": {"Functions": [["Add"]],
+                                                                         "Properties": []}}},
+        {**_kestrum_job(), "Model": dict(reversed(_kestrum_job()["Model"].items()))},
+        {**_kestrum_job(), "Results": {**_kestrum_job()["Results"],
+                                       "Forces": {"Functions": [["Explode", {}]],
+                                                  "Properties": []}}},
+    ]],
 ])
 def test_malformed_content_fails_the_job(queue, content):
     assert WORKERS[queue]()(content) == ("FAILED", INVALID, None)

@@ -4,6 +4,7 @@ references to shared objects flat."""
 import gc
 import sys
 import tracemalloc
+from io import BytesIO
 
 import pytest
 
@@ -82,3 +83,53 @@ def test_recordings_do_not_leak(sanitized):
     assert min(growth) <= 16_384, growth
     assert all(sys.getrefcount(o) - n <= 4 for o, n in zip(shared, held)), (
         [sys.getrefcount(o) for o in shared], held)
+
+
+def model_round(full):
+    model = full()
+    node = model.nodes.create(9, 9, 9)
+    for refused in (lambda: model.node_supports.create_relative_to_member(node),
+                    lambda: model.load_cases.create("dead"),
+                    lambda: model.line_supports.create_on_member(
+                        ks.Member(model.lines[2], ks.Member._Type.RIB), 1, 1, 1),
+                    lambda: model.loads.create_domain_linear(
+                        model.load_cases[0], model.domains[0], (1, 2, 3), component=ks.Load.Axis.XX,
+                        point_1=(0, 0, 0), point_2=(0, 0, 0), point_3=(0, 0, 0)),
+                    lambda: model.sections.create((0, 0), (0, 0, 0), (0, 0, 1))):
+        with pytest.raises((tarnel.errors.ModelError, IndexError)):
+            refused()
+    analysis = ks.KestrumAnalysis(model, return_model=True, report_template=BytesIO(b"t"))
+    analysis._job_content, analysis._job_content
+    analysis._result_content = {"ModelFile": "TQ==", "ResultFile": "Ug==", "Forces": {}}
+    analysis.get_results(), analysis.get_model_file(as_file=True), analysis.get_result_file()
+
+
+def test_models_and_analyses_do_not_leak(sanitized, full):
+    rounds = 40 if sanitized else 200
+    shared = (ks.Model, ks.LineSupport.NonLinearity.LINEAR, ks.Load.Axis.Z, ks.Member._Type.BEAM)
+    for _ in range(20):
+        model_round(full)
+    gc.collect()
+    held = [sys.getrefcount(o) for o in shared]
+    objects = len(gc.get_objects())
+    tracemalloc.start()
+    try:
+        for _ in range(rounds // 4):
+            model_round(full)
+        gc.collect()
+        settled = tracemalloc.get_traced_memory()[0]
+        growth = []
+        for _ in range(3):
+            for _ in range(rounds):
+                model_round(full)
+            gc.collect()
+            now = tracemalloc.get_traced_memory()[0]
+            growth.append(now - settled)
+            settled = now
+            if growth[-1] <= 16_384:
+                break
+    finally:
+        tracemalloc.stop()
+    assert len(gc.get_objects()) - objects <= 20
+    assert min(growth) <= 16_384, growth
+    assert all(sys.getrefcount(o) - n <= 4 for o, n in zip(shared, held))

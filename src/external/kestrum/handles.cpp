@@ -598,9 +598,15 @@ void bind_values(Module& m) {
     nb::object point_class = make_record(m, point);
     m.state().keep(own_point, point_class, &n_point_class);
     m.state().native<PointRoute>().stamp.take(reinterpret_cast<PyTypeObject*>(point_class.ptr()));
+    make_record(m, circle_arc);
+    static Name n_instruction_list{"_InstructionList"};
+    nb::object list_class = make_record(m, instructions);
+    m.state().keep(own_instructions, list_class, &n_instruction_list);
+    m.state().keep(own_add_function, list_class.attr("__dict__")["add_function"]);
+    m.state().keep(own_add_property, list_class.attr("__dict__")["add_property"]);
     for (const RecordTable* table :
-         {&circle_arc, &instructions, &object, &reference, &reference_point, &reference_vector,
-          &reference_axis, &reference_plane, &reference_angle, &reference_data})
+         {&object, &reference, &reference_point, &reference_vector, &reference_axis,
+          &reference_plane, &reference_angle, &reference_data})
         make_record(m, *table);
 }
 

@@ -1,6 +1,10 @@
-// _Interface and the interfaces of references, materials, nodes, cross sections, lines and
-// domains: record tables for the classes, recording tables for their methods.
+// _Interface and the twelve object interfaces, the result and calculation interfaces: record
+// tables for the classes, recording and request tables for their methods.
 #include "recorder.h"
+
+#include "binding/instance.h"
+
+#include <vector>
 
 namespace tarnel::kestrum {
 
@@ -16,7 +20,7 @@ Name n_objects{"_objects"}, n_instructions{"_instructions"}, n_instruction_list{
     n_add_reference{"_add_reference"}, n_set_reference{"_set_reference"}, n_members{"_members"},
     n_id{"id"}, n_name{"name"}, n_model_error{"ModelError"}, n_reference_vector{"_ReferenceVector"},
     n_member{"Member"}, n_type{"_Type"}, n_beam{"BEAM"}, n_domain{"Domain"},
-    n_eccentricity_type{"EccentricityType"};
+    n_eccentricity_type{"EccentricityType"}, n_type_attribute{"_type"};
 
 constexpr HandleArg id_arg{HandleArg::Kind::Id};
 constexpr HandleArg self_arg{HandleArg::Kind::Self};
@@ -573,19 +577,618 @@ constexpr RecordTable domain_interface{
                 recorder::method(set_eccentricity, set_eccentricity_slot)},
 };
 
+// Node supports --------------------------------------------------------------------------------
+
+Name n_lines{"_lines"}, n_line{"_line"}, n_node1{"_node1"}, n_node2{"_node2"}, n_node{"Node"},
+    n_values{"values"}, n_find_node_member{"_find_node_member"}, n_rib{"RIB"}, n_line_class{"Line"};
+
+// The one member whose line starts or ends at the node: the end nodes of the registry's members
+// listed in order, counted as list.count counts (identity, then ==).
+nb::object find_node_member(Call& c) {
+    nb::handle node = c[1];
+    nb::object registry = getattr(getattr(c.self(), n_lines), n_members);
+    nb::handle node_cls = c.global(n_node);
+    auto refuse_count = [&](size_t count) {
+        if (count == 0)
+            raise(c.global(n_model_error), "node is not part of a member (line)");
+        if (count > 1)
+            raise(c.global(n_model_error),
+                  "cannot create a nodal support on a node that is part of 2 or more members");
+    };
+    // A node of the module's own class: the module's nodes compare by identity, so the ends are
+    // read and compared in one pass over the registry; any other end is compared with ==.
+    // The module's own members, lines and nodes (no equality of their own, no code run to read
+    // them): read and compared by identity in one pass over the registry. Anything else goes
+    // through the list of end nodes, counted with == and then indexed.
+    nb::handle member_cls = c.global(n_member), line_cls = c.global(n_line_class);
+    if (type_of(node).is(node_cls) && PyDict_CheckExact(registry.ptr())) {
+        AttributeReader member_reader(member_cls, {&n_line});
+        AttributeReader line_reader(line_cls, {&n_node1, &n_node2});
+        PyObject *key = nullptr, *value = nullptr, *found = nullptr;
+        Py_ssize_t pos = 0;
+        size_t count = 0;
+        bool own = true;
+        // Borrowed while nothing runs: what the instances hold, else a lookup kept in `held`.
+        auto read = [](const AttributeReader& reader, nb::handle obj, int i, nb::object& held) {
+            if (PyObject* v = reader.peek(obj, i))
+                return v;
+            held = reader.get(obj, i);
+            return held.ptr();
+        };
+        nb::object held[3];
+        while (own && PyDict_Next(registry.ptr(), &pos, &key, &value)) {
+            if (!type_of(value).is(member_cls)) {
+                own = false;
+                break;
+            }
+            nb::handle line = read(member_reader, value, 0, held[0]);
+            if (!type_of(line).is(line_cls)) {
+                own = false;
+                break;
+            }
+            nb::handle start = read(line_reader, line, 0, held[1]);
+            nb::handle end = read(line_reader, line, 1, held[2]);
+            own = type_of(start).is(node_cls) && type_of(end).is(node_cls);
+            const size_t hits = size_t(start.is(node)) + size_t(end.is(node));
+            if (own && hits && !found)
+                found = value;
+            count += hits;
+        }
+        if (own) {
+            refuse_count(count);
+            return nb::borrow(found);
+        }
+    }
+    nb::object members = to_list(call_method(registry, n_values));
+    const Py_ssize_t n = PyList_GET_SIZE(members.ptr());
+    std::vector<nb::object> ends;
+    ends.reserve(size_t(2 * n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::object line = getattr(PyList_GET_ITEM(members.ptr(), i), n_line);
+        ends.push_back(getattr(line, n_node1));
+        ends.push_back(getattr(line, n_node2));
+    }
+    size_t count = 0;
+    for (const nb::object& end : ends)
+        count += eq(end, node) ? 1 : 0;
+    refuse_count(count);
+    size_t position = 0;
+    while (!eq(ends[position], node))
+        ++position;
+    return nb::borrow(PyList_GET_ITEM(members.ptr(), Py_ssize_t(position / 2)));
+}
+
+// self._find_node_member(node), of type beam or rib.
+nb::object beam_or_rib_at_node(Call& c) {
+    nb::object member = call_method(c.self(), n_find_node_member, {c[1]});
+    nb::object types = getattr(c.global(n_member), n_type);
+    nb::object type = getattr(member, n_type_attribute);
+    if (truth(rich_compare(type, getattr(types, n_beam), Py_NE)) &&
+        truth(rich_compare(type, getattr(types, n_rib), Py_NE)))
+        raise(c.global(n_model_error),
+              "node is not part of a member of one of following types: (beam, rib)");
+    return member;
+}
+
+constexpr const char* linear = "LineSupport.NonLinearity.LINEAR";
+constexpr Ann non_linearity_ann = Ann::expr("LineSupport.NonLinearity");
+
+constexpr Template node_stiffnesses{{arg_leaf("x", "stiffness_x"), arg_leaf("y", "stiffness_y"),
+                                     arg_leaf("z", "stiffness_z"), arg_leaf("xx", "stiffness_xx"),
+                                     arg_leaf("yy", "stiffness_yy"),
+                                     arg_leaf("zz", "stiffness_zz")}};
+constexpr Template node_non_linearity{
+    {value_leaf("x", "non_linearity_x"), value_leaf("y", "non_linearity_y"),
+     value_leaf("z", "non_linearity_z"), value_leaf("xx", "non_linearity_xx"),
+     value_leaf("yy", "non_linearity_yy"), value_leaf("zz", "non_linearity_zz")}};
+constexpr Template node_resistances{{arg_leaf("x", "resistance_x"), arg_leaf("y", "resistance_y"),
+                                     arg_leaf("z", "resistance_z"), arg_leaf("xx", "resistance_xx"),
+                                     arg_leaf("yy", "resistance_yy"),
+                                     arg_leaf("zz", "resistance_zz")}};
+constexpr Template node_support_wire{{nested("Stiffnesses", node_stiffnesses),
+                                      nested("NonLinearity", node_non_linearity),
+                                      nested("Resistances", node_resistances),
+                                      id_leaf("NodeId", "node"),
+                                      {"BeamId", LK::FoundId}}};
+constexpr Recording create_node_support{
+    .name = "create_relative_to_member",
+    .params = {self_(),
+               arg("node", Ann::expr("Node")),
+               kwonly("stiffness_x", Ann::float_()).def(0.0),
+               kwonly("stiffness_y", Ann::float_()).def(0.0),
+               kwonly("stiffness_z", Ann::float_()).def(0.0),
+               kwonly("stiffness_xx", Ann::float_()).def(0.0),
+               kwonly("stiffness_yy", Ann::float_()).def(0.0),
+               kwonly("stiffness_zz", Ann::float_()).def(0.0),
+               kwonly("resistance_x", Ann::float_()).def(0.0),
+               kwonly("resistance_y", Ann::float_()).def(0.0),
+               kwonly("resistance_z", Ann::float_()).def(0.0),
+               kwonly("resistance_xx", Ann::float_()).def(0.0),
+               kwonly("resistance_yy", Ann::float_()).def(0.0),
+               kwonly("resistance_zz", Ann::float_()).def(0.0),
+               kwonly("non_linearity_x", non_linearity_ann).def_expr(linear),
+               kwonly("non_linearity_y", non_linearity_ann).def_expr(linear),
+               kwonly("non_linearity_z", non_linearity_ann).def_expr(linear),
+               kwonly("non_linearity_xx", non_linearity_ann).def_expr(linear),
+               kwonly("non_linearity_yy", non_linearity_ann).def_expr(linear),
+               kwonly("non_linearity_zz", non_linearity_ann).def_expr(linear)},
+    .ret = Ann::expr("NodeSupport"),
+    .doc = "Create a nodal support, relative to the member's local coordinate system.",
+    .check = beam_or_rib_at_node,
+    .parameters = &node_support_wire,
+    .call = "AddNodalBeamRelative",
+    .handle = "NodeSupport",
+    .handle_args = {id_arg},
+};
+recorder::Slot create_node_support_slot{&create_node_support};
+
+constexpr Constructor node_support_interface_init{
+    .params = {self_(), arg("lines", Ann::expr("LineInterface"))},
+    .steps = {{.kind = Step::Kind::Base}, store("_lines", value_of("lines"))}};
+constexpr RecordTable node_support_interface{
+    .name = "NodeSupportInterface",
+    .bases = {"_Interface"},
+    .doc = KESTRUM_INTERFACE_DOC("node_supports"),
+    .init = &node_support_interface_init,
+    .members = {KESTRUM_CONTAINER(false, Ann::expr("NodeSupport"),
+                                  Ann::expr("Iterator[NodeSupport]")),
+                recorder::method(create_node_support, create_node_support_slot),
+                {.kind = Member::Kind::Method,
+                 .name = "_find_node_member",
+                 .impl = find_node_member,
+                 .params = {self_(), arg("node", Ann::expr("Node"))},
+                 .ret = Ann::expr("Member")}},
+};
+
+// Line supports --------------------------------------------------------------------------------
+
+nb::object beam_only(Call& c) {
+    nb::object beam = getattr(getattr(c.global(n_member), n_type), n_beam);
+    if (!truth(rich_compare(getattr(c[1], n_type_attribute), beam, Py_EQ)))
+        raise(c.global(n_model_error), "member must be of type 'beam'");
+    return {};
+}
+constexpr Template line_stiffnesses{
+    {arg_leaf("x", "k_x"), arg_leaf("y", "k_y"), arg_leaf("z", "k_z")}};
+constexpr Template line_non_linearity{{value_leaf("x", "non_linearity_x"),
+                                       value_leaf("y", "non_linearity_y"),
+                                       value_leaf("z", "non_linearity_z")}};
+constexpr Template line_resistances{{arg_leaf("x", "resistance_fx"), arg_leaf("y", "resistance_fy"),
+                                     arg_leaf("z", "resistance_fz")}};
+constexpr Template line_support_wire{
+    {id_leaf("BeamId", "member"), nested("StiffnessesXYZ", line_stiffnesses),
+     nested("NonLinearityXYZ", line_non_linearity), nested("ResistancesXYZ", line_resistances)}};
+constexpr Recording create_line_support{
+    .name = "create_on_member",
+    .params = {self_(), arg("member", Ann::expr("Member")), arg("k_x", Ann::float_()),
+               arg("k_y", Ann::float_()), arg("k_z", Ann::float_()),
+               kwonly("non_linearity_x", non_linearity_ann).def_expr(linear),
+               kwonly("non_linearity_y", non_linearity_ann).def_expr(linear),
+               kwonly("non_linearity_z", non_linearity_ann).def_expr(linear),
+               kwonly("resistance_fx", Ann::float_()).def(0.0),
+               kwonly("resistance_fy", Ann::float_()).def(0.0),
+               kwonly("resistance_fz", Ann::float_()).def(0.0)},
+    .ret = Ann::expr("LineSupport"),
+    .doc = "Create a line support on a member (beam), in the member's coordinate system.",
+    .check = beam_only,
+    .parameters = &line_support_wire,
+    .call = "AddBeamElasticFoundation",
+    .handle = "LineSupport",
+    .handle_args = {id_arg},
+};
+recorder::Slot create_line_support_slot{&create_line_support};
+constexpr RecordTable line_support_interface{
+    .name = "LineSupportInterface",
+    .bases = {"_Interface"},
+    .doc = KESTRUM_INTERFACE_DOC("line_supports"),
+    .members = {KESTRUM_CONTAINER(false, Ann::expr("LineSupport"),
+                                  Ann::expr("Iterator[LineSupport]")),
+                recorder::method(create_line_support, create_line_support_slot)},
+};
+
+// Load cases and load combinations -------------------------------------------------------------
+
+constexpr Template load_case_wire{
+    {{"Name", LK::Name}, constant("LoadCaseType", "LoadCase._Type.STANDARD.value")}};
+constexpr Recording create_load_case{
+    .name = "create",
+    .params = {self_(), arg("name", Ann::str()).def_none()},
+    .ret = Ann::expr("LoadCase"),
+    .doc = "Create a load case.\n\n"
+           "        :param name: name of the load case (default: auto).\n        ",
+    .duplicate = "Load case with name '",
+    .parameters = &load_case_wire,
+    .call = "Add",
+    .handle = "LoadCase",
+    .handle_args = {id_arg, name_arg},
+};
+recorder::Slot create_load_case_slot{&create_load_case};
+constexpr RecordTable load_case_interface{
+    .name = "LoadCaseInterface",
+    .bases = {"_Interface"},
+    .doc = KESTRUM_INTERFACE_DOC("load_cases"),
+    .members = {KESTRUM_CONTAINER(false, Ann::expr("LoadCase"), Ann::expr("Iterator[LoadCase]")),
+                recorder::method(create_load_case, create_load_case_slot)},
+};
+
+constexpr Template load_combination_wire{{{"Name", LK::Name},
+                                          value_leaf("CombinationType", "combination_type"),
+                                          {"Factors", LK::Listed, "load_case_factors", "values"},
+                                          {"LoadCaseIds", LK::Ids, "load_case_factors", "keys"}}};
+constexpr Recording create_load_combination{
+    .name = "create",
+    .params = {self_(), arg("combination_type", Ann::expr("LoadCombination.Type")),
+               arg("load_case_factors", Ann::expr("Dict[LoadCase, float]")),
+               kwonly("name", Ann::str()).def_none()},
+    .ret = Ann::expr("LoadCombination"),
+    .doc = "Create a load combination from given load cases and factors.\n\n"
+           "        :param combination_type: load combination type.\n"
+           "        :param load_case_factors: factorized load cases {load_case: factor}.\n"
+           "        :param name: name of the load combination (default: auto).\n        ",
+    .duplicate = "Load combination with name '",
+    .parameters = &load_combination_wire,
+    .call = "Add",
+    .handle = "LoadCombination",
+    .handle_args = {id_arg, name_arg},
+};
+recorder::Slot create_load_combination_slot{&create_load_combination};
+constexpr RecordTable load_combination_interface{
+    .name = "LoadCombinationInterface",
+    .bases = {"_Interface"},
+    .doc = KESTRUM_INTERFACE_DOC("load_combinations"),
+    .members = {KESTRUM_CONTAINER(false, Ann::expr("LoadCombination"),
+                                  Ann::expr("Iterator[LoadCombination]")),
+                recorder::method(create_load_combination, create_load_combination_slot)},
+};
+
+// Loads ----------------------------------------------------------------------------------------
+
+constexpr Leaf item(const char* key, const char* param, const char* index) {
+    return {key, LK::Item, param, index};
+}
+constexpr Ann load_case_ann = Ann::expr("LoadCase");
+constexpr Ann domain_ann = Ann::expr("Domain");
+
+nb::object component_xyz(Call& c) {
+    static Name axis{"Axis"}, x{"X"}, y{"Y"}, z{"Z"};
+    static Name n_load{"Load"};
+    nb::object axes = getattr(c.global(n_load), axis);
+    nb::handle component = c[4];
+    for (Name* n : {&x, &y, &z})
+        if (!truth(rich_compare(component, getattr(axes, *n), Py_NE)))
+            return {};
+    raise(c.global(n_model_error), "'component' must be one of (X, Y, Z)");
+}
+constexpr Template linear_data{
+    {id_leaf("LoadCaseId", "load_case"),
+     id_leaf("DomainId", "domain"),
+     value_leaf("DistributionType", "distribution_type"),
+     constant("LoadDistributionType", "Load._LoadDistributionType.LINEAR.value"),
+     value_leaf("Component", "component"),
+     item("P1", "load", "0"),
+     item("P2", "load", "1"),
+     item("P3", "load", "2"),
+     item("x1", "point_1", "0"),
+     item("y1", "point_1", "1"),
+     item("z1", "point_1", "2"),
+     item("x2", "point_2", "0"),
+     item("y2", "point_2", "1"),
+     item("z2", "point_2", "2"),
+     item("x3", "point_3", "0"),
+     item("y3", "point_3", "1"),
+     item("z3", "point_3", "2"),
+     {"WindowLoad", LK::NotFlag, "load_on_hole"}}};
+constexpr Template linear_wire{{nested("Data", linear_data)}};
+constexpr Recording create_domain_linear{
+    .name = "create_domain_linear",
+    .params = {self_(), arg("load_case", load_case_ann), arg("domain", domain_ann),
+               arg("load", point_ann), kwonly("component", Ann::expr("Load.Axis")),
+               kwonly("point_1", point_ann), kwonly("point_2", point_ann),
+               kwonly("point_3", point_ann),
+               kwonly("distribution_type", Ann::expr("Load.DistributionType"))
+                   .def_expr("Load.DistributionType.GLOBAL"),
+               kwonly("load_on_hole", Ann::bool_()).def(false)},
+    .ret = Ann::expr("Load"),
+    .doc = "Create a linear distributed load on a domain.\n\n"
+           "        :param load_case: load case to add the load to.\n"
+           "        :param domain: domain to put the load on.\n"
+           "        :param load: magnitudes of the load at point_1, point_2 and point_3 [kN].\n"
+           "        :param component: direction of the load (X, Y, Z only).\n"
+           "        :param point_1: position (x, y, z) of the first point [m].\n"
+           "        :param point_2: position (x, y, z) of the second point [m].\n"
+           "        :param point_3: position (x, y, z) of the third point [m].\n"
+           "        :param distribution_type: distribution type (default: GLOBAL).\n"
+           "        :param load_on_hole: apply the load on holes (default: False: the load "
+           "disappears on holes).\n        ",
+    .check = component_xyz,
+    .parameters = &linear_wire,
+    .call = "AddDomainLinear",
+    .handle = "Load",
+    .handle_args = {id_arg},
+};
+recorder::Slot create_domain_linear_slot{&create_domain_linear};
+
+constexpr Template constant_data{
+    {id_leaf("LoadCaseId", "load_case"), id_leaf("DomainId", "domain"), item("qx", "load", "0"),
+     item("qy", "load", "1"), item("qz", "load", "2"),
+     value_leaf("DistributionType", "distribution_type"), value_leaf("SystemGLR", "system")}};
+constexpr Template constant_wire{{nested("Data", constant_data)}};
+constexpr Recording create_domain_constant{
+    .name = "create_domain_constant",
+    .params = {self_(), arg("load_case", load_case_ann), arg("domain", domain_ann),
+               arg("load", point_ann),
+               kwonly("distribution_type", Ann::expr("Load.SurfaceDistributionType"))
+                   .def_expr("Load.SurfaceDistributionType.SURFACE"),
+               kwonly("system", Ann::expr("Load.System")).def_expr("Load.System.GLOBAL")},
+    .ret = Ann::expr("Load"),
+    .doc = "Create a constant distributed load on a domain.\n\n"
+           "        :param load_case: load case to add the load to.\n"
+           "        :param domain: domain to put the load on.\n"
+           "        :param load: magnitude of the load (x, y, z) [kN].\n"
+           "        :param distribution_type: distribution type (default: SURFACE).\n"
+           "        :param system: coordinate system (default: GLOBAL).\n        ",
+    .parameters = &constant_wire,
+    .call = "AddDomainConstant",
+    .handle = "Load",
+    .handle_args = {id_arg},
+};
+recorder::Slot create_domain_constant_slot{&create_domain_constant};
+
+constexpr Template domain_weight_wire{
+    {id_leaf("DomainId", "domain"), id_leaf("LoadCaseId", "load_case")}};
+constexpr Recording create_domain_self_weight{
+    .name = "create_domain_self_weight",
+    .params = {self_(), arg("load_case", load_case_ann), arg("domain", domain_ann)},
+    .ret = Ann::expr("Load"),
+    .doc = "Create a self-weight load on a domain.\n\n"
+           "        :param load_case: load case to add the load to.\n"
+           "        :param domain: domain to put the load on.\n        ",
+    .parameters = &domain_weight_wire,
+    .call = "AddDomainSelfWeight",
+    .handle = "Load",
+    .handle_args = {id_arg},
+};
+recorder::Slot create_domain_self_weight_slot{&create_domain_self_weight};
+
+constexpr Template beam_weight_wire{
+    {id_leaf("LineId", "member"), id_leaf("LoadCaseId", "load_case")}};
+constexpr Recording create_beam_self_weight{
+    .name = "create_beam_self_weight",
+    .params = {self_(), arg("load_case", load_case_ann), arg("member", Ann::expr("Member"))},
+    .ret = Ann::expr("Load"),
+    .doc = "Create a self-weight load on a member (beam).\n\n"
+           "        :param load_case: load case to add the load to.\n"
+           "        :param member: member to put the load on.\n        ",
+    .parameters = &beam_weight_wire,
+    .call = "AddBeamSelfWeight",
+    .handle = "Load",
+    .handle_args = {id_arg},
+};
+recorder::Slot create_beam_self_weight_slot{&create_beam_self_weight};
+
+constexpr RecordTable load_interface{
+    .name = "LoadInterface",
+    .bases = {"_Interface"},
+    .doc = KESTRUM_INTERFACE_DOC("loads"),
+    .members = {KESTRUM_CONTAINER(false, Ann::expr("Load"), Ann::expr("Iterator[Load]")),
+                recorder::method(create_domain_linear, create_domain_linear_slot),
+                recorder::method(create_domain_constant, create_domain_constant_slot),
+                recorder::method(create_domain_self_weight, create_domain_self_weight_slot),
+                recorder::method(create_beam_self_weight, create_beam_self_weight_slot)},
+};
+
+// Sections -------------------------------------------------------------------------------------
+
+constexpr Template result_block{{constant("AnalysisType", "0"), constant("CombinationType", "0"),
+                                 constant("EnvelopeUID", "0"), constant("LoadCaseId", "1"),
+                                 constant("LoadCombinationId", "1"), constant("LoadLevel", "1"),
+                                 constant("MinMaxType", "2"), constant("ResultType", "1")}};
+constexpr Template section_record{{constant("SectionType", "Section._Type.SEGMENT.value"),
+                                   {"Name", LK::Name},
+                                   constant("Visible", "0"),
+                                   {"P", LK::PointOf, "start_point"},
+                                   {"N", LK::PointOf, "normal_vector"},
+                                   {"SegmentEndP", LK::PointOf, "end_point"},
+                                   constant("InAllResultBlocks", "1"),
+                                   nested("ResultBlock", result_block),
+                                   constant("ForAllResultComponents", "1"),
+                                   constant("ResultComponent", "0"),
+                                   constant("DisplayMode", "0"),
+                                   constant("L", "0"),
+                                   constant("R", "0"),
+                                   constant("DiagOnBothSide", "0"),
+                                   constant("DiagInPlane", "0")}};
+constexpr Template section_wire{{nested("Section", section_record)}};
+constexpr Recording create_section{
+    .name = "create",
+    .params = {self_(), arg("start_point", point_ann), arg("end_point", point_ann),
+               arg("normal_vector", point_ann), kwonly("name", Ann::str()).def_none()},
+    .ret = Ann::expr("Section"),
+    .doc = "Create a section (segment) from coordinates, to obtain results from.\n\n"
+           "        :param start_point: position (x, y, z) of the start point [m].\n"
+           "        :param end_point: position (x, y, z) of the end point [m].\n"
+           "        :param normal_vector: components (x, y, z) of the normal vector [m].\n"
+           "        :param name: name of the section (default: auto).\n        ",
+    .duplicate = "Section with name '",
+    .parameters = &section_wire,
+    .call = "Add",
+    .handle = "Section",
+    .handle_args = {id_arg, self_arg, name_arg},
+};
+recorder::Slot create_section_slot{&create_section};
+constexpr RecordTable section_interface{
+    .name = "SectionInterface",
+    .bases = {"_Interface"},
+    .doc = KESTRUM_INTERFACE_DOC("sections"),
+    .members = {KESTRUM_CONTAINER(false, Ann::expr("Section"), Ann::expr("Iterator[Section]")),
+                recorder::method(create_section, create_section_slot)},
+};
+
+// Result requests and the calculation ----------------------------------------------------------
+
+using recorder::Request;
+using RK = Request::Kind;
+
+#define KESTRUM_OBJECT_REQUEST(method, objects_name, ann, summary, what)                           \
+    .name = method,                                                                                \
+    .params = {self_(), arg(objects_name, Ann::expr(ann)).def_none(),                              \
+               kwonly("by_load_case", Ann::bool_()).def(true)},                                    \
+    .doc = summary "\n\n        :param " objects_name ": " what                                    \
+                   "\n        :param by_load_case: True for the results on all load cases, "       \
+                   "False for the results on all load combinations.\n        ",                    \
+    .kind = RK::PerObject
+
+constexpr Request nodal_displacements{
+    KESTRUM_OBJECT_REQUEST("nodal_displacements", "nodes", "List[Node]",
+                           "Request nodal displacements for all load cases or combinations.",
+                           "nodes to request the results for (default: all nodes)."),
+    .objects = "_nodes",
+    .target = "_displacement_instructions",
+    .key = "NodeId",
+    .by_case = "NodalDisplacementByLoadCaseId",
+    .by_combination = "NodalDisplacementByLoadCombinationId"};
+constexpr Request nodal_support_forces{
+    KESTRUM_OBJECT_REQUEST("nodal_support_forces", "node_supports", "List[NodeSupport]",
+                           "Request nodal support forces for all load cases or combinations.",
+                           "node supports to request the results for (default: all node "
+                           "supports)."),
+    .objects = "_node_supports",
+    .target = "_force_instructions",
+    .key = "NodalSupportId",
+    .by_case = "NodalSupportForceByLoadCaseId",
+    .by_combination = "NodalSupportForceByLoadCombinationId"};
+constexpr Request line_forces{
+    KESTRUM_OBJECT_REQUEST("line_forces", "members", "List[Member]",
+                           "Request line forces for all load cases or combinations.",
+                           "members to request the results for (default: all members)."),
+    .objects = "_lines",
+    .members = true,
+    .target = "_force_instructions",
+    .key = "LineId",
+    .by_case = "LineForcesByLoadCaseId",
+    .by_combination = "LineForcesByLoadCombinationId"};
+
+#define KESTRUM_SECTION_REQUEST(method, summary)                                                   \
+    .name = method,                                                                                \
+    .params = {self_(), arg("sections", Ann::expr("List[Section]")),                               \
+               arg("cases", Ann::expr("List[LoadCombination]")),                                   \
+               arg("chain_index", Ann::int_()).def(1)},                                            \
+    .doc = summary "\n\n        :param sections: sections to request the results for (default: "   \
+                   "all sections).\n        :param cases: load combinations to request the "       \
+                   "results for.\n        :param chain_index: index of the segment chain to "      \
+                   "request the results for.\n        ",                                           \
+    .kind = RK::PerSection, .objects = "_sections"
+
+constexpr Request section_surface_forces{
+    KESTRUM_SECTION_REQUEST("section_surface_forces",
+                            "Request section chain's surface forces for given load combinations."),
+    .by_case = "GetSegmentChainSurfaceForcesByLoadCombinationId"};
+constexpr Request section_surface_stresses{
+    KESTRUM_SECTION_REQUEST(
+        "section_surface_stresses",
+        "Request section chain's surface stresses for given load combinations."),
+    .by_case = "GetSegmentChainSurfaceStressesByLoadCombinationId"};
+
+nb::object results_serialize(Call& c) {
+    static Name forces{"_force_instructions"}, displacements{"_displacement_instructions"},
+        sections{"_sections"}, serialize{"serialize"}, k_forces{"Forces"},
+        k_displacements{"Displacements"}, k_sections{"Sections"};
+    nb::handle self = c.self();
+    nb::object f = call_method(getattr(self, forces), serialize);
+    nb::object d = call_method(getattr(self, displacements), serialize);
+    nb::object s = call_method(getattr(getattr(self, sections), n_instructions), serialize);
+    return new_dict({{k_forces, f}, {k_displacements, d}, {k_sections, s}});
+}
+
+constexpr Constructor result_interface_init{
+    .params = {self_(), arg("nodes", Ann::expr("NodeInterface")),
+               arg("node_supports", Ann::expr("NodeSupportInterface")),
+               arg("lines", Ann::expr("LineInterface")),
+               arg("sections", Ann::expr("SectionInterface"))},
+    .steps = {store("_nodes", value_of("nodes")),
+              store("_node_supports", value_of("node_supports")),
+              store("_lines", value_of("lines")), store("_sections", value_of("sections")),
+              store("_force_instructions", computed(new_instruction_list)),
+              store("_displacement_instructions", computed(new_instruction_list))},
+    .ret = Ann::returns_none()};
+constexpr RecordTable result_interface{
+    .name = "ResultInterface",
+    .init = &result_interface_init,
+    .members = {recorder::request(nodal_displacements),
+                recorder::request(nodal_support_forces),
+                recorder::request(line_forces),
+                recorder::request(section_surface_forces),
+                recorder::request(section_surface_stresses),
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = results_serialize,
+                 .params = {self_()},
+                 .ret = Ann::dict()}},
+};
+
+constexpr Template linear_analysis_wire{
+    {constant("UserInteraction", "_Calculation.UserInteraction.AUTO_CORRECT.value")}};
+constexpr Recording create_linear_analysis{
+    .name = "create_linear_analysis",
+    .params = {self_()},
+    .ret = Ann::returns_none(),
+    .parameters = &linear_analysis_wire,
+    .call = "LinearAnalysis",
+    .list = "instructions",
+};
+recorder::Slot create_linear_analysis_slot{&create_linear_analysis};
+
+nb::object calculation_serialize(Call& c) {
+    static Name instructions{"instructions"}, serialize{"serialize"};
+    return call_method(getattr(c.self(), instructions), serialize);
+}
+constexpr Constructor calculation_interface_init{
+    .params = {self_()},
+    .steps = {store("instructions", computed(new_instruction_list))},
+    .ret = Ann::returns_none()};
+constexpr RecordTable calculation_interface{
+    .name = "_CalculationInterface",
+    .init = &calculation_interface_init,
+    .members = {recorder::method(create_linear_analysis, create_linear_analysis_slot),
+                {.kind = Member::Kind::Method,
+                 .name = "_serialize",
+                 .impl = calculation_serialize,
+                 .params = {self_()},
+                 .ret = Ann::dict()}},
+};
+
 } // namespace
 
 void bind_interfaces(Module& m) {
-    nb::object enum_class = m.import_name("enum", "Enum");
-    m.state().keep(enum_value_slot, enum_class.attr("__dict__")["value"]);
-    recorder::prepare(m, {&add_reference_slot, &create_concrete_slot, &add_from_catalog_slot,
-                          &create_node_slot, &create_circular_slot, &create_rectangular_slot,
-                          &create_line_slot, &define_as_beam_slot, &split_by_number_slot,
-                          &set_reference_slot, &create_domain_slot, &generate_mesh_slot,
-                          &set_eccentricity_slot});
+    recorder::prepare(m, {&add_reference_slot,
+                          &create_concrete_slot,
+                          &add_from_catalog_slot,
+                          &create_node_slot,
+                          &create_circular_slot,
+                          &create_rectangular_slot,
+                          &create_line_slot,
+                          &define_as_beam_slot,
+                          &split_by_number_slot,
+                          &set_reference_slot,
+                          &create_domain_slot,
+                          &generate_mesh_slot,
+                          &set_eccentricity_slot,
+                          &create_node_support_slot,
+                          &create_line_support_slot,
+                          &create_load_case_slot,
+                          &create_load_combination_slot,
+                          &create_domain_linear_slot,
+                          &create_domain_constant_slot,
+                          &create_domain_self_weight_slot,
+                          &create_beam_self_weight_slot,
+                          &create_section_slot,
+                          &create_linear_analysis_slot});
     for (const RecordTable* table :
          {&interface, &reference_interface, &material_interface, &node_interface,
-          &cross_section_interface, &line_interface, &domain_interface})
+          &cross_section_interface, &line_interface, &domain_interface, &node_support_interface,
+          &line_support_interface, &load_case_interface, &load_interface,
+          &load_combination_interface, &section_interface, &result_interface,
+          &calculation_interface})
         make_record(m, *table);
 }
 

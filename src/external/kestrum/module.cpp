@@ -15,9 +15,11 @@ void body(Module& m) {
     m.from_import("ostrel", {"ExternalProgram", "_JobContent", "_get_file_body"}, 1);
     m.from_import("core", {"File"}, 2);
     m.from_import("errors", {"ModelError"}, 2);
+    bind_analysis(m);
     bind_values(m);
     bind_handles(m);
     bind_interfaces(m);
+    bind_model(m);
 }
 
 const ModuleSpec definition{"tarnel.external.kestrum", body, types_style};

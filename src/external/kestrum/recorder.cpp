@@ -1,20 +1,20 @@
 // The recording methods' body, one for every table.
 #include "recorder.h"
 
-#include "binding/class_path.h"
 #include "binding/containers.h"
 #include "binding/instance.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnel::kestrum::recorder {
 
 namespace {
 
-Name n_objects{"_objects"}, n_instructions{"_instructions"}, n_add_function{"add_function"},
-    n_add_property{"add_property"}, n_id{"id"}, n_value{"value"}, n_name{"name"},
-    n_model_error{"ModelError"}, n_stored_name{"_name"};
+Name n_objects{"_objects"}, n_instructions{"_instructions"}, n_members{"_members"},
+    n_values{"values"}, n_id{"id"}, n_name{"name"}, n_model_error{"ModelError"},
+    n_stored_name{"_name"};
 
 // What one row needs when it runs: interned keys and names, constants, module paths.
 struct CompiledLeaf {
@@ -25,7 +25,7 @@ struct CompiledLeaf {
     size_t other = 0;
     bool has_other = false;
     nb::object text;     // interned attribute or method name
-    nb::object constant; // Constant, TruthyOr
+    nb::object constant; // Constant, TruthyOr; Item: the index
     std::vector<nb::object> path, other_path;
     std::vector<CompiledLeaf> nested;
 };
@@ -36,6 +36,7 @@ struct Compiled {
     bool has_name = false;
     std::vector<CompiledLeaf> leaves;
     nb::object call;
+    nb::object list;
     Name* handle_name = nullptr;
     size_t keep = 0;
     std::vector<std::pair<HandleArg::Kind, size_t>> handle_args;
@@ -87,12 +88,17 @@ std::vector<CompiledLeaf> compile(Module& m, const Recording& row, const Templat
         switch (leaf.kind) {
         case Leaf::Kind::Value:
         case Leaf::Kind::Method:
+        case Leaf::Kind::Ids:
+        case Leaf::Kind::Listed:
             if (leaf.text)
                 c.text = intern(leaf.text);
             break;
         case Leaf::Kind::Constant:
         case Leaf::Kind::TruthyOr:
             c.constant = evaluate(m, leaf.text);
+            break;
+        case Leaf::Kind::Item:
+            c.constant = nb::int_(std::stoi(leaf.text));
             break;
         case Leaf::Kind::PathValue:
             c.path = split(leaf.text);
@@ -113,17 +119,12 @@ struct Run {
     Call& c;
     const Compiled& table;
     nb::object name;
+    nb::object found;
 };
 
 // member.value; a member whose class keeps Enum's own `value` gives the `_value_` it holds.
-nb::object value_of(Run& run, nb::handle member) {
-    static Name stored{"_value_"};
-    ClassPath path;
-    PyObject* found = path.from_instance(Py_TYPE(member.ptr()), n_value.ptr());
-    if (found && found == run.c.state().object(enum_value_slot))
-        if (nb::object held = find_attr(member, stored); held.is_valid())
-            return held;
-    return getattr(member, n_value);
+nb::object value_of(Run&, nb::handle member) {
+    return enum_member_value(member);
 }
 
 nb::object id_of(nb::handle obj) {
@@ -172,11 +173,33 @@ nb::object leaf_value(Run& run, const CompiledLeaf& leaf) {
         return point_of(run, leaf.has_param && truth(arg) ? arg : nb::handle(run.table.zero_point));
     case Leaf::Kind::Ids: {
         nb::object out = checked(PyList_New(0));
-        nb::object it = iterate(arg);
+        nb::object it = iterate(leaf.text.is_valid()
+                                    ? checked(PyObject_CallMethodNoArgs(arg.ptr(), leaf.text.ptr()))
+                                    : nb::borrow(arg));
         for (nb::object v = next_item(it); v.is_valid(); v = next_item(it))
             checked_status(PyList_Append(out.ptr(), id_of(v).ptr()));
         return out;
     }
+    case Leaf::Kind::Listed: {
+        nb::object items = checked(PyObject_CallMethodNoArgs(arg.ptr(), leaf.text.ptr()));
+        return checked(PySequence_List(items.ptr()));
+    }
+    case Leaf::Kind::Item: {
+        // An exact tuple or list is indexed in place; anything else as obj[i] is.
+        const Py_ssize_t i = PyLong_AsSsize_t(leaf.constant.ptr());
+        PyObject* seq = arg.ptr();
+        if (PyTuple_CheckExact(seq) && i < PyTuple_GET_SIZE(seq))
+            return nb::borrow(PyTuple_GET_ITEM(seq, i));
+        if (PyList_CheckExact(seq) && i < PyList_GET_SIZE(seq))
+            return nb::borrow(PyList_GET_ITEM(seq, i));
+        return checked(PyObject_GetItem(seq, leaf.constant.ptr()));
+    }
+    case Leaf::Kind::PointOf:
+        return point_of(run, arg);
+    case Leaf::Kind::NotFlag:
+        return nb::int_(truth(arg) ? 0 : 1);
+    case Leaf::Kind::FoundId:
+        return id_of(run.found);
     case Leaf::Kind::Nested:
         return build(run, leaf.nested);
     case Leaf::Kind::TruthyOr:
@@ -244,14 +267,50 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
 
 } // namespace
 
+} // namespace tarnel::kestrum::recorder
+
+namespace tarnel::kestrum {
+
+Appender::Appender(Call& c, nb::handle list, bool property) : list_(list), property_(property) {
+    static Name add_function{"add_function"}, add_property{"add_property"};
+    Name& name = property ? add_property : add_function;
+    PyObject* own = c.state().object(own_instructions);
+    if (own && Py_TYPE(list.ptr()) == reinterpret_cast<PyTypeObject*>(own) &&
+        c.state().holds(uint64_t(1) << own_instructions)) {
+        PyObject* method =
+            PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(own)->tp_dict, name.ptr());
+        if (!method && PyErr_Occurred())
+            throw_pending();
+        direct_ =
+            method && method == c.state().object(property ? own_add_property : own_add_function);
+    }
+    if (!direct_)
+        method_ = getattr(list, name);
+}
+
+void Appender::operator()(nb::handle name, nb::handle value) {
+    static Name functions{"_functions"}, properties{"_properties"};
+    if (!direct_) {
+        call(method_, {name, value});
+        return;
+    }
+    nb::object pair = checked(PyTuple_Pack(2, name.ptr(), value.ptr()));
+    checked_status(
+        PyList_Append(getattr(list_, property_ ? properties : functions).ptr(), pair.ptr()));
+}
+
+} // namespace tarnel::kestrum
+
+namespace tarnel::kestrum::recorder {
+
 nb::object record_body(Call& c) {
     const auto& slot = *static_cast<const Slot*>(c.native());
     const Compiled& table = *static_cast<const Compiled*>(slot.compiled);
     const Recording& row = *table.row;
     nb::handle self = c.self();
+    Run run{c, table, {}, {}};
     if (row.check)
-        row.check(c);
-    Run run{c, table, {}};
+        run.found = row.check(c);
     nb::object objects;
     if (row.duplicate) {
         objects = getattr(self, n_objects);
@@ -261,8 +320,8 @@ nb::object record_body(Call& c) {
         table.leaves.empty() && !row.parameters ? nb::none() : build(run, table.leaves);
     if (row.before_record)
         row.before_record(c);
-    call_method(getattr(self, n_instructions), row.property ? n_add_property : n_add_function,
-                {table.call, parameters});
+    nb::object list = checked(PyObject_GetAttr(self.ptr(), table.list.ptr()));
+    Appender(c, list, row.property)(table.call, parameters);
     if (row.finish)
         return row.finish(c);
     if (row.keep) {
@@ -301,6 +360,78 @@ nb::object record_body(Call& c) {
     return handle;
 }
 
+namespace {
+
+// A request row's names, interned once.
+struct CompiledRequest {
+    nb::object objects, target, key, by_case, by_combination;
+};
+
+const CompiledRequest& compiled(const Request& row) {
+    // Kept for the life of the process, as the rows are.
+    static auto* made = new std::unordered_map<const Request*, CompiledRequest>;
+    auto found = made->find(&row);
+    if (found != made->end())
+        return found->second;
+    auto maybe = [](const char* text) { return text ? intern(text) : nb::object(); };
+    return made
+        ->emplace(&row, CompiledRequest{intern(row.objects), maybe(row.target), maybe(row.key),
+                                        maybe(row.by_case), maybe(row.by_combination)})
+        .first->second;
+}
+
+nb::object attribute(nb::handle obj, const nb::object& name) {
+    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+}
+
+} // namespace
+
+nb::object request_body(Call& c) {
+    const auto& row = *static_cast<const Request*>(c.native());
+    const CompiledRequest& names = compiled(row);
+    nb::handle self = c.self();
+    auto all = [&]() {
+        nb::object source = attribute(self, names.objects);
+        if (row.members)
+            source = call_method(getattr(source, n_members), n_values);
+        return checked(PySequence_List(source.ptr()));
+    };
+    if (row.kind == Request::Kind::PerObject) {
+        nb::object objects = c[1].is_none() ? all() : nb::borrow(c[1]);
+        nb::object it = iterate(objects);
+        const nb::object& name = truth(c[2]) ? names.by_case : names.by_combination;
+        nb::object target = attribute(self, names.target);
+        Appender add(c, target, false);
+        for (nb::object obj = next_item(it); obj.is_valid(); obj = next_item(it)) {
+            nb::object parameters = checked(PyDict_New());
+            checked_status(PyDict_SetItem(parameters.ptr(), names.key.ptr(), id_of(obj).ptr()));
+            add(name, parameters);
+        }
+        return nb::none();
+    }
+    static Name index{"Index"}, chain{"ChainIndex"}, combination{"LoadCombinationId"},
+        level{"LoadLevelOrModeShapeOrTimeStep"}, analysis{"AnalysisType"};
+    nb::handle given = c[1], chain_index = c[3];
+    nb::object cases = iterate(c[2]);
+    nb::object sections = given.is_none() ? all() : nb::borrow(given);
+    nb::object one = nb::int_(1), zero = nb::int_(0);
+    nb::object target = getattr(attribute(self, names.objects), n_instructions);
+    Appender add(c, target, false);
+    for (nb::object lc = next_item(cases); lc.is_valid(); lc = next_item(cases)) {
+        nb::object it = iterate(sections);
+        for (nb::object section = next_item(it); section.is_valid(); section = next_item(it)) {
+            nb::object parameters = checked(PyDict_New());
+            checked_status(PyDict_SetItem(parameters.ptr(), index.ptr(), id_of(section).ptr()));
+            checked_status(PyDict_SetItem(parameters.ptr(), chain.ptr(), chain_index.ptr()));
+            checked_status(PyDict_SetItem(parameters.ptr(), combination.ptr(), id_of(lc).ptr()));
+            checked_status(PyDict_SetItem(parameters.ptr(), level.ptr(), one.ptr()));
+            checked_status(PyDict_SetItem(parameters.ptr(), analysis.ptr(), zero.ptr()));
+            add(names.by_case, parameters);
+        }
+    }
+    return nb::none();
+}
+
 void prepare(Module& m, std::initializer_list<Slot*> slots) {
     for (Slot* slot : slots) {
         if (slot->compiled)
@@ -314,6 +445,7 @@ void prepare(Module& m, std::initializer_list<Slot*> slots) {
         if (row->parameters)
             table->leaves = compile(m, *row, *row->parameters);
         table->call = intern(row->call);
+        table->list = intern(row->list);
         if (row->keep)
             table->keep = param_index(*row, row->keep);
         if (row->handle)

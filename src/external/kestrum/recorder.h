@@ -20,7 +20,12 @@ struct Leaf {
         Value,    // argument.value; with `text`, argument.<text>.value
         Constant, // the value of the expression `text`, made once (an immutable value)
         Point,    // _Point3D.from_tuple(argument).serialize(), the zero point for a false one
-        Ids,      // a new list of the ids of the argument's items, in order
+        Ids,      // a new list of the ids of the argument's items (of argument.<text>()), in order
+        Listed,   // a new list of the items of argument.<text>()
+        Item,     // argument[i], the index i the decimal `text`
+        PointOf,  // _Point3D.from_tuple(argument).serialize()
+        NotFlag,  // 1 when the argument is false, else 0
+        FoundId,  // the id of what the row's `check` returned
         Nested,   // a new dict of the template `nested`
         TruthyOr, // the argument when it is true, else the value of the expression `text`
         SetFlag,  // 1 when the argument is not None, else 0
@@ -54,7 +59,8 @@ struct Recording {
     std::initializer_list<Param> params; // self first
     Ann ret = {};
     const char* doc = nullptr;
-    // Runs first, given the bound arguments: raises to refuse the call.
+    // Runs first, given the bound arguments: raises to refuse the call; what it returns is what
+    // FoundId leaves read.
     Impl check = nullptr;
     // The name rule: the argument "name" when it is a non-empty text, else the decimal text of
     // the new id; a name held by a handle of self._objects raises ModelError with
@@ -64,7 +70,9 @@ struct Recording {
     // Runs after the parameters are built, before they are recorded.
     Impl before_record = nullptr;
     const char* call = nullptr; // the recorded name
-    bool property = false;      // recorded with add_property, else add_function
+    // The attribute of self holding the instruction list recorded in.
+    const char* list = "_instructions";
+    bool property = false; // recorded with add_property, else add_function
     // The handle: the module class `handle` called with `handle_args`, appended to
     // self._objects and returned; or the argument `keep` appended; or `finish`'s result.
     const char* handle = nullptr;
@@ -91,6 +99,43 @@ constexpr Member method(const Recording& row, Slot& slot) {
             .ret = row.ret,
             .doc = row.doc,
             .native = &slot};
+}
+
+// A result request: one call recorded per object, with the object's id under `key`.
+struct Request {
+    enum class Kind : uint8_t {
+        // The argument's objects, or when it is None all of them: list(self.<objects>), or with
+        // `members` list(self.<objects>._members.values()); the name chosen once by the truth
+        // of "by_load_case"; each {key: obj.id} recorded in self.<target>.
+        PerObject,
+        // For each load combination of "cases" and each section of "sections" (traversed afresh
+        // per combination; None: list(self.<objects>)), the five keys of a segment-chain
+        // request recorded in self.<objects>._instructions.
+        PerSection,
+    };
+    const char* name;
+    std::initializer_list<Param> params; // self first
+    const char* doc;
+    Kind kind;
+    const char* objects;
+    bool members = false;
+    const char* target = nullptr;
+    const char* key = nullptr;
+    const char* by_case = nullptr; // PerSection: the one recorded name
+    const char* by_combination = nullptr;
+};
+
+// The body of every request method; its Call::native is the Request.
+nb::object request_body(Call& c);
+
+constexpr Member request(const Request& row) {
+    return {.kind = Member::Kind::Method,
+            .name = row.name,
+            .impl = request_body,
+            .params = row.params,
+            .ret = Ann::returns_none(),
+            .doc = row.doc,
+            .native = &row};
 }
 
 // Makes what the rows' bodies read (interned keys, constants, paths), once per process.

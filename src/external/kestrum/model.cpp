@@ -1,0 +1,172 @@
+// Model: the fourteen interfaces, wired once, and the model dictionary of their lists.
+#include "kestrum.h"
+
+namespace tarnel::kestrum {
+
+namespace {
+
+Name n_lines{"_lines"}, n_nodes{"_nodes"}, n_node_supports{"_node_supports"},
+    n_sections{"_sections"}, n_calculations{"_calculations"}, n_instructions{"instructions"},
+    n_functions{"_functions"}, n_create_linear_analysis{"create_linear_analysis"},
+    n_serialize{"_serialize"};
+
+// cls(), the class looked up when the constructor runs.
+template <const char* cls> nb::object make_interface(Call& c) {
+    static Name name{cls};
+    return call(c.global(name));
+}
+constexpr char references[] = "ReferenceInterface", materials[] = "MaterialInterface",
+               nodes[] = "NodeInterface", cross_sections[] = "CrossSectionInterface",
+               lines[] = "LineInterface", domains[] = "DomainInterface",
+               line_supports[] = "LineSupportInterface", load_cases[] = "LoadCaseInterface",
+               loads[] = "LoadInterface", load_combinations[] = "LoadCombinationInterface",
+               calculations[] = "_CalculationInterface", sections[] = "SectionInterface";
+
+nb::object make_node_supports(Call& c) {
+    static Name cls{"NodeSupportInterface"};
+    return call(c.global(cls), {getattr(c.self(), n_lines)});
+}
+nb::object make_results(Call& c) {
+    static Name cls{"ResultInterface"};
+    nb::handle self = c.self();
+    return call(c.global(cls), {getattr(self, n_nodes), getattr(self, n_node_supports),
+                                getattr(self, n_lines), getattr(self, n_sections)});
+}
+
+// The model dictionary: its key and the attribute whose _serialize() it holds.
+struct Entry {
+    const char* key;
+    const char* attribute;
+};
+constexpr Entry entries[] = {
+    {"References", "_references"},
+    {"Materials", "_materials"},
+    {"Nodes", "_nodes"},
+    {"CrossSections", "_cross_sections"},
+    {"Lines", "_lines"},
+    {"Domains", "_domains"},
+    {"NodesSupports", "_node_supports"},
+    {"LineSupports", "_line_supports"},
+    {"LoadCases", "_load_cases"},
+    {"Loads", "_loads"},
+    {"LoadCombinations", "_load_combinations"},
+    {"Calculation", "_calculations"},
+};
+
+// The linear analysis is asked for once: recorded while the calculation list holds no call, so
+// that every serialisation of a model describes the same model.
+nb::object model_serialize(Call& c) {
+    static std::vector<std::pair<Name, Name>>* names = [] {
+        auto* out = new std::vector<std::pair<Name, Name>>; // kept for the life of the process
+        out->reserve(std::size(entries));
+        for (const Entry& e : entries)
+            out->emplace_back(Name(e.key), Name(e.attribute));
+        return out;
+    }();
+    nb::handle self = c.self();
+    nb::object calculations = getattr(self, n_calculations);
+    if (!truth(getattr(getattr(calculations, n_instructions), n_functions)))
+        call_method(calculations, n_create_linear_analysis);
+    nb::object out = checked(PyDict_New());
+    for (auto& [key, attribute] : *names) {
+        nb::object value = call_method(getattr(self, attribute), n_serialize);
+        checked_status(PyDict_SetItem(out.ptr(), key.ptr(), value.ptr()));
+    }
+    return out;
+}
+
+constexpr Constructor model_init{
+    .params = {self_()},
+    .steps = {store("_references", computed(make_interface<references>)),
+              store("_materials", computed(make_interface<materials>)),
+              store("_nodes", computed(make_interface<nodes>)),
+              store("_cross_sections", computed(make_interface<cross_sections>)),
+              store("_lines", computed(make_interface<lines>)),
+              store("_domains", computed(make_interface<domains>)),
+              store("_node_supports", computed(make_node_supports)),
+              store("_line_supports", computed(make_interface<line_supports>)),
+              store("_load_cases", computed(make_interface<load_cases>)),
+              store("_loads", computed(make_interface<loads>)),
+              store("_load_combinations", computed(make_interface<load_combinations>)),
+              store("_calculations", computed(make_interface<calculations>)),
+              store("_sections", computed(make_interface<sections>)),
+              store("_results", computed(make_results))},
+    .ret = Ann::returns_none(),
+    .doc = "\n        Model which can be used to construct a kestrum model, which can be used as "
+           "input of\n        :class:`KestrumAnalysis`.\n\n"
+           "        Objects are created and modified through the methods of their interface, "
+           "reached through the\n        properties of the model. Every interface can be turned "
+           "into a list, indexed, sliced, iterated,\n        measured with len() and tested with "
+           "'in':\n\n"
+           "        .. code-block:: python\n\n"
+           "            nodes = list(model.nodes)  # list of all nodes\n"
+           "            node = model.nodes[1]  # the second node\n"
+           "            nodes = model.nodes[1:3]  # the second and third node\n"
+           "            for node in model.nodes:\n"
+           "                node.id\n"
+           "            len(model.nodes)  # number of nodes\n"
+           "            node in model.nodes  # True\n\n"
+           "        Example:\n\n"
+           "        .. code-block:: python\n\n"
+           "            model = Model()\n"
+           "            material = model.materials.add_from_catalog('C12/15', "
+           "Material.DesignCode.EURO_CODE)\n"
+           "            cross_section = model.cross_sections.create_rectangular(0.01, 0.01)\n"
+           "            node_1 = model.nodes.create(0, 0, 0)\n"
+           "            node_2 = model.nodes.create(1, 0, 0)\n"
+           "            line = model.lines.create(node_1, node_2)\n"
+           "            beam = line.define_as_beam(material, cross_section)\n"
+           "            model.node_supports.create_relative_to_member(\n"
+           "                node_1, stiffness_x=1e10, stiffness_y=1e10, stiffness_z=1e10,\n"
+           "                stiffness_xx=1e10, stiffness_yy=1e10, stiffness_zz=1e10)\n"
+           "            load_case = model.load_cases.create()\n"
+           "            model.loads.create_beam_self_weight(load_case, beam)\n"
+           "            model.results.nodal_displacements([node_2])\n        "};
+
+constexpr RecordTable model{
+    .name = "Model",
+    .init = &model_init,
+    .members =
+        {stored_property("references", "_references", Ann::expr("ReferenceInterface"),
+                         "Interface for creating reference points, vectors, axes, planes and "
+                         "angles."),
+         stored_property("materials", "_materials", Ann::expr("MaterialInterface"),
+                         "Interface for creating materials."),
+         stored_property("nodes", "_nodes", Ann::expr("NodeInterface"),
+                         "Interface for creating nodes."),
+         stored_property("cross_sections", "_cross_sections", Ann::expr("CrossSectionInterface"),
+                         "Interface for creating cross-sections."),
+         stored_property("lines", "_lines", Ann::expr("LineInterface"),
+                         "Interface for creating lines, beams, etc."),
+         stored_property("domains", "_domains", Ann::expr("DomainInterface"),
+                         "Interface for creating domains."),
+         stored_property("node_supports", "_node_supports", Ann::expr("NodeSupportInterface"),
+                         "Interface for creating node supports."),
+         stored_property("line_supports", "_line_supports", Ann::expr("LineSupportInterface"),
+                         "Interface for creating line supports."),
+         stored_property("load_cases", "_load_cases", Ann::expr("LoadCaseInterface"),
+                         "Interface for creating load cases."),
+         stored_property("loads", "_loads", Ann::expr("LoadInterface"),
+                         "Interface for creating loads."),
+         stored_property("load_combinations", "_load_combinations",
+                         Ann::expr("LoadCombinationInterface"),
+                         "Interface for creating load combinations."),
+         stored_property("sections", "_sections", Ann::expr("SectionInterface"),
+                         "Interface for creating sections, on which results can be obtained."),
+         stored_property("results", "_results", Ann::expr("ResultInterface"),
+                         "Interface for requesting results from the worker (only requested "
+                         "results will be returned)."),
+         {.kind = Member::Kind::Method,
+          .name = "_serialize",
+          .impl = model_serialize,
+          .params = {self_()},
+          .ret = Ann::dict()}},
+};
+
+} // namespace
+
+void bind_model(Module& m) {
+    make_record(m, model);
+}
+
+} // namespace tarnel::kestrum
