@@ -260,6 +260,8 @@ def test_nothing_else_is_documented():
     for name, cls in vars(br).items():
         if not isinstance(cls, type) or cls.__module__ != br.__name__ or issubclass(cls, br.Enum):
             continue
+        if cls is br.BrondelAnalysis or issubclass(cls, br.OutputFileParser):
+            continue  # the analysis and the output parsers document themselves
         if name not in ("SectionPile", "DrivenBasePile"):
             assert cls.__doc__ is None, name
         for member, value in vars(cls).items():
