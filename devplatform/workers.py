@@ -237,6 +237,7 @@ WORKERS = {
     "wandrel": lambda **options: rendal("wandrel", **options),
     "merrowin": lambda **options: rendal("merrowin", **options),
     "melvar": lambda **options: _melvar_worker(**options),
+    "fennick": lambda **options: _fennick_worker(**options),
 }
 
 
@@ -246,3 +247,9 @@ def _melvar_worker(**options):
 
     return worker(**options)
 
+
+
+def _fennick_worker(**options):
+    from .fennick import worker
+
+    return worker(**options)
