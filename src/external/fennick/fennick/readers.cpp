@@ -468,6 +468,9 @@ class SectionBuilder final : public xml::Handler {
     bool start(const char* name, const xml::Attributes& attributes) override {
         const bool section = std::strcmp(name, "SectionConcreteCheckResult") == 0;
         if (!section && open_sections_ == 0) {
+            // Text before it is the tail of the section closed last; nothing is built here.
+            flush();
+            last_ = nb::object();
             stack_.push_back({});
             return true;
         }
@@ -490,9 +493,11 @@ class SectionBuilder final : public xml::Handler {
     bool end(const char*) override {
         Open closed = std::move(stack_.back());
         stack_.pop_back();
-        if (!closed.element.is_valid())
-            return true;
         flush();
+        if (!closed.element.is_valid()) {
+            last_ = nb::object();
+            return true;
+        }
         last_ = closed.element;
         last_for_tail_ = true;
         if (closed.section) {
