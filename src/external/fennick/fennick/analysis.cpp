@@ -45,10 +45,9 @@ nb::object generate_job_content(Call& c) {
     nb::object body = analysis::base64_text(data);
     nb::object result_xml = getattr(self, n_return_result_xml);
     nb::object rcs_file = getattr(self, n_return_rcs_file);
-    return call_kw(c.global(n_JobContent), {},
-                   {{kw_body, body},
-                    {kw_return_result_xml, result_xml},
-                    {kw_return_rcs_file, rcs_file}});
+    return call_kw(
+        c.global(n_JobContent), {},
+        {{kw_body, body}, {kw_return_result_xml, result_xml}, {kw_return_rcs_file, rcs_file}});
 }
 
 constexpr MessageRow worker_messages[] = {

@@ -13,14 +13,12 @@ Name n_CrossSectionType{"CrossSectionType"}, n_GeneralShape{"GeneralShape"},
 Name n_RECT{"RECT"}, n_GENERAL{"GENERAL"}, n_BEAM{"BEAM"}, n_COLUMN{"COLUMN"},
     n_BEAM_SLAB{"BEAM_SLAB"}, n_SLAB{"SLAB"};
 Name a_width{"_width"}, a_height{"_height"}, a_outline{"_outline"}, a_openings{"_openings"},
-    a_type{"_type"}, a_parameters{"_parameters"}, a_rcs{"_rcs"},
-    a_check_section{"_check_section"};
+    a_type{"_type"}, a_parameters{"_parameters"}, a_rcs{"_rcs"}, a_check_section{"_check_section"};
 Name m_bars{"bars"}, m_stirrups{"stirrups"}, m_extremes{"extremes"}, m_create_bar{"create_bar"},
     m_create_bar_layer{"create_bar_layer"}, m_create_stirrup{"create_stirrup"},
     m_create_extreme{"create_extreme"}, m_create_component{"create_component"},
     m_matconcrete{"_create_matconcrete_ec2"}, m_matreinforcement{"_create_matreinforcement_ec2"},
-    m_component{"_create_cross_section_component"},
-    m_parameter{"_create_cross_section_parameter"},
+    m_component{"_create_cross_section_component"}, m_parameter{"_create_cross_section_parameter"},
     m_reinforced{"_create_reinforced_cross_section"}, m_check_member{"_create_check_member1d"},
     m_check_section{"_add_check_section"}, m_member_data{"_add_member_data_ec2"},
     m_1d_section{"_create_1d_section"};
@@ -32,12 +30,12 @@ Name k_origin{"origin"}, k_diameter{"diameter"}, k_material{"material"},
     k_fck_28{"fck_28"}, k_stone_diameter{"stone_diameter"}, k_cement_class{"cement_class"},
     k_aggregate_type{"aggregate_type"}, k_diagram_type{"diagram_type"},
     k_silica_fume{"silica_fume"}, k_plain_concrete_diagram{"plain_concrete_diagram"},
-    k_dep_params{"dep_params"}, k_e_modulus{"e_modulus"}, k_fyk{"fyk"},
-    k_ftk_by_fyk{"ftk_by_fyk"}, k_ftk{"ftk"}, k_epsuk{"epsuk"}, k_type_{"type_"},
-    k_bar_surface{"bar_surface"}, k_class_{"class_"}, k_fabrication{"fabrication"},
-    k_calculation_setup{"calculation_setup"}, k_coeff_kx_for_wmax{"coeff_kx_for_wmax"},
-    k_exposure_class_data{"exposure_class_data"}, k_creep_coefficient{"creep_coefficient"},
-    k_relative_humidity{"relative_humidity"}, k_design_member_name{"design_member_name"};
+    k_dep_params{"dep_params"}, k_e_modulus{"e_modulus"}, k_fyk{"fyk"}, k_ftk_by_fyk{"ftk_by_fyk"},
+    k_ftk{"ftk"}, k_epsuk{"epsuk"}, k_type_{"type_"}, k_bar_surface{"bar_surface"},
+    k_class_{"class_"}, k_fabrication{"fabrication"}, k_calculation_setup{"calculation_setup"},
+    k_coeff_kx_for_wmax{"coeff_kx_for_wmax"}, k_exposure_class_data{"exposure_class_data"},
+    k_creep_coefficient{"creep_coefficient"}, k_relative_humidity{"relative_humidity"},
+    k_design_member_name{"design_member_name"};
 
 // Section prototypes ----------------------------------------------------------------------------
 
@@ -79,7 +77,8 @@ constexpr RecordTable prototype{
                 abstract_property("_parameters", parameters_ann)},
 };
 
-constexpr Constructor prototype_1d_init{.params = {self_()}, .steps = {base_call}, .abstract = true};
+constexpr Constructor prototype_1d_init{
+    .params = {self_()}, .steps = {base_call}, .abstract = true};
 constexpr RecordTable prototype_1d{
     .name = "SectionPrototype1D",
     .bases = {"_SectionPrototype", "ABC"},
@@ -234,8 +233,7 @@ constexpr RecordTable member{
           .params = {self_(),
                      arg("points", Ann::expr("Sequence[Union[Tuple[float, float], "
                                              "Tuple[Tuple[float, float], Tuple[float, float]]]]")),
-                     arg("diameter", Ann::float_()),
-                     arg("material", Ann::expr("MatReinforcement")),
+                     arg("diameter", Ann::float_()), arg("material", Ann::expr("MatReinforcement")),
                      arg("distance", Ann::float_()), arg("shear_check", Ann::bool_()).def_none(),
                      arg("torsion_check", Ann::bool_()).def_none(),
                      arg("mandrel_diameter_factor", Ann::float_()).def_none(),
@@ -354,9 +352,10 @@ MemberKind beam_kind{n_BEAM, n_Beam}, column_kind{n_COLUMN, n_CompressionMember}
 nb::object create_member(Call& c) {
     auto& kind = *static_cast<MemberKind*>(c.native());
     nb::object member_type = getattr(c.global(n_MemberType), kind.member_type);
-    nb::object pair = call_method_kw(
-        c.self(), m_1d_section, {member_type, c[1], c[2], c[3], c[4], c[5], c[7], c[8], c[9], c[10]},
-        {{k_design_member_name, c[6]}});
+    nb::object pair =
+        call_method_kw(c.self(), m_1d_section,
+                       {member_type, c[1], c[2], c[3], c[4], c[5], c[7], c[8], c[9], c[10]},
+                       {{k_design_member_name, c[6]}});
     nb::object parts[2];
     unpack(pair, parts, 2);
     return call(c.global(kind.cls), {parts[0], parts[1]});
@@ -376,8 +375,8 @@ nb::object create_1d_section(Call& c) {
         nb::object parameters = getattr(cs, a_parameters);
         nb::object copy = checked(PyDict_New());
         checked_status(PyDict_Update(copy.ptr(), parameters.ptr()));
-        section = call_star(getattr(self, m_parameter),
-                            nb::make_tuple(type, material, nb::none()), copy);
+        section =
+            call_star(getattr(self, m_parameter), nb::make_tuple(type, material, nb::none()), copy);
     }
     nb::object rcs = call_method(self, m_reinforced, {section, c[6]});
     nb::object check_member = call_method(self, m_check_member, {c[11]});
@@ -415,7 +414,8 @@ constexpr Constructor model_init{
 };
 
 #define FENNICK_MEMBER_PARAMS                                                                      \
-    self_(), arg("cs", Ann::expr("SectionPrototype1D")), arg("material", Ann::expr("MatConcrete")), \
+    self_(), arg("cs", Ann::expr("SectionPrototype1D")),                                           \
+        arg("material", Ann::expr("MatConcrete")),                                                 \
         kwonly("calculation_control", Ann::expr("CalculationSetup")).def_none(),                   \
         kwonly("name", Ann::str()).def_none(), kwonly("rcs_name", Ann::str()).def_none(),          \
         kwonly("design_member_name", Ann::str()).def_none(),                                       \
@@ -428,7 +428,7 @@ constexpr Constructor model_init{
     " " summary "\n\n"                                                                             \
     "        :param cs: section prototype\n"                                                       \
     "        :param material: concrete material, created by `create_concrete_material`\n"          \
-    "        :param calculation_control: checks to run (default: capacity N-M(-M), shear, "      \
+    "        :param calculation_control: checks to run (default: capacity N-M(-M), shear, "        \
     "interaction, stress\n"                                                                        \
     "            limitation, crack width and detailing)\n"                                         \
     "        :param name: name of the section\n"                                                   \
@@ -436,7 +436,7 @@ constexpr Constructor model_init{
     "        :param design_member_name: name of the design member\n"                               \
     "        :param exposure_classes: corrosion exposure classes (default: no corrosion)\n"        \
     "        :param coeff_kx: coefficient k_x of 7.3.1, Dutch annex only (default: 1.0)\n"         \
-    "        :param creep_coefficient: final value of the creep coefficient (default: "           \
+    "        :param creep_coefficient: final value of the creep coefficient (default: "            \
     "calculated)\n"                                                                                \
     "        :param relative_humidity: relative humidity [%] (default: 65)\n        "
 
@@ -448,20 +448,19 @@ constexpr RecordTable design_model{
         {{.kind = Member::Kind::Method,
           .name = "create_concrete_material",
           .impl = create_concrete_material,
-          .params = {self_(), arg("base_material", Ann::expr("ConcreteMaterial")),
-                     arg("name", Ann::str()).def_none(),
-                     kwonly("unit_mass", Ann::float_()).def(2500.0),
-                     kwonly("fck", Ann::float_()).def_none(),
-                     kwonly("stone_diameter", Ann::float_()).def(0.016),
-                     kwonly("cement_class", Ann::expr("ConcCementClass"))
-                         .def_expr("ConcCementClass.R"),
-                     kwonly("aggregate_type", Ann::expr("ConcAggregateType"))
-                         .def_expr("ConcAggregateType.QUARTZITE"),
-                     kwonly("diagram_type", Ann::expr("ConcDiagramType"))
-                         .def_expr("ConcDiagramType.PARABOLIC"),
-                     kwonly("silica_fume", Ann::bool_()).def(false),
-                     kwonly("plain_concrete_diagram", Ann::bool_()).def(false),
-                     kwonly("dep_params", Ann::expr("ConcDependentParams")).def_none()},
+          .params =
+              {self_(), arg("base_material", Ann::expr("ConcreteMaterial")),
+               arg("name", Ann::str()).def_none(), kwonly("unit_mass", Ann::float_()).def(2500.0),
+               kwonly("fck", Ann::float_()).def_none(),
+               kwonly("stone_diameter", Ann::float_()).def(0.016),
+               kwonly("cement_class", Ann::expr("ConcCementClass")).def_expr("ConcCementClass.R"),
+               kwonly("aggregate_type", Ann::expr("ConcAggregateType"))
+                   .def_expr("ConcAggregateType.QUARTZITE"),
+               kwonly("diagram_type", Ann::expr("ConcDiagramType"))
+                   .def_expr("ConcDiagramType.PARABOLIC"),
+               kwonly("silica_fume", Ann::bool_()).def(false),
+               kwonly("plain_concrete_diagram", Ann::bool_()).def(false),
+               kwonly("dep_params", Ann::expr("ConcDependentParams")).def_none()},
           .ret = Ann::expr("MatConcreteEc2"),
           .doc = " Create a concrete material.\n\n"
                  "        :param base_material: base grade\n"

@@ -14,10 +14,10 @@ using namespace tarnel::binding::record;
 enum class Kept { Gzip, Json, ElementTree, Enum, OwnSerializers };
 
 // The class families, each bound in the module's order.
-void bind_analysis(Module& m);   // FennickAnalysis
-void bind_model(Module& m);      // _Model, _EnumEncoder, OpenModel
-void bind_design(Module& m);     // the section prototypes, Member and its kinds, Model
-void bind_readers(Module& m);    // RcsOutputFileParser (with SectionResult), OutputFileParser
+void bind_analysis(Module& m); // FennickAnalysis
+void bind_model(Module& m);    // _Model, _EnumEncoder, OpenModel
+void bind_design(Module& m);   // the section prototypes, Member and its kinds, Model
+void bind_readers(Module& m);  // RcsOutputFileParser (with SectionResult), OutputFileParser
 
 // _Model._serialize, _Model.generate_xml_input and _EnumEncoder.default (serialize.cpp).
 nb::object serialize(Call& c);

@@ -65,15 +65,17 @@ nb::object table_value(const Call& c, Name& table, nb::handle grade, Name& key) 
 nb::object create_matconcrete(Call& c) {
     nb::handle self = c.self(), grade = c[1];
     nb::object id = next_id(self, mat_concrete_list);
-    nb::object name = truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
+    nb::object name =
+        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
     nb::object fck = scaled(truth(c[13]) ? nb::borrow(c[13])
                                          : table_value(c, n_MATERIAL_PROPERTIES, grade, k_fck),
                             1000000.0);
     nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : call(c.global(n_ThermalState));
-    nb::object material = call(c.global(n_MatConcreteEc2),
-                               {id, name, converted(c[3]), converted(c[4]), c[5], c[6], c[7], c[8],
-                                c[9], c[10], c[11], thermal, fck, c[14], c[15], c[16], c[17], c[18],
-                                c[19], c[20]});
+    nb::object material =
+        call(c.global(n_MatConcreteEc2),
+             {id,    name,  converted(c[3]), converted(c[4]), c[5],    c[6], c[7],
+              c[8],  c[9],  c[10],           c[11],           thermal, fck,  c[14],
+              c[15], c[16], c[17],           c[18],           c[19],   c[20]});
     return register_in(self, mat_concrete_list, material);
 }
 
@@ -83,7 +85,8 @@ nb::object create_matconcrete(Call& c) {
 nb::object create_matreinforcement(Call& c) {
     nb::handle self = c.self(), grade = c[1];
     nb::object id = next_id(self, mat_reinforcement_list);
-    nb::object name = truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
+    nb::object name =
+        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
     nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : call(c.global(n_ThermalState));
     auto row = [&](Name& key) { return table_value(c, n_MATERIAL_PROPERTIES, grade, key); };
     nb::object fyk = scaled(truth(c[14]) ? nb::borrow(c[14]) : row(k_fyk), 1000000.0);
@@ -96,10 +99,11 @@ nb::object create_matreinforcement(Call& c) {
         ftk = scaled(multiply(base_fyk, row(k_ftk_by_fyk)), 1000000.0);
     }
     nb::object epsuk = scaled(truth(c[16]) ? nb::borrow(c[16]) : row(k_epsuk), 0.0001);
-    nb::object material = call(c.global(n_MatReinforcementEc2),
-                               {id, name, converted(c[3]), converted(c[4]), c[5], c[6], c[7], c[8],
-                                c[9], c[10], c[11], thermal, c[13], fyk, ratio, epsuk, ftk, c[18],
-                                c[19], c[20], c[21]});
+    nb::object material =
+        call(c.global(n_MatReinforcementEc2),
+             {id,   name,  converted(c[3]), converted(c[4]), c[5],  c[6], c[7],  c[8],
+              c[9], c[10], c[11],           thermal,         c[13], fyk,  ratio, epsuk,
+              ftk,  c[18], c[19],           c[20],           c[21]});
     return register_in(self, mat_reinforcement_list, material);
 }
 
@@ -172,8 +176,8 @@ nb::object add_member_data_ec2(Call& c) {
         P("is_default", Ann::bool_()).def(false), P("order_in_code", Ann::int_()).def(1),          \
         P("thermal_state", Ann::expr("ThermalState")).def_none()
 #define FENNICK_CONCRETE_PARAMS(P)                                                                 \
-    self_(), arg("base_material", Ann::expr("ConcreteMaterial")), arg("name", Ann::str()).def_none(), \
-        FENNICK_MATERIAL_COMMON(P, 32800.0, 13667.0, 2500.0),                                      \
+    self_(), arg("base_material", Ann::expr("ConcreteMaterial")),                                  \
+        arg("name", Ann::str()).def_none(), FENNICK_MATERIAL_COMMON(P, 32800.0, 13667.0, 2500.0),  \
         P("fck_28", Ann::float_()).def_none(), P("stone_diameter", Ann::float_()).def(0.016),      \
         P("cement_class", Ann::expr("ConcCementClass")).def_expr("ConcCementClass.R"),             \
         P("aggregate_type", Ann::expr("ConcAggregateType"))                                        \
@@ -194,21 +198,17 @@ nb::object add_member_data_ec2(Call& c) {
         P("diagram_type", Ann::expr("ReinfDiagramType"))                                           \
             .def_expr("ReinfDiagramType.BILINEAR_INCLINED")
 
-
 constexpr Constructor model_init{
     .params = {self_(), arg("project_data", Ann::expr("ProjectData")).def_none(),
                arg("code_settings", Ann::expr("CodeSettings")).def_none()},
-    .steps = {store("_mat_concrete_list", new_list()),
-              store("_mat_reinforcement_list", new_list()),
+    .steps = {store("_mat_concrete_list", new_list()), store("_mat_reinforcement_list", new_list()),
               store("_cross_section_list", new_list()),
               store("_reinforced_cross_section_list", new_list()),
-              store("_check_member_list", new_list()),
-              store("_check_section_list", new_list()),
+              store("_check_member_list", new_list()), store("_check_section_list", new_list()),
               store("_attribute_list", new_list()),
               store("_project_data", truthy_or_new("project_data", "ProjectData")),
               store("_code_settings", truthy_or_new("code_settings", "CodeSettings"))},
 };
-
 
 constexpr RecordTable model{
     .name = "_Model",
@@ -235,8 +235,7 @@ constexpr RecordTable model{
           .name = "_create_cross_section_parameter",
           .impl = create_cross_section_parameter,
           .params = {self_(), arg("cross_section_type", Ann::expr("CrossSectionType")),
-                     arg("material", Ann::expr("MatConcrete")),
-                     arg("name", Ann::str()).def_none(),
+                     arg("material", Ann::expr("MatConcrete")), arg("name", Ann::str()).def_none(),
                      starstar("parameters", Ann::expr("Any"))},
           .ret = Ann::expr("CrossSectionParameter")},
          {.kind = Member::Kind::Method,
@@ -305,9 +304,8 @@ nb::object forward(Call& c) {
     nb::object args = checked(PyTuple_New(Py_ssize_t(n - 1)));
     for (size_t i = 1; i < n; ++i)
         PyTuple_SET_ITEM(args.ptr(), Py_ssize_t(i - 1), Py_NewRef(c[i].ptr()));
-    nb::object result = f.var_keywords
-                            ? call_star(target, args, checked(PyDict_Copy(c[n].ptr())))
-                            : checked(PyObject_Call(target.ptr(), args.ptr(), nullptr));
+    nb::object result = f.var_keywords ? call_star(target, args, checked(PyDict_Copy(c[n].ptr())))
+                                       : checked(PyObject_Call(target.ptr(), args.ptr(), nullptr));
     return f.drops ? nb::none() : result;
 }
 
@@ -397,8 +395,7 @@ constexpr RecordTable open_model{
           .name = "create_cross_section_parameter",
           .impl = forward,
           .params = {self_(), arg("cross_section_type", Ann::expr("CrossSectionType")),
-                     arg("material", Ann::expr("MatConcrete")),
-                     arg("name", Ann::str()).def_none(),
+                     arg("material", Ann::expr("MatConcrete")), arg("name", Ann::str()).def_none(),
                      starstar("parameters", Ann::expr("Any"))},
           .ret = Ann::expr("CrossSectionParameter"),
           .doc = " Create a cross section of a section type and its dimensions.\n\n"
@@ -495,8 +492,8 @@ void bind_encoder(Module& m) {
     nb::handle json = m.state().object(Kept::Json);
     nb::object base = getattr(json, n_JSONEncoder);
     ClassBuilder cls(m, "_EnumEncoder", {base}, " To auto-serialize Enum type. ");
-    cls.method({"default", enum_encoder_default, {self_(), arg("o", Ann::expr("Any"))},
-                Ann::expr("Any")});
+    cls.method(
+        {"default", enum_encoder_default, {self_(), arg("o", Ann::expr("Any"))}, Ann::expr("Any")});
     cls.finish_and_bind();
 }
 

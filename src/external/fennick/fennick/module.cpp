@@ -76,8 +76,8 @@ void body(Module& m) {
     Py_ssize_t pos = 0;
     while (PyDict_Next(names.ptr(), &pos, &key, &value))
         if (PyType_Check(value))
-            if (PyObject* f = PyDict_GetItemString(
-                    reinterpret_cast<PyTypeObject*>(value)->tp_dict, "_serialize"))
+            if (PyObject* f = PyDict_GetItemString(reinterpret_cast<PyTypeObject*>(value)->tp_dict,
+                                                   "_serialize"))
                 own.add(nb::handle(f));
     state.keep(Kept::OwnSerializers, own);
 

@@ -91,8 +91,8 @@ bool whole_text_is(nb::handle e, const char* expected) {
         if (t.is_none() || !truth(t))
             return true;
         Py_ssize_t size = 0;
-        const char* data = PyUnicode_Check(t.ptr()) ? PyUnicode_AsUTF8AndSize(t.ptr(), &size)
-                                                    : nullptr;
+        const char* data =
+            PyUnicode_Check(t.ptr()) ? PyUnicode_AsUTF8AndSize(t.ptr(), &size) : nullptr;
         if (!data)
             raise(nb::handle(PyExc_TypeError), "sequence item: expected str instance");
         joined.append(data, size_t(size));
@@ -244,9 +244,15 @@ constexpr std::initializer_list<const char*> shear_keys = {"Ved",  "Vrd",  "Vrdc
 constexpr std::initializer_list<const char*> torsion_keys = {"Ted",  "Trdc", "Trdmax",
                                                              "Trds", "Trd",  "CheckValue"};
 constexpr std::initializer_list<const char*> interaction_keys = {
-    "Ned", "Medy", "Medz", "Ved", "Ted", "CheckValue", "CheckValueShearAndTorsion",
+    "Ned",
+    "Medy",
+    "Medz",
+    "Ved",
+    "Ted",
+    "CheckValue",
+    "CheckValueShearAndTorsion",
     "CheckValueShearTorsionAndBending"};
-constexpr std::initializer_list<const char*> crack_keys = {"N", "My", "Mz",
+constexpr std::initializer_list<const char*> crack_keys = {"N", "My",   "Mz",
                                                            "W", "Wlim", "CheckValue"};
 constexpr const char* force_keys[] = {"N", "Qy", "Qz", "Mx", "My", "Mz"};
 constexpr const char* stress_types[] = {
@@ -450,8 +456,7 @@ nb::object extremes(Call& c) {
     for (Py_ssize_t k = 0; k < n; ++k) {
         nb::dict d;
         for (size_t i = 0; i < 8; ++i)
-            checked_status(
-                PyDict_SetItem(d.ptr(), getters[i]->ptr(), item(lists[i], k).ptr()));
+            checked_status(PyDict_SetItem(d.ptr(), getters[i]->ptr(), item(lists[i], k).ptr()));
         out.append(d);
     }
     return out;
@@ -477,10 +482,10 @@ class SectionBuilder final : public xml::Handler {
         flush();
         nb::dict attrib;
         for (xml::Attribute a : attributes)
-            checked_status(PyDict_SetItem(attrib.ptr(), tag(a.name).ptr(), make_str(a.value).ptr()));
-        nb::object e = PyDict_GET_SIZE(attrib.ptr())
-                           ? call(element_class_, {tag(name), attrib})
-                           : call(element_class_, {tag(name)});
+            checked_status(
+                PyDict_SetItem(attrib.ptr(), tag(a.name).ptr(), make_str(a.value).ptr()));
+        nb::object e = PyDict_GET_SIZE(attrib.ptr()) ? call(element_class_, {tag(name), attrib})
+                                                     : call(element_class_, {tag(name)});
         if (!stack_.empty() && stack_.back().element.is_valid())
             call_method(stack_.back().element, n_append, {e});
         stack_.push_back({e, section});
@@ -613,12 +618,13 @@ class SectionPass final : public IteratorState {
     bool ended_ = false;
 };
 
-// RcsOutputFileParser ------------------------------------------------------------------------------
+// RcsOutputFileParser
+// ------------------------------------------------------------------------------
 
 nb::object section_results(Call& c) {
     nb::handle et = c.state().object(Kept::ElementTree);
-    return make_iterator(std::make_unique<SectionPass>(c.self(), getattr(et, n_Element),
-                                                       getattr(et, n_ParseError)));
+    return make_iterator(
+        std::make_unique<SectionPass>(c.self(), getattr(et, n_Element), getattr(et, n_ParseError)));
 }
 
 nb::object not_available(const Call& c, std::string_view before, nb::handle id) {
@@ -653,7 +659,8 @@ nb::object stream_position(Call& c) {
     return call_method(c[1], n_tell);
 }
 
-// OutputFileParser ---------------------------------------------------------------------------------
+// OutputFileParser
+// ---------------------------------------------------------------------------------
 
 nb::object parse_whole(Call& c) {
     nb::object value = call_method(c[1], n_getvalue);
@@ -737,7 +744,7 @@ nb::object element_to_dict(Call& c) {
     auto [cls, e] = c.args<2>();
     nb::object method = getattr(cls, n_element_to_dict);
     nb::object f = PyMethod_Check(method.ptr()) ? nb::borrow(PyMethod_GET_FUNCTION(method.ptr()))
-                                                 : nb::object();
+                                                : nb::object();
     if (f.is_valid() && f.ptr() == c.function().ptr())
         return element_dict(e);
     // Overridden: each child through the class's method.
@@ -788,13 +795,14 @@ FunctionDef getter(const char* name, const Getter& g, const char* doc,
 }
 
 FunctionDef result_def(const char* name, Name& g, const char* ret, const char* doc) {
-    FunctionDef def{name, result_method, {self_(), arg("section_id", Ann::int_())},
-                    Ann::expr(ret), doc};
+    FunctionDef def{
+        name, result_method, {self_(), arg("section_id", Ann::int_())}, Ann::expr(ret), doc};
     def.native = &g;
     return def;
 }
 
-#define FENNICK_PER_EXTREME "\n\n        One entry per extreme, None where the extreme lacks the result.\n        "
+#define FENNICK_PER_EXTREME                                                                        \
+    "\n\n        One entry per extreme, None where the extreme lacks the result.\n        "
 
 void bind_streaming(Module& m) {
     ClassBuilder parser(m, "RcsOutputFileParser", {},
@@ -818,36 +826,46 @@ void bind_streaming(Module& m) {
                     Ann::returns_none(),
                     " Not for direct use: take the sections from "
                     ":meth:`RcsOutputFileParser.section_results`. "});
-    section.property({"id_", section_id, {self_()}, Ann::int_(),
-                      " The 'SectionId' of the current section. "});
+    section.property(
+        {"id_", section_id, {self_()}, Ann::int_(), " The 'SectionId' of the current section. "});
     section.method(getter("capacity", capacity_getter,
                           " The capacity results of all extremes." FENNICK_PER_EXTREME));
-    section.method(getter("shear", shear_getter,
-                          " The shear results of all extremes." FENNICK_PER_EXTREME));
+    section.method(
+        getter("shear", shear_getter, " The shear results of all extremes." FENNICK_PER_EXTREME));
     section.method(getter("torsion", torsion_getter,
                           " The torsion results of all extremes." FENNICK_PER_EXTREME));
     section.method(getter("interaction", interaction_getter,
                           " The interaction results of all extremes." FENNICK_PER_EXTREME));
-    section.method(getter("crack_width", crack_width_getter,
-                          " The short- and long-term crack width results of all extremes."
-                          FENNICK_PER_EXTREME));
+    section.method(getter(
+        "crack_width", crack_width_getter,
+        " The short- and long-term crack width results of all extremes." FENNICK_PER_EXTREME));
     section.method(getter("detailing", detailing_getter,
                           " The unity checks of the longitudinal reinforcement and of the shear "
                           "reinforcement of all\n        extremes." FENNICK_PER_EXTREME));
     section.method(getter("stress_limitation", stress_limitation_getter,
-                          " The short- and long-term stress limitation results of all extremes."
-                          FENNICK_PER_EXTREME));
+                          " The short- and long-term stress limitation results of all "
+                          "extremes." FENNICK_PER_EXTREME));
     section.method(getter("fatigue", fatigue_getter,
                           " The fatigue results of all extremes." FENNICK_PER_EXTREME));
-    section.method({"extremes", extremes, {self_()}, Ann::expr("List[dict]"),
+    section.method({"extremes",
+                    extremes,
+                    {self_()},
+                    Ann::expr("List[dict]"),
                     " All results combined per extreme for the current section. "});
     parser.attr("SectionResult", section.finish());
-    parser.method({"__init__", parser_init, {self_(), arg("xml_file", Ann::expr("BinaryIO"))},
-                   Ann::returns_none(), "\n        :param xml_file: fennick XML output file\n        "});
-    parser.method({"section_results", section_results, {self_()},
+    parser.method({"__init__",
+                   parser_init,
+                   {self_(), arg("xml_file", Ann::expr("BinaryIO"))},
+                   Ann::returns_none(),
+                   "\n        :param xml_file: fennick XML output file\n        "});
+    parser.method({"section_results",
+                   section_results,
+                   {self_()},
                    Ann::expr("Iterator['RcsOutputFileParser.SectionResult']"),
                    " Iterate over the sections of the result file, one at a time. "});
-    parser.method({"section_result", section_result, {self_(), arg("id_", Ann::int_())},
+    parser.method({"section_result",
+                   section_result,
+                   {self_(), arg("id_", Ann::int_())},
                    Ann::expr("'RcsOutputFileParser.SectionResult'"),
                    " The section with the given 'SectionId'. "});
     parser.method({"_reset_file", reset_file, {self_()}, Ann::returns_none()});
@@ -856,7 +874,9 @@ void bind_streaming(Module& m) {
 
 void bind_whole(Module& m) {
     ClassBuilder parser(m, "OutputFileParser");
-    parser.method({"__init__", whole_init, {self_(), arg("xml_file", Ann::expr("StringIO"))},
+    parser.method({"__init__",
+                   whole_init,
+                   {self_(), arg("xml_file", Ann::expr("StringIO"))},
                    Ann::returns_none(),
                    "\n        Reader of the whole fennick result XML. For very large result "
                    "files use RcsOutputFileParser.\n\n"
@@ -865,31 +885,39 @@ void bind_whole(Module& m) {
                    "            for section_id in parser.section_ids:\n"
                    "                parser.capacity_results(section_id)\n\n"
                    "        :param xml_file: fennick XML output file\n        "});
-    parser.property({"section_ids", section_ids, {self_()}, Ann::expr("List[int]"),
+    parser.property({"section_ids",
+                     section_ids,
+                     {self_()},
+                     Ann::expr("List[int]"),
                      " The ids of all sections in the result file. "});
-    parser.method({"raw_results", raw_results, {self_()}, Ann::dict(),
+    parser.method({"raw_results",
+                   raw_results,
+                   {self_()},
+                   Ann::dict(),
                    " The complete result file as nested dictionaries. "});
-    parser.class_method({"_element_to_dict", element_to_dict,
-                         {cls_(), arg("e", Ann::expr("ET.Element"))}, Ann::dict()});
-    parser.method({"_section_element", section_element,
-                   {self_(), arg("section_id", Ann::int_())}, Ann::expr("ET.Element")});
-    parser.method(result_def("capacity_results", g_capacity,
-                             "List[Optional[Dict[str, Any]]]",
-                             " The capacity results: the result of the applied internal forces."
-                             FENNICK_PER_EXTREME));
+    parser.class_method({"_element_to_dict",
+                         element_to_dict,
+                         {cls_(), arg("e", Ann::expr("ET.Element"))},
+                         Ann::dict()});
+    parser.method({"_section_element",
+                   section_element,
+                   {self_(), arg("section_id", Ann::int_())},
+                   Ann::expr("ET.Element")});
+    parser.method(result_def(
+        "capacity_results", g_capacity, "List[Optional[Dict[str, Any]]]",
+        " The capacity results: the result of the applied internal forces." FENNICK_PER_EXTREME));
     parser.method(result_def("shear_results", g_shear, "List[Optional[Dict[str, Any]]]",
                              " The shear results: the shear resistances." FENNICK_PER_EXTREME));
     parser.method(result_def("crack_width_results", g_crack_width,
                              "List[Optional[Dict[str, Optional[Dict[str, Any]]]]]",
                              " The short- and long-term crack widths." FENNICK_PER_EXTREME));
-    parser.method(result_def("detailing_results", g_detailing,
-                             "List[Optional[Dict[str, Optional[float]]]]",
-                             " The unity checks of the longitudinal and the shear reinforcement."
-                             FENNICK_PER_EXTREME));
-    parser.method(result_def("stress_limitation_results", g_stress_limitation,
-                             "List[Optional[Dict[str, Optional[float]]]]",
-                             " The short- and long-term stress limitation results."
-                             FENNICK_PER_EXTREME));
+    parser.method(result_def(
+        "detailing_results", g_detailing, "List[Optional[Dict[str, Optional[float]]]]",
+        " The unity checks of the longitudinal and the shear reinforcement." FENNICK_PER_EXTREME));
+    parser.method(
+        result_def("stress_limitation_results", g_stress_limitation,
+                   "List[Optional[Dict[str, Optional[float]]]]",
+                   " The short- and long-term stress limitation results." FENNICK_PER_EXTREME));
     parser.method(result_def("fatigue_results", g_fatigue, "List[Optional[dict]]",
                              " The fatigue results." FENNICK_PER_EXTREME));
     parser.finish_and_bind();
