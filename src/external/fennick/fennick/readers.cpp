@@ -7,6 +7,7 @@
 #include "binding/iterator.h"
 #include "xml/reader.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -44,7 +45,7 @@ std::vector<nb::object> children(nb::handle e) {
 
 bool tag_is(nb::handle e, const char* tag) {
     nb::object t = getattr(e, n_tag);
-    if (PyUnicode_Check(t.ptr()))
+    if (PyUnicode_CheckExact(t.ptr()))
         return PyUnicode_CompareWithASCIIString(t.ptr(), tag) == 0;
     return eq(t, nb::str(tag));
 }
@@ -61,6 +62,30 @@ nb::object child(nb::handle e, const char* tag) {
     }
     return {};
 }
+
+// The children of an element with their tags, read once for several lookups.
+struct Kids {
+    std::vector<nb::object> items;
+    std::vector<nb::object> tags;
+
+    explicit Kids(nb::handle e) : items(children(e)) {
+        tags.reserve(items.size());
+        for (const nb::object& item : items)
+            tags.push_back(getattr(item, n_tag));
+    }
+    bool is(size_t i, const char* tag) const {
+        PyObject* t = tags[i].ptr();
+        if (PyUnicode_CheckExact(t))
+            return PyUnicode_CompareWithASCIIString(t, tag) == 0;
+        return eq(tags[i], nb::str(tag));
+    }
+    nb::object find(const char* tag) const {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (is(i, tag))
+                return items[i];
+        return {};
+    }
+};
 
 // Found and holding at least one child element.
 bool present(nb::handle e) {
@@ -104,6 +129,14 @@ bool whole_text_is(nb::handle e, const char* expected) {
     };
     if (!textual(e))
         return *expected == 0;
+    if (PySequence_Size(e.ptr()) == 0) {
+        nb::object t = getattr(e, n_text);
+        if (t.is_none() || !truth(t))
+            return *expected == 0;
+        if (!PyUnicode_Check(t.ptr()))
+            raise(nb::handle(PyExc_TypeError), "sequence item: expected str instance");
+        return PyUnicode_CompareWithASCIIString(t.ptr(), expected) == 0;
+    }
     std::vector<Frame> stack;
     if (!add(getattr(e, n_text)))
         return false;
@@ -133,8 +166,9 @@ bool whole_text_is(nb::handle e, const char* expected) {
 // tag[cond="value"] applied to the direct children of `e`: those tagged `tag` with a child
 // tagged `cond` whose whole text is `value`.
 bool matches(nb::handle c, const char* cond, const char* value) {
-    for (nb::object g : children(c))
-        if (tag_is(g, cond) && whole_text_is(g, value))
+    Kids kids(c);
+    for (size_t i = 0; i < kids.items.size(); ++i)
+        if (kids.is(i, cond) && whole_text_is(kids.items[i], value))
             return true;
     return false;
 }
@@ -142,9 +176,10 @@ bool matches(nb::handle c, const char* cond, const char* value) {
 std::vector<nb::object> find_all(nb::handle e, const char* tag, const char* cond,
                                  const char* value) {
     std::vector<nb::object> out;
-    for (nb::object c : children(e))
-        if (tag_is(c, tag) && matches(c, cond, value))
-            out.push_back(c);
+    Kids kids(e);
+    for (size_t i = 0; i < kids.items.size(); ++i)
+        if (kids.is(i, tag) && matches(kids.items[i], cond, value))
+            out.push_back(kids.items[i]);
     return out;
 }
 
@@ -181,6 +216,50 @@ nb::object find_check(nb::handle e, const char* kind, bool base) {
         stack.push_back({children(d), 0});
     }
     return {};
+}
+
+struct Wanted {
+    const char* kind;
+    bool base;
+    nb::object found;
+};
+
+// find_check for several kinds in one walk of the descendants.
+void find_checks(nb::handle e, Wanted* wanted, size_t n) {
+    size_t left = n;
+    std::vector<std::pair<std::vector<nb::object>, size_t>> stack;
+    stack.push_back({children(e), 0});
+    while (!stack.empty() && left) {
+        auto& [kids, next] = stack.back();
+        if (next == kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        nb::object d = kids[next++];
+        Kids grand(d);
+        for (size_t j = 0; j < grand.items.size(); ++j) {
+            if (!grand.is(j, "ResultType"))
+                continue;
+            for (size_t i = 0; i < n; ++i) {
+                Wanted& w = wanted[i];
+                if (w.found.is_valid() || !whole_text_is(grand.items[j], w.kind))
+                    continue;
+                for (size_t m = 0; m < grand.items.size(); ++m) {
+                    if (!grand.is(m, "CheckResults"))
+                        continue;
+                    nb::handle results = grand.items[m];
+                    nb::object r =
+                        w.base ? child(results, "ConcreteCheckResultBase") : nb::borrow(results);
+                    if (r.is_valid()) {
+                        w.found = r;
+                        --left;
+                        break;
+                    }
+                }
+            }
+        }
+        stack.push_back({std::move(grand.items), 0});
+    }
 }
 
 // The first element tagged `tag` below `e` (not `e` itself), in document order.
@@ -229,11 +308,12 @@ void set(nb::handle d, const char* key, nb::handle value) {
 
 // {key: float(e.find(key).text) for key in keys}, then "Result" when `result`.
 nb::object values(nb::handle e, std::initializer_list<const char*> keys, bool result = true) {
+    Kids kids(e);
     nb::dict out;
     for (const char* key : keys)
-        set(out, key, child_number(e, key));
+        set(out, key, number(text_of(kids.find(key))));
     if (result)
-        set(out, "Result", text_of(child(e, "Result")));
+        set(out, "Result", text_of(kids.find("Result")));
     return out;
 }
 
@@ -263,20 +343,22 @@ constexpr const char* stress_types[] = {
 nb::object forces(nb::handle e) {
     if (!present(e))
         return nb::none();
+    Kids kids(e);
     nb::dict out;
-    for (nb::object c : children(e))
+    for (size_t i = 0; i < kids.items.size(); ++i)
         checked_status(
-            PyDict_SetItem(out.ptr(), getattr(c, n_tag).ptr(), number(text_of(c)).ptr()));
+            PyDict_SetItem(out.ptr(), kids.tags[i].ptr(), number(text_of(kids.items[i])).ptr()));
     return out;
 }
 
 nb::object capacity_entry(nb::handle r) {
+    Kids kids(r);
     nb::dict out;
-    set(out, "Fu", forces(child(r, "Fu")));
-    set(out, "Fu1", forces(child(r, "Fu1")));
-    set(out, "Fu2", forces(child(r, "Fu2")));
-    set(out, "CheckValue", child_number(r, "CheckValue"));
-    set(out, "Result", text_of(child(r, "Result")));
+    set(out, "Fu", forces(kids.find("Fu")));
+    set(out, "Fu1", forces(kids.find("Fu1")));
+    set(out, "Fu2", forces(kids.find("Fu2")));
+    set(out, "CheckValue", number(text_of(kids.find("CheckValue"))));
+    set(out, "Result", text_of(kids.find("Result")));
     return out;
 }
 nb::object shear_entry(nb::handle r) {
@@ -442,10 +524,48 @@ nb::object section_getter(Call& c) {
     return out;
 }
 
+const Getter* const all_getters[] = {
+    &capacity_getter,    &shear_getter,     &torsion_getter,           &interaction_getter,
+    &crack_width_getter, &detailing_getter, &stress_limitation_getter, &fatigue_getter};
+
 nb::object extremes(Call& c) {
     nb::handle self = c.self();
     Name* getters[] = {&g_capacity,    &g_shear,     &g_torsion,           &g_interaction,
                        &g_crack_width, &g_detailing, &g_stress_limitation, &g_fatigue};
+    // While the eight getters are the class's own, one walk per extreme finds all the checks;
+    // the entries are built in the getters' order, so the first failure is the same.
+    bool own = true;
+    for (size_t i = 0; i < 8 && own; ++i)
+        own = runs(getattr(type_of(self), *getters[i]), section_getter);
+    if (own) {
+        nb::object element = getattr(self, n_element);
+        nb::list out;
+        nb::object results = child(element, "ExtremeResults");
+        if (!present(results))
+            return out;
+        std::vector<nb::object> extremes_ = children(results);
+        std::vector<std::array<nb::object, 8>> entries(extremes_.size());
+        std::vector<std::array<nb::object, 8>> found(extremes_.size());
+        for (size_t k = 0; k < extremes_.size(); ++k) {
+            Wanted wanted[8];
+            for (size_t i = 0; i < 8; ++i)
+                wanted[i] = {all_getters[i]->kind, all_getters[i]->base, {}};
+            find_checks(extremes_[k], wanted, 8);
+            for (size_t i = 0; i < 8; ++i)
+                found[k][i] = wanted[i].found;
+        }
+        for (size_t i = 0; i < 8; ++i)
+            for (size_t k = 0; k < extremes_.size(); ++k)
+                entries[k][i] =
+                    present(found[k][i]) ? all_getters[i]->entry(found[k][i]) : nb::none();
+        for (size_t k = 0; k < extremes_.size(); ++k) {
+            nb::dict d;
+            for (size_t i = 0; i < 8; ++i)
+                checked_status(PyDict_SetItem(d.ptr(), getters[i]->ptr(), entries[k][i].ptr()));
+            out.append(d);
+        }
+        return out;
+    }
     nb::object lists[8];
     Py_ssize_t n = PY_SSIZE_T_MAX;
     for (size_t i = 0; i < 8; ++i) {
