@@ -12,14 +12,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnel::fennick {
 
 namespace {
 
-Name n_tag{"tag"}, n_text{"text"}, n_tail{"tail"}, n_append{"append"}, n_clear{"clear"},
-    n_Element{"Element"}, n_ParseError{"ParseError"}, n_seek{"seek"}, n_tell{"tell"},
+Name n_tag{"tag"}, n_text{"text"}, n_tail{"tail"}, n_clear{"clear"}, n_Element{"Element"},
+    n_SubElement{"SubElement"}, n_ParseError{"ParseError"}, n_seek{"seek"}, n_tell{"tell"},
     n_file{"_file"}, n_pos{"_pos"}, n_id{"_id"}, n_element{"_element"}, n_root{"_root"},
     n_reset_file{"_reset_file"}, n_SectionResult{"SectionResult"},
     n_section_results{"section_results"}, n_section_element{"_section_element"},
@@ -588,7 +589,8 @@ nb::object extremes(Call& c) {
 // only inside sections; completed sections are queued until handed out.
 class SectionBuilder final : public xml::Handler {
   public:
-    SectionBuilder(nb::handle element_class) : element_class_(element_class) {}
+    SectionBuilder(nb::handle element_class, nb::handle sub_element)
+        : element_class_(element_class), sub_element_(sub_element) {}
 
     bool start(const char* name, const xml::Attributes& attributes) override {
         const bool section = std::strcmp(name, "SectionConcreteCheckResult") == 0;
@@ -604,10 +606,15 @@ class SectionBuilder final : public xml::Handler {
         for (xml::Attribute a : attributes)
             checked_status(
                 PyDict_SetItem(attrib.ptr(), tag(a.name).ptr(), make_str(a.value).ptr()));
-        nb::object e = PyDict_GET_SIZE(attrib.ptr()) ? call(element_class_, {tag(name), attrib})
-                                                     : call(element_class_, {tag(name)});
-        if (!stack_.empty() && stack_.back().element.is_valid())
-            call_method(stack_.back().element, n_append, {e});
+        const bool nested = !stack_.empty() && stack_.back().element.is_valid();
+        nb::object e;
+        if (nested)
+            e = PyDict_GET_SIZE(attrib.ptr())
+                    ? call(sub_element_, {stack_.back().element, tag(name), attrib})
+                    : call(sub_element_, {stack_.back().element, tag(name)});
+        else
+            e = PyDict_GET_SIZE(attrib.ptr()) ? call(element_class_, {tag(name), attrib})
+                                              : call(element_class_, {tag(name)});
         stack_.push_back({e, section});
         open_sections_ += section;
         last_ = e;
@@ -647,10 +654,15 @@ class SectionBuilder final : public xml::Handler {
         bool section = false;
     };
 
-    static nb::object tag(const char* name) {
-        if (std::strchr(name, '}'))
-            return make_str(std::string("{") + name);
-        return make_str(name);
+    // One str per name, as the standard reader keeps its names.
+    nb::object tag(const char* name) {
+        auto found = names_.find(name);
+        if (found != names_.end())
+            return found->second;
+        nb::object text =
+            std::strchr(name, '}') ? make_str(std::string("{") + name) : make_str(name);
+        names_.emplace(name, text);
+        return text;
     }
 
     // The text gathered since the last tag: the last element's text, or the tail of the last
@@ -662,12 +674,12 @@ class SectionBuilder final : public xml::Handler {
         }
         nb::object text = make_str(data_);
         data_.clear();
-        Name& attr = last_for_tail_ ? n_tail : n_text;
-        nb::object before = getattr(last_, attr);
-        setattr(last_, attr, before.is_none() ? text : add(before, text));
+        // Each text and tail is gathered whole between two tags, so it is set once.
+        setattr(last_, last_for_tail_ ? n_tail : n_text, text);
     }
 
-    nb::handle element_class_;
+    nb::handle element_class_, sub_element_;
+    std::unordered_map<std::string, nb::object> names_;
     std::vector<Open> stack_;
     int open_sections_ = 0;
     nb::object last_;
@@ -677,15 +689,16 @@ class SectionBuilder final : public xml::Handler {
 
 class SectionPass final : public IteratorState {
   public:
-    SectionPass(nb::handle parser, nb::handle element_class, nb::handle parse_error)
-        : parser_(nb::borrow(parser)), element_class_(nb::borrow(element_class)),
-          parse_error_(nb::borrow(parse_error)) {}
+    SectionPass(nb::handle parser, nb::handle element_tree)
+        : parser_(nb::borrow(parser)), element_class_(getattr(element_tree, n_Element)),
+          sub_element_(getattr(element_tree, n_SubElement)),
+          parse_error_(getattr(element_tree, n_ParseError)) {}
 
     nb::object next() override {
         if (!builder_) {
             stream_ = getattr(parser_, n_file);
             call_method(stream_, n_seek, {nb::int_(0)});
-            builder_ = std::make_unique<SectionBuilder>(element_class_);
+            builder_ = std::make_unique<SectionBuilder>(element_class_, sub_element_);
             reading_ = std::make_unique<xml::Reading>(stream_, *builder_, parse_error_);
         }
         if (handed_.is_valid()) {
@@ -731,7 +744,7 @@ class SectionPass final : public IteratorState {
     }
 
   private:
-    nb::object parser_, element_class_, parse_error_, stream_;
+    nb::object parser_, element_class_, sub_element_, parse_error_, stream_;
     std::unique_ptr<SectionBuilder> builder_;
     std::unique_ptr<xml::Reading> reading_;
     nb::object handed_, failure_;
@@ -743,8 +756,7 @@ class SectionPass final : public IteratorState {
 
 nb::object section_results(Call& c) {
     nb::handle et = c.state().object(Kept::ElementTree);
-    return make_iterator(
-        std::make_unique<SectionPass>(c.self(), getattr(et, n_Element), getattr(et, n_ParseError)));
+    return make_iterator(std::make_unique<SectionPass>(c.self(), et));
 }
 
 nb::object not_available(const Call& c, std::string_view before, nb::handle id) {
