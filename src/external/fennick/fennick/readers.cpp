@@ -21,7 +21,7 @@ namespace {
 
 Name n_tag{"tag"}, n_text{"text"}, n_tail{"tail"}, n_clear{"clear"}, n_Element{"Element"},
     n_SubElement{"SubElement"}, n_ParseError{"ParseError"}, n_seek{"seek"}, n_tell{"tell"},
-    n_file{"_file"}, n_pos{"_pos"}, n_id{"_id"}, n_element{"_element"}, n_root{"_root"},
+    n_file{"_file"}, n_pos{"_pos"}, n_id{"_id"}, n_id_property{"id_"}, n_element{"_element"}, n_root{"_root"},
     n_reset_file{"_reset_file"}, n_SectionResult{"SectionResult"},
     n_section_results{"section_results"}, n_section_element{"_section_element"},
     n_element_to_dict{"_element_to_dict"}, n_getvalue{"getvalue"}, n_fromstring{"fromstring"},
@@ -773,7 +773,7 @@ nb::object section_result(Call& c) {
     auto [self, id] = c.args<2>();
     nb::object pass = call_method(self, n_section_results);
     while (nb::object section = next_item(pass)) {
-        if (eq(getattr(section, n_id), id)) {
+        if (eq(getattr(section, n_id_property), id)) {
             call_method(self, n_reset_file);
             return section;
         }
