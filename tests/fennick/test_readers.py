@@ -296,3 +296,23 @@ def test_sections_before_a_fault_are_handed_out():
         for s in parser.section_results():
             seen.append(len(s.shear()))
     assert seen == [1]
+
+
+def test_extremes_calls_overridden_getters():
+    class Section(ff.RcsOutputFileParser.SectionResult):
+        def shear(self):
+            return ["mine"] * len(super().shear())
+
+    element = ET.fromstring(fennick.result_xml([(1, 2)]))[0]
+    rows = Section(1, element).extremes()
+    assert [row["shear"] for row in rows] == ["mine", "mine"]
+    assert rows[0]["capacity"] == ff.RcsOutputFileParser.SectionResult(1, element).capacity()[0]
+
+
+def test_streaming_uses_the_section_result_attribute():
+    class Parser(ff.RcsOutputFileParser):
+        class SectionResult(ff.RcsOutputFileParser.SectionResult):
+            pass
+
+    data = fennick.result_xml([(1, 1)])
+    assert [type(s) for s in Parser(io.BytesIO(data)).section_results()] == [Parser.SectionResult]

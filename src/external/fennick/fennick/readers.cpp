@@ -21,8 +21,8 @@ namespace {
 
 Name n_tag{"tag"}, n_text{"text"}, n_tail{"tail"}, n_clear{"clear"}, n_Element{"Element"},
     n_SubElement{"SubElement"}, n_ParseError{"ParseError"}, n_seek{"seek"}, n_tell{"tell"},
-    n_file{"_file"}, n_pos{"_pos"}, n_id{"_id"}, n_id_property{"id_"}, n_element{"_element"}, n_root{"_root"},
-    n_reset_file{"_reset_file"}, n_SectionResult{"SectionResult"},
+    n_file{"_file"}, n_pos{"_pos"}, n_id{"_id"}, n_id_property{"id_"}, n_element{"_element"},
+    n_root{"_root"}, n_reset_file{"_reset_file"}, n_SectionResult{"SectionResult"},
     n_section_results{"section_results"}, n_section_element{"_section_element"},
     n_element_to_dict{"_element_to_dict"}, n_getvalue{"getvalue"}, n_fromstring{"fromstring"},
     n_ET{"ET"}, n_ParsingError{"ParsingError"}, n_lower{"lower"},
