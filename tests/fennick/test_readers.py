@@ -316,3 +316,59 @@ def test_streaming_uses_the_section_result_attribute():
 
     data = fennick.result_xml([(1, 1)])
     assert [type(s) for s in Parser(io.BytesIO(data)).section_results()] == [Parser.SectionResult]
+
+
+def fatigue_section(forces_max, forces_min, shear_forces):
+    def forces(tag, values):
+        if values is None:
+            return ""
+        return f"<{tag}>" + "".join(f"<{k}>{v}</{k}>" for k, v in zip(twin.FORCES, values)) + \
+            f"</{tag}>"
+
+    shear = "".join(f"<{k}>{i}</{k}>" for i, k in enumerate(twin.SHEAR))
+    xml = ("<SectionConcreteCheckResult><SectionId>1</SectionId><ExtremeResults><E><C>"
+           "<ResultType>Fatigue</ResultType><CheckResults><ConcreteCheckResultBase>"
+           "<Check>Fatigue</Check><CheckValue>0.5</CheckValue><DecissionMethod>M"
+           "</DecissionMethod><Result>OK</Result>" + forces("InternalForceMax", forces_max)
+           + forces("InternalForceMin", forces_min) + "</ConcreteCheckResultBase>"
+           + "".join(f"<ConcreteCheckResultBase><Check>Shear</Check>{shear}<Result>R{n}</Result>"
+                     f"<F>{forces('G', values)}</F></ConcreteCheckResultBase>"
+                     for n, values in enumerate(shear_forces))
+           + "</CheckResults></C></E></ExtremeResults></SectionConcreteCheckResult>")
+    return ET.fromstring(xml)
+
+
+ONES, TWOS = ["1"] * 6, ["2"] * 6
+
+
+@pytest.mark.parametrize("high, low, shears, keys", [
+    (ONES, TWOS, [ONES, TWOS], ["max", "min"]),
+    (ONES, TWOS, [TWOS, ONES], ["min", "max"]),
+    (ONES, ONES, [ONES], ["max", "min"]),
+    (None, TWOS, [TWOS], ["min"]),  # a missing force element matches no shear check
+    (ONES, None, [ONES], ["max"]),
+    (ONES, TWOS, [["1.0"] + ONES[1:]], []),
+    (None, None, [], []),
+])
+def test_fatigue_matching(high, low, shears, keys):
+    entry = ff.RcsOutputFileParser.SectionResult(1, fatigue_section(high, low, shears)).fatigue()[0]
+    assert entry["fatigue"] == {"CheckValue": 0.5, "DecisionMethod": "M", "Result": "OK"}
+    assert list(entry["shear"]) == keys
+
+
+def test_stress_without_text_is_none():
+    xml = ("<S><ExtremeResults><E><C><ResultType>StressLimitation</ResultType><CheckResults>"
+           "<ConcreteCheckResultBase><Check>StressLimitationLong</Check>"
+           "<TypeCheck>Check_7_2_2_Concrete_fck</TypeCheck><Stress/><CheckValue>1</CheckValue>"
+           "<Result>OK</Result></ConcreteCheckResultBase></CheckResults></C></E></ExtremeResults>"
+           "</S>")
+    entry = ff.RcsOutputFileParser.SectionResult(1, ET.fromstring(xml)).stress_limitation()[0]
+    assert entry["long"] == {"Check_7_2_2_Concrete_fck": None} and entry["short"] is None
+    assert entry["Check_7_2_2_Concrete_fck"] == {
+        "long": {"Stress": None, "CheckValue": 1.0, "Result": "OK"}}
+    assert entry["Check_5_10_3_2_Tendons"] is None
+
+
+def test_whole_reader_stream_errors_pass_through():
+    with pytest.raises(AttributeError, match="getvalue"):
+        ff.OutputFileParser(object())
