@@ -31,6 +31,9 @@ Name g_capacity{"capacity"}, g_shear{"shear"}, g_torsion{"torsion"}, g_interacti
     g_crack_width{"crack_width"}, g_detailing{"detailing"},
     g_stress_limitation{"stress_limitation"}, g_fatigue{"fatigue"};
 
+Name n_findall{"findall"}, n_find{"find"}, n_iter{"iter"}, n_ResultType{"ResultType"},
+    n_CheckResults{"CheckResults"}, n_ConcreteCheckResultBase{"ConcreteCheckResultBase"};
+
 // Elements through their Python interface ----------------------------------------------------
 
 std::vector<nb::object> children(nb::handle e) {
@@ -193,73 +196,56 @@ nb::object find_under(nb::handle e, const char* tag, const char* cond, const cha
     return {};
 }
 
-// find of .//*[ResultType="kind"]/CheckResults(/ConcreteCheckResultBase): the descendants of
-// `e` in document order.
-nb::object find_check(nb::handle e, const char* kind, bool base) {
-    std::vector<std::pair<std::vector<nb::object>, size_t>> stack;
-    stack.push_back({children(e), 0});
-    while (!stack.empty()) {
-        auto& [kids, next] = stack.back();
-        if (next == kids.size()) {
-            stack.pop_back();
-            continue;
-        }
-        nb::object d = kids[next++];
-        if (matches(d, "ResultType", kind))
-            for (nb::object results : children(d)) {
-                if (!tag_is(results, "CheckResults"))
-                    continue;
-                if (!base)
-                    return results;
-                if (nb::object r = child(results, "ConcreteCheckResultBase"))
-                    return r;
-            }
-        stack.push_back({children(d), 0});
-    }
-    return {};
-}
-
 struct Wanted {
     const char* kind;
     bool base;
     nb::object found;
 };
 
-// find_check for several kinds in one walk of the descendants.
+// e.findall(tag) and e.find(tag) of a plain tag: the element's own lookups of its children.
+nb::object find_all_children(nb::handle e, Name& tag) {
+    return call_method(e, n_findall, {tag});
+}
+
+// find_check for several kinds in one walk of the descendants (e.iter(), in document order);
+// only elements with children can hold a check.
 void find_checks(nb::handle e, Wanted* wanted, size_t n) {
     size_t left = n;
-    std::vector<std::pair<std::vector<nb::object>, size_t>> stack;
-    stack.push_back({children(e), 0});
-    while (!stack.empty() && left) {
-        auto& [kids, next] = stack.back();
-        if (next == kids.size()) {
-            stack.pop_back();
+    nb::object walk = call_method(e, n_iter);
+    nb::object first = next_item(walk); // e itself
+    while (left) {
+        nb::object d = next_item(walk);
+        if (!d.is_valid())
+            break;
+        const Py_ssize_t size = PySequence_Size(d.ptr());
+        if (size < 0)
+            throw_pending();
+        if (size == 0)
             continue;
-        }
-        nb::object d = kids[next++];
-        Kids grand(d);
-        for (size_t j = 0; j < grand.items.size(); ++j) {
-            if (!grand.is(j, "ResultType"))
-                continue;
+        nb::object types = find_all_children(d, n_ResultType);
+        const Py_ssize_t count = PySequence_Size(types.ptr());
+        if (count < 0)
+            throw_pending();
+        for (Py_ssize_t j = 0; j < count; ++j) {
+            nb::object type = item(types, j);
             for (size_t i = 0; i < n; ++i) {
                 Wanted& w = wanted[i];
-                if (w.found.is_valid() || !whole_text_is(grand.items[j], w.kind))
+                if (w.found.is_valid() || !whole_text_is(type, w.kind))
                     continue;
-                for (size_t m = 0; m < grand.items.size(); ++m) {
-                    if (!grand.is(m, "CheckResults"))
-                        continue;
-                    nb::handle results = grand.items[m];
-                    nb::object r =
-                        w.base ? child(results, "ConcreteCheckResultBase") : nb::borrow(results);
-                    if (r.is_valid()) {
-                        w.found = r;
-                        --left;
-                        break;
+                nb::object results = find_all_children(d, n_CheckResults);
+                for (Py_ssize_t m = 0, k = PySequence_Size(results.ptr()); m < k; ++m) {
+                    nb::object r = item(results, m);
+                    if (w.base) {
+                        r = call_method(r, n_find, {n_ConcreteCheckResultBase.ptr()});
+                        if (r.is_none())
+                            continue;
                     }
+                    w.found = r;
+                    --left;
+                    break;
                 }
             }
         }
-        stack.push_back({std::move(grand.items), 0});
     }
 }
 
@@ -519,8 +505,9 @@ nb::object section_getter(Call& c) {
     if (!present(results))
         return out;
     for (nb::object extreme : children(results)) {
-        nb::object r = find_check(extreme, g.kind, g.base);
-        out.append(present(r) ? g.entry(r) : nb::none());
+        Wanted wanted{g.kind, g.base, {}};
+        find_checks(extreme, &wanted, 1);
+        out.append(present(wanted.found) ? g.entry(wanted.found) : nb::none());
     }
     return out;
 }
