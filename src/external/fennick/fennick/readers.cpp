@@ -746,7 +746,7 @@ nb::object section_results(Call& c) {
     return make_iterator(std::make_unique<SectionPass>(c.self(), et));
 }
 
-nb::object not_available(const Call& c, std::string_view before, nb::handle id) {
+[[noreturn]] void not_available(const Call& c, std::string_view before, nb::handle id) {
     nb::object text = checked(PyObject_Format(id.ptr(), nullptr));
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
