@@ -53,9 +53,8 @@ def test_input_read_whole_whatever_its_position(run):
     assert base64.b64decode(sent(run)["body"]) == INPUT
 
 
-def test_empty_input_fails_on_the_worker(run):
+def test_empty_input_sends_an_empty_body():
     analysis = ff.FennickAnalysis(io.BytesIO(b""))
-    analysis._generate_job_content()._serialize()["body"] == ""
     assert analysis._generate_job_content()._serialize()["body"] == ""
 
 
