@@ -407,6 +407,7 @@ WORKERS = {
     "melvar": lambda **options: _melvar_worker(**options),
     "brondel": brondel,
     "kestrum": kestrum,
+    "fennick": lambda **options: _fennick_worker(**options),
 }
 
 
@@ -416,3 +417,9 @@ def _melvar_worker(**options):
 
     return worker(**options)
 
+
+
+def _fennick_worker(**options):
+    from .fennick import worker
+
+    return worker(**options)

@@ -15,6 +15,7 @@ import tarnel.errors
 import tarnel.geometry as g
 import tarnel.parametrization as form
 import tarnel.quenlo as q
+import tarnel.external.fennick.fennick as ff
 import tarnel.external.melvar.melvar as mm
 import tarnel.external.melvar.object as mo
 from tarnel.core import File
@@ -369,6 +370,39 @@ def sedrona_refused():
     raise AssertionError("accepted")
 
 
+def fennick_member():
+    model = ff.Model()
+    concrete = model.create_concrete_material(ff.ConcreteMaterial.C30_37)
+    steel = model.create_reinforcement_material(ff.ReinforcementMaterial.B_500B)
+    beam = model.create_beam(ff.GeneralShape([(0, 0), (1, 0), (1, 1)]), concrete)
+    beam.create_bar_layer(origin=(0, 0), diameter=0.01, material=steel, number_of_bars=2,
+                          delta_y=0.1)
+    beam.create_extreme()
+    return model._serialize()
+
+
+FENNICK_MODEL = ff.OpenModel()
+FENNICK_MODEL.create_cross_section_parameter(
+    ff.CrossSectionType.RECT, FENNICK_MODEL.create_matconcrete_ec2(ff.ConcreteMaterial.C20_25),
+    P=[type("Text", (str,), {})("a subclass takes the standard route"), 2 ** 70])
+FENNICK_RESULT = (
+    b"<r><SectionConcreteCheckResult><SectionId>1</SectionId><ExtremeResults><e><c>"
+    b"<ResultType>Shear</ResultType><CheckResults><ConcreteCheckResultBase><Ved>1</Ved>"
+    b"<Vrd>1</Vrd><Vrdc>1</Vrdc><Vrdmax>1</Vrdmax><Vrdr>1</Vrdr><Vrds>1</Vrds>"
+    b"<CheckValue>1</CheckValue><Result>OK</Result></ConcreteCheckResultBase></CheckResults>"
+    b"</c></e></ExtremeResults></SectionConcreteCheckResult><bad></r>")
+
+
+def fennick_results():
+    try:
+        for section in ff.RcsOutputFileParser(io.BytesIO(FENNICK_RESULT)).section_results():
+            section.extremes()
+    except ff.ET.ParseError:
+        pass
+    parser = ff.OutputFileParser(io.BytesIO(FENNICK_RESULT.replace(b"<bad>", b"")))
+    return parser.shear_results(1), parser.raw_results()
+
+
 def plain_refused():
     for value in (PLAIN_CYCLE, [Hooked(1), object()], {(1,): 2}):
         try:
@@ -465,6 +499,11 @@ def plain_refused():
         pytest.param(lambda d: refused_creation(), 10_000, id="melvar-model-refused"),
         pytest.param(lambda d: sedrona_model(), 1_000, id="sedrona-model"),
         pytest.param(lambda d: sedrona_refused(), 10_000, id="sedrona-refused"),
+        pytest.param(lambda d: fennick_member(), 2_000, id="fennick-model"),
+        pytest.param(lambda d: FENNICK_MODEL._serialize(), 5_000, id="fennick-standard"),
+        pytest.param(lambda d: refused(FENNICK_MODEL.create_check_member1d, 5), 20_000,
+                     id="fennick-refused"),
+        pytest.param(lambda d: fennick_results(), 2_000, id="fennick-results"),
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized):

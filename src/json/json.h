@@ -47,4 +47,12 @@ void write_escaped(std::string_view text, std::string& out);
 // value (its order, its refusals, its recursion levels). `method` is an interned str.
 nb::object plain(nb::handle value, nb::handle method);
 
+// json.loads(json.dumps(value, cls=E)) for an encoder E whose fallback gives an enumeration
+// member's value and calls getattr(o, method)() on anything else, built directly while every
+// value met is of an exact built-in type (str keys, no surrogates), a member of a direct Enum
+// subclass without mixin (`enum_class` is enum.Enum) or an object whose type's `method` is one of
+// the functions in the iterable `own` (by identity), and no container is met inside itself or
+// deeper than 200 levels; otherwise an invalid object, and the caller takes the standard route.
+nb::object plain_direct(nb::handle value, nb::handle method, nb::handle own, nb::handle enum_class);
+
 } // namespace tarnel::json

@@ -52,7 +52,7 @@ struct EntityError {
     XML_Size column;
 };
 
-struct Reading {
+struct Parse {
     XML_Parser parser;
     Handler& handler;
     // Set once the reading is to end: expat may still report the rest of the current token.
@@ -82,22 +82,22 @@ struct Reading {
 };
 
 void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
-    auto& r = *static_cast<Reading*>(data);
+    auto& r = *static_cast<Parse*>(data);
     r.report([&] { return r.handler.start(name, Attributes(attributes)); });
 }
 
 void XMLCALL on_end(void* data, const XML_Char* name) {
-    auto& r = *static_cast<Reading*>(data);
+    auto& r = *static_cast<Parse*>(data);
     r.report([&] { return r.handler.end(name); });
 }
 
 void XMLCALL on_text(void* data, const XML_Char* s, int len) {
-    auto& r = *static_cast<Reading*>(data);
+    auto& r = *static_cast<Parse*>(data);
     r.report([&] { return r.handler.text({s, size_t(len)}); });
 }
 
 void XMLCALL on_comment(void* data, const XML_Char*) {
-    auto& r = *static_cast<Reading*>(data);
+    auto& r = *static_cast<Parse*>(data);
     r.report([&] { return r.handler.comment(); });
 }
 
@@ -106,7 +106,7 @@ void XMLCALL on_comment(void* data, const XML_Char*) {
 // external. The standard reader has no entity of its own then and refuses it, naming the text
 // (at most 100 bytes) at the reference's place; no external entity is ever read.
 void XMLCALL on_default(void* data, const XML_Char* s, int len) {
-    auto& r = *static_cast<Reading*>(data);
+    auto& r = *static_cast<Parse*>(data);
     if (r.halted || len < 2 || s[0] != '&')
         return;
     r.entity =
@@ -119,7 +119,7 @@ void XMLCALL on_default(void* data, const XML_Char* s, int len) {
 // takes it: the 256 byte values decoded with "replace", one character each, U+FFFD marking a byte
 // that is not valid. A codec's failure is the reading's.
 int XMLCALL on_unknown_encoding(void* data, const XML_Char* name, XML_Encoding* info) {
-    auto& r = *static_cast<Reading*>(data);
+    auto& r = *static_cast<Parse*>(data);
     char bytes[256];
     for (int i = 0; i < 256; ++i)
         bytes[i] = char(i);
@@ -170,26 +170,35 @@ struct BufferView {
 
 } // namespace
 
-Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
-    ParserHandle handle{XML_ParserCreateNS(nullptr, '}')};
-    if (!handle.parser)
-        throw std::bad_alloc();
-    Reading r{handle.parser, handler};
-    XML_SetUserData(handle.parser, &r);
-    XML_SetElementHandler(handle.parser, on_start, on_end);
-    XML_SetCharacterDataHandler(handle.parser, on_text);
-    XML_SetCommentHandler(handle.parser, on_comment);
-    XML_SetDefaultHandlerExpand(handle.parser, on_default);
-    XML_SetUnknownEncodingHandler(handle.parser, on_unknown_encoding, &r);
+struct Reading::State {
+    ParserHandle handle;
+    Parse r;
+    nb::handle stream;
+    Handler& handler;
+    nb::handle parse_error;
+    XML_Index fed = 0;
+    Py_ssize_t want = piece_size;
+    Ending ending = Ending::Document;
+
+    State(nb::handle stream_, Handler& handler_, nb::handle parse_error_)
+        : handle{XML_ParserCreateNS(nullptr, '}')}, r{handle.parser, handler_}, stream(stream_),
+          handler(handler_), parse_error(parse_error_) {
+        if (!handle.parser)
+            throw std::bad_alloc();
+        XML_SetUserData(handle.parser, &r);
+        XML_SetElementHandler(handle.parser, on_start, on_end);
+        XML_SetCharacterDataHandler(handle.parser, on_text);
+        XML_SetCommentHandler(handle.parser, on_comment);
+        XML_SetDefaultHandlerExpand(handle.parser, on_default);
+        XML_SetUnknownEncodingHandler(handle.parser, on_unknown_encoding, &r);
+    }
 
     // expat rescans an unfinished token on every call, so a token longer than a piece would
     // take quadratic time; while one is open, the next read is as long as what expat holds of
     // it, which bounds the rescanning by the token's length. Releases from 2.6 defer rescans
     // themselves until the held bytes have doubled, which such a read satisfies, so the reading
     // is the same with or without that deferral.
-    XML_Index fed = 0;
-    Py_ssize_t want = piece_size;
-    for (;;) {
+    const Ending* step() {
         nb::object chunk = call_method(stream, n_read, {nb::int_(want)});
         BufferView buffer(chunk);
         const char* data = static_cast<const char*>(buffer.view.buf);
@@ -209,13 +218,13 @@ Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
         const bool failed = status != XML_STATUS_OK || r.entity;
         if (!r.stopped && handler.finishing() && !(last && failed)) {
             handler.fed();
-            return Ending::Stopped;
+            return &(ending = Ending::Stopped);
         }
         if (r.entity)
             raise_parse_error(parse_error, r.entity->text.c_str(), XML_ERROR_UNDEFINED_ENTITY,
                               r.entity->line, r.entity->column);
         if (r.stopped)
-            return Ending::Stopped;
+            return &(ending = Ending::Stopped);
         if (status != XML_STATUS_OK) {
             const XML_Error code = XML_GetErrorCode(handle.parser);
             raise_parse_error(parse_error, XML_ErrorString(code), code,
@@ -224,11 +233,30 @@ Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
         }
         handler.fed();
         if (last)
-            return Ending::Document;
+            return &(ending = Ending::Document);
         const XML_Index at = XML_GetCurrentByteIndex(handle.parser);
         const XML_Index held = at < 0 ? 0 : fed - at;
         want = held > piece_size ? Py_ssize_t(std::min<XML_Index>(held, max_feed)) : piece_size;
+        return nullptr;
     }
+};
+
+Reading::Reading(nb::handle stream, Handler& handler, nb::handle parse_error)
+    : state_(new State(stream, handler, parse_error)) {}
+
+Reading::~Reading() {
+    delete state_;
+}
+
+const Ending* Reading::step() {
+    return state_->step();
+}
+
+Ending read(nb::handle stream, Handler& handler, nb::handle parse_error) {
+    Reading reading(stream, handler, parse_error);
+    for (;;)
+        if (const Ending* ending = reading.step())
+            return *ending;
 }
 
 } // namespace tarnel::xml

@@ -86,4 +86,21 @@ enum class Ending { Document, Stopped };
 // encoding that Python's codecs decode as single bytes is read as the standard reader reads it.
 Ending read(nb::handle stream, Handler& handler, nb::handle parse_error);
 
+// The same reading one piece at a time, for a reader that hands out what it found between
+// pieces: step() reads and reports one piece and gives the ending once there is one (no further
+// step is then made). A failure leaves the reading unusable.
+class Reading {
+  public:
+    Reading(nb::handle stream, Handler& handler, nb::handle parse_error);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    // Null while the document goes on.
+    const Ending* step();
+
+  private:
+    struct State;
+    State* state_;
+};
+
 } // namespace tarnel::xml

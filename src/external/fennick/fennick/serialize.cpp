@@ -1,0 +1,124 @@
+// The model JSON (_Model._serialize), its encoder's fallback (_EnumEncoder.default) and the input
+// XML that the add-on service makes of it (_Model.generate_xml_input).
+//
+// _serialize is json.loads(json.dumps(model, cls=_EnumEncoder)). While every value met is of an
+// exact built-in type, a member of a plain Enum or an object whose _serialize is the objects
+// module's own, the JSON library builds the plain data directly; anything else sends the whole
+// model through the standard writer and reader instead.
+#include "fennick.h"
+
+#include "analysis/analysis.h"
+#include "json/json.h"
+
+namespace tarnel::fennick {
+
+namespace {
+
+Name n_EnumEncoder{"_EnumEncoder"}, n_json{"json"}, n_gzip{"gzip"}, n_base64{"base64"},
+    n_BytesIO{"BytesIO"}, n_File{"File"}, n_post_addon{"_post_on_addon_endpoint"},
+    n_InternalError{"InternalError"};
+Name n_dumps{"dumps"}, n_loads{"loads"}, n_cls{"cls"}, n_compress{"compress"},
+    n_decompress{"decompress"}, n_b64decode{"b64decode"}, n_from_data{"from_data"},
+    n_timeout{"timeout"}, n_serialize{"_serialize"}, n_value{"value"}, n_default{"default"},
+    n_JSONEncoder{"JSONEncoder"}, n_name{"__name__"}, n_Enum{"Enum"};
+
+struct Registry {
+    const char* key;
+    Name attribute;
+};
+Registry registries[] = {
+    {"mat_concrete_list", Name{"_mat_concrete_list"}},
+    {"mat_reinforcement_list", Name{"_mat_reinforcement_list"}},
+    {"cross_section_list", Name{"_cross_section_list"}},
+    {"reinforced_cross_section_list", Name{"_reinforced_cross_section_list"}},
+    {"check_member_list", Name{"_check_member_list"}},
+    {"check_section_list", Name{"_check_section_list"}},
+    {"attribute_list", Name{"_attribute_list"}},
+};
+Name n_project_data{"_project_data"}, n_code_settings{"_code_settings"};
+
+// The dictionary that the writer is given: the pairs of the seven lists, then the two settings.
+nb::object document(nb::handle self) {
+    nb::dict doc;
+    for (Registry& r : registries) {
+        nb::list pairs;
+        nb::object walk = iterate(getattr(self, r.attribute));
+        while (nb::object obj = next_item(walk))
+            pairs.append(nb::make_tuple(getattr(type_of(obj), n_name), obj));
+        doc[r.key] = pairs;
+    }
+    doc["project_data"] = getattr(self, n_project_data);
+    doc["code_settings"] = getattr(self, n_code_settings);
+    return doc;
+}
+
+// json.loads(json.dumps(doc, cls=_EnumEncoder)), with the names of the module namespace.
+nb::object standard(const Call& c, nb::handle doc) {
+    nb::object json = c.global(n_json);
+    nb::object text = call_kw(getattr(json, n_dumps), {doc}, {{n_cls, c.global(n_EnumEncoder)}});
+    return call_method(json, n_loads, {text});
+}
+
+} // namespace
+
+nb::object serialize(Call& c) {
+    auto [self] = c.args<1>();
+    nb::object doc = document(self);
+    ModuleState& state = c.state();
+    nb::object plain = json::plain_direct(doc, n_serialize, state.object(Kept::OwnSerializers),
+                                          state.object(Kept::Enum));
+    if (plain.is_valid())
+        return plain;
+    return standard(c, document(self));
+}
+
+nb::object enum_encoder_default(Call& c) {
+    auto [self, o] = c.args<2>();
+    nb::object base = getattr(c.state().object(Kept::Json), n_JSONEncoder);
+    try {
+        return call_method(base, n_default, {self, o});
+    } catch (nb::python_error& e) {
+        if (!e.matches(PyExc_TypeError))
+            throw;
+        if (is_instance(o, c.global(n_Enum)))
+            return getattr(o, n_value);
+        // o._serialize() raised while the TypeError is handled: it becomes the context.
+        PyObject* handled = PyErr_GetHandledException();
+        PyErr_SetHandledException(e.value().ptr());
+        PyObject* result = PyObject_CallMethodNoArgs(o.ptr(), n_serialize.ptr());
+        PyErr_SetHandledException(handled);
+        Py_XDECREF(handled);
+        if (!result)
+            throw_pending();
+        return nb::steal(result);
+    }
+}
+
+nb::object generate_xml_input(Call& c) {
+    auto [self, as_file] = c.args<2>();
+    nb::object doc = call_method(self, n_serialize);
+    std::string text;
+    json::write(doc, text);
+    nb::object data = checked(PyBytes_FromStringAndSize(text.data(), Py_ssize_t(text.size())));
+    nb::object compressed = call_method(c.global(n_gzip), n_compress, {data});
+    nb::dict body;
+    body["input"] = analysis::base64_text(compressed);
+    nb::object answer;
+    try {
+        answer = call_kw(c.global(n_post_addon), {nb::str("fillfennicktemplate/v3/jobs/"), body},
+                         {{n_timeout, nb::int_(60)}});
+    } catch (nb::python_error& e) {
+        if (!e.matches(c.global(n_InternalError)))
+            throw;
+        raise_from(PyExc_Exception, "Input file could not be generated, please check your model",
+                   e.value());
+    }
+    nb::object encoded = get_item(answer, nb::str("input_file"));
+    nb::object packed = call_method(c.global(n_base64), n_b64decode, {encoded});
+    nb::object xml = call_method(c.global(n_gzip), n_decompress, {packed});
+    if (truth(as_file))
+        return call_method(c.global(n_File), n_from_data, {xml});
+    return call(c.global(n_BytesIO), {xml});
+}
+
+} // namespace tarnel::fennick
