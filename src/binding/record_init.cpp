@@ -91,6 +91,33 @@ void keep_self_path(Call& c, const CompiledSource& s, nb::handle value) {
         PyList_SetItem(c.data().ptr(), static_cast<Py_ssize_t>(s.slot), kept.release().ptr()));
 }
 
+// Remembers a global path: the global alone, or a value the classes from it give as class
+// attributes (none of them a descriptor), while those classes keep their versions: (the global,
+// value, the classes passed through after it). Anything else is looked up again on every call.
+void keep_global_path(Call& c, const CompiledSource& s, nb::handle root, nb::handle value) {
+    const auto slot = static_cast<Py_ssize_t>(s.slot);
+    nb::object kept = checked(PyTuple_New(static_cast<Py_ssize_t>(s.path.size()) + 1));
+    PyTuple_SET_ITEM(kept.ptr(), 0, Py_NewRef(root.ptr()));
+    PyObject* v = root.ptr();
+    ClassPath path;
+    for (size_t i = 1; i < s.path.size(); ++i) {
+        PyObject* next = path.from_class(v, s.path[i].ptr());
+        if (!next) {
+            checked_status(PyList_SetItem(c.data().ptr(), slot, Py_NewRef(Py_None)));
+            return;
+        }
+        PyTuple_SET_ITEM(kept.ptr(), static_cast<Py_ssize_t>(i) + 1, Py_NewRef(v));
+        v = next;
+    }
+    if (v != value.ptr()) {
+        checked_status(PyList_SetItem(c.data().ptr(), slot, Py_NewRef(Py_None)));
+        return;
+    }
+    PyTuple_SET_ITEM(kept.ptr(), 1, Py_NewRef(v));
+    s.found_by = path;
+    checked_status(PyList_SetItem(c.data().ptr(), slot, kept.release().ptr()));
+}
+
 nb::object resolve(Call& c, const CompiledSource& s) {
     nb::handle root;
     PyObject* data = c.data().ptr();
@@ -106,18 +133,17 @@ nb::object resolve(Call& c, const CompiledSource& s) {
             throw_pending();
         }
         PyObject* kept = PyList_GET_ITEM(data, static_cast<Py_ssize_t>(s.slot));
-        if (PyTuple_Check(kept) && PyTuple_GET_ITEM(kept, 0) == root.ptr())
+        if (PyTuple_Check(kept) && PyTuple_GET_ITEM(kept, 0) == root.ptr() &&
+            (s.path.size() < 2 || s.found_by.holds()))
             return nb::borrow(PyTuple_GET_ITEM(kept, 1));
     }
     nb::object v = nb::borrow(root);
     for (size_t i = 1; i < s.path.size(); ++i)
         v = checked(PyObject_GetAttr(v.ptr(), s.path[i].ptr()));
-    if (s.through_self) {
+    if (s.through_self)
         keep_self_path(c, s, v);
-    } else {
-        PyObject* pair = checked(PyTuple_Pack(2, root.ptr(), v.ptr())).release().ptr();
-        checked_status(PyList_SetItem(data, static_cast<Py_ssize_t>(s.slot), pair));
-    }
+    else
+        keep_global_path(c, s, root, v);
     return v;
 }
 

@@ -190,6 +190,11 @@ def test_stand_ins_for_false_arguments(monkeypatch):
         def white():
             return "other white"
 
+    # The path's attribute is looked up when the body runs: a class method replaced is called.
+    monkeypatch.setattr(forms.Paint, "white", classmethod(lambda cls: "patched white"))
+    assert forms.Painted().color == "patched white"
+    monkeypatch.undo()
+    assert forms.Painted().color.hollant == 16777215
     monkeypatch.setattr(forms, "Paint", Other)  # the path's root is looked up when the body runs
     assert forms.Painted().color == "other white"
     monkeypatch.delattr(forms, "Paint")

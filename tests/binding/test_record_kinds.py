@@ -54,6 +54,19 @@ def test_member_path_is_looked_up_when_the_body_runs(monkeypatch):
     monkeypatch.delattr(kinds, "Gauge")
     with pytest.raises(NameError, match="name 'Gauge' is not defined"):
         Gauge(1, "g")
+    monkeypatch.undo()
+    Gauge(1, "g", Mode.LINE)
+
+    # The classes along the path are read again once one of them changes.
+    class Swapped:
+        CURVE = "swapped"
+
+    monkeypatch.setattr(Gauge, "Mode", Swapped)
+    with pytest.raises(ValueError, match="mode = swapped"):
+        Gauge(1, "g", "swapped")
+    monkeypatch.undo()
+    with pytest.raises(ValueError, match="mode = Mode.CURVE"):
+        Gauge(1, "g", Mode.CURVE)
 
 
 def test_member_path_through_self():
