@@ -103,22 +103,25 @@ install_package() {
 # run_pytest ARGS...: pytest over the suite in TARNEL_TEST_SHARDS processes at once (by default
 # one per core, at most 4), each taking its share of the test files (tests/conftest.py deselects
 # the rest) with a temporary directory of its own. The first shard prints as it runs, the others
-# when they end. Fails if any shard fails; a shard left without tests is no failure.
+# when they end. Fails if any shard fails; a shard left without tests is no failure. A caller's
+# `pytest_preload` is preloaded into pytest alone (and what it starts), not into the tools here.
 run_pytest() {
   local shards=${TARNEL_TEST_SHARDS:-$(nproc)}
   [ "$shards" -le 4 ] || shards=4
+  local preload=()
+  [ -z "${pytest_preload:-}" ] || preload=("LD_PRELOAD=$pytest_preload")
   if [ "$shards" -le 1 ]; then
-    python -m pytest "$@"
+    env "${preload[@]}" python -m pytest "$@"
     return
   fi
   local work pids=() status=0 code index empty=0
   work=$(mktemp -d)
   for ((index = 0; index < shards; index++)); do
     if [ "$index" -eq 0 ]; then
-      TARNEL_SHARD="$index/$shards" python -m pytest -p no:cacheprovider \
+      env "${preload[@]}" TARNEL_SHARD="$index/$shards" python -m pytest -p no:cacheprovider \
         --basetemp="$work/tmp$index" "$@" &
     else
-      TARNEL_SHARD="$index/$shards" python -m pytest -p no:cacheprovider \
+      env "${preload[@]}" TARNEL_SHARD="$index/$shards" python -m pytest -p no:cacheprovider \
         --basetemp="$work/tmp$index" "$@" > "$work/log$index" 2>&1 &
     fi
     pids+=($!)

@@ -16,12 +16,12 @@ cd "$root"
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
 
-# The interpreter is not instrumented, so the runtime has to be loaded first, and the C++ runtime
+# The interpreter is not instrumented, so the runtime is preloaded into pytest, and the C++ runtime
 # with it so that its exception interceptor finds the real __cxa_throw. The interpreter's
 # allocator hands its blocks to malloc so that ASan sees the objects too. The interpreter has no
 # frame pointers: allocation stacks need the slow unwinder, kept short for speed, to show the
 # functions the suppressions name.
-export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so)"
+pytest_preload="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so)"
 export PYTHONMALLOC=malloc
 export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10"
 ASAN_OPTIONS+=":log_path=$reports/asan"
