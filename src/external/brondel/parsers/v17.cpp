@@ -224,13 +224,14 @@ class Closings {
         }
     }
 
-    // Whether a line in (after, last] may close a block of this name.
-    bool any(Text name, size_t after, size_t last) const {
+    // The last line in (after, last] that may close a block of this name, or npos.
+    size_t last(Text name, size_t after, size_t last) const {
         auto found = at_.find(TextHash::key(TextHash::of(name), name.size()));
         if (found == at_.end())
-            return false;
-        auto it = std::upper_bound(found->second.begin(), found->second.end(), after);
-        return it != found->second.end() && *it <= last;
+            return npos;
+        const std::vector<size_t>& list = found->second;
+        auto it = std::upper_bound(list.begin(), list.end(), last);
+        return it == list.begin() || *std::prev(it) <= after ? npos : *std::prev(it);
     }
 
   private:
@@ -238,14 +239,15 @@ class Closings {
 };
 
 // The end of the data of a block from `p0` whose closing line names `name`: where the first
-// successful sequence of tables stops, or npos.
-size_t block_data_end(Text s, Ends& graph, size_t p0, Text name) {
+// successful sequence of tables stops, or npos. No position after `limit` closes the block, so
+// none is visited.
+size_t block_data_end(Text s, Ends& graph, size_t p0, Text name, size_t limit) {
     std::unordered_map<size_t, size_t> result{{p0, npos}};
     std::vector<size_t> order{p0};
     for (size_t i = 0; i < order.size(); ++i) {
         const Ends::Node node = graph.at(order[i]);
         for (int k = 0; k < node.n; ++k)
-            if (result.emplace(node.ends[k], npos).second)
+            if (node.ends[k] <= limit && result.emplace(node.ends[k], npos).second)
                 order.push_back(node.ends[k]);
     }
     std::sort(order.begin(), order.end(), std::greater<>());
@@ -254,7 +256,8 @@ size_t block_data_end(Text s, Ends& graph, size_t p0, Text name) {
         const Ends::Node node = graph.at(pos);
         size_t found = npos;
         for (int k = 0; k < node.n && found == npos; ++k)
-            found = result[node.ends[k]];
+            if (node.ends[k] <= limit)
+                found = result[node.ends[k]];
         if (found == npos && pos != p0 && starts(s, pos, closing))
             found = pos;
         result[pos] = found;
@@ -290,9 +293,10 @@ std::vector<ResultBlock> find_result_blocks(Text s, DigitTest digit, size_t from
             continue;
         const Span name{p + 1, close};
         // A block that no line within reach closes fails without a search.
-        if (!closings.any(name.of(s), e + 1, graph.at(e + 1).reach))
+        const size_t limit = closings.last(name.of(s), e + 1, graph.at(e + 1).reach);
+        if (limit == npos)
             continue;
-        const size_t end = block_data_end(s, graph, e + 1, name.of(s));
+        const size_t end = block_data_end(s, graph, e + 1, name.of(s), limit);
         if (end == npos)
             continue;
         ResultBlock block{name, {}};
