@@ -12,7 +12,7 @@ import pytest
 import tarnel.external.brondel as br
 from tarnel.errors import ParsingError
 
-from .reference import assert_same, parse_tables, tension_results
+from .reference import assert_same, assert_same_outcome, outcome, parse_tables, tension_results
 
 NOT_V19 = ("Parser for model type 'Bearing Piles', calculation type 'Preliminary Design' is not "
            "(yet)implemented for version v19.")
@@ -462,7 +462,7 @@ PATHOLOGICAL = [
     # id, text of about `size` characters, parsers
     # One section before many tables: cubic for the plain name group.
     ("section before tables", lambda size: "[SECTION]\n" + "\n".join(
-        table_block(f"T{k}", ["A", "B"], [f"{j} {j}.5" for j in range(size // 1000)])
+        table_block(f"T{k}", ["A", "B"], [f"{j} {j}.5" for j in range(max(size // 1000, 1))])
         for k in range(100)), "v19"),
     # A CR LF result block whose closing line does not match: exponential for `re`.
     ("unclosed CR LF block", lambda size: v17_block(
@@ -500,6 +500,37 @@ def test_pathological_files_stay_linear(make, parsers, sanitized):
         assert timed(parser.results) < 1.0
     if "v19" in parsers:
         assert timed(br._ParserV19._parse_tables, text, False) < 1.0
+
+
+# Shapes near the hostile ones whose blocks and tables do close.
+CLOSING = [
+    ("blocks closed by their extra data", lambda size: "\n".join(
+        v17_table(1, cpt=f"[A{k}]", rows=("1.0 2",), extra=False) + f"\n[END OF A{k}]\n"
+        for k in range(size // 150)), "v17"),
+    ("sections closed after the tables", lambda size: v17_block(
+        *section_tables(size // 100, "C")) + "\n\n[END OF C]\n", "v17"),
+    ("table headers in one closed frame", lambda size: nested_headers(size // 120).replace(
+        "[END OF OTHER]", "[END OF RESULTS]"), "v17"),
+    ("closing names of one length, every other matching", lambda size: "\n".join(
+        v19_opening(f"A{k:03}") + f"\n[END OF DATA]\n[END OF TABLE]\n[END OF {'AB'[k % 2]}{k:03}]"
+        for k in range(size // 100)), "v19"),
+]
+
+
+@pytest.mark.parametrize("make, parsers", [row[1:] for row in PATHOLOGICAL + CLOSING],
+                         ids=[row[0] for row in PATHOLOGICAL + CLOSING])
+@pytest.mark.parametrize("size, lf", [(300, False), (2000, True)])
+def test_pathological_files_read_as_re(make, parsers, size, lf):
+    # `re` backtracks over every CR LF line of a block that fails: larger files as LF twins.
+    text = make(size)
+    text = text.replace("\r\n", "\n") if lf else text
+    if "v17" in parsers:
+        parser = object.__new__(br._PreliminaryTensionParserV17)
+        parser._raw_results = text
+        assert_same_outcome(outcome(parser.results),
+                            outcome(tension_results, text, True, atomic_results_pattern()))
+    if "v19" in parsers:
+        assert_same_outcome(outcome(br._ParserV19._parse_tables, text), outcome(parse_tables, text))
 
 
 def fuzzed(text, seed):
