@@ -13,6 +13,7 @@ import tarnel.external.brondel as br
 from tarnel.errors import ParsingError
 
 from .reference import assert_same, assert_same_outcome, outcome, parse_tables, tension_results
+from .test_parsers_properties import kit_dispatch, ref_dispatch
 
 NOT_V19 = ("Parser for model type 'Bearing Piles', calculation type 'Preliminary Design' is not "
            "(yet)implemented for version v19.")
@@ -483,6 +484,11 @@ PATHOLOGICAL = [
     ("closing names of one length", lambda size: "\n".join(
         [v19_opening(f"A{k:07}") for k in range(size // 40)] +
         [f"[END OF DATA]\n[END OF TABLE]\n[END OF B{k:07}]" for k in range(size // 40)]), "v19"),
+    # Header sections that never close, each line searched for its closing line.
+    ("version openings", lambda size: "[VERSION EXTERNALS]\nA.dll=1\nnoise\n" * (size // 30),
+     "dispatch"),
+    ("model openings", lambda size: fod(dump="").split("[MODEL]")[0] +
+     "[MODEL]\n1 : Model = x\nnoise\n" * (size // 30), "dispatch"),
     # Openings, then column closing lines that no line break precedes.
     ("column closings inside lines", lambda size: "\n".join(
         ["[T]\n[TABLE]\n[COLUMN INDICATION]\nA"] * (size // 25) +
@@ -500,6 +506,8 @@ def test_pathological_files_stay_linear(make, parsers, sanitized):
         assert timed(parser.results) < 1.0
     if "v19" in parsers:
         assert timed(br._ParserV19._parse_tables, text, False) < 1.0
+    if "dispatch" in parsers:
+        assert timed(outcome, kit_dispatch, text) < 1.0
 
 
 # Shapes near the hostile ones whose blocks and tables do close.
@@ -511,6 +519,9 @@ CLOSING = [
         *section_tables(size // 100, "C")) + "\n\n[END OF C]\n", "v17"),
     ("table headers in one closed frame", lambda size: nested_headers(size // 120).replace(
         "[END OF OTHER]", "[END OF RESULTS]"), "v17"),
+    ("header openings, the last closed", lambda size: "".join(
+        f"[VERSION EXTERNALS]\nA.dll=1\r[END OF MODEL]\n[MODEL]\n1 : Model = x\n"
+        for _ in range(size // 60)) + fod(), "dispatch"),
     ("closing names of one length, every other matching", lambda size: "\n".join(
         v19_opening(f"A{k:03}") + f"\n[END OF DATA]\n[END OF TABLE]\n[END OF {'AB'[k % 2]}{k:03}]"
         for k in range(size // 100)), "v19"),
@@ -531,6 +542,8 @@ def test_pathological_files_read_as_re(make, parsers, size, lf):
                             outcome(tension_results, text, True, atomic_results_pattern()))
     if "v19" in parsers:
         assert_same_outcome(outcome(br._ParserV19._parse_tables, text), outcome(parse_tables, text))
+    if "dispatch" in parsers:
+        assert_same_outcome(outcome(kit_dispatch, text), outcome(ref_dispatch, text))
 
 
 def fuzzed(text, seed):
