@@ -12,7 +12,8 @@ import pytest
 import tarnel.external.brondel as br
 from tarnel.errors import ParsingError
 
-from .reference import assert_same, parse_tables, tension_results
+from .reference import assert_same, assert_same_outcome, outcome, parse_tables, tension_results
+from .test_parsers_properties import kit_dispatch, ref_dispatch
 
 NOT_V19 = ("Parser for model type 'Bearing Piles', calculation type 'Preliminary Design' is not "
            "(yet)implemented for version v19.")
@@ -437,23 +438,112 @@ def timed(fn, *args):
     return time.perf_counter() - start
 
 
-def test_pathological_files_stay_linear(sanitized):
-    size = 200_000 if sanitized else 1_000_000
+def section_tables(n, name="C{}"):
+    """Tables whose CPT lines read as section openings."""
+    return [v17_table(1, cpt=f"[{name.format(k)}]", rows=("1.0 2",), extra=False)
+            for k in range(n)]
+
+
+def v19_opening(name):
+    return "\n".join([f"[{name}]", "[TABLE]", "[COLUMN INDICATION]", "A",
+                      "[END OF COLUMN INDICATION]", "[DATA]", "1"])
+
+
+def nested_headers(n):
+    """One table whose rows each begin a table of their own, all ending at its empty line."""
+    rows = ["  1.0 2"]
+    for k in range(n):
+        rows += [f"[C{k}]", "Type A", "  PILE GROUP 1", "  1 : Number of piles in group", "  1",
+                 "  1 : Number of data rows", "  Level  Force"]
+    return v17_block(v17_table(1, rows=rows), name="RESULTS").replace("[END OF RESULTS]",
+                                                                         "[END OF OTHER]")
+
+
+PATHOLOGICAL = [
+    # id, text of about `size` characters, parsers
     # One section before many tables: cubic for the plain name group.
-    rows = [f"{k} {k}.5" for k in range(size // 1000)]
-    tables = "[SECTION]\n" + "\n".join(table_block(f"T{k}", ["A", "B"], rows)
-                                        for k in range(100))
-    assert timed(br._ParserV19._parse_tables, tables, False) < 1.0
+    ("section before tables", lambda size: "[SECTION]\n" + "\n".join(
+        table_block(f"T{k}", ["A", "B"], [f"{j} {j}.5" for j in range(max(size // 1000, 1))])
+        for k in range(100)), "v19"),
     # A CR LF result block whose closing line does not match: exponential for `re`.
-    rows = [f"  {k}.0  {k}" for k in range(size // 14)]
-    block = v17_block(v17_table(1, rows=rows)).replace("[END OF RESULTS]", "[END OF OTHER]")
-    parser = object.__new__(br._PreliminaryTensionParserV17)
-    parser._raw_results = block.replace("\n", "\r\n")
-    assert timed(parser.results) < 1.0
-    # Brackets everywhere.
-    parser._raw_results = "[" * size + "]\r\n" + "[]\n" * (size // 4)
-    assert timed(parser.results) < 1.0
-    assert timed(br._ParserV19._parse_tables, parser._raw_results) < 1.0
+    ("unclosed CR LF block", lambda size: v17_block(
+        v17_table(1, rows=[f"  {k}.0  {k}" for k in range(size // 14)])).replace(
+        "[END OF RESULTS]", "[END OF OTHER]").replace("\n", "\r\n"), "v17"),
+    ("brackets everywhere", lambda size: "[" * size + "]\r\n" + "[]\n" * (size // 4),
+     "v17 v19"),
+    # Section lines inside a block that fails: each one opens a block of its own.
+    ("sections in an unclosed block", lambda size: v17_block(*section_tables(size // 100)).replace(
+        "[END OF RESULTS]", "[END OF OTHER]").replace("\n", "\r\n"), "v17"),
+    ("same sections in an unclosed block", lambda size: v17_block(
+        *section_tables(size // 100, "C")).replace("[END OF RESULTS]", "[END OF OTHER]"), "v17"),
+    ("their closing lines out of reach", lambda size: v17_block(
+        *section_tables(size // 200)).replace("[END OF RESULTS]", "[END OF OTHER]\nnoise") +
+     "".join(f"\n\n[END OF C{k}]" for k in range(size // 200)), "v17"),
+    ("table headers in one frame", lambda size: nested_headers(size // 120), "v17"),
+    # Openings whose closing lines all name other tables of the same length.
+    ("closing names of one length", lambda size: "\n".join(
+        [v19_opening(f"A{k:07}") for k in range(size // 40)] +
+        [f"[END OF DATA]\n[END OF TABLE]\n[END OF B{k:07}]" for k in range(size // 40)]), "v19"),
+    # Header sections that never close, each line searched for its closing line.
+    ("version openings", lambda size: "[VERSION EXTERNALS]\nA.dll=1\nnoise\n" * (size // 30),
+     "dispatch"),
+    ("model openings", lambda size: fod(dump="").split("[MODEL]")[0] +
+     "[MODEL]\n1 : Model = x\nnoise\n" * (size // 30), "dispatch"),
+    # Openings, then column closing lines that no line break precedes.
+    ("column closings inside lines", lambda size: "\n".join(
+        ["[T]\n[TABLE]\n[COLUMN INDICATION]\nA"] * (size // 25) +
+        ["x[END OF COLUMN INDICATION]\n[DATA]"] * (size // 25)), "v19"),
+]
+
+
+@pytest.mark.parametrize("make, parsers", [row[1:] for row in PATHOLOGICAL],
+                         ids=[row[0] for row in PATHOLOGICAL])
+def test_pathological_files_stay_linear(make, parsers, sanitized):
+    text = make(200_000 if sanitized else 1_000_000)
+    if "v17" in parsers:
+        parser = object.__new__(br._PreliminaryTensionParserV17)
+        parser._raw_results = text
+        assert timed(parser.results) < 1.0
+    if "v19" in parsers:
+        assert timed(br._ParserV19._parse_tables, text, False) < 1.0
+    if "dispatch" in parsers:
+        assert timed(outcome, kit_dispatch, text) < 1.0
+
+
+# Shapes near the hostile ones whose blocks and tables do close.
+CLOSING = [
+    ("blocks closed by their extra data", lambda size: "\n".join(
+        v17_table(1, cpt=f"[A{k}]", rows=("1.0 2",), extra=False) + f"\n[END OF A{k}]\n"
+        for k in range(size // 150)), "v17"),
+    ("sections closed after the tables", lambda size: v17_block(
+        *section_tables(size // 100, "C")) + "\n\n[END OF C]\n", "v17"),
+    ("table headers in one closed frame", lambda size: nested_headers(size // 120).replace(
+        "[END OF OTHER]", "[END OF RESULTS]"), "v17"),
+    ("header openings, the last closed", lambda size: "".join(
+        f"[VERSION EXTERNALS]\nA.dll=1\r[END OF MODEL]\n[MODEL]\n1 : Model = x\n"
+        for _ in range(size // 60)) + fod(), "dispatch"),
+    ("closing names of one length, every other matching", lambda size: "\n".join(
+        v19_opening(f"A{k:03}") + f"\n[END OF DATA]\n[END OF TABLE]\n[END OF {'AB'[k % 2]}{k:03}]"
+        for k in range(size // 100)), "v19"),
+]
+
+
+@pytest.mark.parametrize("make, parsers", [row[1:] for row in PATHOLOGICAL + CLOSING],
+                         ids=[row[0] for row in PATHOLOGICAL + CLOSING])
+@pytest.mark.parametrize("size, lf", [(300, False), (2000, True)])
+def test_pathological_files_read_as_re(make, parsers, size, lf):
+    # `re` backtracks over every CR LF line of a block that fails: larger files as LF twins.
+    text = make(size)
+    text = text.replace("\r\n", "\n") if lf else text
+    if "v17" in parsers:
+        parser = object.__new__(br._PreliminaryTensionParserV17)
+        parser._raw_results = text
+        assert_same_outcome(outcome(parser.results),
+                            outcome(tension_results, text, True, atomic_results_pattern()))
+    if "v19" in parsers:
+        assert_same_outcome(outcome(br._ParserV19._parse_tables, text), outcome(parse_tables, text))
+    if "dispatch" in parsers:
+        assert_same_outcome(outcome(kit_dispatch, text), outcome(ref_dispatch, text))
 
 
 def fuzzed(text, seed):

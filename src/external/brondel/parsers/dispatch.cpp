@@ -23,11 +23,11 @@ struct GreedyLine {
         if (e != line_end) {
             line_end = e;
             last = npos;
-            const size_t line_start = e == 0 ? 0 : s.rfind('\n', e - 1) + 1; // npos + 1 is 0
-            for (size_t c = s.rfind(close, e); c != npos && c > line_start;
-                 c = s.rfind(close, c - 1)) {
-                if (c + close.size() <= e && s[c - 1] == '\r') {
-                    last = c - 1;
+            // Only this line is searched, from `v` (every later `v` of the line is greater).
+            const Text line = s.substr(v, e - v);
+            for (size_t c = line.rfind(close); c != npos && c > 0; c = line.rfind(close, c - 1)) {
+                if (line[c - 1] == '\r') {
+                    last = v + c - 1;
                     break;
                 }
             }

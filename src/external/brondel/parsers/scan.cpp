@@ -1,7 +1,18 @@
 // Characters, runs and the standard library's ways of splitting a text.
 #include "scan.h"
 
+#include <random>
+
 namespace tarnel::brondel::scan {
+
+uint64_t TextHash::base() {
+    static const uint64_t drawn = [] {
+        std::random_device device;
+        const uint64_t b = (uint64_t{device()} << 32 | device()) % (modulus - 257);
+        return b + 257;
+    }();
+    return drawn;
+}
 
 size_t decode(Text s, size_t i, char32_t& cp) {
     const auto b = static_cast<unsigned char>(s[i]);

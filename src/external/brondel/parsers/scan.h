@@ -45,6 +45,30 @@ inline size_t line_break(Text s, size_t i) {
     return s[i] == '\n' ? 1 : 0;
 }
 
+// Polynomial hashes of texts, sum of byte * base^k modulo 2^61 - 1, with a base drawn once per
+// process: equal texts hash equal; different texts of the same length rarely do.
+struct TextHash {
+    static constexpr uint64_t modulus = (uint64_t{1} << 61) - 1;
+    static uint64_t base();
+    static uint64_t mul(uint64_t a, uint64_t b) {
+        const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+        const uint64_t r = static_cast<uint64_t>(p & modulus) + static_cast<uint64_t>(p >> 61);
+        return r >= modulus ? r - modulus : r;
+    }
+    static uint64_t add(uint64_t a, uint64_t b) {
+        const uint64_t r = a + b;
+        return r >= modulus ? r - modulus : r;
+    }
+    static uint64_t of(Text t) {
+        uint64_t h = 0;
+        for (size_t i = t.size(); i-- > 0;)
+            h = add(mul(h, base()), static_cast<unsigned char>(t[i]));
+        return h;
+    }
+    // A key for a text of `size` bytes and hash `h`.
+    static uint64_t key(uint64_t h, size_t size) { return h ^ (size * 0x9E3779B97F4A7C15ull); }
+};
+
 // --- the standard library's splitting ---
 
 // The length of the line boundary of str.splitlines() at `i` of `s`, 0 when there is none.

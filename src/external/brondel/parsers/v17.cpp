@@ -8,10 +8,12 @@
 // `^` holds only at the start of the text and after a line feed, and every line break but a
 // table's last is followed by one: so all those breaks end at a line feed, each line of a table
 // is one line of the text, and the only choices that matter are the optional CPT line and the
-// optional extra data. A block is solved over the positions its tables can end at, each once.
+// optional extra data. The positions tables can end at are explored once for all blocks; a block
+// is solved over those it reaches, once a line within its reach may close it.
 #include "scan.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace tarnel::brondel::scan {
@@ -79,8 +81,7 @@ class Tables {
         if ((p = content_line(p, &t.columns)) == npos)
             return npos;
         const size_t frame = p;
-        for (size_t q; (q = content_line(p)) != npos;)
-            p = q;
+        p = content_run(p);
         if (p == frame)
             return npos;
         t.frame = {frame, p};
@@ -124,6 +125,29 @@ class Tables {
     }
 
   private:
+    // The end of the content lines from line start `p`. Every line start of a run found before
+    // ends where the run ends, so each line is read once.
+    size_t content_run(size_t p) const {
+        auto next = runs_.upper_bound(p);
+        if (next != runs_.begin() && p < std::prev(next)->second)
+            return std::prev(next)->second;
+        size_t q = p;
+        while (true) {
+            if (next != runs_.end() && q == next->first) {
+                q = next->second;
+                runs_.erase(next);
+                break;
+            }
+            const size_t r = content_line(q);
+            if (r == npos)
+                break;
+            q = r;
+        }
+        if (q > p)
+            runs_[p] = q;
+        return q;
+    }
+
     size_t any_break(size_t p) const {
         const size_t n = line_break(s_, p);
         return n ? p + n : npos;
@@ -131,40 +155,114 @@ class Tables {
 
     Text s_;
     DigitTest digit_;
+    mutable std::map<size_t, size_t> runs_; // content_run's runs: their starts and ends
 };
 
-// The end of the data of a block from `p0` whose closing line names `name`: where the first
-// successful sequence of tables stops, or npos.
-size_t block_data_end(Text s, const Tables& tables, size_t p0, Text name) {
+// The positions tables can end at, explored once for all blocks: the ends of one table from
+// each, in the pattern's order, and the last position reachable through tables.
+class Ends {
+  public:
     struct Node {
         size_t ends[4];
         int n;
-        size_t result;
+        size_t reach;
     };
-    std::unordered_map<size_t, Node> nodes;
+
+    explicit Ends(const Tables& tables) : tables_(tables) {}
+
+    Node at(size_t p) {
+        if (!nodes_.contains(p))
+            explore(p);
+        return nodes_[p];
+    }
+
+  private:
+    void explore(size_t p) {
+        std::vector<size_t> fresh{p};
+        nodes_.emplace(p, Node{});
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            Node node{};
+            node.n = tables_.ends(fresh[i], node.ends);
+            for (int k = 0; k < node.n; ++k)
+                if (nodes_.emplace(node.ends[k], Node{}).second)
+                    fresh.push_back(node.ends[k]);
+            nodes_[fresh[i]] = node;
+        }
+        // Every end lies after its start: from the last position back.
+        std::sort(fresh.begin(), fresh.end(), std::greater<>());
+        for (size_t pos : fresh) {
+            Node& node = nodes_[pos];
+            node.reach = pos;
+            for (int k = 0; k < node.n; ++k)
+                node.reach = std::max(node.reach, nodes_[node.ends[k]].reach);
+        }
+    }
+
+    const Tables& tables_;
+    std::unordered_map<size_t, Node> nodes_;
+};
+
+// The lines that can close a block: each begins with "[END OF " right after an empty line (as
+// every table ends), indexed by the hash of every name it closes.
+class Closings {
+  public:
+    explicit Closings(Text s) {
+        constexpr Text key = "[END OF ";
+        for (size_t c = s.find(key); c != npos; c = s.find(key, c + 1)) {
+            if (c < 2 || s[c - 1] != '\n' ||
+                (s[c - 2] != '\n' && (c < 3 || s[c - 2] != '\r' || s[c - 3] != '\n')))
+                continue;
+            const size_t b = c + key.size();
+            uint64_t h = 0;
+            uint64_t power = 1;
+            for (size_t i = b; i < s.size() && s[i] != '\n'; ++i) {
+                if (s[i] == ']' && i > b)
+                    at_[TextHash::key(h, i - b)].push_back(c);
+                h = TextHash::add(h, TextHash::mul(static_cast<unsigned char>(s[i]), power));
+                power = TextHash::mul(power, TextHash::base());
+            }
+        }
+    }
+
+    // The last line in (after, last] that may close a block of this name, or npos.
+    size_t last(Text name, size_t after, size_t last) const {
+        auto found = at_.find(TextHash::key(TextHash::of(name), name.size()));
+        if (found == at_.end())
+            return npos;
+        const std::vector<size_t>& list = found->second;
+        auto it = std::upper_bound(list.begin(), list.end(), last);
+        return it == list.begin() || *std::prev(it) <= after ? npos : *std::prev(it);
+    }
+
+  private:
+    std::unordered_map<uint64_t, std::vector<size_t>> at_;
+};
+
+// The end of the data of a block from `p0` whose closing line names `name`: where the first
+// successful sequence of tables stops, or npos. No position after `limit` closes the block, so
+// none is visited.
+size_t block_data_end(Text s, Ends& graph, size_t p0, Text name, size_t limit) {
+    std::unordered_map<size_t, size_t> result{{p0, npos}};
     std::vector<size_t> order{p0};
-    nodes.emplace(p0, Node{});
     for (size_t i = 0; i < order.size(); ++i) {
-        Node node{};
-        node.n = tables.ends(order[i], node.ends);
+        const Ends::Node node = graph.at(order[i]);
         for (int k = 0; k < node.n; ++k)
-            if (nodes.emplace(node.ends[k], Node{}).second)
+            if (node.ends[k] <= limit && result.emplace(node.ends[k], npos).second)
                 order.push_back(node.ends[k]);
-        nodes[order[i]] = node;
     }
-    // Every end lies after its start: solve from the last position back.
-    std::vector<size_t> sorted = order;
-    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    std::sort(order.begin(), order.end(), std::greater<>());
     const std::string closing = "[END OF " + std::string(name) + "]";
-    for (size_t pos : sorted) {
-        Node& node = nodes[pos];
-        node.result = npos;
-        for (int k = 0; k < node.n && node.result == npos; ++k)
-            node.result = nodes[node.ends[k]].result;
-        if (node.result == npos && pos != p0 && starts(s, pos, closing))
-            node.result = pos;
+    for (size_t pos : order) {
+        const Ends::Node node = graph.at(pos);
+        size_t found = npos;
+        for (int k = 0; k < node.n && found == npos; ++k)
+            if (node.ends[k] <= limit)
+                found = result[node.ends[k]];
+        if (found == npos && pos != p0 && starts(s, pos, closing))
+            found = pos;
+        result[pos] = found;
     }
-    return nodes[p0].result;
+    return result[p0];
 }
 
 } // namespace
@@ -173,6 +271,8 @@ std::vector<ResultBlock> find_result_blocks(Text s, DigitTest digit, size_t from
                                             bool from_line_start) {
     std::vector<ResultBlock> blocks;
     const Tables tables(s, digit);
+    Ends graph(tables);
+    const Closings closings(s);
     size_t pos = from;
     while (pos <= s.size()) {
         size_t p = pos;
@@ -192,7 +292,11 @@ std::vector<ResultBlock> find_result_blocks(Text s, DigitTest digit, size_t from
         if (close <= p + 1 || s[close] != ']')
             continue;
         const Span name{p + 1, close};
-        const size_t end = block_data_end(s, tables, e + 1, name.of(s));
+        // A block that no line within reach closes fails without a search.
+        const size_t limit = closings.last(name.of(s), e + 1, graph.at(e + 1).reach);
+        if (limit == npos)
+            continue;
+        const size_t end = block_data_end(s, graph, e + 1, name.of(s), limit);
         if (end == npos)
             continue;
         ResultBlock block{name, {}};

@@ -3,8 +3,10 @@
 //   \[END OF COLUMN INDICATION\]LB\[DATA\]LB(?P<data>.*?)LB\[END OF DATA\]LB\[END OF TABLE\]LB
 //   \[END OF (?P=name)\](?:\r\n|\n|\r|\Z)
 // under DOTALL, LB being (?:\r\n|\n|\r). A name cannot cross a line break, so the "]" that
-// closes it is the last character of its line; the closing lines of the columns and of the data
-// are indexed once, those of the data by the length of the name they close.
+// closes it is the last character of its line. The closing lines of the columns and of the data
+// are indexed once, only those a line break precedes (no lazy group can end before the others);
+// those of the data by the hash of the name they close, and the names of the openings of a line
+// are hashed once per line, so every opening finds its closing line with one search.
 #include "scan.h"
 
 #include <algorithm>
@@ -49,12 +51,19 @@ struct Closing {
 class TableFinder {
   public:
     explicit TableFinder(Text s) : s_(s) {
+        auto after_break = [s](size_t c) {
+            return c > 0 && (s[c - 1] == '\n' || s[c - 1] == '\r');
+        };
         for (size_t c = s.find(end_columns); c != npos; c = s.find(end_columns, c + 1)) {
+            if (!after_break(c))
+                continue;
             const size_t o = after_line(s, c + end_columns.size(), "[DATA]");
             if (o != npos && line_break(s, o))
                 columns_.push_back(c);
         }
         for (size_t c = s.find(end_data); c != npos; c = s.find(end_data, c + 1)) {
+            if (!after_break(c))
+                continue;
             size_t p = after_line(s, c + end_data.size(), "[END OF TABLE]");
             if (p == npos)
                 continue;
@@ -67,7 +76,8 @@ class TableFinder {
             const size_t end = e + (e < s.size() ? line_break(s, e) : 0);
             const size_t index = closings_.size();
             closings_.push_back({c, p, e - 1, end});
-            by_length_[e - 1 - p].push_back(index);
+            by_name_[TextHash::key(TextHash::of(s.substr(p, e - 1 - p)), e - 1 - p)].push_back(
+                index);
         }
     }
 
@@ -76,8 +86,11 @@ class TableFinder {
         size_t pos = 0;
         size_t seg_end = 0;
         while ((pos = s_.find('[', pos)) != npos) {
-            if (pos >= seg_end)
+            if (pos >= seg_end) {
                 seg_end = segment_end(s_, pos);
+                seg_begin_ = pos;
+                suffix_.clear();
+            }
             Table t;
             size_t end = match_at(pos, seg_end, t);
             if (end == npos) {
@@ -111,38 +124,46 @@ class TableFinder {
     // (?P<columns>.*?) from `cs` and the rest of the block.
     size_t columns_from(size_t cs, Table& t) {
         auto it = std::lower_bound(columns_.begin(), columns_.end(), cs + 1);
-        for (; it != columns_.end(); ++it) {
-            const size_t q = break_before(s_, cs, *it);
-            if (q == npos)
-                continue;
-            // A later closing line leaves the data less room: only the first can match.
-            t.columns = {cs, q};
-            const size_t o = *it + end_columns.size();
-            const size_t data = o + line_break(s_, o) + 6; // past "[DATA]"
-            const size_t n = line_break(s_, data);
-            size_t end = data_from(data + n, t);
-            if (end == npos && n == 2)
-                end = data_from(data + 1, t);
-            return end;
+        if (it == columns_.end())
+            return npos;
+        // A later closing line leaves the data less room: only the first can match.
+        t.columns = {cs, break_before(s_, cs, *it)};
+        const size_t o = *it + end_columns.size();
+        const size_t data = o + line_break(s_, o) + 6; // past "[DATA]"
+        const size_t n = line_break(s_, data);
+        size_t end = data_from(data + n, t);
+        if (end == npos && n == 2)
+            end = data_from(data + 1, t);
+        return end;
+    }
+
+    // The hash of the name that begins at `b` of the current line and ends before its last "]":
+    // the hashes of all its suffixes are taken at once, from the right.
+    uint64_t name_hash(size_t b, size_t name_end) {
+        if (suffix_.empty()) {
+            suffix_.resize(name_end - seg_begin_ + 1, 0);
+            for (size_t i = name_end; i-- > seg_begin_;)
+                suffix_[i - seg_begin_] =
+                    TextHash::add(TextHash::mul(suffix_[i + 1 - seg_begin_], TextHash::base()),
+                                  static_cast<unsigned char>(s_[i]));
         }
-        return npos;
+        return suffix_[b - seg_begin_];
     }
 
     // (?P<data>.*?) from `d` up to the closing lines of a table of the same name.
     size_t data_from(size_t d, Table& t) {
         const Text name = t.name.of(s_);
-        auto found = by_length_.find(name.size());
-        if (found == by_length_.end())
+        auto found = by_name_.find(TextHash::key(name_hash(t.name.begin, t.name.end), name.size()));
+        if (found == by_name_.end())
             return npos;
         const std::vector<size_t>& list = found->second;
         auto it = std::lower_bound(list.begin(), list.end(), d + 1,
                                    [&](size_t i, size_t v) { return closings_[i].at < v; });
         for (; it != list.end(); ++it) {
             const Closing& c = closings_[*it];
-            const size_t q = break_before(s_, d, c.at);
-            if (q == npos || s_.substr(c.name, c.name_end - c.name) != name)
+            if (s_.substr(c.name, c.name_end - c.name) != name)
                 continue;
-            t.data = {d, q};
+            t.data = {d, break_before(s_, d, c.at)};
             return c.end;
         }
         return npos;
@@ -151,7 +172,9 @@ class TableFinder {
     Text s_;
     std::vector<size_t> columns_;
     std::vector<Closing> closings_;
-    std::unordered_map<size_t, std::vector<size_t>> by_length_;
+    std::unordered_map<uint64_t, std::vector<size_t>> by_name_;
+    size_t seg_begin_ = 0;
+    std::vector<uint64_t> suffix_; // name_hash's table for the current line, empty until needed
 };
 
 } // namespace
