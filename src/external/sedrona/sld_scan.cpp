@@ -5,13 +5,12 @@
 // L_j, the last position where F_j matches with an end from which the rest still matches; the
 // L_j are found once per text, from the last part back. A gap then takes the first position, and
 // a fixed part the first of its endings in the pattern's order, from which the rest matches:
-// what backtracking finds, without trying any position twice.
+// what backtracking finds, in time linear in the text.
 #include "sld_scan.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <unordered_set>
 
 namespace tarnel::sedrona::sld {
 
@@ -66,7 +65,9 @@ bool space_at(Text s, size_t i, size_t& next) {
 }
 
 // Matches one fixed part at a position: the first ending in the pattern's order that is at most
-// `limit`, with the part's groups; failed states are remembered, so each is tried once.
+// `limit`, with the part's groups. A run followed by a token that refuses its characters gives
+// nothing back, so only a run of blanks before a line break is tried shorter, once per length;
+// the end of a run of blanks is remembered for the positions inside it.
 class PartMatcher {
   public:
     PartMatcher(Text s, const Part& part, DigitTest digit) : s_(s), part_(part), digit_(digit) {}
@@ -74,7 +75,6 @@ class PartMatcher {
     size_t first_end(size_t at, size_t limit, Span* groups) {
         limit_ = limit;
         groups_ = groups;
-        failed_.clear();
         return match(0, at);
     }
 
@@ -82,13 +82,31 @@ class PartMatcher {
     size_t match(size_t k, size_t pos) {
         if (k == part_.size())
             return pos <= limit_ ? pos : npos;
-        const uint64_t key = uint64_t(pos) << 6 | k;
-        if (failed_.count(key))
-            return npos;
-        const size_t r = step(k, pos);
-        if (r == npos)
-            failed_.insert(key);
-        return r;
+        return step(k, pos);
+    }
+
+    // Whether the token after k (past group marks) matches neither blanks nor line breaks.
+    bool solid_after(size_t k) const {
+        for (size_t j = k + 1; j < part_.size(); ++j) {
+            const Tok& t = part_[j];
+            if (t.op == Op::Open || t.op == Op::Close)
+                continue;
+            if (t.op == Op::Lit) {
+                char32_t cp;
+                decode(t.lit, 0, cp);
+                return !is_space(cp);
+            }
+            return t.op == Op::Digits || t.op == Op::Ascii;
+        }
+        return false;
+    }
+
+    size_t blank_run_end(size_t pos) {
+        if (!(pos >= run_begin_ && pos <= run_end_)) {
+            run_begin_ = pos;
+            run_end_ = space_run(s_, pos);
+        }
+        return run_end_;
     }
 
     // Tries the run ends from `last` back to `first`, code point by code point.
@@ -117,9 +135,11 @@ class PartMatcher {
         }
         case Op::Star:
         case Op::Plus: {
-            const size_t last = space_run(s_, pos);
+            const size_t last = blank_run_end(pos);
             if (t.op == Op::Plus && last == pos)
                 return npos;
+            if (solid_after(k))
+                return match(k + 1, last);
             size_t first = pos;
             if (t.op == Op::Plus)
                 space_at(s_, pos, first);
@@ -131,17 +151,14 @@ class PartMatcher {
         }
         case Op::Digits:
         case Op::Ascii: {
+            // Every token after a digit run in these patterns refuses a digit.
             size_t last = pos;
             if (t.op == Op::Ascii)
                 while (last < s_.size() && s_[last] >= '0' && s_[last] <= '9')
                     ++last;
             else
                 last = digit_run(s_, pos, digit_);
-            if (last == pos)
-                return npos;
-            char32_t cp;
-            const size_t first = pos + decode(s_, pos, cp);
-            return backwards(k, first, last);
+            return last == pos ? npos : match(k + 1, last);
         }
         case Op::Open: {
             const size_t r = match(k + 1, pos);
@@ -164,7 +181,7 @@ class PartMatcher {
     DigitTest digit_;
     size_t limit_ = npos;
     Span* groups_ = nullptr;
-    std::unordered_set<uint64_t> failed_;
+    size_t run_begin_ = npos, run_end_ = npos;
 };
 
 // The chain's state for one text: the candidate positions of each fixed part and its L_j.
@@ -466,18 +483,22 @@ std::vector<Coordinate> find_coordinates(Text s) {
 }
 
 Span find_file_name(Text s) {
+    // ".*" ends at the next line feed, else gives back up to the last carriage return; both are
+    // found once, as the starts only move forward.
     constexpr Text word = "FILENAME";
+    size_t line_end = 0;
+    const size_t last_cr = s.rfind('\r');
     for (size_t f = s.find(word); f != npos; f = s.find(word, f + 1)) {
         const size_t run = space_run(s, f + word.size());
         if (run == f + word.size() || !starts(s, run, ": "))
             continue;
         const size_t begin = run + 2;
-        const size_t line_end = s.find('\n', begin);
+        if (line_end != npos && line_end < begin)
+            line_end = s.find('\n', begin);
         if (line_end != npos)
             return {begin, line_end};
-        const size_t cr = s.rfind('\r');
-        if (cr != npos && cr >= begin)
-            return {begin, cr};
+        if (last_cr != npos && last_cr >= begin)
+            return {begin, last_cr};
     }
     return {};
 }
