@@ -166,3 +166,11 @@ def sld_text(verticals, *, depths=4, times=3, loads=2, residual_times=(10.0, 100
             for number in range(1, len(verticals) + 1) for t in residual_times]
     out += ["[END OF RESIDUAL SETTLEMENT DATA]", "[End of Results]", ""]
     return newline.join(out)
+
+
+def benchmark_text(mb=100.0, verticals=200, times=100):
+    """A ".sld" text of about `mb` megabytes: `verticals` verticals of `times` time blocks, the
+    depth count chosen for the size."""
+    per_row = 3 * 12 + 2
+    depths = max(2, int(mb * 1_000_000 / (verticals * times * per_row)))
+    return sld_text([float(k) for k in range(verticals)], depths=depths, times=times)

@@ -8,6 +8,8 @@
 // what backtracking finds, in time linear in the text.
 #include "sld_scan.h"
 
+#include "codec/search.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -43,6 +45,14 @@ Tok open(int g) {
 }
 Tok close(int g) {
     return {Op::Close, {}, g};
+}
+
+// The first `word` in `s` from `from`, or npos.
+size_t find_word(Text s, Text word, size_t from) {
+    if (from > s.size())
+        return npos;
+    const size_t at = codec::find_bytes(s.substr(from), word);
+    return at == npos ? npos : from + at;
 }
 
 // The start of the code point that ends at `i`.
@@ -188,18 +198,26 @@ class PartMatcher {
 class ChainScanner {
   public:
     ChainScanner(Text s, const Chain& chain, DigitTest digit) : s_(s), chain_(chain) {
-        const size_t k = chain.parts.size() - 1;
         for (const Part& part : chain.parts)
             matchers_.emplace_back(s, part, digit);
+    }
+
+  private:
+    // The candidates and limits of the parts after F0, from the first F0 marker on: no match
+    // starts before it.
+    void prepare(size_t first) {
+        prepared_ = true;
+        const size_t k = chain_.parts.size() - 1;
         candidates_.resize(k + 1);
         limits_.assign(k + 2, npos);
         for (size_t j = k; j >= 1; --j) {
             std::vector<size_t>& at = candidates_[j];
-            const Text marker = chain.parts[j][1].lit;
-            for (size_t q = s.find(marker); q != npos; q = s.find(marker, q + 1)) {
-                if (q >= 2 && s[q - 2] == '\r' && s[q - 1] == '\n')
+            const Text marker = chain_.parts[j][1].lit;
+            for (size_t q = find_word(s_, marker, first); q != npos;
+                 q = find_word(s_, marker, q + 1)) {
+                if (q >= 2 && s_[q - 2] == '\r' && s_[q - 1] == '\n')
                     at.push_back(q - 2);
-                if (q >= 1 && (s[q - 1] == '\n' || s[q - 1] == '\r'))
+                if (q >= 1 && (s_[q - 1] == '\n' || s_[q - 1] == '\r'))
                     at.push_back(q - 1);
             }
             Span scratch[3];
@@ -217,12 +235,16 @@ class ChainScanner {
         }
     }
 
+  public:
     Match search(size_t from) {
         Match m;
+        const Text marker = chain_.parts[0][0].lit;
+        size_t i = find_word(s_, marker, from);
+        if (i != npos && !prepared_)
+            prepare(i);
         if (!possible_)
             return m;
-        const Text marker = chain_.parts[0][0].lit;
-        for (size_t i = s_.find(marker, from); i != npos; i = s_.find(marker, i + 1)) {
+        for (; i != npos; i = find_word(s_, marker, i + 1)) {
             Span groups[3];
             size_t y = matchers_[0].first_end(i, limits_[1], groups);
             if (y == npos)
@@ -254,6 +276,7 @@ class ChainScanner {
     std::vector<PartMatcher> matchers_;
     std::vector<std::vector<size_t>> candidates_;
     std::vector<size_t> limits_;
+    bool prepared_ = false;
     bool possible_ = true;
 };
 
@@ -415,7 +438,7 @@ std::vector<Coordinate> find_coordinates(Text s) {
     };
     std::vector<Tail> tails;
     constexpr Text word = "co-ordinate";
-    for (size_t c = s.find(word); c != npos; c = s.find(word, c + 1)) {
+    for (size_t c = find_word(s, word, 0); c != npos; c = find_word(s, word, c + 1)) {
         if (c < 4)
             continue;
         const size_t blank = previous(s, c);
@@ -488,7 +511,7 @@ Span find_file_name(Text s) {
     constexpr Text word = "FILENAME";
     size_t line_end = 0;
     const size_t last_cr = s.rfind('\r');
-    for (size_t f = s.find(word); f != npos; f = s.find(word, f + 1)) {
+    for (size_t f = find_word(s, word, 0); f != npos; f = find_word(s, word, f + 1)) {
         const size_t run = space_run(s, f + word.size());
         if (run == f + word.size() || !starts(s, run, ": "))
             continue;
