@@ -2,6 +2,7 @@
 generated and mutated ".sld" texts up to 4 KB in every line-break style give the same results,
 key order included, and the same failures; hostile texts stay linear."""
 
+import os
 import time
 
 from hypothesis import given, settings
@@ -130,9 +131,11 @@ def outcome(f, *args):
 
 
 TEXTS = st.one_of(sld_text(), mutated())
+# fewer examples under the sanitizers (what the `sanitized` fixture tells)
+SCALE = 3 if "libasan" in os.environ.get("LD_PRELOAD", "") else 1
 
 
-@settings(max_examples=300)
+@settings(max_examples=300 // SCALE)
 @given(TEXTS)
 def test_same_results_and_failures(text):
     parser = sd.OutputFileParser
@@ -144,7 +147,7 @@ def test_same_results_and_failures(text):
         assert outcome(parser._parse_vertical, block) == outcome(ref.parse_vertical, block)
 
 
-@settings(max_examples=100)
+@settings(max_examples=100 // SCALE)
 @given(TEXTS)
 def test_whole_text_as_one_vertical(text):
     # every sub-block searched over the whole text, markers of other blocks in between
