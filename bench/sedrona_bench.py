@@ -6,13 +6,13 @@ with the same checks, curve sharing, snapping and first-equal searches; a Model1
 likewise; and each object class is constructed many times. Both sides must give the same
 documents. The growth lines time the kit alone at twice the points.
 
-The output part reads a ".sld" of about 100 MB (200 verticals of 100 time blocks) with
+The output benchmarks read a ".sld" of about 100 MB (200 verticals of 100 time blocks) with
 `OutputFileParser` beside a twin made of the parser's own patterns, `splitlines` and a split per
 column, results checked equal first, and measures the parser's peak memory growth in a child
 process against the results' own size; it times a file of unterminated [Vertical] blocks, and
 `SedronaAnalysis._generate_job_content` of a 64 MB input against `base64.b64encode`.
 
-Run:  python bench/sedrona_bench.py [--count 20000] [--repeat 3] [--part models|output|all]
+Run:  python bench/sedrona_bench.py [--count 20000] [--repeat 3] [--only models|output]
                                     [--sld-mb 100] [--input-mb 64]
 """
 
@@ -691,13 +691,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--count", type=int, default=20000)
     parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--part", choices=["models", "output", "all"], default="all")
+    parser.add_argument("--only", choices=["models", "output"])
     parser.add_argument("--sld-mb", type=float, default=100)
     parser.add_argument("--input-mb", type=float, default=64)
     args = parser.parse_args()
-    if args.part != "models":
+    if args.only != "models":
         output_benchmarks(args)
-    if args.part != "output":
+    if args.only != "output":
         model_benchmarks(args)
 
 

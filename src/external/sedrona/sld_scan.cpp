@@ -1,10 +1,10 @@
-// A pattern here is a chain of fixed parts joined by lazy gaps (".*?" under DOTALL):
+// A pattern here is a chain of fixed segments joined by lazy gaps (".*?" under DOTALL):
 //   F0 gap1 F1 gap2 ... Fk
-// Each fixed part after F0 begins with a line break and a literal marker. Whether the rest of a
+// Each fixed segment after F0 begins with a line break and a literal marker. Whether the rest of a
 // chain matches from a gap's start y depends on y alone and holds exactly while y is at most
 // L_j, the last position where F_j matches with an end from which the rest still matches; the
-// L_j are found once per text, from the last part back. A gap then takes the first position, and
-// a fixed part the first of its endings in the pattern's order, from which the rest matches:
+// L_j are found once per text, from the last segment back. A gap then takes the first position, and
+// a fixed segment the first of its endings in the pattern's order, from which the rest matches:
 // what backtracking finds, in time linear in the text.
 #include "sld_scan.h"
 
@@ -26,11 +26,11 @@ struct Tok {
     int group = -1;
 };
 
-using Part = std::vector<Tok>;
+using Segment = std::vector<Tok>;
 
 struct Chain {
-    std::vector<Part> parts; // F0 ... Fk
-    std::vector<int> gaps;   // the group of gap j (1-based in parts), -1 for none
+    std::vector<Segment> segments; // F0 ... Fk
+    std::vector<int> gaps;         // the group of gap j (1-based in segments), -1 for none
 };
 
 Tok lit(Text t) {
@@ -74,13 +74,14 @@ bool space_at(Text s, size_t i, size_t& next) {
     return true;
 }
 
-// Matches one fixed part at a position: the first ending in the pattern's order that is at most
-// `limit`, with the part's groups. A run followed by a token that refuses its characters gives
+// Matches one fixed segment at a position: the first ending in the pattern's order that is at most
+// `limit`, with the segment's groups. A run followed by a token that refuses its characters gives
 // nothing back, so only a run of blanks before a line break is tried shorter, once per length;
 // the end of a run of blanks is remembered for the positions inside it.
-class PartMatcher {
+class SegmentMatcher {
   public:
-    PartMatcher(Text s, const Part& part, DigitTest digit) : s_(s), part_(part), digit_(digit) {}
+    SegmentMatcher(Text s, const Segment& segment, DigitTest digit)
+        : s_(s), segment_(segment), digit_(digit) {}
 
     size_t first_end(size_t at, size_t limit, Span* groups) {
         limit_ = limit;
@@ -90,15 +91,15 @@ class PartMatcher {
 
   private:
     size_t match(size_t k, size_t pos) {
-        if (k == part_.size())
+        if (k == segment_.size())
             return pos <= limit_ ? pos : npos;
         return step(k, pos);
     }
 
     // Whether the token after k (past group marks) matches neither blanks nor line breaks.
     bool solid_after(size_t k) const {
-        for (size_t j = k + 1; j < part_.size(); ++j) {
-            const Tok& t = part_[j];
+        for (size_t j = k + 1; j < segment_.size(); ++j) {
+            const Tok& t = segment_[j];
             if (t.op == Op::Open || t.op == Op::Close)
                 continue;
             if (t.op == Op::Lit) {
@@ -129,7 +130,7 @@ class PartMatcher {
     }
 
     size_t step(size_t k, size_t pos) {
-        const Tok& t = part_[k];
+        const Tok& t = segment_[k];
         switch (t.op) {
         case Op::Lit:
             return starts(s_, pos, t.lit) ? match(k + 1, pos + t.lit.size()) : npos;
@@ -187,32 +188,32 @@ class PartMatcher {
     }
 
     Text s_;
-    const Part& part_;
+    const Segment& segment_;
     DigitTest digit_;
     size_t limit_ = npos;
     Span* groups_ = nullptr;
     size_t run_begin_ = npos, run_end_ = npos;
 };
 
-// The chain's state for one text: the candidate positions of each fixed part and its L_j.
+// The chain's state for one text: the candidate positions of each fixed segment and its L_j.
 class ChainScanner {
   public:
     ChainScanner(Text s, const Chain& chain, DigitTest digit) : s_(s), chain_(chain) {
-        for (const Part& part : chain.parts)
-            matchers_.emplace_back(s, part, digit);
+        for (const Segment& segment : chain.segments)
+            matchers_.emplace_back(s, segment, digit);
     }
 
   private:
-    // The candidates and limits of the parts after F0, from the first F0 marker on: no match
+    // The candidates and limits of the segments after F0, from the first F0 marker on: no match
     // starts before it.
     void prepare(size_t first) {
         prepared_ = true;
-        const size_t k = chain_.parts.size() - 1;
+        const size_t k = chain_.segments.size() - 1;
         candidates_.resize(k + 1);
         limits_.assign(k + 2, npos);
         for (size_t j = k; j >= 1; --j) {
             std::vector<size_t>& at = candidates_[j];
-            const Text marker = chain_.parts[j][1].lit;
+            const Text marker = chain_.segments[j][1].lit;
             for (size_t q = find_word(s_, marker, first); q != npos;
                  q = find_word(s_, marker, q + 1)) {
                 if (q >= 2 && s_[q - 2] == '\r' && s_[q - 1] == '\n')
@@ -238,7 +239,7 @@ class ChainScanner {
   public:
     Match search(size_t from) {
         Match m;
-        const Text marker = chain_.parts[0][0].lit;
+        const Text marker = chain_.segments[0][0].lit;
         size_t i = find_word(s_, marker, from);
         if (i != npos && !prepared_)
             prepare(i);
@@ -249,7 +250,7 @@ class ChainScanner {
             size_t y = matchers_[0].first_end(i, limits_[1], groups);
             if (y == npos)
                 continue;
-            for (size_t j = 1; j < chain_.parts.size(); ++j) {
+            for (size_t j = 1; j < chain_.segments.size(); ++j) {
                 const std::vector<size_t>& at = candidates_[j];
                 Span ignored[3];
                 for (auto e = std::lower_bound(at.begin(), at.end(), y); e != at.end(); ++e) {
@@ -273,7 +274,7 @@ class ChainScanner {
   private:
     Text s_;
     const Chain& chain_;
-    std::vector<PartMatcher> matchers_;
+    std::vector<SegmentMatcher> matchers_;
     std::vector<std::vector<size_t>> candidates_;
     std::vector<size_t> limits_;
     bool prepared_ = false;
@@ -281,18 +282,18 @@ class ChainScanner {
 };
 
 Chain simple(Text open_marker, Text close_marker, bool break_after) {
-    Part end{lb, lit(close_marker)};
+    Segment end{lb, lit(close_marker)};
     if (break_after)
         end.push_back(lb);
     return {{{lit(open_marker), lb}, end}, {-1, 0}};
 }
 
-Chain headers_chain(Text open_marker, std::vector<Part> rest, std::vector<int> gaps) {
-    std::vector<Part> parts{{lit(open_marker), lb, lit("[Column Indication]"), lb}};
-    for (Part& p : rest)
-        parts.push_back(std::move(p));
+Chain headers_chain(Text open_marker, std::vector<Segment> rest, std::vector<int> gaps) {
+    std::vector<Segment> segments{{lit(open_marker), lb, lit("[Column Indication]"), lb}};
+    for (Segment& p : rest)
+        segments.push_back(std::move(p));
     gaps.insert(gaps.begin(), -1);
-    return {std::move(parts), std::move(gaps)};
+    return {std::move(segments), std::move(gaps)};
 }
 
 const Chain& chain_of(Block block) {
