@@ -6,12 +6,27 @@ with the same checks, curve sharing, snapping and first-equal searches; a Model1
 likewise; and each object class is constructed many times. Both sides must give the same
 documents. The growth lines time the kit alone at twice the points.
 
-Run:  python bench/sedrona_bench.py [--count 20000] [--repeat 3]
+The output benchmarks read a ".sld" of about 100 MB (200 verticals of 100 time blocks) with
+`OutputFileParser` beside a twin made of the parser's own patterns, `splitlines` and a split per
+column, results checked equal first, and measures the parser's peak memory growth in a child
+process against the results' own size; it times a file of unterminated [Vertical] blocks, and
+`SedronaAnalysis._generate_job_content` of a 64 MB input against `base64.b64encode`.
+
+Run:  python bench/sedrona_bench.py [--count 20000] [--repeat 3] [--only models|output]
+                                    [--sld-mb 100] [--input-mb 64]
 """
 
 import argparse
+import base64
+import io
+import os
+import re
+import subprocess
 import sys
+import tempfile
+import time
 from collections import OrderedDict
+from pathlib import Path
 
 import tarnel.external.sedrona as sd
 from tarnel.core import Color
@@ -516,11 +531,177 @@ OBJECTS = [
 ]
 
 
+# --- The output twin: the parser's patterns, splitlines and a split per column ---------------
+
+LB = r"(?:\r\n|\n|\r)"
+_VERTICAL = re.compile(r"\[Vertical\]" + LB + r"(?P<results>.*?)" + LB + r"\[End of Vertical\]",
+                       re.DOTALL)
+_COORDINATE = re.compile(r"(?P<coordinate>.*?)\s+=\s+ (?P<axes>[X|Z])\sco-ordinate")
+_SETTLEMENT = re.compile(
+    r"\[Time-Settlement per Load\]" + LB + r"\s*(?P<time_step_count>\d+)\s+=\s+Time\sstep\scount"
+    r"\s*" + LB + r"\s*(?P<load_step_count>\d+)\s+=\s+Load\sstep\scount\s*" + LB
+    + r"(?P<data>.*?)" + LB + r"\[End of Time-Settlement per Load\]", re.DOTALL)
+_LISTS = [re.compile(rf"\[{a}\]" + LB + r"(?P<data>.*?)" + LB + rf"\[End of {a}\]" + LB,
+                     re.DOTALL) for a in ("Depths", "Leakages", "Drained Layers")]
+_STRESSES = re.compile(
+    r"\[Stresses\]" + LB + r"\[Column Indication\]" + LB + r"(?P<headers>.*?)" + LB
+    + r"\[End of Column Indication\]" + LB + r"\[Stress Data\]" + LB
+    + r"\s*[0-9]+\s+=\s+Depth step count" + LB + r"(?P<data>.*?)" + LB
+    + r"\[End of Stress Data\]" + LB + r"\[End of Stresses\]", re.DOTALL)
+_TIME_DEPENDENT = re.compile(
+    r"\[Time-dependent Data\]" + LB + r"\[Column Indication\]" + LB + r"(?P<headers>.*?)" + LB
+    + r"\[End of Column Indication\]" + LB + r"(?P<data>.*?)" + LB
+    + r"\[End of Time dependent Data\]", re.DOTALL)
+_AT_TIME = re.compile(
+    r"\[Vertical Data at Time\]" + LB + r"\s*(?P<time>\d+\.\d+)\s+=\s+Time\sin\sdays" + LB
+    + r"(?P<data>.*?)" + LB + r"\[End of Vertical Data at Time\]", re.DOTALL)
+_RESIDUAL = re.compile(
+    r"\[RESIDUAL SETTLEMENTS\]" + LB + r"\[Column Indication\]" + LB + r"(?P<headers>.*?)" + LB
+    + r"\[End of Column Indication\]" + LB + r"\[DATA COUNT\]" + LB + r".*?" + LB
+    + r"\[END OF DATA COUNT\]" + LB + r"\[RESIDUAL SETTLEMENT DATA\]" + LB + r"(?P<data>.*?)"
+    + LB + r"\[END OF RESIDUAL SETTLEMENT DATA\]", re.DOTALL)
+
+
+def _columns(headers, rows):
+    return {h: [float(row.split()[i]) for row in rows] for i, h in enumerate(headers)}
+
+
+def twin_vertical(vertical):
+    coordinates = {m.group("axes").lower(): float(m.group("coordinate"))
+                   for m in _COORDINATE.finditer(vertical)}
+    lists = []
+    for pattern in _LISTS:
+        m = pattern.search(vertical)
+        lists.append(m.group("data").splitlines()[1:] if m else [])
+    m = _STRESSES.search(vertical)
+    stresses = _columns(m.group("headers").splitlines(), m.group("data").splitlines()) if m else {}
+    settlement = {}
+    m = _SETTLEMENT.search(vertical)
+    if m:
+        rows = [[float(x) for x in line.split()] for line in m.group("data").splitlines()]
+        cols = list(zip(*rows))
+        settlement = {"load_step_count": int(m.group("load_step_count")),
+                      "time_step_count": int(m.group("time_step_count")), "time": list(cols[0])}
+        for k in range(1, len(cols)):
+            settlement[f"load_{k}"] = list(cols[k])
+    m = _TIME_DEPENDENT.search(vertical)
+    headers, data = (m.group("headers").splitlines(), m.group("data")) if m else ([], "")
+    vertical_data = {}
+    for block in _AT_TIME.finditer(data):
+        vertical_data[float(block.group("time"))] = _columns(headers,
+                                                             block.group("data").splitlines())
+    depths, leakages, drained = ([float(x) for x in lines] for lines in lists)
+    return {"coordinates": coordinates, "depths": depths, "leakages": leakages,
+            "drained_layers": drained, "stresses": stresses,
+            "time_settlement_per_load": settlement, "vertical_data": vertical_data}
+
+
+def twin_verticals(results):
+    return {n: twin_vertical(m.group(0)) for n, m in enumerate(_VERTICAL.finditer(results), 1)}
+
+
+def twin_residual(results):
+    m = _RESIDUAL.search(results)
+    out = {}
+    if m:
+        headers = m.group("headers").splitlines()[1:]
+        for row in m.group("data").splitlines():
+            fields = row.split()
+            vertical = out.setdefault(int(fields[0]), {})
+            for i, header in enumerate(headers, 1):
+                vertical.setdefault(header, []).append(float(fields[i]))
+    return out
+
+
+def deep_size(value):
+    """The bytes of a result's own objects: containers, keys and numbers."""
+    if isinstance(value, dict):
+        return sys.getsizeof(value) + sum(deep_size(k) + deep_size(v) for k, v in value.items())
+    if isinstance(value, list):
+        return sys.getsizeof(value) + sum(deep_size(v) for v in value)
+    return sys.getsizeof(value)
+
+
+RSS_CHILD = r"""
+import io, sys
+sys.path.insert(0, sys.argv[2])
+def rss(field):
+    for line in open("/proc/self/status"):
+        if line.startswith(field):
+            return int(line.split()[1]) * 1024
+import tarnel.external.sedrona as sd
+from sedrona_bench import deep_size
+with open(sys.argv[1], encoding="utf-8", newline="") as f:
+    text = f.read()
+parser = sd.OutputFileParser(io.StringIO(text))
+del text
+open("/proc/self/clear_refs", "w").write("5")
+before = rss("VmRSS")
+verticals = parser.vertical_results
+residual = parser.residual_times
+print(rss("VmHWM") - before, deep_size(verticals) + deep_size(residual))
+"""
+
+
+def output_benchmarks(args):
+    sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+    from devplatform import sedrona as stand_in
+
+    text = stand_in.benchmark_text(args.sld_mb)
+    print(f"OutputFileParser: a .sld of {len(text) / 1e6:.0f} MB, 200 verticals of 100 time "
+          "blocks")
+    parser = sd.OutputFileParser(io.StringIO(text))
+    results = parser.raw_results
+    assert parser.vertical_results == twin_verticals(results)
+    assert parser.residual_times == twin_residual(results)
+    compare("  vertical_results", lambda: parser.vertical_results,
+            lambda: twin_verticals(results), repeat=1, goal=3, keep=True)
+    compare("  residual_times", lambda: parser.residual_times, lambda: twin_residual(results),
+            repeat=args.repeat, goal=3, keep=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        path = Path(tmp, "bench.sld")
+        path.write_text(text, encoding="utf-8", newline="")
+        del text, parser, results
+        here = str(Path(__file__).resolve().parent)
+        done = subprocess.run([sys.executable, "-c", RSS_CHILD, str(path), here],
+                              capture_output=True, text=True, check=True,
+                              env={**os.environ, "PYTHONPATH": here})
+        growth, own = map(int, done.stdout.split())
+    allowed = 1.3 * own + 32 * 2**20
+    print(f"  peak RSS growth {growth / 2**20:8.1f} MB for results of {own / 2**20:.1f} MB "
+          f"(goal: at most {allowed / 2**20:.1f} MB)")
+
+    unterminated = "[Results]\r\n" + "".join(
+        f"[Vertical]\r\n{k:12.4f} =  X co-ordinate\r\n{'':200s}\r\n" for k in range(4000))
+    unterminated = unterminated[:1_000_000] + "\r\n[End of Results]"
+    parser = sd.OutputFileParser(io.StringIO(unterminated))
+    t = best(lambda: parser.vertical_results, args.repeat)
+    print(f"{'  1 MB of [Vertical] blocks without their end':58s} kit {t * 1e3:9.1f} ms   "
+          "(goal: under 50 ms)")
+
+    data = bytes(range(256)) * (int(args.input_mb * 2**20) // 256)
+    analysis = sd.SedronaAnalysis(io.BytesIO(data))
+    assert analysis._generate_job_content()._serialize()["body"] == base64.b64encode(data).decode()
+    compare(f"SedronaAnalysis._generate_job_content ({args.input_mb:.0f} MB)",
+            analysis._generate_job_content, lambda: base64.b64encode(data).decode(),
+            repeat=args.repeat, goal=2, keep=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--count", type=int, default=20000)
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--only", choices=["models", "output"])
+    parser.add_argument("--sld-mb", type=float, default=100)
+    parser.add_argument("--input-mb", type=float, default=64)
     args = parser.parse_args()
+    if args.only != "models":
+        output_benchmarks(args)
+    if args.only != "output":
+        model_benchmarks(args)
+
+
+def model_benchmarks(args):
     twin = sys.modules[__name__]
 
     print("Model2D: 20 layers and 10 pl-lines of 100 points, 500 verticals, 200 loads, "

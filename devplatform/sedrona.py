@@ -12,6 +12,10 @@ type>", the metadata lines, then one line per material, per layer and per vertic
     service = sedrona.install(platform)
     service.fail("error")      # the job fails: InternalError for the caller
     service.documents          # the model documents received, in order
+
+The worker of the "sedrona" queue (devplatform.workers.sedrona) reads that ".sli" back with
+`decode_input` and answers a ".sld" of `sld_text`: a results block with one [Vertical] block per
+vertical of the input and every sub-block, and the residual settlements, CR LF.
 """
 
 from .server import AddonError
@@ -90,3 +94,83 @@ def install(platform):
     service = SedronaService()
     platform.addon(FILL_PATH, service)
     return service
+
+
+def decode_input(data):
+    """The model type, soils, layers and vertical x coordinates of a ".sli" of `input_file`;
+    ValueError for any other text."""
+    lines = data.decode("utf-8").split("\n")
+    head = lines[0].split(" ")
+    if len(head) != 2 or head[0] != "SEDRONA" or lines[-1] != "":
+        raise ValueError("not a sedrona input file")
+    model = {"model_type": int(head[1]), "soils": [], "layers": [], "verticals": []}
+    for line in lines[1 + len(METADATA_MEMBERS):-1]:
+        kind, _, rest = line.partition(" ")
+        if kind == "SOIL":
+            model["soils"].append(rest.rsplit(" ", 3)[0])
+        elif kind == "LAYER":
+            model["layers"].append(rest)
+        elif kind == "VERTICAL":
+            model["verticals"].append(float(rest))
+        elif kind not in ("BOTTOM", "DISSIPATION"):
+            raise ValueError(f"line {line!r}")
+    return model
+
+
+def _number(value):
+    return f"{value:12.4f}"
+
+
+def vertical_block(x, z=0.0, *, depths=4, times=3, loads=2, number=1):
+    """One [Vertical] block with every sub-block; its numbers follow from its arguments."""
+    levels = [z - 0.5 * k for k in range(depths)]
+    out = ["[Vertical]", f"{_number(x)} =  X co-ordinate", f"{_number(z)} =  Z co-ordinate",
+           "[Depths]", f"{depths:6d} = Depth count"]
+    out += [_number(d) for d in levels]
+    out += ["[End of Depths]", "[Leakages]", f"{depths:6d} = Leakage count"]
+    out += [_number(0.001 * k) for k in range(depths)]
+    out += ["[End of Leakages]", "[Drained Layers]", "     1 = Drained layer count",
+            _number(1.0), "[End of Drained Layers]",
+            "[Stresses]", "[Column Indication]", "Depth", "Initial total stress",
+            "Initial effective stress", "[End of Column Indication]", "[Stress Data]",
+            f"{depths:6d} = Depth step count"]
+    out += [f"{_number(d)}{_number(-18 * d)}{_number(-8 * d)}" for d in levels]
+    out += ["[End of Stress Data]", "[End of Stresses]", "[Time-Settlement per Load]",
+            f"{times:6d} = Time step count", f"{loads:6d} = Load step count"]
+    time_values = [0.1 * (k + 1) * number for k in range(times)]
+    out += ["".join([_number(t)] + [_number(0.01 * t * (j + 1)) for j in range(loads)])
+            for t in time_values]
+    out += ["[End of Time-Settlement per Load]", "[Time-dependent Data]", "[Column Indication]",
+            "Depth", "Settlement", "Pore pressure", "[End of Column Indication]"]
+    for t in time_values:
+        out += ["[Vertical Data at Time]", f"{_number(t)} = Time in days"]
+        out += [f"{_number(d)}{_number(0.001 * t * k)}{_number(10.0 - t)}"
+                for k, d in enumerate(levels)]
+        out.append("[End of Vertical Data at Time]")
+    out += ["[End of Time dependent Data]", "[End of Vertical]"]
+    return out
+
+
+def sld_text(verticals, *, depths=4, times=3, loads=2, residual_times=(10.0, 100.0),
+             newline="\r\n", file_name="C:\\work\\model.sld"):
+    """The ".sld" text of a run: one [Vertical] block per x of `verticals`."""
+    out = ["[VERSION]", "Sedrona stand-in", "[END OF VERSION]", f"FILENAME    : {file_name}",
+           "[Results]"]
+    for number, x in enumerate(verticals, 1):
+        out += vertical_block(x, depths=depths, times=times, loads=loads, number=number)
+    out += ["[RESIDUAL SETTLEMENTS]", "[Column Indication]", "Vertical", "Time", "Settlement",
+            "[End of Column Indication]", "[DATA COUNT]",
+            f"{len(verticals) * len(residual_times):6d} = Data count", "[END OF DATA COUNT]",
+            "[RESIDUAL SETTLEMENT DATA]"]
+    out += [f"{number:6d}{_number(t)}{_number(0.001 * t * number)}"
+            for number in range(1, len(verticals) + 1) for t in residual_times]
+    out += ["[END OF RESIDUAL SETTLEMENT DATA]", "[End of Results]", ""]
+    return newline.join(out)
+
+
+def benchmark_text(mb=100.0, verticals=200, times=100):
+    """A ".sld" text of about `mb` megabytes: `verticals` verticals of `times` time blocks, the
+    depth count chosen for the size."""
+    per_row = 3 * 12 + 2
+    depths = max(2, int(mb * 1_000_000 / (verticals * times * per_row)))
+    return sld_text([float(k) for k in range(verticals)], depths=depths, times=times)

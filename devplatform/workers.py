@@ -247,6 +247,25 @@ def brondel(*, version=19, rows=5, single_body=False, **script):
     return _worker(answer, **script)
 
 
+def sedrona(*, single_body=False, sld=None, **script):
+    """Runs a ".sli" of the sedrona template service: ".sld" (one vertical block per vertical of
+    the input, CR LF; `sld` gives other bytes), ".slo", ".err" and ".error.log"; `single_body`
+    answers the ".sld" as one body."""
+    from .sedrona import decode_input, sld_text
+
+    def answer(job):
+        model = decode_input(_single_input(job))
+        data = sld_text(model["verticals"]).encode() if sld is None else sld
+        if single_body:
+            return {"body": _b64(data)}
+        layers = ", ".join(model["layers"])
+        files = {".sld": data, ".slo": f"Layers {layers}\r\n".encode(), ".err": b"",
+                 ".error.log": b"No errors\r\n"}
+        return {"files": [{"extension": ext, "body": _b64(body)} for ext, body in files.items()]}
+
+    return _worker(answer, **script)
+
+
 # --- kestrum ---
 
 KESTRUM_MODEL_KEYS = ["References", "Materials", "Nodes", "CrossSections", "Lines", "Domains",
@@ -406,6 +425,7 @@ WORKERS = {
     "merrowin": lambda **options: rendal("merrowin", **options),
     "melvar": lambda **options: _melvar_worker(**options),
     "brondel": brondel,
+    "sedrona": sedrona,
     "kestrum": kestrum,
     "fennick": lambda **options: _fennick_worker(**options),
 }

@@ -5,7 +5,8 @@ serves the queue "wordcount" and counts the words of the text file it receives. 
 takes the Dynamo road: an input file changed node by node, run through the generic executable
 analysis, a node's output read back and the geometry turned into a glb. The brondel road
 follows: a tension-pile model turned into brondel's input file by the template service, run on
-the "brondel" worker and its output file read by the output parser. The last takes the melvar
+the "brondel" worker and its output file read by the output parser; the sedrona road does the
+same for a one-dimensional settlement model and its ".sld" results. The last takes the melvar
 road: a structure model turned into melvar's input files by the template service, analysed on
 the "melvar" worker and a result table read out of the output XML.
 """
@@ -23,7 +24,8 @@ from tarnel.core import _Context  # noqa: E402
 from tarnel.core import File  # noqa: E402
 from devplatform import brondel as brondel_stand_in  # noqa: E402
 from devplatform import melvar as melvar_stand_in  # noqa: E402
-from tarnel.external import brondel  # noqa: E402
+from devplatform import sedrona as sedrona_stand_in  # noqa: E402
+from tarnel.external import brondel, sedrona  # noqa: E402
 from tarnel.external.dynamo import DynamoFile, convert_geometry_to_glb, get_dynamo_result  # noqa: E402
 from tarnel.external.melvar import melvar, object as melvar_objects  # noqa: E402
 from tarnel.external.generic import GenericAnalysis  # noqa: E402
@@ -77,6 +79,7 @@ def main():
 
         dynamo_road(platform)
         brondel_road(platform)
+        sedrona_road(platform)
         melvar_road(platform)
 
 
@@ -115,6 +118,23 @@ def brondel_road(platform):
     print("brondel parameters:", parser.calculation_parameters)
     for name, table in parser.results().items():
         print(f"brondel table {name}: {len(table)} rows of {', '.join(table.columns)}")
+
+
+def sedrona_road(platform):
+    sedrona_stand_in.install(platform)
+    platform.stand_in("sedrona")
+    model = sedrona.Model1D(sedrona.CalculationModel.NEN_KOPPEJAN,
+                            sedrona.ConsolidationModel.TERZAGHI)
+    model.update_geometry(-10.0, [(0.0, "Sand"), (-4.0, "Loam")], phreatic_level=-1.0)
+    model.create_uniform_load("embankment", 0, 18, 2.0, 1.0)
+    analysis = sedrona.SedronaAnalysis(model.generate_input_file())
+    analysis.execute(timeout=10)
+    parser = sedrona.OutputFileParser(analysis.get_sld_file())
+    for number, vertical in parser.vertical_results.items():
+        settlement = vertical["time_settlement_per_load"]
+        print(f"sedrona vertical {number} at {vertical['coordinates']}: settlement "
+              f"{settlement['load_1'][-1]} after {settlement['time'][-1]} days")
+    print("sedrona residual settlements:", parser.residual_times)
 
 
 def melvar_road(platform):

@@ -46,4 +46,5 @@ def test_example_runs():
     assert lines[0] == "Report: 9 words, 43 characters"
     assert "Dynamo output of 'span': 12.5" in lines
     assert "brondel table RESULTS PILE P1: 5 rows of Level, Qc, Force, Label, Row" in lines
+    assert any(line.startswith("sedrona vertical 1 at {'x': 0.0, 'z': 0.0}") for line in lines)
     assert lines[-1].startswith(("melvar output XML:", "melvar displacement of K3 in UGT:"))

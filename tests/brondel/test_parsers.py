@@ -572,7 +572,8 @@ def test_fuzzed_files_under_a_second_per_megabyte(sanitized):
             text = fuzzed(dump, seed)
             parser = object.__new__(br._PreliminaryTensionParserV17)
             parser._raw_results = text
-            budget = max(len(text) / 1e6, 0.05) * (5 if sanitized else 1)
+            # A second per megabyte, and a floor that a loaded machine's pauses stay under.
+            budget = max(len(text) / 1e6, 0.25) * (5 if sanitized else 1)
             for run in (parser.results, lambda: br._ParserV19._parse_tables(text)):
                 start = time.perf_counter()
                 try:

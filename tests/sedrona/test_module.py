@@ -38,6 +38,7 @@ ENUMERATIONS = {
 
 # (name, bases, metaclass, docstring, abstract members)
 CLASSES = [
+    ("SedronaAnalysis", (tarnel.external.ostrel.ExternalProgram,), abc.ABCMeta, ..., set()),
     ("DrainageSimpleMode", (object,), type, None, set()),
     ("Metadata", (object,), type, None, set()),
     ("_Material", (object,), type, None, set()),
@@ -58,12 +59,14 @@ CLASSES = [
      {"__init__", "_serialize", "_min_vertical_drains", "_max_vertical_drains"}),
     ("Model1D", ("_Model",), abc.ABCMeta, ..., set()),
     ("Model2D", ("_Model",), abc.ABCMeta, ..., set()),
+    ("OutputFileParser", (object,), type, ..., set()),
 ]
 
 
 def test_namespace_holds_the_imports_enumerations_and_classes_in_order():
     names = [n for n in vars(sd) if not (n.startswith("__") and n.endswith("__"))]
-    assert names == [*IMPORTS, *ENUMERATIONS, *(row[0] for row in CLASSES)]
+    classes = [row[0] for row in CLASSES]
+    assert names == [*IMPORTS, classes[0], *ENUMERATIONS, *classes[1:]]
     for name, value in IMPORTS.items():
         assert getattr(sd, name) is value, name
     assert not hasattr(sd, "__all__")
@@ -112,6 +115,13 @@ def test_abstract_loads_cannot_be_made_and_their_serialize_does_nothing():
             cls._serialize(None, 5)
     assert issubclass(sd._UniformLoad, sd._OtherLoad) and issubclass(sd._UniformLoad, sd._Load)
     assert sd._Load._serialize.__annotations__ == {"name": str, "return": dict}
+
+
+def test_analysis_and_parser_docstrings():
+    assert "SedronaAnalysis(input_file=input_file)" in sd.SedronaAnalysis.__doc__
+    assert "ExecutionError" in sd.SedronaAnalysis.__doc__
+    assert "(.sld)" in sd.OutputFileParser.__doc__
+    assert "vertical_results" in sd.OutputFileParser.__doc__
 
 
 def test_model_docstrings_open_with_their_sentence():

@@ -18,11 +18,12 @@ nb::bytes input_bytes(const Call& c, nb::handle input) {
     return nb::borrow<nb::bytes>(data);
 }
 
+// Encoded straight into the text object: the alphabet is ASCII, so its buffer is the text.
 nb::object base64_text(std::string_view data) {
-    std::string encoded;
-    encoded.reserve((data.size() + 2) / 3 * 4);
-    codec::base64_encode(data, encoded);
-    return checked(PyUnicode_FromStringAndSize(encoded.data(), Py_ssize_t(encoded.size())));
+    const size_t size = codec::base64_encoded_size(data.size());
+    nb::object text = checked(PyUnicode_New(Py_ssize_t(size), 127));
+    codec::base64_encode(data, static_cast<char*>(PyUnicode_DATA(text.ptr())));
+    return text;
 }
 
 nb::object base64_text(nb::handle bytes) {

@@ -60,13 +60,17 @@ namespace tarnel::analysis {
 // The single-input-file analyses: one class each, differing only in these rows.
 struct SingleFileProgram {
     // StreamedRendal: a rendal program whose job content is streamed from a BytesIO or a File.
-    enum class Kind { Drumlet, Rendal, Merrowin, StreamedRendal };
+    // Sedrona: a rendal program with the error hook first and a text getter of its main output.
+    enum class Kind { Drumlet, Rendal, Merrowin, StreamedRendal, Sedrona };
     const char* class_name;
     const char* queue;
     Kind kind;
     const char* default_extension; // rendal members only
     const char* doc;
     const char* output_doc;
+    const char* text_getter = nullptr; // Sedrona: name of the getter of the default output as text
+    const char* text_doc = nullptr;
+    const char* text_missing = nullptr; // its ValueError text when the file cannot be obtained
 };
 
 // Makes the class of `definition` and binds it in the module namespace.

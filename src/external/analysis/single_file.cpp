@@ -1,5 +1,5 @@
-// DrumletAnalysis, CaldrineAnalysis, WandrelAnalysis, MerrowinAnalysis and BrondelAnalysis: one
-// input file as base64 under "body", one output file back.
+// DrumletAnalysis, CaldrineAnalysis, WandrelAnalysis, MerrowinAnalysis, BrondelAnalysis and
+// SedronaAnalysis: one input file as base64 under "body", one output file back.
 #include "analysis.h"
 
 namespace tarnel::analysis {
@@ -15,6 +15,11 @@ Name n_write{"write"};
 Name n_write_file_content{"_write_file_content_to_file"};
 Name n_base64_encoding{"base64_encoding"};
 Name n_close{"close"};
+Name n_extension{"extension"};
+Name n_as_file{"as_file"};
+Name n_get_output_file{"get_output_file"};
+Name n_StringIO{"StringIO"};
+Name n_getvalue{"getvalue"};
 
 const SingleFileProgram& spec_of(const Call& c) {
     return *static_cast<const SingleFileProgram*>(c.native());
@@ -112,6 +117,25 @@ nb::object rendal_output(Call& c) {
     return output_value(c, body, merrowin || truth(c[2]));
 }
 
+// The default output decoded as UTF-8 into a StringIO, or the File itself with `as_file`.
+nb::object text_output(Call& c) {
+    auto [self, as_file] = c.args<2>();
+    const SingleFileProgram& definition = spec_of(c);
+    nb::object file = call_method_kw(
+        self, n_get_output_file, {},
+        {{n_extension, nb::str(definition.default_extension)}, {n_as_file, nb::borrow(as_file)}});
+    if (!truth(file))
+        raise(PyExc_ValueError, definition.text_missing);
+    if (truth(as_file))
+        return file;
+    nb::object data = call_method(file, n_getvalue);
+    char* bytes = nullptr;
+    Py_ssize_t size = 0;
+    checked_status(PyBytes_AsStringAndSize(data.ptr(), &bytes, &size));
+    nb::object text = checked(PyUnicode_DecodeUTF8(bytes, size, "strict"));
+    return call(c.global(n_StringIO), {text});
+}
+
 } // namespace
 
 void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
@@ -127,6 +151,15 @@ void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
                 nullptr,
                 {},
                 native});
+    const FunctionDef error_hook{"_handle_execution_error",
+                                 handle_execution_error,
+                                 {self_(), arg("message", Ann::str())},
+                                 Ann::returns_none(),
+                                 nullptr,
+                                 {},
+                                 native};
+    if (definition.kind == Kind::Sedrona)
+        cls.method(error_hook);
     if (definition.kind == Kind::Merrowin)
         cls.method({"_write_job_content",
                     write_job_content,
@@ -151,13 +184,8 @@ void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
                     nullptr,
                     {},
                     native});
-    cls.method({"_handle_execution_error",
-                handle_execution_error,
-                {self_(), arg("message", Ann::str())},
-                Ann::returns_none(),
-                nullptr,
-                {},
-                native});
+    if (definition.kind != Kind::Sedrona)
+        cls.method(error_hook);
     switch (definition.kind) {
     case Kind::Drumlet:
         cls.method({"get_output_file",
@@ -170,6 +198,7 @@ void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
         break;
     case Kind::Rendal:
     case Kind::StreamedRendal:
+    case Kind::Sedrona:
         cls.method({"get_output_file",
                     rendal_output,
                     {self_(), arg("extension", Ann::str()).def(definition.default_extension),
@@ -189,6 +218,14 @@ void bind_single_file_analysis(Module& m, const SingleFileProgram& definition) {
                     native});
         break;
     }
+    if (definition.kind == Kind::Sedrona)
+        cls.method({definition.text_getter,
+                    text_output,
+                    {self_(), kwonly("as_file", Ann::bool_()).def(false)},
+                    Ann::expr("Union[StringIO, File]"),
+                    definition.text_doc,
+                    {},
+                    native});
     cls.finish_and_bind();
 }
 

@@ -1,5 +1,6 @@
-// tarnel.external.sedrona: the settlement models. Its namespace, in binding order: the imports,
-// the four enumerations, then the record classes.
+// tarnel.external.sedrona: the settlement models, their analysis and its output parser. Its
+// namespace, in binding order: the imports, the analysis, the four enumerations, the record
+// classes, then the parser.
 #include "sedrona.h"
 
 namespace tarnel::sedrona {
@@ -36,6 +37,7 @@ void body(Module& m) {
     m.from_import(
         "ostrel",
         {"ExternalProgram", "_JobContent", "_rendal_exception_map", "_get_rendal_file_body"}, 1);
+    bind_analysis(m);
     for (const EnumTable& e : enumerations) {
         EnumSpec enumeration{e.name, {}};
         for (const EnumRow& member : e.members)
@@ -45,6 +47,7 @@ void body(Module& m) {
     bind_objects(m);
     bind_models(m);
     bind_model_2d(m);
+    bind_output_parser(m);
 }
 
 const ModuleSpec definition{"tarnel.external.sedrona", body};

@@ -21,11 +21,15 @@ void keep_own(Module& m, Own which, nb::handle cls);
 // Whether obj is an instance of exactly the module's own class `which`, unchanged since made.
 bool is_own(const Call& c, Own which, nb::handle obj);
 
+// SedronaAnalysis.
+void bind_analysis(Module& m);
 // DrainageSimpleMode to _UniformLoad: the objects a model is made of.
 void bind_objects(Module& m);
 // _Model, Model1D and Model2D.
 void bind_models(Module& m);
 // Model2D.
 void bind_model_2d(Module& m);
+// OutputFileParser.
+void bind_output_parser(Module& m);
 
 } // namespace tarnel::sedrona

@@ -3,6 +3,8 @@
 // order) but in linear time. Texts are UTF-8; positions are byte offsets.
 #pragma once
 
+#include "codec/text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,39 +13,7 @@
 
 namespace tarnel::brondel::scan {
 
-using Text = std::string_view;
-constexpr size_t npos = std::string_view::npos;
-
-struct Span {
-    size_t begin = npos;
-    size_t end = npos;
-    bool found() const { return begin != npos; }
-    Text of(Text text) const { return text.substr(begin, end - begin); }
-};
-
-// The Unicode decimal digits beyond ASCII (what `\d` matches in a text pattern).
-using DigitTest = bool (*)(char32_t);
-
-// --- characters and runs ---
-
-// The code point at `i` of valid UTF-8 and its length in bytes.
-size_t decode(Text s, size_t i, char32_t& cp);
-// White space as `\s` and str.split() see it.
-bool is_space(char32_t cp);
-// The end of the longest run of white space (`\s*`) or of digits (`\d*`) from `i`.
-size_t space_run(Text s, size_t i);
-size_t digit_run(Text s, size_t i, DigitTest digit);
-inline bool starts(Text s, size_t i, Text literal) {
-    return i <= s.size() && s.substr(i).starts_with(literal);
-}
-// The length of the first alternative of (?:\r\n|\n|\r) at `i`, 0 when none matches.
-inline size_t line_break(Text s, size_t i) {
-    if (i >= s.size())
-        return 0;
-    if (s[i] == '\r')
-        return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
-    return s[i] == '\n' ? 1 : 0;
-}
+using namespace codec::text;
 
 // Polynomial hashes of texts, sum of byte * base^k modulo 2^61 - 1, with a base drawn once per
 // process: equal texts hash equal; different texts of the same length rarely do.
@@ -69,32 +39,6 @@ struct TextHash {
     static uint64_t key(uint64_t h, size_t size) { return h ^ (size * 0x9E3779B97F4A7C15ull); }
 };
 
-// --- the standard library's splitting ---
-
-// The length of the line boundary of str.splitlines() at `i` of `s`, 0 when there is none.
-size_t line_boundary(Text s, size_t i);
-// f(line) for every line of str.splitlines(), without its line boundary.
-template <typename F> void for_each_line(Text s, Span within, F&& f) {
-    const Text part = s.substr(0, within.end);
-    size_t start = within.begin;
-    size_t i = within.begin;
-    while (i < within.end) {
-        const size_t n = line_boundary(part, i);
-        if (n == 0) {
-            ++i;
-            continue;
-        }
-        f(Span{start, i});
-        i += n;
-        start = i;
-    }
-    if (start < within.end)
-        f(Span{start, within.end});
-}
-// str.splitlines(): the lines without their line boundaries.
-std::vector<Span> split_lines(Text s, Span within);
-// str.split(): the words between runs of white space.
-void split_words(Text s, Span within, std::vector<Span>& out);
 // str.split(separator) with a separator that is not empty.
 std::vector<Span> split_at(Text s, Span within, Text separator);
 // shlex.split(line, posix=False): false for an unclosed quotation.
