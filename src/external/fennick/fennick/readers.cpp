@@ -4,6 +4,7 @@
 // through its Python interface; path expressions are evaluated here, iteratively.
 #include "fennick.h"
 
+#include "binding/float_text.h"
 #include "binding/iterator.h"
 #include "xml/reader.h"
 
@@ -74,9 +75,7 @@ nb::object text_of(nb::handle e) {
 
 // float() and int() of a text, as the interpreter converts it.
 nb::object number(nb::handle text) {
-    if (PyUnicode_CheckExact(text.ptr()))
-        return checked(PyFloat_FromString(text.ptr()));
-    return checked(PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyFloat_Type), text.ptr()));
+    return float_of_text(text);
 }
 nb::object integer(nb::handle text) {
     return checked(PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyLong_Type), text.ptr()));
@@ -256,7 +255,6 @@ class Tree {
         if (n < 0)
             throw_pending();
         const auto first = uint32_t(nodes_.size());
-        nodes_.reserve(nodes_.size() + size_t(n));
         for (Py_ssize_t k = 0; k < n; ++k)
             add(checked(PySequence_GetItem(e, k)));
         nodes_[i].first = first;
