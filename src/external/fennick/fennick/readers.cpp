@@ -4,6 +4,7 @@
 // through its Python interface; path expressions are evaluated here, iteratively.
 #include "fennick.h"
 
+#include "binding/collector.h"
 #include "binding/float_text.h"
 #include "binding/iterator.h"
 #include "xml/reader.h"
@@ -1093,6 +1094,7 @@ nb::object element_dict(nb::handle root) {
     };
     auto slots = [](Py_ssize_t n) { return n ? checked(PyList_New(n)) : nb::object(); };
     const int limit = Py_GetRecursionLimit();
+    CollectorPause pause;
     std::vector<Frame> stack;
     const Py_ssize_t n = size_of(root);
     stack.push_back({nb::borrow(root), 0, n, slots(n)});
