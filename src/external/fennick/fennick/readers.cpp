@@ -151,6 +151,31 @@ bool standard_element_type(PyTypeObject* type) {
            (!(flags & Py_TPFLAGS_HEAPTYPE) || (flags & Py_TPFLAGS_IMMUTABLETYPE));
 }
 
+// An attribute of the standard element type read through its data descriptor: the type's own
+// attribute, which no instance dict can shadow.
+class Attribute {
+  public:
+    Attribute() = default;
+    Attribute(PyTypeObject* type, Name& name)
+        : type_(type), descriptor_(checked(PyObject_GetAttr(reinterpret_cast<PyObject*>(type),
+                                                            name.ptr()))),
+          name_(&name) {
+        get_ = Py_TYPE(descriptor_.ptr())->tp_descr_get;
+        if (!PyDescr_IsData(descriptor_.ptr()))
+            get_ = nullptr;
+    }
+    nb::object operator()(nb::handle e) const {
+        return get_ ? checked(get_(descriptor_.ptr(), e.ptr(), reinterpret_cast<PyObject*>(type_)))
+                    : getattr(e, *name_);
+    }
+
+  private:
+    PyTypeObject* type_ = nullptr;
+    nb::object descriptor_;
+    Name* name_ = nullptr;
+    descrgetfunc get_ = nullptr;
+};
+
 constexpr uint32_t none_ = UINT32_MAX;
 
 // An element and its descendants, read once each through the element interface: the children
@@ -189,7 +214,7 @@ class Tree {
     nb::handle text(uint32_t i) {
         Node& n = nodes_[i];
         if (!n.text.is_valid())
-            n.text = getattr(n.element, n_text);
+            n.text = n.standard ? text_get_(n.element) : getattr(n.element, n_text);
         return n.text;
     }
     // A comment or processing instruction (a tag that is neither None nor a str) has no text.
@@ -211,8 +236,11 @@ class Tree {
     void add(nb::object e) {
         Node n;
         PyTypeObject* type = Py_TYPE(e.ptr());
-        if (type != standard_type_ && standard_element_type(type))
+        if (type != standard_type_ && standard_element_type(type)) {
             standard_type_ = type;
+            tag_get_ = Attribute(type, n_tag);
+            text_get_ = Attribute(type, n_text);
+        }
         n.standard = type == standard_type_;
         n.element = std::move(e);
         nodes_.push_back(std::move(n));
@@ -229,14 +257,14 @@ class Tree {
     }
 
     void resolve(Node& n) {
-        n.tag = getattr(n.element, n_tag);
+        n.tag = n.standard ? tag_get_(n.element) : getattr(n.element, n_tag);
         PyObject* t = n.tag.ptr();
         if (!PyUnicode_CheckExact(t))
             return;
         n.plain = true;
-        auto found = seen_.find(t);
-        if (found != seen_.end()) {
-            n.name = found->second;
+        Seen& seen = seen_[(reinterpret_cast<uintptr_t>(t) >> 4) % std::size(seen_)];
+        if (seen.tag == t) {
+            n.name = seen.name;
             return;
         }
         Py_ssize_t size = 0;
@@ -245,7 +273,7 @@ class Tree {
             n.name = tag_of_text({data, size_t(size)});
         else
             PyErr_Clear(); // lone surrogates: equal to no name
-        seen_.emplace(t, n.name);
+        seen = {t, n.name};
     }
 
     void expand(uint32_t i) {
@@ -264,9 +292,14 @@ class Tree {
     }
 
     std::vector<Node> nodes_;
-    // Tags by identity (the tree holds them), as the readers share one str per name.
-    std::unordered_map<PyObject*, Tag> seen_;
+    // Names of tags by identity (the tree holds them), as the readers share one str per name.
+    struct Seen {
+        PyObject* tag = nullptr;
+        Tag name = t_other;
+    };
+    Seen seen_[64];
     PyTypeObject* standard_type_ = nullptr;
+    Attribute tag_get_, text_get_;
 };
 
 // Found and holding at least one child element.
