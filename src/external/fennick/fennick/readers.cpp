@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -879,12 +880,13 @@ class SectionBuilder final : public xml::Handler {
 
     // One str per name, as the standard reader keeps its names.
     nb::object tag(const char* name) {
-        auto found = names_.find(name);
+        const std::string_view key(name);
+        auto found = names_.find(key);
         if (found != names_.end())
             return found->second;
         nb::object text =
             std::strchr(name, '}') ? make_str(std::string("{") + name) : make_str(name);
-        names_.emplace(name, text);
+        names_.emplace(spellings_.emplace_back(key), text);
         return text;
     }
 
@@ -902,7 +904,8 @@ class SectionBuilder final : public xml::Handler {
     }
 
     nb::handle element_class_, sub_element_;
-    std::unordered_map<std::string, nb::object> names_;
+    std::deque<std::string> spellings_; // the keys of names_
+    std::unordered_map<std::string_view, nb::object> names_;
     std::vector<Open> stack_;
     int open_sections_ = 0;
     nb::object last_;
