@@ -24,10 +24,12 @@ inline bool plain_float_text(PyObject* text, double& value) {
               ch == '+'))
             return false;
     }
-    // from_chars takes no leading '+'; a sign after it is the interpreter's error to give.
-    const char* first = data + (data[0] == '+');
+    // from_chars takes no leading '+'; a second sign is the interpreter's error to give.
+    const bool plus = data[0] == '+';
+    const char* first = data + plus;
     const char* last = data + size;
-    if (first == last || !((*first >= '0' && *first <= '9') || *first == '.' || *first == '-'))
+    if (first == last ||
+        !((*first >= '0' && *first <= '9') || *first == '.' || (*first == '-' && !plus)))
         return false;
     const auto [end, error] = std::from_chars(first, last, value);
     return error == std::errc() && end == last;

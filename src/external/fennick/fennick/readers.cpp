@@ -116,12 +116,14 @@ bool id_equals(nb::handle text, nb::handle id) {
 
 // The names the getters look for and the keys of their results, each an interned str.
 #define FENNICK_TAGS(X)                                                                            \
-    X(ExtremeResults) X(SectionId) X(ResultType) X(CheckResults) X(ConcreteCheckResultBase) X(Fu)  \
-    X(Fu1) X(Fu2) X(CheckValue) X(Result) X(Check) X(TypeCheck) X(Stress) X(CheckValueLongReinf)   \
-    X(CheckValueShearReinf) X(InternalForceMax) X(InternalForceMin) X(DecissionMethod) X(N) X(Qy)  \
-    X(Qz) X(Mx) X(My) X(Mz) X(Ved) X(Vrd) X(Vrdc) X(Vrdmax) X(Vrdr) X(Vrds) X(Ted) X(Trdc)         \
-    X(Trdmax) X(Trds) X(Trd) X(Ned) X(Medy) X(Medz) X(CheckValueShearAndTorsion)                   \
-    X(CheckValueShearTorsionAndBending) X(W) X(Wlim)
+    X(ExtremeResults)                                                                              \
+    X(SectionId) X(ResultType) X(CheckResults) X(ConcreteCheckResultBase) X(Fu) X(Fu1) X(Fu2)      \
+        X(CheckValue) X(Result) X(Check) X(TypeCheck) X(Stress) X(CheckValueLongReinf)             \
+            X(CheckValueShearReinf) X(InternalForceMax) X(InternalForceMin) X(DecissionMethod)     \
+                X(N) X(Qy) X(Qz) X(Mx) X(My) X(Mz) X(Ved) X(Vrd) X(Vrdc) X(Vrdmax) X(Vrdr) X(Vrds) \
+                    X(Ted) X(Trdc) X(Trdmax) X(Trds) X(Trd) X(Ned) X(Medy) X(Medz)                 \
+                        X(CheckValueShearAndTorsion) X(CheckValueShearTorsionAndBending) X(W)      \
+                            X(Wlim)
 
 #define FENNICK_ENUM(name) t_##name,
 enum Tag : int { FENNICK_TAGS(FENNICK_ENUM) t_other };
@@ -158,8 +160,8 @@ class Attribute {
   public:
     Attribute() = default;
     Attribute(PyTypeObject* type, Name& name)
-        : type_(type), descriptor_(checked(PyObject_GetAttr(reinterpret_cast<PyObject*>(type),
-                                                            name.ptr()))),
+        : type_(type),
+          descriptor_(checked(PyObject_GetAttr(reinterpret_cast<PyObject*>(type), name.ptr()))),
           name_(&name) {
         get_ = Py_TYPE(descriptor_.ptr())->tp_descr_get;
         if (!PyDescr_IsData(descriptor_.ptr()))
@@ -456,10 +458,9 @@ constexpr std::initializer_list<Tag> interaction_keys = {t_Ned,
                                                          t_CheckValueShearTorsionAndBending};
 constexpr std::initializer_list<Tag> crack_keys = {t_N, t_My, t_Mz, t_W, t_Wlim, t_CheckValue};
 constexpr Tag force_keys[] = {t_N, t_Qy, t_Qz, t_Mx, t_My, t_Mz};
-Name stress_types[] = {
-    Name("Check_7_2_2_Concrete_fck"),          Name("Check_7_2_3_Concrete_fck"),
-    Name("Check_7_2_5_Tendons_fpk"),           Name("Check_7_2_5_ReinforcementBars_fyk"),
-    Name("Check_5_10_3_2_Tendons"),            Name("Check_5_10_2_1_1_Tendons")};
+Name stress_types[] = {Name("Check_7_2_2_Concrete_fck"), Name("Check_7_2_3_Concrete_fck"),
+                       Name("Check_7_2_5_Tendons_fpk"),  Name("Check_7_2_5_ReinforcementBars_fyk"),
+                       Name("Check_5_10_3_2_Tendons"),   Name("Check_5_10_2_1_1_Tendons")};
 
 // The force dictionary of a force element, None when it is not present.
 nb::object forces(Tree& t, uint32_t e) {
@@ -1085,8 +1086,7 @@ nb::object section_ids(Call& c) {
     nb::list out;
     scan_sections(getattr(c.self(), n_root), [&](nb::handle, nb::handle text) {
         long long value = 0;
-        out.append(plain_digits(text, value) ? checked(PyLong_FromLongLong(value))
-                                             : integer(text));
+        out.append(plain_digits(text, value) ? checked(PyLong_FromLongLong(value)) : integer(text));
         return false;
     });
     return out;
