@@ -115,15 +115,16 @@ bool id_equals(nb::handle text, nb::handle id) {
 }
 
 // The names the getters look for and the keys of their results, each an interned str.
+// clang-format off
 #define FENNICK_TAGS(X)                                                                            \
-    X(ExtremeResults)                                                                              \
-    X(SectionId) X(ResultType) X(CheckResults) X(ConcreteCheckResultBase) X(Fu) X(Fu1) X(Fu2)      \
-        X(CheckValue) X(Result) X(Check) X(TypeCheck) X(Stress) X(CheckValueLongReinf)             \
-            X(CheckValueShearReinf) X(InternalForceMax) X(InternalForceMin) X(DecissionMethod)     \
-                X(N) X(Qy) X(Qz) X(Mx) X(My) X(Mz) X(Ved) X(Vrd) X(Vrdc) X(Vrdmax) X(Vrdr) X(Vrds) \
-                    X(Ted) X(Trdc) X(Trdmax) X(Trds) X(Trd) X(Ned) X(Medy) X(Medz)                 \
-                        X(CheckValueShearAndTorsion) X(CheckValueShearTorsionAndBending) X(W)      \
-                            X(Wlim)
+    X(ExtremeResults) X(SectionId) X(ResultType) X(CheckResults) X(ConcreteCheckResultBase)        \
+    X(Fu) X(Fu1) X(Fu2) X(CheckValue) X(Result) X(Check) X(TypeCheck) X(Stress)                    \
+    X(CheckValueLongReinf) X(CheckValueShearReinf) X(InternalForceMax) X(InternalForceMin)         \
+    X(DecissionMethod) X(N) X(Qy) X(Qz) X(Mx) X(My) X(Mz)                                          \
+    X(Ved) X(Vrd) X(Vrdc) X(Vrdmax) X(Vrdr) X(Vrds) X(Ted) X(Trdc) X(Trdmax) X(Trds) X(Trd)        \
+    X(Ned) X(Medy) X(Medz) X(CheckValueShearAndTorsion) X(CheckValueShearTorsionAndBending)        \
+    X(W) X(Wlim)
+// clang-format on
 
 #define FENNICK_ENUM(name) t_##name,
 enum Tag : int { FENNICK_TAGS(FENNICK_ENUM) t_other };
@@ -179,6 +180,28 @@ class Attribute {
     descrgetfunc get_ = nullptr;
 };
 
+// Tags and texts of elements, through the standard type's descriptors where it is theirs.
+class Reader {
+  public:
+    bool standard(nb::handle e) {
+        PyTypeObject* type = Py_TYPE(e.ptr());
+        if (type == type_)
+            return true;
+        if (!standard_element_type(type))
+            return false;
+        type_ = type;
+        tag_ = Attribute(type, n_tag);
+        text_ = Attribute(type, n_text);
+        return true;
+    }
+    nb::object tag(nb::handle e) { return standard(e) ? tag_(e) : getattr(e, n_tag); }
+    nb::object text(nb::handle e) { return standard(e) ? text_(e) : getattr(e, n_text); }
+
+  private:
+    PyTypeObject* type_ = nullptr;
+    Attribute tag_, text_;
+};
+
 constexpr uint32_t none_ = UINT32_MAX;
 
 // An element and its descendants, read once each through the element interface: the children
@@ -217,7 +240,7 @@ class Tree {
     nb::handle text(uint32_t i) {
         Node& n = nodes_[i];
         if (!n.text.is_valid())
-            n.text = n.standard ? text_get_(n.element) : getattr(n.element, n_text);
+            n.text = reader_.text(n.element);
         return n.text;
     }
     // A comment or processing instruction (a tag that is neither None nor a str) has no text.
@@ -238,13 +261,7 @@ class Tree {
 
     void add(nb::object e) {
         Node n;
-        PyTypeObject* type = Py_TYPE(e.ptr());
-        if (type != standard_type_ && standard_element_type(type)) {
-            standard_type_ = type;
-            tag_get_ = Attribute(type, n_tag);
-            text_get_ = Attribute(type, n_text);
-        }
-        n.standard = type == standard_type_;
+        n.standard = reader_.standard(e);
         n.element = std::move(e);
         nodes_.push_back(std::move(n));
         // The root's tag is read only if asked for: the getters start from its children.
@@ -260,7 +277,7 @@ class Tree {
     }
 
     void resolve(Node& n) {
-        n.tag = n.standard ? tag_get_(n.element) : getattr(n.element, n_tag);
+        n.tag = reader_.tag(n.element);
         PyObject* t = n.tag.ptr();
         if (!PyUnicode_CheckExact(t))
             return;
@@ -301,8 +318,7 @@ class Tree {
         Tag name = t_other;
     };
     Seen seen_[64];
-    PyTypeObject* standard_type_ = nullptr;
-    Attribute tag_get_, text_get_;
+    Reader reader_;
 };
 
 // Found and holding at least one child element.
@@ -1038,9 +1054,9 @@ nb::object parse_whole(Call& c) {
 // share one str per name.
 class TagTest {
   public:
-    explicit TagTest(const char* name) : name_(name) {}
+    TagTest(Reader& reader, const char* name) : reader_(reader), name_(name) {}
     bool operator()(nb::handle e) {
-        nb::object t = getattr(e, n_tag);
+        nb::object t = reader_.tag(e);
         if (t.ptr() == same_.ptr())
             return true;
         if (!PyUnicode_CheckExact(t.ptr()))
@@ -1052,6 +1068,7 @@ class TagTest {
     }
 
   private:
+    Reader& reader_;
     const char* name_;
     nb::object same_;
 };
@@ -1066,7 +1083,8 @@ Py_ssize_t size_of(nb::handle e) {
 // The root's children tagged SectionConcreteCheckResult with the text of their SectionId, in
 // order, until `visit` answers true.
 template <class Visit> void scan_sections(nb::handle root, Visit&& visit) {
-    TagTest is_section("SectionConcreteCheckResult"), is_id("SectionId");
+    Reader reader;
+    TagTest is_section(reader, "SectionConcreteCheckResult"), is_id(reader, "SectionId");
     for (Py_ssize_t i = 0, n = size_of(root); i < n; ++i) {
         nb::object s = checked(PySequence_GetItem(root.ptr(), i));
         if (!is_section(s))
@@ -1077,7 +1095,7 @@ template <class Visit> void scan_sections(nb::handle root, Visit&& visit) {
             if (is_id(c))
                 id = std::move(c);
         }
-        if (visit(s, text_of(id)))
+        if (visit(s, id.is_valid() ? reader.text(id) : text_of(id)))
             return;
     }
 }
@@ -1123,9 +1141,10 @@ nb::object element_dict(nb::handle root) {
         nb::object items; // a list of `count` slots, filled in order
     };
     // {e.tag: value}, the value read before the tag.
-    auto entry = [](nb::handle e, nb::handle value) {
+    Reader reader;
+    auto entry = [&](nb::handle e, nb::handle value) {
         nb::dict d;
-        put(d, getattr(e, n_tag), value);
+        put(d, reader.tag(e), value);
         return d;
     };
     auto slots = [](Py_ssize_t n) { return n ? checked(PyList_New(n)) : nb::object(); };
@@ -1137,7 +1156,7 @@ nb::object element_dict(nb::handle root) {
     for (;;) {
         Frame& top = stack.back();
         if (top.next == top.count) {
-            nb::object value = top.count ? top.items : getattr(top.element, n_text);
+            nb::object value = top.count ? top.items : reader.text(top.element);
             nb::dict d = entry(top.element, value);
             stack.pop_back();
             if (stack.empty())
@@ -1153,7 +1172,7 @@ nb::object element_dict(nb::handle root) {
         }
         const Py_ssize_t size = size_of(kid);
         if (size == 0) {
-            nb::dict d = entry(kid, getattr(kid, n_text));
+            nb::dict d = entry(kid, reader.text(kid));
             PyList_SET_ITEM(top.items.ptr(), top.next - 1, d.release().ptr());
             continue;
         }
