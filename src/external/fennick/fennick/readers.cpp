@@ -164,13 +164,20 @@ class Attribute {
         : type_(type),
           descriptor_(checked(PyObject_GetAttr(reinterpret_cast<PyObject*>(type), name.ptr()))),
           name_(&name) {
-        get_ = Py_TYPE(descriptor_.ptr())->tp_descr_get;
-        if (!PyDescr_IsData(descriptor_.ptr()))
-            get_ = nullptr;
+        if (PyDescr_IsData(descriptor_.ptr())) {
+            get_ = Py_TYPE(descriptor_.ptr())->tp_descr_get;
+            set_ = Py_TYPE(descriptor_.ptr())->tp_descr_set;
+        }
     }
     nb::object operator()(nb::handle e) const {
         return get_ ? checked(get_(descriptor_.ptr(), e.ptr(), reinterpret_cast<PyObject*>(type_)))
                     : getattr(e, *name_);
+    }
+    void set(nb::handle e, nb::handle value) const {
+        if (set_)
+            checked_status(set_(descriptor_.ptr(), e.ptr(), value.ptr()));
+        else
+            setattr(e, *name_, value);
     }
 
   private:
@@ -178,6 +185,7 @@ class Attribute {
     nb::object descriptor_;
     Name* name_ = nullptr;
     descrgetfunc get_ = nullptr;
+    descrsetfunc set_ = nullptr;
 };
 
 // Tags and texts of elements, through the standard type's descriptors where it is theirs.
@@ -192,14 +200,21 @@ class Reader {
         type_ = type;
         tag_ = Attribute(type, n_tag);
         text_ = Attribute(type, n_text);
+        tail_ = Attribute(type, n_tail);
         return true;
     }
     nb::object tag(nb::handle e) { return standard(e) ? tag_(e) : getattr(e, n_tag); }
     nb::object text(nb::handle e) { return standard(e) ? text_(e) : getattr(e, n_text); }
+    void set_text(nb::handle e, nb::handle value) {
+        standard(e) ? text_.set(e, value) : setattr(e, n_text, value);
+    }
+    void set_tail(nb::handle e, nb::handle value) {
+        standard(e) ? tail_.set(e, value) : setattr(e, n_tail, value);
+    }
 
   private:
     PyTypeObject* type_ = nullptr;
-    Attribute tag_, text_;
+    Attribute tag_, text_, tail_;
 };
 
 constexpr uint32_t none_ = UINT32_MAX;
@@ -843,19 +858,20 @@ class SectionBuilder final : public xml::Handler {
             return true;
         }
         flush();
-        nb::dict attrib;
-        for (xml::Attribute a : attributes)
-            checked_status(
-                PyDict_SetItem(attrib.ptr(), tag(a.name).ptr(), make_str(a.value).ptr()));
+        nb::object attrib; // made for the first attribute
+        for (xml::Attribute a : attributes) {
+            if (!attrib.is_valid())
+                attrib = nb::dict();
+            put(attrib, tag(a.name), make_str(a.value));
+        }
         const bool nested = !stack_.empty() && stack_.back().element.is_valid();
         nb::object e;
         if (nested)
-            e = PyDict_GET_SIZE(attrib.ptr())
-                    ? call(sub_element_, {stack_.back().element, tag(name), attrib})
-                    : call(sub_element_, {stack_.back().element, tag(name)});
+            e = attrib.is_valid() ? call(sub_element_, {stack_.back().element, tag(name), attrib})
+                                  : call(sub_element_, {stack_.back().element, tag(name)});
         else
-            e = PyDict_GET_SIZE(attrib.ptr()) ? call(element_class_, {tag(name), attrib})
-                                              : call(element_class_, {tag(name)});
+            e = attrib.is_valid() ? call(element_class_, {tag(name), attrib})
+                                  : call(element_class_, {tag(name)});
         stack_.push_back({e, section});
         open_sections_ += section;
         last_ = e;
@@ -917,10 +933,11 @@ class SectionBuilder final : public xml::Handler {
         nb::object text = make_str(data_);
         data_.clear();
         // Each text and tail is gathered whole between two tags, so it is set once.
-        setattr(last_, last_for_tail_ ? n_tail : n_text, text);
+        last_for_tail_ ? reader_.set_tail(last_, text) : reader_.set_text(last_, text);
     }
 
     nb::handle element_class_, sub_element_;
+    Reader reader_;
     std::deque<std::string> spellings_; // the keys of names_
     std::unordered_map<std::string_view, nb::object> names_;
     std::vector<Open> stack_;
