@@ -372,3 +372,70 @@ def test_stress_without_text_is_none():
 def test_whole_reader_stream_errors_pass_through():
     with pytest.raises(AttributeError, match="getvalue"):
         ff.OutputFileParser(object())
+
+
+def shear_section(text):
+    xml = ("<S><ExtremeResults><E><C><ResultType>Shear</ResultType><CheckResults>"
+           "<ConcreteCheckResultBase>" + "".join(f"<{k}>1</{k}>" for k in twin.SHEAR)
+           + "<Result>OK</Result></ConcreteCheckResultBase></CheckResults></C></E>"
+           "</ExtremeResults></S>")
+    root = ET.fromstring(xml)
+    root.find(".//Ved").text = text
+    return root
+
+
+@pytest.mark.parametrize("text", [
+    "1", "-0", "+2.5", ".5", "5.", "-.25", "1e5", "1E-5", "1e+5", "0.1000000000000000055511151",
+    "4.9e-324", "2.5e-320", "1e-400", "1e400", "-1e400", "1.7976931348623157e308", "00012",
+    " 2 ", "1_0", "nan", "-inf", "Infinity", "nan(1)", "0x10", "+-1", "-+1", "--1", "+", "-", ".",
+    "e5", "1e", "1e5.5", "1.2.3", "٣", "1\u00a0", "", "9" * 400,
+])
+def test_value_texts_convert_as_float(text):
+    kit = outcome(lambda: repr(ff.RcsOutputFileParser.SectionResult(1, shear_section(text))
+                               .shear()[0]["Ved"]))
+    assert kit == outcome(lambda: repr(float(text)))
+    if kit[0] == "error":
+        with pytest.raises(ValueError) as error:
+            ff.RcsOutputFileParser.SectionResult(1, shear_section(text)).shear()
+        with pytest.raises(ValueError) as expected:
+            float(text)
+        assert str(error.value) == str(expected.value)
+
+
+@pytest.mark.parametrize("text", ["3", "03", " 3 ", "+3", "-3", "3_0", "٣", "9" * 30, "x", "3.0"])
+def test_section_id_texts_convert_as_int(text):
+    data = (f"<r><SectionConcreteCheckResult><SectionId>{text}</SectionId>"
+            "</SectionConcreteCheckResult></r>").encode()
+    kit, ref = ff.OutputFileParser(io.BytesIO(data)), twin.OutputFileParser(io.BytesIO(data))
+    assert repr(outcome(lambda: kit.section_ids)) == repr(outcome(lambda: ref.section_ids))
+    for wanted in (3, -3, 30, 10 ** 30 - 1, 4):
+        assert (outcome(lambda: kit._section_element(wanted).find("SectionId").text)
+                == outcome(lambda: ref._section_element(wanted).find("SectionId").text))
+
+
+class OwnElement(ET.Element):
+    pass
+
+
+@pytest.mark.parametrize("own_tags", [None, {"CheckResults"}, {"SectionExtremeResult"}])
+def test_elements_of_other_types(own_tags):
+    def factory(tag, attrib):
+        return (OwnElement if own_tags is None or tag in own_tags else ET.Element)(tag, attrib)
+
+    parser = ET.XMLParser(target=ET.TreeBuilder(element_factory=factory))
+    parser.feed(fennick.result_xml([(1, 2)]))
+    for element in parser.close():
+        same_outcomes(element)
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_raw_results_leave_the_collector_as_it_was(enabled):
+    import gc
+    whole = ff.OutputFileParser(io.BytesIO(fennick.result_xml([(1, 1)])))
+    was = gc.isenabled()
+    try:
+        (gc.enable if enabled else gc.disable)()
+        whole.raw_results()
+        assert gc.isenabled() is enabled
+    finally:
+        (gc.enable if was else gc.disable)()
