@@ -1,5 +1,8 @@
 """Benchmark of the fennick module against straightforward pure-Python twins, in one run.
 
+Builders: each base and public builder, 5,000 calls on a fresh model, against the twin below,
+which takes the same steps in Python and reaches the base builders through self.
+
 Model: a `Model` of 10,000 members (rectangular and general shapes alternating, two bar layers,
 two bars, a stirrup with an arc, four extremes with ULS and SLS loadings each) is built by the
 kit and by the twin below (the same builders in Python, on the kit's open-model objects); both
@@ -11,6 +14,7 @@ Timed: the streaming pass alone against an iterparse-and-clear loop; the pass wi
 of every section against the twin's loop with ElementPath getters (bench/fennick_twin.py);
 `extremes()` of complete sections alone; the peak RSS growth of the kit's pass with extremes.
 Then `OutputFileParser` getters and `raw_results()` on a document of a fifth of that size.
+`--megabytes 0` leaves the results out.
 
 Run:  python bench/fennick_bench.py [--members 10000] [--megabytes 100] [--repeat 3]
 """
@@ -40,7 +44,15 @@ from timing import best, compare  # noqa: E402
 # --- the builder twin ----------------------------------------------------------------------------
 
 
+def _check_text(name, value):
+    if value is not None and type(value) is not str:
+        raise TypeError(f"Argument '{name}' has incorrect type (expected str, got "
+                        f"{type(value).__name__})")
+
+
 class TwinModel:
+    """The builders as written in Python: the public ones call the base builders through self."""
+
     def __init__(self, project_data=None, code_settings=None):
         self._mat_concrete_list = []
         self._mat_reinforcement_list = []
@@ -61,6 +73,7 @@ class TwinModel:
                                 aggregate_type=fo.ConcAggregateType.QUARTZITE,
                                 diagram_type=fo.ConcDiagramType.PARABOLIC, silica_fume=False,
                                 plain_concrete_diagram=False, dep_params=None):
+        _check_text("name", name)
         id_ = len(self._mat_concrete_list) + 1
         name = name or fo._MATERIAL_NAMES[base_material]["name"]
         fck = (fck_28 or fo._MATERIAL_PROPERTIES[base_material]["fck"]) * 1000000.0
@@ -83,6 +96,7 @@ class TwinModel:
                                      type_=fo.ReinfType.BARS,
                                      fabrication=fo.ReinfFabrication.HOT_ROLLED,
                                      diagram_type=fo.ReinfDiagramType.BILINEAR_INCLINED):
+        _check_text("name", name)
         id_ = len(self._mat_reinforcement_list) + 1
         name = name or fo._MATERIAL_NAMES[base_material]["name"]
         thermal_state = thermal_state or fo.ThermalState()
@@ -100,43 +114,118 @@ class TwinModel:
         self._mat_reinforcement_list.append(m)
         return m
 
-    def create_concrete_material(self, base_material, name=None):
-        return self._create_matconcrete_ec2(base_material, name)
+    def _create_cross_section_component(self, name=None):
+        _check_text("name", name)
+        id_ = len(self._cross_section_list) + 1
+        section = fo.CrossSectionComponent(id_, name or "")
+        self._cross_section_list.append(section)
+        return section
 
-    def create_reinforcement_material(self, base_material, name=None):
-        row = fo._MATERIAL_PROPERTIES[base_material]
-        return self._create_matreinforcement_ec2(base_material, name, fyk=row["fyk"],
-                                                 ftk_by_fyk=row["ftk_by_fyk"],
-                                                 ftk=row["fyk"] * row["ftk_by_fyk"])
+    def _create_cross_section_parameter(self, cross_section_type, material, name=None,
+                                        **parameters):
+        _check_text("name", name)
+        id_ = len(self._cross_section_list) + 1
+        section = fo.CrossSectionParameter(id_, name or "", cross_section_type,
+                                           fo._ReferenceElement(material.id, "MatConcrete"),
+                                           **parameters)
+        self._cross_section_list.append(section)
+        return section
 
-    def _create_1d_section(self, member_type, cs, material, name=None):
+    def _create_reinforced_cross_section(self, cross_section, name=None):
+        _check_text("name", name)
+        id_ = len(self._reinforced_cross_section_list) + 1
+        rcs = fo.ReinforcedCrossSection(id_, name or f"R{id_}",
+                                        fo._ReferenceElement(cross_section.id, "CrossSection"))
+        self._reinforced_cross_section_list.append(rcs)
+        return rcs
+
+    def _create_check_member1d(self, name=None):
+        _check_text("name", name)
+        id_ = len(self._check_member_list) + 1
+        member = fo.CheckMember1D(id_, name or f"M {id_}")
+        self._check_member_list.append(member)
+        return member
+
+    def _add_check_section(self, check_member, reinf_section, description=None):
+        _check_text("description", description)
+        id_ = len(self._check_section_list) + 1
+        check = fo.StandardCheckSection(
+            id_, description or f"S{id_}", fo._ReferenceElement(check_member.id, "CheckMember"),
+            fo._ReferenceElement(reinf_section.id, "ReinforcedCrossSection"))
+        self._check_section_list.append(check)
+        return check
+
+    def _add_member_data_ec2(self, member, member_type, two_way_slab_type, calculation_setup=None,
+                             coeff_kx_for_wmax=None, exposure_class_data=None,
+                             creep_coefficient=None, relative_humidity=None):
+        self._attribute_list.append(fo.ConcreteMemberDataEc2(
+            fo._ReferenceElement(member.id, "CheckMember"), member_type, two_way_slab_type,
+            calculation_setup, coeff_kx_for_wmax, exposure_class_data, creep_coefficient,
+            relative_humidity))
+
+    def create_concrete_material(self, base_material, name=None, *, unit_mass=2500.0, fck=None,
+                                 stone_diameter=0.016, cement_class=fo.ConcCementClass.R,
+                                 aggregate_type=fo.ConcAggregateType.QUARTZITE,
+                                 diagram_type=fo.ConcDiagramType.PARABOLIC, silica_fume=False,
+                                 plain_concrete_diagram=False, dep_params=None):
+        _check_text("name", name)
+        return self._create_matconcrete_ec2(
+            base_material, name, unit_mass=float(unit_mass), fck_28=fck,
+            stone_diameter=float(stone_diameter), cement_class=cement_class,
+            aggregate_type=aggregate_type, diagram_type=diagram_type, silica_fume=silica_fume,
+            plain_concrete_diagram=plain_concrete_diagram, dep_params=dep_params)
+
+    def create_reinforcement_material(self, base_material, name=None, *, unit_mass=7850.0,
+                                      e_modulus=200000.0, fyk=None, ftk_by_fyk=None, epsuk=None,
+                                      type_=fo.ReinfType.BARS, bar_surface=fo.BarSurface.RIBBED,
+                                      class_=fo.ReinfClass.B,
+                                      fabrication=fo.ReinfFabrication.HOT_ROLLED,
+                                      diagram_type=fo.ReinfDiagramType.BILINEAR_INCLINED):
+        _check_text("name", name)
+        if not fyk or not ftk_by_fyk:
+            row = fo._MATERIAL_PROPERTIES[base_material]
+            fyk = fyk or row["fyk"]
+            ftk_by_fyk = ftk_by_fyk or row["ftk_by_fyk"]
+        return self._create_matreinforcement_ec2(
+            base_material, name, unit_mass=float(unit_mass), e_modulus=float(e_modulus), fyk=fyk,
+            ftk_by_fyk=ftk_by_fyk, ftk=fyk * ftk_by_fyk, epsuk=epsuk, type_=type_,
+            bar_surface=bar_surface, class_=class_, fabrication=fabrication,
+            diagram_type=diagram_type)
+
+    def _create_1d_section(self, member_type, cs, material, calculation_control=None, name=None,
+                           rcs_name=None, exposure_classes=None, coeff_kx=None,
+                           creep_coefficient=None, relative_humidity=None, *,
+                           design_member_name=None):
+        _check_text("name", name)
+        _check_text("rcs_name", rcs_name)
+        _check_text("design_member_name", design_member_name)
         if isinstance(cs, ff.GeneralShape):
-            section = fo.CrossSectionComponent(len(self._cross_section_list) + 1, "")
-            self._cross_section_list.append(section)
+            section = self._create_cross_section_component()
             section.create_component(cs._outline, material, openings=cs._openings)
         else:
-            section = fo.CrossSectionParameter(
-                len(self._cross_section_list) + 1, "", cs._type,
-                fo._ReferenceElement(material.id, "MatConcrete"), **dict(cs._parameters))
-            self._cross_section_list.append(section)
-        id_ = len(self._reinforced_cross_section_list) + 1
-        rcs = fo.ReinforcedCrossSection(id_, f"R{id_}",
-                                        fo._ReferenceElement(section.id, "CrossSection"))
-        self._reinforced_cross_section_list.append(rcs)
-        id_ = len(self._check_member_list) + 1
-        member = fo.CheckMember1D(id_, f"M {id_}")
-        self._check_member_list.append(member)
-        id_ = len(self._check_section_list) + 1
-        check = fo.StandardCheckSection(id_, name or f"S{id_}",
-                                        fo._ReferenceElement(member.id, "CheckMember"),
-                                        fo._ReferenceElement(rcs.id, "ReinforcedCrossSection"))
-        self._check_section_list.append(check)
-        self._attribute_list.append(fo.ConcreteMemberDataEc2(
-            fo._ReferenceElement(member.id, "CheckMember"), member_type, fo.TwoWaySlabType.SLAB))
+            section = self._create_cross_section_parameter(cs._type, material, None,
+                                                           **dict(cs._parameters))
+        rcs = self._create_reinforced_cross_section(section, rcs_name)
+        member = self._create_check_member1d(design_member_name)
+        check = self._add_check_section(member, rcs, name)
+        self._add_member_data_ec2(member, member_type, fo.TwoWaySlabType.SLAB,
+                                  calculation_setup=calculation_control,
+                                  coeff_kx_for_wmax=coeff_kx,
+                                  exposure_class_data=exposure_classes,
+                                  creep_coefficient=creep_coefficient,
+                                  relative_humidity=relative_humidity)
         return rcs, check
 
-    def create_beam(self, cs, material, *, name=None):
-        rcs, check = self._create_1d_section(fo.MemberType.BEAM, cs, material, name)
+    def create_beam(self, cs, material, *, calculation_control=None, name=None, rcs_name=None,
+                    design_member_name=None, exposure_classes=None, coeff_kx=None,
+                    creep_coefficient=None, relative_humidity=None):
+        _check_text("name", name)
+        _check_text("rcs_name", rcs_name)
+        _check_text("design_member_name", design_member_name)
+        rcs, check = self._create_1d_section(
+            fo.MemberType.BEAM, cs, material, calculation_control, name, rcs_name,
+            exposure_classes, coeff_kx, creep_coefficient, relative_humidity,
+            design_member_name=design_member_name)
         return ff.Beam(rcs, check)
 
     def _serialize(self):
@@ -180,11 +269,61 @@ def build(cls, members):
     return model
 
 
+def builder_cases():
+    """(title, 5,000 calls of one builder on a fresh model of the given class)."""
+    concrete = fo.MatConcreteEc2(1, "C30/37", 1.0, 1.0, 0.2, 1.0, 0.6, 1e-05, 45.0, False, 1,
+                                 fo.ThermalState(), 1.0, 0.016, fo.ConcCementClass.R,
+                                 fo.ConcAggregateType.QUARTZITE, fo.ConcDiagramType.PARABOLIC,
+                                 False, False, None)
+    member = fo.CheckMember1D(1, "M 1")
+    rcs = fo.ReinforcedCrossSection(1, "R1", fo._ReferenceElement(1, "CrossSection"))
+    rect = ff.RectSection(0.3, 0.5)
+    shape = ff.GeneralShape([(0, 0), (0.4, 0), (0.4, 0.6), (0, 0.6)])
+    beam, slab = fo.MemberType.BEAM, fo.TwoWaySlabType.SLAB
+    grade_c, grade_r = fo.ConcreteMaterial.C30_37, fo.ReinforcementMaterial.B_500B
+    calls = {
+        "_create_matconcrete_ec2": lambda m: m._create_matconcrete_ec2(grade_c),
+        "_create_matreinforcement_ec2": lambda m: m._create_matreinforcement_ec2(grade_r),
+        "_create_cross_section_component": lambda m: m._create_cross_section_component(),
+        "_create_cross_section_parameter": lambda m: m._create_cross_section_parameter(
+            rect._type, concrete, None, Width=0.3, Height=0.5),
+        "_create_reinforced_cross_section": lambda m: m._create_reinforced_cross_section(rcs),
+        "_create_check_member1d": lambda m: m._create_check_member1d(),
+        "_add_check_section": lambda m: m._add_check_section(member, rcs),
+        "_add_member_data_ec2": lambda m: m._add_member_data_ec2(member, beam, slab),
+        "create_concrete_material": lambda m: m.create_concrete_material(grade_c),
+        "create_reinforcement_material": lambda m: m.create_reinforcement_material(grade_r),
+        "create_beam, rectangle": lambda m: m.create_beam(rect, concrete),
+        "create_beam, general shape": lambda m: m.create_beam(shape, concrete),
+    }
+
+    def runs(call):
+        def run(cls):
+            model = cls()
+            for _ in range(5000):
+                call(model)
+        return run
+
+    return [(title, runs(call)) for title, call in calls.items()]
+
+
 def model_bench(members, repeat):
-    print(f"Model of {members} members")
+    print("Builders, 5,000 calls each on a fresh model")
+    gc.disable()
+    for title, run in builder_cases():
+        # Turn about, so that a slow spell of the machine falls on both sides.
+        kit, ref = [], []
+        for _ in range(repeat * 5):
+            kit.append(best(lambda: run(ff.Model), 1))
+            ref.append(best(lambda: run(TwinModel), 1))
+        t_kit, t_ref = min(kit), min(ref)
+        print(f"{'  ' + title:58s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
+              f"speed-up {t_ref / t_kit:5.2f}x (goal: at least 1.0x)")
+    gc.enable()
+
+    print(f"\nModel of {members} members")
     kit, ref = build(ff.Model, members), build(TwinModel, members)
-    document = kit._serialize()
-    assert document == ref._serialize(), "the two models differ"
+    assert kit._serialize() == ref._serialize(), "the two models differ"
     # The collector's passes over the growing heap are timed on neither side.
     gc.disable()
     compare("build", lambda: build(ff.Model, members), lambda: build(TwinModel, members), repeat,
@@ -194,6 +333,10 @@ def model_bench(members, repeat):
     gc.enable()
     print(f"{f'build: {members} members against {members // 2}':58s} ratio {full / half:5.2f} "
           "(linear: 2)")
+    # The two models stay out of the collector's passes while their documents are made; the
+    # passes over the documents themselves are timed on both sides.
+    gc.collect()
+    gc.freeze()
     compare("_serialize()", kit._serialize, ref._serialize, repeat, 5.0, keep=True)
     answer = {"input_file": base64.b64encode(gzip.compress(b"<FennickInput/>")).decode()}
     ff._post_on_addon_endpoint = lambda path, body, timeout: answer
@@ -310,7 +453,8 @@ def main():
     args = parser.parse_args()
     gc.collect()
     model_bench(args.members, args.repeat)
-    results_bench(args.megabytes, args.repeat)
+    if args.megabytes > 0:
+        results_bench(args.megabytes, args.repeat)
 
 
 if __name__ == "__main__":

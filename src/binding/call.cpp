@@ -163,6 +163,18 @@ nb::object subtract(nb::handle a, nb::handle b) {
 nb::object multiply(nb::handle a, nb::handle b) {
     return checked(PyNumber_Multiply(a.ptr(), b.ptr()));
 }
+nb::object multiply_by(nb::handle a, double factor) {
+    PyObject* o = a.ptr();
+    if (PyFloat_CheckExact(o))
+        return make_float(PyFloat_AS_DOUBLE(o) * factor);
+    if (PyLong_CheckExact(o)) {
+        const double value = PyLong_AsDouble(o); // OverflowError as int * float raises it
+        if (value == -1.0 && PyErr_Occurred())
+            throw_pending();
+        return make_float(value * factor);
+    }
+    return multiply(a, make_float(factor));
+}
 nb::object true_divide(nb::handle a, nb::handle b) {
     return checked(PyNumber_TrueDivide(a.ptr(), b.ptr()));
 }

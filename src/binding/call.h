@@ -86,6 +86,8 @@ Py_ssize_t to_index(nb::handle obj);
 nb::object add(nb::handle a, nb::handle b);
 nb::object subtract(nb::handle a, nb::handle b);
 nb::object multiply(nb::handle a, nb::handle b);
+// a * factor for a float factor; an exact float or int is multiplied here, as float_mul does.
+nb::object multiply_by(nb::handle a, double factor);
 nb::object true_divide(nb::handle a, nb::handle b);
 nb::object negative(nb::handle a);
 

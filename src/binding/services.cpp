@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 
 namespace tarnel::binding {
 
@@ -144,6 +145,32 @@ std::string to_string(nb::handle obj) {
     if (!data)
         throw_pending();
     return std::string(data, size);
+}
+
+nb::object prefixed(std::string_view prefix, nb::handle id) {
+    if (PyLong_CheckExact(id.ptr())) {
+        const long long n = PyLong_AsLongLong(id.ptr());
+        if (!(n == -1 && PyErr_Occurred())) {
+            char digits[24];
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+            const size_t size = prefix.size() + static_cast<size_t>(end - digits);
+            if (std::all_of(prefix.begin(), prefix.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+                PyObject* text =
+                    checked(PyUnicode_New(static_cast<Py_ssize_t>(size), 127)).release().ptr();
+                char* out = static_cast<char*>(PyUnicode_DATA(text));
+                std::memcpy(out, prefix.data(), prefix.size());
+                std::memcpy(out + prefix.size(), digits, static_cast<size_t>(end - digits));
+                return nb::steal(text);
+            }
+            std::string text(prefix);
+            text.append(digits, end);
+            return checked(
+                PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+        }
+        PyErr_Clear();
+    }
+    return make_str(std::string(prefix) + to_string(id));
 }
 
 void with_warnings_ignored(void (*body)(void*), void* ctx) {

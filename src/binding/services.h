@@ -45,6 +45,9 @@ char* write_float_repr(char* out, double value);
 // str() of any object, as UTF-8.
 std::string to_string(nb::handle obj);
 
+// `prefix` followed by str(id), as an f-string makes it; an exact int is written here.
+nb::object prefixed(std::string_view prefix, nb::handle id);
+
 // Runs `body` inside warnings.catch_warnings() with simplefilter("ignore"); the filters are
 // restored whether or not `body` throws.
 void with_warnings_ignored(void (*body)(void*), void* ctx);

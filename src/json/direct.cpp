@@ -62,10 +62,18 @@ class Direct {
             return value(checked(PyObject_GetAttrString(o, "_value_")).ptr());
         if (PyObject* f = own_serializer(t)) {
             Enter enter(*this, o);
-            nb::object data = checked(PyObject_CallOneArg(f, o));
-            return value(data.ptr());
+            return owned(checked(PyObject_CallOneArg(f, o)));
         }
         throw Fallback{};
+    }
+
+    // The plain data of `o`, handed over by the caller: an exact dict or list that nobody else
+    // holds is converted in place (its keys kept, its items replaced), which is what a copy of it
+    // would give and saves building the copy.
+    nb::object owned(nb::object o) {
+        if (Py_REFCNT(o.ptr()) == 1 && in_place(o.ptr()))
+            return o;
+        return value(o.ptr());
     }
 
   private:
@@ -83,6 +91,38 @@ class Direct {
         ~Enter() { d_.open_.pop_back(); }
         Direct& d_;
     };
+
+    // Converts a dict or list held by one reference in place; false for any other value.
+    bool in_place(PyObject* o) {
+        const bool dict = PyDict_CheckExact(o);
+        if (!dict && !PyList_CheckExact(o))
+            return false;
+        Enter enter(*this, o);
+        if (dict) {
+            Py_ssize_t pos = 0;
+            PyObject *k, *v;
+            while (PyDict_Next(o, &pos, &k, &v)) {
+                if (!PyUnicode_CheckExact(k) || has_surrogate(k))
+                    throw Fallback{};
+                if (Py_REFCNT(v) == 1 && in_place(v))
+                    continue;
+                nb::object plain = value(v);
+                // Replacing the value of a key does not disturb the iteration.
+                if (plain.ptr() != v)
+                    checked_status(PyDict_SetItem(o, k, plain.ptr()));
+            }
+        } else {
+            for (Py_ssize_t i = 0, n = PyList_GET_SIZE(o); i < n; ++i) {
+                PyObject* item = PyList_GET_ITEM(o, i);
+                if (Py_REFCNT(item) == 1 && in_place(item))
+                    continue;
+                nb::object plain = value(item);
+                if (plain.ptr() != item)
+                    checked_status(PyList_SetItem(o, i, plain.release().ptr()));
+            }
+        }
+        return true;
+    }
 
     nb::object sequence(PyObject* o) {
         Enter enter(*this, o);
@@ -153,10 +193,10 @@ class Direct {
 
 } // namespace
 
-nb::object plain_direct(nb::handle value, nb::handle method, nb::handle own,
+nb::object plain_direct(nb::object value, nb::handle method, nb::handle own,
                         nb::handle enum_class) {
     try {
-        return Direct(method, own, enum_class).value(value.ptr());
+        return Direct(method, own, enum_class).owned(std::move(value));
     } catch (Fallback&) {
         return {};
     }

@@ -53,6 +53,9 @@ nb::object plain(nb::handle value, nb::handle method);
 // subclass without mixin (`enum_class` is enum.Enum) or an object whose type's `method` is one of
 // the functions in the iterable `own` (by identity), and no container is met inside itself or
 // deeper than 200 levels; otherwise an invalid object, and the caller takes the standard route.
-nb::object plain_direct(nb::handle value, nb::handle method, nb::handle own, nb::handle enum_class);
+// `value` is handed over: an exact dict or list that nobody else holds, and any such container
+// inside it or made by a serialiser, is converted in place and becomes part of the result, so a
+// caller that takes the standard route after a failure builds its value anew.
+nb::object plain_direct(nb::object value, nb::handle method, nb::handle own, nb::handle enum_class);
 
 } // namespace tarnel::json

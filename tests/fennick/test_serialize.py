@@ -71,6 +71,22 @@ def test_project_data_change_shows():
     assert model._serialize()["project_data"]["name"] == "changed"
 
 
+def test_objects_are_left_as_they_were(beam_model):
+    # The document is built in place where it can be; nothing of the model's own may change.
+    om = model_with({"k": [Own(), Colour.RED], "t": (1, [2.5, (3,)])})
+    section = om._cross_section_list[0]
+    before, kept = repr(section._parameters), section._parameters["P"]["t"][1]
+    for model in (om, beam_model, om):
+        first = model._serialize()
+        assert same(first, reference(model)) and same(model._serialize(), first)
+    assert repr(section._parameters) == before
+    assert section._parameters["P"]["t"][1] is kept
+    checks = beam_model._check_section_list
+    extremes = [(c, list(c._extremes)) for c in checks]
+    beam_model._serialize()
+    assert all(list(c._extremes) == saved for c, saved in extremes)
+
+
 def test_object_twice_in_a_list():
     om = ff.OpenModel()
     member = om.create_check_member1d()

@@ -319,11 +319,15 @@ Name k_fyk_row{"fyk"}, k_ratio_row{"ftk_by_fyk"};
 // self, base_material, name, unit_mass, e_modulus, fyk, ftk_by_fyk, epsuk, type_, bar_surface,
 // class_, fabrication, diagram_type
 nb::object create_reinforcement_material(Call& c) {
-    auto row = [&](Name& key) {
-        return get_item(get_item(c.global(n_MATERIAL_PROPERTIES), c[1]), key);
+    // The grade's row, read once when either value is missing.
+    nb::object row;
+    auto from_row = [&](Name& key) {
+        if (!row.is_valid())
+            row = get_item(c.global(n_MATERIAL_PROPERTIES), c[1]);
+        return get_item(row, key);
     };
-    nb::object fyk = truth(c[5]) ? nb::borrow(c[5]) : row(k_fyk_row);
-    nb::object ratio = truth(c[6]) ? nb::borrow(c[6]) : row(k_ratio_row);
+    nb::object fyk = truth(c[5]) ? nb::borrow(c[5]) : from_row(k_fyk_row);
+    nb::object ratio = truth(c[6]) ? nb::borrow(c[6]) : from_row(k_ratio_row);
     nb::object ftk = multiply(fyk, ratio);
     return call_method_kw(c.self(), m_matreinforcement, {c[1], c[2]},
                           {{k_unit_mass, c[3]},

@@ -24,7 +24,7 @@ nb::object serialize(Call& c);
 nb::object generate_xml_input(Call& c);
 nb::object enum_encoder_default(Call& c);
 
-// Appends `obj` to the list self.<registry> and returns it.
-nb::object register_in(nb::handle self, Name& registry, nb::object obj);
+// Appends `obj` to a registry list (list.append for a list subclass) and returns it.
+nb::object append_to(nb::handle list, nb::object obj);
 
 } // namespace tarnel::fennick

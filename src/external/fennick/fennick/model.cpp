@@ -23,18 +23,21 @@ Name t_MatConcrete{"MatConcrete"}, t_CrossSection{"CrossSection"}, t_CheckMember
     t_ReinforcedCrossSection{"ReinforcedCrossSection"};
 Name k_name{"name"}, k_fck{"fck"}, k_fyk{"fyk"}, k_ftk_by_fyk{"ftk_by_fyk"}, k_epsuk{"epsuk"};
 
-// The identifier of the next object of self.<registry>: its length + 1.
-nb::object next_id(nb::handle self, Name& registry) {
-    return checked(PyLong_FromSsize_t(length(getattr(self, registry)) + 1));
+// The list self.<registry>, read once, and the identifier of its next object: its length + 1.
+struct Target {
+    nb::object list, id;
+};
+Target target(nb::handle self, Name& registry) {
+    nb::object list = getattr(self, registry);
+    nb::object id = checked(PyLong_FromSsize_t(length(list) + 1));
+    return {std::move(list), std::move(id)};
 }
 
 // `given` when it is a non-empty text, else `prefix` followed by the identifier.
 nb::object name_or(nb::handle given, const char* prefix, nb::handle id) {
     if (truth(given))
         return nb::borrow(given);
-    if (!*prefix)
-        return nb::str("");
-    return checked(PyUnicode_FromFormat("%s%S", prefix, id.ptr()));
+    return *prefix ? prefixed(prefix, id) : nb::str("");
 }
 
 // _ReferenceElement(obj.id, type_name)
@@ -44,7 +47,7 @@ nb::object link(const Call& c, nb::handle obj, Name& type_name) {
 }
 
 nb::object scaled(nb::handle value, double factor) {
-    return multiply(value, make_float(factor));
+    return multiply_by(value, factor);
 }
 
 nb::object converted(nb::handle modulus) {
@@ -64,7 +67,7 @@ nb::object table_value(const Call& c, Name& table, nb::handle grade, Name& key) 
 // plain_concrete_diagram, dep_params
 nb::object create_matconcrete(Call& c) {
     nb::handle self = c.self(), grade = c[1];
-    nb::object id = next_id(self, mat_concrete_list);
+    auto [list, id] = target(self, mat_concrete_list);
     nb::object name =
         truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
     nb::object fck = scaled(truth(c[13]) ? nb::borrow(c[13])
@@ -76,7 +79,7 @@ nb::object create_matconcrete(Call& c) {
              {id,    name,  converted(c[3]), converted(c[4]), c[5],    c[6], c[7],
               c[8],  c[9],  c[10],           c[11],           thermal, fck,  c[14],
               c[15], c[16], c[17],           c[18],           c[19],   c[20]});
-    return register_in(self, mat_concrete_list, material);
+    return append_to(list, material);
 }
 
 // self, base_material, name, e_modulus, g_modulus, poisson, unit_mass, specific_heat,
@@ -84,7 +87,7 @@ nb::object create_matconcrete(Call& c) {
 // fyk, ftk_by_fyk, epsuk, ftk, class_, type_, fabrication, diagram_type
 nb::object create_matreinforcement(Call& c) {
     nb::handle self = c.self(), grade = c[1];
-    nb::object id = next_id(self, mat_reinforcement_list);
+    auto [list, id] = target(self, mat_reinforcement_list);
     nb::object name =
         truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
     nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : call(c.global(n_ThermalState));
@@ -104,64 +107,61 @@ nb::object create_matreinforcement(Call& c) {
              {id,   name,  converted(c[3]), converted(c[4]), c[5],  c[6], c[7],  c[8],
               c[9], c[10], c[11],           thermal,         c[13], fyk,  ratio, epsuk,
               ftk,  c[18], c[19],           c[20],           c[21]});
-    return register_in(self, mat_reinforcement_list, material);
+    return append_to(list, material);
 }
 
 // Sections, members and member data -------------------------------------------------------------
 
 nb::object create_cross_section_component(Call& c) {
     auto [self, name] = c.args<2>();
-    nb::object id = next_id(self, cross_section_list);
+    auto [list, id] = target(self, cross_section_list);
     nb::object given = name_or(name, "", id);
-    return register_in(self, cross_section_list,
-                       call(c.global(n_CrossSectionComponent), {id, given}));
+    return append_to(list, call(c.global(n_CrossSectionComponent), {id, given}));
 }
 
 // self, cross_section_type, material, name, parameters
 nb::object create_cross_section_parameter(Call& c) {
     nb::handle self = c.self();
-    nb::object id = next_id(self, cross_section_list);
+    auto [list, id] = target(self, cross_section_list);
     nb::object name = name_or(c[3], "", id);
     nb::object material = link(c, c[2], t_MatConcrete);
-    nb::object parameters = checked(PyDict_Copy(c[4].ptr()));
+    // c[4] is the call's own new dict of the further keywords; the class binds its own copy.
     nb::object section = call_star(c.global(n_CrossSectionParameter),
-                                   nb::make_tuple(id, name, c[1], material), parameters);
-    return register_in(self, cross_section_list, section);
+                                   nb::make_tuple(id, name, c[1], material), c[4]);
+    return append_to(list, section);
 }
 
 nb::object create_reinforced_cross_section(Call& c) {
     auto [self, cross_section, name] = c.args<3>();
-    nb::object id = next_id(self, reinforced_cross_section_list);
+    auto [list, id] = target(self, reinforced_cross_section_list);
     nb::object given = name_or(name, "R", id);
     nb::object section = link(c, cross_section, t_CrossSection);
-    return register_in(self, reinforced_cross_section_list,
-                       call(c.global(n_ReinforcedCrossSection), {id, given, section}));
+    return append_to(list, call(c.global(n_ReinforcedCrossSection), {id, given, section}));
 }
 
 nb::object create_check_member1d(Call& c) {
     auto [self, name] = c.args<2>();
-    nb::object id = next_id(self, check_member_list);
+    auto [list, id] = target(self, check_member_list);
     nb::object given = name_or(name, "M ", id);
-    return register_in(self, check_member_list, call(c.global(n_CheckMember1D), {id, given}));
+    return append_to(list, call(c.global(n_CheckMember1D), {id, given}));
 }
 
 nb::object add_check_section(Call& c) {
     auto [self, check_member, reinf_section, description] = c.args<4>();
-    nb::object id = next_id(self, check_section_list);
+    auto [list, id] = target(self, check_section_list);
     nb::object given = name_or(description, "S", id);
     nb::object member = link(c, check_member, t_CheckMember);
     nb::object section = link(c, reinf_section, t_ReinforcedCrossSection);
-    return register_in(self, check_section_list,
-                       call(c.global(n_StandardCheckSection), {id, given, member, section}));
+    return append_to(list, call(c.global(n_StandardCheckSection), {id, given, member, section}));
 }
 
 // self, member, member_type, two_way_slab_type, calculation_setup, coeff_kx_for_wmax,
 // exposure_class_data, creep_coefficient, relative_humidity
 nb::object add_member_data_ec2(Call& c) {
     nb::object member = link(c, c[1], t_CheckMember);
-    register_in(c.self(), attribute_list,
-                call(c.global(n_ConcreteMemberDataEc2),
-                     {member, c[2], c[3], c[4], c[5], c[6], c[7], c[8]}));
+    nb::object data =
+        call(c.global(n_ConcreteMemberDataEc2), {member, c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
+    append_to(getattr(c.self(), attribute_list), data);
     return nb::none();
 }
 
@@ -304,7 +304,7 @@ nb::object forward(Call& c) {
     nb::object args = checked(PyTuple_New(Py_ssize_t(n - 1)));
     for (size_t i = 1; i < n; ++i)
         PyTuple_SET_ITEM(args.ptr(), Py_ssize_t(i - 1), Py_NewRef(c[i].ptr()));
-    nb::object result = f.var_keywords ? call_star(target, args, checked(PyDict_Copy(c[n].ptr())))
+    nb::object result = f.var_keywords ? call_star(target, args, c[n])
                                        : checked(PyObject_Call(target.ptr(), args.ptr(), nullptr));
     return f.drops ? nb::none() : result;
 }
@@ -499,8 +499,7 @@ void bind_encoder(Module& m) {
 
 } // namespace
 
-nb::object register_in(nb::handle self, Name& registry, nb::object obj) {
-    nb::object list = getattr(self, registry);
+nb::object append_to(nb::handle list, nb::object obj) {
     if (PyList_CheckExact(list.ptr()))
         checked_status(PyList_Append(list.ptr(), obj.ptr()));
     else

@@ -38,13 +38,24 @@ Registry registries[] = {
 Name n_project_data{"_project_data"}, n_code_settings{"_code_settings"};
 
 // The dictionary that the writer is given: the pairs of the seven lists, then the two settings.
-nb::object document(nb::handle self) {
+// The direct route takes the pairs as lists, which the writer treats as it treats tuples: they can
+// then take the objects' data in place.
+nb::object document(nb::handle self, bool pairs_as_lists) {
     nb::dict doc;
     for (Registry& r : registries) {
         nb::list pairs;
         nb::object walk = iterate(getattr(self, r.attribute));
-        while (nb::object obj = next_item(walk))
-            pairs.append(nb::make_tuple(getattr(type_of(obj), n_name), obj));
+        while (nb::object obj = next_item(walk)) {
+            nb::object name = getattr(type_of(obj), n_name);
+            if (!pairs_as_lists) {
+                pairs.append(nb::make_tuple(name, obj));
+                continue;
+            }
+            nb::object pair = checked(PyList_New(2));
+            PyList_SET_ITEM(pair.ptr(), 0, name.release().ptr());
+            PyList_SET_ITEM(pair.ptr(), 1, obj.release().ptr());
+            pairs.append(pair);
+        }
         doc[r.key] = pairs;
     }
     doc["project_data"] = getattr(self, n_project_data);
@@ -63,13 +74,13 @@ nb::object standard(const Call& c, nb::handle doc) {
 
 nb::object serialize(Call& c) {
     auto [self] = c.args<1>();
-    nb::object doc = document(self);
     ModuleState& state = c.state();
-    nb::object plain = json::plain_direct(doc, n_serialize, state.object(Kept::OwnSerializers),
-                                          state.object(Kept::Enum));
+    nb::object plain =
+        json::plain_direct(document(self, true), n_serialize, state.object(Kept::OwnSerializers),
+                           state.object(Kept::Enum));
     if (plain.is_valid())
         return plain;
-    return standard(c, document(self));
+    return standard(c, document(self, false));
 }
 
 nb::object enum_encoder_default(Call& c) {
