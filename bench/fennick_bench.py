@@ -29,6 +29,7 @@ import os
 import resource
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -307,30 +308,42 @@ def builder_cases():
     return [(title, runs(call)) for title, call in calls.items()]
 
 
+def in_turns(kit_run, ref_run, turns):
+    """The best times of the two sides, run in turn so that a slow spell of the machine falls on
+    both. Each run starts from a collected heap and runs without the collector; its result is
+    dropped after its time is taken."""
+    times = ([], [])
+    gc.disable()
+    for _ in range(turns):
+        for side, run in enumerate((kit_run, ref_run)):
+            gc.collect()
+            start = time.perf_counter()
+            result = run()
+            times[side].append(time.perf_counter() - start)
+            del result
+    gc.enable()
+    return min(times[0]), min(times[1])
+
+
+def print_turns(title, kit_run, ref_run, turns, goal):
+    t_kit, t_ref = in_turns(kit_run, ref_run, turns)
+    print(f"{title:58s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
+          f"speed-up {t_ref / t_kit:5.2f}x (goal: at least {goal:.1f}x)")
+
+
 def model_bench(members, repeat):
     print("Builders, 5,000 calls each on a fresh model")
-    gc.disable()
     for title, run in builder_cases():
-        # Turn about, so that a slow spell of the machine falls on both sides.
-        kit, ref = [], []
-        for _ in range(repeat * 5):
-            kit.append(best(lambda: run(ff.Model), 1))
-            ref.append(best(lambda: run(TwinModel), 1))
-        t_kit, t_ref = min(kit), min(ref)
-        print(f"{'  ' + title:58s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
-              f"speed-up {t_ref / t_kit:5.2f}x (goal: at least 1.0x)")
-    gc.enable()
+        print_turns(f"  {title}", lambda: run(ff.Model), lambda: run(TwinModel), repeat * 5, 1.0)
 
     print(f"\nModel of {members} members")
     kit, ref = build(ff.Model, members), build(TwinModel, members)
     assert kit._serialize() == ref._serialize(), "the two models differ"
     # The collector's passes over the growing heap are timed on neither side.
-    gc.disable()
-    compare("build", lambda: build(ff.Model, members), lambda: build(TwinModel, members), repeat,
-            1.0, keep=True)
-    half = best(lambda: build(ff.Model, members // 2), repeat, keep=True)
-    full = best(lambda: build(ff.Model, members), repeat, keep=True)
-    gc.enable()
+    print_turns("build", lambda: build(ff.Model, members), lambda: build(TwinModel, members),
+                repeat, 1.0)
+    half, full = in_turns(lambda: build(ff.Model, members // 2), lambda: build(ff.Model, members),
+                          repeat)
     print(f"{f'build: {members} members against {members // 2}':58s} ratio {full / half:5.2f} "
           "(linear: 2)")
     # The two models stay out of the collector's passes while their documents are made; the
