@@ -213,7 +213,7 @@ PyObject* call_class(PyObject* cls, PyObject* const* args, size_t nargsf, PyObje
 
 nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
                      std::initializer_list<Keyword> keywords) {
-    constexpr size_t most = 8;
+    constexpr size_t most = 24;
     if (!called_as_type(cls.ptr()) || args.size() + keywords.size() > most)
         return call_kw(cls, args, keywords);
     PyObject* stack[most];

@@ -362,7 +362,7 @@ nb::object create_member(Call& c) {
                        {{k_design_member_name, c[6]}});
     nb::object parts[2];
     unpack(pair, parts, 2);
-    return call(c.global(kind.cls), {parts[0], parts[1]});
+    return construct(c.global(kind.cls), {parts[0], parts[1]});
 }
 
 // self, member_type, cs, material, calculation_control, name, rcs_name, exposure_classes,

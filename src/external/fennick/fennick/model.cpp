@@ -43,7 +43,7 @@ nb::object name_or(nb::handle given, const char* prefix, nb::handle id) {
 // _ReferenceElement(obj.id, type_name)
 nb::object link(const Call& c, nb::handle obj, Name& type_name) {
     nb::object id = getattr(obj, n_id);
-    return call(c.global(n_ReferenceElement), {id, type_name});
+    return construct(c.global(n_ReferenceElement), {id, type_name});
 }
 
 nb::object scaled(nb::handle value, double factor) {
@@ -73,12 +73,12 @@ nb::object create_matconcrete(Call& c) {
     nb::object fck = scaled(truth(c[13]) ? nb::borrow(c[13])
                                          : table_value(c, n_MATERIAL_PROPERTIES, grade, k_fck),
                             1000000.0);
-    nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : call(c.global(n_ThermalState));
+    nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(n_ThermalState), {});
     nb::object material =
-        call(c.global(n_MatConcreteEc2),
-             {id,    name,  converted(c[3]), converted(c[4]), c[5],    c[6], c[7],
-              c[8],  c[9],  c[10],           c[11],           thermal, fck,  c[14],
-              c[15], c[16], c[17],           c[18],           c[19],   c[20]});
+        construct(c.global(n_MatConcreteEc2),
+                  {id,    name,  converted(c[3]), converted(c[4]), c[5],    c[6], c[7],
+                   c[8],  c[9],  c[10],           c[11],           thermal, fck,  c[14],
+                   c[15], c[16], c[17],           c[18],           c[19],   c[20]});
     return append_to(list, material);
 }
 
@@ -90,7 +90,7 @@ nb::object create_matreinforcement(Call& c) {
     auto [list, id] = target(self, mat_reinforcement_list);
     nb::object name =
         truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
-    nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : call(c.global(n_ThermalState));
+    nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(n_ThermalState), {});
     auto row = [&](Name& key) { return table_value(c, n_MATERIAL_PROPERTIES, grade, key); };
     nb::object fyk = scaled(truth(c[14]) ? nb::borrow(c[14]) : row(k_fyk), 1000000.0);
     nb::object ratio = truth(c[15]) ? nb::borrow(c[15]) : row(k_ftk_by_fyk);
@@ -103,10 +103,10 @@ nb::object create_matreinforcement(Call& c) {
     }
     nb::object epsuk = scaled(truth(c[16]) ? nb::borrow(c[16]) : row(k_epsuk), 0.0001);
     nb::object material =
-        call(c.global(n_MatReinforcementEc2),
-             {id,   name,  converted(c[3]), converted(c[4]), c[5],  c[6], c[7],  c[8],
-              c[9], c[10], c[11],           thermal,         c[13], fyk,  ratio, epsuk,
-              ftk,  c[18], c[19],           c[20],           c[21]});
+        construct(c.global(n_MatReinforcementEc2),
+                  {id,   name,  converted(c[3]), converted(c[4]), c[5],  c[6], c[7],  c[8],
+                   c[9], c[10], c[11],           thermal,         c[13], fyk,  ratio, epsuk,
+                   ftk,  c[18], c[19],           c[20],           c[21]});
     return append_to(list, material);
 }
 
@@ -116,7 +116,7 @@ nb::object create_cross_section_component(Call& c) {
     auto [self, name] = c.args<2>();
     auto [list, id] = target(self, cross_section_list);
     nb::object given = name_or(name, "", id);
-    return append_to(list, call(c.global(n_CrossSectionComponent), {id, given}));
+    return append_to(list, construct(c.global(n_CrossSectionComponent), {id, given}));
 }
 
 // self, cross_section_type, material, name, parameters
@@ -136,14 +136,14 @@ nb::object create_reinforced_cross_section(Call& c) {
     auto [list, id] = target(self, reinforced_cross_section_list);
     nb::object given = name_or(name, "R", id);
     nb::object section = link(c, cross_section, t_CrossSection);
-    return append_to(list, call(c.global(n_ReinforcedCrossSection), {id, given, section}));
+    return append_to(list, construct(c.global(n_ReinforcedCrossSection), {id, given, section}));
 }
 
 nb::object create_check_member1d(Call& c) {
     auto [self, name] = c.args<2>();
     auto [list, id] = target(self, check_member_list);
     nb::object given = name_or(name, "M ", id);
-    return append_to(list, call(c.global(n_CheckMember1D), {id, given}));
+    return append_to(list, construct(c.global(n_CheckMember1D), {id, given}));
 }
 
 nb::object add_check_section(Call& c) {
@@ -152,15 +152,16 @@ nb::object add_check_section(Call& c) {
     nb::object given = name_or(description, "S", id);
     nb::object member = link(c, check_member, t_CheckMember);
     nb::object section = link(c, reinf_section, t_ReinforcedCrossSection);
-    return append_to(list, call(c.global(n_StandardCheckSection), {id, given, member, section}));
+    return append_to(list,
+                     construct(c.global(n_StandardCheckSection), {id, given, member, section}));
 }
 
 // self, member, member_type, two_way_slab_type, calculation_setup, coeff_kx_for_wmax,
 // exposure_class_data, creep_coefficient, relative_humidity
 nb::object add_member_data_ec2(Call& c) {
     nb::object member = link(c, c[1], t_CheckMember);
-    nb::object data =
-        call(c.global(n_ConcreteMemberDataEc2), {member, c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
+    nb::object data = construct(c.global(n_ConcreteMemberDataEc2),
+                                {member, c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
     append_to(getattr(c.self(), attribute_list), data);
     return nb::none();
 }
