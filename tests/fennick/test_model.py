@@ -1,6 +1,10 @@
 """The base model's builders, the material builders and OpenModel: ids, default names, links,
 unit conversions and refusals."""
 
+import decimal
+import fractions
+import re
+
 import pytest
 
 import tarnel.external.fennick.fennick as ff
@@ -63,6 +67,26 @@ def test_reinforcement_values(om, grade, overrides, expected):
     assert m._class is ff.ReinfClass.B
     assert (m._e_modulus, m._g_modulus, m._unit_mass) == (200000000000.0, 83333000000.0, 7850.0)
     assert m._name == grade.replace("_", " ")
+
+
+class Strength(float):
+    pass
+
+
+@pytest.mark.parametrize("value", [
+    600, 2.5, True, Strength(3.5), fractions.Fraction(3, 2), 10 ** 400, -(2 ** 70) - 1,
+    decimal.Decimal("1.5"), float("nan"), 1e308,
+])
+def test_unit_factor_as_python_multiplies(om, value):
+    # fyk in MPa is multiplied by 1000000.0 as Python multiplies: same value, same error.
+    try:
+        expected = value * 1000000.0
+    except Exception as error:
+        with pytest.raises(type(error), match=re.escape(str(error))):
+            om.create_matreinforcement_ec2(ff.ReinforcementMaterial.B_500B, fyk=value)
+        return
+    m = om.create_matreinforcement_ec2(ff.ReinforcementMaterial.B_500B, fyk=value)
+    assert type(m._fyk) is type(expected) and repr(m._fyk) == repr(expected)
 
 
 @pytest.mark.parametrize("call, error, message", [
