@@ -40,7 +40,6 @@ import tarnel.external.fennick.fennick as ff  # noqa: E402
 import tarnel.external.fennick.objects as fo  # noqa: E402
 from devplatform import fennick as stand_in  # noqa: E402
 from tarnel.core import File  # noqa: E402
-from timing import best, compare  # noqa: E402
 
 # --- the builder twin ----------------------------------------------------------------------------
 
@@ -308,25 +307,28 @@ def builder_cases():
     return [(title, runs(call)) for title, call in calls.items()]
 
 
-def in_turns(kit_run, ref_run, turns):
+def in_turns(kit_run, ref_run, turns, collector=False):
     """The best times of the two sides, run in turn so that a slow spell of the machine falls on
-    both. Each run starts from a collected heap and runs without the collector; its result is
-    dropped after its time is taken."""
+    both; a run's result is dropped after its time is taken. Without `collector`, each run starts
+    from a collected heap and runs without the collector."""
     times = ([], [])
-    gc.disable()
+    if not collector:
+        gc.disable()
     for _ in range(turns):
         for side, run in enumerate((kit_run, ref_run)):
-            gc.collect()
+            if not collector:
+                gc.collect()
             start = time.perf_counter()
             result = run()
             times[side].append(time.perf_counter() - start)
             del result
-    gc.enable()
+    if not collector:
+        gc.enable()
     return min(times[0]), min(times[1])
 
 
-def print_turns(title, kit_run, ref_run, turns, goal):
-    t_kit, t_ref = in_turns(kit_run, ref_run, turns)
+def print_turns(title, kit_run, ref_run, turns, goal, collector=False):
+    t_kit, t_ref = in_turns(kit_run, ref_run, turns, collector)
     print(f"{title:58s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
           f"speed-up {t_ref / t_kit:5.2f}x (goal: at least {goal:.1f}x)")
 
@@ -350,11 +352,11 @@ def model_bench(members, repeat):
     # passes over the documents themselves are timed on both sides.
     gc.collect()
     gc.freeze()
-    compare("_serialize()", kit._serialize, ref._serialize, repeat, 5.0, keep=True)
+    print_turns("_serialize()", kit._serialize, ref._serialize, repeat, 5.0, collector=True)
     answer = {"input_file": base64.b64encode(gzip.compress(b"<FennickInput/>")).decode()}
     ff._post_on_addon_endpoint = lambda path, body, timeout: answer
-    compare("generate_xml_input (service stubbed)", kit.generate_xml_input,
-            ref.generate_xml_input, repeat, 2.0, keep=True)
+    print_turns("generate_xml_input (service stubbed)", kit.generate_xml_input,
+                ref.generate_xml_input, repeat, 2.0, collector=True)
 
 
 # --- the results benchmark -------------------------------------------------------------------------
@@ -415,10 +417,10 @@ def results_bench(megabytes, repeat):
         with open(path, "rb") as f:
             ref = [(s.id_, s.extremes()) for s, _ in zip(twin.RcsOutputFileParser(f).section_results(), range(50))]
         assert repr(kit) == repr(ref), "the readers differ"
-        compare("pass alone, against iterparse-and-clear", lambda: kit_pass(path, False),
-                lambda: iterparse_loop(path), repeat, 1.0)
-        compare("pass with extremes(), against the twin", lambda: kit_pass(path, True),
-                lambda: twin_pass(path), repeat, 2.0)
+        print_turns("pass alone, against iterparse-and-clear", lambda: kit_pass(path, False),
+                    lambda: iterparse_loop(path), repeat, 1.0, collector=True)
+        print_turns("pass with extremes(), against the twin", lambda: kit_pass(path, True),
+                    lambda: twin_pass(path), repeat, 2.0, collector=True)
         root = ET.parse(path).getroot()
         elements = list(root)[:2000]
         kit_sections = [ff.RcsOutputFileParser.SectionResult(1, e) for e in elements]
@@ -426,9 +428,9 @@ def results_bench(megabytes, repeat):
         del root
         gc.collect()
         gc.freeze()
-        compare(f"extremes() of {len(elements)} complete sections",
-                lambda: [s.extremes() for s in kit_sections],
-                lambda: [s.extremes() for s in ref_sections], repeat, 5.0)
+        print_turns(f"extremes() of {len(elements)} complete sections",
+                    lambda: [s.extremes() for s in kit_sections],
+                    lambda: [s.extremes() for s in ref_sections], repeat, 5.0, collector=True)
         growth = peak_rss_growth(path)
         print(f"{'peak RSS growth of the pass with extremes()':58s} {growth:9.1f} MB "
               f"(goal: under 32 MB)")
@@ -452,10 +454,10 @@ def results_bench(megabytes, repeat):
 
         assert repr(getters(kit_whole)) == repr(getters(ref_whole))
         assert kit_whole.raw_results() == ref_whole.raw_results()
-        compare("getters of 20 sections (lookups included)", lambda: getters(kit_whole),
-                lambda: getters(ref_whole), repeat, 3.0)
-        compare("raw_results()", kit_whole.raw_results, ref_whole.raw_results, repeat, 3.0,
-                keep=True)
+        print_turns("getters of 20 sections (lookups included)", lambda: getters(kit_whole),
+                    lambda: getters(ref_whole), repeat, 3.0, collector=True)
+        print_turns("raw_results()", kit_whole.raw_results, ref_whole.raw_results, repeat, 3.0,
+                    collector=True)
 
 
 def main():
