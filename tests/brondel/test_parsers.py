@@ -572,12 +572,18 @@ def test_fuzzed_files_under_a_second_per_megabyte(sanitized):
             text = fuzzed(dump, seed)
             parser = object.__new__(br._PreliminaryTensionParserV17)
             parser._raw_results = text
-            # A second per megabyte, and a floor that a loaded machine's pauses stay under.
+            # A second per megabyte, and a floor that a loaded machine's pauses stay under. A run
+            # over it is tried twice more, its best time kept: a pause passes, a slow scan stays.
             budget = max(len(text) / 1e6, 0.25) * (5 if sanitized else 1)
             for run in (parser.results, lambda: br._ParserV19._parse_tables(text)):
-                start = time.perf_counter()
-                try:
-                    run()
-                except (ValueError, ParsingError):
-                    pass
-                assert time.perf_counter() - start < budget, (version, seed)
+                best = float("inf")
+                for _ in range(3):
+                    start = time.perf_counter()
+                    try:
+                        run()
+                    except (ValueError, ParsingError):
+                        pass
+                    best = min(best, time.perf_counter() - start)
+                    if best < budget:
+                        break
+                assert best < budget, (version, seed)

@@ -464,7 +464,8 @@ CALLERS_AT_THE_LIMIT = {"int": 1, "float": 2.5, "str": "text", "str subclass": S
 
 
 # Called from near the recursion limit, both writers write or raise alike, the standard writer
-# from its own frames too. On 3.11 the probe's own call takes the last level, with its message.
+# from its own frames too. On 3.11 the probe's own call can take the last level, with the message
+# of a Python call; whether it does depends on the frames the run has been through before.
 @pytest.mark.parametrize("indent", FORMS)
 @pytest.mark.parametrize("value", CALLERS_AT_THE_LIMIT.values(), ids=CALLERS_AT_THE_LIMIT.keys())
 def test_called_near_the_limit(value, indent):
@@ -483,6 +484,9 @@ def test_called_near_the_limit(value, indent):
             standard = type(error), str(error)
         return kit, standard
 
-    seen = at_last_levels(both, 12)[1 if sys.version_info < (3, 12) else 0:]
+    seen = at_last_levels(both, 12)
+    probe_level = (RecursionError, "maximum recursion depth exceeded")
+    if sys.version_info < (3, 12) and probe_level in seen[0]:
+        seen = seen[1:]
     assert [kit for kit, _ in seen] == [standard for _, standard in seen]
     assert seen[0][1][0] is RecursionError and seen[-1][1][0] is not RecursionError
