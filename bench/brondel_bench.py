@@ -20,17 +20,16 @@ Run:  python bench/brondel_bench.py [--count 20000] [--repeat 5]
 
 import argparse
 import datetime
-import gc
 import io
 import json
 import math
 import sys
-import time
 
 import tarnel.external.brondel as br
 from tarnel.core import Color
 from tarnel.errors import ModelError
 from tarnel.geo import GEFData
+from timing import in_turns, without_gc
 
 C, P, Clay, M, S = (br.CalculationType, br.PileType, br.PileTypeClayLoamPeat, br.PileMaterial,
                     br.PileSlipLayer)
@@ -1207,32 +1206,10 @@ def kit_document_text(model, metadata=None):
     raise AssertionError("nothing uploaded")
 
 
-def without_gc(run):
-    """`run` with the cyclic collector off, as timeit times: the many new dicts would otherwise
-    time the collector's passes over the growing result lists on both sides."""
-
-    def timed():
-        gc.disable()
-        try:
-            return run()
-        finally:
-            gc.enable()
-
-    return timed
-
-
 def compare(title, kit_run, reference_run, repeat):
     """Times both sides, their runs alternating so that a change of the machine's load or memory
     state between runs falls on both, and prints the best times and the speed-up."""
-    times = ([], [])
-    for i in range(repeat):
-        for side in ((0, 1) if i % 2 == 0 else (1, 0)):
-            run = without_gc((kit_run, reference_run)[side])
-            start = time.perf_counter()
-            result = run()
-            times[side].append(time.perf_counter() - start)
-            del result
-    t_kit, t_ref = min(times[0]), min(times[1])
+    t_kit, t_ref = in_turns(without_gc(kit_run), without_gc(reference_run), repeat)
     print(f"{title:48s} kit {t_kit * 1e3:8.1f} ms   reference {t_ref * 1e3:8.1f} ms   "
           f"speed-up {t_ref / t_kit:5.2f}x")
     return t_ref / t_kit

@@ -29,7 +29,6 @@ import os
 import resource
 import sys
 import tempfile
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -40,6 +39,7 @@ import tarnel.external.fennick.fennick as ff  # noqa: E402
 import tarnel.external.fennick.objects as fo  # noqa: E402
 from devplatform import fennick as stand_in  # noqa: E402
 from tarnel.core import File  # noqa: E402
+from timing import in_turns, without_gc  # noqa: E402
 
 # --- the builder twin ----------------------------------------------------------------------------
 
@@ -307,28 +307,13 @@ def builder_cases():
     return [(title, runs(call)) for title, call in calls.items()]
 
 
-def in_turns(kit_run, ref_run, turns, collector=False):
-    """The best times of the two sides, run in turn so that a slow spell of the machine falls on
-    both; a run's result is dropped after its time is taken. Without `collector`, each run starts
-    from a collected heap and runs without the collector."""
-    times = ([], [])
-    if not collector:
-        gc.disable()
-    for _ in range(turns):
-        for side, run in enumerate((kit_run, ref_run)):
-            if not collector:
-                gc.collect()
-            start = time.perf_counter()
-            result = run()
-            times[side].append(time.perf_counter() - start)
-            del result
-    if not collector:
-        gc.enable()
-    return min(times[0]), min(times[1])
-
-
 def print_turns(title, kit_run, ref_run, turns, goal, collector=False):
-    t_kit, t_ref = in_turns(kit_run, ref_run, turns, collector)
+    """Prints both sides' best times, run in turns. Without `collector`, each run starts from a
+    collected heap and runs without the collector."""
+    if collector:
+        t_kit, t_ref = in_turns(kit_run, ref_run, turns)
+    else:
+        t_kit, t_ref = in_turns(without_gc(kit_run), without_gc(ref_run), turns, gc.collect)
     print(f"{title:58s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
           f"speed-up {t_ref / t_kit:5.2f}x (goal: at least {goal:.1f}x)")
 
@@ -344,8 +329,8 @@ def model_bench(members, repeat):
     # The collector's passes over the growing heap are timed on neither side.
     print_turns("build", lambda: build(ff.Model, members), lambda: build(TwinModel, members),
                 repeat, 1.0)
-    half, full = in_turns(lambda: build(ff.Model, members // 2), lambda: build(ff.Model, members),
-                          repeat)
+    half, full = in_turns(without_gc(lambda: build(ff.Model, members // 2)),
+                          without_gc(lambda: build(ff.Model, members)), repeat, gc.collect)
     print(f"{f'build: {members} members against {members // 2}':58s} ratio {full / half:5.2f} "
           "(linear: 2)")
     # The two models stay out of the collector's passes while their documents are made; the

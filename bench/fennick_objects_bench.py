@@ -16,10 +16,9 @@ import abc
 import argparse
 import datetime
 import enum
-import gc
-import time
 
 import tarnel.external.fennick.objects as fo
+from timing import in_turns, without_gc
 
 # --- The reference: the same behaviour written plainly in Python ------------------------------
 # The enumerations are the kit's own (plain Enum classes either way).
@@ -987,28 +986,9 @@ def serialize(objects):
             obj._serialize()
 
 
-def without_gc(run):
-    """`run` with the cyclic collector off, as timeit times."""
-
-    def timed():
-        gc.disable()
-        try:
-            run()
-        finally:
-            gc.enable()
-
-    return timed
-
-
 def compare(title, kit_run, reference_run, repeat, results):
     """Times both sides, their runs alternating, and prints the best times and the speed-up."""
-    times = ([], [])
-    for i in range(repeat):
-        for side in ((0, 1) if i % 2 == 0 else (1, 0)):
-            start = time.perf_counter()
-            (kit_run, reference_run)[side]()
-            times[side].append(time.perf_counter() - start)
-    t_kit, t_ref = min(times[0]), min(times[1])
+    t_kit, t_ref = in_turns(kit_run, reference_run, repeat)
     ratio = t_ref / t_kit
     print(f"{title:58s} kit {t_kit * 1e3:8.1f} ms   reference {t_ref * 1e3:8.1f} ms   "
           f"speed-up {ratio:5.2f}x")

@@ -30,6 +30,7 @@ import time  # noqa: E402
 import tarnel.errors  # noqa: E402
 import tarnel.external.kestrum as ks  # noqa: E402
 import tarnel.external.ostrel as ostrel  # noqa: E402
+from timing import in_turns  # noqa: E402
 
 ModelError = tarnel.errors.ModelError
 Material, CrossSection, Domain, Member = ks.Material, ks.CrossSection, ks.Domain, ks.Member
@@ -853,13 +854,7 @@ def with_names(interface, count):
 
 def compare(title, kit_run, twin_run, repeat, goal=None):
     """Best of `repeat` runs of each side, the sides alternating; prints and returns the ratio."""
-    best = [float("inf"), float("inf")]
-    for _ in range(repeat):
-        for i, run in enumerate((kit_run, twin_run)):
-            start = time.perf_counter()
-            result = run()
-            best[i] = min(best[i], time.perf_counter() - start)
-            del result
+    best = in_turns(kit_run, twin_run, repeat)
     ratio = best[1] / best[0]
     verdict = "" if goal is None else f" (goal: at least {goal:.1f}x)"
     print(f"{title:52s} kit {best[0] * 1e3:8.2f} ms   twin {best[1] * 1e3:8.2f} ms   "

@@ -13,11 +13,9 @@ Run:  python bench/melvar_object_bench.py [--objects 100000] [--repeat 5]
 import abc
 import argparse
 import enum
-import gc
-
-import time
 
 import tarnel.external.melvar.object as mo
+from timing import in_turns, without_gc
 
 # --- The reference: the same behaviour written plainly in Python -----------------------------
 
@@ -1093,30 +1091,10 @@ def _materials(wire):
     return wire
 
 
-def without_gc(run):
-    """`run` with the cyclic collector off, as timeit times: the model's many new dicts would
-    otherwise time the collector's passes over the growing result lists on both sides."""
-
-    def timed():
-        gc.disable()
-        try:
-            run()
-        finally:
-            gc.enable()
-
-    return timed
-
-
 def compare(title, kit_run, reference_run, repeat, goal):
     """Times both sides, their runs alternating so that a change of the machine's load or memory
     state between runs falls on both, and prints the best times and the speed-up."""
-    times = ([], [])
-    for i in range(repeat):
-        for side in ((0, 1) if i % 2 == 0 else (1, 0)):
-            start = time.perf_counter()
-            (kit_run, reference_run)[side]()
-            times[side].append(time.perf_counter() - start)
-    t_kit, t_ref = min(times[0]), min(times[1])
+    t_kit, t_ref = in_turns(kit_run, reference_run, repeat)
     print(f"{title:58s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
           f"speed-up {t_ref / t_kit:5.2f}x (goal: at least {goal:.1f}x)")
     return t_ref / t_kit

@@ -1,5 +1,7 @@
-"""Timing shared by the benchmarks: best of several runs, and a kit-against-reference line."""
+"""Timing shared by the benchmarks: best of several runs, both sides in turns, and a
+kit-against-reference line."""
 
+import gc
 import time
 
 
@@ -27,3 +29,33 @@ def compare(title, kit_run, reference_run, repeat=5, goal=None, width=58, keep=F
     print(f"{title:{width}s} kit {t_kit * 1e3:9.1f} ms   reference {t_ref * 1e3:9.1f} ms   "
           f"speed-up {ratio:5.2f}x{verdict}")
     return ratio
+
+
+def without_gc(run):
+    """`run` with the cyclic collector off, as timeit times it."""
+
+    def timed():
+        gc.disable()
+        try:
+            return run()
+        finally:
+            gc.enable()
+
+    return timed
+
+
+def in_turns(kit_run, reference_run, repeat, prepare=None):
+    """The best times of both sides, in seconds. Their runs alternate, which side goes first
+    swapping each turn, so that a change of the machine's load or memory state falls on both;
+    `prepare` runs untimed before each run, and a run's result is dropped after its time is
+    taken."""
+    times = ([], [])
+    for i in range(repeat):
+        for side in ((0, 1) if i % 2 == 0 else (1, 0)):
+            if prepare:
+                prepare()
+            start = time.perf_counter()
+            result = (kit_run, reference_run)[side]()
+            times[side].append(time.perf_counter() - start)
+            del result
+    return min(times[0]), min(times[1])

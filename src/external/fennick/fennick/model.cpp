@@ -46,10 +46,6 @@ nb::object link(const Call& c, nb::handle obj, Name& type_name) {
     return construct(c.global(n_ReferenceElement), {id, type_name});
 }
 
-nb::object scaled(nb::handle value, double factor) {
-    return multiply_by(value, factor);
-}
-
 nb::object converted(nb::handle modulus) {
     return make_float(float_value(modulus) * 1000000.0);
 }
@@ -70,9 +66,9 @@ nb::object create_matconcrete(Call& c) {
     auto [list, id] = target(self, mat_concrete_list);
     nb::object name =
         truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
-    nb::object fck = scaled(truth(c[13]) ? nb::borrow(c[13])
-                                         : table_value(c, n_MATERIAL_PROPERTIES, grade, k_fck),
-                            1000000.0);
+    nb::object fck = multiply_by(truth(c[13]) ? nb::borrow(c[13])
+                                              : table_value(c, n_MATERIAL_PROPERTIES, grade, k_fck),
+                                 1000000.0);
     nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(n_ThermalState), {});
     nb::object material =
         construct(c.global(n_MatConcreteEc2),
@@ -92,16 +88,16 @@ nb::object create_matreinforcement(Call& c) {
         truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
     nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(n_ThermalState), {});
     auto row = [&](Name& key) { return table_value(c, n_MATERIAL_PROPERTIES, grade, key); };
-    nb::object fyk = scaled(truth(c[14]) ? nb::borrow(c[14]) : row(k_fyk), 1000000.0);
+    nb::object fyk = multiply_by(truth(c[14]) ? nb::borrow(c[14]) : row(k_fyk), 1000000.0);
     nb::object ratio = truth(c[15]) ? nb::borrow(c[15]) : row(k_ftk_by_fyk);
     nb::object ftk;
     if (truth(c[17])) {
-        ftk = scaled(c[17], 1000000.0);
+        ftk = multiply_by(c[17], 1000000.0);
     } else {
         nb::object base_fyk = row(k_fyk);
-        ftk = scaled(multiply(base_fyk, row(k_ftk_by_fyk)), 1000000.0);
+        ftk = multiply_by(multiply(base_fyk, row(k_ftk_by_fyk)), 1000000.0);
     }
-    nb::object epsuk = scaled(truth(c[16]) ? nb::borrow(c[16]) : row(k_epsuk), 0.0001);
+    nb::object epsuk = multiply_by(truth(c[16]) ? nb::borrow(c[16]) : row(k_epsuk), 0.0001);
     nb::object material =
         construct(c.global(n_MatReinforcementEc2),
                   {id,   name,  converted(c[3]), converted(c[4]), c[5],  c[6], c[7],  c[8],
