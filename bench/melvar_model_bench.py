@@ -16,7 +16,6 @@ Run:  python bench/melvar_model_bench.py [--calls 10000] [--repeat 3] [--large-r
 """
 
 import argparse
-import gc
 import sys
 import time
 from pathlib import Path
@@ -26,7 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import melvar_model_twin as twin  # noqa: E402
 import tarnel.external.melvar.object as mo  # noqa: E402
-from timing import best  # noqa: E402
+from timing import best, without_gc  # noqa: E402
 
 try:
     from tarnel.external.melvar.melvar import Model as KitModel
@@ -38,19 +37,6 @@ WIDTH = 44
 LARGE = {"nodes": 10_000, "beams": 10_000, "planes": 2_000, "supports": 4_000,
          "load_cases": 20, "loads": 20_000, "combinations": 100}
 TRIANGLE = [(0, 0), (1, 0), (1, 1)]
-
-
-def without_gc(run):
-    """`run` with the cyclic collector off, as timeit times, on both sides alike."""
-
-    def timed():
-        gc.disable()
-        try:
-            return run()
-        finally:
-            gc.enable()
-
-    return timed
 
 
 # --- (a) the creation methods on a small model ---------------------------------------------------
