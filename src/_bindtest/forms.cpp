@@ -3,6 +3,7 @@
 // leading-key and own-first frames, labelled rows, pair-valued enumerations and rebound
 // parameters; one table per kind.
 #include "binding/binding.h"
+#include "binding/record.h"
 
 namespace tarnel::bindtest_forms {
 

@@ -1,6 +1,7 @@
 // Test-only module: synthetic record classes for the engine's object-model kinds, one table per
 // kind.
 #include "binding/binding.h"
+#include "binding/record.h"
 
 namespace tarnel::bindtest_kinds {
 

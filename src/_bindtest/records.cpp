@@ -1,5 +1,6 @@
 // Test-only module: synthetic record classes, one table per engine kind.
 #include "binding/binding.h"
+#include "binding/record.h"
 
 namespace tarnel::bindtest_records {
 

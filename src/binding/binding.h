@@ -1,4 +1,5 @@
-// The binding layer: what every extension module of the kit builds on.
+// The binding layer: what every extension module of the kit builds on. The record-class engine
+// is binding/record.h, included by the units that declare tables.
 #pragma once
 
 #include "binding/call.h"
@@ -7,6 +8,5 @@
 #include "binding/function.h"
 #include "binding/iterator.h"
 #include "binding/module.h"
-#include "binding/record.h"
 #include "binding/services.h"
 #include "binding/state.h"

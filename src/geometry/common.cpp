@@ -1,4 +1,5 @@
 #include "common.h"
+#include "binding/record.h"
 
 #include "arrays.h"
 

@@ -7,6 +7,10 @@
 
 #include <initializer_list>
 
+namespace tarnel::binding::record {
+struct RecordTable;
+}
+
 namespace tarnel::geometry {
 
 using namespace tarnel::binding;
@@ -154,21 +158,10 @@ nb::object no_children(Call& c);
 // A generator-like iterator: reads the attributes when the first item is requested.
 nb::object attr_iterator(nb::handle obj, std::initializer_list<Name*> attrs);
 
-// The value classes' __getitem__ and __iter__ over their public x, y and z, then their __eq__
-// and __repr__.
-// The value classes' indexing and iteration over their public x, y and z, as table rows.
+// The value classes' indexing and iteration over their public x, y and z (their table rows are
+// in value_rows.h).
 nb::object xyz_item(Call& c);
 nb::object xyz_iter(Call& c);
-inline constexpr record::Member xyz_item_member{.kind = record::Member::Kind::Method,
-                                                .name = "__getitem__",
-                                                .impl = xyz_item,
-                                                .params = {self_(), arg("index", Ann::int_())},
-                                                .ret = Ann::float_()};
-inline constexpr record::Member xyz_iter_member{.kind = record::Member::Kind::Method,
-                                                .name = "__iter__",
-                                                .impl = xyz_iter,
-                                                .params = {self_()},
-                                                .ret = Ann::expr("Iterator[float]")};
 
 // The value classes' equality: NotImplemented for an object that is not an instance of `cls`,
 // else whether the three attributes are each close with the module's tolerances.

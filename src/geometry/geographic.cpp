@@ -1,5 +1,6 @@
 // GeoPoint, GeoPolyline and GeoPolygon: WGS84 places as value classes. The point converts to
 // and from RD through whatever RDWGSConverter the module binds when the call is made.
+#include "binding/record.h"
 #include "geometry.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 // Material: physical and visual properties, turned into a metallic-roughness glTF material.
+#include "binding/record.h"
 #include "geometry.h"
 
 namespace tarnel::geometry {

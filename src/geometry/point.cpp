@@ -1,5 +1,7 @@
 // Point: a read-only position with float coordinates _x, _y and _z.
+#include "binding/record.h"
 #include "geometry.h"
+#include "value_rows.h"
 
 #include "arrays.h"
 

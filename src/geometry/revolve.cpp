@@ -5,6 +5,7 @@
 // The profile is read through the curve's own properties every time, so moving the curve moves
 // the surface. A line of the module's own Line is read as doubles directly; the measures are
 // computed on doubles in the definition's operation order.
+#include "binding/record.h"
 #include "geometry.h"
 
 #include "revolve_kernels.h"

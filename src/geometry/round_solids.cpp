@@ -4,6 +4,7 @@
 // Their parts are built anew at every conversion through the module's names (Line, Arc, Point,
 // Vector and the revolves), so a patched name or a subclass is seen; the measures follow the
 // definition's arithmetic on the stored objects.
+#include "binding/record.h"
 #include "geometry.h"
 
 #include <numbers>

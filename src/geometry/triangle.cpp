@@ -4,6 +4,7 @@
 // measure recomputes from them. Each measure has a fast path on doubles, taken when the stored
 // data are plain floats in plain lists (and the points instances of the module's own Point);
 // otherwise it goes through the objects' own members and arithmetic.
+#include "binding/record.h"
 #include "geometry.h"
 
 #include "triangle_kernels.h"

@@ -1,5 +1,7 @@
 // Vector: a three-dimensional vector value with public float components x, y and z.
+#include "binding/record.h"
 #include "geometry.h"
+#include "value_rows.h"
 
 #include <cmath>
 

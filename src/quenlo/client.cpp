@@ -1,5 +1,6 @@
 // _API and API: the client's construction, query helpers, and its read, write and file
 // requests, every one through the request shape of requests.cpp.
+#include "binding/record.h"
 #include "quenlo.h"
 
 namespace tarnel::quenlo {

@@ -1,5 +1,6 @@
 // Entity: the lazy handle on one stored entity, an origin id and a chain of parent steps,
 // resolved through the memoised read requests only when a value needs it.
+#include "binding/record.h"
 #include "quenlo.h"
 
 namespace tarnel::quenlo {

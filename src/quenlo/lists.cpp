@@ -1,5 +1,6 @@
 // EntityList and EntityRevisionList: lazy list views that keep nothing and ask one page per
 // length, index or page of iteration.
+#include "binding/record.h"
 #include "quenlo.h"
 
 namespace tarnel::quenlo {

@@ -1,5 +1,6 @@
 // The value records of the client: file references, users, entity types, fetched entity data
 // and revisions, each made from the platform's JSON.
+#include "binding/record.h"
 #include "quenlo.h"
 
 namespace tarnel::quenlo {

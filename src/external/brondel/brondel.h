@@ -8,7 +8,6 @@
 namespace tarnel::brondel {
 
 using namespace tarnel::binding;
-using namespace tarnel::binding::record;
 
 // Metadata, the calculation options, _Material, _CPT, ProfileLayer, _Profile.
 void bind_records(Module& m);

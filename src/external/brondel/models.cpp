@@ -1,11 +1,14 @@
 // The model base: the construction, four registries keyed by name with their creators and
 // views, the default materials, the completeness test and the model document.
+#include "binding/record.h"
 #include "brondel.h"
 #include "docs.h"
 
 #include "json/json.h"
 
 namespace tarnel::brondel {
+
+using namespace tarnel::binding::record;
 
 namespace {
 

@@ -1,8 +1,11 @@
 // The pile type configurations (the abstract base, bearing and tension), the pile type and the
 // pile.
+#include "binding/record.h"
 #include "brondel.h"
 
 namespace tarnel::brondel {
+
+using namespace tarnel::binding::record;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The file header, the calculation options, the soil material, the CPT record, the profile
 // layer and the profile.
+#include "binding/record.h"
 #include "brondel.h"
 #include "docs.h"
 
@@ -7,6 +8,8 @@
 #include <string_view>
 
 namespace tarnel::brondel {
+
+using namespace tarnel::binding::record;
 
 namespace {
 

@@ -1,9 +1,12 @@
 // The pile shapes: the abstract base with its pair-valued shape enumeration, and twelve shapes,
 // each its dimensions, the checks between them, its shape member and its labelled rows.
+#include "binding/record.h"
 #include "brondel.h"
 #include "docs.h"
 
 namespace tarnel::brondel {
+
+using namespace tarnel::binding::record;
 
 namespace {
 

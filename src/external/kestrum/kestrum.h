@@ -3,6 +3,7 @@
 #pragma once
 
 #include "binding/binding.h"
+#include "binding/record.h"
 
 namespace tarnel::kestrum {
 

@@ -2,6 +2,7 @@
 // verticals and non-uniform loads; its validation and its document. Searches for the first equal
 // point or curve use the hash indexes of geometry2d while the objects are the module's own
 // (exact classes, unchanged), and the list searches otherwise.
+#include "binding/record.h"
 #include "geometry2d.h"
 #include "sedrona.h"
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace tarnel::sedrona {
+
+using namespace tarnel::binding::record;
 
 namespace {
 

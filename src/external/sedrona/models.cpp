@@ -1,12 +1,15 @@
 // The settlement model base and the one-dimensional model: the calculation settings, the
 // registries of materials, verticals and loads, the calculation times, the drain validation, the
 // model document and the input file made by the template service.
+#include "binding/record.h"
 #include "sedrona.h"
 
 #include <array>
 #include <string_view>
 
 namespace tarnel::sedrona {
+
+using namespace tarnel::binding::record;
 
 namespace {
 

@@ -1,11 +1,14 @@
 // The objects a settlement model is made of: the drainage schedule, the file metadata, the soil
 // material, the 2D geometry (points, curves, curve lists, layers), verticals, the vertical drain,
 // the 1D geometry and the loads.
+#include "binding/record.h"
 #include "sedrona.h"
 
 #include <optional>
 
 namespace tarnel::sedrona {
+
+using namespace tarnel::binding::record;
 
 namespace {
 

@@ -8,7 +8,6 @@
 namespace tarnel::sedrona {
 
 using namespace tarnel::binding;
-using namespace tarnel::binding::record;
 
 // The module's own classes whose instances the 2D model indexes by value, with the stamps that
 // tell that they are unchanged since they were made.

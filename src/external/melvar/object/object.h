@@ -2,6 +2,7 @@
 #pragma once
 
 #include "binding/binding.h"
+#include "binding/record.h"
 
 namespace tarnel::melvar_object {
 
