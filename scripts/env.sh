@@ -37,6 +37,8 @@ find_python() {
 export PATH="$venv/bin:$PATH"
 export PIP_DISABLE_PIP_VERSION_CHECK=1
 export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
+# ccache caches the units that take the precompiled header only with these.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 constraints="$root/constraints.txt"
@@ -47,6 +49,20 @@ if [ -n "$deps" ]; then
               !(tolower($1) in low)' "$root/constraints-$deps.txt" "$root/constraints.txt" \
     > "$constraints"
 fi
+
+# timed LABEL COMMAND...: runs the command and reports how long it took, as "--- LABEL: N s", and
+# as a line of the file TARNEL_TIMES when the caller (.ci/run) names one. The label starts with
+# the run's name (phase_name, which a caller may set); timed_start=N counts from second N of the
+# script instead of from now.
+phase_name=${phase_name:-"Python $python_version${layouts:+, layouts $layouts}${deps:+, $deps dependencies}"}
+timed() {
+  local label="$phase_name: $1" start=${timed_start:-$SECONDS} status=0
+  shift
+  "$@" || status=$?
+  echo "--- $label: $((SECONDS - start)) s"
+  [ -z "${TARNEL_TIMES:-}" ] || printf '%s\t%s\n' "$label" "$((SECONDS - start))" >> "$TARNEL_TIMES"
+  return "$status"
+}
 
 # pip_quiet ARGS...: pip showing only what it collects and installs, and all of it if it fails.
 pip_quiet() {
@@ -97,7 +113,8 @@ pip_build() {
 # install_package [EXTRA] [cmake defines...]
 install_package() {
   local extra=$1; shift
-  pip_build install "$root$extra" -- "$@"
+  # From the start of the script: the virtual environment and the build tools count too.
+  timed_start=0 timed build pip_build install "$root$extra" -- "$@"
 }
 
 # run_pytest ARGS...: pytest over the suite in TARNEL_TEST_SHARDS processes at once (by default

@@ -5,6 +5,6 @@ source "$(dirname "$0")/env.sh"
 install_package "[test]" TARNEL_BUILD_TESTS=ON
 cd "$root"
 status=0
-run_pytest "$@" || status=$?
+timed tests run_pytest "$@" || status=$?
 bash scripts/format.sh || { echo "format check failed (clang-format: bash scripts/format.sh --fix)"; status=1; }
 exit "$status"
