@@ -6,6 +6,7 @@ venv_name=.venv-sanitize
 build_name=sanitize-
 build_settings=(install.strip=false)
 build_time="about 7 minutes on 2 cores, 2.5 minutes on 8"
+phase_name="sanitizers, Python ${TARNEL_PYTHON:-3.11}"
 source "$(dirname "$0")/env.sh"
 install_package "[test]" TARNEL_BUILD_TESTS=ON TARNEL_SANITIZE=ON
 cd "$root"
@@ -18,17 +19,31 @@ trap 'rm -rf "$reports"' EXIT
 
 # The interpreter is not instrumented, so the runtime is preloaded into pytest, and the C++ runtime
 # with it so that its exception interceptor finds the real __cxa_throw. The interpreter's
-# allocator hands its blocks to malloc so that ASan sees the objects too. The interpreter has no
-# frame pointers: allocation stacks need the slow unwinder, kept short for speed, to show the
-# functions the suppressions name.
+# allocator hands its blocks to malloc so that ASan sees the objects too.
 pytest_preload="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so)"
 export PYTHONMALLOC=malloc
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10"
-ASAN_OPTIONS+=":log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Fewer generated examples and smaller big inputs (tests/scale.py): the same cases, at a quarter.
+export TARNEL_TEST_SCALE=${TARNEL_TEST_SCALE:-4}
 status=0
-run_pytest --capture=sys "$@" || status=$?
+
+# The whole suite under ASan and UBSan. Allocation stacks take the fast unwinder, which stops at
+# the first interpreter frame (the interpreter has no frame pointers); an error's own stack is
+# still unwound in full.
+export ASAN_OPTIONS="detect_leaks=0:log_path=$reports/asan"
+timed tests run_pytest --capture=sys "$@" || status=$?
+
+# The leak check, over the tests that repeat the kit's calls (or the caller's selection): leak
+# stacks need the slow unwinder to reach the kit's frames and the interpreter functions that the
+# suppressions name, which makes every allocation several times dearer.
+[ $# -gt 0 ] || set -- tests/test_leaks.py tests/*/test_memory.py
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10"
+ASAN_OPTIONS+=":log_path=$reports/leaks"
+code=0
+timed "leak check" run_pytest --capture=sys "$@" || code=$?
+[ "$code" -eq 0 ] || status=$code
+
 if compgen -G "$reports/*" > /dev/null; then
   cat "$reports"/* >&2
   echo "sanitize.sh: sanitizer reports above" >&2

@@ -16,12 +16,14 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import devplatform  # noqa: E402
 import tarnel.core  # noqa: E402
 
+from tests.scale import DIVISOR, examples  # noqa: E402
+
 # Property tests are differential checks, not searches: the same bounded set of examples on every
 # run, so the suite stays fast and a failure reproduces. scripts/fuzz.sh does the searching.
 settings.register_profile(
     "kit",
     derandomize=True,
-    max_examples=200,
+    max_examples=examples(200),
     deadline=None,
     database=None,
     suppress_health_check=[HealthCheck.too_slow, HealthCheck.function_scoped_fixture],
@@ -60,9 +62,38 @@ def pytest_collection_modifyitems(config, items):
 
 @pytest.fixture(scope="session")
 def sanitized():
-    """True under scripts/sanitize.sh, where every call is several times slower: long loops that
-    repeat one path shrink there (LeakSanitizer reports unreachable blocks itself)."""
-    return "libasan" in os.environ.get("LD_PRELOAD", "")
+    """True in a run at a smaller scale (TARNEL_TEST_SCALE, which scripts/sanitize.sh sets, where
+    every call is several times slower): big inputs and long loops that repeat one path shrink
+    there (LeakSanitizer reports unreachable blocks itself)."""
+    return DIVISOR > 1
+
+
+@pytest.fixture(scope="session")
+def grows_as():
+    """check(run, make, size, power=1, ratio=4): run(make(ratio * size)) takes at most 2.5 times
+    ratio ** power as long as run(make(size)), each timed at its best of three. Linear work
+    (power 1) at four times the size takes four times as long, quadratic sixteen: the growth is
+    compared, never a time, so a slow or loaded machine passes. A pause that spoils one
+    comparison is measured twice more before the check fails."""
+
+    def best(run, argument):
+        times = []
+        for _ in range(3):
+            start = real_time.perf_counter()
+            run(argument)
+            times.append(real_time.perf_counter() - start)
+        return min(times)
+
+    def check(run, make, size, power=1, ratio=4):
+        small, large = make(size), make(ratio * size)
+        bound = 2.5 * ratio**power
+        for _ in range(3):
+            growth = best(run, large) / max(best(run, small), 1e-6)
+            if growth < bound:
+                return
+        pytest.fail(f"{growth:.1f} times as long at {ratio} times the size (at most {bound})")
+
+    return check
 
 
 @pytest.fixture(scope="session")

@@ -17,6 +17,8 @@ from hypothesis import strategies as st
 import tarnel._bindtest as bt
 from tarnel.errors import ExecutionError
 
+from tests.scale import examples
+
 INTERPRETER_ENTRIES = ["__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__",
                        "__builtins__"]
 
@@ -193,7 +195,7 @@ any_float = st.floats() | st.integers(0, 2 ** 64 - 1).map(
     lambda bits: struct.unpack("<d", bits.to_bytes(8, "little"))[0])
 
 
-@settings(max_examples=3000)
+@settings(max_examples=examples(3000))
 @given(value=any_float)
 def test_float_text_of_any_float(value):
     assert bt.float_text(value) == repr(value)

@@ -14,6 +14,8 @@ from hypothesis import strategies as st
 
 import tarnel.external.brondel as br
 
+from tests.scale import examples
+
 
 class Int(int):
     pass
@@ -214,7 +216,7 @@ def test_places_are_written_as_they_are(capture):
         setattr(holder, name, kept)
 
 
-@settings(max_examples=150)
+@settings(max_examples=examples(150))
 @given(m=models(), title=TEXT, location=TEXT,
        placed=st.lists(st.tuples(st.sampled_from(PLACES), VALUES), max_size=3),
        special=st.tuples(st.sampled_from(PLACES), st.one_of(FLOATS, FLOATS.map(Float), INTS)))
@@ -228,7 +230,7 @@ def test_document_text_is_json_dumps(capture, m, title, location, placed, specia
     assert written == expected
 
 
-@settings(max_examples=100)
+@settings(max_examples=examples(100))
 @given(m=models(), place=st.sampled_from(PLACES), value=holding_refused(),
        placed=st.lists(st.tuples(st.sampled_from(PLACES), VALUES), max_size=2))
 def test_refused_values_raise_as_json_dumps(capture, m, place, value, placed):

@@ -4,7 +4,6 @@ version-19 tables and the version-17 parameters and results, case by case."""
 import inspect
 import io
 import re
-import time
 
 import pandas as pd
 import pytest
@@ -432,12 +431,6 @@ def test_crlf_blocks_against_atomic_rows(closing):
     assert_same(parser.results(), tension_results(dump, True, atomic_results_pattern()))
 
 
-def timed(fn, *args):
-    start = time.perf_counter()
-    fn(*args)
-    return time.perf_counter() - start
-
-
 def section_tables(n, name="C{}"):
     """Tables whose CPT lines read as section openings."""
     return [v17_table(1, cpt=f"[{name.format(k)}]", rows=("1.0 2",), extra=False)
@@ -498,16 +491,18 @@ PATHOLOGICAL = [
 
 @pytest.mark.parametrize("make, parsers", [row[1:] for row in PATHOLOGICAL],
                          ids=[row[0] for row in PATHOLOGICAL])
-def test_pathological_files_stay_linear(make, parsers, sanitized):
-    text = make(200_000 if sanitized else 1_000_000)
+def test_pathological_files_stay_linear(make, parsers, sanitized, grows_as):
+    size = 50_000 if sanitized else 250_000
     if "v17" in parsers:
-        parser = object.__new__(br._PreliminaryTensionParserV17)
-        parser._raw_results = text
-        assert timed(parser.results) < 1.0
+        def v17(text):
+            parser = object.__new__(br._PreliminaryTensionParserV17)
+            parser._raw_results = text
+            parser.results()
+        grows_as(v17, make, size)
     if "v19" in parsers:
-        assert timed(br._ParserV19._parse_tables, text, False) < 1.0
+        grows_as(lambda text: br._ParserV19._parse_tables(text, False), make, size)
     if "dispatch" in parsers:
-        assert timed(outcome, kit_dispatch, text) < 1.0
+        grows_as(lambda text: outcome(kit_dispatch, text), make, size)
 
 
 # Shapes near the hostile ones whose blocks and tables do close.
@@ -559,31 +554,30 @@ def fuzzed(text, seed):
     return "".join(text[k:k + step] + "]\r[" for k in range(0, len(text), step))
 
 
-def test_fuzzed_files_under_a_second_per_megabyte(sanitized):
+def test_fuzzed_files_stay_linear(sanitized, grows_as):
     from devplatform import brondel
 
     document = {"model_type": 1, "profiles": [{"name": "CPT 1"}],
                 "pile_types": [{"name": "Type A"}], "piles": [{"name": "1"}, {"name": "2"}],
                 "calculation_options": {"main_calculation_type": 0, "calculation_type": 2}}
-    rows = 500 if sanitized else 4000
+
+    def v17(text):
+        parser = object.__new__(br._PreliminaryTensionParserV17)
+        parser._raw_results = text
+        parser.results()
+
+    def refused_or_read(run):
+        def read(text):
+            try:
+                run(text)
+            except (ValueError, ParsingError):
+                pass
+        return read
+
+    rows = 125 if sanitized else 1000
     for version in (17, 19):
-        dump = brondel.dump_data(document, version, rows)
         for seed in range(4 if sanitized else 8):
-            text = fuzzed(dump, seed)
-            parser = object.__new__(br._PreliminaryTensionParserV17)
-            parser._raw_results = text
-            # A second per megabyte, and a floor that a loaded machine's pauses stay under. A run
-            # over it is tried twice more, its best time kept: a pause passes, a slow scan stays.
-            budget = max(len(text) / 1e6, 0.25) * (5 if sanitized else 1)
-            for run in (parser.results, lambda: br._ParserV19._parse_tables(text)):
-                best = float("inf")
-                for _ in range(3):
-                    start = time.perf_counter()
-                    try:
-                        run()
-                    except (ValueError, ParsingError):
-                        pass
-                    best = min(best, time.perf_counter() - start)
-                    if best < budget:
-                        break
-                assert best < budget, (version, seed)
+            def make(count):
+                return fuzzed(brondel.dump_data(document, version, count), seed)
+            for run in (v17, br._ParserV19._parse_tables):
+                grows_as(refused_or_read(run), make, rows)

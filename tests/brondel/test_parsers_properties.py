@@ -9,6 +9,8 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import tarnel.external.brondel as br
+from tests.scale import examples
+
 from .reference import (
     assert_same_outcome,
     bearing_parameters,
@@ -86,7 +88,7 @@ def mutated(draw, base):
     return mutate(draw, draw(base))
 
 
-@settings(max_examples=150)
+@settings(max_examples=examples(150))
 @given(st.one_of(v19_text(), mutated(v19_text())), st.booleans())
 def test_tables(text, as_pandas):
     with warnings.catch_warnings():
@@ -96,7 +98,7 @@ def test_tables(text, as_pandas):
     assert_same_outcome(kit, ref)
 
 
-@settings(max_examples=100)
+@settings(max_examples=examples(100))
 @given(st.one_of(v19_text(), mutated(v19_text())))
 def test_verification_parameters(text):
     parser = br._VerificationParserV19.__new__(br._VerificationParserV19, None)
@@ -139,7 +141,7 @@ def ref_dispatch(text):
     return name
 
 
-@settings(max_examples=300)
+@settings(max_examples=examples(300))
 @given(st.one_of(header_text(), mutated(header_text())))
 def test_dispatch_and_dump(text):
     assert_same_outcome(outcome(kit_dispatch, text), outcome(ref_dispatch, text))
@@ -189,7 +191,7 @@ def v17_text(draw):
     return nl.join(parts) + draw(st.sampled_from(["", nl]))
 
 
-@settings(max_examples=150)
+@settings(max_examples=examples(150))
 @given(st.one_of(v17_text(), mutated(v17_text())), st.booleans())
 def test_tension_results_and_parameters(text, as_pandas):
     parser = br._PreliminaryTensionParserV17.__new__(br._PreliminaryTensionParserV17, None)

@@ -4,7 +4,6 @@ import io
 import math
 import random
 import re
-import time
 
 import numpy as np
 import pytest
@@ -337,20 +336,15 @@ def test_fast_route_follows_the_tolerances(monkeypatch, atol):
         assert expected == literal_ears(coordinates)
 
 
-def test_comb_grows_no_faster_than_n_squared():
-    def seconds(teeth, repeat):
-        best = math.inf
-        for _ in range(repeat):
-            start = time.perf_counter()
-            polygon = make(comb(teeth))
-            polygon.cross_sectional_area
-            polygon.moment_of_inertia
-            polygon._triangles()
-            best = min(best, time.perf_counter() - start)
-        return best
+def test_comb_grows_no_faster_than_n_squared(grows_as):
+    def measures(teeth):
+        polygon = make(comb(teeth))
+        polygon.cross_sectional_area
+        polygon.moment_of_inertia
+        polygon._triangles()
 
     assert len(make(comb(50))._triangles()) == 198
-    assert seconds(500, 2) < 150 * seconds(50, 10)
+    grows_as(measures, lambda teeth: teeth, 60, power=2, ratio=8)
 
 
 def test_ear_clipping_goes_through_the_hooks():

@@ -5,7 +5,6 @@ import enum
 import io
 import json
 import math
-import time
 import xml.etree.ElementTree as ET
 
 import pytest
@@ -258,12 +257,12 @@ def test_stream_after_a_parse_error_as_the_standard_reader(data, position):
     assert stream.tell() == standard.tell() == position
 
 
-def test_long_value_in_linear_time(sanitized):
-    value = "v" * (4 << 20)
-    data = b'<R><Node guid="a"><output0 value="' + value.encode() + b'"/></Node></R>'
-    start = time.perf_counter()
-    assert get_dynamo_result(io.BytesIO(data), "a") == value
-    assert time.perf_counter() - start < (2.0 if sanitized else 0.5)
+def test_long_value_in_linear_time(grows_as):
+    def document(size):
+        return b'<R><Node guid="a"><output0 value="' + b"v" * size + b'"/></Node></R>'
+
+    assert get_dynamo_result(io.BytesIO(document(4 << 20)), "a") == "v" * (4 << 20)
+    grows_as(lambda data: get_dynamo_result(io.BytesIO(data), "a"), document, 1 << 20)
 
 
 def test_no_external_entity_loaded(tmp_path):

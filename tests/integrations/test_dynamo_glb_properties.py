@@ -13,6 +13,8 @@ from hypothesis import strategies as st
 import tarnel.core
 from tarnel.external.dynamo import convert_geometry_to_glb
 
+from tests.scale import examples
+
 
 def twin_convert(data):
     """The conversion's steps written plainly, with the kit's answers where they leave a choice:
@@ -127,7 +129,7 @@ def entries(draw):
     return entry
 
 
-@settings(max_examples=50)
+@settings(max_examples=examples(50))
 @given(st.lists(entries(), min_size=1, max_size=2))
 def test_glb_as_the_twin_builds_it(entry_list):
     data = json.dumps([{"Id": "a", "GeometryEntries": entry_list}]).encode()

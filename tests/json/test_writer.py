@@ -15,6 +15,8 @@ from hypothesis import strategies as st
 
 import tarnel._bindtest_json as bj
 
+from tests.scale import examples
+
 FORMS = [None, 2]
 
 
@@ -116,7 +118,7 @@ def test_values_as_the_standard_writer(indent, value):
 
 
 @pytest.mark.parametrize("indent", FORMS)
-@settings(max_examples=1000)
+@settings(max_examples=examples(1000))
 @given(numbers=st.lists(floats | integers, max_size=20))
 def test_numbers_as_the_standard_writer(indent, numbers):
     assert bj.json_dumps(numbers, indent) == json.dumps(numbers, indent=indent)

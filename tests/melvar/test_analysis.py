@@ -15,6 +15,8 @@ from tarnel.core import File
 from tarnel.errors import ExecutionError, LicenseError
 from tarnel.external.ostrel import ExternalProgram
 
+from tests.scale import examples
+
 NS = "urn:tarnel:melvar:io"
 CalcSetting, ResultType, MelvarAnalysis = mm.CalcSetting, mm.ResultType, mm.MelvarAnalysis
 
@@ -382,7 +384,7 @@ def documents(draw):
     return data if draw(st.booleans()) else data[:cut]
 
 
-@settings(max_examples=300, derandomize=True, deadline=None)
+@settings(max_examples=examples(300), derandomize=True, deadline=None)
 @given(documents())
 def test_def_name_against_the_standard_reader(data):
     def outcome(fn):

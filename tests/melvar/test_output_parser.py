@@ -14,6 +14,8 @@ from hypothesis import strategies as st
 import tarnel.external.melvar.melvar as mm
 from tarnel.errors import MelvarParsingError
 
+from tests.scale import examples
+
 Parser = mm.OutputFileParser
 NS = Parser._NS["melvar"]
 PIECE = 16 * 1024  # iterparse's read size
@@ -550,7 +552,7 @@ def documents(draw):
     return data
 
 
-@settings(max_examples=400)
+@settings(max_examples=examples(400))
 @given(documents(), st.sampled_from(["T", "P", None]), st.sampled_from([None, "", "P", "T"]),
        st.integers(0, 40))
 def test_generated_documents_as_the_twin(data, table_name, parent, start):

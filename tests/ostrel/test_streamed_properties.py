@@ -14,6 +14,8 @@ from hypothesis import strategies as st
 
 from tarnel.external.ostrel import _StreamedDict
 
+from tests.scale import examples
+
 
 class ShortReads(io.RawIOBase):
     """Bytes whose reads stop early: a read at offset i returns at most sizes[i % len(sizes)]
@@ -116,7 +118,7 @@ def dumped(value):
     return json.dumps(value)
 
 
-@settings(max_examples=200)
+@settings(max_examples=examples(200))
 @given(documents(), CHUNKINGS, st.sampled_from(["a", "é", "zz", ""]))
 def test_the_dictionary_face_reads_as_json_loads_reads(data, sizes, key):
     expected, error = failure(lambda: json.loads(data))
@@ -278,7 +280,7 @@ DATA = st.binary(max_size=40) | st.lists(st.sampled_from([b"ab", b'"', b"a", b"\
 KINDS = st.sampled_from(["bytes", "read", "short"])
 
 
-@settings(max_examples=300)
+@settings(max_examples=examples(300))
 @given(DATA, st.data(), st.integers(-1, 45), st.integers(0, 12), KINDS, CHUNKINGS)
 def test_word_search_finds_what_its_loop_finds(data, draw, start, buffer_size, kind, sizes):
     word = draw.draw(st.sampled_from([data[i : i + n] for i in range(len(data)) for n in (1, 2, 3)] or [b"a"])
@@ -294,7 +296,7 @@ def test_word_search_finds_what_its_loop_finds(data, draw, start, buffer_size, k
         assert ours.tell() == reference.tell()
 
 
-@settings(max_examples=300)
+@settings(max_examples=examples(300))
 @given(DATA, st.sampled_from([b'"', b"a", b"ab", b"b\x00"]), st.sampled_from([None, b"", b'"', b"b", b"ba"]),
        st.integers(0, 30), st.integers(1, 12), KINDS, CHUNKINGS)
 def test_streams_between_strings_give_what_their_steps_give(data, string_from, string_to, start,
@@ -352,7 +354,7 @@ def value_documents(draw):
     return data, encoding, key
 
 
-@settings(max_examples=300)
+@settings(max_examples=examples(300))
 @given(value_documents(), st.integers(1, 70) | st.just(65536), CHUNKINGS)
 def test_value_streams_give_what_their_steps_give(document, buffer_size, sizes):
     data, encoding, key = document
@@ -362,7 +364,7 @@ def test_value_streams_give_what_their_steps_give(document, buffer_size, sizes):
     assert pieces_until_failure(kit) == expected
 
 
-@settings(max_examples=300)
+@settings(max_examples=examples(300))
 @given(value_documents(), st.booleans(), st.booleans(), CHUNKINGS)
 def test_values_as_files_give_what_their_steps_give(document, base64_decode, decompress, sizes):
     data, encoding, key = document
@@ -375,7 +377,7 @@ def test_values_as_files_give_what_their_steps_give(document, base64_decode, dec
     assert kit == expected
 
 
-@settings(max_examples=10)
+@settings(max_examples=examples(10))
 @given(st.integers(49000, 200000), st.booleans(), st.sampled_from([None, [65536], [4096, 70000, 777]]))
 def test_long_values_as_files_give_what_their_steps_give(size, decompress, sizes):
     data = bytes(range(256)) * (size // 256)

@@ -20,6 +20,8 @@ from tarnel.quenlo import Entity, FileResource
 
 from .test_serialize import API, full_copy_reference, snapshot
 
+from tests.scale import examples
+
 TYPED = (Color, GeoPoint, GeoPolyline, GeoPolygon, Entity, FileResource, datetime.date)
 
 
@@ -161,7 +163,7 @@ def stored_sets(draw):
     return types, params
 
 
-@settings(max_examples=150)
+@settings(max_examples=examples(150))
 @given(stored_sets())
 def test_stored_sets_read_as_the_steps_read_them(case):
     types, params = case
@@ -173,7 +175,7 @@ def test_stored_sets_read_as_the_steps_read_them(case):
     assert_untouched(params, before, held)
 
 
-@settings(max_examples=60)
+@settings(max_examples=examples(60))
 @given(stored_sets())
 def test_without_types_the_stored_set_is_munchified(case):
     _, params = case
@@ -278,7 +280,7 @@ def typed_sets(draw, extras=True):
     return params, types
 
 
-@settings(max_examples=150)
+@settings(max_examples=examples(150))
 @given(typed_sets())
 def test_typed_sets_are_written_as_the_steps_write_them(case):
     params, _ = case
@@ -290,7 +292,7 @@ def test_typed_sets_are_written_as_the_steps_write_them(case):
     assert_untouched(params, before, held)
 
 
-@settings(max_examples=150)
+@settings(max_examples=examples(150))
 @given(typed_sets(extras=False))
 def test_a_written_typed_set_reads_back(case):
     params, types = case

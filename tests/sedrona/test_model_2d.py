@@ -11,6 +11,8 @@ from hypothesis import strategies as st
 import tarnel.external.sedrona as sd
 from tarnel.errors import ModelError
 
+from tests.scale import examples
+
 CM, CO = sd.CalculationModel, sd.ConsolidationModel
 
 
@@ -286,7 +288,7 @@ def test_vertical_drain_limits():
 coordinate = st.sampled_from([0.0, -0.0, 1.0, 2.5, 3.0])
 
 
-@settings(max_examples=40)
+@settings(max_examples=examples(40))
 @given(st.lists(st.lists(st.tuples(st.sampled_from([10.0, 20.0, 30.0]), coordinate),
                          max_size=3), max_size=5), st.booleans())
 def test_document_positions_equal_the_list_searches(lines, duplicate_points):

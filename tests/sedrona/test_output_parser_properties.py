@@ -2,13 +2,13 @@
 generated and mutated ".sld" texts up to 4 KB in every line-break style give the same results,
 key order included, and the same failures; hostile texts stay linear."""
 
-import os
-import time
 
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import tarnel.external.sedrona as sd
+from tests.scale import examples
+
 from . import sld_reference as ref
 
 NUMBERS = ["0", "1", "-1.5", "2.50", "+3", "1e3", "-2E-2", ".5", "7.", "1_0", "inf", "nan", "x",
@@ -131,11 +131,9 @@ def outcome(f, *args):
 
 
 TEXTS = st.one_of(sld_text(), mutated())
-# fewer examples under the sanitizers (what the `sanitized` fixture tells)
-SCALE = 3 if "libasan" in os.environ.get("LD_PRELOAD", "") else 1
 
 
-@settings(max_examples=300 // SCALE)
+@settings(max_examples=examples(300))
 @given(TEXTS)
 def test_same_results_and_failures(text):
     parser = sd.OutputFileParser
@@ -147,7 +145,7 @@ def test_same_results_and_failures(text):
         assert outcome(parser._parse_vertical, block) == outcome(ref.parse_vertical, block)
 
 
-@settings(max_examples=100 // SCALE)
+@settings(max_examples=examples(100))
 @given(TEXTS)
 def test_whole_text_as_one_vertical(text):
     # every sub-block searched over the whole text, markers of other blocks in between
@@ -171,15 +169,13 @@ HOSTILE = [
 ]
 
 
-def test_hostile_texts_stay_linear(sanitized):
-    size = 200_000 if sanitized else 1_000_000
-    for unit in HOSTILE:
-        text = unit * (size // len(unit))
-        started = time.perf_counter()
+def test_hostile_texts_stay_linear(sanitized, grows_as):
+    def parse(text):
         parser = sd.OutputFileParser
         for method in (parser._parse_verticals, parser._parse_vertical,
-                       parser._parse_residual_settlements):
+                       parser._parse_residual_settlements, parser._parse_results):
             outcome(method, text)
-        outcome(parser._parse_results, text)
-        elapsed = time.perf_counter() - started
-        assert elapsed < 1.0 * (5 if sanitized else 1), (unit[:30], elapsed)
+
+    size = 50_000 if sanitized else 250_000
+    for unit in HOSTILE:
+        grows_as(parse, lambda n: unit * max(n // len(unit), 1), size)

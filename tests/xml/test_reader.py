@@ -1,7 +1,6 @@
 """The XML reader library against ElementTree's iterparse: events, errors and stream positions."""
 
 import io
-import time
 import xml.etree.ElementTree as ET
 
 import pytest
@@ -9,6 +8,8 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import tarnel._bindtest_xml as probe
+
+from tests.scale import examples
 
 PIECE = 16 * 1024  # iterparse's read size
 
@@ -208,20 +209,20 @@ def test_read_failures(stream, error, text):
 LONG = 4 << 20
 
 
-@pytest.mark.parametrize("data, events", [
-    (b'<R a="' + b"v" * LONG + b'"/>', [("start", "R", {"a": "v" * LONG}), ("end", "R")]),
-    (b"<R><!--" + b"c" * LONG + b"--><?pi " + b"p" * LONG + b"?>t</R>",
+# Each a document around one token of n characters, and the events of its LONG form.
+@pytest.mark.parametrize("make, events", [
+    (lambda n: b'<R a="' + b"v" * n + b'"/>', [("start", "R", {"a": "v" * LONG}), ("end", "R")]),
+    (lambda n: b"<R><!--" + b"c" * n + b"--><?pi " + b"p" * n + b"?>t</R>",
      [("start", "R", {}), "t", ("end", "R")]),
-    (b'<!DOCTYPE R [<!ENTITY e "' + b"e" * LONG + b'">]><R>&e;</R>',
+    (lambda n: b'<!DOCTYPE R [<!ENTITY e "' + b"e" * n + b'">]><R>&e;</R>',
      [("start", "R", {}), "e" * LONG, ("end", "R")]),
-    (b"<" + b"n" * LONG + b"/>", [("start", "n" * LONG, {}), ("end", "n" * LONG)]),
-])
-def test_long_tokens_in_linear_time(data, events, sanitized):
+    (lambda n: b"<" + b"n" * n + b"/>", [("start", "n" * LONG, {}), ("end", "n" * LONG)]),
+], ids=["attribute", "comment and instruction", "entity", "tag"])
+def test_long_tokens_in_linear_time(make, events, grows_as):
     # Rescanning the token on every read took seconds here (about 3 s at 4 MiB).
-    start = time.perf_counter()
-    got = kit(data)
-    assert time.perf_counter() - start < (2.0 if sanitized else 0.5)
-    assert got == (events, "document", len(data))
+    data = make(LONG)
+    assert kit(data) == (events, "document", len(data))
+    grows_as(kit, make, LONG // 4)
 
 
 # Generated documents ---------------------------------------------------------------------------
@@ -286,7 +287,7 @@ def documents(draw):
     return data
 
 
-@settings(max_examples=400)
+@settings(max_examples=examples(400))
 @given(documents())
 def test_generated_documents_as_the_standard_reader(data):
     assert kit(data) == standard(data)
@@ -345,7 +346,7 @@ def kit_pieces(data, finish_after=-1):
     return events, outcome, stream.tell()
 
 
-@settings(max_examples=300)
+@settings(max_examples=examples(300))
 @given(documents(), st.integers(-1, 40))
 def test_pieces_comments_and_finishing_as_iterparse(data, finish_after):
     data = data.replace(b"<f/>", b"<f/><!--c-->", 50)
