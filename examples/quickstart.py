@@ -12,12 +12,24 @@ the "melvar" worker and a result table read out of the output XML.
 """
 
 import base64
+import importlib.util
 import io
 import json
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+# What the example needs besides the kit: the clone's devplatform/ (not installed) and werkzeug,
+# which serves it (the kit's [test] extra, or the one package).
+ROOT = Path(__file__).resolve().parent.parent
+for needed, missing in [
+    ("tarnel", "the kit is not installed: bash scripts/demo.sh installs it and runs this example"),
+    ("werkzeug", "werkzeug is missing: pip install werkzeug (or the kit's [test] extra)"),
+]:
+    if importlib.util.find_spec(needed) is None:
+        sys.exit(f"quickstart.py: {missing}")
+if not (ROOT / "devplatform" / "__init__.py").is_file():
+    sys.exit(f"quickstart.py: no devplatform/ in {ROOT}: run it from a clone of the repository")
+sys.path.insert(0, str(ROOT))
 
 import devplatform  # noqa: E402
 from tarnel.core import _Context  # noqa: E402

@@ -2,7 +2,6 @@
 
 import contextlib
 import io
-import json
 import re
 import subprocess
 import sys
@@ -24,13 +23,29 @@ def test_quick_start_runs(tmp_path, monkeypatch):
     printed = io.StringIO()
     with contextlib.redirect_stdout(printed):
         exec(compile(quick_start(), str(README), "exec"), {"__name__": "__main__"})
-    definition = json.loads(printed.getvalue())
-    assert [(f["name"], f["type"]) for f in definition] == [
-        ("length", "number"), ("balls", "integer"), ("finish", "select")]
-    assert definition[0]["suffix"] == "m" and definition[2]["default"] == "steel"
-    scene = trimesh.load(tmp_path / "scene.glb")
+    glb = tmp_path / "scene.glb"
+    assert printed.getvalue().splitlines() == [
+        f"{glb.resolve()}: {glb.stat().st_size} bytes",
+        "length: number field 'Length', default 4",
+        "balls: integer field 'Number of balls', default 1",
+        "finish: select field 'Finish', default steel",
+        "finish options: ['steel', 'concrete']",
+    ]
+    scene = trimesh.load(glb)
     assert scene.bounds.tolist() == [[0, 0, 0], [4, 2, 2.3]]
     assert {m.name for m in materials(scene)} == {"steel", "rubber"}
+
+
+def test_quick_start_output_as_the_readme_shows_it(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    printed = io.StringIO()
+    with contextlib.redirect_stdout(printed):
+        exec(compile(quick_start(), str(README), "exec"), {"__name__": "__main__"})
+    text = README.read_text(encoding="utf-8")
+    shown = text[text.index("It prints the glb file's path and size"):]
+    shown = [line[4:] for line in shown.split("\n\n", 2)[1].splitlines()]
+    assert shown[1:] == printed.getvalue().splitlines()[1:]
+    assert shown[0].endswith(printed.getvalue().split(": ", 1)[1].splitlines()[0])
 
 
 def materials(scene):
@@ -48,3 +63,14 @@ def test_example_runs():
     assert "brondel table RESULTS PILE P1: 5 rows of Level, Qc, Force, Label, Row" in lines
     assert any(line.startswith("sedrona vertical 1 at {'x': 0.0, 'z': 0.0}") for line in lines)
     assert lines[-1].startswith(("melvar output XML:", "melvar displacement of K3 in UGT:"))
+
+
+def test_example_names_what_it_misses():
+    example = README.parent / "examples" / "quickstart.py"
+    hidden = ("import runpy, sys; sys.modules['werkzeug'] = None; "
+              f"runpy.run_path({str(example)!r}, run_name='__main__')")
+    done = subprocess.run([sys.executable, "-c", hidden], capture_output=True, text=True,
+                          timeout=60)
+    assert done.returncode == 1
+    assert done.stderr == ("quickstart.py: werkzeug is missing: pip install werkzeug (or the "
+                           "kit's [test] extra)\n")
