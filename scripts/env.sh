@@ -19,7 +19,7 @@ flavour=""
 [ -z "$deps" ] || flavour+="-$deps"
 venv="$root/${venv_name:-.venv}$flavour"
 [ -v build_settings ] || build_settings=()
-build_time=${build_time:-"about 2 minutes on 2 cores, 40 seconds on 8"}
+build_time=${build_time:-"about 4.5 minutes on 2 cores, under 2 on 8"}
 # scikit-build-core's build directory is per wheel tag (so per interpreter); each switch needs one
 # of its own. A plain `pip install .` builds in a temporary directory instead.
 build_dir="build/${build_name:-}${layouts:+layouts-$layouts-}${deps:+$deps-}{wheel_tag}"
