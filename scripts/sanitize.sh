@@ -5,7 +5,7 @@
 venv_name=.venv-sanitize
 build_name=sanitize-
 build_settings=(install.strip=false)
-build_time="about 7 minutes on 2 cores, 2.5 minutes on 8"
+build_time="about 8 minutes on 2 cores, 3 minutes on 13"
 phase_name="sanitizers, Python ${TARNEL_PYTHON:-3.11}"
 source "$(dirname "$0")/env.sh"
 install_package "[test]" TARNEL_BUILD_TESTS=ON TARNEL_SANITIZE=ON
@@ -36,8 +36,11 @@ timed tests run_pytest --capture=sys "$@" || status=$?
 
 # The leak check, over the tests that repeat the kit's calls (or the caller's selection): leak
 # stacks need the slow unwinder to reach the kit's frames and the interpreter functions that the
-# suppressions name, which makes every allocation several times dearer.
+# suppressions name, which makes every allocation several times dearer. LeakSanitizer judges
+# what is left unreachable at exit, so the memory loops repeat each call a few times only
+# (TARNEL_LEAK_CHECK, tests/scale.py); the runs above measured their growth.
 [ $# -gt 0 ] || set -- tests/test_leaks.py tests/*/test_memory.py
+export TARNEL_LEAK_CHECK=1
 export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10"
 ASAN_OPTIONS+=":log_path=$reports/leaks"
 code=0

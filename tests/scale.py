@@ -10,3 +10,14 @@ DIVISOR = max(int(os.environ.get("TARNEL_TEST_SCALE", "1")), 1)
 def examples(count):
     """A property test's number of examples at this run's scale."""
     return max(count // DIVISOR, 1)
+
+
+# The sanitizer run's leak check (TARNEL_LEAK_CHECK=1): LeakSanitizer reports what the calls leave
+# unreachable at exit, so the memory loops, whose growth the other runs measure, repeat each call
+# a few times only.
+LEAK_CHECK = os.environ.get("TARNEL_LEAK_CHECK") == "1"
+
+
+def rounds(count):
+    """How often a memory loop repeats its call: `count`, or a few times in the leak check."""
+    return min(count, 10) if LEAK_CHECK else count

@@ -27,6 +27,8 @@ import tarnel.external.generic as generic
 import tarnel.external.plindor as plindor
 import tarnel.external.caldrine as caldrine
 import tarnel.external.sedrona as sedrona
+from tests.scale import LEAK_CHECK
+from tests.scale import rounds as scaled_rounds
 
 # A leak of one object or one small block per call grows well past these over the rounds below;
 # caches and free lists stay within them.
@@ -507,6 +509,12 @@ def plain_refused():
     ],
 )
 def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized):
+    if LEAK_CHECK:
+        # LeakSanitizer judges what the calls leave unreachable; the growth below needs the
+        # rounds and the warm-up of the other runs, which measure it.
+        for _ in range(scaled_rounds(rounds)):
+            call(result)
+        return
     if sanitized:
         rounds = max(rounds // 4, min(rounds, FEWEST_ROUNDS))
     for _ in range(WARM_UP):

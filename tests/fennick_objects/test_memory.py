@@ -9,6 +9,7 @@ import tracemalloc
 import pytest
 
 import tarnel.external.fennick.objects as fo
+from tests.scale import rounds as scaled_rounds
 
 POINTS = [(0, 0), ((0.1, 0.1), (0.05, 0.12)), (0.1, 0)]
 SQUARE = [(0, 0), (1, 0), (1, 1), (0, 1)]
@@ -44,10 +45,10 @@ def one_round(steel, concrete):
 
 
 def test_hooks_do_not_leak(steel, concrete, sanitized):
-    rounds = 300 if sanitized else 2_000
+    rounds = scaled_rounds(300 if sanitized else 2_000)
     shared = (steel, concrete, fo.ThermalStateType.NONE, fo.ReinforcedBar,
               fo.StandardCheckSectionExtreme)
-    for _ in range(50):
+    for _ in range(scaled_rounds(50)):
         one_round(steel, concrete)
     gc.collect()
     held = [sys.getrefcount(o) for o in shared]

@@ -10,6 +10,7 @@ import pytest
 
 import tarnel.errors
 import tarnel.external.kestrum as ks
+from tests.scale import rounds as scaled_rounds
 
 CONCRETE = dict(e_x=30000000, nu_x=0.2, rho=2500, f_ck=30000, gamma_c=1.5, alpha_cc=1)
 SHELL, QUAD = ks.Domain.SurfaceType.SHELL, ks.Domain.MeshGeometry.QUAD
@@ -53,10 +54,10 @@ def one_round():
 
 
 def test_recordings_do_not_leak(sanitized):
-    rounds = 200 if sanitized else 1_500
+    rounds = scaled_rounds(200 if sanitized else 1_500)
     shared = (ks._Point3D, ks.Material, ks.Member._Type.BEAM, ks.CrossSection.Process.OTHER,
               ks.Domain.MeshType.UNIFORM, ks.Line._GeomType.STRAIGHT_LINE)
-    for _ in range(50):
+    for _ in range(scaled_rounds(50)):
         one_round()
     gc.collect()
     held = [sys.getrefcount(o) for o in shared]
@@ -105,9 +106,9 @@ def model_round(full):
 
 
 def test_models_and_analyses_do_not_leak(sanitized, full):
-    rounds = 40 if sanitized else 200
+    rounds = scaled_rounds(40 if sanitized else 200)
     shared = (ks.Model, ks.LineSupport.NonLinearity.LINEAR, ks.Load.Axis.Z, ks.Member._Type.BEAM)
-    for _ in range(20):
+    for _ in range(scaled_rounds(20)):
         model_round(full)
     gc.collect()
     held = [sys.getrefcount(o) for o in shared]
