@@ -105,19 +105,6 @@ bool standard_element_type(PyTypeObject* type) {
            (!(flags & Py_TPFLAGS_HEAPTYPE) || (flags & Py_TPFLAGS_IMMUTABLETYPE));
 }
 
-// Found and holding at least one child element.
-bool present(Tree& t, uint32_t i) {
-    return i != none_ && t.count(i) > 0;
-}
-
-nb::object text_of(Tree& t, uint32_t i) {
-    return i == none_ ? getattr(nb::handle(Py_None), n_text) : nb::borrow(t.text(i));
-}
-
-nb::object number_of(Tree& t, uint32_t i) {
-    return number(text_of(t, i));
-}
-
 // "".join(e.itertext()), compared with `expected`: an element whose tag is not a str (a comment)
 // gives nothing.
 bool whole_text_is(Tree& t, uint32_t e, const char* expected) {
@@ -226,10 +213,6 @@ nb::object find_text(Tree& t, uint32_t found) {
         return nb::none();
     nb::handle text = t.text(found);
     return truth(text) ? nb::borrow(text) : nb::str("");
-}
-
-void put(nb::handle d, nb::handle key, nb::handle value) {
-    checked_status(PyDict_SetItem(d.ptr(), key.ptr(), value.ptr()));
 }
 
 // {key: float(e.find(key).text) for key in keys}, then "Result" when `result`.

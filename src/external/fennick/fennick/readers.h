@@ -261,10 +261,16 @@ class Tree {
 };
 
 // Found and holding at least one child element.
-bool present(Tree& t, uint32_t i);
+inline bool present(Tree& t, uint32_t i) {
+    return i != none_ && t.count(i) > 0;
+}
 // The text of a found node, and float() of it; None's missing attribute when none was found.
-nb::object text_of(Tree& t, uint32_t i);
-nb::object number_of(Tree& t, uint32_t i);
+inline nb::object text_of(Tree& t, uint32_t i) {
+    return i == none_ ? getattr(nb::handle(Py_None), n_text) : nb::borrow(t.text(i));
+}
+inline nb::object number_of(Tree& t, uint32_t i) {
+    return number(text_of(t, i));
+}
 
 // "".join(e.itertext()), compared with `expected`: an element whose tag is not a str (a comment)
 // gives nothing.
@@ -287,7 +293,9 @@ uint32_t find_descendant(Tree& t, uint32_t e, Tag tag);
 nb::object find_text(Tree& t, uint32_t found);
 
 // d[key] = value.
-void put(nb::handle d, nb::handle key, nb::handle value);
+inline void put(nb::handle d, nb::handle key, nb::handle value) {
+    checked_status(PyDict_SetItem(d.ptr(), key.ptr(), value.ptr()));
+}
 
 // {key: float(e.find(key).text) for key in keys}, then "Result" when `result`.
 nb::object values(Tree& t, uint32_t e, std::initializer_list<Tag> keys, bool result = true);
