@@ -421,14 +421,19 @@ def atomic_results_pattern():
     return re.compile(text.replace(row, "(?>^([^\r\n].*)(?:\r\n|\n|\r))+"), re.MULTILINE)
 
 
+def v17_results(text):
+    """The results of a version-17 tension parser over `text`, made without a file."""
+    parser = object.__new__(br._PreliminaryTensionParserV17)
+    parser._raw_results = text
+    return parser.results()
+
+
 @pytest.mark.parametrize("closing", ["RESULTS", "OTHER"])
 def test_crlf_blocks_against_atomic_rows(closing):
     rows = [f"  {k}.0  {k}" for k in range(300)]
     dump = v17_block(v17_table(1, rows=rows), v17_table(2, cpt="CPT", rows=rows[:50]))
     dump = dump.replace("[END OF RESULTS]", f"[END OF {closing}]").replace("\n", "\r\n")
-    parser = object.__new__(br._PreliminaryTensionParserV17)
-    parser._raw_results = dump
-    assert_same(parser.results(), tension_results(dump, True, atomic_results_pattern()))
+    assert_same(v17_results(dump), tension_results(dump, True, atomic_results_pattern()))
 
 
 def section_tables(n, name="C{}"):
@@ -494,11 +499,7 @@ PATHOLOGICAL = [
 def test_pathological_files_stay_linear(make, parsers, sanitized, grows_as):
     size = 50_000 if sanitized else 250_000
     if "v17" in parsers:
-        def v17(text):
-            parser = object.__new__(br._PreliminaryTensionParserV17)
-            parser._raw_results = text
-            parser.results()
-        grows_as(v17, make, size)
+        grows_as(v17_results, make, size)
     if "v19" in parsers:
         grows_as(lambda text: br._ParserV19._parse_tables(text, False), make, size)
     if "dispatch" in parsers:
@@ -531,9 +532,7 @@ def test_pathological_files_read_as_re(make, parsers, size, lf):
     text = make(size)
     text = text.replace("\r\n", "\n") if lf else text
     if "v17" in parsers:
-        parser = object.__new__(br._PreliminaryTensionParserV17)
-        parser._raw_results = text
-        assert_same_outcome(outcome(parser.results),
+        assert_same_outcome(outcome(v17_results, text),
                             outcome(tension_results, text, True, atomic_results_pattern()))
     if "v19" in parsers:
         assert_same_outcome(outcome(br._ParserV19._parse_tables, text), outcome(parse_tables, text))
@@ -561,11 +560,6 @@ def test_fuzzed_files_stay_linear(sanitized, grows_as):
                 "pile_types": [{"name": "Type A"}], "piles": [{"name": "1"}, {"name": "2"}],
                 "calculation_options": {"main_calculation_type": 0, "calculation_type": 2}}
 
-    def v17(text):
-        parser = object.__new__(br._PreliminaryTensionParserV17)
-        parser._raw_results = text
-        parser.results()
-
     def refused_or_read(run):
         def read(text):
             try:
@@ -579,5 +573,5 @@ def test_fuzzed_files_stay_linear(sanitized, grows_as):
         for seed in range(4 if sanitized else 8):
             def make(count):
                 return fuzzed(brondel.dump_data(document, version, count), seed)
-            for run in (v17, br._ParserV19._parse_tables):
+            for run in (v17_results, br._ParserV19._parse_tables):
                 grows_as(refused_or_read(run), make, rows)
