@@ -2,9 +2,9 @@
 // the class is made (record_compile.cpp) from the rows of record.h. Internal to the engine.
 #pragma once
 
+#include "binding/access.h"
 #include "binding/call.h"
 #include "binding/class_path.h"
-#include "binding/cpython/internals.h"
 #include "binding/record.h"
 
 #include <memory>
