@@ -296,9 +296,24 @@ class Entries {
                 }
                 continue;
             }
+            const bool quiet = v && runs_no_code(key, v);
             take(i, v ? nb::borrow(v) : read_key(self, key));
-            values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
+            if (!quiet)
+                values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
         }
+    }
+
+    // Whether taking the stored value `v` for `key` surely runs no Python code: stored as it
+    // stands, and tested for truth only when a built-in type answers.
+    static bool runs_no_code(const CompiledKey& key, PyObject* v) {
+        if (key.wire != Wire::AsStored || key.container != Container::None ||
+            key.when == When::AnyNotNone)
+            return false;
+        if (key.when != When::Truthy)
+            return true;
+        PyTypeObject* t = Py_TYPE(v);
+        return v == Py_None || t == &PyBool_Type || t == &PyLong_Type || t == &PyFloat_Type ||
+               t == &PyUnicode_Type || t == &PyList_Type || t == &PyTuple_Type || t == &PyDict_Type;
     }
 
     // Entry i from the value read for its key, when its key is written.
