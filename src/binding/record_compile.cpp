@@ -89,6 +89,7 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
             key.sources.push_back(intern(source));
         key.plain = k.source && k.wire == Wire::AsStored && k.container == Container::None &&
                     (k.when == When::Always || k.when == When::NotNone) && !k.substitute;
+        key.stored = k.source && k.wire == Wire::AsStored && k.container == Container::None;
         if (k.wire == Wire::ValueLabelOf && k.sources.size() != 2)
             throw std::logic_error(std::string("a value-label key reads two sources: ") + k.key);
         if (k.wire >= Wire::Attribute && k.wire != Wire::ValueLabelOf) {

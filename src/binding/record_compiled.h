@@ -84,6 +84,8 @@ struct CompiledKey {
     mutable AttributeSlot id_slot, value_slot;
     // The stored value itself, always or when not None: read without running any code.
     bool plain = false;
+    // The stored value itself or left out, by `when` or `substitute`: no wire form.
+    bool stored = false;
     nb::object name;       // the wire form's operand, interned
     nb::object substitute; // written for None, when given
     nb::object home;       // ValueLabel: a weak reference to the module whose table is read

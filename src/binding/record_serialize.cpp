@@ -235,6 +235,48 @@ bool any_not_none(nb::handle items) {
     return false;
 }
 
+// The truth of `v` when finding it runs no Python code, else -1.
+int quiet_truth(PyObject* v) {
+    if (v == Py_True)
+        return 1;
+    if (v == Py_False || v == Py_None)
+        return 0;
+    PyTypeObject* t = Py_TYPE(v);
+    if (t == &PyLong_Type || t == &PyUnicode_Type || t == &PyFloat_Type || t == &PyList_Type ||
+        t == &PyTuple_Type || t == &PyDict_Type)
+        return PyObject_IsTrue(v);
+    // No slot that answers for truth: true, as for an enumeration member.
+    if ((!t->tp_as_number || !t->tp_as_number->nb_bool) &&
+        (!t->tp_as_mapping || !t->tp_as_mapping->mp_length) &&
+        (!t->tp_as_sequence || !t->tp_as_sequence->sq_length))
+        return 1;
+    return -1;
+}
+
+// The entry a stored key makes of the stored value `v` where that surely runs no code: a new
+// reference in `out`, or null for a key left out. False, `out` untouched, where it may run code.
+inline bool quiet_entry(const CompiledKey& key, PyObject* v, PyObject*& out) {
+    if (!key.stored || key.when == When::AnyNotNone)
+        return false;
+    if (v == Py_None) {
+        if (key.substitute.is_valid())
+            out = Py_NewRef(key.substitute.ptr());
+        else if (key.when == When::Always)
+            out = Py_NewRef(v);
+        return true;
+    }
+    if (key.when == When::Truthy) {
+        const int t = quiet_truth(v);
+        if (t < 0)
+            return false;
+        if (t)
+            out = Py_NewRef(v);
+        return true;
+    }
+    out = Py_NewRef(v);
+    return true;
+}
+
 // The written entries of a table, read in row order: the key and its wire value, or no value
 // for a key that is left out.
 class Entries {
@@ -296,24 +338,13 @@ class Entries {
                 }
                 continue;
             }
-            const bool quiet = v && runs_no_code(key, v);
+            if (v && quiet_entry(key, v, values_[i])) {
+                count_ += values_[i] != nullptr;
+                continue;
+            }
             take(i, v ? nb::borrow(v) : read_key(self, key));
-            if (!quiet)
-                values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
+            values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
         }
-    }
-
-    // Whether taking the stored value `v` for `key` surely runs no Python code: stored as it
-    // stands, and tested for truth only when a built-in type answers.
-    static bool runs_no_code(const CompiledKey& key, PyObject* v) {
-        if (key.wire != Wire::AsStored || key.container != Container::None ||
-            key.when == When::AnyNotNone)
-            return false;
-        if (key.when != When::Truthy)
-            return true;
-        PyTypeObject* t = Py_TYPE(v);
-        return v == Py_None || t == &PyBool_Type || t == &PyLong_Type || t == &PyFloat_Type ||
-               t == &PyUnicode_Type || t == &PyList_Type || t == &PyTuple_Type || t == &PyDict_Type;
     }
 
     // Entry i from the value read for its key, when its key is written.
@@ -356,6 +387,15 @@ nb::object joined_dict(const Entries& first, const Entries* second) {
     const size_t count = first.count() + (second ? second->count() : 0);
     const Compiled& holder = second ? second->table() : first.table();
     const Compiled* outer = second ? &first.table() : nullptr;
+    if (count <= 1) {
+        // One entry or none: set directly, cheaper than a copy of a model's table.
+        nb::object out = checked(PyDict_New());
+        for (const Entries* part : parts)
+            for (size_t i = 0; part && i < part->size(); ++i)
+                if (PyObject* v = part->value(i))
+                    checked_status(PyDict_SetItem(out.ptr(), part->table().keys[i].key.ptr(), v));
+        return out;
+    }
     if (n <= 64) {
         uint64_t mask = 0;
         PyObject* values[64];
@@ -510,6 +550,11 @@ nb::object wrapped_at_once(const Compiled& table, const Compiled::Plan& plan, nb
         if (v && key.plain) {
             if (key.when == When::Always || v != Py_None)
                 written.add(n + i, Py_NewRef(v));
+            continue;
+        }
+        if (PyObject* entry = nullptr; v && quiet_entry(key, v, entry)) {
+            if (entry)
+                written.add(n + i, entry);
             continue;
         }
         // A wire form or a lookup may run code that changes the class or the instance.
