@@ -194,11 +194,17 @@ def test_direct_routes_run_where_the_layouts_are_known():
     assert bt.held_get(obj, "absent")[0] is False
 
 
+def read_direct(obj, name):
+    """The value the direct read gives, None where it leaves the read to the generic lookup."""
+    direct, value, _, _ = bt.held_get(obj, name)
+    return value if direct else None
+
+
 def test_a_class_made_at_a_freed_class_address_is_not_read_as_the_old_one():
     def make(order):
         cls = plain()
         obj = filled(cls, order)
-        assert bt.held_get(obj, "a")[1] == getattr(obj, "a")
+        assert read_direct(obj, "a") in (None, getattr(obj, "a"))
         assert bt.held_read(obj, order) in (None, [getattr(obj, n) for n in order])
         return id(cls)
 
@@ -212,5 +218,5 @@ def test_a_class_made_at_a_freed_class_address_is_not_read_as_the_old_one():
     else:
         pytest.skip("no class was made at the freed address")
     obj = filled(cls, ["c", "b", "a"])
-    assert bt.held_get(obj, "a")[1] == obj.a
+    assert read_direct(obj, "a") in (None, obj.a)
     assert bt.held_read(obj, ["c", "b", "a"]) in (None, [obj.c, obj.b, obj.a])

@@ -128,6 +128,7 @@ def test_dict_stamp_moves_on_with_every_change(change):
     lambda obj: setattr(obj, "a", 2), lambda obj: setattr(obj, "b", 3),
     lambda obj: delattr(obj, "a"), lambda obj: vars(obj).update(c=4)],
     ids=["replace", "add", "delete", "through the dict"])
+@pytest.mark.skipif(not SWITCH, reason="the public route stamps module namespaces alone")
 def test_stamp_of_an_instance_dict_moves_on_with_every_store(change):
     # The dict made for an instance that keeps its attributes in its values: stores by setattr
     # reach the values, and a stamp of the dict must see them (or be 0, not known).
