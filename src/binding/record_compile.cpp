@@ -114,6 +114,9 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
     }
     table->all_plain = std::all_of(table->keys.begin(), table->keys.end(),
                                    [](const CompiledKey& k) { return k.plain; });
+    table->all_stored =
+        std::all_of(table->keys.begin(), table->keys.end(),
+                    [](const CompiledKey& k) { return k.stored && k.when != When::AnyNotNone; });
     return table;
 }
 

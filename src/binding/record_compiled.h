@@ -141,9 +141,10 @@ struct Compiled {
     nb::object hook;       // Wrapped: the merged method
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
     bool call_style_refusal = false;
-    bool all_plain = false; // every key a stored value, written always or when not None
-    nb::object leading;     // the serialiser's parameter written first, when it has one
-    nb::object rest;        // Flat: the mapping attribute whose entries follow the keys
+    bool all_plain = false;  // every key a stored value, written always or when not None
+    bool all_stored = false; // every key a stored value or left out, with no wire form
+    nb::object leading;      // the serialiser's parameter written first, when it has one
+    nb::object rest;         // Flat: the mapping attribute whose entries follow the keys
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;
