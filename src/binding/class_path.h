@@ -2,7 +2,7 @@
 // passed through keep their versions.
 #pragma once
 
-#include "binding/access.h"
+#include "binding/cpython/internals.h"
 
 #include <cstddef>
 

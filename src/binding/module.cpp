@@ -1,7 +1,5 @@
 #include "binding/module.h"
 
-#include "binding/cpython/internals.h"
-
 #include "binding/call.h"
 #include "binding/state.h"
 

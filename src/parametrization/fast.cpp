@@ -2,7 +2,7 @@
 // dispatch of the walks to the field bodies.
 #include "fast.h"
 
-#include "binding/access.h"
+#include "binding/cpython/internals.h"
 
 #include <algorithm>
 #include <array>
@@ -83,9 +83,13 @@ bool read_by_name(PyObject* dict, std::initializer_list<Name*> names, nb::object
     return true;
 }
 
+static bool class_unchanged(nb::handle cls, Kept k) {
+    const unsigned int tag = type_tag(reinterpret_cast<PyTypeObject*>(cls.ptr()));
+    return tag != 0 && tag == load_tags[static_cast<int>(k)];
+}
+
 void keep_own_objects(Module& m) {
     ModuleState& state = m.state();
-    FastCaches& caches = state.native<FastCaches>();
     for (const OwnName& own : own_objects) {
         PyObject* obj = PyDict_GetItemWithError(m.globals().ptr(), own.name.ptr());
         if (!obj)
@@ -93,7 +97,7 @@ void keep_own_objects(Module& m) {
         state.keep(own.slot, obj, &own.name);
         if (PyType_Check(obj)) {
             // Any change to the class or to its bases resets its tag.
-            caches.load_tags[static_cast<int>(own.slot)] =
+            load_tags[static_cast<int>(own.slot)] =
                 assign_type_tag(reinterpret_cast<PyTypeObject*>(obj));
         }
     }
@@ -114,13 +118,12 @@ void keep_own_objects(Module& m) {
                type_lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
 }
 
-Fast::Fast(Call& call)
-    : mask(fast_mask()), c(call), state(call.state()), caches(state.native<FastCaches>()) {}
+Fast::Fast(Call& call) : mask(fast_mask()), c(call), state(call.state()) {}
 
 bool Fast::own_field_class(nb::handle cls) const {
     for (Kept k : field_classes)
         if (cls.ptr() == own(k).ptr())
-            return tagged_as(reinterpret_cast<PyTypeObject*>(cls.ptr()), k);
+            return class_unchanged(cls, k);
     return false;
 }
 
@@ -220,6 +223,16 @@ nb::object shaped(const Fast& f, Kept k, Name* const* keys, const nb::handle* va
 
 namespace {
 
+// Answers of isinstance(x, cls) for abstract classes, by the version tags of x's class and of
+// cls (each unique to one state of one class) and the abstract classes' cache token (which
+// every registration changes).
+struct Answer {
+    unsigned int tag = 0, cls_tag = 0;
+    long long token = -1;
+    bool answer = false;
+};
+std::array<Answer, 16> answers{};
+
 // The counter of registrations, from the function the module kept: the interpreter's own, which
 // a later change to the name in `abc` does not replace.
 long long abc_token(Call& c) {
@@ -250,8 +263,7 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
             type_lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
         return is_instance(obj, cls);
     const long long token = abc_token(c);
-    auto& answers = c.state().native<FastCaches>().answers;
-    FastCaches::Answer& slot = answers[(type_version * 31u + cls_version) % answers.size()];
+    Answer& slot = answers[(type_version * 31u + cls_version) % answers.size()];
     if (token >= 0 && slot.tag == type_version && slot.cls_tag == cls_version &&
         slot.token == token)
         return slot.answer;
