@@ -24,6 +24,10 @@ pytest_preload="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstd
 export PYTHONMALLOC=malloc
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# The interpreter's C recursion limit assumes its own frames on an 8 MB stack; the kit's frames
+# are several times larger under ASan, so the deep-recursion tests get a 64 MB stack where the
+# hard limit allows it.
+ulimit -s 65536 2>/dev/null || true
 # Fewer generated examples and smaller big inputs (tests/scale.py): the same cases, at a quarter.
 export TARNEL_TEST_SCALE=${TARNEL_TEST_SCALE:-4}
 status=0

@@ -1,5 +1,5 @@
 #include "binding/call.h"
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 
 #include "binding/function_object.h"
 #include "binding/services.h"

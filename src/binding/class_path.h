@@ -2,7 +2,7 @@
 // passed through keep their versions.
 #pragma once
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 
 #include <cstddef>
 

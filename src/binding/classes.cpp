@@ -1,5 +1,5 @@
 #include "binding/classes.h"
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 
 #include "binding/call.h"
 

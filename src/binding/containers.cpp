@@ -1,6 +1,6 @@
 #include "binding/containers.h"
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 #include "binding/services.h"
 
 namespace tarnel::binding {

@@ -20,6 +20,13 @@ class Name {
     PyObject* ptr() { return obj_ ? obj_ : make(); }
     const char* text() const { return text_; }
     operator nb::handle() { return ptr(); }
+    // Drops the name's reference (made again on next use): for a name held by an object that
+    // ends while the interpreter runs, never by a static.
+    void release() {
+        Py_CLEAR(obj_);
+        found_in_ = found_ = nullptr;
+        found_at_ = 0;
+    }
 
   private:
     friend class Call;

@@ -1,6 +1,7 @@
 #include "binding/instance.h"
 
 #include "binding/classes.h"
+#include "binding/interpreter.h"
 #include "binding/services.h"
 
 #include <stdexcept>
@@ -28,6 +29,30 @@ AttributeReader::AttributeReader(nb::handle cls, std::initializer_list<Name*> na
         return;
     type_ = type;
     fast_ = true;
+}
+
+void AttributeReader::prefetch(PyObject* list, Py_ssize_t i) const {
+    const Py_ssize_t size = PyList_GET_SIZE(list);
+    if (!fast_)
+        return;
+    if (i + object_ahead < size) {
+        PyObject* obj = PyList_GET_ITEM(list, i + object_ahead);
+        __builtin_prefetch(reinterpret_cast<char*>(obj) - 4 * sizeof(PyObject*));
+        __builtin_prefetch(obj);
+    }
+    PyObject** values = nullptr;
+    if (i + values_ahead < size) {
+        PyObject* obj = PyList_GET_ITEM(list, i + values_ahead);
+        if (Py_TYPE(obj) == type_ && (values = instance_values(obj)))
+            __builtin_prefetch(values + index_[0]);
+    }
+    if (i + fields_ahead < size) {
+        PyObject* obj = PyList_GET_ITEM(list, i + fields_ahead);
+        if (Py_TYPE(obj) == type_ && (values = instance_values(obj)))
+            for (int k = 0; k < count_; ++k)
+                if (PyObject* value = values[index_[k]])
+                    __builtin_prefetch(value);
+    }
 }
 
 InstanceMaker::InstanceMaker(std::initializer_list<Name*> names,
@@ -94,8 +119,8 @@ nb::object InstanceMaker::make(nb::handle cls, std::initializer_list<nb::handle>
     auto* tp = reinterpret_cast<PyTypeObject*>(cls.ptr());
     if (!ready(tp))
         return construct(cls, args, keywords);
-    static PyObject* no_args = checked(PyTuple_New(0)).release().ptr();
-    nb::object self = checked(tp->tp_new(tp, no_args, nullptr));
+    nb::object no_args = checked(PyTuple_New(0));
+    nb::object self = checked(tp->tp_new(tp, no_args.ptr(), nullptr));
     // A fresh instance of the class found ready takes the values at the slots found for it.
     if (PyObject** held = instance_values(self.ptr())) {
         for (int i = 0; i < count_; ++i)
@@ -110,18 +135,31 @@ nb::object InstanceMaker::make(nb::handle cls, std::initializer_list<nb::handle>
     return self;
 }
 
+namespace {
+
+// Enum's own `value` descriptor and the place of `_value_` in members' values, kept with the
+// interpreter.
+struct EnumValue : InterpreterState::Part {
+    PyObject* own = nullptr;
+    bool looked = false;
+    AttributeSite stored{"_value_"};
+    ~EnumValue() override { Py_XDECREF(own); }
+};
+
+} // namespace
+
 nb::object enum_member_value(nb::handle member) {
     static Name value_name{"value"};
-    static AttributeSite stored{"_value_"};
-    // Enum's own `value` descriptor, kept for the life of the process.
-    static PyObject* const own = [] {
+    EnumValue* known = InterpreterState::part<EnumValue>();
+    if (known && !known->looked) {
+        known->looked = true;
         nb::object Enum = checked(PyImport_ImportModule("enum")).attr("Enum");
         PyObject* d = type_lookup(reinterpret_cast<PyTypeObject*>(Enum.ptr()), value_name.ptr());
-        return d ? Py_NewRef(d) : nullptr;
-    }();
+        known->own = Py_XNewRef(d);
+    }
     PyObject* descriptor = type_lookup(Py_TYPE(member.ptr()), value_name.ptr());
-    if (own && descriptor == own)
-        return stored.get(member);
+    if (known && known->own && descriptor == known->own)
+        return known->stored.get(member);
     return getattr(member, value_name);
 }
 

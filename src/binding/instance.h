@@ -2,9 +2,9 @@
 // few attributes of many records.
 #pragma once
 
+#include "binding/access.h"
 #include "binding/call.h"
 #include "binding/containers.h"
-#include "binding/cpython/internals.h"
 
 #include <initializer_list>
 
@@ -25,8 +25,8 @@ class AttributeReader {
 
     // getattr(obj, names[i]).
     nb::object get(nb::handle obj, int i) const {
-        if (fast_ && Py_TYPE(obj.ptr()) == type_ && type_tag(type_) == version_) {
-            if (PyObject* value = stored(obj.ptr(), index_[i]))
+        if (fast_) {
+            if (PyObject* value = value_at(obj.ptr(), type_, version_, index_[i]))
                 return nb::borrow(value);
         }
         return getattr(obj, *names_[i]);
@@ -34,9 +34,7 @@ class AttributeReader {
     // The value of names[i] held in the instance values of obj (borrowed), or null where get()
     // would look the name up.
     PyObject* peek(nb::handle obj, int i) const {
-        if (fast_ && Py_TYPE(obj.ptr()) == type_ && type_tag(type_) == version_)
-            return stored(obj.ptr(), index_[i]);
-        return nullptr;
+        return fast_ ? value_at(obj.ptr(), type_, version_, index_[i]) : nullptr;
     }
     // Whether the reader reads the instance values of its class (else it looks names up).
     bool reads_values() const { return fast_; }
@@ -44,32 +42,10 @@ class AttributeReader {
     // Starts loading, for the items of the exact list `list` ahead of item i, what get() will
     // read: objects far ahead, their values nearer, the attribute objects nearest. Walks of long
     // lists otherwise wait on memory at every item.
-    void prefetch(PyObject* list, Py_ssize_t i) const {
-        const Py_ssize_t size = PyList_GET_SIZE(list);
-        if (!fast_)
-            return;
-        if (i + object_ahead < size) {
-            PyObject* obj = PyList_GET_ITEM(list, i + object_ahead);
-            __builtin_prefetch(reinterpret_cast<char*>(obj) - 4 * sizeof(PyObject*));
-            __builtin_prefetch(obj);
-        }
-        if (i + values_ahead < size) {
-            if (PyObject** values = values_of(PyList_GET_ITEM(list, i + values_ahead)))
-                __builtin_prefetch(values + index_[0]);
-        }
-        if (i + fields_ahead < size) {
-            if (PyObject** values = values_of(PyList_GET_ITEM(list, i + fields_ahead)))
-                for (int k = 0; k < count_; ++k)
-                    if (PyObject* value = values[index_[k]])
-                        __builtin_prefetch(value);
-        }
-    }
+    void prefetch(PyObject* list, Py_ssize_t i) const;
 
   private:
     static constexpr Py_ssize_t object_ahead = 12, values_ahead = 6, fields_ahead = 3;
-
-    static PyObject* stored(PyObject* obj, Py_ssize_t index);
-    PyObject** values_of(PyObject* obj) const;
 
     PyTypeObject* type_ = nullptr;
     unsigned int version_ = 0;
@@ -79,19 +55,13 @@ class AttributeReader {
     Py_ssize_t index_[max_names] = {};
 };
 
-inline PyObject* AttributeReader::stored(PyObject* obj, Py_ssize_t index) {
-    PyObject** values = instance_values(obj);
-    return values ? values[index] : nullptr;
-}
-inline PyObject** AttributeReader::values_of(PyObject* obj) const {
-    return Py_TYPE(obj) == type_ ? instance_values(obj) : nullptr;
-}
-
 // obj.<name> at one call site: read from the instance's own values while the place found for its
 // class version holds, else looked up.
 class AttributeSite {
   public:
     explicit AttributeSite(const char* name) : name_(name) {}
+    // A site lives in module or interpreter state, which ends while the interpreter runs.
+    ~AttributeSite() { name_.release(); }
     AttributeSite(const AttributeSite&) = delete;
     AttributeSite& operator=(const AttributeSite&) = delete;
 

@@ -1,5 +1,7 @@
 #include "binding/module.h"
 
+#include "binding/cpython/internals.h"
+
 #include "binding/call.h"
 #include "binding/state.h"
 

@@ -89,6 +89,7 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
             key.sources.push_back(intern(source));
         key.plain = k.source && k.wire == Wire::AsStored && k.container == Container::None &&
                     (k.when == When::Always || k.when == When::NotNone) && !k.substitute;
+        key.stored = k.source && k.wire == Wire::AsStored && k.container == Container::None;
         if (k.wire == Wire::ValueLabelOf && k.sources.size() != 2)
             throw std::logic_error(std::string("a value-label key reads two sources: ") + k.key);
         if (k.wire >= Wire::Attribute && k.wire != Wire::ValueLabelOf) {
@@ -113,6 +114,9 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
     }
     table->all_plain = std::all_of(table->keys.begin(), table->keys.end(),
                                    [](const CompiledKey& k) { return k.plain; });
+    table->all_stored =
+        std::all_of(table->keys.begin(), table->keys.end(),
+                    [](const CompiledKey& k) { return k.stored && k.when != When::AnyNotNone; });
     return table;
 }
 

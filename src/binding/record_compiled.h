@@ -2,9 +2,9 @@
 // the class is made (record_compile.cpp) from the rows of record.h. Internal to the engine.
 #pragma once
 
+#include "binding/access.h"
 #include "binding/call.h"
 #include "binding/class_path.h"
-#include "binding/cpython/internals.h"
 #include "binding/record.h"
 
 #include <memory>
@@ -84,6 +84,8 @@ struct CompiledKey {
     mutable AttributeSlot id_slot, value_slot;
     // The stored value itself, always or when not None: read without running any code.
     bool plain = false;
+    // The stored value itself or left out, by `when` or `substitute`: no wire form.
+    bool stored = false;
     nb::object name;       // the wire form's operand, interned
     nb::object substitute; // written for None, when given
     nb::object home;       // ValueLabel: a weak reference to the module whose table is read
@@ -139,9 +141,10 @@ struct Compiled {
     nb::object hook;       // Wrapped: the merged method
     nb::object enum_value; // enum.Enum's `value` descriptor, for the enumeration fast path
     bool call_style_refusal = false;
-    bool all_plain = false; // every key a stored value, written always or when not None
-    nb::object leading;     // the serialiser's parameter written first, when it has one
-    nb::object rest;        // Flat: the mapping attribute whose entries follow the keys
+    bool all_plain = false;  // every key a stored value, written always or when not None
+    bool all_stored = false; // every key a stored value or left out, with no wire form
+    nb::object leading;      // the serialiser's parameter written first, when it has one
+    nb::object rest;         // Flat: the mapping attribute whose entries follow the keys
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;

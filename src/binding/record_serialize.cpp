@@ -6,6 +6,7 @@
 #include "binding/services.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tarnel::binding::record::engine {
 
@@ -235,6 +236,46 @@ bool any_not_none(nb::handle items) {
     return false;
 }
 
+// The truth of `v` when finding it runs no Python code, else -1.
+int quiet_truth(PyObject* v) {
+    if (v == Py_True)
+        return 1;
+    if (v == Py_False || v == Py_None)
+        return 0;
+    PyTypeObject* t = Py_TYPE(v);
+    if (t == &PyLong_Type || t == &PyUnicode_Type || t == &PyFloat_Type || t == &PyList_Type ||
+        t == &PyTuple_Type || t == &PyDict_Type)
+        return PyObject_IsTrue(v);
+    // No slot that answers for truth: true, as for an enumeration member.
+    if ((!t->tp_as_number || !t->tp_as_number->nb_bool) &&
+        (!t->tp_as_mapping || !t->tp_as_mapping->mp_length) &&
+        (!t->tp_as_sequence || !t->tp_as_sequence->sq_length))
+        return 1;
+    return -1;
+}
+
+// The value a stored key writes for the stored value `v` where finding it runs no code: in
+// `out`, borrowed, or null for a key left out. False, `out` untouched, where it may run code.
+inline bool quiet_entry(const CompiledKey& key, PyObject* v, PyObject*& out) {
+    if (!key.stored || key.when == When::AnyNotNone)
+        return false;
+    if (v == Py_None) {
+        out = key.substitute.is_valid()  ? key.substitute.ptr()
+              : key.when == When::Always ? v
+                                         : nullptr;
+        return true;
+    }
+    if (key.when == When::Truthy) {
+        const int t = quiet_truth(v);
+        if (t < 0)
+            return false;
+        out = t ? v : nullptr;
+        return true;
+    }
+    out = v;
+    return true;
+}
+
 // The written entries of a table, read in row order: the key and its wire value, or no value
 // for a key that is left out.
 class Entries {
@@ -296,6 +337,13 @@ class Entries {
                 }
                 continue;
             }
+            if (PyObject* entry = nullptr; v && quiet_entry(key, v, entry)) {
+                if (entry) {
+                    values_[i] = Py_NewRef(entry);
+                    ++count_;
+                }
+                continue;
+            }
             take(i, v ? nb::borrow(v) : read_key(self, key));
             values = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
         }
@@ -332,15 +380,47 @@ class Entries {
     size_t count_ = 0;
 };
 
+// A new dict of `count` values for the keys whose bits `mask` sets (key_of(bit) names the key of
+// a bit), copied from the holder's model dict of that mask, made on first use; invalid where
+// the holder keeps no more models or the copy cannot be made.
+template <typename KeyOf>
+nb::object from_model(const Compiled& holder, const Compiled* outer, uint64_t mask,
+                      PyObject* const* values, size_t count, KeyOf key_of) {
+    constexpr size_t max_models = 8;
+    const Compiled::Model* model = nullptr;
+    for (const Compiled::Model& m : holder.models)
+        if (m.outer == outer && m.mask == mask)
+            model = &m;
+    if (!model) {
+        if (holder.models.size() >= max_models)
+            return {};
+        nb::object dict = checked(PyDict_New());
+        for (uint64_t bits = mask; bits; bits &= bits - 1)
+            checked_status(PyDict_SetItem(dict.ptr(), key_of(std::countr_zero(bits)), Py_None));
+        holder.models.push_back({outer, mask, std::move(dict)});
+        model = &holder.models.back();
+    }
+    PyObject* out = dict_like(model->dict.ptr(), values, static_cast<Py_ssize_t>(count));
+    if (!out && PyErr_Occurred())
+        throw_pending();
+    return nb::steal(out);
+}
+
+// One entry or none: set directly, cheaper than a copy of a model's table.
+template <typename KeyOf>
+nb::object small_dict(uint64_t mask, PyObject* const* values, KeyOf key_of) {
+    nb::object out = checked(PyDict_New());
+    if (mask)
+        checked_status(PyDict_SetItem(out.ptr(), key_of(std::countr_zero(mask)), values[0]));
+    return out;
+}
+
 // A new dict of the entries of `first`, then those of `second` when given, copied from a model
 // dict of the same keys where one can be kept, else built key by key.
 nb::object joined_dict(const Entries& first, const Entries* second) {
-    constexpr size_t max_models = 8;
     const Entries* parts[2] = {&first, second};
     const size_t n = first.size() + (second ? second->size() : 0);
     const size_t count = first.count() + (second ? second->count() : 0);
-    const Compiled& holder = second ? second->table() : first.table();
-    const Compiled* outer = second ? &first.table() : nullptr;
     if (n <= 64) {
         uint64_t mask = 0;
         PyObject* values[64];
@@ -351,33 +431,59 @@ nb::object joined_dict(const Entries& first, const Entries* second) {
                     mask |= uint64_t(1) << bit;
                     values[k++] = v;
                 }
-        const Compiled::Model* model = nullptr;
-        for (const Compiled::Model& m : holder.models)
-            if (m.outer == outer && m.mask == mask)
-                model = &m;
-        if (!model && holder.models.size() < max_models) {
-            nb::object dict = checked(PyDict_New());
-            for (const Entries* part : parts)
-                for (size_t i = 0; part && i < part->size(); ++i)
-                    if (part->value(i))
-                        checked_status(
-                            PyDict_SetItem(dict.ptr(), part->table().keys[i].key.ptr(), Py_None));
-            holder.models.push_back({outer, mask, std::move(dict)});
-            model = &holder.models.back();
-        }
-        if (model) {
-            PyObject* out = dict_like(model->dict.ptr(), values, static_cast<Py_ssize_t>(count));
-            if (out)
-                return nb::steal(out);
-            if (PyErr_Occurred())
-                throw_pending();
-        }
+        auto key_of = [&](int bit) {
+            const size_t at = static_cast<size_t>(bit);
+            return at < first.size() ? first.table().keys[at].key.ptr()
+                                     : second->table().keys[at - first.size()].key.ptr();
+        };
+        if (count <= 1)
+            return small_dict(mask, values, key_of);
+        const Compiled& holder = second ? second->table() : first.table();
+        const Compiled* outer = second ? &first.table() : nullptr;
+        if (nb::object out = from_model(holder, outer, mask, values, count, key_of); out.is_valid())
+            return out;
     }
     nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(count)));
     first.write(out);
     if (second)
         second->write(out);
     return out;
+}
+
+// The dict of a table whose keys all write stored values, read straight from the instance
+// values while its plan holds; invalid where they cannot be read so, or where a key may run
+// code (the caller takes the general way).
+nb::object plain_dict(const Compiled& table, nb::handle self) {
+    const size_t n = table.keys.size();
+    if (n > 64)
+        return {};
+    const Compiled::Plan* plan = plan_for(table, self);
+    PyObject** held = plan && holds(plan, self) ? instance_values(self.ptr()) : nullptr;
+    if (!held)
+        return {};
+    uint64_t mask = 0;
+    PyObject* values[64];
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Py_ssize_t index = plan->index[i];
+        PyObject* v = index >= 0 ? held[index] : nullptr;
+        const CompiledKey& key = table.keys[i];
+        PyObject* entry = nullptr;
+        if (!v)
+            return {};
+        if (key.plain)
+            entry = key.when == When::Always || v != Py_None ? v : nullptr;
+        else if (!quiet_entry(key, v, entry))
+            return {};
+        if (entry) {
+            mask |= uint64_t(1) << i;
+            values[k++] = entry;
+        }
+    }
+    auto key_of = [&](int bit) { return table.keys[static_cast<size_t>(bit)].key.ptr(); };
+    if (k <= 1)
+        return small_dict(mask, values, key_of);
+    return from_model(table, nullptr, mask, values, k, key_of);
 }
 
 // dict(target).update(mapping) for a mapping; anything else is refused as `{**x}` refuses it.
@@ -497,6 +603,11 @@ nb::object wrapped_at_once(const Compiled& table, const Compiled::Plan& plan, nb
                 written.add(n + i, Py_NewRef(v));
             continue;
         }
+        if (PyObject* entry = nullptr; v && quiet_entry(key, v, entry)) {
+            if (entry)
+                written.add(n + i, Py_NewRef(entry));
+            continue;
+        }
         // A wire form or a lookup may run code that changes the class or the instance.
         nb::object read = v ? nb::borrow(v) : read_key(self, key);
         if (key.substitute.is_valid() && read.is_none()) {
@@ -541,8 +652,12 @@ nb::object run_serializer(Call& c) {
     nb::handle self = c.self();
     switch (table.frame) {
     case Serializer::Frame::Flat: {
-        if (!table.leading.is_valid() && !table.rest.is_valid())
+        if (!table.leading.is_valid() && !table.rest.is_valid()) {
+            if (table.all_stored)
+                if (nb::object out = plain_dict(table, self); out.is_valid())
+                    return out;
             return joined_dict(Entries(table, self), nullptr);
+        }
         Entries entries(table, self);
         nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(entries.count() + 1)));
         if (table.leading.is_valid())

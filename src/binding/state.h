@@ -2,7 +2,7 @@
 // traverse and clear) instead of in process-wide statics.
 #pragma once
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 #include "binding/function.h"
 
 #include <initializer_list>

@@ -155,9 +155,8 @@ nb::object function_lookup_evaluate(Call& c) {
 
 nb::object function_lookup_fast(const Fast& f, nb::handle self, nb::handle params) {
     nb::object a[4];
-    static binding::HeldPlace place;
     if (!read_attrs(self, {&cattrs::nargs, &cattrs::ndefaults, &cattrs::func, &cattrs::func_args},
-                    a, place) ||
+                    a, f.caches.function_lookup) ||
         !PyTuple_CheckExact(a[3].ptr()))
         return {};
     Call& c = f.c;

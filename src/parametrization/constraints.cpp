@@ -2,7 +2,7 @@
 // visibility and limit operands with their fallbacks and warnings.
 #include "fast.h"
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 
 #include <string>
 

@@ -257,12 +257,11 @@ namespace {
 enum Attr { UiName, Description, Prefix, Suffix, Flex, Value, Visible, AttrCount };
 
 bool output_attrs(const Fast& f, nb::handle self, nb::object* a) {
-    static binding::HeldPlace place;
     return f.unchanged(Kept::Field) &&
            read_attrs(self,
                       {&dattrs::ui_name, &dattrs::description, &dattrs::prefix, &dattrs::suffix,
                        &dattrs::flex, &dattrs::value, &dattrs::visible},
-                      a, place);
+                      a, f.caches.output_field);
 }
 
 void put(nb::handle dict, nb::handle key, nb::handle value) {

@@ -2,7 +2,7 @@
 // dispatch of the walks to the field bodies.
 #include "fast.h"
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 
 #include <algorithm>
 #include <array>
@@ -83,13 +83,9 @@ bool read_by_name(PyObject* dict, std::initializer_list<Name*> names, nb::object
     return true;
 }
 
-static bool class_unchanged(nb::handle cls, Kept k) {
-    const unsigned int tag = type_tag(reinterpret_cast<PyTypeObject*>(cls.ptr()));
-    return tag != 0 && tag == load_tags[static_cast<int>(k)];
-}
-
 void keep_own_objects(Module& m) {
     ModuleState& state = m.state();
+    FastCaches& caches = state.native<FastCaches>();
     for (const OwnName& own : own_objects) {
         PyObject* obj = PyDict_GetItemWithError(m.globals().ptr(), own.name.ptr());
         if (!obj)
@@ -97,7 +93,7 @@ void keep_own_objects(Module& m) {
         state.keep(own.slot, obj, &own.name);
         if (PyType_Check(obj)) {
             // Any change to the class or to its bases resets its tag.
-            load_tags[static_cast<int>(own.slot)] =
+            caches.load_tags[static_cast<int>(own.slot)] =
                 assign_type_tag(reinterpret_cast<PyTypeObject*>(obj));
         }
     }
@@ -118,12 +114,13 @@ void keep_own_objects(Module& m) {
                type_lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
 }
 
-Fast::Fast(Call& call) : mask(fast_mask()), c(call), state(call.state()) {}
+Fast::Fast(Call& call)
+    : mask(fast_mask()), c(call), state(call.state()), caches(state.native<FastCaches>()) {}
 
 bool Fast::own_field_class(nb::handle cls) const {
     for (Kept k : field_classes)
         if (cls.ptr() == own(k).ptr())
-            return class_unchanged(cls, k);
+            return tagged_as(reinterpret_cast<PyTypeObject*>(cls.ptr()), k);
     return false;
 }
 
@@ -223,16 +220,6 @@ nb::object shaped(const Fast& f, Kept k, Name* const* keys, const nb::handle* va
 
 namespace {
 
-// Answers of isinstance(x, cls) for abstract classes, by the version tags of x's class and of
-// cls (each unique to one state of one class) and the abstract classes' cache token (which
-// every registration changes).
-struct Answer {
-    unsigned int tag = 0, cls_tag = 0;
-    long long token = -1;
-    bool answer = false;
-};
-std::array<Answer, 16> answers{};
-
 // The counter of registrations, from the function the module kept: the interpreter's own, which
 // a later change to the name in `abc` does not replace.
 long long abc_token(Call& c) {
@@ -263,7 +250,8 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
             type_lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
         return is_instance(obj, cls);
     const long long token = abc_token(c);
-    Answer& slot = answers[(type_version * 31u + cls_version) % answers.size()];
+    auto& answers = c.state().native<FastCaches>().answers;
+    FastCaches::Answer& slot = answers[(type_version * 31u + cls_version) % answers.size()];
     if (token >= 0 && slot.tag == type_version && slot.cls_tag == cls_version &&
         slot.token == token)
         return slot.answer;

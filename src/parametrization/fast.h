@@ -7,7 +7,7 @@
 
 #include "parametrization.h"
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 
 #include <array>
 #include <initializer_list>
@@ -19,9 +19,23 @@ namespace tarnel::parametrization {
 // classes; called once the body has bound everything.
 void keep_own_objects(Module& m);
 
-// The version tag of each own class when the module loaded. A tag is never reused for another
-// state of any class, so one table serves every module object.
-inline std::array<unsigned int, 64> load_tags{};
+// What the fast paths keep of the module's classes and of the classes they meet, with the module.
+struct FastCaches : ModuleState::Native {
+    // The version tag of each own class when the module loaded.
+    std::array<unsigned int, 64> load_tags{};
+    // Answers of isinstance(x, cls) for abstract classes, by the version tags of x's class and of
+    // cls (each unique to one state of one class) and the abstract classes' cache token (which
+    // every registration changes).
+    struct Answer {
+        unsigned int tag = 0, cls_tag = 0;
+        long long token = -1;
+        bool answer = false;
+    };
+    std::array<Answer, 16> answers{};
+    // Where the field bodies found the attributes they read, a place per class a body reads.
+    binding::HeldPlace option_field, boolean_field, simple_fields[3], number_fields[2],
+        output_field, function_lookup, group_store;
+};
 
 class Fast {
   public:
@@ -29,6 +43,7 @@ class Fast {
     uint64_t mask;
     Call& c;
     ModuleState& state;
+    FastCaches& caches;
     // The module names hold the module's own objects; asked at each use, so that a name patched
     // during a walk is seen at once.
     bool on() const { return state.holds(mask); }
@@ -59,9 +74,9 @@ class Fast {
     mutable bool names_complete = true;
 
   private:
-    static bool tagged_as(PyTypeObject* cls, Kept k) {
+    bool tagged_as(PyTypeObject* cls, Kept k) const {
         const unsigned int tag = type_tag(cls);
-        return tag != 0 && tag == load_tags[static_cast<int>(k)];
+        return tag != 0 && tag == caches.load_tags[static_cast<int>(k)];
     }
 };
 

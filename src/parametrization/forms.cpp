@@ -2,6 +2,8 @@
 // that build the form definition, the evaluated form and the valid parameter set.
 #include "fast.h"
 
+#include "binding/interpreter.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -233,13 +235,20 @@ nb::object attr_group_getattr(Call& c) {
 // class; the store classes read through store_getattro instead.
 getattrofunc hook_getattro = nullptr;
 
+// The last two classes found to read plainly (a form's tabs and sections are read in turns), at
+// their versions. The slot is called with no module at hand, so they are kept with the
+// interpreter.
+struct PlainClasses : InterpreterState::Part {
+    TypeStamp stamps[2];
+    int next = 0;
+};
+
 // Whether the class reads as the store reads: __getattribute__ is object's and __getattr__ the
-// store's own. The answer for the last class asked is kept with its version tag, which any
-// change to the class or its bases replaces (tags are never reused).
+// store's own. The answer is kept with the class's version tag, which any change to the class or
+// its bases replaces.
 bool reads_plainly(PyTypeObject* type) {
-    static PyTypeObject* plain_type = nullptr;
-    static unsigned int plain_tag = 0;
-    if (type == plain_type && plain_tag != 0 && type_tag(type) == plain_tag)
+    PlainClasses* known = InterpreterState::part<PlainClasses>();
+    if (known && (known->stamps[0].holds(type) || known->stamps[1].holds(type)))
         return true;
     static Name getattr_name{"__getattr__"}, getattribute_name{"__getattribute__"};
     PyObject* hook = type_lookup(type, getattr_name.ptr());
@@ -247,8 +256,8 @@ bool reads_plainly(PyTypeObject* type) {
         type_lookup(type, getattribute_name.ptr()) !=
             type_lookup(&PyBaseObject_Type, getattribute_name.ptr()))
         return false;
-    if ((plain_tag = assign_type_tag(type)) != 0)
-        plain_type = type;
+    if (known && known->stamps[known->next].take(type))
+        known->next ^= 1;
     return true;
 }
 
@@ -702,10 +711,9 @@ nb::object section_specific_validation(Call& c) {
 }
 
 // The store of an own Tab or Section whose __dict__ holds only it, or invalid.
-nb::object own_store(nb::handle self) {
+nb::object own_store(const Fast& f, nb::handle self) {
     nb::object store;
-    static binding::HeldPlace place;
-    if (!read_attrs(self, {&attrs::attrs}, &store, place) ||
+    if (!read_attrs(self, {&attrs::attrs}, &store, f.caches.group_store) ||
         !(PyDict_CheckExact(store.ptr()) || PyODict_CheckExact(store.ptr())))
         return {};
     return store;
@@ -723,7 +731,7 @@ bool group_check_fast(const Fast& f, nb::handle self, nb::handle name);
 // The definition of an own Tab or Section; with `checks_only` its content is not built but its
 // children's entries run their checks (the caller replaces the content).
 nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, bool checks_only) {
-    nb::object store = own_store(self);
+    nb::object store = own_store(f, self);
     if (!store.is_valid())
         return {};
     nb::handle title = stored(store, attrs::title), description = stored(store, attrs::description);
@@ -835,7 +843,7 @@ nb::object evaluated_group(Call& c, bool with_views) {
 
 nb::object group_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                nb::handle entity_id, nb::handle entity_name) {
-    nb::object store = own_store(self);
+    nb::object store = own_store(f, self);
     if (!store.is_valid())
         return {};
     Reports reports;
@@ -852,7 +860,7 @@ nb::object group_generate_fast(const Fast& f, nb::handle self, nb::handle name, 
 
 nb::object group_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                nb::handle valid_params) {
-    nb::object store = own_store(self);
+    nb::object store = own_store(f, self);
     if (!store.is_valid())
         return {};
     nb::object valid = nb::borrow(valid_params);

@@ -306,15 +306,14 @@ enum Attr {
     AttrCount
 };
 
-bool number_attrs(nb::handle self, nb::object* a) {
+bool number_attrs(const Fast& f, nb::handle self, nb::object* a) {
     // NumberField and IntegerField.
-    static binding::HeldPlace places[2];
     return read_attrs(self,
                       {&nattrs::ui_name, &nattrs::name, &nattrs::description, &nattrs::prefix,
                        &nattrs::suffix, &nattrs::default_, &nattrs::flex, &nattrs::visible,
                        &nattrs::step, &nattrs::min, &nattrs::max, &nattrs::num_decimals,
                        &nattrs::variant},
-                      a, places);
+                      a, f.caches.number_fields);
 }
 
 void put(nb::handle dict, nb::handle key, nb::handle value) {
@@ -422,7 +421,7 @@ void number_value_test(const Fast& f, nb::handle self, const nb::object* a, nb::
 
 nb::object number_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     nb::object a[AttrCount];
-    if (!number_attrs(self, a))
+    if (!number_attrs(f, self, a))
         return {};
     check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
     return build_entry(f, self, a, name);
@@ -430,7 +429,7 @@ nb::object number_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
 
 bool number_check_fast(const Fast& f, nb::handle self) {
     nb::object a[AttrCount];
-    if (!number_attrs(self, a))
+    if (!number_attrs(f, self, a))
         return false;
     check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
     return true;
@@ -440,7 +439,7 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
                                 nb::handle entity_id, nb::handle entity_name,
                                 nb::handle array_name) {
     nb::object a[AttrCount];
-    if (!number_attrs(self, a))
+    if (!number_attrs(f, self, a))
         return {};
     check_limits(f.c, a[Min], a[Max], [&] { return a[Step]; });
     nb::object entry = build_entry(f, self, a, name);
@@ -487,7 +486,7 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
 nb::object number_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                 nb::handle valid) {
     nb::object a[AttrCount];
-    if (!number_attrs(self, a))
+    if (!number_attrs(f, self, a))
         return {};
     nb::object path;
     nb::object value = visible_value(f, self, a[OwnName], a[Visible], name, params, path);
@@ -502,7 +501,7 @@ bool number_cell_fast(const Fast& f, nb::handle self, nb::handle value, nb::hand
     if (!f.on() || !(f.is(self, Kept::NumberField) || f.is(self, Kept::IntegerField)))
         return false;
     nb::object a[AttrCount];
-    if (!number_attrs(self, a))
+    if (!number_attrs(f, self, a))
         return false;
     number_value_test(f, self, a, value, row);
     return true;

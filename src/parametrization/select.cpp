@@ -2,8 +2,8 @@
 // and the violation test, and validation of stored values.
 #include "fast.h"
 
+#include "binding/access.h"
 #include "binding/containers.h"
-#include "binding/cpython/internals.h"
 
 #include <cstring>
 #include <string>
@@ -827,14 +827,13 @@ enum Attr {
     AttrCount
 };
 
-bool option_attrs(nb::handle self, nb::object* a) {
-    static binding::HeldPlace place;
+bool option_attrs(const Fast& f, nb::handle self, nb::object* a) {
     return read_attrs(self,
                       {&oattrs::ui_name, &oattrs::name, &oattrs::description, &oattrs::prefix,
                        &oattrs::suffix, &oattrs::default_, &oattrs::flex, &oattrs::visible,
                        &oattrs::multiple, &oattrs::options, &oattrs::dynamic_options,
                        &oattrs::variant, &oattrs::autoselect},
-                      a, place);
+                      a, f.caches.option_field);
 }
 
 void put(nb::handle dict, nb::handle key, nb::handle value) {
@@ -859,20 +858,20 @@ nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::
 
 nb::object option_entry_fast(const Fast& f, nb::handle self, nb::handle name) {
     nb::object a[AttrCount];
-    if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
+    if (!f.unchanged(Kept::SelectField) || !option_attrs(f, self, a))
         return {};
     return build_entry(f, self, a, name);
 }
 
 bool option_check_fast(const Fast& f, nb::handle self) {
     nb::object a[AttrCount];
-    return f.unchanged(Kept::SelectField) && option_attrs(self, a);
+    return f.unchanged(Kept::SelectField) && option_attrs(f, self, a);
 }
 
 nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                 nb::handle entity_id, nb::handle entity_name) {
     nb::object a[AttrCount];
-    if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
+    if (!f.unchanged(Kept::SelectField) || !option_attrs(f, self, a))
         return {};
     nb::object entry = build_entry(f, self, a, name);
     nb::list reports;
@@ -904,7 +903,7 @@ nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name,
 nb::object option_validate_fast(const Fast& f, nb::handle self, nb::handle name, nb::handle params,
                                 nb::handle valid) {
     nb::object a[AttrCount];
-    if (!f.unchanged(Kept::SelectField) || !option_attrs(self, a))
+    if (!f.unchanged(Kept::SelectField) || !option_attrs(f, self, a))
         return {};
     nb::object path;
     nb::object value = visible_value(f, self, a[OwnName], a[Visible], name, params, path);

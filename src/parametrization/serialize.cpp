@@ -2,7 +2,7 @@
 // a typed Munch tree (_deserialize_params) and the summary reduction (_deserialize_summary).
 #include "parametrization.h"
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 
 #include <cmath>
 #include <unordered_set>

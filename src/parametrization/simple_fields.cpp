@@ -336,17 +336,16 @@ bool simple_attrs(const Fast& f, nb::handle self, Family& family, nb::object* a)
     else
         return false;
     // Text, date and colour fields share the names.
-    static binding::HeldPlace boolean_place, places[3];
     if (family == Family::Boolean)
         return read_attrs(self,
                           {&sattrs::ui_name, &sattrs::name, &sattrs::description, &sattrs::prefix,
                            &sattrs::suffix, &sattrs::default_, &sattrs::flex, &sattrs::fast_visible,
                            &sattrs::always_available},
-                          a, boolean_place);
+                          a, f.caches.boolean_field);
     return read_attrs(self,
                       {&sattrs::ui_name, &sattrs::name, &sattrs::description, &sattrs::prefix,
                        &sattrs::suffix, &sattrs::default_, &sattrs::flex, &sattrs::fast_visible},
-                      a, places);
+                      a, f.caches.simple_fields);
 }
 
 void put(nb::handle dict, nb::handle key, nb::handle value) {

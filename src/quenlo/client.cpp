@@ -35,6 +35,27 @@ nb::object headers_of(nb::handle self) {
     return getattr(self, attrs::headers);
 }
 
+nb::object entity_query_params(Call& c);
+
+// The two query shapes of the entity reads, the step tuples of a handle's chain, and what the
+// client's class keeps under _entity_query_params.
+struct ClientSites : ModuleState::Native {
+    DictShape entity_shape{&keys::properties, &keys::param_types, &key_privileged};
+    DictShape page_shape{&keys::properties, &keys::param_types, &key_limit, &key_offset,
+                         &key_privileged};
+    // One step tuple per flag serves every chain, as a literal step would.
+    nb::object origin_steps[2] = {
+        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_False)),
+        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_True))};
+    OwnMethodSite own_query{attrs::entity_query, entity_query_params};
+
+    int traverse(visitproc visit, void* arg) override {
+        for (const nb::object& step : origin_steps)
+            Py_VISIT(step.ptr());
+        return 0;
+    }
+};
+
 // Construction and query helpers ---------------------------------------------------------------
 
 nb::object headers_from_token(Call& c) {
@@ -76,8 +97,9 @@ nb::object privileged_entry(nb::handle self, nb::handle privileged) {
     return call(method, {privileged});
 }
 
-nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle privileged,
-                         nb::handle names_, nb::handle limit, nb::handle offset) {
+nb::dict entity_query_of(const ClientSites& sites, nb::handle self, nb::handle include_params,
+                         nb::handle privileged, nb::handle names_, nb::handle limit,
+                         nb::handle offset) {
     if (!offset.is_none() && limit.is_none())
         raise(nb::handle(PyExc_TypeError),
               "Not possible to use offset is not None together with limit is None");
@@ -86,15 +108,10 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
     const bool own_flag = runs(method, privileged_query_params);
     // The two shapes of the reads, filled from a copied key table.
     if (own_flag && names_.is_none() && limit.is_none() == offset.is_none()) {
-        // Kept for the life of the process (their prototypes outlive the interpreter's end).
-        static const DictShape& entity_shape =
-            *new DictShape{&keys::properties, &keys::param_types, &key_privileged};
-        static const DictShape& page_shape = *new DictShape{
-            &keys::properties, &keys::param_types, &key_limit, &key_offset, &key_privileged};
         nb::object privileged_flag = flag_text(privileged);
         if (limit.is_none())
-            return entity_shape.make({flag, flag, privileged_flag});
-        return page_shape.make({flag, flag, limit, offset, privileged_flag});
+            return sites.entity_shape.make({flag, flag, privileged_flag});
+        return sites.page_shape.make({flag, flag, limit, offset, privileged_flag});
     }
     nb::dict query;
     query[h(keys::properties)] = flag;
@@ -114,17 +131,19 @@ nb::dict entity_query_of(nb::handle self, nb::handle include_params, nb::handle 
 
 nb::object entity_query_params(Call& c) {
     auto [self, include_params, privileged, names_, limit, offset] = c.args<6>();
-    return entity_query_of(self, include_params, privileged, names_, limit, offset);
+    return entity_query_of(c.state().native<ClientSites>(), self, include_params, privileged,
+                           names_, limit, offset);
 }
 
 // The query of an entity read: the client's _entity_query_params, called directly while it is
 // the module's own.
-nb::object entity_query(nb::handle self, nb::handle include_params, nb::handle privileged,
-                        nb::handle names_ = {}, nb::handle limit = {}, nb::handle offset = {}) {
-    static OwnMethodSite own_query(attrs::entity_query, entity_query_params);
-    if (own_query.own(self))
+nb::object entity_query(const Call& c, nb::handle self, nb::handle include_params,
+                        nb::handle privileged, nb::handle names_ = {}, nb::handle limit = {},
+                        nb::handle offset = {}) {
+    ClientSites& sites = c.state().native<ClientSites>();
+    if (sites.own_query.own(self))
         return entity_query_of(
-            self, include_params, privileged, names_.is_valid() ? names_ : Py_None,
+            sites, self, include_params, privileged, names_.is_valid() ? names_ : Py_None,
             limit.is_valid() ? limit : Py_None, offset.is_valid() ? offset : Py_None);
     std::vector<Keyword> keywords{{attrs::kw_include_params, include_params},
                                   {attrs::kw_privileged, privileged}};
@@ -150,8 +169,8 @@ nb::object resolved_from(const Call& c, nb::handle self, nb::handle data) {
 nb::object request_entity(Call& c) {
     auto [self, entity_id, include_params, privileged] = c.args<4>();
     check_id(entity_id, "entity");
-    nb::object url = address(self, {h(entities_path), entity_id, h(slash)});
-    nb::object query = entity_query(self, include_params, privileged);
+    nb::object url = address(c, self, {h(entities_path), entity_id, h(slash)});
+    nb::object query = entity_query(c, self, include_params, privileged);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -167,8 +186,8 @@ nb::object request_entity(Call& c) {
 nb::object request_parent(Call& c) {
     auto [self, entity_id, include_params, privileged] = c.args<4>();
     check_id(entity_id, "entity");
-    nb::object url = address(self, {h(entities_path), entity_id, h(parent_path)});
-    nb::object query = entity_query(self, include_params, privileged);
+    nb::object url = address(c, self, {h(entities_path), entity_id, h(parent_path)});
+    nb::object query = entity_query(c, self, include_params, privileged);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -223,8 +242,8 @@ template <const Relatives& rel> nb::object request_relatives(Call& c) {
     if (empty_filter(names_))
         return empty_page();
     check_id(entity_id, "entity");
-    nb::object url = address(self, {h(entities_path), entity_id, h(rel.path)});
-    nb::object query = entity_query(self, include_params, privileged, names_, limit, offset);
+    nb::object url = address(c, self, {h(entities_path), entity_id, h(rel.path)});
+    nb::object query = entity_query(c, self, include_params, privileged, names_, limit, offset);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -241,8 +260,8 @@ nb::object request_root(Call& c) {
     auto [self, names_, include_params, privileged, limit, offset] = c.args<6>();
     if (empty_filter(names_))
         return empty_page();
-    nb::object url = address(self, {h(entities_path)});
-    nb::object query = entity_query(self, include_params, privileged, names_, limit, offset);
+    nb::object url = address(c, self, {h(entities_path)});
+    nb::object query = entity_query(c, self, include_params, privileged, names_, limit, offset);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
     if (status != 200) {
@@ -257,7 +276,7 @@ nb::object request_root(Call& c) {
 nb::object request_revisions(Call& c) {
     auto [self, entity_id, include_params, privileged, limit, offset] = c.args<6>();
     check_id(entity_id, "entity");
-    nb::object url = address(self, {h(entities_path), entity_id, h(revisions_path)});
+    nb::object url = address(c, self, {h(entities_path), entity_id, h(revisions_path)});
     nb::dict query;
     query[h(keys::param_types)] = flag_text(include_params);
     query[h(key_limit)] = limit;
@@ -280,7 +299,7 @@ nb::object request_revisions(Call& c) {
 
 nb::object request_types(Call& c) {
     auto [self, limit, offset] = c.args<3>();
-    nb::object url = address(self, {h(types_path)});
+    nb::object url = address(c, self, {h(types_path)});
     nb::dict query;
     query[h(key_limit)] = limit;
     query[h(key_offset)] = offset;
@@ -307,8 +326,8 @@ nb::object request_type_id(Call& c) {
 nb::object request_by_type(Call& c) {
     auto [self, type_id, include_params, privileged, limit, offset] = c.args<6>();
     check_id(type_id, "entity type");
-    nb::object url = address(self, {h(types_path), type_id, h(children_path)});
-    nb::object query = entity_query(self, include_params, privileged, {}, limit, offset);
+    nb::object url = address(c, self, {h(types_path), type_id, h(children_path)});
+    nb::object query = entity_query(c, self, include_params, privileged, {}, limit, offset);
     nb::object response = get(c, self, url, query);
     if (status_of(response) != 200)
         raise(error(c, names::internal));
@@ -318,7 +337,7 @@ nb::object request_by_type(Call& c) {
 nb::object current_user(Call& c) {
     auto [self] = c.args<1>();
     nb::object response =
-        send(c, attrs::get, address(self, {h(user_path)}), {}, {}, headers_of(self));
+        send(c, attrs::get, address(c, self, {h(user_path)}), {}, {}, headers_of(self));
     if (status_of(response) != 200)
         raise(nb::handle(PyExc_ValueError), "Could not retrieve current user.");
     nb::object data = json_of(response);
@@ -335,14 +354,11 @@ nb::object get_current_user(Call& c) {
 
 // Public readers: handles and views, nothing sent ----------------------------------------------
 
-nb::object origin_chain(nb::handle privileged) {
-    // One step tuple per flag serves every chain, as a literal step would.
-    static PyObject* steps[2] = {
-        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_False)).release().ptr(),
-        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_True)).release().ptr()};
-    nb::object step = privileged.ptr() == Py_False ? nb::borrow(steps[0])
+nb::object origin_chain(const Call& c, nb::handle privileged) {
+    const nb::object* steps = c.state().native<ClientSites>().origin_steps;
+    nb::object step = privileged.ptr() == Py_False ? steps[0]
                       : privileged.ptr() == Py_True
-                          ? nb::borrow(steps[1])
+                          ? steps[1]
                           : nb::make_tuple(h(relations::origin), privileged);
     nb::object chain = checked(PyList_New(1));
     PyList_SET_ITEM(chain.ptr(), 0, step.release().ptr());
@@ -351,7 +367,7 @@ nb::object origin_chain(nb::handle privileged) {
 
 nb::object get_entity(Call& c) {
     auto [self, id, privileged] = c.args<3>();
-    return entity_maker.make(c.global(names::Entity), {self, id, origin_chain(privileged)});
+    return new_entity(c, {self, id, origin_chain(c, privileged)});
 }
 
 nb::object handle_of(nb::handle self, nb::handle id, nb::handle privileged) {
@@ -429,7 +445,7 @@ nb::object rename_entity(Call& c) {
     nb::dict body;
     body[h(keys::name)] = name;
     nb::object response =
-        send(c, attrs::post, address(self, {h(entities_path), entity_id, h(rename_path)}),
+        send(c, attrs::post, address(c, self, {h(entities_path), entity_id, h(rename_path)}),
              privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
@@ -447,7 +463,7 @@ nb::object set_entity_params(Call& c) {
     nb::dict body;
     body[h(keys::properties)] = call(serialize, {params});
     nb::object response =
-        send(c, attrs::patch, address(self, {h(entities_path), entity_id, h(slash)}),
+        send(c, attrs::patch, address(c, self, {h(entities_path), entity_id, h(slash)}),
              privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
@@ -461,7 +477,7 @@ nb::object delete_entity(Call& c) {
     auto [self, entity_id, privileged] = c.args<3>();
     check_id(entity_id, "entity");
     nb::object response =
-        send(c, attrs::delete_, address(self, {h(entities_path), entity_id, h(slash)}),
+        send(c, attrs::delete_, address(c, self, {h(entities_path), entity_id, h(slash)}),
              privileged_entry(self, privileged), {}, headers_of(self));
     const long status = status_of(response);
     if (status != 200 && status != 204)
@@ -486,7 +502,7 @@ nb::object create_child_entity(Call& c) {
     if (truth(filename))
         body[h(keys::filename)] = filename;
     nb::object response =
-        send(c, attrs::post, address(self, {h(entities_path), parent_id, h(children_path)}),
+        send(c, attrs::post, address(c, self, {h(entities_path), parent_id, h(children_path)}),
              privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
@@ -501,7 +517,7 @@ nb::object get_entity_file(Call& c) {
     auto [self, entity_id, privileged] = c.args<3>();
     check_id(entity_id, "entity");
     nb::object response =
-        get(c, self, address(self, {h(entities_path), entity_id, h(download_path)}),
+        get(c, self, address(c, self, {h(entities_path), entity_id, h(download_path)}),
             privileged_entry(self, privileged));
     if (status_of(response) != 200)
         raise_text(nb::handle(PyExc_ValueError),
@@ -515,7 +531,7 @@ nb::object generate_upload_url(Call& c) {
     nb::object type_id = call_method(self, attrs::request_type_id, {type_name});
     check_id(type_id, "entity type");
     nb::object response =
-        send(c, attrs::post, address(self, {h(types_path), type_id, h(upload_path)}),
+        send(c, attrs::post, address(c, self, {h(types_path), type_id, h(upload_path)}),
              privileged_entry(self, privileged), {}, headers_of(self));
     if (status_of(response) != 200)
         raise(error(c, names::internal));
@@ -537,7 +553,7 @@ nb::object temporary_file_urls(Call& c) {
         query = std::move(q);
     }
     nb::object response =
-        send(c, attrs::post, address(self, {h(storage_path)}), query, body, headers_of(self));
+        send(c, attrs::post, address(c, self, {h(storage_path)}), query, body, headers_of(self));
     call_method(response, attrs::raise_for_status);
     nb::object data = json_of(response);
     nb::object upload_url = get_item(data, h(key_upload));
@@ -568,8 +584,9 @@ nb::object upload_temporary_file(Call& c) {
 nb::object get_file_resource(Call& c) {
     auto [self, source_id] = c.args<2>();
     check_id(source_id, "file source");
-    nb::object response = send(c, attrs::get, address(self, {h(files_path), source_id, h(slash)}),
-                               {}, {}, headers_of(self));
+    nb::object response =
+        send(c, attrs::get, address(c, self, {h(files_path), source_id, h(slash)}), {}, {},
+             headers_of(self));
     if (status_of(response) != 200)
         raise(nb::handle(PyExc_FileNotFoundError), "Could not retrieve file.");
     return call_method(c.global(names::FileResourceMeta), attrs::from_json_private,
@@ -579,7 +596,7 @@ nb::object get_file_resource(Call& c) {
 nb::object get_file_by_source_id(Call& c) {
     auto [self, source_id] = c.args<2>();
     check_id(source_id, "file source");
-    nb::object url = address(self, {h(files_path), source_id, h(download_path)});
+    nb::object url = address(c, self, {h(files_path), source_id, h(download_path)});
     nb::object own = headers_of(self);
     nb::dict headers;
     headers[h(key_user_agent)] = get_item(own, h(key_user_agent));

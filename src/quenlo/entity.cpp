@@ -9,38 +9,61 @@ namespace {
 
 using namespace record;
 
+nb::object resolve(Call& c);
+nb::object from_resolved(Call& c);
+
+} // namespace
+
+// What the Entity bodies found at their call sites: where attributes sit, what the classes they
+// were called on keep, and the constructor handles are made with.
+struct EntitySites : ModuleState::Native {
+    // One step tuple serves every chain, as the literal ("origin", False) would.
+    nb::object origin_step =
+        nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False));
+    AttributeSlot api, origin_id, operations, resolved, resolved_store;               // of a handle
+    AttributeSlot data_api, data_id, data_name, data_type, data_params, data_summary; // its data
+    DictShape read_shape{&attrs::kw_entity_id, &attrs::kw_include_params, &attrs::kw_privileged};
+    OwnMethodSite own_resolve{attrs::resolve, resolve};
+    OwnClassMethod own_from_resolved{nb::handle(), attrs::from_resolved, from_resolved};
+    InstanceMaker maker{{&attrs::api, &attrs::origin_id, &attrs::operations, &attrs::resolved},
+                        {Accept::Any, Accept::ExactInt}};
+
+    int traverse(visitproc visit, void* arg) override {
+        Py_VISIT(origin_step.ptr());
+        return 0;
+    }
+};
+
+namespace {
+
 nb::object check_origin(Call& c) {
     check_id(c[2], "entity");
     return nb::none();
 }
 
-nb::object build_from_resolved(nb::handle cls, nb::handle resolved) {
-    // One step tuple serves every chain, as the literal ("origin", False) would.
-    static PyObject* step =
-        nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False)).release().ptr();
+nb::object build_from_resolved(EntitySites& sites, nb::handle cls, nb::handle resolved) {
     nb::object operations = checked(PyList_New(1));
-    PyList_SET_ITEM(operations.ptr(), 0, Py_NewRef(step));
-    static AttributeSlot api_slot, id_slot;
-    return entity_maker.make(
-        cls, {read_attr(resolved, attrs::api, api_slot), read_attr(resolved, attrs::id, id_slot)},
-        {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
+    PyList_SET_ITEM(operations.ptr(), 0, Py_NewRef(sites.origin_step.ptr()));
+    return sites.maker.make(cls,
+                            {read_attr(resolved, attrs::api, sites.data_api),
+                             read_attr(resolved, attrs::id, sites.data_id)},
+                            {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
 }
 
 nb::object from_resolved(Call& c) {
     auto [cls, resolved] = c.args<2>();
-    return build_from_resolved(cls, resolved);
+    return build_from_resolved(c.state().native<EntitySites>(), cls, resolved);
 }
 
-nb::object resolve_entity(nb::handle self, nb::handle include_params) {
-    static AttributeSlot resolved_slot;
-    nb::object cached = read_attr(self, attrs::resolved, resolved_slot);
+nb::object resolve_entity(const Call& c, EntitySites& sites, nb::handle self,
+                          nb::handle include_params) {
+    nb::object cached = read_attr(self, attrs::resolved, sites.resolved);
     if (!cached.is_none() &&
         !(truth(include_params) && getattr(cached, attrs::last_params).is_none()))
         return cached;
-    static AttributeSlot api_slot, origin_slot, operations_slot, store_slot;
-    nb::object api = read_attr(self, attrs::api, api_slot);
-    nb::object current = read_attr(self, attrs::origin_id, origin_slot);
-    nb::object operations = read_attr(self, attrs::operations, operations_slot);
+    nb::object api = read_attr(self, attrs::api, sites.api);
+    nb::object current = read_attr(self, attrs::origin_id, sites.origin_id);
+    nb::object operations = read_attr(self, attrs::operations, sites.operations);
     const Py_ssize_t count = length(operations);
     nb::object result = nb::none();
     for (Py_ssize_t i = 0; i < count; ++i) {
@@ -49,13 +72,11 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
         const bool last = i == count - 1;
         if (eq(pair[0], relations::origin)) {
             if (count == 1) {
-                static const DictShape& read_shape = *new DictShape{
-                    &attrs::kw_entity_id, &attrs::kw_include_params, &attrs::kw_privileged};
-                result = memo_read(api, attrs::request_entity,
+                result = memo_read(c, api, attrs::request_entity,
                                    {{attrs::kw_entity_id, current},
                                     {attrs::kw_include_params, include_params},
                                     {attrs::kw_privileged, pair[1]}},
-                                   &read_shape);
+                                   &sites.read_shape);
             }
         } else if (eq(pair[0], relations::parent)) {
             result = call_method_kw(
@@ -69,37 +90,38 @@ nb::object resolve_entity(nb::handle self, nb::handle include_params) {
             raise(nb::handle(PyExc_NotImplementedError));
         }
     }
-    if (!direct_set(self.ptr(), attrs::resolved.ptr(), result.ptr(), store_slot))
+    if (!direct_set(self.ptr(), attrs::resolved.ptr(), result.ptr(), sites.resolved_store))
         setattr(self, attrs::resolved, result);
     return result;
 }
 
 nb::object resolve(Call& c) {
     auto [self, include_params] = c.args<2>();
-    return resolve_entity(self, include_params);
+    return resolve_entity(c, c.state().native<EntitySites>(), self, include_params);
 }
 
 // self._resolve(include_params=<flag>).<attribute>; the module's own _resolve runs directly
 // while neither the class nor the instance replaces it.
-template <bool with_params, Name& attribute> nb::object resolved_value(Call& c) {
+template <bool with_params, Name& attribute, AttributeSlot EntitySites::* slot>
+nb::object resolved_value(Call& c) {
     auto [self] = c.args<1>();
+    EntitySites& sites = c.state().native<EntitySites>();
     nb::handle flag = with_params ? Py_True : Py_False;
-    static OwnMethodSite own_resolve(attrs::resolve, resolve);
-    nb::object data = own_resolve.own(self) ? resolve_entity(self, flag)
-                                            : call_method_kw(self, attrs::resolve, {},
-                                                             {{attrs::kw_include_params, flag}});
-    static AttributeSlot slot;
-    return read_attr(data, attribute, slot);
+    nb::object data =
+        sites.own_resolve.own(self)
+            ? resolve_entity(c, sites, self, flag)
+            : call_method_kw(self, attrs::resolve, {}, {{attrs::kw_include_params, flag}});
+    return read_attr(data, attribute, sites.*slot);
 }
 
 Name last_saved_params{"last_saved_params"}, last_saved_summary{"last_saved_summary"};
 
 nb::object entity_id(Call& c) {
     auto [self] = c.args<1>();
-    static AttributeSlot operations_slot, origin_slot;
-    if (length(read_attr(self, attrs::operations, operations_slot)) == 1)
-        return read_attr(self, attrs::origin_id, origin_slot);
-    return resolved_value<false, attrs::id>(c);
+    EntitySites& sites = c.state().native<EntitySites>();
+    if (length(read_attr(self, attrs::operations, sites.operations)) == 1)
+        return read_attr(self, attrs::origin_id, sites.origin_id);
+    return resolved_value<false, attrs::id, &EntitySites::data_id>(c);
 }
 
 nb::object parent(Call& c) {
@@ -191,14 +213,17 @@ constexpr RecordTable entity{
           .impl = from_resolved,
           .params = {cls_(), arg("resolved", Ann::text_ref("_ResolvedEntity"))},
           .ret = entity_ann},
-         hook_property("name", resolved_value<false, attrs::name>, Ann::str(),
-                       " Name of the entity. "),
-         hook_property("entity_type", resolved_value<false, attrs::entity_type>,
+         hook_property("name", resolved_value<false, attrs::name, &EntitySites::data_name>,
+                       Ann::str(), " Name of the entity. "),
+         hook_property("entity_type",
+                       resolved_value<false, attrs::entity_type, &EntitySites::data_type>,
                        Ann::expr("EntityType"), " EntityType of the entity. "),
          hook_property("id", entity_id, Ann::int_(), " Unique id of the entity. "),
-         hook_property("last_saved_params", resolved_value<true, last_saved_params>,
+         hook_property("last_saved_params",
+                       resolved_value<true, last_saved_params, &EntitySites::data_params>,
                        Ann::expr("Munch"), " Get the params of the last saved entity revision. "),
-         hook_property("last_saved_summary", resolved_value<false, last_saved_summary>,
+         hook_property("last_saved_summary",
+                       resolved_value<false, last_saved_summary, &EntitySites::data_summary>,
                        Ann::expr("Munch"), " Get the summary of the last saved entity revision. "),
          {.kind = Member::Kind::Method,
           .name = "parent",
@@ -292,26 +317,28 @@ constexpr RecordTable entity{
 
 } // namespace
 
-nb::object entity_from_resolved(const Call&, nb::handle cls, nb::handle resolved) {
-    static OwnClassMethod method(nb::handle(), attrs::from_resolved, from_resolved);
-    if (method.own(cls))
-        return build_from_resolved(cls, resolved);
+nb::object entity_from_resolved(const Call& c, nb::handle cls, nb::handle resolved) {
+    EntitySites& sites = c.state().native<EntitySites>();
+    if (sites.own_from_resolved.own(cls))
+        return build_from_resolved(sites, cls, resolved);
     return call_method(cls, attrs::from_resolved, {resolved});
 }
 
-HandleMaker::HandleMaker(nb::handle cls) : method_(cls, attrs::from_resolved, from_resolved) {}
+HandleMaker::HandleMaker(const Call& c, nb::handle cls)
+    : sites_(c.state().native<EntitySites>()), method_(cls, attrs::from_resolved, from_resolved) {}
 
 nb::object HandleMaker::operator()(nb::handle resolved) {
     if (method_.own())
-        return build_from_resolved(method_.cls(), resolved);
+        return build_from_resolved(sites_, method_.cls(), resolved);
     return call_method(method_.cls(), attrs::from_resolved, {resolved});
 }
 
-InstanceMaker entity_maker{{&attrs::api, &attrs::origin_id, &attrs::operations, &attrs::resolved},
-                           {Accept::Any, Accept::ExactInt}};
+nb::object new_entity(const Call& c, std::initializer_list<nb::handle> args) {
+    return c.state().native<EntitySites>().maker.make(c.global(names::Entity), args);
+}
 
 void bind_entity(Module& m) {
-    entity_maker.bind(make_record(m, entity));
+    m.state().native<EntitySites>().maker.bind(make_record(m, entity));
 }
 
 } // namespace tarnel::quenlo

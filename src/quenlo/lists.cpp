@@ -21,8 +21,9 @@ nb::object check_combination(Call& c) {
     return nb::none();
 }
 
-nb::object page_call(nb::handle target, Name& method, std::initializer_list<Keyword> keywords) {
-    return memo_read(target, method, keywords);
+nb::object page_call(const Call& c, nb::handle target, Name& method,
+                     std::initializer_list<Keyword> keywords) {
+    return memo_read(c, target, method, keywords);
 }
 
 // One page of the list's relation; the fetched data become handles.
@@ -35,7 +36,7 @@ nb::object entity_page(Call& c) {
     nb::object pair;
     if (eq(relation, relations::children) || eq(relation, relations::siblings)) {
         nb::object id = getattr(getattr(self, attrs::origin), attrs::id);
-        pair = page_call(api,
+        pair = page_call(c, api,
                          eq(relation, relations::children) ? attrs::request_children
                                                            : attrs::request_siblings,
                          {{attrs::kw_entity_id, id},
@@ -45,7 +46,7 @@ nb::object entity_page(Call& c) {
                           {attrs::kw_limit, limit},
                           {attrs::kw_offset, offset}});
     } else if (eq(relation, relations::root)) {
-        pair = page_call(api, attrs::request_root,
+        pair = page_call(c, api, attrs::request_root,
                          {{attrs::kw_entity_type_names, names},
                           {attrs::kw_include_params, include_params},
                           {attrs::kw_privileged, privileged},
@@ -53,7 +54,7 @@ nb::object entity_page(Call& c) {
                           {attrs::kw_offset, offset}});
     } else if (eq(relation, relations::types)) {
         nb::object type_id = call_method(api, attrs::request_type_id, {item(names, 0)});
-        pair = page_call(api, attrs::request_by_type,
+        pair = page_call(c, api, attrs::request_by_type,
                          {{attrs::kw_entity_type_id, type_id},
                           {attrs::kw_include_params, include_params},
                           {attrs::kw_privileged, privileged},
@@ -65,7 +66,7 @@ nb::object entity_page(Call& c) {
     nb::object parts[2];
     unpack(pair, parts, 2);
     nb::object entity = c.global(names::Entity);
-    HandleMaker make(entity);
+    HandleMaker make(c, entity);
     nb::object handles = nb::list();
     nb::object items = iterate(parts[1]);
     while (nb::object resolved = next_item(items))
@@ -76,7 +77,7 @@ nb::object entity_page(Call& c) {
 nb::object revision_page(Call& c) {
     auto [self, include_params, limit, offset] = c.args<4>();
     nb::object id = getattr(getattr(self, attrs::entity), attrs::id);
-    return page_call(getattr(self, attrs::api), attrs::request_revisions,
+    return page_call(c, getattr(self, attrs::api), attrs::request_revisions,
                      {{attrs::kw_entity_id, id},
                       {attrs::kw_include_params, include_params},
                       {attrs::kw_privileged, getattr(self, attrs::privileged)},

@@ -16,7 +16,8 @@ namespace tarnel::quenlo {
 
 namespace {
 
-bool write_json(std::string& out, PyObject* value, int depth);
+class KeyOrders;
+bool write_json(std::string& out, PyObject* value, int depth, KeyOrders& orders);
 
 using Entry = std::pair<PyObject*, PyObject*>;
 
@@ -27,6 +28,21 @@ using Entry = std::pair<PyObject*, PyObject*>;
 class KeyOrders {
   public:
     static constexpr size_t most = 8;
+
+    KeyOrders() = default;
+    KeyOrders(const KeyOrders&) = delete;
+    KeyOrders& operator=(const KeyOrders&) = delete;
+    ~KeyOrders() {
+        for (Seen& s : seen_)
+            for (size_t i = 0; i < s.n; ++i)
+                Py_DECREF(s.keys[i]);
+    }
+    int traverse(visitproc visit, void* arg) const {
+        for (const Seen& s : seen_)
+            for (size_t i = 0; i < s.n; ++i)
+                Py_VISIT(s.keys[i]);
+        return 0;
+    }
 
     struct Seen {
         size_t n = 0;
@@ -82,9 +98,27 @@ class KeyOrders {
     uint64_t stamps_ = 0;
 };
 
+Name last_keyword{"last"};
+
+// What the memo keeps with the module: the key writer's orders, one call site per memoised read
+// (the client's reads use a handful of names), and the keyword names of popitem(last=False).
+struct MemoSites : ModuleState::Native {
+    KeyOrders orders;
+    std::vector<std::pair<Name*, OwnMethodSite>> reads;
+    nb::object popitem_keywords = checked(PyTuple_Pack(1, last_keyword.ptr()));
+
+    int traverse(visitproc visit, void* arg) override {
+        if (int r = orders.traverse(visit, arg))
+            return r;
+        Py_VISIT(popitem_keywords.ptr());
+        return 0;
+    }
+};
+
 // A dict with text keys, sorted; `flag_at`, when given, receives where a False under the key
 // "include_params" is written.
-bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_at) {
+bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_at,
+                     KeyOrders& orders) {
     // The few keyword arguments of a call sorted in place on the stack, larger dicts on the heap.
     Entry small[KeyOrders::most];
     std::vector<Entry> large;
@@ -102,7 +136,6 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
             return false;
         entries[count++] = {key, item};
     }
-    static KeyOrders& orders = *new KeyOrders;
     const KeyOrders::Seen* seen = nullptr;
     if (count <= KeyOrders::most)
         seen = &orders.sort(entries, count);
@@ -128,7 +161,7 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
         }
         if (flag_at && v == Py_False && flag)
             *flag_at = out.size();
-        if (!write_json(out, v, depth + 1))
+        if (!write_json(out, v, depth + 1, orders))
             return false;
     }
     out += '}';
@@ -137,7 +170,7 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
 
 // JSON text as json.dumps(value, sort_keys=True) writes it, for the exact built-in types only;
 // false where the standard library must decide (other types, non-text keys, deep nesting).
-bool write_json(std::string& out, PyObject* value, int depth) {
+bool write_json(std::string& out, PyObject* value, int depth, KeyOrders& orders) {
     if (depth > 32)
         return false;
     if (value == Py_None) {
@@ -171,12 +204,12 @@ bool write_json(std::string& out, PyObject* value, int depth) {
         for (Py_ssize_t i = 0; i < n; ++i) {
             if (i)
                 out += ", ";
-            if (!write_json(out, items[i], depth + 1))
+            if (!write_json(out, items[i], depth + 1, orders))
                 return false;
         }
         out += ']';
     } else if (PyDict_CheckExact(value)) {
-        return write_json_dict(out, value, depth, nullptr);
+        return write_json_dict(out, value, depth, nullptr, orders);
     } else {
         return false;
     }
@@ -213,9 +246,9 @@ PyObject* plain_call(const Call& c, nb::handle fun, nb::handle args, nb::handle 
 }
 
 // The key document's text up to the client's attributes: it repeats for every call of a client.
-bool write_prefix(std::string& text, PyObject* client) {
+bool write_prefix(std::string& text, PyObject* client, KeyOrders& orders) {
     text += "{\"api_instance\": ";
-    if (!write_json(text, client, 1))
+    if (!write_json(text, client, 1, orders))
         return false;
     text += ", \"args\": [";
     return true;
@@ -224,15 +257,15 @@ bool write_prefix(std::string& text, PyObject* client) {
 // The rest of the key document; `flag_at` receives where a False "include_params" of the
 // keyword arguments stands.
 bool write_suffix(std::string& text, nb::handle args, nb::handle kwargs, nb::handle name,
-                  size_t* flag_at) {
+                  size_t* flag_at, KeyOrders& orders) {
     for (Py_ssize_t i = 1; i < PyTuple_GET_SIZE(args.ptr()); ++i) {
         if (i > 1)
             text += ", ";
-        if (!write_json(text, PyTuple_GET_ITEM(args.ptr(), i), 2))
+        if (!write_json(text, PyTuple_GET_ITEM(args.ptr(), i), 2, orders))
             return false;
     }
     text += "], \"kwargs\": ";
-    if (!write_json_dict(text, kwargs.ptr(), 1, flag_at))
+    if (!write_json_dict(text, kwargs.ptr(), 1, flag_at, orders))
         return false;
     text += ", \"name\": ";
     json::write_string(name.ptr(), text);
@@ -269,8 +302,10 @@ nb::object key_from(const Md5& prefix, std::string_view suffix,
 nb::object key_of(const Call& c, nb::handle fun, nb::handle args, nb::handle kwargs) {
     nb::object name;
     if (PyObject* client = plain_call(c, fun, args, kwargs, name)) {
+        KeyOrders& orders = c.state().native<MemoSites>().orders;
         std::string prefix, suffix;
-        if (write_prefix(prefix, client) && write_suffix(suffix, args, kwargs, name, nullptr)) {
+        if (write_prefix(prefix, client, orders) &&
+            write_suffix(suffix, args, kwargs, name, nullptr, orders)) {
             Md5 digest;
             digest.update(prefix);
             return key_from(digest, suffix);
@@ -363,6 +398,7 @@ nb::object memoized_call(Call& c) {
     // this method kept for it; the key of the same call with the parameters is that text with
     // "true" for the flag.
     auto& prefix = *static_cast<ClientPrefix*>(c.native());
+    MemoSites& sites = c.state().native<MemoSites>();
     std::string text;
     text.reserve(256);
     size_t flag_at = std::string::npos;
@@ -376,13 +412,13 @@ nb::object memoized_call(Call& c) {
                 written = true;
             } else {
                 std::string head;
-                written = write_prefix(head, client);
+                written = write_prefix(head, client, sites.orders);
                 if (written) {
                     digest.update(head);
                     prefix.store(client, digest);
                 }
             }
-            written = written && write_suffix(text, args, kwargs, name, &flag_at);
+            written = written && write_suffix(text, args, kwargs, name, &flag_at, sites.orders);
             // The text up to a False flag is the same in the key with the parameters.
             if (written && flag_at != std::string::npos) {
                 digest.update(std::string_view(text).substr(0, flag_at));
@@ -431,13 +467,12 @@ nb::object memoized_call(Call& c) {
     if (length(cache) > 10) {
         // cache.popitem(last=False)
         static Name popitem{"popitem"};
-        static Name last_name{"last"};
-        static PyObject* last = checked(PyTuple_Pack(1, last_name.ptr())).release().ptr();
         PyObject* stack[] = {cache.ptr(), Py_False};
         // OrderedDict's own popitem takes the flag by position as well, without the keyword's
         // parsing; any other mapping is given it as the keyword.
         const bool own = PyODict_CheckExact(cache.ptr());
-        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, own ? 2 : 1, own ? nullptr : last));
+        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, own ? 2 : 1,
+                                          own ? nullptr : sites.popitem_keywords.ptr()));
     }
     return result;
 }
@@ -516,18 +551,16 @@ nb::object paginate(Call& c) {
 
 } // namespace
 
-nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords,
-                     const DictShape* shape) {
-    // One site per method name; the client's reads use a handful of names.
-    static std::vector<std::unique_ptr<OwnMethodSite>>& sites =
-        *new std::vector<std::unique_ptr<OwnMethodSite>>;
-    static std::vector<Name*>& site_names = *new std::vector<Name*>;
-    size_t at = std::find(site_names.begin(), site_names.end(), &name) - site_names.begin();
-    if (at == site_names.size()) {
-        sites.push_back(std::make_unique<OwnMethodSite>(name, memoized_call));
-        site_names.push_back(&name);
+nb::object memo_read(const Call& c, nb::handle self, Name& name,
+                     std::initializer_list<Keyword> keywords, const DictShape* shape) {
+    std::vector<std::pair<Name*, OwnMethodSite>>& reads = c.state().native<MemoSites>().reads;
+    auto site = std::find_if(reads.begin(), reads.end(),
+                             [&](const auto& read) { return read.first == &name; });
+    if (site == reads.end()) {
+        reads.emplace_back(&name, OwnMethodSite(name, memoized_call));
+        site = reads.end() - 1;
     }
-    if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr && sites[at]->own(self)) {
+    if (Py_TYPE(self.ptr())->tp_getattro == PyObject_GenericGetAttr && site->second.own(self)) {
         nb::object wrapper = nb::borrow(type_lookup(Py_TYPE(self.ptr()), name.ptr()));
         nb::object args = checked(PyTuple_Pack(1, self.ptr()));
         nb::object kwargs;

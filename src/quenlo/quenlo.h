@@ -1,8 +1,8 @@
 // Shared declarations of the tarnel.quenlo module, the client of the platform's REST API.
 #pragma once
 
+#include "binding/access.h"
 #include "binding/binding.h"
-#include "binding/cpython/internals.h"
 #include "binding/instance.h"
 
 #include <vector>
@@ -102,7 +102,7 @@ nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params =
 // The status code of a response, or -1 when it is no int that fits.
 long status_of(nb::handle response);
 // `host` + the parts, each part a text or an id written as its decimal text.
-nb::object address(nb::handle client, std::initializer_list<nb::handle> parts);
+nb::object address(const Call& c, nb::handle client, std::initializer_list<nb::handle> parts);
 // The id as it enters a path: exactly an int, else TypeError "Incorrect <what> id '<id>' (must
 // be integer)".
 void check_id(nb::handle id, const char* what);
@@ -158,6 +158,9 @@ class OwnClassMethod {
 // module's own bodies while the class keeps them.
 nb::object resolved_from_json(const Call& c, nb::handle cls, nb::handle api, nb::handle data);
 nb::object entity_from_resolved(const Call& c, nb::handle cls, nb::handle resolved);
+// The call sites of records.cpp and entity.cpp, kept with the module.
+struct RecordSites;
+struct EntitySites;
 // The same for the items of one class.
 class ResolvedMaker {
   public:
@@ -166,14 +169,16 @@ class ResolvedMaker {
 
   private:
     const Call& c_;
+    RecordSites& sites_;
     OwnClassMethod method_;
 };
 class HandleMaker {
   public:
-    explicit HandleMaker(nb::handle cls);
+    HandleMaker(const Call& c, nb::handle cls);
     nb::object operator()(nb::handle resolved);
 
   private:
+    EntitySites& sites_;
     OwnClassMethod method_;
 };
 // obj.<name>, read from the instance's own values where the call site's slot allows it.
@@ -182,9 +187,9 @@ inline nb::object read_attr(nb::handle obj, Name& name, AttributeSlot& slot) {
         return nb::borrow(value);
     return getattr(obj, name);
 }
-// Entity, EntityType and _ResolvedEntity made from their constructor's positional arguments
-// (Entity's with the resolved data given), directly while the class keeps its constructor.
-extern InstanceMaker entity_maker, type_maker, resolved_maker;
+// The module's Entity made from its constructor's positional arguments, directly while the class
+// keeps its constructor.
+nb::object new_entity(const Call& c, std::initializer_list<nb::handle> args);
 
 // The last privileged flag of an entity handle's chain.
 nb::object last_flag(nb::handle entity);
@@ -193,8 +198,8 @@ nb::object last_flag(nb::handle entity);
 // memoised method under the name, looks attributes up generically and the instance holds no
 // attribute of that name, the wrapper runs on the arguments as its call would bind them;
 // anything else is the method call. `shape`, when given, has the keywords' names in order.
-nb::object memo_read(nb::handle self, Name& name, std::initializer_list<Keyword> keywords,
-                     const DictShape* shape = nullptr);
+nb::object memo_read(const Call& c, nb::handle self, Name& name,
+                     std::initializer_list<Keyword> keywords, const DictShape* shape = nullptr);
 
 // The module's own objects that the memo's key writer relies on.
 enum class Kept { Json, Hashlib, SerializeTarget };

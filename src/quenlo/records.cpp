@@ -172,10 +172,27 @@ nb::object optional_key(nb::handle mapping, Name& k) {
     return call_method(mapping, attrs::get, {k});
 }
 
-nb::object build_resolved(const Call& c, nb::handle cls, nb::handle api, nb::handle response_json) {
-    nb::object type = type_maker.make(c.global(names::EntityType),
-                                      {get_item(response_json, keys::entity_type_name),
-                                       get_item(response_json, keys::entity_type)});
+nb::object from_json_body(Call& c);
+
+} // namespace
+
+// The constructors EntityType and _ResolvedEntity are made with, and what the classes asked for
+// _ResolvedEntity.from_json keep.
+struct RecordSites : ModuleState::Native {
+    InstanceMaker type_maker{{&attrs::name, &attrs::id}, {Accept::StrOrNone}};
+    InstanceMaker resolved_maker{{&attrs::api, &attrs::name, &attrs::id, &attrs::entity_type,
+                                  &attrs::last_params, &attrs::last_summary},
+                                 {Accept::Any, Accept::StrOrNone}};
+    OwnClassMethod own_from_json{nb::handle(), attrs::from_json, from_json_body};
+};
+
+namespace {
+
+nb::object build_resolved(const Call& c, RecordSites& sites, nb::handle cls, nb::handle api,
+                          nb::handle response_json) {
+    nb::object type = sites.type_maker.make(c.global(names::EntityType),
+                                            {get_item(response_json, keys::entity_type_name),
+                                             get_item(response_json, keys::entity_type)});
     nb::object properties = optional_key(response_json, keys::properties);
     nb::object param_types = optional_key(response_json, keys::param_types);
     nb::object params = nb::none();
@@ -185,13 +202,14 @@ nb::object build_resolved(const Call& c, nb::handle cls, nb::handle api, nb::han
     nb::object summary = optional_key(response_json, keys::summary);
     if (!summary.is_none())
         summary = call(import_parametrization("_deserialize_summary"), {summary});
-    return resolved_maker.make(cls, {api, get_item(response_json, keys::name),
-                                     get_item(response_json, keys::id), type, params, summary});
+    return sites.resolved_maker.make(cls,
+                                     {api, get_item(response_json, keys::name),
+                                      get_item(response_json, keys::id), type, params, summary});
 }
 
 nb::object from_json_body(Call& c) {
     auto [cls, api, response_json] = c.args<3>();
-    return build_resolved(c, cls, api, response_json);
+    return build_resolved(c, c.state().native<RecordSites>(), cls, api, response_json);
 }
 
 nb::object resolved_params(Call& c) {
@@ -275,32 +293,28 @@ constexpr RecordTable entity_revision{
 } // namespace
 
 nb::object resolved_from_json(const Call& c, nb::handle cls, nb::handle api, nb::handle data) {
-    // The class last asked about, kept across calls.
-    static OwnClassMethod method(nb::handle(), attrs::from_json, from_json_body);
-    if (method.own(cls))
-        return build_resolved(c, cls, api, data);
+    RecordSites& sites = c.state().native<RecordSites>();
+    if (sites.own_from_json.own(cls))
+        return build_resolved(c, sites, cls, api, data);
     return call_method(cls, attrs::from_json, {api, data});
 }
 
 ResolvedMaker::ResolvedMaker(const Call& c, nb::handle cls)
-    : c_(c), method_(cls, attrs::from_json, from_json_body) {}
+    : c_(c), sites_(c.state().native<RecordSites>()),
+      method_(cls, attrs::from_json, from_json_body) {}
 
 nb::object ResolvedMaker::operator()(nb::handle api, nb::handle data) {
     if (method_.own())
-        return build_resolved(c_, method_.cls(), api, data);
+        return build_resolved(c_, sites_, method_.cls(), api, data);
     return call_method(method_.cls(), attrs::from_json, {api, data});
 }
-
-InstanceMaker type_maker{{&attrs::name, &attrs::id}, {Accept::StrOrNone}};
-InstanceMaker resolved_maker{{&attrs::api, &attrs::name, &attrs::id, &attrs::entity_type,
-                              &attrs::last_params, &attrs::last_summary},
-                             {Accept::Any, Accept::StrOrNone}};
 
 void bind_records(Module& m) {
     for (const RecordTable* table : {&file_resource, &file_meta, &user})
         make_record(m, *table);
-    type_maker.bind(make_record(m, entity_type));
-    resolved_maker.bind(make_record(m, resolved_entity));
+    RecordSites& sites = m.state().native<RecordSites>();
+    sites.type_maker.bind(make_record(m, entity_type));
+    sites.resolved_maker.bind(make_record(m, resolved_entity));
     make_record(m, entity_revision);
 }
 

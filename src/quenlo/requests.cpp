@@ -8,6 +8,23 @@
 
 namespace tarnel::quenlo {
 
+namespace {
+
+// The keyword names of a read (params, headers, timeout), one tuple for every read, and where
+// clients keep their host.
+struct RequestSites : ModuleState::Native {
+    nb::object read_names = checked(
+        PyTuple_Pack(3, attrs::kw_params.ptr(), attrs::kw_headers.ptr(), attrs::kw_timeout.ptr()));
+    AttributeSlot host;
+
+    int traverse(visitproc visit, void* arg) override {
+        Py_VISIT(read_names.ptr());
+        return 0;
+    }
+};
+
+} // namespace
+
 nb::object call_keywords(nb::handle f, std::initializer_list<nb::handle> args,
                          const std::vector<Keyword>& keywords) {
     nb::object names = checked(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
@@ -41,18 +58,12 @@ nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, 
             names_given[n] = name;
             stack[2 + n++] = value.ptr();
         }
-    // session.<method>(url, ...) as one method call, without a bound method object; the
-    // keyword names of a read (params, headers, timeout) are one tuple kept for every read.
-    static PyObject* read_names =
-        checked(PyTuple_Pack(3, attrs::kw_params.ptr(), attrs::kw_headers.ptr(),
-                             attrs::kw_timeout.ptr()))
-            .release()
-            .ptr();
+    // session.<method>(url, ...) as one method call, without a bound method object.
     const bool read =
         params.is_valid() && headers.is_valid() && !json.is_valid() && !data.is_valid();
     nb::object keyword_names;
     if (read) {
-        keyword_names = nb::borrow(read_names);
+        keyword_names = c.state().native<RequestSites>().read_names;
     } else {
         keyword_names = checked(PyTuple_New(static_cast<Py_ssize_t>(n)));
         for (size_t i = 0; i < n; ++i)
@@ -133,9 +144,8 @@ nb::object ascii_address(PyObject* host, std::initializer_list<nb::handle> parts
 
 } // namespace
 
-nb::object address(nb::handle client, std::initializer_list<nb::handle> parts) {
-    static AttributeSlot host_slot;
-    nb::object url = read_attr(client, attrs::host, host_slot);
+nb::object address(const Call& c, nb::handle client, std::initializer_list<nb::handle> parts) {
+    nb::object url = read_attr(client, attrs::host, c.state().native<RequestSites>().host);
     bool plain = PyUnicode_CheckExact(url.ptr());
     for (nb::handle part : parts)
         plain = plain && (PyUnicode_CheckExact(part.ptr()) || PyLong_CheckExact(part.ptr()));

@@ -2,12 +2,15 @@
 caches of classes and module namespaces rely on."""
 import os
 import sys
+import sysconfig
 
 import pytest
 
 import tarnel._bindtest as bt
 
-SWITCH = sys.version_info[:2] == (3, 11) and os.environ.get("TARNEL_LAYOUTS", "") != "OFF"
+# The layouts known: those of 3.11, 3.12 and 3.13, builds with the GIL.
+KNOWN = (3, 11) <= sys.version_info[:2] <= (3, 13) and not sysconfig.get_config_var("Py_GIL_DISABLED")
+SWITCH = KNOWN and os.environ.get("TARNEL_LAYOUTS", "") != "OFF"
 # Class tags: the private route on 3.11, the public one from 3.12 on; none on 3.11 without it.
 CLASS_STAMPS = SWITCH or sys.version_info >= (3, 12)
 DICT_STAMPS = SWITCH or sys.version_info >= (3, 12)
@@ -119,3 +122,20 @@ def test_dict_stamp_moves_on_with_every_change(change):
     assert stamp != 0 and bt.dict_stamp(d) == stamp
     change(d)
     assert bt.dict_stamp(d) != stamp
+
+
+@pytest.mark.parametrize("change", [
+    lambda obj: setattr(obj, "a", 2), lambda obj: setattr(obj, "b", 3),
+    lambda obj: delattr(obj, "a"), lambda obj: vars(obj).update(c=4)],
+    ids=["replace", "add", "delete", "through the dict"])
+@pytest.mark.skipif(not SWITCH, reason="the public route stamps module namespaces alone")
+def test_stamp_of_an_instance_dict_moves_on_with_every_store(change):
+    # The dict made for an instance that keeps its attributes in its values: stores by setattr
+    # reach the values, and a stamp of the dict must see them (or be 0, not known).
+    class Plain:
+        pass
+    obj = Plain()
+    obj.a = 1
+    stamp = bt.watch_dict(vars(obj))
+    change(obj)
+    assert stamp == 0 or bt.dict_stamp(vars(obj)) != stamp

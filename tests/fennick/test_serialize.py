@@ -13,6 +13,7 @@ import pytest
 from hypothesis import given, strategies as st
 
 import tarnel.external.fennick.fennick as ff
+import tarnel.external.fennick.objects as fo
 from tarnel.core import File
 from tarnel.errors import InternalError
 
@@ -249,3 +250,49 @@ def test_request_decodes_to_serialize(run, beam_model):
     xml = beam_model.generate_xml_input().getvalue()
     assert run.service.documents == [beam_model._serialize()]
     assert xml.startswith(b'<?xml version="1.0" encoding="utf-8"?>\n<FennickInput>')
+
+
+class _Falsy:
+    def __bool__(self):
+        return False
+
+
+class _Refusing:
+    def __bool__(self):
+        raise ValueError("no truth here")
+
+
+class _Deleting:
+    """True, but takes a later attribute away from the object being written."""
+
+    def __init__(self):
+        self.owner = None
+
+    def __bool__(self):
+        del self.owner._chlorides
+        return True
+
+
+@pytest.mark.parametrize("value, written", [
+    (fo.ExposureClassEc2Carbonation.XC3, True), (None, False), (0, False), (2, True),
+    ("", False), ("x", True), ([], False), ([0], True), (0.0, False), (False, False),
+    (True, True), (_Falsy(), False)])
+def test_keys_written_when_true_follow_the_values_truth(value, written):
+    freeze = fo.ExposureClassEc2FreezeAttack.XF1
+    data = ff.ExposureClassesDataEc2(carbonation=value, freeze_attack=freeze)
+    expected = {"carbonation": value} if written else {}
+    assert data._serialize() == {**expected, "freeze_attack": freeze}
+
+
+def test_truth_that_runs_code_is_followed_through_its_effects():
+    with pytest.raises(ValueError, match="no truth here"):
+        ff.ExposureClassesDataEc2(carbonation=_Refusing())._serialize()
+    deleting = _Deleting()
+    data = ff.ExposureClassesDataEc2(carbonation=deleting,
+                                     chlorides=fo.ExposureClassEc2Chlorides.XD1)
+    deleting.owner = data
+    with pytest.raises(AttributeError, match="_chlorides"):
+        data._serialize()
+    bare = ff.ExposureClassesDataEc2.__new__(ff.ExposureClassesDataEc2)
+    with pytest.raises(AttributeError, match="_carbonation"):
+        bare._serialize()

@@ -1,5 +1,7 @@
 """Hooks are reached through self and module names at call time, so overrides and patches hold."""
 
+import gc
+
 import pytest
 
 import tarnel.quenlo as quenlo
@@ -461,3 +463,60 @@ def test_hooks_replaced_after_reads_are_followed_and_left_again(platform, api, c
     seen.clear()
     again = api.get_entity(entity)
     assert (again.name, again.entity_type.name) == ("e", "Part") and seen == []
+
+
+class _Data:
+    """A handle's resolved data, as far as the reads below ask."""
+
+    def __init__(self, name):
+        self.name, self._last_saved_params = name, None
+
+
+def _plain():
+    class Handle(quenlo.Entity):
+        pass
+
+    return Handle
+
+
+def _storing_first():
+    class Handle(quenlo.Entity):
+        def __init__(self, *args):
+            self._note = "stored first"
+            super().__init__(*args)
+
+    return Handle
+
+
+def _resolving():
+    class Handle(quenlo.Entity):
+        def _resolve(self, *, include_params):
+            return _Data("own")
+
+    return Handle
+
+
+def _read(cls, attribute):
+    """The attribute of a new handle of `cls`, twice: as first found and as then remembered."""
+    handle = cls("api", 7, [("origin", False)], _Data("resolved"))
+    return getattr(handle, attribute), getattr(handle, attribute)
+
+
+@pytest.mark.parametrize(
+    "first, second, attribute, before, after",
+    [(_plain, _storing_first, "id", 7, 7),  # _origin_id sits elsewhere in the instances
+     (_plain, _resolving, "name", "resolved", "own")],  # the class replaces _resolve
+)  # fmt: skip
+def test_class_made_where_a_read_class_was_freed_is_read_as_itself(first, second, attribute, before, after):
+    gc.collect()
+    cls = first()
+    assert _read(cls, attribute) == (before, before)
+    address = id(cls)
+    del cls
+    gc.collect()
+    made = [second()]  # all kept until the search ends, so that each takes another free block
+    while id(made[-1]) != address and len(made) < 200:
+        made.append(second())
+    if id(made[-1]) != address:
+        pytest.skip("no class was made at the freed address")
+    assert _read(made[-1], attribute) == (after, after)

@@ -1,8 +1,16 @@
 // The interpreter's private calls and version tags, each with a route written with the public
-// API: the private one where TARNEL_LAYOUTS is on (3.11), the public one everywhere else.
+// API: the private one where TARNEL_LAYOUTS is on (3.11-3.13), the public one everywhere else.
 #include "binding/cpython/internals.h"
+#include "binding/cpython/switch.h"
+#include "binding/interpreter.h"
 
 #include <array>
+
+#if TARNEL_LAYOUTS && PY_VERSION_HEX >= 0x030D0000
+// Exported by 3.13, declared in its internal headers only.
+extern "C" int _PyObject_GetMethod(PyObject* obj, PyObject* name, PyObject** method);
+extern "C" int _PySet_NextEntry(PyObject* set, Py_ssize_t* pos, PyObject** key, Py_hash_t* hash);
+#endif
 
 namespace tarnel::binding {
 
@@ -54,11 +62,22 @@ struct Remembered {
     PyObject* name = nullptr;
     PyObject* value = nullptr; // borrowed: held by a namespace of the MRO while the tag holds
 };
-std::array<Remembered, 4096> remembered{};
+// Kept with the interpreter: a tag is given again by the next interpreter of the process.
+struct Lookups : InterpreterState::Part {
+    std::array<Remembered, 4096> remembered{};
+    ~Lookups() override {
+        for (Remembered& r : remembered)
+            Py_CLEAR(r.name);
+    }
+};
 
-Remembered& place_of(unsigned int tag, PyObject* name) {
+// The place of (tag, name) in the interpreter's lookups; null when it keeps none.
+Remembered* place_of(unsigned int tag, PyObject* name) {
+    Lookups* lookups = InterpreterState::part<Lookups>();
+    if (!lookups)
+        return nullptr;
     const auto key = (static_cast<uint64_t>(tag) << 16) ^ (reinterpret_cast<uintptr_t>(name) >> 4);
-    return remembered[(key * 0x9E3779B97F4A7C15ull) >> 52];
+    return &lookups->remembered[(key * 0x9E3779B97F4A7C15ull) >> 52];
 }
 
 } // namespace
@@ -70,30 +89,30 @@ PyObject* type_lookup(PyTypeObject* tp, PyObject* name) {
 #else
     unsigned int tag = type_tag(tp);
     if (tag) {
-        const Remembered& r = place_of(tag, name);
-        if (r.tag == tag && r.name == name)
-            return r.value;
+        const Remembered* r = place_of(tag, name);
+        if (r && r->tag == tag && r->name == name)
+            return r->value;
     }
     if (!PyUnicode_CheckExact(name))
         return mro_lookup(tp, name);
     // Tagged first: an exact str runs no code in the walk, so the tag still holds after it.
     tag = assign_type_tag(tp);
     PyObject* found = mro_lookup(tp, name);
-    if (tag && type_tag(tp) == tag) {
-        Remembered& r = place_of(tag, name);
-        r.tag = tag;
-        Py_XSETREF(r.name, Py_NewRef(name));
-        r.value = found;
+    Remembered* r = tag && type_tag(tp) == tag ? place_of(tag, name) : nullptr;
+    if (r) {
+        r->tag = tag;
+        Py_XSETREF(r->name, Py_NewRef(name));
+        r->value = found;
     }
     return found;
 #endif
 }
 
 int lookup_attr(PyObject* obj, PyObject* name, PyObject** out) {
-#if TARNEL_LAYOUTS
-    return _PyObject_LookupAttr(obj, name, out);
-#elif PY_VERSION_HEX >= 0x030D0000
+#if PY_VERSION_HEX >= 0x030D0000
     return PyObject_GetOptionalAttr(obj, name, out);
+#elif TARNEL_LAYOUTS
+    return _PyObject_LookupAttr(obj, name, out);
 #else
     *out = PyObject_GetAttr(obj, name);
     if (*out)
@@ -238,16 +257,31 @@ Py_ssize_t small_set_items(PyObject* set, PyObject** out, Py_ssize_t max) {
 
 // Versions ---------------------------------------------------------------------------------------
 
+unsigned int type_tag(PyTypeObject* tp) {
+#if PY_VERSION_HEX >= 0x030D0000
+    return tp->tp_version_tag; // 0 once invalid; the flag is no longer kept
+#elif TARNEL_LAYOUTS || PY_VERSION_HEX >= 0x030C0000
+    return PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG) ? tp->tp_version_tag : 0;
+#else
+    (void)tp;
+    return 0;
+#endif
+}
+
 unsigned int assign_type_tag(PyTypeObject* tp) {
-#if TARNEL_LAYOUTS
+#if PY_VERSION_HEX >= 0x030C0000
+    return PyUnstable_Type_AssignVersionTag(tp) ? type_tag(tp) : 0;
+#elif TARNEL_LAYOUTS
     if (!PyType_HasFeature(tp, Py_TPFLAGS_VALID_VERSION_TAG)) {
-        // The type's lookup gives the class a tag when it can have one.
-        static PyObject* probe = PyUnicode_InternFromString("__init__");
-        _PyType_Lookup(tp, probe);
+        // The type's lookup gives the class a tag when it can have one (any exact str name).
+        if (PyObject* probe = PyUnicode_FromStringAndSize("__init__", 8)) {
+            _PyType_Lookup(tp, probe);
+            Py_DECREF(probe);
+        } else {
+            PyErr_Clear();
+        }
     }
     return type_tag(tp);
-#elif PY_VERSION_HEX >= 0x030C0000
-    return PyUnstable_Type_AssignVersionTag(tp) ? type_tag(tp) : 0;
 #else
     (void)tp;
     return 0;
@@ -260,9 +294,20 @@ uint64_t watch_dict(PyObject* dict) {
     return dict_version(dict);
 }
 
+uint64_t dict_stamp(PyObject* dict) {
+    return dict_version(dict);
+}
+
 #else
 
+namespace {
+// The count of changes of every watched dict, once a dict is watched (null before).
 const uint64_t* watched_changes = nullptr;
+} // namespace
+
+uint64_t dict_stamp(PyObject*) {
+    return watched_changes ? *watched_changes : 0;
+}
 
 #if PY_VERSION_HEX >= 0x030C0000
 

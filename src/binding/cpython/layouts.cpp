@@ -1,8 +1,11 @@
-// Shared-key values of 3.11 instances, dict key tables, dict version tags and the key list of
-// ordered dicts. The layouts below are the interpreter's own for 3.11 (Include/internal/
-// pycore_dict.h, pycore_object.h and Objects/odictobject.c), each checked by check_layouts before
-// a module body runs; a build without TARNEL_LAYOUTS takes the generic path everywhere.
+// Shared-key instance values, dict key tables, dict version tags and the key list of ordered
+// dicts. The layouts below are the interpreter's own for 3.11, 3.12 and 3.13 (Include/internal/
+// pycore_dict.h, pycore_object.h and Objects/odictobject.c), each compiled for its exact minor
+// version and checked by check_layouts before a module body runs; a build without TARNEL_LAYOUTS
+// takes the generic path everywhere.
 #include "binding/cpython/internals.h"
+#include "binding/cpython/switch.h"
+#include "binding/interpreter.h"
 
 #include <algorithm>
 #include <array>
@@ -13,14 +16,13 @@
 
 namespace tarnel::binding {
 
-bool values_layout_known = false;
-bool dict_tags_known = false;
-
 #if TARNEL_LAYOUTS
 
 namespace {
 
 bool keys_layout_known = false;
+bool values_layout_known = false;
+bool dict_tags_known = false;
 bool odict_layout_ok = false;
 
 struct Keys {
@@ -39,8 +41,117 @@ struct UnicodeEntry {
 };
 constexpr Py_ssize_t shared_keys_max = 30;
 
+// Where an instance keeps its attributes, per interpreter: its values (indexed as its class's
+// shared keys, with the insertion order and count beside them) until a __dict__ object is made
+// for it, then that dict.
+#if PY_VERSION_HEX < 0x030C0000
+// 3.11: the values pointer four words before the object, the dict pointer three; the values are
+// preceded by their count (values[-2] as bytes) and the insertion order before it.
+bool keeps_values(PyTypeObject* tp) {
+    return PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) &&
+           PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE);
+}
+PyObject** values_of(PyObject* obj) {
+    return reinterpret_cast<PyObject***>(obj)[-4];
+}
+PyObject* dict_of(PyObject* obj) {
+    return reinterpret_cast<PyObject**>(obj)[-3];
+}
+#elif PY_VERSION_HEX < 0x030D0000
+// 3.12: one word three before the object holds the dict, or the values pointer less one (its low
+// bit set); the values' prefix is 3.11's.
+bool keeps_values(PyTypeObject* tp) {
+    return PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) &&
+           PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE);
+}
+PyObject** values_of(PyObject* obj) {
+    const uintptr_t word = reinterpret_cast<uintptr_t*>(obj)[-3];
+    return word & 1 ? reinterpret_cast<PyObject**>(word + 1) : nullptr;
+}
+PyObject* dict_of(PyObject* obj) {
+    const uintptr_t word = reinterpret_cast<uintptr_t*>(obj)[-3];
+    return word & 1 ? nullptr : reinterpret_cast<PyObject*>(word);
+}
+#else
+// 3.13: the values inline after the object header of a class with Py_TPFLAGS_INLINE_VALUES,
+// behind a header of their own (their capacity, count, whether they lie inside the object,
+// whether they are still the instance's); the insertion order after the last of them. The dict
+// pointer three words before the object; a dict made for the instance embeds the same values.
+struct Values {
+    uint8_t capacity;
+    uint8_t size;
+    uint8_t embedded;
+    uint8_t valid;
+    PyObject* values[1];
+};
+Values* header_of(PyObject** values) {
+    return reinterpret_cast<Values*>(reinterpret_cast<char*>(values) - offsetof(Values, values));
+}
+bool keeps_values(PyTypeObject* tp) {
+    return PyType_HasFeature(tp, Py_TPFLAGS_INLINE_VALUES) &&
+           PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) &&
+           PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE) &&
+           tp->tp_basicsize == static_cast<Py_ssize_t>(sizeof(PyObject));
+}
+PyObject* dict_of(PyObject* obj) {
+    return reinterpret_cast<PyObject**>(obj)[-3];
+}
+PyObject** values_of(PyObject* obj) {
+    if (!PyType_HasFeature(Py_TYPE(obj), Py_TPFLAGS_INLINE_VALUES) || dict_of(obj))
+        return nullptr;
+    auto* values = reinterpret_cast<Values*>(reinterpret_cast<char*>(obj) + sizeof(PyObject));
+    return values->valid ? values->values : nullptr;
+}
+#endif
+
+// A dict's version tag, a field that 3.12 and 3.13 keep but mark deprecated.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+uint64_t version_tag(PyObject* dict) {
+    return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+}
+#pragma GCC diagnostic pop
+
+// The number of attributes set in `values`, and the index of the k-th set.
+#if PY_VERSION_HEX < 0x030D0000
+int count_of(PyObject** values) {
+    return reinterpret_cast<uint8_t*>(values)[-2];
+}
+int order_at(PyObject** values, int k) {
+    return reinterpret_cast<uint8_t*>(values)[-3 - k];
+}
+void add_to_order(PyObject** values, Py_ssize_t index) {
+    uint8_t* size = reinterpret_cast<uint8_t*>(values) - 2;
+    const int n = *size + 1;
+    size[-n] = static_cast<uint8_t>(index);
+    *size = static_cast<uint8_t>(n);
+}
+#else
+int count_of(PyObject** values) {
+    return header_of(values)->size;
+}
+int order_at(PyObject** values, int k) {
+    return reinterpret_cast<uint8_t*>(values + header_of(values)->capacity)[k];
+}
+void add_to_order(PyObject** values, Py_ssize_t index) {
+    Values* header = header_of(values);
+    reinterpret_cast<uint8_t*>(values + header->capacity)[header->size] =
+        static_cast<uint8_t>(index);
+    ++header->size;
+}
+#endif
+
+// The values of a split dict (borrowed), as an array.
+PyObject** dict_values(PyDictObject* d) {
+#if PY_VERSION_HEX < 0x030D0000
+    return reinterpret_cast<PyObject**>(d->ma_values);
+#else
+    return d->ma_values ? reinterpret_cast<Values*>(d->ma_values)->values : nullptr;
+#endif
+}
+
 Keys* shared_keys(PyTypeObject* tp) {
-    if (!values_layout_known)
+    if (!values_layout_known || !keeps_values(tp))
         return nullptr;
     auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
     return keys && keys->kind != 0 && keys->nentries <= shared_keys_max ? keys : nullptr;
@@ -69,10 +180,41 @@ bool ready(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) 
 
 } // namespace
 
+PyObject** instance_values(PyObject* obj) {
+    return values_layout_known && keeps_values(Py_TYPE(obj)) ? values_of(obj) : nullptr;
+}
+
+PyObject* put_value(PyObject** values, Py_ssize_t index, PyObject* value) {
+    PyObject* old = values[index];
+    values[index] = Py_NewRef(value);
+    if (!old)
+        add_to_order(values, index);
+    return old;
+}
+
+PyObject* value_at(PyObject* obj, PyTypeObject* tp, unsigned int version, Py_ssize_t index) {
+    if (Py_TYPE(obj) != tp || type_tag(tp) != version)
+        return nullptr;
+    PyObject** values = instance_values(obj);
+    return values ? values[index] : nullptr;
+}
+
+uint64_t dict_version(PyObject* dict) {
+    if (!dict_tags_known)
+        return 0;
+#if PY_VERSION_HEX >= 0x030D0000
+    // A store into an instance's inline values leaves the tag of a dict that embeds them as it
+    // was: such a dict has none that tells its changes.
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    if (d->ma_values && reinterpret_cast<Values*>(d->ma_values)->embedded)
+        return 0;
+#endif
+    return version_tag(dict);
+}
+
 bool find_slot(PyTypeObject* tp, PyObject* name, bool generic, AttributeSlot& slot) {
     slot.type = nullptr;
-    if (!generic || !PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
-        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+    if (!generic || !values_layout_known || !keeps_values(tp))
         return false;
     PyObject* descriptor = _PyType_Lookup(tp, name); // assigns the version tag
     if (descriptor && Py_TYPE(descriptor)->tp_descr_set)
@@ -101,14 +243,14 @@ PyObject* held_value(PyObject* obj, const AttributeSlot& slot) {
         return nullptr;
     if (PyObject** values = instance_values(obj))
         return values[slot.index];
-    PyObject* dict = reinterpret_cast<PyObject**>(obj)[-3];
+    PyObject* dict = dict_of(obj);
     if (!dict || !PyDict_CheckExact(dict))
         return nullptr;
     auto* d = reinterpret_cast<PyDictObject*>(dict);
     auto* keys = reinterpret_cast<PyHeapTypeObject*>(slot.type)->ht_cached_keys;
     if (!d->ma_values || !keys || d->ma_keys != keys)
         return nullptr;
-    return reinterpret_cast<PyObject**>(d->ma_values)[slot.index];
+    return dict_values(d)[slot.index];
 }
 
 Py_ssize_t held_count(PyObject* obj, const AttributeSlot& slot) {
@@ -116,8 +258,8 @@ Py_ssize_t held_count(PyObject* obj, const AttributeSlot& slot) {
         return -1;
     // The values' insertion order counts the attributes set.
     if (PyObject** values = instance_values(obj))
-        return reinterpret_cast<uint8_t*>(values)[-2];
-    PyObject* dict = reinterpret_cast<PyObject**>(obj)[-3];
+        return count_of(values);
+    PyObject* dict = dict_of(obj);
     if (!dict || !PyDict_CheckExact(dict))
         return -1;
     auto* d = reinterpret_cast<PyDictObject*>(dict);
@@ -142,10 +284,9 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
 // or false when the instance has no such values (a dict of its own, or another layout).
 static bool values_and_keys(PyObject* obj, PyObject**& values, Keys*& keys) {
     PyTypeObject* tp = Py_TYPE(obj);
-    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
-        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+    if (!values_layout_known || !keeps_values(tp))
         return false;
-    values = instance_values(obj);
+    values = values_of(obj);
     keys = values ? shared_keys(tp) : nullptr;
     return keys != nullptr;
 }
@@ -172,7 +313,12 @@ struct HeldLayout {
     PyObject* names[shared_keys_max];
     uint8_t index[shared_keys_max];
 };
-std::array<HeldLayout, 64> layouts{};
+// Kept with the interpreter: its classes and tags are those of one interpreter.
+struct HeldLayouts : InterpreterState::Part {
+    std::array<HeldLayout, 64> at{};
+};
+// Read where the interpreter keeps no layouts: never written, so never holds.
+const std::array<HeldLayout, 64> scratch{};
 
 // The two places where the layout of (tp, n) may be kept: the high bits of a multiplicative
 // hash, so that classes allocated near one another spread out, and the place after it.
@@ -204,12 +350,14 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
         return false;
     PyTypeObject* tp = Py_TYPE(obj);
     const size_t place = layout_place(tp, n);
+    HeldLayouts* known = InterpreterState::part<HeldLayouts>();
+    const auto& layouts = known ? known->at : scratch;
     for (size_t probe = 0; probe < 2; ++probe) {
         const HeldLayout& layout = layouts[(place + probe) % layouts.size()];
         if (!layout_holds(layout, tp, keys, names, n))
             continue;
         // The count of the values set, then each name at its known place.
-        if (reinterpret_cast<uint8_t*>(values)[-2] != n)
+        if (count_of(values) != n)
             return false;
         for (Py_ssize_t i = 0; i < n; ++i)
             if (!(out[i] = values[layout.index[i]]))
@@ -242,11 +390,12 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     }
     if (found != n)
         return false;
-    if (const unsigned int tag = type_tag(tp)) {
+    const unsigned int tag = type_tag(tp);
+    if (tag && known) {
         // The first place unless another class holds it.
-        HeldLayout* at = &layouts[place];
+        HeldLayout* at = &known->at[place];
         if (at->type && at->type != tp)
-            at = &layouts[(place + 1) % layouts.size()];
+            at = &known->at[(place + 1) % known->at.size()];
         HeldLayout& layout = *at;
         layout.type = tp;
         layout.version = tag;
@@ -266,8 +415,7 @@ bool read_held_at(PyObject* obj, Py_ssize_t n, PyObject** out, const HeldPlace& 
     // The class is a heap type with a managed dict, as it was when the place was recorded.
     PyObject** values = instance_values(obj);
     auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
-    if (!values || keys != place.keys || keys->nentries != place.nentries ||
-        reinterpret_cast<uint8_t*>(values)[-2] != n)
+    if (!values || keys != place.keys || keys->nentries != place.nentries || count_of(values) != n)
         return false;
     for (Py_ssize_t i = 0; i < n; ++i)
         if (!(out[i] = values[place.index[i]]))
@@ -405,12 +553,30 @@ bool dict_tags_check() {
     Owned first(PyDict_New()), second(PyDict_New());
     if (!first.p || !second.p)
         return false;
-    const uint64_t made = reinterpret_cast<PyDictObject*>(first.p)->ma_version_tag;
+    const uint64_t made = version_tag(first.p);
     if (PyDict_SetItemString(first.p, "a", Py_None) < 0)
         return false;
-    const uint64_t changed = reinterpret_cast<PyDictObject*>(first.p)->ma_version_tag;
-    const uint64_t other = reinterpret_cast<PyDictObject*>(second.p)->ma_version_tag;
-    return made != 0 && changed != made && other != made && other != changed;
+    const uint64_t changed = version_tag(first.p);
+    const uint64_t other = version_tag(second.p);
+    if (made == 0 || changed == made || other == made || other == changed)
+        return false;
+    // The __dict__ of an instance: its tag, where it has one, moves on with a store by setattr.
+    Owned cls(PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyType_Type), "s(O){}",
+                                    "LayoutCheck",
+                                    reinterpret_cast<PyObject*>(&PyBaseObject_Type)));
+    Owned obj(cls.p ? PyObject_CallNoArgs(cls.p) : nullptr);
+    if (!obj.p || PyObject_SetAttrString(obj.p, "x", Py_None) < 0)
+        return false;
+    Owned dict(PyObject_GenericGetDict(obj.p, nullptr));
+    if (!dict.p)
+        return false;
+    dict_tags_known = true; // read as the routes will read it
+    const uint64_t before = dict_version(dict.p);
+    const bool stored = PyObject_SetAttrString(obj.p, "x", Py_True) == 0 &&
+                        PyObject_SetAttrString(obj.p, "y", Py_True) == 0;
+    const uint64_t after = dict_version(dict.p);
+    dict_tags_known = false;
+    return stored && (before == 0 || (after != before && after != 0));
 }
 
 // Instance values: read back after setattr, written by put_value and read by getattr, and handed
@@ -422,8 +588,7 @@ bool instance_values_check() {
     if (!cls.p || !PyType_Check(cls.p))
         return false;
     auto* tp = reinterpret_cast<PyTypeObject*>(cls.p);
-    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
-        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
+    if (!keeps_values(tp))
         return false;
     Owned x(PyUnicode_InternFromString("x")), y(PyUnicode_InternFromString("y"));
     Owned vx(PyLong_FromLong(1234567)), vy(PyLong_FromLong(7654321));
@@ -432,18 +597,32 @@ bool instance_values_check() {
         PyObject_SetAttr(first.p, y.p, vy.p) < 0)
         return false;
     auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
-    PyObject** values = reinterpret_cast<PyObject***>(first.p)[-4];
-    if (!keys || keys->kind != 2 || keys->nentries != 2 || !values ||
-        reinterpret_cast<PyObject**>(first.p)[-3] || index_of(keys, x.p) != 0 ||
-        index_of(keys, y.p) != 1 || values[0] != vx.p || values[1] != vy.p)
+    PyObject** values = values_of(first.p);
+    if (!keys || keys->kind != 2 || keys->nentries != 2 || !values || dict_of(first.p) ||
+        index_of(keys, x.p) != 0 || index_of(keys, y.p) != 1 || values[0] != vx.p ||
+        values[1] != vy.p)
         return false;
-    const auto* order = reinterpret_cast<const uint8_t*>(values);
-    if (order[-2] != 2 || order[-3] != 0 || order[-4] != 1)
+    if (count_of(values) != 2 || order_at(values, 0) != 0 || order_at(values, 1) != 1)
+        return false;
+#if PY_VERSION_HEX >= 0x030D0000
+    // Room for every shared key, as the interpreter sizes them, inside the object.
+    if (header_of(values)->capacity != keys->nentries + keys->usable ||
+        header_of(values)->embedded != 1 || header_of(values)->valid != 1)
+        return false;
+#endif
+    // Set in the other order, then read back in the instance's own order.
+    Owned other(PyObject_CallNoArgs(cls.p));
+    if (!other.p || PyObject_SetAttr(other.p, y.p, vy.p) < 0 ||
+        PyObject_SetAttr(other.p, x.p, vx.p) < 0)
+        return false;
+    PyObject** reordered = values_of(other.p);
+    if (!reordered || count_of(reordered) != 2 || order_at(reordered, 0) != 1 ||
+        order_at(reordered, 1) != 0 || reordered[0] != vx.p || reordered[1] != vy.p)
         return false;
     // A store by put_value, then the interpreter's reads of it.
     Owned second(PyObject_CallNoArgs(cls.p));
-    PyObject** held = second.p ? reinterpret_cast<PyObject***>(second.p)[-4] : nullptr;
-    if (!held || held[0] || held[1])
+    PyObject** held = second.p ? values_of(second.p) : nullptr;
+    if (!held || held[0] || held[1] || count_of(held) != 0)
         return false;
     Py_XDECREF(put_value(held, 1, vy.p));
     Owned read(PyObject_GetAttr(second.p, y.p));
@@ -452,9 +631,7 @@ bool instance_values_check() {
         PyDict_GetItemWithError(dict.p, y.p) != vy.p)
         return false;
     auto* d = reinterpret_cast<PyDictObject*>(dict.p);
-    return !reinterpret_cast<PyObject***>(second.p)[-4] &&
-           reinterpret_cast<PyObject**>(second.p)[-3] == dict.p &&
-           d->ma_values == reinterpret_cast<PyDictValues*>(held) &&
+    return !values_of(second.p) && dict_of(second.p) == dict.p && dict_values(d) == held &&
            reinterpret_cast<Keys*>(d->ma_keys) == keys;
 }
 
@@ -534,6 +711,23 @@ LayoutReport layout_report() {
 
 namespace {
 
+// Key tables as the interpreter allocates and frees them: with the object allocator up to 3.12,
+// the raw memory one from 3.13.
+void* keys_malloc(size_t size) {
+#if PY_VERSION_HEX >= 0x030D0000
+    return PyMem_Malloc(size);
+#else
+    return PyObject_Malloc(size);
+#endif
+}
+void keys_free(void* p) {
+#if PY_VERSION_HEX >= 0x030D0000
+    PyMem_Free(p);
+#else
+    PyObject_Free(p);
+#endif
+}
+
 // A new dict with the key table of `model` copied in one piece and `values` in its entries,
 // their references taken over when `steal` (else new ones); null with no error set for a model
 // of another layout, null with an error when memory runs out (the values untouched either way).
@@ -554,9 +748,9 @@ PyObject* copy_of_model(PyObject* model, PyObject* const* values, Py_ssize_t n, 
         return nullptr;
     auto* dict = reinterpret_cast<PyDictObject*>(out);
     auto* empty = reinterpret_cast<Keys*>(dict->ma_keys);
-    auto* keys = static_cast<Keys*>(PyObject_Malloc(size));
+    auto* keys = static_cast<Keys*>(keys_malloc(size));
     if (dict->ma_values || dict->ma_used != 0 || empty->nentries != 0 || !keys) {
-        PyObject_Free(keys);
+        keys_free(keys);
         Py_DECREF(out);
         if (!keys)
             PyErr_NoMemory();
@@ -575,7 +769,14 @@ PyObject* copy_of_model(PyObject* model, PyObject* const* values, Py_ssize_t n, 
         entries[i].value = steal ? v : Py_NewRef(v);
         track = track || (PyType_HasFeature(Py_TYPE(v), Py_TPFLAGS_HAVE_GC) && may_be_tracked(v));
     }
-    --empty->refcnt; // the shared empty table the new dict held
+    // The shared empty table the new dict held: counted up to 3.11, immortal from 3.12 (its count
+    // must stay the immortal mark, or the interpreter starts counting it and frees it one day).
+#if PY_VERSION_HEX < 0x030C0000
+    --empty->refcnt;
+#else
+    if (empty->refcnt != Py_ssize_t(_Py_IMMORTAL_REFCNT))
+        --empty->refcnt;
+#endif
     dict->ma_keys = reinterpret_cast<PyDictKeysObject*>(keys);
     dict->ma_used = n;
     // A new dict is untracked; the values may call for tracking.
@@ -595,9 +796,6 @@ PyObject* dict_taking(PyObject* model, PyObject* const* values, Py_ssize_t n) {
 }
 
 KeyPlace key_place(PyTypeObject* tp, PyObject* name) {
-    if (!PyType_HasFeature(tp, Py_TPFLAGS_MANAGED_DICT) ||
-        !PyType_HasFeature(tp, Py_TPFLAGS_HEAPTYPE))
-        return {};
     Keys* keys = shared_keys(tp);
     if (!keys)
         return {};
@@ -664,6 +862,25 @@ PyObject* entry_key(PyObject* dict, Py_ssize_t index) {
 #else
 
 void check_layouts() {}
+
+PyObject** instance_values(PyObject*) {
+    return nullptr;
+}
+
+PyObject* put_value(PyObject** values, Py_ssize_t index, PyObject* value) {
+    // Never reached: no values are given out without the layouts.
+    PyObject* old = values[index];
+    values[index] = Py_NewRef(value);
+    return old;
+}
+
+PyObject* value_at(PyObject*, PyTypeObject*, unsigned int, Py_ssize_t) {
+    return nullptr;
+}
+
+uint64_t dict_version(PyObject*) {
+    return 0;
+}
 
 LayoutReport layout_report() {
     return {false, false, false, false, false};

@@ -33,13 +33,23 @@ void put(nb::handle registry, nb::handle name, nb::handle value) {
     checked_status(PyObject_SetItem(registry.ptr(), name.ptr(), value.ptr()));
 }
 
-AttributeSite materials_site{"_materials"}, profiles_site{"_profiles"},
-    pile_types_site{"_pile_types"}, piles_site{"_piles"};
+// Where the models and their profiles keep the attributes the bodies read.
+struct ModelSites : ModuleState::Native {
+    AttributeSite materials{"_materials"}, profiles{"_profiles"}, pile_types{"_pile_types"},
+        piles{"_piles"};
+    AttributeSite layer_material{"_material"};
+    AttributeSite sequence{"_construction_sequence"}, options{"_calculation_options"},
+        level{"_excavation_level"}, distance{"_reduction_cone_resistance"};
+};
+
+ModelSites& sites(const Call& c) {
+    return c.state().native<ModelSites>();
+}
 
 nb::object create_material(Call& c) {
     auto [self, name, material] = c.args<3>();
     nb::object registry =
-        registry_without(c, materials_site, name, "Material with name '%S' already exists");
+        registry_without(c, sites(c).materials, name, "Material with name '%S' already exists");
     if (length(name) > 25)
         refuse(c, "Name of material can be max. 25 characters long");
     put(registry, name, material);
@@ -48,20 +58,20 @@ nb::object create_material(Call& c) {
 
 nb::object create_profile(Call& c) {
     static Name layers{"layers"};
-    static AttributeSite material_name{"_material"};
     auto [self, name, profile] = c.args<3>();
-    nb::object held = profiles_site.get(self);
+    ModelSites& s = sites(c);
+    nb::object held = s.profiles.get(self);
     const Py_ssize_t count = length(held);
     if (count >= 350)
         refuse(c, "Maximum number of profiles is 350 (currently: %zd)", count);
     nb::object registry =
-        registry_without(c, profiles_site, name, "Profile with name '%S' already exists");
-    nb::object materials = materials_site.get(self);
+        registry_without(c, s.profiles, name, "Profile with name '%S' already exists");
+    nb::object materials = s.materials.get(self);
     Py_ssize_t number = 0;
     nb::object it = iterate(getattr(profile, layers));
     for (nb::object layer = next_item(it); layer.is_valid(); layer = next_item(it)) {
         ++number;
-        nb::object material = material_name.get(layer);
+        nb::object material = s.layer_material.get(layer);
         if (!contains(materials, material))
             refuse(c, "Material with name '%S' does not exist (layer %zd).", material.ptr(),
                    number);
@@ -73,7 +83,7 @@ nb::object create_profile(Call& c) {
 nb::object create_pile_type(Call& c) {
     auto [self, name, pile_type] = c.args<3>();
     nb::object registry =
-        registry_without(c, pile_types_site, name, "Pile type with name '%S' already exists");
+        registry_without(c, sites(c).pile_types, name, "Pile type with name '%S' already exists");
     put(registry, name, pile_type);
     return nb::none();
 }
@@ -81,7 +91,7 @@ nb::object create_pile_type(Call& c) {
 nb::object create_pile(Call& c) {
     auto [self, name, pile] = c.args<3>();
     nb::object registry =
-        registry_without(c, piles_site, name, "Pile with name '%S' already exists");
+        registry_without(c, sites(c).piles, name, "Pile with name '%S' already exists");
     if (length(name) > 10)
         refuse(c, "Name of pile can be max. 10 characters long");
     if (length(registry) >= 200)
@@ -124,11 +134,12 @@ nb::object defaults_when_asked(Call& c) {
 
 nb::object validate(Call& c) {
     nb::handle self = c.self();
-    if (!truth(profiles_site.get(self)))
+    ModelSites& s = sites(c);
+    if (!truth(s.profiles.get(self)))
         refuse(c, "Invalid model: create or import at least 1 profile.");
-    if (!truth(pile_types_site.get(self)))
+    if (!truth(s.pile_types.get(self)))
         refuse(c, "Invalid model: create at least 1 pile type.");
-    if (!truth(piles_site.get(self)))
+    if (!truth(s.piles.get(self)))
         refuse(c, "Invalid model: create at least 1 pile.");
     return nb::none();
 }
@@ -137,8 +148,7 @@ nb::object validate(Call& c) {
 nb::object reduction_type(Call& c) {
     static Name kinds{"_ReductionConeResistance"}, safe{"SAFE"}, begemann{"BEGEMANN"},
         manual{"MANUAL"};
-    static AttributeSite distance{"_reduction_cone_resistance"};
-    nb::object v = distance.get(c.self());
+    nb::object v = sites(c).distance.get(c.self());
     nb::object members = c.global(kinds);
     if (v.is_none())
         return getattr(members, safe);
@@ -161,7 +171,7 @@ template <typename F> void each_entry(nb::handle registry, F&& f) {
 nb::object serialize_materials(Call& c) {
     static Name serialize{"serialize"};
     nb::object out = checked(PyDict_New());
-    each_entry(materials_site.get(c.self()), [&](nb::handle name, nb::handle material) {
+    each_entry(sites(c).materials.get(c.self()), [&](nb::handle name, nb::handle material) {
         put(out, name, call_method(material, serialize));
     });
     return out;
@@ -177,13 +187,13 @@ nb::object named_views(nb::handle registry) {
     return out;
 }
 nb::object serialize_profiles(Call& c) {
-    return named_views(profiles_site.get(c.self()));
+    return named_views(sites(c).profiles.get(c.self()));
 }
 nb::object serialize_pile_types(Call& c) {
-    return named_views(pile_types_site.get(c.self()));
+    return named_views(sites(c).pile_types.get(c.self()));
 }
 nb::object serialize_piles(Call& c) {
-    return named_views(piles_site.get(c.self()));
+    return named_views(sites(c).piles.get(c.self()));
 }
 
 // The listing properties: the registry views as the instance resolves them.
@@ -216,17 +226,16 @@ nb::object model_serialize(Call& c) {
         profiles_key{"profiles"}, pile_types_key{"pile_types"}, piles_key{"piles"},
         soils_view{"_serialize_materials"}, profiles_view{"_serialize_profiles"},
         pile_types_view{"_serialize_pile_types"}, piles_view{"_serialize_piles"};
-    static AttributeSite sequence{"_construction_sequence"}, options{"_calculation_options"},
-        level{"_excavation_level"}, distance{"_reduction_cone_resistance"};
+    ModelSites& s = sites(c);
     nb::handle self = c.self();
     nb::object out = checked(presized_dict(10));
-    put(out, construction_key, enum_member_value(sequence.get(self)));
-    put(out, options_key, call_method(options.get(self), serialize));
-    put(out, level_key, level.get(self));
+    put(out, construction_key, enum_member_value(s.sequence.get(self)));
+    put(out, options_key, call_method(s.options.get(self), serialize));
+    put(out, level_key, s.level.get(self));
     put(out, kind_key, enum_member_value(getattr(self, reduction_kind)));
-    nb::object given = distance.get(self);
+    nb::object given = s.distance.get(self);
     put(out, distance_key, given.is_none() ? nb::object(nb::int_(0)) : given);
-    nb::object names = checked(PySequence_List(materials_site.get(self).ptr()));
+    nb::object names = checked(PySequence_List(s.materials.get(self).ptr()));
     checked_status(PyList_Sort(names.ptr()));
     put(out, names_key, names);
     put(out, soils_key, call_method(self, soils_view));
@@ -467,7 +476,8 @@ nb::object bearing_register_pile_type(Call& c) {
         kinds{"_MainCalculationType"}, verification{"VERIFICATION"}, create{"_create_pile_type"};
     auto [self, name, pile_type] = c.args<3>();
     nb::object kind = getattr(getattr(self, options), main_type);
-    if (eq(kind, getattr(c.global(kinds), verification)) && length(pile_types_site.get(self)) >= 1)
+    if (eq(kind, getattr(c.global(kinds), verification)) &&
+        length(sites(c).pile_types.get(self)) >= 1)
         refuse(c, "Cannot create more than 1 pile type in combination with calculation of type "
                   "'Verification'");
     base_call(c, bearing_name, create, {name, pile_type});

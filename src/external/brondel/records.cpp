@@ -45,33 +45,38 @@ constexpr Constructor metadata_init{
     .doc = docs::metadata_init_doc,
 };
 
-// The header record: the clock read once, first; the flags read when it is written.
-nb::object metadata_serialize(Call& c) {
-    static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"}, date_key{"date"},
-        time_key{"time"}, date_format{"%d/%m/%Y"}, time_format{"%H:%M:%S"}, no_date{"01/01/1900"},
-        no_time{"00:00:00"};
-    static AttributeSite date_flag{"_current_date"}, time_flag{"_current_time"};
-    static Name keys[] = {
-        Name("file_name"),       Name("company"),    Name("title_1"),
-        Name("title_2"),         Name("project_id"), Name("geotechnical_consultant"),
-        Name("design_engineer"), Name("principal"),  Name("location")};
-    static AttributeSite attributes[] = {
+// Where Metadata keeps what its header record writes.
+struct MetadataSites : ModuleState::Native {
+    AttributeSite date_flag{"_current_date"}, time_flag{"_current_time"};
+    AttributeSite texts[9] = {
         AttributeSite("_file_name"),       AttributeSite("_company"),
         AttributeSite("_title_1"),         AttributeSite("_title_2"),
         AttributeSite("_project_id"),      AttributeSite("_geotechnical_consultant"),
         AttributeSite("_design_engineer"), AttributeSite("_principal"),
         AttributeSite("_location")};
+};
+
+// The header record: the clock read once, first; the flags read when it is written.
+nb::object metadata_serialize(Call& c) {
+    static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"}, date_key{"date"},
+        time_key{"time"}, date_format{"%d/%m/%Y"}, time_format{"%H:%M:%S"}, no_date{"01/01/1900"},
+        no_time{"00:00:00"};
+    static Name keys[] = {
+        Name("file_name"),       Name("company"),    Name("title_1"),
+        Name("title_2"),         Name("project_id"), Name("geotechnical_consultant"),
+        Name("design_engineer"), Name("principal"),  Name("location")};
+    MetadataSites& s = c.state().native<MetadataSites>();
     nb::handle self = c.self();
     nb::object instant = call_method(c.global(datetime), now);
     nb::object out = checked(presized_dict(2 + std::size(keys)));
-    nb::object date = truth(date_flag.get(self)) ? call_method(instant, strftime, {date_format})
-                                                 : nb::borrow(no_date.ptr());
+    nb::object date = truth(s.date_flag.get(self)) ? call_method(instant, strftime, {date_format})
+                                                   : nb::borrow(no_date.ptr());
     checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
-    nb::object time = truth(time_flag.get(self)) ? call_method(instant, strftime, {time_format})
-                                                 : nb::borrow(no_time.ptr());
+    nb::object time = truth(s.time_flag.get(self)) ? call_method(instant, strftime, {time_format})
+                                                   : nb::borrow(no_time.ptr());
     checked_status(PyDict_SetItem(out.ptr(), time_key.ptr(), time.ptr()));
     for (size_t i = 0; i < std::size(keys); ++i)
-        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), attributes[i].get(self).ptr()));
+        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), s.texts[i].get(self).ptr()));
     return out;
 }
 

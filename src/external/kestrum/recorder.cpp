@@ -362,21 +362,24 @@ nb::object record_body(Call& c) {
 
 namespace {
 
-// A request row's names, interned once.
+// A request row's names, interned once per module object.
 struct CompiledRequest {
     nb::object objects, target, key, by_case, by_combination;
 };
 
-const CompiledRequest& compiled(const Request& row) {
-    // Kept for the life of the process, as the rows are.
-    static auto* made = new std::unordered_map<const Request*, CompiledRequest>;
-    auto found = made->find(&row);
-    if (found != made->end())
+struct CompiledRequests : ModuleState::Native {
+    std::unordered_map<const Request*, CompiledRequest> made;
+};
+
+const CompiledRequest& compiled(Call& c, const Request& row) {
+    auto& made = c.state().native<CompiledRequests>().made;
+    auto found = made.find(&row);
+    if (found != made.end())
         return found->second;
     auto maybe = [](const char* text) { return text ? intern(text) : nb::object(); };
     return made
-        ->emplace(&row, CompiledRequest{intern(row.objects), maybe(row.target), maybe(row.key),
-                                        maybe(row.by_case), maybe(row.by_combination)})
+        .emplace(&row, CompiledRequest{intern(row.objects), maybe(row.target), maybe(row.key),
+                                       maybe(row.by_case), maybe(row.by_combination)})
         .first->second;
 }
 
@@ -388,7 +391,7 @@ nb::object attribute(nb::handle obj, const nb::object& name) {
 
 nb::object request_body(Call& c) {
     const auto& row = *static_cast<const Request*>(c.native());
-    const CompiledRequest& names = compiled(row);
+    const CompiledRequest& names = compiled(c, row);
     nb::handle self = c.self();
     auto all = [&]() {
         nb::object source = attribute(self, names.objects);

@@ -2,7 +2,7 @@
 // string value.
 #include "ostrel.h"
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 
 #include "codec.h"
 #include "stream.h"

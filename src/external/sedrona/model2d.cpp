@@ -33,11 +33,17 @@ Name n_x{"x"}, n_y{"y"}, n_p1{"p1"}, n_p2{"p2"}, n_curves{"curves"}, n_points_pr
     n_boundary_bottom{"boundary_bottom"}, n_pl_line_top{"pl_line_top"},
     n_pl_line_bottom{"pl_line_bottom"}, n_material{"material"}, n_values{"values"};
 
-AttributeSite points_site{"_points"}, pl_lines_site{"_pl_lines"}, phreatic_site{"_phreatic_line"},
-    boundaries_site{"_boundaries"}, layers_site{"_layers"}, limits_site{"_limits"},
-    materials_site{"_materials"}, verticals_site{"_verticals"},
-    non_uniform_site{"_non_uniform_loads"}, x_site{"_x"}, y_site{"_y"}, p1_site{"_p1"},
-    p2_site{"_p2"}, curves_site{"_curves"};
+// Where the model and its objects keep their attributes.
+struct Model2DSites : ModuleState::Native {
+    AttributeSite points{"_points"}, pl_lines{"_pl_lines"}, phreatic{"_phreatic_line"},
+        boundaries{"_boundaries"}, layers{"_layers"}, limits{"_limits"}, materials{"_materials"},
+        verticals{"_verticals"}, non_uniform{"_non_uniform_loads"}, x{"_x"}, y{"_y"}, p1{"_p1"},
+        p2{"_p2"}, curves{"_curves"}, vertical_x{"_x"};
+};
+
+Model2DSites& sites(const Call& c) {
+    return c.state().native<Model2DSites>();
+}
 
 [[noreturn]] void refuse(Call& c, std::string_view text) {
     raise(c.global(model_error), text);
@@ -54,10 +60,10 @@ void append(nb::handle list, nb::handle item) {
 // Own objects and their keys -------------------------------------------------------------------
 
 // The key of one of the module's own points whose coordinates are floats other than NaN.
-std::optional<PointKey> point_key(const Call& c, nb::handle p) {
+std::optional<PointKey> point_key(const Call& c, Model2DSites& s, nb::handle p) {
     if (!is_own(c, Own::Point, p))
         return std::nullopt;
-    nb::object x = x_site.get(p), y = y_site.get(p);
+    nb::object x = s.x.get(p), y = s.y.get(p);
     if (!PyFloat_CheckExact(x.ptr()) || !PyFloat_CheckExact(y.ptr()))
         return std::nullopt;
     PointKey key{PyFloat_AS_DOUBLE(x.ptr()), PyFloat_AS_DOUBLE(y.ptr())};
@@ -66,10 +72,10 @@ std::optional<PointKey> point_key(const Call& c, nb::handle p) {
     return key;
 }
 
-std::optional<CurveKey> curve_key(const Call& c, nb::handle curve) {
+std::optional<CurveKey> curve_key(const Call& c, Model2DSites& s, nb::handle curve) {
     if (!is_own(c, Own::Curve, curve))
         return std::nullopt;
-    auto a = point_key(c, p1_site.get(curve)), b = point_key(c, p2_site.get(curve));
+    auto a = point_key(c, s, s.p1.get(curve)), b = point_key(c, s, s.p2.get(curve));
     if (!a || !b)
         return std::nullopt;
     return CurveKey{*a, *b};
@@ -94,13 +100,12 @@ template <typename Key> struct Positions {
     bool usable = true;
 };
 
-template <typename Key, typename KeyOf>
-Positions<Key> positions_of(const Call& c, nb::handle list, KeyOf key_of) {
+template <typename Key, typename KeyOf> Positions<Key> positions_of(nb::handle list, KeyOf key_of) {
     Positions<Key> out;
     const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
     out.index.reserve(static_cast<size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        std::optional<Key> key = key_of(c, PyList_GET_ITEM(list.ptr(), i));
+        std::optional<Key> key = key_of(PyList_GET_ITEM(list.ptr(), i));
         if (!key) {
             out.usable = false;
             return out;
@@ -112,10 +117,10 @@ Positions<Key> positions_of(const Call& c, nb::handle list, KeyOf key_of) {
 
 // The 1-based position of the first item of `list` equal to `value`.
 template <typename Key, typename KeyOf>
-nb::object first_equal(const Call& c, const Positions<Key>& positions, nb::handle list,
-                       nb::handle value, KeyOf key_of) {
+nb::object first_equal(const Positions<Key>& positions, nb::handle list, nb::handle value,
+                       KeyOf key_of) {
     if (positions.usable)
-        if (std::optional<Key> key = key_of(c, value))
+        if (std::optional<Key> key = key_of(value))
             if (std::optional<size_t> at = positions.index.find(*key))
                 return nb::int_(static_cast<Py_ssize_t>(*at) + 1);
     return nb::int_(list_index(list, value) + 1);
@@ -126,9 +131,9 @@ nb::object exact_list(nb::object v) {
 }
 
 // The curves of every boundary, then of every pl-line.
-nb::object all_curves(nb::handle self) {
+nb::object all_curves(Model2DSites& s, nb::handle self) {
     nb::object out = checked(PyList_New(0));
-    for (AttributeSite* site : {&boundaries_site, &pl_lines_site}) {
+    for (AttributeSite* site : {&s.boundaries, &s.pl_lines}) {
         nb::object lists = site->get(self);
         for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
             nb::object curves = attribute(l, n_curves);
@@ -140,7 +145,7 @@ nb::object all_curves(nb::handle self) {
 }
 
 nb::object curves_view(Call& c) {
-    return all_curves(c.self());
+    return all_curves(sites(c), c.self());
 }
 
 // Curve sharing -----------------------------------------------------------------------------
@@ -173,10 +178,10 @@ struct CurveIndex : ModuleState::Native {
 };
 
 // The model's curve lists with their curves, or false when one is not the module's own.
-bool read_holders(const Call& c, nb::handle self, std::vector<CurveIndex::Held>& out,
-                  size_t& boundaries) {
-    for (AttributeSite* site : {&boundaries_site, &pl_lines_site}) {
-        if (site == &pl_lines_site)
+bool read_holders(const Call& c, Model2DSites& s, nb::handle self,
+                  std::vector<CurveIndex::Held>& out, size_t& boundaries) {
+    for (AttributeSite* site : {&s.boundaries, &s.pl_lines}) {
+        if (site == &s.pl_lines)
             boundaries = out.size();
         nb::object lists = site->get(self);
         if (!PyList_CheckExact(lists.ptr()))
@@ -185,7 +190,7 @@ bool read_holders(const Call& c, nb::handle self, std::vector<CurveIndex::Held>&
             nb::handle holder = PyList_GET_ITEM(lists.ptr(), i);
             if (!own_curve_list(c, holder))
                 return false;
-            nb::object curves = curves_site.get(holder);
+            nb::object curves = s.curves.get(holder);
             if (!PyList_CheckExact(curves.ptr()))
                 return false;
             out.push_back({nb::borrow(holder), curves, PyList_GET_SIZE(curves.ptr())});
@@ -197,9 +202,10 @@ bool read_holders(const Call& c, nb::handle self, std::vector<CurveIndex::Held>&
 // The index for the model now, or null when its searches are Python's.
 CurveIndex* curve_index(const Call& c, nb::handle self) {
     CurveIndex& cache = c.state().native<CurveIndex>();
+    Model2DSites& s = sites(c);
     std::vector<CurveIndex::Held> now;
     size_t boundaries = 0;
-    if (!read_holders(c, self, now, boundaries))
+    if (!read_holders(c, s, self, now, boundaries))
         return nullptr;
     bool same = now.size() == cache.held.size();
     for (size_t i = 0; same && i < now.size(); ++i)
@@ -216,7 +222,7 @@ CurveIndex* curve_index(const Call& c, nb::handle self) {
     for (const CurveIndex::Held& h : now)
         for (Py_ssize_t i = 0; i < h.size && cache.usable; ++i) {
             nb::handle curve = PyList_GET_ITEM(h.curves.ptr(), i);
-            std::optional<CurveKey> key = curve_key(c, curve);
+            std::optional<CurveKey> key = curve_key(c, s, curve);
             if (!key) {
                 cache.usable = false;
                 break;
@@ -233,7 +239,7 @@ nb::object create_curve(Call& c) {
     auto [self, p1, p2] = c.args<3>();
     nb::object made = call(c.global(n_curve), {p1, p2});
     if (is_own(c, Own::Model2D, self))
-        if (std::optional<CurveKey> key = curve_key(c, made))
+        if (std::optional<CurveKey> key = curve_key(c, sites(c), made))
             if (CurveIndex* index = curve_index(c, self)) {
                 std::optional<size_t> at = index->index.find(*key);
                 return at ? index->curves[*at] : made;
@@ -249,7 +255,7 @@ nb::object create_curve(Call& c) {
 nb::object create_curves(Call& c) {
     auto [self, points] = c.args<2>();
     nb::object limits[2];
-    unpack(limits_site.get(self), limits, 2);
+    unpack(sites(c).limits.get(self), limits, 2);
     nb::object first = item(points, 0), last = get_item(points, nb::int_(-1));
     if (compare(attribute(first, n_x), limits[0], Py_NE) ||
         compare(attribute(last, n_x), limits[1], Py_NE))
@@ -289,8 +295,8 @@ nb::object area_of(nb::handle boundary) {
 }
 
 // Appends `boundary` to _boundaries and sorts them by area, ascending, stably.
-void register_boundary(nb::handle self, nb::handle boundary) {
-    nb::object boundaries = boundaries_site.get(self);
+void register_boundary(Model2DSites& s, nb::handle self, nb::handle boundary) {
+    nb::object boundaries = s.boundaries.get(self);
     append(boundaries, boundary);
     const Py_ssize_t n = length(boundaries);
     std::vector<std::pair<nb::object, nb::object>> keyed;
@@ -313,7 +319,7 @@ nb::object boundary_of(Call& c, nb::handle self, nb::handle points, bool& is_new
     nb::object curves = call_method(self, n_create_curves, {points});
     nb::object made =
         chain_of(c, n_boundary, curves, "Points of the boundary must be ascending in X-direction");
-    nb::object existing = first_in(boundaries_site.get(self), made);
+    nb::object existing = first_in(sites(c).boundaries.get(self), made);
     is_new = !existing.is_valid();
     return is_new ? made : existing;
 }
@@ -323,14 +329,14 @@ nb::object create_boundary(Call& c) {
     bool is_new = false;
     nb::object boundary = boundary_of(c, self, points, is_new);
     if (is_new)
-        register_boundary(self, boundary);
+        register_boundary(sites(c), self, boundary);
     return boundary;
 }
 
 nb::object create_point(Call& c) {
     auto [self, x, y] = c.args<3>();
     nb::object point = call(c.global(n_point), {x, y});
-    append(points_site.get(self), point);
+    append(sites(c).points.get(self), point);
     return point;
 }
 
@@ -338,15 +344,16 @@ nb::object create_point(Call& c) {
 nb::object create_pl_line(Call& c) {
     static Name phreatic_name{"_phreatic_line"};
     auto [self, points, is_phreatic] = c.args<3>();
+    Model2DSites& s = sites(c);
     nb::object curves = call_method(self, n_create_curves, {points});
     nb::object made = chain_of(c, n_pl_line_class, curves,
                                "Points of the pl-line must be ascending in X-direction");
-    nb::object lines = pl_lines_site.get(self);
+    nb::object lines = s.pl_lines.get(self);
     if (nb::object existing = first_in(lines, made); existing.is_valid())
         return existing;
     const bool phreatic = truth(is_phreatic);
     if (phreatic) {
-        nb::object current = phreatic_site.get(self);
+        nb::object current = s.phreatic.get(self);
         if (compare(current, nb::int_(0), Py_NE))
             refuse(c, "Phreatic line is already set: " + to_string(current));
     }
@@ -367,7 +374,8 @@ void pl_line_choice(Call& c, nb::handle v, const char* text) {
 // new top boundary is registered only with the layer.
 nb::object create_layer(Call& c) {
     auto [self, points, material, top_line, bottom_line] = c.args<5>();
-    if (!contains(materials_site.get(self), material))
+    Model2DSites& s = sites(c);
+    if (!contains(s.materials.get(self), material))
         refuse(c, "Material with name '" + to_string(material) + "' does not exist");
     pl_line_choice(
         c, top_line,
@@ -375,7 +383,7 @@ nb::object create_layer(Call& c) {
     pl_line_choice(
         c, bottom_line,
         "'pl_line_bottom' must be 0 or 99 or of type _PlLine created with 'create_pl_line'");
-    nb::object layers = layers_site.get(self);
+    nb::object layers = s.layers.get(self);
     const bool first = length(layers) == 0;
     if (first && eq(bottom_line, nb::int_(99)))
         refuse(c, "Interpolation value for pl-line (99) cannot be assigned to bottom of "
@@ -386,7 +394,7 @@ nb::object create_layer(Call& c) {
     if (!first) {
         bottom = attribute(get_item(layers, nb::int_(-1)), n_boundary_top);
     } else {
-        nb::object boundaries = boundaries_site.get(self);
+        nb::object boundaries = s.boundaries.get(self);
         bottom = item(boundaries, 0);
         // Appended, then sorted stably: the new boundary goes first only below every other.
         if (is_new) {
@@ -403,7 +411,7 @@ nb::object create_layer(Call& c) {
         refuse(c, "Boundary top is similar to boundary bottom.");
     nb::object layer = call(c.global(n_layer), {top, bottom, material, top_line, bottom_line});
     if (is_new)
-        register_boundary(self, top);
+        register_boundary(s, self, top);
     append(layers, layer);
     return layer;
 }
@@ -412,14 +420,14 @@ nb::object create_layer(Call& c) {
 
 // The x of each vertical as a double while all are the module's own with float positions.
 bool vertical_positions(const Call& c, nb::handle verticals, std::vector<double>& out) {
-    static AttributeSite x_of{"_x"};
+    Model2DSites& s = sites(c);
     if (!PyList_CheckExact(verticals.ptr()))
         return false;
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(verticals.ptr()); ++i) {
         nb::handle v = PyList_GET_ITEM(verticals.ptr(), i);
         if (!is_own(c, Own::Vertical, v))
             return false;
-        nb::object x = x_of.get(v);
+        nb::object x = s.vertical_x.get(v);
         if (!PyFloat_CheckExact(x.ptr()) || std::isnan(PyFloat_AS_DOUBLE(x.ptr())))
             return false;
         out.push_back(PyFloat_AS_DOUBLE(x.ptr()));
@@ -453,15 +461,16 @@ void insert_by_x(const Call& c, nb::handle verticals, nb::handle made, double x,
 
 nb::object create_vertical(Call& c) {
     auto [self, x] = c.args<2>();
+    Model2DSites& s = sites(c);
     nb::object limits[2];
-    unpack(limits_site.get(self), limits, 2);
+    unpack(s.limits.get(self), limits, 2);
     if (compare(x, limits[0], Py_LT))
         refuse(c, "Vertical with x-coordinate " + to_string(x) +
                       " is smaller than left limit of geometry (" + to_string(limits[0]) + ").");
     if (compare(x, limits[1], Py_GT))
         refuse(c, "Vertical with x-coordinate " + to_string(x) +
                       " is greater than right limit of geometry (" + to_string(limits[1]) + ").");
-    nb::object verticals = verticals_site.get(self);
+    nb::object verticals = s.verticals.get(self);
     std::vector<double> positions;
     const double at = float_value(x);
     const bool own = !std::isnan(at) && vertical_positions(c, verticals, positions);
@@ -507,6 +516,7 @@ std::optional<PointKey> plain_pair(nb::handle v) {
 
 // The boundaries' points as keys, kept with the curve index while it holds.
 const PointSet* boundary_keys(const Call& c, nb::handle self) {
+    Model2DSites& s = sites(c);
     CurveIndex* index = curve_index(c, self);
     if (!index)
         return nullptr;
@@ -518,9 +528,9 @@ const PointSet* boundary_keys(const Call& c, nb::handle self) {
                 return nullptr; // its points raise: the Python path says so
             for (Py_ssize_t j = 0; j < held.size; ++j) {
                 nb::handle curve = PyList_GET_ITEM(held.curves.ptr(), j);
-                keys.insert(*point_key(c, p1_site.get(curve)));
+                keys.insert(*point_key(c, s, s.p1.get(curve)));
                 if (j + 1 == held.size)
-                    keys.insert(*point_key(c, p2_site.get(curve)));
+                    keys.insert(*point_key(c, s, s.p2.get(curve)));
             }
         }
         index->boundary_points = std::move(keys);
@@ -534,7 +544,7 @@ std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
     if (!boundary)
         return std::nullopt;
     bool found = boundary->count(key) != 0;
-    nb::object loads = call_method(non_uniform_site.get(self), n_values);
+    nb::object loads = call_method(sites(c).non_uniform.get(self), n_values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
         nb::object points = attribute(load, n_points_prop);
@@ -549,16 +559,16 @@ std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
 }
 
 // The snapping points as a set of the loads' point items and the boundaries' (x, y) pairs.
-nb::object snapping_set(nb::handle self) {
+nb::object snapping_set(Model2DSites& s, nb::handle self) {
     nb::object out = checked(PySet_New(nullptr));
-    nb::object loads = call_method(non_uniform_site.get(self), n_values);
+    nb::object loads = call_method(s.non_uniform.get(self), n_values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
         nb::object points = attribute(load, n_points_prop);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi))
             checked_status(PySet_Add(out.ptr(), p.ptr()));
     }
-    nb::object boundaries = boundaries_site.get(self);
+    nb::object boundaries = s.boundaries.get(self);
     for (nb::object it = iterate(boundaries), b = next_item(it); b.is_valid(); b = next_item(it)) {
         nb::object points = attribute(b, n_points_prop);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi))
@@ -570,11 +580,12 @@ nb::object snapping_set(nb::handle self) {
 
 nb::object create_non_uniform_load(Call& c) {
     nb::handle self = c.self(), name = c[1], points = c[2];
+    Model2DSites& s = sites(c);
     const Py_ssize_t size = length(name);
     if (size > 25)
         refuse(c, "Name of non-uniform load can be max 25 characters long (is " +
                       std::to_string(size) + " for " + to_string(name) + ").");
-    nb::object loads = non_uniform_site.get(self);
+    nb::object loads = s.non_uniform.get(self);
     if (contains(loads, name))
         refuse(c, "Non-uniform load with name '" + to_string(name) + "' already exists.");
     nb::object ends[2] = {item(points, 0), get_item(points, nb::int_(-1))};
@@ -587,7 +598,7 @@ nb::object create_non_uniform_load(Call& c) {
     for (int i = 0; i < 2; ++i) {
         if (!found[i]) {
             if (!set.is_valid())
-                set = snapping_set(self);
+                set = snapping_set(s, self);
             const int in = PySet_Contains(set.ptr(), ends[i].ptr());
             if (in < 0)
                 throw_pending();
@@ -606,7 +617,7 @@ nb::object create_non_uniform_load(Call& c) {
 
 // The highest y among the points of one boundary of the first or last layer.
 nb::object highest_y(Call& c, Py_ssize_t which, Name& boundary) {
-    nb::object layers = layers_site.get(c.self());
+    nb::object layers = sites(c).layers.get(c.self());
     PyObject* layer = PySequence_GetItem(layers.ptr(), which);
     if (!layer) {
         if (!PyErr_ExceptionMatches(PyExc_IndexError))
@@ -637,8 +648,9 @@ nb::object min_vertical_drains(Call& c) {
 nb::object validate(Call& c) {
     static Name validate_name{"_validate"};
     nb::handle self = c.self();
+    Model2DSites& s = sites(c);
     call(super_attr(c.global(n_model_2d), self, validate_name));
-    nb::object layers = layers_site.get(self);
+    nb::object layers = s.layers.get(self);
     PyObject* last = PySequence_GetItem(layers.ptr(), -1);
     if (!last) {
         if (!PyErr_ExceptionMatches(PyExc_IndexError))
@@ -650,7 +662,7 @@ nb::object validate(Call& c) {
     if (truth(rich_compare(top, nb::int_(99), Py_EQ)))
         refuse(c,
                "pl_line_top for top layer cannot have interpolation value (99): " + to_string(top));
-    if (truth(rich_compare(phreatic_site.get(self), nb::int_(0), Py_EQ)))
+    if (truth(rich_compare(s.phreatic.get(self), nb::int_(0), Py_EQ)))
         refuse(c, "No phreatic line is set for the model.");
     return nb::none();
 }
@@ -675,12 +687,12 @@ nb::object serialize(Call& c) {
     put(boundaries_key, call_method(self, boundaries_view));
     put(pl_lines_key, call_method(self, pl_lines_view));
     put(layers_key, call_method(self, layers_view));
-    put(phreatic_key, phreatic_site.get(self));
+    put(phreatic_key, sites(c).phreatic.get(self));
     return out;
 }
 
 nb::object serialize_points(Call& c) {
-    nb::object points = points_site.get(c.self());
+    nb::object points = sites(c).points.get(c.self());
     nb::object out = checked(PyList_New(0));
     nb::object zero = nb::int_(0);
     for (nb::object it = iterate(points), p = next_item(it); p.is_valid(); p = next_item(it))
@@ -689,49 +701,54 @@ nb::object serialize_points(Call& c) {
 }
 
 nb::object serialize_curves(Call& c) {
-    nb::object points = exact_list(points_site.get(c.self()));
+    Model2DSites& s = sites(c);
+    auto key_of = [&](nb::handle p) { return point_key(c, s, p); };
+    nb::object points = exact_list(s.points.get(c.self()));
     nb::object curves = attribute(c.self(), n_curves_view);
-    auto positions = positions_of<PointKey>(c, points, point_key);
+    auto positions = positions_of<PointKey>(points, key_of);
     nb::object out = checked(PyList_New(0));
     for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
          curve = next_item(it)) {
-        nb::object a = first_equal(c, positions, points, attribute(curve, n_p1), point_key);
-        nb::object b = first_equal(c, positions, points, attribute(curve, n_p2), point_key);
+        nb::object a = first_equal(positions, points, attribute(curve, n_p1), key_of);
+        nb::object b = first_equal(positions, points, attribute(curve, n_p2), key_of);
         append(out, nb::make_tuple(a, b));
     }
     return out;
 }
 
 // For each curve list of `site`, the 1-based positions in _curves of its curves.
-nb::object curve_positions(Call& c, AttributeSite& site) {
+nb::object curve_positions(Call& c, AttributeSite Model2DSites::* site) {
+    Model2DSites& s = sites(c);
+    auto key_of = [&](nb::handle curve) { return curve_key(c, s, curve); };
     nb::object curves = exact_list(attribute(c.self(), n_curves_view));
-    auto positions = positions_of<CurveKey>(c, curves, curve_key);
+    auto positions = positions_of<CurveKey>(curves, key_of);
     nb::object out = checked(PyList_New(0));
-    nb::object lists = site.get(c.self());
+    nb::object lists = (s.*site).get(c.self());
     for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
         nb::object row = checked(PyList_New(0));
         nb::object own = attribute(l, n_curves);
         for (nb::object ci = iterate(own), curve = next_item(ci); curve.is_valid();
              curve = next_item(ci))
-            append(row, first_equal(c, positions, curves, curve, curve_key));
+            append(row, first_equal(positions, curves, curve, key_of));
         append(out, row);
     }
     return out;
 }
 
 nb::object serialize_boundaries(Call& c) {
-    return curve_positions(c, boundaries_site);
+    return curve_positions(c, &Model2DSites::boundaries);
 }
 
 nb::object serialize_pl_lines(Call& c) {
-    return curve_positions(c, pl_lines_site);
+    return curve_positions(c, &Model2DSites::pl_lines);
 }
 
 nb::object serialize_layers(Call& c) {
     static Name keys[] = {Name("material"), Name("boundary_top"), Name("boundary_bottom"),
                           Name("pl_top"), Name("pl_bottom")};
     nb::handle self = c.self();
-    nb::object boundaries = boundaries_site.get(self), lines = pl_lines_site.get(self);
+    Model2DSites& s = sites(c);
+    nb::object boundaries = s.boundaries.get(self), lines = s.pl_lines.get(self);
     nb::object pl_class = c.global(n_pl_line_class);
     auto line_ref = [&](nb::handle v) -> nb::object {
         if (is_instance(v, pl_class))
@@ -739,7 +756,7 @@ nb::object serialize_layers(Call& c) {
         return nb::borrow(v);
     };
     nb::object out = checked(PyList_New(0));
-    nb::object layers = layers_site.get(self);
+    nb::object layers = s.layers.get(self);
     for (nb::object it = iterate(layers), layer = next_item(it); layer.is_valid();
          layer = next_item(it)) {
         nb::object values[5] = {

@@ -262,15 +262,32 @@ nb::object material_keyword_names() {
     return names;
 }
 
-AttributeSite materials_site{"_materials"}, other_loads_site{"_other_loads"},
-    times_site{"_calculation_times"}, verticals_site{"_verticals"},
-    non_uniform_site{"_non_uniform_loads"}, drain_site{"_vertical_drain"},
-    end_site{"_end_of_settlement_calculation"};
+// Where the models keep the attributes their bodies read.
+struct ModelSites : ModuleState::Native {
+    AttributeSite materials{"_materials"}, other_loads{"_other_loads"}, times{"_calculation_times"},
+        verticals{"_verticals"}, non_uniform{"_non_uniform_loads"}, drain{"_vertical_drain"},
+        end{"_end_of_settlement_calculation"}, geometry{"_geometry"};
+    AttributeSite calculation{"_calculation_model"}, consolidation{"_consolidation_model"},
+        strain{"_natural_strain"};
+    AttributeSite stored[9] = {AttributeSite("_maintain_profile"),
+                               AttributeSite("_profile_time"),
+                               AttributeSite("_profile_unit_weight_above_phreatic_level"),
+                               AttributeSite("_profile_unit_weight_below_phreatic_level"),
+                               AttributeSite("_end_of_settlement_calculation"),
+                               AttributeSite("_verticals_discretization"),
+                               AttributeSite("_verticals_z_coordinate"),
+                               AttributeSite("_stress_distribution_loads"),
+                               AttributeSite("_has_vertical_drains")};
+};
+
+ModelSites& sites(const Call& c) {
+    return c.state().native<ModelSites>();
+}
 
 nb::object create_material(Call& c) {
     static Name material_class{"_Material"};
     nb::handle self = c.self(), name = c[1];
-    nb::object registry = materials_site.get(self);
+    nb::object registry = sites(c).materials.get(self);
     if (contains(registry, name))
         refuse(c, "Material with name '" + to_string(name) + "' already exists");
     if (length(name) > 25)
@@ -295,7 +312,7 @@ nb::object create_uniform_load(Call& c) {
 }
 
 nb::object add_other_load(Call& c) {
-    nb::object registry = other_loads_site.get(c.self());
+    nb::object registry = sites(c).other_loads.get(c.self());
     if (contains(registry, c[1]))
         refuse(c, "Load with name '" + to_string(c[1]) + "' already exists");
     put(registry, c[1], c[2]);
@@ -309,7 +326,7 @@ nb::object set_calculation_times(Call& c) {
     nb::object distinct = checked(PySet_New(times.ptr()));
     if (PySet_GET_SIZE(distinct.ptr()) != PyTuple_GET_SIZE(times.ptr()))
         refuse(c, "All times must be unique");
-    nb::object end = end_site.get(self);
+    nb::object end = sites(c).end.get(self);
     nb::object zero = nb::int_(0);
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(times.ptr()); ++i)
         if (!within(PyTuple_GET_ITEM(times.ptr(), i), zero, end))
@@ -329,7 +346,7 @@ nb::object validate(Call& c) {
     nb::handle self = c.self();
     if (!truth(attribute(self, has)))
         return nb::none();
-    nb::object drain = drain_site.get(self);
+    nb::object drain = sites(c).drain.get(self);
     nb::object limits[2];
     unpack(attribute(self, limits_name), limits, 2);
     for (Name* which : {&range_to, &range_from}) {
@@ -375,30 +392,20 @@ nb::object model_serialize(Call& c) {
                           Name("other_loads"),
                           Name("residual_times"),
                           Name("vertical_drain")};
-    static AttributeSite calculation{"_calculation_model"}, consolidation{"_consolidation_model"},
-        strain{"_natural_strain"};
-    static AttributeSite stored[] = {AttributeSite("_maintain_profile"),
-                                     AttributeSite("_profile_time"),
-                                     AttributeSite("_profile_unit_weight_above_phreatic_level"),
-                                     AttributeSite("_profile_unit_weight_below_phreatic_level"),
-                                     AttributeSite("_end_of_settlement_calculation"),
-                                     AttributeSite("_verticals_discretization"),
-                                     AttributeSite("_verticals_z_coordinate"),
-                                     AttributeSite("_stress_distribution_loads"),
-                                     AttributeSite("_has_vertical_drains")};
+    ModelSites& s = sites(c);
     nb::handle self = c.self();
     nb::object values[std::size(keys)];
-    values[0] = attribute(calculation.get(self), value);
-    values[1] = attribute(consolidation.get(self), value);
-    values[2] = nb::borrow(truth(strain.get(self)) ? natural.ptr() : linear.ptr());
-    for (size_t i = 0; i < std::size(stored); ++i)
-        values[3 + i] = stored[i].get(self);
+    values[0] = attribute(s.calculation.get(self), value);
+    values[1] = attribute(s.consolidation.get(self), value);
+    values[2] = nb::borrow(truth(s.strain.get(self)) ? natural.ptr() : linear.ptr());
+    for (size_t i = 0; i < std::size(s.stored); ++i)
+        values[3 + i] = s.stored[i].get(self);
     values[12] = call_method(self, materials_view);
     values[13] = call_method(self, verticals_view);
     values[14] = call_method(self, non_uniform_view);
     values[15] = call_method(self, other_view);
-    values[16] = times_site.get(self);
-    values[17] = call_method(drain_site.get(self), serialize);
+    values[16] = s.times.get(self);
+    values[17] = call_method(s.drain.get(self), serialize);
     nb::object out = checked(PyDict_New());
     for (size_t i = 0; i < std::size(keys); ++i)
         put(out, keys[i], values[i]);
@@ -408,7 +415,7 @@ nb::object model_serialize(Call& c) {
 // Each material under its name, by ascending name.
 nb::object serialize_materials(Call& c) {
     static Name serialize{"_serialize"};
-    nb::object registry = materials_site.get(c.self());
+    nb::object registry = sites(c).materials.get(c.self());
     nb::object names = checked(PySequence_List(registry.ptr()));
     checked_status(PyList_Sort(names.ptr()));
     nb::object out = checked(PyList_New(0));
@@ -423,7 +430,7 @@ nb::object serialize_materials(Call& c) {
 nb::object serialize_verticals(Call& c) {
     static Name serialize{"_serialize"};
     nb::object out = checked(PyList_New(0));
-    nb::object held = verticals_site.get(c.self());
+    nb::object held = sites(c).verticals.get(c.self());
     for (nb::object it = iterate(held), v = next_item(it); v.is_valid(); v = next_item(it))
         checked_status(PyList_Append(out.ptr(), call_method(v, serialize).ptr()));
     return out;
@@ -444,11 +451,11 @@ nb::object serialize_named(nb::handle registry) {
 }
 
 nb::object serialize_non_uniform_loads(Call& c) {
-    return serialize_named(non_uniform_site.get(c.self()));
+    return serialize_named(sites(c).non_uniform.get(c.self()));
 }
 
 nb::object serialize_other_loads(Call& c) {
-    return serialize_named(other_loads_site.get(c.self()));
+    return serialize_named(sites(c).other_loads.get(c.self()));
 }
 
 // The model document: the model's own, the metadata's entries, the dissipation vertical's x.
@@ -641,10 +648,8 @@ constexpr Constructor model_1d_init{
            "        ",
 };
 
-AttributeSite geometry_site{"_geometry"};
-
 nb::object geometry_attribute(Call& c, Name& name) {
-    return attribute(geometry_site.get(c.self()), name);
+    return attribute(sites(c).geometry.get(c.self()), name);
 }
 nb::object bottom_level(Call& c) {
     static Name name{"bottom_level"};
@@ -675,7 +680,7 @@ nb::object self_top_level(Call& c) {
 nb::object update_geometry(Call& c) {
     static Name geometry_class{"_Geometry1D"}, geometry_name{"_geometry"};
     auto [self, bottom, given, phreatic] = c.args<4>();
-    nb::object materials = materials_site.get(self);
+    nb::object materials = sites(c).materials.get(self);
     Py_ssize_t number = 0;
     for (nb::object it = iterate(given), layer = next_item(it); layer.is_valid();
          layer = next_item(it)) {
@@ -698,7 +703,7 @@ nb::object model_1d_serialize(Call& c) {
     nb::object out = checked(PyDict_New());
     checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
     put(out, model_type, nb::int_(0));
-    put(out, geometry_key, call_method(geometry_site.get(c.self()), serialize));
+    put(out, geometry_key, call_method(sites(c).geometry.get(c.self()), serialize));
     return out;
 }
 

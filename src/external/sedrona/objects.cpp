@@ -36,6 +36,29 @@ nb::object nothing(Call&) {
     return nb::none();
 }
 
+// Where the objects keep the attributes their bodies read.
+struct ObjectSites : ModuleState::Native {
+    AttributeSite write_date{"_write_date"}, write_time{"_write_time"};
+    AttributeSite metadata_texts[6] = {AttributeSite("_file_name"),  AttributeSite("_company"),
+                                       AttributeSite("_created_by"), AttributeSite("_title_1"),
+                                       AttributeSite("_title_2"),    AttributeSite("_title_3")};
+    AttributeSite x{"_x"}, y{"_y"}, p1{"_p1"}, p2{"_p2"};
+    AttributeSite drain_type{"_drain_type"}, range_from{"range_from"}, range_to{"range_to"},
+        bottom{"bottom_position"}, spacing{"center_to_center"}, width{"width_diameter"},
+        thickness{"_thickness"}, position{"_position_drain"}, grid{"_grid"}, schedule{"_schedule"},
+        start{"_start_of_drainage"}, phreatic{"_phreatic_level_in_drain"};
+    AttributeSite non_uniform[7] = {AttributeSite("_name"),      AttributeSite("_points"),
+                                    AttributeSite("_time"),      AttributeSite("_end_time"),
+                                    AttributeSite("_gamma_dry"), AttributeSite("_gamma_wet"),
+                                    AttributeSite("_temporary")};
+    AttributeSite uniform[4] = {AttributeSite("time"), AttributeSite("unit_weight"),
+                                AttributeSite("height"), AttributeSite("y_application")};
+};
+
+ObjectSites& sites(const Call& c) {
+    return c.state().native<ObjectSites>();
+}
+
 // DrainageSimpleMode ----------------------------------------------------------------------------
 
 constexpr Constructor simple_mode_init{
@@ -96,23 +119,21 @@ nb::object metadata_serialize(Call& c) {
     static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"}, date_key{"date"},
         time_key{"time"}, date_format{"%d/%m/%Y"}, time_format{"%H:%M:%S"}, no_date{"01/01/1900"},
         no_time{"00:00:00"};
-    static AttributeSite date_flag{"_write_date"}, time_flag{"_write_time"};
     static Name keys[] = {Name("file_name"), Name("company"), Name("created_by"),
                           Name("title_1"),   Name("title_2"), Name("title_3")};
-    static AttributeSite attributes[] = {AttributeSite("_file_name"),  AttributeSite("_company"),
-                                         AttributeSite("_created_by"), AttributeSite("_title_1"),
-                                         AttributeSite("_title_2"),    AttributeSite("_title_3")};
+    ObjectSites& s = sites(c);
     nb::handle self = c.self();
     nb::object instant = call_method(c.global(datetime), now);
     nb::object out = checked(presized_dict(2 + std::size(keys)));
-    nb::object date = truth(date_flag.get(self)) ? call_method(instant, strftime, {date_format})
-                                                 : nb::borrow(no_date.ptr());
+    nb::object date = truth(s.write_date.get(self)) ? call_method(instant, strftime, {date_format})
+                                                    : nb::borrow(no_date.ptr());
     checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
-    nb::object time = truth(time_flag.get(self)) ? call_method(instant, strftime, {time_format})
-                                                 : nb::borrow(no_time.ptr());
+    nb::object time = truth(s.write_time.get(self)) ? call_method(instant, strftime, {time_format})
+                                                    : nb::borrow(no_time.ptr());
     checked_status(PyDict_SetItem(out.ptr(), time_key.ptr(), time.ptr()));
     for (size_t i = 0; i < std::size(keys); ++i)
-        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), attributes[i].get(self).ptr()));
+        checked_status(
+            PyDict_SetItem(out.ptr(), keys[i].ptr(), s.metadata_texts[i].get(self).ptr()));
     return out;
 }
 
@@ -266,11 +287,10 @@ nb::object curve_list_points(Call& c) {
 }
 
 // The coordinates of one of the module's own points when both are exact floats.
-bool float_coordinates(const Call& c, nb::handle p, double& x, double& y) {
-    static AttributeSite x_site{"_x"}, y_site{"_y"};
+bool float_coordinates(const Call& c, ObjectSites& s, nb::handle p, double& x, double& y) {
     if (!is_own(c, Own::Point, p))
         return false;
-    nb::object vx = x_site.get(p), vy = y_site.get(p);
+    nb::object vx = s.x.get(p), vy = s.y.get(p);
     if (!PyFloat_CheckExact(vx.ptr()) || !PyFloat_CheckExact(vy.ptr()))
         return false;
     x = PyFloat_AS_DOUBLE(vx.ptr()), y = PyFloat_AS_DOUBLE(vy.ptr());
@@ -280,15 +300,15 @@ bool float_coordinates(const Call& c, nb::handle p, double& x, double& y) {
 // The area in doubles, the same operations in the same order, while every curve is the module's
 // own between own points of float coordinates.
 std::optional<double> float_area(const Call& c, nb::handle curves, double level) {
-    static AttributeSite p1_site{"_p1"}, p2_site{"_p2"};
     if (!PyList_CheckExact(curves.ptr()))
         return std::nullopt;
+    ObjectSites& s = sites(c);
     double area = 0.0;
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(curves.ptr()); ++i) {
         nb::handle curve = PyList_GET_ITEM(curves.ptr(), i);
         double x1, y1, x2, y2;
-        if (!is_own(c, Own::Curve, curve) || !float_coordinates(c, p1_site.get(curve), x1, y1) ||
-            !float_coordinates(c, p2_site.get(curve), x2, y2))
+        if (!is_own(c, Own::Curve, curve) || !float_coordinates(c, s, s.p1.get(curve), x1, y1) ||
+            !float_coordinates(c, s, s.p2.get(curve), x2, y2))
             return std::nullopt;
         area += ((y1 + y2) / 2 - level) * (x2 - x1);
     }
@@ -532,33 +552,29 @@ nb::object drain_serialize(Call& c) {
                           Name("underpressure"),
                           Name("dewatering_head_or_pressure"),
                           Name("detailed_schedule")};
-    static AttributeSite drain_type{"_drain_type"}, range_from{"range_from"}, range_to{"range_to"},
-        bottom{"bottom_position"}, spacing{"center_to_center"}, width{"width_diameter"},
-        thickness{"_thickness"}, position{"_position_drain"}, grid{"_grid"},
-        schedule_site{"_schedule"}, start{"_start_of_drainage"},
-        phreatic{"_phreatic_level_in_drain"};
+    ObjectSites& s = sites(c);
     nb::handle self = c.self();
     auto or_else = [](nb::object v, double fallback) {
         return v.is_none() ? make_float(fallback) : v;
     };
-    nb::object schedule = schedule_site.get(self);
+    nb::object schedule = s.schedule.get(self);
     const bool is_list = PyList_Check(schedule.ptr());
     const bool is_simple = !schedule.is_none() && is_instance(schedule, c.global(simple_modes));
-    nb::object grid_value = grid.get(self);
+    nb::object grid_value = s.grid.get(self);
     nb::object values[std::size(keys)];
-    values[0] = checked(PyObject_GetAttr(drain_type.get(self).ptr(), value.ptr()));
-    values[1] = range_from.get(self);
-    values[2] = range_to.get(self);
-    values[3] = bottom.get(self);
-    values[4] = spacing.get(self);
-    values[5] = width.get(self);
-    values[6] = or_else(thickness.get(self), 0.001);
-    values[7] = or_else(position.get(self), 0.0);
+    values[0] = checked(PyObject_GetAttr(s.drain_type.get(self).ptr(), value.ptr()));
+    values[1] = s.range_from.get(self);
+    values[2] = s.range_to.get(self);
+    values[3] = s.bottom.get(self);
+    values[4] = s.spacing.get(self);
+    values[5] = s.width.get(self);
+    values[6] = or_else(s.thickness.get(self), 0.001);
+    values[7] = or_else(s.position.get(self), 0.0);
     values[8] = grid_value.is_none() ? integer(0)
                                      : checked(PyObject_GetAttr(grid_value.ptr(), value.ptr()));
     values[9] = integer(schedule.is_none() ? 0 : is_simple ? 1 : 2);
-    values[10] = or_else(start.get(self), 0.0);
-    values[11] = or_else(phreatic.get(self), 0.0);
+    values[10] = or_else(s.start.get(self), 0.0);
+    values[11] = or_else(s.phreatic.get(self), 0.0);
     const char* simple[] = {"begin_time", "end_time", "underpressure",
                             "dewatering_head_or_pressure"};
     for (size_t i = 0; i < 4; ++i)
@@ -705,10 +721,7 @@ constexpr Constructor non_uniform_init{
 nb::object non_uniform_serialize(Call& c) {
     static Name keys[] = {Name("name"),      Name("points"),    Name("time"),     Name("end_time"),
                           Name("gamma_dry"), Name("gamma_wet"), Name("temporary")};
-    static AttributeSite attributes[] = {AttributeSite("_name"),      AttributeSite("_points"),
-                                         AttributeSite("_time"),      AttributeSite("_end_time"),
-                                         AttributeSite("_gamma_dry"), AttributeSite("_gamma_wet"),
-                                         AttributeSite("_temporary")};
+    AttributeSite* attributes = sites(c).non_uniform;
     nb::object out = checked(presized_dict(std::size(keys)));
     for (size_t i = 0; i < std::size(keys); ++i)
         checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), attributes[i].get(c.self()).ptr()));
@@ -746,8 +759,7 @@ constexpr Constructor uniform_init{
 nb::object uniform_serialize(Call& c) {
     static Name name{"name"}, type{"type"};
     static Name keys[] = {Name("time"), Name("unit_weight"), Name("height"), Name("y_application")};
-    static AttributeSite attributes[] = {AttributeSite("time"), AttributeSite("unit_weight"),
-                                         AttributeSite("height"), AttributeSite("y_application")};
+    AttributeSite* attributes = sites(c).uniform;
     nb::object out = checked(presized_dict(2 + std::size(keys)));
     checked_status(PyDict_SetItem(out.ptr(), name.ptr(), c[1].ptr()));
     checked_status(PyDict_SetItem(out.ptr(), type.ptr(), integer(3).ptr()));

@@ -4,7 +4,7 @@
 // namespace when a body runs.
 #include "objects.h"
 
-#include "binding/cpython/internals.h"
+#include "binding/access.h"
 #include "binding/services.h"
 
 #include <cstdio>
@@ -41,20 +41,27 @@ nb::object read(nb::handle self, Attr& attr) {
     return getattr(self, attr.name);
 }
 
-// The public attributes of ProjectData and CodeSettings, each written under its own name.
-Attr project_texts[] = {{Name{"name"}}, {Name{"number"}}, {Name{"description"}}, {Name{"author"}}};
-Attr project_date{Name{"date"}};
-Attr project_tail[] = {
-    {Name{"national_annex"}}, {Name{"fatigue_check"}}, {Name{"design_working_life"}}};
-Attr settings_evaluation{Name{"evaluation_interaction_diagram"}};
-Attr settings_angles[] = {{Name{"theta"}}, {Name{"theta_min"}}, {Name{"theta_max"}}};
-Attr settings_tail[] = {{Name{"n_cycles_fatigue"}},
-                        {Name{"no_resistance_concrete_tension_1d"}},
-                        {Name{"type_sls_calculation"}}};
-Attr section_description{Name{"_description"}}, section_member{Name{"_check_member"}},
-    section_reinforced{Name{"_reinf_section"}}, section_extremes{Name{"_extremes"}};
-Attr components_attr{Name{"_components"}}, bars_attr{Name{"_bars"}},
-    stirrups_attr{Name{"_stirrups"}};
+// The attributes the hooks read, kept with the module.
+struct HookAttrs : ModuleState::Native {
+    // The public attributes of ProjectData and CodeSettings, each written under its own name.
+    Attr project_texts[4] = {
+        {Name{"name"}}, {Name{"number"}}, {Name{"description"}}, {Name{"author"}}};
+    Attr project_date{Name{"date"}};
+    Attr project_tail[3] = {
+        {Name{"national_annex"}}, {Name{"fatigue_check"}}, {Name{"design_working_life"}}};
+    Attr settings_evaluation{Name{"evaluation_interaction_diagram"}};
+    Attr settings_angles[3] = {{Name{"theta"}}, {Name{"theta_min"}}, {Name{"theta_max"}}};
+    Attr settings_tail[3] = {{Name{"n_cycles_fatigue"}},
+                             {Name{"no_resistance_concrete_tension_1d"}},
+                             {Name{"type_sls_calculation"}}};
+    Attr section_description{Name{"_description"}}, section_member{Name{"_check_member"}},
+        section_reinforced{Name{"_reinf_section"}}, section_extremes{Name{"_extremes"}};
+    Attr components{Name{"_components"}}, bars{Name{"_bars"}}, stirrups{Name{"_stirrups"}};
+};
+
+HookAttrs& hook_attrs(const Call& c) {
+    return c.state().native<HookAttrs>();
+}
 
 void set(nb::handle dict, Name& key, nb::handle value) {
     checked_status(PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()));
@@ -129,43 +136,46 @@ nb::object date_text(nb::handle date) {
 } // namespace
 
 nb::object project_data_serialize(Call& c) {
+    HookAttrs& a = hook_attrs(c);
     nb::handle self = c.self();
     nb::object out = checked(presized_dict(8));
-    for (Attr& attr : project_texts)
+    for (Attr& attr : a.project_texts)
         set_unless_none(out, self, attr);
-    nb::object date = read(self, project_date);
+    nb::object date = read(self, a.project_date);
     if (!date.is_none())
-        set(out, project_date.name, date_text(date));
-    for (Attr& attr : project_tail)
+        set(out, a.project_date.name, date_text(date));
+    for (Attr& attr : a.project_tail)
         set_unless_none(out, self, attr);
     return out;
 }
 
 nb::object code_settings_serialize(Call& c) {
+    HookAttrs& a = hook_attrs(c);
     nb::handle self = c.self();
     nb::object out = checked(presized_dict(7));
-    set_unless_none(out, self, settings_evaluation);
-    for (Attr& attr : settings_angles) {
+    set_unless_none(out, self, a.settings_evaluation);
+    for (Attr& attr : a.settings_angles) {
         nb::object v = read(self, attr);
         if (!v.is_none())
             set(out, attr.name, make_float(to_double(v) * degree));
     }
-    for (Attr& attr : settings_tail)
+    for (Attr& attr : a.settings_tail)
         set_unless_none(out, self, attr);
     return out;
 }
 
 nb::object check_section_serialize(Call& c) {
+    HookAttrs& a = hook_attrs(c);
     nb::handle self = c.self();
     nb::object base =
         call(super_attr(defining_class(c, self, serialize_name), self, serialize_name));
     nb::object out = PyDict_CheckExact(base.ptr())
                          ? checked(PyDict_Copy(base.ptr()))
                          : call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {base});
-    set(out, description_key, read(self, section_description));
-    set(out, check_member_key, read(self, section_member));
-    set(out, reinf_section_key, read(self, section_reinforced));
-    nb::object extremes = read(self, section_extremes);
+    set(out, description_key, read(self, a.section_description));
+    set(out, check_member_key, read(self, a.section_member));
+    set(out, reinf_section_key, read(self, a.section_reinforced));
+    nb::object extremes = read(self, a.section_extremes);
     if (truth(extremes)) {
         nb::object pairs = checked(PyList_New(0));
         nb::object it = iterate(extremes);
@@ -208,7 +218,7 @@ nb::object stirrup_start_point(Call& c) {
 nb::object create_component(Call& c) {
     nb::handle self = c.self();
     nb::object material = link(c, c[2], mat_concrete_text);
-    nb::object components = read(self, components_attr);
+    nb::object components = read(self, hook_attrs(c).components);
     nb::object id = checked(PyLong_FromSsize_t(length(components) + 1));
     nb::object component = construct(c.global(css_component_name), {id, material, c[1], c[3]});
     append_to(components, component);
@@ -219,7 +229,7 @@ nb::object create_component(Call& c) {
 nb::object create_bar(Call& c) {
     nb::object material = link(c, c[3], mat_reinforcement_text);
     nb::object bar = construct(c.global(bar_name), {c[1], c[2], material});
-    append_to(read(c.self(), bars_attr), bar);
+    append_to(read(c.self(), hook_attrs(c).bars), bar);
     return nb::none();
 }
 
@@ -250,7 +260,7 @@ nb::object create_bar_layer(Call& c) {
         checked_status(
             PyList_Append(bars.ptr(), construct(cls, {coordinates, diameter, material}).ptr()));
     }
-    nb::object target = read(self, bars_attr);
+    nb::object target = read(self, hook_attrs(c).bars);
     if (PyList_CheckExact(target.ptr()))
         checked_status(PyList_SetSlice(target.ptr(), PY_SSIZE_T_MAX, PY_SSIZE_T_MAX, bars.ptr()));
     else
@@ -264,18 +274,19 @@ nb::object create_stirrup(Call& c) {
     nb::object material = link(c, c[3], mat_reinforcement_text);
     nb::object stirrup =
         construct(c.global(stirrup_name), {c[1], c[2], material, c[4], c[5], c[6], c[7], c[8]});
-    append_to(read(c.self(), stirrups_attr), stirrup);
+    append_to(read(c.self(), hook_attrs(c).stirrups), stirrup);
     return nb::none();
 }
 
 // CheckSection.create_extreme(self, *, description=None, accidental=None, fatigue=None,
 // frequent=None, fundamental=None, characteristic=None, quasi_permanent=None)
 nb::object create_extreme(Call& c) {
+    HookAttrs& a = hook_attrs(c);
     nb::handle self = c.self();
-    nb::object extremes = read(self, section_extremes);
+    nb::object extremes = read(self, a.section_extremes);
     nb::object description = nb::borrow(c[1]);
     if (!truth(description)) {
-        nb::object own = checked(PyObject_Str(read(self, section_description).ptr()));
+        nb::object own = checked(PyObject_Str(read(self, a.section_description).ptr()));
         nb::object number = checked(PyLong_FromSsize_t(length(extremes) + 1));
         nb::object text = checked(PyUnicode_Concat(own.ptr(), extreme_infix.ptr()));
         nb::object digits = checked(PyObject_Str(number.ptr()));

@@ -2,8 +2,8 @@
 // the permanent and variable load cases. Enumerations are looked up when the body runs.
 #include "object.h"
 
+#include "binding/access.h"
 #include "binding/class_path.h"
-#include "binding/cpython/internals.h"
 
 namespace tarnel::melvar_object {
 
@@ -22,11 +22,17 @@ Name direction_attr{"_direction"}, primary_effect_attr{"_primary_effect"},
     specification_attr{"_specification"}, duration_attr{"_duration"};
 
 // owner.<enumeration>, or owner.<enumeration>.<name>, remembered while the owner is the same
-// object and the path of class attributes it was found by holds. The remembered objects are kept
-// for the life of the process, as names are.
+// object and the path of class attributes it was found by holds.
 class Lookup {
   public:
     Lookup(Name& enumeration, Name* name = nullptr) : enumeration_(enumeration), name_(name) {}
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
+    ~Lookup() {
+        Py_XDECREF(owner_);
+        Py_XDECREF(through_);
+        Py_XDECREF(value_);
+    }
 
     nb::object get(nb::handle owner) {
         if (owner.ptr() == owner_ && path_.holds())
@@ -44,6 +50,13 @@ class Lookup {
         return v;
     }
 
+    int traverse(visitproc visit, void* arg) const {
+        Py_VISIT(owner_);
+        Py_VISIT(through_);
+        Py_VISIT(value_);
+        return 0;
+    }
+
   private:
     Name& enumeration_;
     Name* name_;
@@ -57,11 +70,25 @@ nb::object member(nb::handle owner, Name& enumeration, Name& name) {
     return getattr(getattr(owner, enumeration), name);
 }
 
-Lookup option_permanent{load_option_enum, &permanent}, option_variable{load_option_enum, &variable},
-    option_accidental{load_option_enum, &accidental}, option_seismic{load_option_enum, &seismic},
-    relation_exclusive{relation_enum, &exclusive}, relation_together{relation_enum, &together},
-    relation_class{relation_enum}, load_type_class{load_type_enum};
-AttributeSlot load_option_slot, relation_slot, load_type_slot;
+// What the load group's constructor step looks up and where its instances keep what it stores.
+struct GroupSites : ModuleState::Native {
+    Lookup option_permanent{load_option_enum, &permanent},
+        option_variable{load_option_enum, &variable},
+        option_accidental{load_option_enum, &accidental},
+        option_seismic{load_option_enum, &seismic}, relation_exclusive{relation_enum, &exclusive},
+        relation_together{relation_enum, &together}, relation_class{relation_enum},
+        load_type_class{load_type_enum};
+    AttributeSlot load_option_slot, relation_slot, load_type_slot;
+
+    int traverse(visitproc visit, void* arg) override {
+        for (const Lookup* l :
+             {&option_permanent, &option_variable, &option_accidental, &option_seismic,
+              &relation_exclusive, &relation_together, &relation_class, &load_type_class})
+            if (int r = l->traverse(visit, arg))
+                return r;
+        return 0;
+    }
+};
 
 // A store as setattr makes it, straight into the instance where its class allows.
 void store(nb::handle self, Name& name, AttributeSlot& slot, nb::handle value) {
@@ -79,29 +106,30 @@ constexpr const char* no_primary_effect = "Primary effect must be a valid load c
 
 nb::object load_group_options(Call& c) {
     nb::handle self = c.self(), option = c[3], relation = c[4], load_type = c[5];
+    GroupSites& s = c.state().native<GroupSites>();
     nb::object group = c.global(load_group_name);
-    store(self, load_option_attr, load_option_slot, option);
+    store(self, load_option_attr, s.load_option_slot, option);
     nb::object none = nb::none();
-    if (eq(option, option_permanent.get(group))) {
-        store(self, relation_attr, relation_slot, none);
-        store(self, load_type_attr, load_type_slot, none);
-    } else if (eq(option, option_variable.get(group))) {
-        if (!is_instance(relation, relation_class.get(group)))
+    if (eq(option, s.option_permanent.get(group))) {
+        store(self, relation_attr, s.relation_slot, none);
+        store(self, load_type_attr, s.load_type_slot, none);
+    } else if (eq(option, s.option_variable.get(group))) {
+        if (!is_instance(relation, s.relation_class.get(group)))
             refuse("Relation type '", relation, "' is not a valid option'");
-        store(self, relation_attr, relation_slot, relation);
-        if (!is_instance(load_type, load_type_class.get(group)))
+        store(self, relation_attr, s.relation_slot, relation);
+        if (!is_instance(load_type, s.load_type_class.get(group)))
             refuse("Load type '", load_type, "' is not a valid option'");
-        store(self, load_type_attr, load_type_slot, load_type);
-    } else if (eq(option, option_accidental.get(group))) {
-        store(self, relation_attr, relation_slot, relation_exclusive.get(group));
-        store(self, load_type_attr, load_type_slot, none);
-    } else if (eq(option, option_seismic.get(group))) {
-        if (!eq(relation, relation_exclusive.get(group)) &&
-            !eq(relation, relation_together.get(group)))
+        store(self, load_type_attr, s.load_type_slot, load_type);
+    } else if (eq(option, s.option_accidental.get(group))) {
+        store(self, relation_attr, s.relation_slot, s.relation_exclusive.get(group));
+        store(self, load_type_attr, s.load_type_slot, none);
+    } else if (eq(option, s.option_seismic.get(group))) {
+        if (!eq(relation, s.relation_exclusive.get(group)) &&
+            !eq(relation, s.relation_together.get(group)))
             refuse("Relation type '", relation,
                    "' is not valid in combination with load type 'seismic'");
-        store(self, relation_attr, relation_slot, relation);
-        store(self, load_type_attr, load_type_slot, none);
+        store(self, relation_attr, s.relation_slot, relation);
+        store(self, load_type_attr, s.load_type_slot, none);
     } else {
         refuse("Load option '", option, "' is currently not implemented");
     }
