@@ -71,8 +71,7 @@ void InstanceMaker::bind(nb::handle cls) {
     if (!PyType_Check(cls.ptr()))
         return;
     PyObject* init = type_lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), init_name.ptr());
-    Py_XINCREF(init);
-    init_ = init;
+    Py_XSETREF(init_, Py_XNewRef(init));
     type_ = nullptr;
 }
 

@@ -102,8 +102,9 @@ class InstanceMaker {
     InstanceMaker(std::initializer_list<Name*> names, std::initializer_list<Accept> accepts = {});
     InstanceMaker(const InstanceMaker&) = delete;
     InstanceMaker& operator=(const InstanceMaker&) = delete;
+    ~InstanceMaker() { Py_XDECREF(init_); }
 
-    // Takes cls.__init__ as the constructor described (kept for the life of the process).
+    // Takes cls.__init__ as the constructor described (kept while the maker is).
     void bind(nb::handle cls);
     nb::object make(nb::handle cls, std::initializer_list<nb::handle> args,
                     std::initializer_list<Keyword> keywords = {});
