@@ -2,8 +2,11 @@
 #include "binding/access.h"
 
 #include "binding/call.h"
+#include "binding/function_object.h"
+#include "binding/interpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace tarnel::binding {
@@ -137,22 +140,57 @@ ClassBuilder& ClassBuilder::attr(const char* name, nb::handle value) {
 
 namespace {
 
+// The __init__ that construction found on each class lately called, while the class keeps its
+// version (the class holds the function then): kept with the interpreter.
+struct FoundInits : InterpreterState::Part {
+    struct Entry {
+        PyTypeObject* type = nullptr;
+        unsigned int tag = 0;
+        PyObject* init = nullptr; // borrowed
+    };
+    std::array<Entry, 64> at{};
+};
+
+// A function that type's slot would run with the instance first: a Python function or a kit
+// function of any module.
+bool runs_with_instance(PyObject* init) {
+    return PyFunction_Check(init) || is_kit_function(init);
+}
+
+// type.__init__ when construction can run it directly, else null.
+PyObject* direct_init(PyTypeObject* type) {
+    static Name init_name{"__init__"};
+    if (type->tp_new != PyBaseObject_Type.tp_new || PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT))
+        return nullptr;
+    FoundInits* found = InterpreterState::part<FoundInits>();
+    FoundInits::Entry* entry = nullptr;
+    if (found) {
+        const uint64_t key = reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull;
+        entry = &found->at[key >> 58];
+        if (entry->type == type && entry->tag != 0 && type_tag(type) == entry->tag)
+            return entry->init;
+    }
+    PyObject* init = type_lookup(type, init_name.ptr());
+    if (!init || !runs_with_instance(init))
+        return nullptr;
+    if (entry) {
+        entry->tag = assign_type_tag(type);
+        entry->type = entry->tag ? type : nullptr;
+        entry->init = init;
+    }
+    return init;
+}
+
 // The call of a class called as `type` calls it: while __new__ is object's and __init__ a
 // function (Python's or the kit's), the instance is allocated and the function runs on it
 // directly, without the argument tuple and the method lookups of type.__call__; anything
 // else takes that route.
 PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-    static Name init_name{"__init__"};
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
-    PyObject* init =
-        type->tp_new == PyBaseObject_Type.tp_new && !PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT)
-            ? type_lookup(type, init_name.ptr())
-            : nullptr;
+    PyObject* init = direct_init(type);
     const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-    // A Python function or a kit function of any module, which type's slot runs with the
-    // instance first.
-    if (!init || !(PyFunction_Check(init) || is_kit_function(init))) {
+    if (!init) {
         PyObject* tuple = PyTuple_New(nargs);
         if (!tuple)
             return nullptr;
@@ -183,7 +221,16 @@ PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, Py
     }
     stack[0] = self;
     std::copy_n(args, nargs + nkw, stack + 1);
-    PyObject* result = PyObject_Vectorcall(init, stack, (nargs + 1), kwnames);
+    PyObject* result;
+    if (!kwnames && is_function(init)) {
+        // This module's own function, given every parameter by position: nothing to bind.
+        result = call_by_position(init, stack, static_cast<size_t>(nargs + 1));
+    } else {
+        // A kit function's own entry sets its error with every null result.
+        vectorcallfunc entry = is_kit_function(init) ? PyVectorcall_Function(init) : nullptr;
+        result = entry ? entry(init, stack, nargs + 1, kwnames)
+                       : PyObject_Vectorcall(init, stack, nargs + 1, kwnames);
+    }
     Py_DECREF(init);
     if (result && result != Py_None) {
         PyErr_Format(PyExc_TypeError, "__init__() should return None, not '%.200s'",

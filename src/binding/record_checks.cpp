@@ -11,6 +11,11 @@ namespace tarnel::binding::record {
 
 namespace {
 
+// Whether `v == w` is `v is w` for every w that also compares as object does: no code runs.
+bool compares_as_object(nb::handle v) {
+    return Py_TYPE(v.ptr())->tp_richcompare == PyBaseObject_Type.tp_richcompare;
+}
+
 // The source's members named by the row: read again unless the source is the class they were
 // last read from, unchanged since.
 const std::vector<nb::object>& member_values(Call& c, const CheckRow& row) {
@@ -22,6 +27,7 @@ const std::vector<nb::object>& member_values(Call& c, const CheckRow& row) {
     std::vector<nb::object> values;
     for (const nb::object& member : row.members)
         values.push_back(checked(PyObject_GetAttr(source.ptr(), member.ptr())));
+    step.members_plain = std::all_of(values.begin(), values.end(), compares_as_object);
     step.member_values = std::move(values);
     step.member_stamp.clear();
     if (PyType_Check(source.ptr()))
@@ -29,12 +35,9 @@ const std::vector<nb::object>& member_values(Call& c, const CheckRow& row) {
     return step.member_values;
 }
 
-// Whether `v` is the source or, with members, one of the source's members (identity or ==).
-bool matches(Call& c, const CheckRow& row, nb::handle v) {
-    if (row.members.empty())
-        return eq(v, source_value(c, row));
-    // Held apart from the cache: a comparison may run code that reads the members again.
-    const std::vector<nb::object>& cached = member_values(c, row);
+// Whether `v` == one of the members, held apart from the cache: a comparison may run code that
+// reads the members again.
+[[gnu::noinline]] bool equals_one(const std::vector<nb::object>& cached, nb::handle v) {
     const size_t n = cached.size();
     nb::object small[8];
     std::vector<nb::object> large;
@@ -49,6 +52,17 @@ bool matches(Call& c, const CheckRow& row, nb::handle v) {
         if (eq(v, held[i]))
             return true;
     return false;
+}
+
+// Whether `v` is the source or, with members, one of the source's members (identity or ==).
+bool matches(Call& c, const CheckRow& row, nb::handle v) {
+    if (row.members.empty())
+        return eq(v, source_value(c, row));
+    const std::vector<nb::object>& cached = member_values(c, row);
+    if (static_cast<const engine::CompiledStep&>(row).members_plain && compares_as_object(v))
+        return std::any_of(cached.begin(), cached.end(),
+                           [&](const nb::object& m) { return m.ptr() == v.ptr(); });
+    return equals_one(cached, v);
 }
 
 const nb::object& constant(const CheckRow& row, size_t i) {

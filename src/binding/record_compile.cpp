@@ -71,6 +71,8 @@ std::unique_ptr<Compiled> Compiler::constructor(const Constructor& init, size_t&
         table->steps.push_back(compile(init.params, s));
         table->stores = table->stores || s.kind == Step::Kind::Store;
     }
+    table->plain_stores = table->stores && std::all_of(table->steps.begin(), table->steps.end(),
+                                                       [](const auto& s) { return s.plain_store; });
     path_slots = path_slots_;
     return table;
 }
@@ -230,6 +232,7 @@ CompiledSource Compiler::compile(std::initializer_list<Param> params, const Sour
 void Compiler::compile_path(CompiledSource& out, std::string_view dotted) {
     out.path = split_path(dotted);
     out.through_self = dotted.substr(0, dotted.find('.')) == "self";
+    out.root.key = out.path[0];
     out.slot = 2 + path_slots_++;
 }
 

@@ -37,6 +37,7 @@ struct CompiledSource {
     // function's data list, which the GC traverses; a self path remembers (class of self, value,
     // the classes passed through) there, with the stamps they were found by here.
     std::vector<nb::object> path;
+    ModuleName root; // path[0], as a module global
     bool through_self = false;
     size_t slot = 0;
     mutable ClassPath found_by;
@@ -69,6 +70,8 @@ struct CompiledStep : CheckRow {
     // Check: the members of a class source, as last read, valid while that class is unchanged.
     mutable TypeStamp member_stamp;
     mutable std::vector<nb::object> member_values;
+    // Whether every member compares as object does (equal only to itself).
+    mutable bool members_plain = false;
 };
 
 struct CompiledKey {
@@ -176,7 +179,8 @@ struct Compiled {
         TypeStamp stamp;
         std::vector<Py_ssize_t> index;
     };
-    bool stores = false; // any step a store
+    bool stores = false;       // any step a store
+    bool plain_stores = false; // every step a store of a parameter's value as given
     // A base's constructor serves every subclass, which a model builds interleaved: plans are
     // kept by the class's address, one per place.
     mutable std::unique_ptr<StorePlan[]> store_plans;

@@ -127,11 +127,7 @@ nb::object resolve(Call& c, const CompiledSource& s) {
         if (PyObject* v = kept_self_path(root, s, kept))
             return nb::borrow(v);
     } else {
-        root = c.find_global(s.path[0]);
-        if (!root.is_valid()) {
-            PyErr_Format(PyExc_NameError, "name '%U' is not defined", s.path[0].ptr());
-            throw_pending();
-        }
+        root = lookup(c, s.root);
         PyObject* kept = PyList_GET_ITEM(data, static_cast<Py_ssize_t>(s.slot));
         if (PyTuple_Check(kept) && PyTuple_GET_ITEM(kept, 0) == root.ptr() &&
             (s.path.size() < 2 || s.found_by.holds()))
@@ -329,7 +325,27 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
 
 } // namespace
 
+// A constructor that only stores its parameters as given.
+nb::object run_plain_stores(Call& c, const Compiled& table) {
+    nb::handle self = c.self();
+    const Compiled::StorePlan* plan = store_plan_for(table, self);
+    PyObject** values = plan ? instance_values(self.ptr()) : nullptr;
+    for (size_t k = 0; k < table.steps.size(); ++k) {
+        const CompiledStep& step = table.steps[k];
+        nb::handle v = c[step.source.param];
+        if (!values) {
+            store(self, step, v);
+        } else if (PyObject* old = put_value(values, plan->index[k], v.ptr())) {
+            Py_DECREF(old); // may run code: the plan is looked at again
+            values = plan->stamp.holds(Py_TYPE(self.ptr())) ? instance_values(self.ptr()) : nullptr;
+        }
+    }
+    return nb::none();
+}
+
 nb::object run_init(Call& c0) {
+    if (const Compiled& table = compiled_of(c0); table.plain_stores)
+        return run_plain_stores(c0, table);
     // A rebinding step gives the later steps a call whose bound values it has replaced (the
     // values borrowed from the call, or from `held`).
     std::optional<Call> rebound;
@@ -417,7 +433,11 @@ using engine::CompiledStep;
 
 // Every CheckRow is the check data of a compiled step.
 nb::object source_value(Call& c, const CheckRow& row) {
-    return engine::value(c, static_cast<const CompiledStep&>(row).source);
+    const engine::CompiledSource& s = static_cast<const CompiledStep&>(row).source;
+    // A module global by itself: its value as the path would resolve it.
+    if (s.kind == Source::Kind::Path && !s.through_self && s.path.size() == 1)
+        return nb::borrow(engine::lookup(c, s.root));
+    return engine::value(c, s);
 }
 
 nb::object other_value(Call& c, const CheckRow& row) {

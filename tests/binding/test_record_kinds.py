@@ -36,6 +36,15 @@ def test_member_from_module_namespace_refuses_combination():
     Gauge(1, "g", Mode.LINE)  # the other member passes
     Gauge(1, "g", 1)  # compared with ==: the int is not the member
 
+    class Equal:  # its own == runs, and says it is the member
+        def __eq__(self, other):
+            return True
+
+        __hash__ = None
+
+    with pytest.raises(ValueError, match="function must be set"):
+        Gauge(1, "g", Equal())
+
 
 def test_member_path_is_looked_up_when_the_body_runs(monkeypatch):
     Gauge(1, "g", Mode.LINE)  # resolved once with the original root
@@ -47,6 +56,8 @@ def test_member_path_is_looked_up_when_the_body_runs(monkeypatch):
     monkeypatch.setattr(kinds, "Gauge", Other)
     with pytest.raises(ValueError, match="mode = curve"):
         Gauge(1, "g", "curve")
+    with pytest.raises(ValueError, match="mode = curve"):
+        Gauge(1, "g", "".join(["cur", "ve"]))  # equal, not the same object
     Gauge(1, "g", Mode.CURVE, None)  # the original member no longer matches
     monkeypatch.undo()
     with pytest.raises(ValueError):
