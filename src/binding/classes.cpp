@@ -224,7 +224,7 @@ PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, Py
     PyObject* result;
     if (!kwnames && is_function(init)) {
         // This module's own function, given every parameter by position: nothing to bind.
-        result = call_by_position(init, stack, static_cast<size_t>(nargs + 1));
+        result = call_by_position_in(init, stack, static_cast<size_t>(nargs + 1));
     } else {
         // A kit function's own entry sets its error with every null result.
         vectorcallfunc entry = is_kit_function(init) ? PyVectorcall_Function(init) : nullptr;

@@ -180,15 +180,28 @@ PyObject* run_bound_values(PyObject* callable, FunctionObject* fn, PyObject** va
 
 } // namespace
 
+namespace {
+
+bool takes_by_position(const FunctionObject* fn, size_t n) {
+    const Signature& sig = *fn->sig;
+    return !fn->direct && n == sig.params.size() && sig.n_positional == static_cast<Py_ssize_t>(n);
+}
+
+} // namespace
+
 PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n) {
     FunctionObject* fn = as_fn(callable);
-    const Signature& sig = *fn->sig;
     PyObject* values[8];
-    if (fn->direct || n > std::size(values) || n != sig.params.size() ||
-        sig.n_positional != static_cast<Py_ssize_t>(n))
+    if (n > std::size(values) || !takes_by_position(fn, n))
         return PyObject_Vectorcall(callable, args, n, nullptr);
     std::copy(args, args + n, values);
     return run_bound_values(callable, fn, values, n);
+}
+
+PyObject* call_by_position_in(PyObject* callable, PyObject** args, size_t n) {
+    FunctionObject* fn = as_fn(callable);
+    return takes_by_position(fn, n) ? run_bound_values(callable, fn, args, n)
+                                    : PyObject_Vectorcall(callable, args, n, nullptr);
 }
 
 PyObject* call_by_dict(PyObject* callable, PyObject* args, PyObject* kwargs) {

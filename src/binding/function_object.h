@@ -72,6 +72,8 @@ bool apply_checks(const Signature& sig, PyObject** values);
 // borrowed arguments) as its vectorcall does, without the call protocol's dispatch; any other
 // call goes through the protocol.
 PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n);
+// The same with arguments in an array of the caller's that the call may overwrite.
+PyObject* call_by_position_in(PyObject* callable, PyObject** args, size_t n);
 
 // f(*args, **kwargs) for a tuple and an exact dict: a kit function whose parameters beyond the
 // positional arguments are the dict's keys themselves, in its order, is run on them as its

@@ -253,6 +253,10 @@ void call_base(Call& c, const CompiledStep& step) {
     size_t i = 0;
     for (const auto* sources : {&step.positional, &step.by_keyword})
         for (const CompiledSource& s : *sources) {
+            if (s.kind == Source::Kind::Param) { // held by the caller for the call
+                stack[k++] = c[s.param].ptr();
+                continue;
+            }
             held[i] = value(c, s);
             stack[k++] = held[i++].ptr();
         }
