@@ -144,8 +144,7 @@ namespace {
 // version (the class holds the function then): kept with the interpreter.
 struct FoundInits : InterpreterState::Part {
     struct Entry {
-        PyTypeObject* type = nullptr;
-        unsigned int tag = 0;
+        TypeStamp stamp;
         PyObject* init = nullptr; // borrowed
     };
     std::array<Entry, 64> at{};
@@ -167,17 +166,14 @@ PyObject* direct_init(PyTypeObject* type) {
     if (found) {
         const uint64_t key = reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull;
         entry = &found->at[key >> 58];
-        if (entry->type == type && entry->tag != 0 && type_tag(type) == entry->tag)
+        if (entry->stamp.holds(type))
             return entry->init;
     }
     PyObject* init = type_lookup(type, init_name.ptr());
     if (!init || !runs_with_instance(init))
         return nullptr;
-    if (entry) {
-        entry->tag = assign_type_tag(type);
-        entry->type = entry->tag ? type : nullptr;
+    if (entry && entry->stamp.take(type))
         entry->init = init;
-    }
     return init;
 }
 

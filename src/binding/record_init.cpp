@@ -120,17 +120,17 @@ void keep_global_path(Call& c, const CompiledSource& s, nb::handle root, nb::han
 
 nb::object resolve(Call& c, const CompiledSource& s) {
     nb::handle root;
-    PyObject* data = c.data().ptr();
     if (s.through_self) {
         root = c.self();
-        PyObject* kept = PyList_GET_ITEM(data, static_cast<Py_ssize_t>(s.slot));
+        PyObject* kept = PyList_GET_ITEM(c.data().ptr(), static_cast<Py_ssize_t>(s.slot));
         if (PyObject* v = kept_self_path(root, s, kept))
             return nb::borrow(v);
     } else {
         root = lookup(c, s.root);
-        PyObject* kept = PyList_GET_ITEM(data, static_cast<Py_ssize_t>(s.slot));
-        if (PyTuple_Check(kept) && PyTuple_GET_ITEM(kept, 0) == root.ptr() &&
-            (s.path.size() < 2 || s.found_by.holds()))
+        if (s.path.size() == 1)
+            return nb::borrow(root); // a module global by itself
+        PyObject* kept = PyList_GET_ITEM(c.data().ptr(), static_cast<Py_ssize_t>(s.slot));
+        if (PyTuple_Check(kept) && PyTuple_GET_ITEM(kept, 0) == root.ptr() && s.found_by.holds())
             return nb::borrow(PyTuple_GET_ITEM(kept, 1));
     }
     nb::object v = nb::borrow(root);
@@ -438,7 +438,8 @@ using engine::CompiledStep;
 // Every CheckRow is the check data of a compiled step.
 nb::object source_value(Call& c, const CheckRow& row) {
     const engine::CompiledSource& s = static_cast<const CompiledStep&>(row).source;
-    // A module global by itself: its value as the path would resolve it.
+    // A module global by itself, as resolve() gives it, without the dispatch of value(): the
+    // common operand of a check, met once per check per call.
     if (s.kind == Source::Kind::Path && !s.through_self && s.path.size() == 1)
         return nb::borrow(engine::lookup(c, s.root));
     return engine::value(c, s);
