@@ -115,6 +115,13 @@ nb::object held_get(Call& c) {
                           nb::bool_(held != nullptr), held ? nb::borrow(held) : nb::none());
 }
 
+// getattr(obj, name) through the reads remembered per class version.
+nb::object remembered_get(Call& c) {
+    auto [obj, name] = c.args<2>();
+    nb::str key = interned(name);
+    return checked(get_attribute(obj.ptr(), key.ptr()));
+}
+
 // setattr(obj, name, value), stored directly where the route allows: whether it did.
 nb::object held_set(Call& c) {
     auto [obj, name, value] = c.args<3>();
@@ -179,6 +186,7 @@ void bind_internals_probes(Module& m) {
     m.function({"watch_dict", watch_dict_stamp, {arg("d", Ann::dict())}});
     m.function({"dict_stamp", dict_stamp_now, {arg("d", Ann::dict())}});
     m.function({"held_get", held_get, {arg("obj"), arg("name")}});
+    m.function({"remembered_get", remembered_get, {arg("obj"), arg("name")}});
     m.function({"held_set", held_set, {arg("obj"), arg("name"), arg("value")}});
     m.function({"held_read", held_read, {arg("obj"), arg("names")}});
     m.function({"held_total", held_total, {arg("obj"), arg("name")}});

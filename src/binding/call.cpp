@@ -100,7 +100,7 @@ nb::object call_star(nb::handle f, nb::handle args, nb::handle kwargs) {
 }
 
 nb::object getattr(nb::handle obj, Name& name) {
-    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+    return checked(get_attribute(obj.ptr(), name.ptr()));
 }
 
 void setattr(nb::handle obj, Name& name, nb::handle value) {

@@ -45,6 +45,10 @@ nb::object call_star(nb::handle f, nb::handle args, nb::handle kwargs = {});
 
 // Attributes by interned name.
 nb::object getattr(nb::handle obj, Name& name);
+// obj.name for a str name, as PyObject_GetAttr gives it (a new reference, or null with the error
+// set); a class that looks attributes up generically has each name's read remembered per class
+// version: the instance's own value read in place, or the class's data descriptor called.
+PyObject* get_attribute(PyObject* obj, PyObject* name);
 void setattr(nb::handle obj, Name& name, nb::handle value);
 // setattr with a name that is an interned str: PyObject_SetAttr less its interning.
 inline void setattr_interned(nb::handle obj, nb::handle name, nb::handle value) {

@@ -195,13 +195,16 @@ PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n) 
     if (n > std::size(values) || !takes_by_position(fn, n))
         return PyObject_Vectorcall(callable, args, n, nullptr);
     std::copy(args, args + n, values);
-    return run_bound_values(callable, fn, values, n);
+    return fn->positional ? fn->positional(callable, values, n)
+                          : run_bound_values(callable, fn, values, n);
 }
 
 PyObject* call_by_position_in(PyObject* callable, PyObject** args, size_t n) {
     FunctionObject* fn = as_fn(callable);
-    return takes_by_position(fn, n) ? run_bound_values(callable, fn, args, n)
-                                    : PyObject_Vectorcall(callable, args, n, nullptr);
+    if (!takes_by_position(fn, n))
+        return PyObject_Vectorcall(callable, args, n, nullptr);
+    return fn->positional ? fn->positional(callable, args, n)
+                          : run_bound_values(callable, fn, args, n);
 }
 
 PyObject* call_by_dict(PyObject* callable, PyObject* args, PyObject* kwargs) {
@@ -626,6 +629,12 @@ void set_direct_entry(nb::handle fn, DirectEntry entry) {
     as_fn(fn.ptr())->direct = entry;
 }
 
+void set_positional_entry(nb::handle fn, PositionalEntry entry) {
+    if (!is_function(fn))
+        throw std::logic_error("a positional entry needs a kit function");
+    as_fn(fn.ptr())->positional = entry;
+}
+
 void set_native(nb::handle fn, nb::handle owner, void* native) {
     if (!is_function(fn))
         throw std::logic_error("native data needs a kit function");
@@ -784,6 +793,7 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
     fn->native = def.native;
     fn->sig = sig.release();
     fn->direct = nullptr;
+    fn->positional = nullptr;
     fn->impl = def.impl;
     PyObject_GC_Track(fn);
     return nb::steal(reinterpret_cast<PyObject*>(fn));

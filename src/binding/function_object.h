@@ -50,7 +50,8 @@ struct FunctionObject {
     void* native;          // C++ data kept alive by `data`, or nullptr
     Signature* sig;
     Impl impl;
-    DirectEntry direct; // or nullptr
+    DirectEntry direct;         // or nullptr
+    PositionalEntry positional; // or nullptr
 };
 
 struct FunctionAccess {

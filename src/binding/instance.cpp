@@ -4,9 +4,117 @@
 #include "binding/interpreter.h"
 #include "binding/services.h"
 
+#include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace tarnel::binding {
+
+namespace {
+
+// Names lately read from instances of one class version, each with what decides the read: the
+// place where instances hold the value (index >= 0), or the class's data descriptor, or neither
+// (the generic lookup). Kept with the interpreter; an entry owns its name and descriptor.
+struct Reads : InterpreterState::Part {
+    struct Entry {
+        AttributeSlot slot;
+        PyObject* name = nullptr;
+        PyObject* descriptor = nullptr;
+    };
+    std::array<Entry, 128> at{};
+    ~Reads() override {
+        for (Entry& e : at) {
+            Py_XDECREF(e.name);
+            Py_XDECREF(e.descriptor);
+        }
+    }
+};
+
+// What `name` reads on instances of `tp` now, recorded in `e`; the references the entry held are
+// handed to `dropped`, to be released once the read is done (releasing them may run code).
+void learn(Reads::Entry& e, PyTypeObject* tp, PyObject* name, PyObject* dropped[2]) {
+    AttributeSlot slot;
+    PyObject* descriptor = nullptr;
+    if (!find_slot(tp, name, true, slot)) {
+        PyObject* found = type_lookup(tp, name);
+        if (found && Py_TYPE(found)->tp_descr_get && Py_TYPE(found)->tp_descr_set)
+            descriptor = Py_NewRef(found);
+        const unsigned int tag = assign_type_tag(tp);
+        slot = {tag ? tp : nullptr, tag, -1};
+    }
+    dropped[0] = e.name;
+    dropped[1] = e.descriptor;
+    e = {slot, Py_NewRef(name), descriptor};
+}
+
+// The context the interpreter's attribute lookup gives an AttributeError that has none.
+void add_attribute_context(PyObject* obj, PyObject* name) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError))
+        return;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (value && PyObject_TypeCheck(value, reinterpret_cast<PyTypeObject*>(PyExc_AttributeError))) {
+        PyObject* had_name = PyObject_GetAttrString(value, "name");
+        PyObject* had_obj = had_name ? PyObject_GetAttrString(value, "obj") : nullptr;
+        const bool bare = had_obj && had_name == Py_None && had_obj == Py_None;
+        Py_XDECREF(had_name);
+        Py_XDECREF(had_obj);
+        if (!had_obj || (bare && (PyObject_SetAttrString(value, "name", name) < 0 ||
+                                  PyObject_SetAttrString(value, "obj", obj) < 0))) {
+            Py_XDECREF(type);
+            Py_XDECREF(value);
+            Py_XDECREF(traceback);
+            return;
+        }
+    }
+    PyErr_Restore(type, value, traceback);
+}
+
+} // namespace
+
+PyObject* get_attribute(PyObject* obj, PyObject* name) {
+    PyTypeObject* tp = Py_TYPE(obj);
+    Reads* reads = tp->tp_getattro == PyObject_GenericGetAttr && PyUnicode_CheckExact(name)
+                       ? InterpreterState::part<Reads>()
+                       : nullptr;
+    if (!reads)
+        return PyObject_GetAttr(obj, name);
+    // Two ways a set: a miss moves the set's first entry to its second, the learnt one first.
+    const uint64_t mixed = reinterpret_cast<uintptr_t>(tp) * 0x9E3779B97F4A7C15ull +
+                           reinterpret_cast<uintptr_t>(name) * 0xC2B2AE3D27D4EB4Full;
+    Reads::Entry* set = &reads->at[(mixed >> 57) & ~uint64_t(1)];
+    Reads::Entry* found = set;
+    PyObject* dropped[2] = {nullptr, nullptr};
+    if (set[0].name != name || !set[0].slot.holds(tp)) {
+        found = set + 1;
+        if (set[1].name != name || !set[1].slot.holds(tp)) {
+            std::swap(set[0], set[1]);
+            found = set;
+            learn(set[0], tp, name, dropped);
+        }
+    }
+    const Reads::Entry& e = *found;
+    const AttributeSlot slot = e.slot;
+    PyObject* descriptor = Py_XNewRef(e.descriptor);
+    PyObject* result = nullptr;
+    if (slot.index >= 0) {
+        if (PyObject* held = held_value(obj, slot))
+            result = Py_NewRef(held);
+    } else if (descriptor) {
+        // A data descriptor of the class answers before the instance, as in the generic lookup.
+        result =
+            Py_TYPE(descriptor)->tp_descr_get(descriptor, obj, reinterpret_cast<PyObject*>(tp));
+        if (!result)
+            add_attribute_context(obj, name);
+    }
+    if (!result && !descriptor)
+        result = PyObject_GetAttr(obj, name);
+    Py_XDECREF(descriptor);
+    Py_XDECREF(dropped[0]);
+    Py_XDECREF(dropped[1]);
+    return result;
+}
 
 AttributeReader::AttributeReader(nb::handle cls, std::initializer_list<Name*> names) {
     if (names.size() > max_names)

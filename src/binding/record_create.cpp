@@ -305,7 +305,7 @@ nb::object registry_of(nb::handle self, const nb::object& attribute, RegistryPla
         if (PyErr_Occurred())
             throw_pending();
     }
-    return checked(PyObject_GetAttr(self.ptr(), attribute.ptr()));
+    return checked(get_attribute(self.ptr(), attribute.ptr()));
 }
 
 // `obj in registry` as the registry judges it (a dict: among its values), after the index.

@@ -5,7 +5,7 @@
 namespace tarnel::binding::record::engine {
 
 nb::object stored_get(Call& c) {
-    return checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    return checked(get_attribute(c.self().ptr(), c.data().ptr()));
 }
 
 nb::object constant_get(Call& c) {
@@ -13,14 +13,14 @@ nb::object constant_get(Call& c) {
 }
 
 nb::object list_get(Call& c) {
-    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    nb::object v = checked(get_attribute(c.self().ptr(), c.data().ptr()));
     return PyList_CheckExact(v.ptr())
                ? checked(PyList_GetSlice(v.ptr(), 0, PyList_GET_SIZE(v.ptr())))
                : to_list(v);
 }
 
 nb::object list_or_empty_get(Call& c) {
-    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    nb::object v = checked(get_attribute(c.self().ptr(), c.data().ptr()));
     if (v.is_none())
         return checked(PyList_New(0));
     return PyList_CheckExact(v.ptr())
@@ -45,7 +45,7 @@ nb::object follow(Call& c, PyObject* names) {
         v = nb::borrow(found);
     }
     for (Py_ssize_t i = 1; i < PyTuple_GET_SIZE(names); ++i)
-        v = checked(PyObject_GetAttr(v.ptr(), PyTuple_GET_ITEM(names, i)));
+        v = checked(get_attribute(v.ptr(), PyTuple_GET_ITEM(names, i)));
     return v;
 }
 
@@ -54,7 +54,7 @@ nb::object follow(Call& c, PyObject* names) {
 // data: (attribute, path for None, path otherwise or None)
 nb::object none_or_get(Call& c) {
     PyObject* data = c.data().ptr();
-    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(data, 0)));
+    nb::object v = checked(get_attribute(c.self().ptr(), PyTuple_GET_ITEM(data, 0)));
     if (v.is_none())
         return follow(c, PyTuple_GET_ITEM(data, 1));
     PyObject* otherwise = PyTuple_GET_ITEM(data, 2);
@@ -62,7 +62,7 @@ nb::object none_or_get(Call& c) {
 }
 
 nb::object dict_get(Call& c) {
-    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    nb::object v = checked(get_attribute(c.self().ptr(), c.data().ptr()));
     return PyDict_CheckExact(v.ptr())
                ? checked(PyDict_Copy(v.ptr()))
                : checked(PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyDict_Type), v.ptr()));
@@ -72,17 +72,17 @@ nb::object dict_get(Call& c) {
 nb::object tuple_get(Call& c) {
     PyObject* data = c.data().ptr();
     if (!PyTuple_Check(data))
-        return to_tuple(checked(PyObject_GetAttr(c.self().ptr(), data)));
+        return to_tuple(checked(get_attribute(c.self().ptr(), data)));
     PyObject* names = PyTuple_GET_ITEM(data, 0);
     PyObject* fallback = PyTuple_GET_ITEM(data, 1);
     const Py_ssize_t n = PyTuple_GET_SIZE(names);
     nb::object out = checked(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(names, i)));
+        nb::object v = checked(get_attribute(c.self().ptr(), PyTuple_GET_ITEM(names, i)));
         if (fallback != Py_None && !truth(v)) {
             v = nb::borrow(c.self());
             for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(fallback); ++k)
-                v = checked(PyObject_GetAttr(v.ptr(), PyTuple_GET_ITEM(fallback, k)));
+                v = checked(get_attribute(v.ptr(), PyTuple_GET_ITEM(fallback, k)));
         }
         PyTuple_SET_ITEM(out.ptr(), i, v.release().ptr());
     }
@@ -91,7 +91,7 @@ nb::object tuple_get(Call& c) {
 
 nb::object edge_plane_get(Call& c) {
     static Name plane{"plane"};
-    nb::object edge = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    nb::object edge = checked(get_attribute(c.self().ptr(), c.data().ptr()));
     return PyTuple_Check(edge.ptr()) ? item(edge, 0) : getattr(edge, plane);
 }
 
@@ -100,20 +100,20 @@ nb::object path_get(Call& c) {
     nb::object v = nb::borrow(c.self());
     PyObject* names = c.data().ptr();
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names); ++i)
-        v = checked(PyObject_GetAttr(v.ptr(), PyTuple_GET_ITEM(names, i)));
+        v = checked(get_attribute(v.ptr(), PyTuple_GET_ITEM(names, i)));
     return v;
 }
 
 // data: (attribute, fallback)
 nb::object or_get(Call& c) {
     PyObject* data = c.data().ptr();
-    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(data, 0)));
+    nb::object v = checked(get_attribute(c.self().ptr(), PyTuple_GET_ITEM(data, 0)));
     return truth(v) ? v : nb::borrow(PyTuple_GET_ITEM(data, 1));
 }
 
 nb::object values_tuple_get(Call& c) {
     static Name values{"values"};
-    nb::object v = checked(PyObject_GetAttr(c.self().ptr(), c.data().ptr()));
+    nb::object v = checked(get_attribute(c.self().ptr(), c.data().ptr()));
     if (PyDict_CheckExact(v.ptr()))
         return checked(PyList_AsTuple(checked(PyDict_Values(v.ptr())).ptr()));
     return to_tuple(call_method(v, values));
@@ -145,7 +145,7 @@ nb::object rows_get(Call& c) {
     if (!after_base)
         out = checked(PyList_New(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        nb::object v = checked(PyObject_GetAttr(c.self().ptr(), PyTuple_GET_ITEM(names, i)));
+        nb::object v = checked(get_attribute(c.self().ptr(), PyTuple_GET_ITEM(names, i)));
         PyObject* divisor = PyTuple_GET_ITEM(divisors, i);
         if (divisor != Py_None)
             v = checked(PyNumber_TrueDivide(v.ptr(), divisor));
@@ -165,13 +165,13 @@ nb::object content_values(PyObject* data, nb::handle obj) {
     PyObject* names = PyList_GET_ITEM(data, 0);
     if (PyList_GET_ITEM(data, 2) == Py_True)
         return checked(PySequence_Tuple(
-            nb::object(checked(PyObject_GetAttr(obj.ptr(), PyTuple_GET_ITEM(names, 0)))).ptr()));
+            nb::object(checked(get_attribute(obj.ptr(), PyTuple_GET_ITEM(names, 0)))).ptr()));
     const Py_ssize_t n = PyTuple_GET_SIZE(names);
     nb::object out = checked(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i)
         PyTuple_SET_ITEM(
             out.ptr(), i,
-            checked(PyObject_GetAttr(obj.ptr(), PyTuple_GET_ITEM(names, i))).release().ptr());
+            checked(get_attribute(obj.ptr(), PyTuple_GET_ITEM(names, i))).release().ptr());
     return out;
 }
 
@@ -193,8 +193,8 @@ nb::object content_eq(Call& c) {
     nb::object result;
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names); ++i) {
         PyObject* name = PyTuple_GET_ITEM(names, i);
-        nb::object mine = checked(PyObject_GetAttr(c.self().ptr(), name));
-        nb::object theirs = checked(PyObject_GetAttr(other.ptr(), name));
+        nb::object mine = checked(get_attribute(c.self().ptr(), name));
+        nb::object theirs = checked(get_attribute(other.ptr(), name));
         result = checked(PyObject_RichCompare(mine.ptr(), theirs.ptr(), Py_EQ));
         if (!truth(result))
             break;

@@ -135,7 +135,7 @@ nb::object resolve(Call& c, const CompiledSource& s) {
     }
     nb::object v = nb::borrow(root);
     for (size_t i = 1; i < s.path.size(); ++i)
-        v = checked(PyObject_GetAttr(v.ptr(), s.path[i].ptr()));
+        v = checked(get_attribute(v.ptr(), s.path[i].ptr()));
     if (s.through_self)
         keep_self_path(c, s, v);
     else
@@ -327,16 +327,15 @@ const Compiled::StorePlan* store_plan_for(const Compiled& table, nb::handle self
     return p.stamp.take(type) ? &p : nullptr;
 }
 
-} // namespace
-
-// A constructor that only stores its parameters as given.
-nb::object run_plain_stores(Call& c, const Compiled& table) {
-    nb::handle self = c.self();
+// The steps of a constructor that only stores its parameters as given: bound[i] is the bound
+// value of parameter i (self first).
+template <typename Bound> void store_plainly(const Compiled& table, const Bound& bound) {
+    nb::handle self = bound[0];
     const Compiled::StorePlan* plan = store_plan_for(table, self);
     PyObject** values = plan ? instance_values(self.ptr()) : nullptr;
     for (size_t k = 0; k < table.steps.size(); ++k) {
         const CompiledStep& step = table.steps[k];
-        nb::handle v = c[step.source.param];
+        nb::handle v = bound[step.source.param];
         if (!values) {
             store(self, step, v);
         } else if (PyObject* old = put_value(values, plan->index[k], v.ptr())) {
@@ -344,7 +343,31 @@ nb::object run_plain_stores(Call& c, const Compiled& table) {
             values = plan->stamp.holds(Py_TYPE(self.ptr())) ? instance_values(self.ptr()) : nullptr;
         }
     }
+}
+
+} // namespace
+
+nb::object run_plain_stores(Call& c, const Compiled& table) {
+    store_plainly(table, c);
     return nb::none();
+}
+
+PyObject* plain_stores_entry(PyObject* callable, PyObject** values, size_t n) {
+    auto* fn = reinterpret_cast<FunctionObject*>(callable);
+    for (size_t i = 0; i < n; ++i)
+        Py_INCREF(values[i]);
+    PyObject* result = nullptr;
+    if (!fn->sig->has_checks() || apply_checks(*fn->sig, values)) {
+        try {
+            store_plainly(*static_cast<const Compiled*>(fn->native), values);
+            result = Py_NewRef(Py_None);
+        } catch (...) {
+            set_error_from_exception();
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        Py_DECREF(values[i]);
+    return result;
 }
 
 nb::object run_init(Call& c0) {

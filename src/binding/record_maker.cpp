@@ -103,8 +103,11 @@ class Maker {
     void add_init(ClassBuilder& cls, Compiler& compiler, const Constructor& init) {
         size_t path_slots = 0;
         std::unique_ptr<Compiled> table = compiler.constructor(init, path_slots);
+        const bool plain = table->plain_stores;
         nb::object fn = table_function(cls, "__init__", run_init, init.params, init.ret, init.doc,
                                        std::move(table), path_slots);
+        if (plain && init.ret.tag != Ann::Tag::Dict && init.ret.tag != Ann::Tag::Str)
+            set_positional_entry(fn, plain_stores_entry);
         place(cls, compiler, "__init__", fn, init.decorators, init.abstract);
     }
 

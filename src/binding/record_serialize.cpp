@@ -16,7 +16,7 @@ namespace {
 nb::object read_attr(nb::handle obj, nb::handle name, AttributeSlot& slot) {
     if (PyObject* v = direct_get(obj.ptr(), name.ptr(), slot))
         return nb::borrow(v);
-    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+    return checked(get_attribute(obj.ptr(), name.ptr()));
 }
 
 // v.object_id; an object whose class keeps the engine's stored `object_id` property gives the
@@ -65,7 +65,7 @@ nb::object operand_wire(const Compiled& table, nb::handle v, const CompiledKey& 
     static Name strftime{"strftime"};
     switch (key.wire) {
     case Wire::Attribute:
-        return checked(PyObject_GetAttr(v.ptr(), key.name.ptr()));
+        return checked(get_attribute(v.ptr(), key.name.ptr()));
     case Wire::Nested:
         return checked(PyObject_CallMethodNoArgs(v.ptr(), key.name.ptr()));
     case Wire::DateText:
@@ -215,16 +215,15 @@ nb::object read_key(nb::handle self, const CompiledKey& key) {
     if (key.source.is_valid())
         return read_attr(self, key.source, key.slot);
     if (key.wire == Wire::ValueLabelOf) {
-        nb::object member = checked(PyObject_GetAttr(self.ptr(), key.sources[0].ptr()));
+        nb::object member = checked(get_attribute(self.ptr(), key.sources[0].ptr()));
         if (member.is_none())
             return nb::make_tuple(nb::none(), nb::none());
-        return nb::make_tuple(member, checked(PyObject_GetAttr(self.ptr(), key.sources[1].ptr())));
+        return nb::make_tuple(member, checked(get_attribute(self.ptr(), key.sources[1].ptr())));
     }
     nb::object out = checked(PyTuple_New(static_cast<Py_ssize_t>(key.sources.size())));
     for (size_t i = 0; i < key.sources.size(); ++i)
-        PyTuple_SET_ITEM(
-            out.ptr(), static_cast<Py_ssize_t>(i),
-            checked(PyObject_GetAttr(self.ptr(), key.sources[i].ptr())).release().ptr());
+        PyTuple_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
+                         checked(get_attribute(self.ptr(), key.sources[i].ptr())).release().ptr());
     return out;
 }
 
@@ -664,7 +663,7 @@ nb::object run_serializer(Call& c) {
             checked_status(PyDict_SetItem(out.ptr(), table.leading.ptr(), c[1].ptr()));
         entries.write(out);
         if (table.rest.is_valid()) {
-            nb::object rest = checked(PyObject_GetAttr(self.ptr(), table.rest.ptr()));
+            nb::object rest = checked(get_attribute(self.ptr(), table.rest.ptr()));
             checked_status(PyDict_Merge(out.ptr(), rest.ptr(), 1));
         }
         return out;

@@ -155,6 +155,84 @@ def test_reads_agree_with_getattr(case):
         assert total == len(own(obj))
 
 
+def outcome(read, obj, name):
+    try:
+        return "value", read(obj, name)
+    except AttributeError as e:
+        return "error", (str(e), e.name, e.obj)
+
+
+def test_remembered_reads_agree_with_getattr(case):
+    obj, names = case()
+    for _ in range(2):  # learnt, then read as remembered
+        for name in NAMES + ["d", "n1", "s", "absent", "__class__", "__dict__"]:
+            kind, got = outcome(bt.remembered_get, obj, name)
+            want_kind, want = outcome(getattr, obj, name)
+            assert kind == want_kind
+            if kind == "value" and name != "__dict__":
+                assert got is want
+            elif kind == "error":
+                assert got[0] == want[0] and got[1] == want[1] and got[2] is want[2]
+
+
+class Described:
+    __slots__ = ("slot", "__dict__")
+
+    @property
+    def prop(self):
+        return ("prop", self.slot)
+
+    @property
+    def raising(self):
+        raise AttributeError("inner")
+
+    @property
+    def raising_named(self):
+        raise AttributeError("named", name="other", obj=None)
+
+
+def test_remembered_reads_follow_the_class_as_it_changes():
+    obj = Described()
+    obj.slot = 1
+    obj.__dict__["prop"] = "shadowed"  # a data descriptor answers before the instance
+    for _ in range(2):
+        assert bt.remembered_get(obj, "prop") == ("prop", 1)
+        assert bt.remembered_get(obj, "slot") == 1
+    for name in ["raising", "raising_named"]:
+        for _ in range(2):
+            assert outcome(bt.remembered_get, obj, name) == outcome(getattr, obj, name)
+
+    cls = plain()
+    inst = filled(cls)
+    assert bt.remembered_get(inst, "b") == inst.b
+    cls.b = property(lambda self: "from the class")
+    assert bt.remembered_get(inst, "b") == "from the class"
+    del cls.b
+    assert bt.remembered_get(inst, "b") == inst.__dict__["b"]
+    cls.__getattr__ = lambda self, name: "hooked"
+    assert bt.remembered_get(inst, "absent") == "hooked"
+
+
+def test_remembered_reads_are_not_taken_for_a_class_made_at_a_freed_address():
+    def make():
+        cls = type("Held", (), {"a": property(lambda self: "old")})
+        obj = cls()
+        assert bt.remembered_get(obj, "a") == "old"
+        return id(cls)
+
+    old = make()
+    gc.collect()
+    for _ in range(200):
+        cls = plain()
+        if id(cls) == old:
+            break
+        del cls
+    else:
+        pytest.skip("no class was made at the freed address")
+    obj = filled(cls)
+    assert bt.remembered_get(obj, "a") == obj.a
+
+
 def test_reads_of_exact_names_agree(case):
     obj, names = case()
     for _ in range(2):  # found, then read at the place found

@@ -45,7 +45,7 @@ def test_namespace_holds_exactly_the_bound_names_in_order():
         "contains_item", "to_float", "index_of", "arithmetic", "unpack_n", "item_at",
         "get_item_of", "pair_dict", "refuse_type", "set_item_of", "slice_of", "list_index_of", "length_of", "tuple_of",
         "list_of", "drain", "fail_without_error", "layout_routes", "class_lookup", "class_stamp",
-        "class_stamp_holds", "watch_dict", "dict_stamp", "held_get", "held_set", "held_read",
+        "class_stamp_holds", "watch_dict", "dict_stamp", "held_get", "remembered_get", "held_set", "held_read",
         "held_total", "lacks", "helper", "use_helper", "use_both",
         "kept_helper", "Built", "recurse", "misread", "fresh_function", "literals"]
     assert bt.logger.name == "tarnel._bindtest"

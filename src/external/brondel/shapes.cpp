@@ -167,12 +167,17 @@ constexpr RecordTable taper{
                      .labels = {"Diameter [m)", "Increase in diameter [m/m)"})},
 };
 
-// external_diameter - (2 * wall_thickness) / 1000, from the current attributes.
+// external_diameter - (2 * wall_thickness) / 1000, from the current attributes, read in that
+// order; two exact floats are worked out here, as the float operations give it.
 nb::object internal_diameter(Call& c) {
     static Name external{"external_diameter"}, wall{"wall_thickness"};
-    nb::object twice = checked(PyNumber_Multiply(nb::int_(2).ptr(), getattr(c.self(), wall).ptr()));
+    nb::object outer = getattr(c.self(), external);
+    nb::object thickness = getattr(c.self(), wall);
+    if (PyFloat_CheckExact(outer.ptr()) && PyFloat_CheckExact(thickness.ptr()))
+        return make_float(float_value(outer) - 2.0 * float_value(thickness) / 1000.0);
+    nb::object twice = checked(PyNumber_Multiply(nb::int_(2).ptr(), thickness.ptr()));
     nb::object metres = checked(PyNumber_TrueDivide(twice.ptr(), nb::int_(1000).ptr()));
-    return subtract(getattr(c.self(), external), metres);
+    return subtract(outer, metres);
 }
 
 // The two hollow piles: the same constructor, each its own documentation.

@@ -141,7 +141,7 @@ nb::object module_path(Run& run, const std::vector<nb::object>& path) {
         checked(PyErr_Format(PyExc_NameError, "name '%U' is not defined", path[0].ptr()));
     nb::object v = nb::borrow(root);
     for (size_t i = 1; i < path.size(); ++i)
-        v = checked(PyObject_GetAttr(v.ptr(), path[i].ptr()));
+        v = checked(get_attribute(v.ptr(), path[i].ptr()));
     return v;
 }
 
@@ -164,7 +164,7 @@ nb::object leaf_value(Run& run, const CompiledLeaf& leaf) {
     case Leaf::Kind::Value: {
         nb::object v = nb::borrow(arg);
         if (leaf.text.is_valid())
-            v = checked(PyObject_GetAttr(v.ptr(), leaf.text.ptr()));
+            v = checked(get_attribute(v.ptr(), leaf.text.ptr()));
         return value_of(run, v);
     }
     case Leaf::Kind::Constant:
@@ -384,7 +384,7 @@ const CompiledRequest& compiled(Call& c, const Request& row) {
 }
 
 nb::object attribute(nb::handle obj, const nb::object& name) {
-    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+    return checked(get_attribute(obj.ptr(), name.ptr()));
 }
 
 } // namespace

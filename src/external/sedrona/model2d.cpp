@@ -50,7 +50,7 @@ Model2DSites& sites(const Call& c) {
 }
 
 nb::object attribute(nb::handle obj, Name& name) {
-    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+    return checked(get_attribute(obj.ptr(), name.ptr()));
 }
 
 void append(nb::handle list, nb::handle item) {

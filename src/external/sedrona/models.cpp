@@ -28,7 +28,7 @@ void put(nb::handle mapping, nb::handle key, nb::handle value) {
 }
 
 nb::object attribute(nb::handle obj, Name& name) {
-    return checked(PyObject_GetAttr(obj.ptr(), name.ptr()));
+    return checked(get_attribute(obj.ptr(), name.ptr()));
 }
 
 // A None body: the abstract properties of the base.
