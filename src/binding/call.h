@@ -47,7 +47,9 @@ nb::object call_star(nb::handle f, nb::handle args, nb::handle kwargs = {});
 nb::object getattr(nb::handle obj, Name& name);
 // obj.name for a str name, as PyObject_GetAttr gives it (a new reference, or null with the error
 // set); a class that looks attributes up generically has each name's read remembered per class
-// version: the instance's own value read in place, or the class's data descriptor called.
+// version: the instance's own value read in place, or the class's data descriptor called; a
+// class (its metaclass keeping type's lookup) has a plain value of its MRO remembered per version
+// of the class and of its metaclass.
 PyObject* get_attribute(PyObject* obj, PyObject* name);
 void setattr(nb::handle obj, Name& name, nb::handle value);
 // setattr with a name that is an interned str: PyObject_SetAttr less its interning.

@@ -47,6 +47,49 @@ void learn(Reads::Entry& e, PyTypeObject* tp, PyObject* name, PyObject* dropped[
     e = {slot, Py_NewRef(name), descriptor};
 }
 
+// Names lately read from classes whose metaclass keeps type's lookup, each with the value the
+// class holds for it in its MRO (borrowed: the class holds it while the stamps hold), or null
+// where the generic lookup decides (a descriptor, or a data descriptor of the metaclass).
+struct ClassReads : InterpreterState::Part {
+    struct Entry {
+        TypeStamp cls, meta;
+        PyObject* name = nullptr;
+        PyObject* value = nullptr;
+    };
+    std::array<Entry, 64> at{};
+    ~ClassReads() override {
+        for (Entry& e : at)
+            Py_XDECREF(e.name);
+    }
+};
+
+PyObject* class_attribute(PyTypeObject* cls, PyObject* name) {
+    ClassReads* reads = InterpreterState::part<ClassReads>();
+    auto* obj = reinterpret_cast<PyObject*>(cls);
+    if (!reads)
+        return PyObject_GetAttr(obj, name);
+    const uint64_t mixed = reinterpret_cast<uintptr_t>(cls) * 0x9E3779B97F4A7C15ull +
+                           reinterpret_cast<uintptr_t>(name) * 0xC2B2AE3D27D4EB4Full;
+    ClassReads::Entry& e = reads->at[mixed >> 58];
+    PyTypeObject* meta = Py_TYPE(cls);
+    if (e.name == name && e.cls.holds(cls) && e.meta.holds(meta))
+        return e.value ? Py_NewRef(e.value) : PyObject_GetAttr(obj, name);
+    PyObject* value = nullptr;
+    PyObject* of_meta = type_lookup(meta, name);
+    if (!of_meta || !Py_TYPE(of_meta)->tp_descr_get || !Py_TYPE(of_meta)->tp_descr_set) {
+        PyObject* found = type_lookup(cls, name);
+        if (found && !Py_TYPE(found)->tp_descr_get)
+            value = found;
+    }
+    TypeStamp cls_stamp, meta_stamp;
+    if (cls_stamp.take(cls) && meta_stamp.take(meta)) {
+        PyObject* old = e.name;
+        e = {cls_stamp, meta_stamp, Py_NewRef(name), value};
+        Py_XDECREF(old);
+    }
+    return value ? Py_NewRef(value) : PyObject_GetAttr(obj, name);
+}
+
 // The context the interpreter's attribute lookup gives an AttributeError that has none.
 void add_attribute_context(PyObject* obj, PyObject* name) {
     if (!PyErr_ExceptionMatches(PyExc_AttributeError))
@@ -75,6 +118,8 @@ void add_attribute_context(PyObject* obj, PyObject* name) {
 
 PyObject* get_attribute(PyObject* obj, PyObject* name) {
     PyTypeObject* tp = Py_TYPE(obj);
+    if (tp->tp_getattro == PyType_Type.tp_getattro && PyUnicode_CheckExact(name))
+        return class_attribute(reinterpret_cast<PyTypeObject*>(obj), name);
     Reads* reads = tp->tp_getattro == PyObject_GenericGetAttr && PyUnicode_CheckExact(name)
                        ? InterpreterState::part<Reads>()
                        : nullptr;

@@ -233,6 +233,40 @@ def test_remembered_reads_are_not_taken_for_a_class_made_at_a_freed_address():
     assert bt.remembered_get(obj, "a") == obj.a
 
 
+def test_remembered_class_reads_follow_the_class_and_its_metaclass():
+    import enum
+
+    class Colour(enum.Enum):
+        RED = 1
+
+    class Meta(type):
+        pass
+
+    class Base(metaclass=Meta):
+        a = "base"
+
+        def method(self):
+            return self
+
+    class Sub(Base):
+        pass
+
+    for _ in range(2):
+        assert bt.remembered_get(Colour, "RED") is Colour.RED
+        assert bt.remembered_get(Sub, "a") == "base"
+        assert bt.remembered_get(Sub, "method") is Sub.method
+        assert outcome(bt.remembered_get, Sub, "absent") == outcome(getattr, Sub, "absent")
+        assert bt.remembered_get(Sub, "__name__") == "Sub"
+    Base.a = "changed"
+    assert bt.remembered_get(Sub, "a") == "changed"
+    Sub.a = "own"
+    assert bt.remembered_get(Sub, "a") == "own"
+    Meta.a = property(lambda cls: "from the metaclass")
+    assert bt.remembered_get(Sub, "a") == "from the metaclass"
+    del Meta.a
+    assert bt.remembered_get(Sub, "a") == "own"
+
+
 def test_reads_of_exact_names_agree(case):
     obj, names = case()
     for _ in range(2):  # found, then read at the place found

@@ -172,6 +172,11 @@ bool may_be_tracked(PyObject* value) {
     return PyObject_IS_GC(value) && (!PyTuple_CheckExact(value) || PyObject_GC_IsTracked(value));
 }
 
+// instance_values, inlined into this unit's own readers.
+inline PyObject** kept_values(PyObject* obj) {
+    return values_layout_known && keeps_values(Py_TYPE(obj)) ? values_of(obj) : nullptr;
+}
+
 bool ready(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) {
     if (slot.type == tp && slot.version != 0 && slot.version == type_tag(tp))
         return true;
@@ -181,7 +186,7 @@ bool ready(PyTypeObject* tp, PyObject* name, AttributeSlot& slot, bool generic) 
 } // namespace
 
 PyObject** instance_values(PyObject* obj) {
-    return values_layout_known && keeps_values(Py_TYPE(obj)) ? values_of(obj) : nullptr;
+    return kept_values(obj);
 }
 
 PyObject* put_value(PyObject** values, Py_ssize_t index, PyObject* value) {
@@ -195,7 +200,7 @@ PyObject* put_value(PyObject** values, Py_ssize_t index, PyObject* value) {
 PyObject* value_at(PyObject* obj, PyTypeObject* tp, unsigned int version, Py_ssize_t index) {
     if (Py_TYPE(obj) != tp || type_tag(tp) != version)
         return nullptr;
-    PyObject** values = instance_values(obj);
+    PyObject** values = kept_values(obj);
     return values ? values[index] : nullptr;
 }
 
@@ -234,14 +239,14 @@ PyObject* direct_get(PyObject* obj, PyObject* name, AttributeSlot& slot) {
     PyTypeObject* tp = Py_TYPE(obj);
     if (!ready(tp, name, slot, tp->tp_getattro == PyObject_GenericGetAttr))
         return nullptr;
-    PyObject** values = instance_values(obj);
+    PyObject** values = kept_values(obj);
     return values ? values[slot.index] : nullptr;
 }
 
 PyObject* held_value(PyObject* obj, const AttributeSlot& slot) {
     if (!values_layout_known)
         return nullptr;
-    if (PyObject** values = instance_values(obj))
+    if (PyObject** values = kept_values(obj))
         return values[slot.index];
     PyObject* dict = dict_of(obj);
     if (!dict || !PyDict_CheckExact(dict))
@@ -257,7 +262,7 @@ Py_ssize_t held_count(PyObject* obj, const AttributeSlot& slot) {
     if (!values_layout_known)
         return -1;
     // The values' insertion order counts the attributes set.
-    if (PyObject** values = instance_values(obj))
+    if (PyObject** values = kept_values(obj))
         return count_of(values);
     PyObject* dict = dict_of(obj);
     if (!dict || !PyDict_CheckExact(dict))
@@ -273,7 +278,7 @@ bool direct_set(PyObject* obj, PyObject* name, PyObject* value, AttributeSlot& s
     PyTypeObject* tp = Py_TYPE(obj);
     if (!ready(tp, name, slot, tp->tp_setattro == PyObject_GenericSetAttr))
         return false;
-    PyObject** values = instance_values(obj);
+    PyObject** values = kept_values(obj);
     if (!values)
         return false;
     Py_XDECREF(put_value(values, slot.index, value));
@@ -413,7 +418,7 @@ bool read_held_at(PyObject* obj, Py_ssize_t n, PyObject** out, const HeldPlace& 
     if (tp != place.type || place.version == 0 || type_tag(tp) != place.version)
         return false;
     // The class is a heap type with a managed dict, as it was when the place was recorded.
-    PyObject** values = instance_values(obj);
+    PyObject** values = kept_values(obj);
     auto* keys = reinterpret_cast<Keys*>(reinterpret_cast<PyHeapTypeObject*>(tp)->ht_cached_keys);
     if (!values || keys != place.keys || keys->nentries != place.nentries || count_of(values) != n)
         return false;
@@ -435,7 +440,7 @@ bool read_held(PyObject* obj, PyObject* const* names, Py_ssize_t n, PyObject** o
     if (!keys || !tag)
         return true;
     HeldPlace found{tp, tag, keys, keys->nentries, {}};
-    PyObject** values = instance_values(obj);
+    PyObject** values = kept_values(obj);
     for (Py_ssize_t i = 0; i < n; ++i) {
         const Py_ssize_t at = index_of(keys, names[i]);
         if (at < 0 || values[at] != out[i])
@@ -803,7 +808,7 @@ KeyPlace key_place(PyTypeObject* tp, PyObject* name) {
 }
 
 bool surely_lacks_at(PyObject* obj, PyObject* name, const KeyPlace& place) {
-    PyObject** values = instance_values(obj);
+    PyObject** values = kept_values(obj);
     if (place.count < 0 || !values)
         return surely_lacks(obj, name);
     if (place.index >= 0)
