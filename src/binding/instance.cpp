@@ -13,13 +13,17 @@ namespace tarnel::binding {
 namespace {
 
 // Names lately read from instances of one class version, each with what decides the read: the
-// place where instances hold the value (index >= 0), or the class's data descriptor, or neither
-// (the generic lookup). Kept with the interpreter; an entry owns its name and descriptor.
+// place where instances hold the value (index >= 0), or the class's data descriptor, or a plain
+// value of the class (no descriptor) that an instance lacking the name gives, or none of these
+// (the generic lookup). Kept with the interpreter; an entry owns its name and descriptor, and
+// borrows the class's value (the class holds it while its version holds).
 struct Reads : InterpreterState::Part {
     struct Entry {
         AttributeSlot slot;
         PyObject* name = nullptr;
         PyObject* descriptor = nullptr;
+        PyObject* class_value = nullptr;
+        KeyPlace place;
     };
     std::array<Entry, 128> at{};
     ~Reads() override {
@@ -35,16 +39,20 @@ struct Reads : InterpreterState::Part {
 void learn(Reads::Entry& e, PyTypeObject* tp, PyObject* name, PyObject* dropped[2]) {
     AttributeSlot slot;
     PyObject* descriptor = nullptr;
+    PyObject* class_value = nullptr;
+    KeyPlace place;
     if (!find_slot(tp, name, true, slot)) {
         PyObject* found = type_lookup(tp, name);
         if (found && Py_TYPE(found)->tp_descr_get && Py_TYPE(found)->tp_descr_set)
             descriptor = Py_NewRef(found);
+        else if (found && !Py_TYPE(found)->tp_descr_get)
+            class_value = found, place = key_place(tp, name);
         const unsigned int tag = assign_type_tag(tp);
         slot = {tag ? tp : nullptr, tag, -1};
     }
     dropped[0] = e.name;
     dropped[1] = e.descriptor;
-    e = {slot, Py_NewRef(name), descriptor};
+    e = {slot, Py_NewRef(name), descriptor, class_value, place};
 }
 
 // Names lately read from classes whose metaclass keeps type's lookup, each with the value the
@@ -146,6 +154,8 @@ PyObject* get_attribute(PyObject* obj, PyObject* name) {
     if (slot.index >= 0) {
         if (PyObject* held = held_value(obj, slot))
             result = Py_NewRef(held);
+    } else if (e.class_value && surely_lacks_at(obj, name, e.place)) {
+        result = Py_NewRef(e.class_value);
     } else if (descriptor) {
         // A data descriptor of the class answers before the instance, as in the generic lookup.
         result =

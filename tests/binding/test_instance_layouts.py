@@ -233,6 +233,24 @@ def test_remembered_reads_are_not_taken_for_a_class_made_at_a_freed_address():
     assert bt.remembered_get(obj, "a") == obj.a
 
 
+def test_remembered_class_values_read_through_instances_yield_to_their_own():
+    cls = plain()
+    cls.shared = "class"
+    first, second = filled(cls), filled(cls)
+    for _ in range(2):
+        assert bt.remembered_get(first, "shared") == "class"
+    second.shared = "own"  # the name joins the instances' keys; the class keeps its version
+    assert bt.remembered_get(second, "shared") == "own"
+    assert bt.remembered_get(first, "shared") == "class"
+    vars(first)["shared"] = "in the dict"
+    assert bt.remembered_get(first, "shared") == "in the dict"
+    cls.shared = "changed"
+    third = filled(cls)
+    assert bt.remembered_get(third, "shared") == "changed"
+    third.__dict__ = {"shared": "replaced"}
+    assert bt.remembered_get(third, "shared") == "replaced"
+
+
 def test_remembered_class_reads_follow_the_class_and_its_metaclass():
     import enum
 
