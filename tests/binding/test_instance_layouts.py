@@ -26,6 +26,17 @@ def plain():
     return Plain
 
 
+def plain_class_at(address):
+    """A new plain class made where a freed class was; the test is skipped when none is."""
+    gc.collect()
+    for _ in range(200):
+        cls = plain()
+        if id(cls) == address:
+            return cls
+        del cls
+    pytest.skip("no class was made at the freed address")
+
+
 def filled(cls, names=NAMES):
     obj = cls()
     for i, name in enumerate(names):
@@ -220,15 +231,7 @@ def test_remembered_reads_are_not_taken_for_a_class_made_at_a_freed_address():
         assert bt.remembered_get(obj, "a") == "old"
         return id(cls)
 
-    old = make()
-    gc.collect()
-    for _ in range(200):
-        cls = plain()
-        if id(cls) == old:
-            break
-        del cls
-    else:
-        pytest.skip("no class was made at the freed address")
+    cls = plain_class_at(make())
     obj = filled(cls)
     assert bt.remembered_get(obj, "a") == obj.a
 
@@ -338,15 +341,7 @@ def test_a_class_made_at_a_freed_class_address_is_not_read_as_the_old_one():
         assert bt.held_read(obj, order) in (None, [getattr(obj, n) for n in order])
         return id(cls)
 
-    old = make(NAMES)
-    gc.collect()
-    for _ in range(200):
-        cls = plain()
-        if id(cls) == old:
-            break
-        del cls
-    else:
-        pytest.skip("no class was made at the freed address")
+    cls = plain_class_at(make(NAMES))
     obj = filled(cls, ["c", "b", "a"])
     assert read_direct(obj, "a") in (None, obj.a)
     assert bt.held_read(obj, ["c", "b", "a"]) in (None, [obj.c, obj.b, obj.a])
