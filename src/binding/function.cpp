@@ -164,16 +164,30 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
 
 // What the vectorcall does once every parameter is bound: `values` (borrowed on entry) are held
 // for the call, checked and converted, and given to the body.
-PyObject* run_bound_values(PyObject* callable, FunctionObject* fn, PyObject** values, size_t n) {
-    if (Py_EnterRecursiveCall(" while calling a Python object"))
-        return nullptr;
+PyObject* run_checked_values(PyObject* callable, FunctionObject* fn, PyObject** values, size_t n) {
     for (size_t i = 0; i < n; ++i)
         Py_INCREF(values[i]);
     PyObject* result = nullptr;
-    if (!fn->sig->has_checks() || apply_checks(*fn->sig, values))
-        result = run_body(callable, fn, values, n);
+    if (!fn->sig->has_checks() || apply_checks(*fn->sig, values)) {
+        if (!fn->positional) {
+            result = run_body(callable, fn, values, n);
+        } else if ((result = fn->positional(fn->native, values, n)) &&
+                   !check_result(*fn->sig, result)) {
+            Py_CLEAR(result);
+        }
+    }
     for (size_t i = 0; i < n; ++i)
         Py_DECREF(values[i]);
+    return result;
+}
+
+PyObject* run_bound_values(PyObject* callable, FunctionObject* fn, PyObject** values, size_t n) {
+    // A positional body enters kit functions only through their own guarded calls.
+    if (fn->positional)
+        return run_checked_values(callable, fn, values, n);
+    if (Py_EnterRecursiveCall(" while calling a Python object"))
+        return nullptr;
+    PyObject* result = run_checked_values(callable, fn, values, n);
     Py_LeaveRecursiveCall();
     return result;
 }
@@ -195,16 +209,13 @@ PyObject* call_by_position(PyObject* callable, PyObject* const* args, size_t n) 
     if (n > std::size(values) || !takes_by_position(fn, n))
         return PyObject_Vectorcall(callable, args, n, nullptr);
     std::copy(args, args + n, values);
-    return fn->positional ? fn->positional(callable, values, n)
-                          : run_bound_values(callable, fn, values, n);
+    return run_bound_values(callable, fn, values, n);
 }
 
 PyObject* call_by_position_in(PyObject* callable, PyObject** args, size_t n) {
     FunctionObject* fn = as_fn(callable);
-    if (!takes_by_position(fn, n))
-        return PyObject_Vectorcall(callable, args, n, nullptr);
-    return fn->positional ? fn->positional(callable, args, n)
-                          : run_bound_values(callable, fn, args, n);
+    return takes_by_position(fn, n) ? run_bound_values(callable, fn, args, n)
+                                    : PyObject_Vectorcall(callable, args, n, nullptr);
 }
 
 PyObject* call_by_dict(PyObject* callable, PyObject* args, PyObject* kwargs) {

@@ -243,11 +243,12 @@ bool is_kit_function(PyObject* obj);
 // route (binding, checks, the implementation).
 using DirectEntry = PyObject* (*)(Call& c);
 void set_direct_entry(nb::handle fn, DirectEntry entry);
-// An entry for calls by position (call_by_position, call_by_position_in) of a body that enters no
-// kit function but through that function's own guarded call: it gets the `n` bound values
-// (borrowed), and runs the declared conversions and checks and the body on them as the ordinary
-// route does, less the recursion guard; a new reference, or null with the error set.
-using PositionalEntry = PyObject* (*)(PyObject* callable, PyObject** values, size_t n);
+// The body of a function that enters no kit function but through that function's own guarded
+// call, for calls that bind every parameter: run on the `n` bound values once the declared
+// conversions and checks have been applied, with the function's native data, without the call
+// object and the recursion guard; a new reference (checked against the declared result), or null
+// with the error set.
+using PositionalEntry = PyObject* (*)(void* native, PyObject** values, size_t n);
 void set_positional_entry(nb::handle fn, PositionalEntry entry);
 // Gives a kit function its per-function C++ data (`native`, kept alive by `owner`), as
 // FunctionDef's data and native do.

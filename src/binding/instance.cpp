@@ -12,6 +12,12 @@ namespace tarnel::binding {
 
 namespace {
 
+// The cache set of (class, name).
+inline uint64_t mixed(const void* cls, const void* name) {
+    return reinterpret_cast<uintptr_t>(cls) * 0x9E3779B97F4A7C15ull +
+           reinterpret_cast<uintptr_t>(name) * 0xC2B2AE3D27D4EB4Full;
+}
+
 // Names lately read from instances of one class version, each with what decides the read: the
 // place where instances hold the value (index >= 0), or the class's data descriptor, or a plain
 // value of the class (no descriptor) that an instance lacking the name gives, or none of these
@@ -76,9 +82,7 @@ PyObject* class_attribute(PyTypeObject* cls, PyObject* name) {
     auto* obj = reinterpret_cast<PyObject*>(cls);
     if (!reads)
         return PyObject_GetAttr(obj, name);
-    const uint64_t mixed = reinterpret_cast<uintptr_t>(cls) * 0x9E3779B97F4A7C15ull +
-                           reinterpret_cast<uintptr_t>(name) * 0xC2B2AE3D27D4EB4Full;
-    ClassReads::Entry& e = reads->at[mixed >> 58];
+    ClassReads::Entry& e = reads->at[mixed(cls, name) >> 58];
     PyTypeObject* meta = Py_TYPE(cls);
     if (e.name == name && e.cls.holds(cls) && e.meta.holds(meta))
         return e.value ? Py_NewRef(e.value) : PyObject_GetAttr(obj, name);
@@ -134,9 +138,7 @@ PyObject* get_attribute(PyObject* obj, PyObject* name) {
     if (!reads)
         return PyObject_GetAttr(obj, name);
     // Two ways a set: a miss moves the set's first entry to its second, the learnt one first.
-    const uint64_t mixed = reinterpret_cast<uintptr_t>(tp) * 0x9E3779B97F4A7C15ull +
-                           reinterpret_cast<uintptr_t>(name) * 0xC2B2AE3D27D4EB4Full;
-    Reads::Entry* set = &reads->at[(mixed >> 57) & ~uint64_t(1)];
+    Reads::Entry* set = &reads->at[(mixed(tp, name) >> 57) & ~uint64_t(1)];
     Reads::Entry* found = set;
     PyObject* dropped[2] = {nullptr, nullptr};
     if (set[0].name != name || !set[0].slot.holds(tp)) {

@@ -265,7 +265,7 @@ nb::object value(Call& c, const CompiledSource& s, const Made* made = nullptr);
 // The constructor: runs the table's steps.
 nb::object run_init(Call& c);
 // The positional entry of a constructor whose table is only plain stores.
-PyObject* plain_stores_entry(PyObject* callable, PyObject** values, size_t n);
+PyObject* plain_stores_entry(void* native, PyObject** values, size_t n);
 // A creation method: checks, builds, registers and returns the new object.
 nb::object run_creation(Call& c);
 // The builders that the identity index of a module's creation methods tracks, and the objects

@@ -352,22 +352,14 @@ nb::object run_plain_stores(Call& c, const Compiled& table) {
     return nb::none();
 }
 
-PyObject* plain_stores_entry(PyObject* callable, PyObject** values, size_t n) {
-    auto* fn = reinterpret_cast<FunctionObject*>(callable);
-    for (size_t i = 0; i < n; ++i)
-        Py_INCREF(values[i]);
-    PyObject* result = nullptr;
-    if (!fn->sig->has_checks() || apply_checks(*fn->sig, values)) {
-        try {
-            store_plainly(*static_cast<const Compiled*>(fn->native), values);
-            result = Py_NewRef(Py_None);
-        } catch (...) {
-            set_error_from_exception();
-        }
+PyObject* plain_stores_entry(void* native, PyObject** values, size_t) {
+    try {
+        store_plainly(*static_cast<const Compiled*>(native), values);
+        return Py_NewRef(Py_None);
+    } catch (...) {
+        set_error_from_exception();
+        return nullptr;
     }
-    for (size_t i = 0; i < n; ++i)
-        Py_DECREF(values[i]);
-    return result;
 }
 
 nb::object run_init(Call& c0) {

@@ -106,7 +106,7 @@ class Maker {
         const bool plain = table->plain_stores;
         nb::object fn = table_function(cls, "__init__", run_init, init.params, init.ret, init.doc,
                                        std::move(table), path_slots);
-        if (plain && init.ret.tag != Ann::Tag::Dict && init.ret.tag != Ann::Tag::Str)
+        if (plain)
             set_positional_entry(fn, plain_stores_entry);
         place(cls, compiler, "__init__", fn, init.decorators, init.abstract);
     }
