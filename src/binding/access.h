@@ -209,6 +209,10 @@ Py_ssize_t entry_index(PyObject* dict, PyObject* key, Py_ssize_t limit);
 // The key object held at entry `index` of `dict` (an exact dict), when its table is combined with
 // str keys and has that entry (borrowed); null otherwise.
 PyObject* entry_key(PyObject* dict, Py_ssize_t index);
+// The value of the str `key` in `dict` as PyDict_GetItemWithError finds it (borrowed; null, with
+// an error when the lookup failed), read first at the entry `hint` names; a lookup sets `hint`
+// for the next read of the same key.
+PyObject* dict_item_at(PyObject* dict, PyObject* key, Py_ssize_t& hint);
 
 // The version tag of a dict: a new one, never given before to any dict, at each change of its
 // content and at its creation; 0 when the interpreter keeps none that can be read here.

@@ -146,18 +146,14 @@ struct FoundInits : InterpreterState::Part {
     struct Entry {
         TypeStamp stamp;
         PyObject* init = nullptr; // borrowed
+        bool kit = false;         // a kit function
     };
     std::array<Entry, 64> at{};
 };
 
-// A function that type's slot would run with the instance first: a Python function or a kit
-// function of any module.
-bool runs_with_instance(PyObject* init) {
-    return PyFunction_Check(init) || is_kit_function(init);
-}
-
-// type.__init__ when construction can run it directly, else null.
-PyObject* direct_init(PyTypeObject* type) {
+// type.__init__ when construction can run it directly with the instance first: a Python function,
+// or a kit function of any module (`kit` set); else null.
+PyObject* direct_init(PyTypeObject* type, bool& kit) {
     static Name init_name{"__init__"};
     if (type->tp_new != PyBaseObject_Type.tp_new || PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT))
         return nullptr;
@@ -166,14 +162,19 @@ PyObject* direct_init(PyTypeObject* type) {
     if (found) {
         const uint64_t key = reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull;
         entry = &found->at[key >> 58];
-        if (entry->stamp.holds(type))
+        if (entry->stamp.holds(type)) {
+            kit = entry->kit;
             return entry->init;
+        }
     }
     PyObject* init = type_lookup(type, init_name.ptr());
-    if (!init || !runs_with_instance(init))
+    if (!init)
+        return nullptr;
+    kit = is_kit_function(init);
+    if (!kit && !PyFunction_Check(init))
         return nullptr;
     if (entry && entry->stamp.take(type))
-        entry->init = init;
+        entry->init = init, entry->kit = kit;
     return init;
 }
 
@@ -183,7 +184,8 @@ PyObject* direct_init(PyTypeObject* type) {
 // else takes that route.
 PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
-    PyObject* init = direct_init(type);
+    bool kit = false;
+    PyObject* init = direct_init(type, kit);
     const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
     if (!init) {
@@ -223,7 +225,7 @@ PyObject* construct_call(PyObject* cls, PyObject* const* args, size_t nargsf, Py
         result = call_by_position_in(init, stack, static_cast<size_t>(nargs + 1));
     } else {
         // A kit function's own entry sets its error with every null result.
-        vectorcallfunc entry = is_kit_function(init) ? PyVectorcall_Function(init) : nullptr;
+        vectorcallfunc entry = kit ? PyVectorcall_Function(init) : nullptr;
         result = entry ? entry(init, stack, nargs + 1, kwnames)
                        : PyObject_Vectorcall(init, stack, nargs + 1, kwnames);
     }
@@ -249,8 +251,15 @@ static bool called_as_type(PyObject* cls) {
     return PyType_Check(cls) && Py_TYPE(cls)->tp_call == PyType_Type.tp_call;
 }
 
+// The call of a class called as `type` calls it: the class's own vectorcall where it has one (a
+// kit class's is the construction of the module that made it), else the one here.
+static vectorcallfunc construction_of(PyObject* cls) {
+    vectorcallfunc own = reinterpret_cast<PyTypeObject*>(cls)->tp_vectorcall;
+    return own ? own : construct_call;
+}
+
 PyObject* call_class(PyObject* cls, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-    return called_as_type(cls) ? construct_call(cls, args, nargsf, kwnames)
+    return called_as_type(cls) ? construction_of(cls)(cls, args, nargsf, kwnames)
                                : PyObject_Vectorcall(cls, args, nargsf, kwnames);
 }
 
@@ -272,8 +281,8 @@ nb::object construct(nb::handle cls, std::initializer_list<nb::handle> args,
             stack[k++] = kw.value.ptr();
         }
     }
-    return checked(
-        construct_call(cls.ptr(), stack, args.size(), names.is_valid() ? names.ptr() : nullptr));
+    return checked(construction_of(cls.ptr())(cls.ptr(), stack, args.size(),
+                                              names.is_valid() ? names.ptr() : nullptr));
 }
 
 nb::object ClassBuilder::finish() {

@@ -106,6 +106,7 @@ struct RegistryPlace {
     const void* builder = nullptr;
     uint64_t generation = 0;
     void* entry = nullptr;
+    Py_ssize_t hint = -1; // the registry's entry in the builder's own __dict__
 };
 
 struct CompiledReference {

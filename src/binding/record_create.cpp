@@ -20,11 +20,12 @@ namespace {
 
 constexpr const char* tracker_name = "tarnel.record.builder";
 
-// Where the objects a creation method registered sit in the registries of each live builder: by
-// position in an exact list, by key in an exact dict. Identity only: the objects are not held
-// (the keys are). An entry is a hint that the registry confirms (registry[i] is obj, or
-// registry.get(key) is obj); anything unconfirmed is left to the registry's own `in`. A builder's
-// entries go when it dies (a weakref's callback).
+// Where objects sit in the registries of each live builder: by position in an exact list (indexed
+// when a check reads it, up to its end then), by key in an exact dict (recorded as a creation
+// method registers them). Identity only: the objects are not held (the keys are). An entry is a
+// hint that the registry confirms (registry[i] is obj, or registry.get(key) is obj); anything
+// unconfirmed is left to the registry's own `in`. A builder's entries go when it dies (a weakref's
+// callback).
 // Positions by identity: open addressing over a power-of-two table, linear probing; entries
 // are only added (a list indexed again starts a new map).
 class Positions {
@@ -95,6 +96,7 @@ class Identities final : public ModuleState::Native {
     struct Registry {
         PyObject* container = nullptr; // the registry indexed: compared, not held
         Positions positions;
+        Py_ssize_t indexed = 0; // a list's items indexed: those before this position
         std::unordered_map<PyObject*, nb::object> keys;
     };
 
@@ -121,40 +123,44 @@ class Identities final : public ModuleState::Native {
         return nullptr;
     }
 
-    // Records `obj`, just registered in `registry` (self.<attribute>) under `key` (a dict) or at
-    // its end (a list). Registries of other types, and builders without weakrefs, go unindexed.
+    // Records `obj`, just registered in the exact dict `registry` (self.<attribute>) under `key`.
+    // Registries of other types, and builders without weakrefs, go unrecorded.
     void record(PyObject* builder, PyObject* attribute, PyObject* registry, PyObject* obj,
                 PyObject* key, RegistryPlace& place) {
-        const bool list = PyList_CheckExact(registry), dict = PyDict_CheckExact(registry);
-        if (!(list || dict))
+        if (!PyDict_CheckExact(registry))
             return;
-        Registry* found = place.builder == builder && place.generation == generation_
-                              ? static_cast<Registry*>(place.entry)
-                              : nullptr;
-        if (!found) {
-            Builder* b = builder_of(builder);
-            if (!b && !(b = track(builder)))
-                return;
-            found = &registry_in(*b, attribute);
-            remember(place, builder, found);
-        }
-        Registry& r = *found;
-        if (r.container != registry) {
-            Registry fresh;
-            fresh.container = registry;
-            std::swap(r, fresh); // the old keys are dropped once the index is whole again
-        }
-        if (list) {
+        Registry* r = index_of(builder, attribute, registry, place);
+        if (!r)
+            return;
+        if (static_cast<size_t>(PyDict_GET_SIZE(registry)) * 2 + 16 <= r->keys.size())
+            reindex_dict(*r, registry);
+        nb::object held = nb::borrow(key);
+        std::swap(r->keys[obj], held);
+    }
+
+    // Whether the exact list `registry` (self.<attribute>) holds `obj` at the position indexed
+    // for it, once the index has taken the items added since it was last read. An index that
+    // a change behind the builder's back made stale (a shorter list, an object no longer where
+    // it was, an end it does not know) is made again.
+    bool listed(PyObject* builder, PyObject* attribute, PyObject* registry, PyObject* obj,
+                RegistryPlace& place) {
+        Registry* r = index_of(builder, attribute, registry, place);
+        if (!r)
+            return false;
+        for (bool again = false;; again = true) {
             const Py_ssize_t n = PyList_GET_SIZE(registry);
-            if (static_cast<size_t>(n) * 2 + 16 <= r.positions.size())
-                reindex_list(r, registry);
-            if (n > 0 && PyList_GET_ITEM(registry, n - 1) == obj)
-                r.positions.set(obj, n - 1);
-        } else {
-            if (static_cast<size_t>(PyDict_GET_SIZE(registry)) * 2 + 16 <= r.keys.size())
-                reindex_dict(r, registry);
-            nb::object held = nb::borrow(key);
-            std::swap(r.keys[obj], held);
+            if (again || n < r->indexed)
+                r->positions = {}, r->indexed = 0;
+            for (Py_ssize_t i = r->indexed; i < n; ++i)
+                r->positions.set(PyList_GET_ITEM(registry, i), i);
+            r->indexed = n;
+            const Py_ssize_t i = r->positions.find(obj);
+            if (i >= 0 && i < n && PyList_GET_ITEM(registry, i) == obj)
+                return true;
+            if (again)
+                return false;
+            if (i < 0 && (n == 0 || r->positions.find(PyList_GET_ITEM(registry, n - 1)) == n - 1))
+                return false;
         }
     }
 
@@ -189,6 +195,28 @@ class Identities final : public ModuleState::Native {
         // By interned attribute name: a builder has a few dozen registries at most.
         std::vector<std::pair<PyObject*, std::unique_ptr<Registry>>> registries;
     };
+
+    // The index of `registry` as self.<attribute> of `builder` (tracked from now on), begun again
+    // when the attribute holds another container; null for a builder without weakrefs.
+    Registry* index_of(PyObject* builder, PyObject* attribute, PyObject* registry,
+                       RegistryPlace& place) {
+        Registry* found = place.builder == builder && place.generation == generation_
+                              ? static_cast<Registry*>(place.entry)
+                              : nullptr;
+        if (!found) {
+            Builder* b = builder_of(builder);
+            if (!b && !(b = track(builder)))
+                return nullptr;
+            found = &registry_in(*b, attribute);
+            remember(place, builder, found);
+        }
+        if (found->container != registry) {
+            Registry fresh;
+            fresh.container = registry;
+            std::swap(*found, fresh); // the old keys are dropped once the index is whole again
+        }
+        return found;
+    }
 
     void remember(RegistryPlace& place, PyObject* builder, Registry* r) const {
         place.builder = builder;
@@ -258,12 +286,6 @@ class Identities final : public ModuleState::Native {
 
     // An index grown past twice its registry (objects removed behind the builder's back) is
     // made again from the registry's items.
-    static void reindex_list(Registry& r, PyObject* list) {
-        Positions positions;
-        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i)
-            positions.set(PyList_GET_ITEM(list, i), i);
-        std::swap(r.positions, positions);
-    }
     static void reindex_dict(Registry& r, PyObject* dict) {
         std::unordered_map<PyObject*, nb::object> keys;
         Py_ssize_t pos = 0;
@@ -300,7 +322,8 @@ nb::object registry_of(nb::handle self, const nb::object& attribute, RegistryPla
         }
     }
     if (place.plain.holds(tp)) {
-        if (PyObject* v = own_attribute(self.ptr(), attribute.ptr()))
+        PyObject* dict = instance_dict(self.ptr());
+        if (PyObject* v = dict ? dict_item_at(dict, attribute.ptr(), place.hint) : nullptr)
             return nb::borrow(v);
         if (PyErr_Occurred())
             throw_pending();
@@ -312,14 +335,20 @@ nb::object registry_of(nb::handle self, const nb::object& attribute, RegistryPla
 bool registered(Identities& ids, nb::handle self, const nb::object& attribute, RegistryPlace& place,
                 nb::handle registry, nb::handle obj) {
     static Name values{"values"};
-    if (const Identities::Registry* r = ids.find(self.ptr(), attribute.ptr(), place);
-        r && r->container == registry.ptr()) {
-        if (PyList_CheckExact(registry.ptr())) {
-            const Py_ssize_t i = r->positions.find(obj.ptr());
-            if (i >= 0 && i < PyList_GET_SIZE(registry.ptr()) &&
-                PyList_GET_ITEM(registry.ptr(), i) == obj.ptr())
-                return true;
-        } else if (PyDict_CheckExact(registry.ptr())) {
+    if (PyList_CheckExact(registry.ptr())) {
+        // A short list is scanned, a longer one indexed.
+        constexpr Py_ssize_t scanned = 8;
+        const Py_ssize_t n = PyList_GET_SIZE(registry.ptr());
+        if (n <= scanned) {
+            for (Py_ssize_t i = 0; i < n; ++i)
+                if (PyList_GET_ITEM(registry.ptr(), i) == obj.ptr())
+                    return true;
+        } else if (ids.listed(self.ptr(), attribute.ptr(), registry.ptr(), obj.ptr(), place)) {
+            return true;
+        }
+    } else if (const Identities::Registry* r = ids.find(self.ptr(), attribute.ptr(), place);
+               r && r->container == registry.ptr()) {
+        if (PyDict_CheckExact(registry.ptr())) {
             auto it = r->keys.find(obj.ptr());
             if (it != r->keys.end()) {
                 PyObject* v = PyDict_GetItemWithError(registry.ptr(), it->second.ptr());
@@ -439,7 +468,9 @@ nb::object build_and_register(Call& c, Identities& ids, const CompiledCreation& 
     } owned{stack + 1};
     for (const auto* sources : {&t.positional, &t.by_keyword})
         for (const CompiledSource& s : *sources)
-            stack[1 + owned.count++] = value(c, s, &made).release().ptr();
+            stack[1 + owned.count++] = s.kind == Source::Kind::Param
+                                           ? Py_NewRef(c[s.param].ptr())
+                                           : value(c, s, &made).release().ptr();
     nb::object cls = nb::borrow(lookup(c, t.cls));
     nb::object obj = checked(call_class(cls.ptr(), stack + 1,
                                         t.positional.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,

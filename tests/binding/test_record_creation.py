@@ -484,7 +484,10 @@ def test_index_lives_with_the_builder():
     model = Model()
     nodes = [model.create_node() for _ in range(5)]
     model.create_layer()
-    assert cr.index_size() == (builders + 1, objects + 6)
+    assert cr.index_size() == (builders + 1, objects + 1)  # a dict's keys, as they are registered
+    nodes += [model.create_node() for _ in range(20)]
+    model.create_beam(nodes[0], nodes[-1])
+    assert cr.index_size() == (builders + 1, objects + 26)  # a list's, once a check reads it
     gone = weakref.ref(model)
     watched = weakref.ref(nodes[0])
     del model, nodes
@@ -505,13 +508,18 @@ def test_index_of_a_builder_in_a_cycle_goes_with_it():
 
 def test_index_stays_bounded(model):
     n = model.create_node()
+    for _ in range(20):  # past the lists scanned without an index
+        model.create_node()
+    model.create_beam(n, n)
     objects = cr.index_size()[1]
     kept = []
-    for _ in range(100):
+    for _ in range(300):
         model.create_node()
-        kept.append(model._nodes.pop())
-    assert cr.index_size()[1] - objects < 30
-    assert model.create_beam(n, n)
+        assert model.create_beam(n, model._nodes[-1])
+        kept.append(model._nodes.pop(1))  # the later positions shift
+    assert cr.index_size()[1] - objects < 50
+    with pytest.raises(ValueError, match="^End node"):
+        model.create_beam(n, kept[-1])
 
 
 class Counted:

@@ -864,6 +864,27 @@ PyObject* entry_key(PyObject* dict, Py_ssize_t index) {
     return entries && index < keys->nentries ? entries[index].key : nullptr;
 }
 
+PyObject* dict_item_at(PyObject* dict, PyObject* key, Py_ssize_t& hint) {
+    Keys* keys;
+    UnicodeEntry* entries = combined_entries(dict, &keys);
+    if (entries && hint >= 0 && hint < keys->nentries && entries[hint].key == key &&
+        entries[hint].value)
+        return entries[hint].value;
+    PyObject* v = PyDict_GetItemWithError(dict, key);
+    if (v && entries) {
+        // The one entry that holds the very key object, found in a short table: the hint for
+        // the next read.
+        hint = -1;
+        if (keys->nentries <= 128)
+            for (Py_ssize_t i = 0; i < keys->nentries; ++i)
+                if (entries[i].key == key) {
+                    hint = i;
+                    break;
+                }
+    }
+    return v;
+}
+
 #else
 
 void check_layouts() {}
@@ -962,6 +983,10 @@ Py_ssize_t entry_index(PyObject*, PyObject*, Py_ssize_t) {
 
 PyObject* entry_key(PyObject*, Py_ssize_t) {
     return nullptr;
+}
+
+PyObject* dict_item_at(PyObject* dict, PyObject* key, Py_ssize_t&) {
+    return PyDict_GetItemWithError(dict, key);
 }
 
 #endif
