@@ -19,6 +19,10 @@ Tone = forms.Tone
     ((-1,), ValueError, "'factor' must be between 0 and 9 (currently -1)"),
     ((math.nan,), ValueError, "'factor' must be between 0 and 9 (currently nan)"),
     ((9.01,), ValueError, "'factor' must be between 0 and 9 (currently 9.01)"),
+    ((9.000000000000002,), ValueError,
+     "'factor' must be between 0 and 9 (currently 9.000000000000002)"),
+    ((2**64,), ValueError, "'factor' must be between 0 and 9 (currently 18446744073709551616)"),
+    ((-(2**53) - 1,), ValueError, "'factor' must be between 0 and 9 (currently -9007199254740993)"),
     ((Decimal("9.5"),), ValueError, "'factor' must be between 0 and 9 (currently 9.5)"),
     # a member given: the bound applies; the first failing row is the one reported
     ((1, Grade.CUSTOM, 9.5), LookupError, "'grade_factor' must be between 0 and 9 (currently 9.5)"),
@@ -34,7 +38,7 @@ def test_bounds_refused(args, error, message):
 
 
 @pytest.mark.parametrize("args", [
-    (0,), (9,), (9.0,), (True,),
+    (0,), (9,), (9.0,), (True,), (-0.0,), (8.999999999999998,),
     (1, Grade.STANDARD, 99),  # no member given: the bound does not apply
     (1, 2, 99),  # compared with ==: a number is not the member
     (1, Grade.CUSTOM, 0), (1, Grade.OWN, 9),
