@@ -5,6 +5,7 @@
         ...  # point TARNEL_API_ENDPOINT at platform.url and the job token at platform.token
 """
 
-from .server import NO_BODY, STEPS, AddonError, Platform, RecordedRequest
+from .common import AddonError
+from .server import NO_BODY, STEPS, Platform, RecordedRequest
 
 __all__ = ["NO_BODY", "STEPS", "AddonError", "Platform", "RecordedRequest"]

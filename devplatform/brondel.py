@@ -17,7 +17,7 @@ member of the document, "<key>=<the member's JSON text>".
 
 import json
 
-from .server import AddonError
+from .common import AddonError
 
 FILL_PATH = "fillbrondeltemplate/v2/jobs/"
 

@@ -15,7 +15,7 @@ id and description as attributes) holding one `Extreme` element per extreme.
 
 Worker (`worker(**script)`, served by `platform.stand_in("fennick")`). The job content holds
 "body" (the input XML, base64), "return_result_xml", "return_rcs_file", "version" and
-"execution_timeout", in that order; anything else fails the job with workers.INVALID. The result
+"execution_timeout", in that order; anything else fails the job with common.INVALID. The result
 holds "body", the base64 text of a UTF-16 result XML (`result_xml`), and "fennick_body" when
 "return_rcs_file" is true.
 
@@ -29,8 +29,7 @@ import json
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr
 
-from .server import AddonError
-from .workers import _b64, _unb64, _worker
+from .common import AddonError, b64, job_worker, unb64
 
 FILL_PATH = "fillfennicktemplate/v3/jobs/"
 
@@ -123,7 +122,7 @@ class FillService:
         except (ValueError, KeyError, TypeError, OSError, EOFError) as error:
             raise AddonError("ModelError", str(error)) from error
         self.documents.append(document)
-        return {"input_file": _b64(gzip.compress(input_xml(document)))}
+        return {"input_file": b64(gzip.compress(input_xml(document)))}
 
 
 def install(platform):
@@ -214,11 +213,11 @@ def worker(**script):
     def answer(job):
         if list(job) != JOB_MEMBERS:
             raise ValueError(f"members {list(job)}")
-        root = ET.fromstring(_unb64(job["body"]))
+        root = ET.fromstring(unb64(job["body"]))
         sections = [(int(s.get("id")), len(s.findall("Extreme"))) for s in root.iter("CheckSection")]
-        result = {"body": _b64(result_xml(sections))}
+        result = {"body": b64(result_xml(sections))}
         if job["return_rcs_file"]:
-            result["fennick_body"] = _b64(b"FENNICK\n" + _unb64(job["body"]))
+            result["fennick_body"] = b64(b"FENNICK\n" + unb64(job["body"]))
         return result
 
-    return _worker(answer, **script)
+    return job_worker(answer, **script)

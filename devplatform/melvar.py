@@ -27,7 +27,7 @@ Worker (`worker(**script)`, served by `platform.stand_in("melvar")`). The job co
 "files" (the input XML, the .def file under the name that the input XML's last def element gives,
 the .esa model), "calculation_setting", "xml_doc_name", "result_type", "result_extension",
 "output_document", "version" 2 and "execution_timeout", in that order; anything else fails the
-job with workers.INVALID. The result holds "output_xml", plus "esa_model" with the result type
+job with common.INVALID. The result holds "output_xml", plus "esa_model" with the result type
 MODEL or "engineering_report" with ENGINEERING_REPORT. The output XML, in melvar's namespace,
 has one table per member of the input XML's objects ("Nodes", "Load cases", ...: one result
 element per class, a column per value), then per result class a table "Result classes - <name>"
@@ -44,8 +44,7 @@ import io
 import json
 import xml.etree.ElementTree as ET
 
-from .server import AddonError
-from .workers import _b64, _unb64, _worker
+from .common import AddonError, b64, job_worker, unb64
 
 FILL_PATH = "fillmelvartemplate/v8/jobs/"
 
@@ -417,7 +416,7 @@ def worker(*, size=0, **script):
             if list(entry) != ["filename", "type", "body"] or entry["type"] != kind or \
                     filename not in (None, entry["filename"]):
                 raise ValueError(f"file {entry!r:.80}")
-            bodies.append(_unb64(entry["body"]))
+            bodies.append(unb64(entry["body"]))
         xml, _, esa = bodies
         name = def_name(xml)
         if not name or files[1]["filename"] != name:
@@ -432,11 +431,11 @@ def worker(*, size=0, **script):
             raise ValueError("names")
         if result_type == "ENGINEERING_REPORT" and not document:
             raise ValueError("no output document")
-        result = {"output_xml": _b64(output_xml(xml, doc_name=doc_name, size=size))}
+        result = {"output_xml": b64(output_xml(xml, doc_name=doc_name, size=size))}
         if result_type == "MODEL":
-            result["esa_model"] = _b64(updated_model(esa, setting))
+            result["esa_model"] = b64(updated_model(esa, setting))
         elif result_type == "ENGINEERING_REPORT":
-            result["engineering_report"] = _b64(engineering_report(document))
+            result["engineering_report"] = b64(engineering_report(document))
         return result
 
-    return _worker(answer, **script)
+    return job_worker(answer, **script)

@@ -17,7 +17,7 @@ import json
 import re
 import zipfile
 
-from .server import AddonError
+from .common import AddonError
 
 FILL_PATH = "fillspreadsheet/v2/jobs/"
 EVALUATE_PATH = "evaluatespreadsheet/v3/jobs/"

@@ -18,7 +18,7 @@ The worker of the "sedrona" queue (devplatform.workers.sedrona) reads that ".sli
 vertical of the input and every sub-block, and the residual settlements, CR LF.
 """
 
-from .server import AddonError
+from .common import AddonError
 
 FILL_PATH = "fillsedronatemplate/v1/jobs/"
 

@@ -14,6 +14,7 @@ from werkzeug.routing import Map, RequestRedirect, Rule
 from werkzeug.serving import WSGIRequestHandler, make_server
 from werkzeug.wrappers import Request, Response
 
+from .common import AddonError
 from .rest import REST_ROUTES, REST_STEPS, RestStore
 from .workers import WORKERS
 
@@ -38,15 +39,6 @@ NO_BODY = object()
 
 _NOT_AUTHENTICATED = {"detail": "Authentication credentials were not provided."}
 _NOT_FOUND = {"detail": "Not found."}
-
-
-class AddonError(Exception):
-    """Raised by an add-on handler: the add-on job fails with this error name and message."""
-
-    def __init__(self, name, message):
-        super().__init__(name, message)
-        self.name = name
-        self.message = message
 
 
 @dataclasses.dataclass(repr=False)

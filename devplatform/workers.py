@@ -6,35 +6,16 @@ A worker parses the job content as the kit writes it (malformed content fails th
 message (`message=...`, with `status`, default "FAILED").
 """
 
-import base64
 import io
 import json
 import struct
 import zipfile
 
-INVALID = "Invalid job content"
-
-
-def _b64(data):
-    return base64.b64encode(data).decode()
-
-
-def _unb64(text):
-    return base64.b64decode(text.encode(), validate=True)
-
-
-def _worker(answer, message=None, status="FAILED"):
-    def run(content):
-        if message is not None:
-            return status, message, None
-        try:
-            job = json.loads(content)
-            result = answer(job)
-        except (ValueError, KeyError, TypeError, AttributeError, struct.error):
-            return "FAILED", INVALID, None
-        return "SUCCESS", "", result
-
-    return run
+from . import brondel as brondel_stand_in
+from . import fennick as fennick_stand_in
+from . import melvar as melvar_stand_in
+from . import sedrona as sedrona_stand_in
+from .common import INVALID, b64, job_worker, unb64
 
 
 def _check_members(job, names):
@@ -54,11 +35,11 @@ def plindor(*, all_cases=(1,), **script):
         model = job["model"]
         if (model["filename"], model["type"]) != ("input.rfx", "rfx"):
             raise ValueError("model")
-        rfx = _unb64(model["body"])
+        rfx = unb64(model["body"])
         actions = job["actions"]
         if (actions["filename"], actions["type"]) != ("actions.json", "json"):
             raise ValueError("actions")
-        ids = json.loads(_unb64(actions["body"]))
+        ids = json.loads(unb64(actions["body"]))
         configs = job["plindor_configs"]
         if len(configs) != len(ids):
             raise ValueError("configs")
@@ -66,7 +47,7 @@ def plindor(*, all_cases=(1,), **script):
         for k, (action_id, config) in enumerate(zip(ids, configs), 1):
             if (config["filename"], config["type"]) != (f"config{k}.json", "json"):
                 raise ValueError("config")
-            settings = json.loads(_unb64(config["body"]))
+            settings = json.loads(unb64(config["body"]))
             if action_id == 4:
                 for case in settings.get("Loads", all_cases):
                     summaries[case] = {"case": case, "loadingType": settings["LoadingType"],
@@ -76,9 +57,9 @@ def plindor(*, all_cases=(1,), **script):
             z.writestr("results.rfx", rfx + b"\n; actions " + json.dumps(ids).encode())
             for case, summary in summaries.items():
                 z.writestr(f"summary_{case}.json", json.dumps(summary))
-        return {"model": {"filename": "results.zip", "body": _b64(archive.getvalue())}}
+        return {"model": {"filename": "results.zip", "body": b64(archive.getvalue())}}
 
-    return _worker(answer, **script)
+    return job_worker(answer, **script)
 
 
 # --- generic ---
@@ -105,13 +86,13 @@ def _dynamo(files):
         geometry.append({
             "Id": node_id,
             "GeometryEntries": [{
-                "TriangleVertices": _b64(triangle),
-                "TriangleNormals": _b64(normals),
-                "TriangleVertexColors": _b64(colour * 3),
-                "LineStripVertices": _b64(struct.pack("<6f", shift, 0, 1, shift, 1, 1)),
-                "LineStripColors": _b64(colour * 2),
-                "PointVertices": _b64(struct.pack("<3f", shift, 0, 2)),
-                "PointVertexColors": _b64(colour),
+                "TriangleVertices": b64(triangle),
+                "TriangleNormals": b64(normals),
+                "TriangleVertexColors": b64(colour * 3),
+                "LineStripVertices": b64(struct.pack("<6f", shift, 0, 1, shift, 1, 1)),
+                "LineStripColors": b64(colour * 2),
+                "PointVertices": b64(struct.pack("<3f", shift, 0, 2)),
+                "PointVertexColors": b64(colour),
             }],
         })
     xml = '<?xml version="1.0" encoding="utf-8"?>\n<Nodes>\n' + "".join(nodes) + "</Nodes>\n"
@@ -137,7 +118,7 @@ def generic(*, programs=None, message=None, status="FAILED"):
         try:
             job = json.loads(content)
             _check_members(job, ["files", "output_filenames", "executable_key"])
-            files = {entry["filename"]: _unb64(entry["body"]) for entry in job["files"]}
+            files = {entry["filename"]: unb64(entry["body"]) for entry in job["files"]}
             program = table.get(job["executable_key"])
             wanted = job["output_filenames"]
         except (ValueError, KeyError, TypeError):
@@ -145,7 +126,7 @@ def generic(*, programs=None, message=None, status="FAILED"):
         if program is None:
             return "FAILED", "Error calling executable", None
         produced = program(files)
-        return "SUCCESS", "", {"files": [{"filename": name, "body": _b64(produced[name])}
+        return "SUCCESS", "", {"files": [{"filename": name, "body": b64(produced[name])}
                                          for name in wanted if name in produced]}
 
     return run
@@ -180,18 +161,18 @@ def robot(**script):
 
     def answer(job):
         _check_members(job, ["str_file", "command", "requested_results"])
-        source = _unb64(job["str_file"])
+        source = unb64(job["str_file"])
         command = job["command"]
         if command not in ("run_return_model", "run", "create_model"):
             raise ValueError(command)
         result = {}
         if command != "run":
-            result["model_file"] = _b64(b"RTD\n" + source)
+            result["model_file"] = b64(b"RTD\n" + source)
         if command != "create_model":
             result["results"] = _robot_results(job["requested_results"])
         return result
 
-    return _worker(answer, **script)
+    return job_worker(answer, **script)
 
 
 # --- drumlet and the rendal programs ---
@@ -205,12 +186,12 @@ RENDAL_EXTENSIONS = {
 
 def _single_input(job):
     _check_members(job, ["body"])
-    return _unb64(job["body"]) if job["body"] else b""
+    return unb64(job["body"]) if job["body"] else b""
 
 
 def drumlet(*, empty=False, **script):
     """The output is the input behind "OUT "; `empty` answers an empty body."""
-    return _worker(lambda job: {"body": "" if empty else _b64(b"OUT " + _single_input(job))},
+    return job_worker(lambda job: {"body": "" if empty else b64(b"OUT " + _single_input(job))},
                    **script)
 
 
@@ -221,49 +202,47 @@ def rendal(queue, *, single_body=False, extensions=None, **script):
     def answer(job):
         data = _single_input(job)
         if single_body:
-            return {"body": _b64(b"BODY " + data)}
-        return {"files": [{"extension": ext, "body": _b64(ext.encode() + b" " + data)}
+            return {"body": b64(b"BODY " + data)}
+        return {"files": [{"extension": ext, "body": b64(ext.encode() + b" " + data)}
                           for ext in chosen]}
 
-    return _worker(answer, **script)
+    return job_worker(answer, **script)
 
 
 def brondel(*, version=19, rows=5, single_body=False, **script):
     """Runs a ".foi" of the brondel template service: ".fod" (version 17 or 19, CR LF, tables
     filled from the piles of the input), ".fos", ".err" and ".error.log"; `single_body` answers
     the ".fod" as one body."""
-    from .brondel import decode_input, fod_text
 
     def answer(job):
-        document = decode_input(_single_input(job))
-        fod = fod_text(document, version, rows).encode()
+        document = brondel_stand_in.decode_input(_single_input(job))
+        fod = brondel_stand_in.fod_text(document, version, rows).encode()
         if single_body:
-            return {"body": _b64(fod)}
+            return {"body": b64(fod)}
         names = ", ".join(p["name"] for p in document["piles"])
         files = {".fos": f"Summary of piles {names}\r\n".encode(), ".fod": fod, ".err": b"",
                  ".error.log": b"No errors\r\n"}
-        return {"files": [{"extension": ext, "body": _b64(body)} for ext, body in files.items()]}
+        return {"files": [{"extension": ext, "body": b64(body)} for ext, body in files.items()]}
 
-    return _worker(answer, **script)
+    return job_worker(answer, **script)
 
 
 def sedrona(*, single_body=False, sld=None, **script):
     """Runs a ".sli" of the sedrona template service: ".sld" (one vertical block per vertical of
     the input, CR LF; `sld` gives other bytes), ".slo", ".err" and ".error.log"; `single_body`
     answers the ".sld" as one body."""
-    from .sedrona import decode_input, sld_text
 
     def answer(job):
-        model = decode_input(_single_input(job))
-        data = sld_text(model["verticals"]).encode() if sld is None else sld
+        model = sedrona_stand_in.decode_input(_single_input(job))
+        data = sedrona_stand_in.sld_text(model["verticals"]).encode() if sld is None else sld
         if single_body:
-            return {"body": _b64(data)}
+            return {"body": b64(data)}
         layers = ", ".join(model["layers"])
         files = {".sld": data, ".slo": f"Layers {layers}\r\n".encode(), ".err": b"",
                  ".error.log": b"No errors\r\n"}
-        return {"files": [{"extension": ext, "body": _b64(body)} for ext, body in files.items()]}
+        return {"files": [{"extension": ext, "body": b64(body)} for ext, body in files.items()]}
 
-    return _worker(answer, **script)
+    return job_worker(answer, **script)
 
 
 # --- kestrum ---
@@ -394,16 +373,16 @@ def kestrum(**script):
                 requests = [(name, p) for name, p in results[key]["Functions"] if name in names]
                 result[key] = {str(i): {"Function": name, "Parameters": p, "Value": float(i)}
                                for i, (name, p) in enumerate(requests, 1)}
-            result["ResultFile"] = _b64(
+            result["ResultFile"] = b64(
                 f"KESTRUM RESULTS {len(analyses)} {replayed.count['Nodes']}".encode())
         if command != "Run":
             body = b"KESTRUM MODEL " + json.dumps(model).encode()
             if template:
-                body += b"\nREPORT " + _unb64(job["report_template"])
-            result["ModelFile"] = _b64(body)
+                body += b"\nREPORT " + unb64(job["report_template"])
+            result["ModelFile"] = b64(body)
         return result
 
-    worker = _worker(answer, **script)
+    worker = job_worker(answer, **script)
 
     def run(content):
         # A call the model cannot carry out fails the job with its own message.
@@ -423,23 +402,9 @@ WORKERS = {
     "caldrine": lambda **options: rendal("caldrine", **options),
     "wandrel": lambda **options: rendal("wandrel", **options),
     "merrowin": lambda **options: rendal("merrowin", **options),
-    "melvar": lambda **options: _melvar_worker(**options),
+    "melvar": melvar_stand_in.worker,
     "brondel": brondel,
     "sedrona": sedrona,
     "kestrum": kestrum,
-    "fennick": lambda **options: _fennick_worker(**options),
+    "fennick": fennick_stand_in.worker,
 }
-
-
-def _melvar_worker(**options):
-    # devplatform.melvar builds on this module's helpers: imported when first served.
-    from .melvar import worker
-
-    return worker(**options)
-
-
-
-def _fennick_worker(**options):
-    from .fennick import worker
-
-    return worker(**options)

@@ -1,10 +1,12 @@
 """Fixtures shared by every test folder."""
 
 import abc
+import gc
 import importlib
 import os
 import sys
 import time as real_time
+import tracemalloc
 from pathlib import Path
 
 import pytest
@@ -92,6 +94,53 @@ def grows_as():
             if growth < bound:
                 return
         pytest.fail(f"{growth:.1f} times as long at {ratio} times the size (at most {bound})")
+
+    return check
+
+
+@pytest.fixture(scope="session")
+def flat_memory():
+    """check(call, rounds, warm_up, ...): repeated calls of `call()` keep the number of live
+    objects, the traced memory and the reference counts of `shared` objects flat.
+
+    After `warm_up` calls, tracing starts; a first traced window of `settle` calls (a quarter of
+    `rounds` unless given) takes the one-time growth of shared tables (a dictionary resizing, an
+    interpreter cache filling). Such growth can also fall into later windows, shrinking as it
+    settles, while a leak grows by as much in every window: up to `windows` windows of `rounds`
+    calls follow, and the check fails only when each of them grew by more than `memory` bytes.
+    At the end at most `objects` more objects are alive, and each of `shared` holds at most
+    `references` more references (caches of the interpreter may hold a few)."""
+
+    def check(call, rounds, warm_up, *, settle=None, windows=3, memory=16 * 1024, objects=20,
+              shared=(), references=4):
+        for _ in range(warm_up):
+            call()
+        gc.collect()
+        held = [sys.getrefcount(o) for o in shared]
+        alive = len(gc.get_objects())
+        tracemalloc.start()
+        try:
+            for _ in range(rounds // 4 if settle is None else settle):
+                call()
+            gc.collect()
+            settled = tracemalloc.get_traced_memory()[0]
+            growth = []
+            for _ in range(windows):
+                for _ in range(rounds):
+                    call()
+                gc.collect()
+                now = tracemalloc.get_traced_memory()[0]
+                growth.append(now - settled)
+                settled = now
+                if growth[-1] <= memory:
+                    break
+        finally:
+            tracemalloc.stop()
+        grown = len(gc.get_objects()) - alive
+        assert grown <= objects, f"{grown} more live objects after {rounds} calls"
+        assert min(growth) <= memory, f"{growth} bytes still allocated after each {rounds} calls"
+        counts = [sys.getrefcount(o) for o in shared]
+        assert all(now - before <= references for now, before in zip(counts, held)), (counts, held)
 
     return check
 

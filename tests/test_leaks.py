@@ -1,10 +1,8 @@
 """The modules' hot calls, repeated, keep the number of live objects and the traced memory flat."""
 
 import base64
-import gc
 import io
 import json
-import tracemalloc
 
 import pytest
 
@@ -34,6 +32,7 @@ from tests.scale import rounds as scaled_rounds
 # caches and free lists stay within them.
 OBJECT_ALLOWANCE = 50
 MEMORY_ALLOWANCE = 8 * 1024
+# The whole suite under the sanitizers has shown three windows of settling growth.
 COUNTED_WINDOWS = 5
 WARM_UP = 100
 # Under the sanitizers: a quarter of the rounds, never fewer than leave a one-object leak above
@@ -508,7 +507,7 @@ def plain_refused():
         pytest.param(lambda d: fennick_results(), 2_000, id="fennick-results"),
     ],
 )
-def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized):
+def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized, flat_memory):
     if LEAK_CHECK:
         # LeakSanitizer judges what the calls leave unreachable; the growth below needs the
         # rounds and the warm-up of the other runs, which measure it.
@@ -517,33 +516,5 @@ def test_repeated_calls_do_not_leak(call, rounds, result, session, sanitized):
         return
     if sanitized:
         rounds = max(rounds // 4, min(rounds, FEWEST_ROUNDS))
-    for _ in range(WARM_UP):
-        call(result)
-    gc.collect()
-    objects = len(gc.get_objects())
-    tracemalloc.start()
-    try:
-        # A first traced window takes the one-time growth of shared tables (a dictionary of the
-        # file storage resizing, an interpreter cache filling). Such growth can also fall into
-        # later windows, shrinking as it settles (the whole suite under the sanitizers has shown
-        # three such windows), while a leak grows by as much in every window: the case fails
-        # only when each of the counted windows grew.
-        for _ in range(rounds // 4):
-            call(result)
-        gc.collect()
-        settled = tracemalloc.get_traced_memory()[0]
-        growth = []
-        for _ in range(COUNTED_WINDOWS):
-            for _ in range(rounds):
-                call(result)
-            gc.collect()
-            now = tracemalloc.get_traced_memory()[0]
-            growth.append(now - settled)
-            settled = now
-            if growth[-1] <= MEMORY_ALLOWANCE:
-                break
-    finally:
-        tracemalloc.stop()
-    grown = len(gc.get_objects()) - objects
-    assert grown <= OBJECT_ALLOWANCE, f"{grown} more live objects after {rounds} calls"
-    assert min(growth) <= MEMORY_ALLOWANCE, f"{growth} bytes still allocated after each {rounds} calls"
+    flat_memory(lambda: call(result), rounds, WARM_UP, windows=COUNTED_WINDOWS,
+                memory=MEMORY_ALLOWANCE, objects=OBJECT_ALLOWANCE)

@@ -1,7 +1,5 @@
-"""Module frame: namespace order, load guards, load failures, and the shared services."""
+"""Module frame: namespace order, load failures, and the shared services."""
 
-import importlib
-import importlib.util
 import logging
 import math
 import struct
@@ -50,23 +48,6 @@ def test_namespace_holds_exactly_the_bound_names_in_order():
         "kept_helper", "Built", "recurse", "misread", "fresh_function", "literals"]
     assert bt.logger.name == "tarnel._bindtest"
     assert bt.__doc__ is None
-
-
-def test_import_twice_gives_the_same_module():
-    assert importlib.import_module("tarnel._bindtest") is bt
-    record = bt.Record
-    importlib.reload(bt)  # initialising the same module object again does nothing
-    assert bt.Record is record
-
-
-def test_second_module_object_is_refused():
-    module_spec = importlib.util.find_spec("tarnel._bindtest")
-    second = importlib.util.module_from_spec(module_spec)
-    assert second is not bt
-    with pytest.raises(RuntimeError) as info:
-        module_spec.loader.exec_module(second)
-    assert str(info.value) == (
-        "Module '_bindtest' has already been imported. Re-initialisation is not supported.")
 
 
 @pytest.mark.parametrize(

@@ -2,8 +2,7 @@
 a check plugged in from the module, list and fallback properties, ids on the wire, generated enum
 docs."""
 
-import gc
-import tracemalloc
+import itertools
 
 import pytest
 
@@ -149,23 +148,17 @@ def test_subclass_overrides_are_honoured():
     assert Gauge(1, "g", function=own)._serialize()["Gauge"]["function"] == 100
 
 
-def test_round_trips_keep_memory_flat(sanitized):
+def test_round_trips_keep_memory_flat(sanitized, flat_memory):
     owner = Owner(1)
+    i = itertools.count()
 
-    def loop(n):
-        for i in range(n):
-            Gauge(i, "g", Mode.CURVE, owner, [i], i, [owner]).points
-            Gauge(i, "g", Mode.CURVE, owner, [i], i, [owner])._serialize()
+    def round_trip():
+        n = next(i)
+        Gauge(n, "g", Mode.CURVE, owner, [n], n, [owner]).points
+        Gauge(n, "g", Mode.CURVE, owner, [n], n, [owner])._serialize()
 
-    loop(1000)
-    gc.collect()
-    tracemalloc.start()
-    before = tracemalloc.take_snapshot()
-    loop(10_000 if sanitized else 100_000)
-    gc.collect()
-    after = tracemalloc.take_snapshot()
-    tracemalloc.stop()
-    assert sum(s.size_diff for s in after.compare_to(before, "filename")) < 64 * 1024
+    flat_memory(round_trip, 10_000 if sanitized else 100_000, 1000, settle=0, windows=1,
+                memory=64 * 1024)
 
 
 class Inner:

@@ -1,9 +1,8 @@
 """Classes made from record tables: declarations, constructor steps, properties, serialisers."""
 
 import abc
-import gc
 import inspect
-import tracemalloc
+import itertools
 import typing
 import warnings
 
@@ -346,22 +345,16 @@ def test_hook_returning_no_mapping():
         Broken(1, "b")._serialize()
 
 
-def test_round_trips_keep_memory_flat(sanitized):
-    def loop(n):
-        for i in range(n):
-            rec.Layer(i, "x", "c", True, 2, 1.5, Shade.LIGHT, items=[i])._serialize()
-            rec.Coord(i, i).to_dict()
+def test_round_trips_keep_memory_flat(sanitized, flat_memory):
+    i = itertools.count()
 
-    loop(1000)
-    gc.collect()
-    tracemalloc.start()
-    before = tracemalloc.take_snapshot()
-    loop(10_000 if sanitized else 100_000)
-    gc.collect()
-    after = tracemalloc.take_snapshot()
-    tracemalloc.stop()
-    grown = sum(s.size_diff for s in after.compare_to(before, "filename"))
-    assert grown < 64 * 1024
+    def round_trip():
+        n = next(i)
+        rec.Layer(n, "x", "c", True, 2, 1.5, Shade.LIGHT, items=[n])._serialize()
+        rec.Coord(n, n).to_dict()
+
+    flat_memory(round_trip, 10_000 if sanitized else 100_000, 1000, settle=0, windows=1,
+                memory=64 * 1024)
 
 
 def test_base_constructor_patched_after_use(monkeypatch):

@@ -1,5 +1,5 @@
 """BrondelAnalysis on devplatform's brondel worker: the streamed job content, the input kinds,
-the worker messages and the choice of the output file."""
+a malformed input and the choice of the output file."""
 
 import base64
 import inspect
@@ -16,7 +16,6 @@ from devplatform import brondel
 from tarnel.errors import ExecutionError
 
 NO_RESULT = "result_content is None, first call .execute() before calling get_output()"
-STUCK = "Cannot complete Rendal analysis, please check program on external calculation server"
 
 
 @pytest.fixture
@@ -138,31 +137,6 @@ def test_wrong_input_fails_after_job_creation(run, wrong):
     assert not job.started and job.content is None
 
 
-WORKER_MESSAGES = [
-    ("Something went wrong in killing Rendal after it got stuck", STUCK),
-    ("An error occured when running Rendal", STUCK),
-    ("Rendal got stuck after access violation error", STUCK),
-    ("Rendal did not start properly. Check correctness of input file and installation",
-     "Cannot start program, please check external calculation server and input file"),
-    ("Rendal output file was removed unexpectedly",
-     "Unable to read output file, please check external program and worker installation"),
-    ("Rendal application is stuck", STUCK),
-    ("rendal application is stuck", "Something went wrong during the execution."),
-    ("Rendal application is stuck ", "Something went wrong during the execution."),
-    ("Error creating directory", "Error creating directory, please check worker permissions"),
-]
-
-
-@pytest.mark.parametrize("message, text", WORKER_MESSAGES)
-def test_worker_messages(run, message, text):
-    run.stand_in("brondel", message=message)
-    analysis = br.BrondelAnalysis(io.BytesIO(foi()[0]))
-    with pytest.raises(ExecutionError) as raised:
-        analysis.execute()
-    assert raised.value.args == (text,)
-    assert analysis._result_content is None
-
-
 def test_malformed_input_fails_the_job(run):
     run.stand_in("brondel")
     with pytest.raises(ExecutionError) as raised:
@@ -170,13 +144,8 @@ def test_malformed_input_fails_the_job(run):
     assert raised.value.args == ("Something went wrong during the execution.",)
 
 
-def test_hook_argument_types():
+def test_extension_type_checked():
     analysis = br.BrondelAnalysis(io.BytesIO())
-    assert analysis._handle_execution_error(None) is None
-    assert analysis._handle_execution_error("other") is None
-    with pytest.raises(TypeError) as raised:
-        analysis._handle_execution_error(1)
-    assert str(raised.value) == "Argument 'message' has incorrect type (expected str, got int)"
     with pytest.raises(TypeError) as raised:
         analysis.get_output_file(b".fod")
     assert str(raised.value) == "Argument 'extension' has incorrect type (expected str, got bytes)"

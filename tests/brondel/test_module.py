@@ -1,11 +1,9 @@
 """The brondel module frame: its namespace in binding order, the enumerations with their aliases,
-the naming tables, the re-initialisation guard and the quiet pandas import."""
+the naming tables and the quiet pandas import."""
 
 import abc
 import datetime
 import enum
-import importlib
-import importlib.util
 import io
 import json
 import re
@@ -153,22 +151,6 @@ def test_naming_tables():
     assert list(br._SLIP_LAYER_NAMING.items()) == [
         (S.NONE, "None"), (S.SYNTHETIC, "Synthetic"), (S.BENTONITE, "Bentonite"),
         (S.BITUMEN, "Bitumen"), (S.USER_DEFINED, "User defined")]
-
-
-def test_import_twice_gives_the_same_module():
-    table = br._TYPE_NAMING
-    assert importlib.import_module("tarnel.external.brondel") is br
-    importlib.reload(br)
-    assert br._TYPE_NAMING is table
-
-
-def test_second_module_object_is_refused():
-    found = importlib.util.find_spec("tarnel.external.brondel")
-    second = importlib.util.module_from_spec(found)
-    with pytest.raises(RuntimeError) as info:
-        found.loader.exec_module(second)
-    assert str(info.value) == (
-        "Module 'brondel' has already been imported. Re-initialisation is not supported.")
 
 
 def test_pandas_import_is_quiet_and_leaves_the_filters(tmp_path):

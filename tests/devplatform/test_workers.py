@@ -7,7 +7,8 @@ import zipfile
 
 import pytest
 
-from devplatform.workers import INVALID, WORKERS
+from devplatform.common import INVALID
+from devplatform.workers import WORKERS
 
 
 def b64(data):

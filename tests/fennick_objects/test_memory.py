@@ -2,9 +2,6 @@
 to shared objects flat, refused calls included."""
 
 import datetime
-import gc
-import sys
-import tracemalloc
 
 import pytest
 
@@ -44,35 +41,8 @@ def one_round(steel, concrete):
         fo.ProjectData(name=1)
 
 
-def test_hooks_do_not_leak(steel, concrete, sanitized):
-    rounds = scaled_rounds(300 if sanitized else 2_000)
+def test_hooks_do_not_leak(steel, concrete, sanitized, flat_memory):
     shared = (steel, concrete, fo.ThermalStateType.NONE, fo.ReinforcedBar,
               fo.StandardCheckSectionExtreme)
-    for _ in range(scaled_rounds(50)):
-        one_round(steel, concrete)
-    gc.collect()
-    held = [sys.getrefcount(o) for o in shared]
-    objects = len(gc.get_objects())
-    tracemalloc.start()
-    try:
-        for _ in range(rounds // 4):
-            one_round(steel, concrete)
-        gc.collect()
-        settled = tracemalloc.get_traced_memory()[0]
-        growth = []
-        for _ in range(3):
-            for _ in range(rounds):
-                one_round(steel, concrete)
-            gc.collect()
-            now = tracemalloc.get_traced_memory()[0]
-            growth.append(now - settled)
-            settled = now
-            if growth[-1] <= 16_384:
-                break
-    finally:
-        tracemalloc.stop()
-    assert len(gc.get_objects()) - objects <= 20
-    assert min(growth) <= 16_384, growth
-    # A leaked reference grows with the rounds; caches of the interpreter may hold a few.
-    assert all(sys.getrefcount(o) - n <= 4 for o, n in zip(shared, held)), (
-        [sys.getrefcount(o) for o in shared], held)
+    flat_memory(lambda: one_round(steel, concrete), scaled_rounds(300 if sanitized else 2_000),
+                scaled_rounds(50), shared=shared)

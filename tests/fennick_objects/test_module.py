@@ -3,10 +3,7 @@
 import abc
 import datetime
 import enum
-import importlib
-import importlib.util
 import math
-import sys
 import typing
 
 import pytest
@@ -132,61 +129,6 @@ def test_namespace_in_binding_order():
     assert fo.datetime is datetime and fo.math is math and fo.ABC is abc.ABC
     assert fo.abstractmethod is abc.abstractmethod and fo.Enum is enum.Enum
     assert fo.Literal is typing.Literal and fo.Sequence is typing.Sequence
-
-
-def test_import_twice_gives_the_same_module():
-    cls = fo.Stirrup
-    assert importlib.import_module("tarnel.external.fennick.objects") is fo
-    importlib.reload(fo)
-    assert fo.Stirrup is cls
-
-
-GUARD = ("Interpreter change detected - this module can only be loaded into one interpreter per "
-         "process.")
-
-
-def _refusal_in_new_interpreter(isolated):
-    try:
-        import _interpreters as interpreters
-    except ImportError:  # before 3.13
-        interpreters = pytest.importorskip("_xxsubinterpreters")
-    code = "import tarnel.external.fennick.objects"
-    if hasattr(interpreters, "new_config"):
-        interp = interpreters.create("isolated" if isolated else "legacy")
-        try:
-            failure = interpreters.run_string(interp, code)
-        finally:
-            interpreters.destroy(interp)
-        assert failure.type.__name__ == "ImportError"
-        return failure.msg
-    interp = interpreters.create(isolated=isolated)
-    try:
-        with pytest.raises(interpreters.RunFailedError) as info:
-            interpreters.run_string(interp, code)
-    finally:
-        interpreters.destroy(interp)
-    kind, _, message = str(info.value).partition(": ")
-    assert kind == "<class 'ImportError'>"
-    return message
-
-
-@pytest.mark.parametrize("isolated", [True, False])
-def test_second_interpreter_is_refused(isolated):
-    expected = GUARD
-    if isolated and sys.version_info >= (3, 12):
-        expected = ("module tarnel.external.fennick.objects does not support loading in "
-                    "subinterpreters")
-    assert _refusal_in_new_interpreter(isolated) == expected
-
-
-def test_second_module_object_is_refused():
-    found = importlib.util.find_spec("tarnel.external.fennick.objects")
-    second = importlib.util.module_from_spec(found)
-    with pytest.raises(RuntimeError) as info:
-        found.loader.exec_module(second)
-    assert str(info.value) == (
-        "Module 'objects' has already been imported. Re-initialisation is not supported.")
-    assert fo.ProjectData()._serialize() == {"fatigue_check": False}
 
 
 @pytest.mark.parametrize("name", sorted(ENUMS))

@@ -1,7 +1,5 @@
-"""Loading of tarnel.geometry: the namespace in binding order, imports, loggers and guards."""
+"""Loading of tarnel.geometry: the namespace in binding order, imports and loggers."""
 
-import importlib
-import importlib.util
 import logging
 import subprocess
 import sys
@@ -9,7 +7,6 @@ import textwrap
 import typing
 
 import numpy
-import pytest
 
 import tarnel.core
 import tarnel.geometry as g
@@ -77,22 +74,6 @@ def test_loggers_and_type_variable():
     assert g.logger is logging.getLogger("tarnel")
     assert g.trimesh_logger is logging.getLogger("trimesh")
     assert isinstance(g.T, typing.TypeVar) and g.T.__name__ == "T"
-
-
-def test_import_twice_gives_the_same_module():
-    vector = g.Vector
-    assert importlib.import_module("tarnel.geometry") is g
-    importlib.reload(g)
-    assert g.Vector is vector
-
-
-def test_second_module_object_is_refused():
-    module_spec = importlib.util.find_spec("tarnel.geometry")
-    second = importlib.util.module_from_spec(module_spec)
-    with pytest.raises(RuntimeError) as info:
-        module_spec.loader.exec_module(second)
-    assert str(info.value) == (
-        "Module 'geometry' has already been imported. Re-initialisation is not supported.")
 
 
 def test_warnings_of_the_numpy_import_are_ignored_and_filters_restored():

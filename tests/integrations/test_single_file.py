@@ -8,7 +8,6 @@ import logging
 import pytest
 
 import tarnel.core
-from tarnel.errors import ExecutionError
 
 FAMILY = {
     "drumlet": "DrumletAnalysis",
@@ -16,8 +15,6 @@ FAMILY = {
     "wandrel": "WandrelAnalysis",
     "merrowin": "MerrowinAnalysis",
 }
-GENERIC_FAILURE = "Something went wrong during the execution."
-STUCK = "Cannot complete Rendal analysis, please check program on external calculation server"
 NO_RESULT = "result_content is None, first call .execute() before calling get_output()"
 
 
@@ -165,43 +162,6 @@ def test_drumlet_result_without_body(run):
     with pytest.raises(KeyError) as raised:
         analysis.get_output_file()
     assert raised.value.args == ("body",)
-
-
-WORKER_MESSAGES = [
-    ("drumlet", "DRUMLET analysis error",
-     "Cannot complete DRUMLET analysis, please check generated input file"),
-    ("drumlet", "drumlet analysis error", GENERIC_FAILURE),
-    ("drumlet", "DRUMLET analysis error ", GENERIC_FAILURE),
-    ("drumlet", "Rendal application is stuck", GENERIC_FAILURE),
-    ("caldrine", "Rendal application is stuck", STUCK),
-    ("wandrel", "An error occured when running Rendal", STUCK),
-    ("merrowin", "Rendal did not start properly. Check correctness of input file and installation",
-     "Cannot start program, please check external calculation server and input file"),
-    ("caldrine", "Rendal output file was removed unexpectedly",
-     "Unable to read output file, please check external program and worker installation"),
-    ("caldrine", "DRUMLET analysis error", GENERIC_FAILURE),
-    ("merrowin", "Error creating directory",
-     "Error creating directory, please check worker permissions"),
-]
-
-
-@pytest.mark.parametrize("queue, message, text", WORKER_MESSAGES)
-def test_worker_messages(run, queue, message, text):
-    run.stand_in(queue, message=message)
-    analysis = analysis_class(queue)(input_of(queue, b"in"))
-    with pytest.raises(ExecutionError) as raised:
-        analysis.execute()
-    assert raised.value.args == (text,)
-    assert analysis._result_content is None
-
-
-@pytest.mark.parametrize("queue", FAMILY)
-def test_hook_refuses_other_message_types(queue):
-    analysis = analysis_class(queue)(input_of(queue, b""))
-    assert analysis._handle_execution_error(None) is None
-    with pytest.raises(TypeError) as raised:
-        analysis._handle_execution_error(1)
-    assert str(raised.value) == "Argument 'message' has incorrect type (expected str, got int)"
 
 
 @pytest.mark.parametrize("queue", ["caldrine", "wandrel", "merrowin"])

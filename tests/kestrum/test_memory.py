@@ -1,9 +1,6 @@
 """Recordings repeated, refused ones included, keep live objects, traced memory and the
 references to shared objects flat."""
 
-import gc
-import sys
-import tracemalloc
 from io import BytesIO
 
 import pytest
@@ -53,37 +50,11 @@ def one_round():
         list(interface), len(interface), interface[0], a in interface
 
 
-def test_recordings_do_not_leak(sanitized):
-    rounds = scaled_rounds(200 if sanitized else 1_500)
+def test_recordings_do_not_leak(sanitized, flat_memory):
     shared = (ks._Point3D, ks.Material, ks.Member._Type.BEAM, ks.CrossSection.Process.OTHER,
               ks.Domain.MeshType.UNIFORM, ks.Line._GeomType.STRAIGHT_LINE)
-    for _ in range(scaled_rounds(50)):
-        one_round()
-    gc.collect()
-    held = [sys.getrefcount(o) for o in shared]
-    objects = len(gc.get_objects())
-    tracemalloc.start()
-    try:
-        for _ in range(rounds // 4):
-            one_round()
-        gc.collect()
-        settled = tracemalloc.get_traced_memory()[0]
-        growth = []
-        for _ in range(3):
-            for _ in range(rounds):
-                one_round()
-            gc.collect()
-            now = tracemalloc.get_traced_memory()[0]
-            growth.append(now - settled)
-            settled = now
-            if growth[-1] <= 16_384:
-                break
-    finally:
-        tracemalloc.stop()
-    assert len(gc.get_objects()) - objects <= 20
-    assert min(growth) <= 16_384, growth
-    assert all(sys.getrefcount(o) - n <= 4 for o, n in zip(shared, held)), (
-        [sys.getrefcount(o) for o in shared], held)
+    flat_memory(one_round, scaled_rounds(200 if sanitized else 1_500), scaled_rounds(50),
+                shared=shared)
 
 
 def model_round(full):
@@ -105,32 +76,7 @@ def model_round(full):
     analysis.get_results(), analysis.get_model_file(as_file=True), analysis.get_result_file()
 
 
-def test_models_and_analyses_do_not_leak(sanitized, full):
-    rounds = scaled_rounds(40 if sanitized else 200)
+def test_models_and_analyses_do_not_leak(sanitized, full, flat_memory):
     shared = (ks.Model, ks.LineSupport.NonLinearity.LINEAR, ks.Load.Axis.Z, ks.Member._Type.BEAM)
-    for _ in range(scaled_rounds(20)):
-        model_round(full)
-    gc.collect()
-    held = [sys.getrefcount(o) for o in shared]
-    objects = len(gc.get_objects())
-    tracemalloc.start()
-    try:
-        for _ in range(rounds // 4):
-            model_round(full)
-        gc.collect()
-        settled = tracemalloc.get_traced_memory()[0]
-        growth = []
-        for _ in range(3):
-            for _ in range(rounds):
-                model_round(full)
-            gc.collect()
-            now = tracemalloc.get_traced_memory()[0]
-            growth.append(now - settled)
-            settled = now
-            if growth[-1] <= 16_384:
-                break
-    finally:
-        tracemalloc.stop()
-    assert len(gc.get_objects()) - objects <= 20
-    assert min(growth) <= 16_384, growth
-    assert all(sys.getrefcount(o) - n <= 4 for o, n in zip(shared, held))
+    flat_memory(lambda: model_round(full), scaled_rounds(40 if sanitized else 200),
+                scaled_rounds(20), shared=shared)

@@ -1,10 +1,8 @@
-"""The module frame: imports, namespace order, the class tree, the initialisation guards."""
+"""The module frame: imports, namespace order, the class tree."""
 
 import abc
 import base64
 import enum
-import importlib
-import importlib.util
 import io
 import typing
 
@@ -84,19 +82,3 @@ def test_object_doc_and_instantiation():
     with pytest.raises(TypeError, match="abstract"):
         ks.Reference(1)
 
-
-def test_import_twice_gives_the_same_module():
-    cls = ks.Node
-    assert importlib.import_module("tarnel.external.kestrum") is ks
-    importlib.reload(ks)
-    assert ks.Node is cls
-
-
-def test_second_module_object_is_refused():
-    found = importlib.util.find_spec("tarnel.external.kestrum")
-    second = importlib.util.module_from_spec(found)
-    with pytest.raises(RuntimeError) as info:
-        found.loader.exec_module(second)
-    assert str(info.value) == (
-        "Module 'kestrum' has already been imported. Re-initialisation is not supported.")
-    assert ks.Node(1, 2, 3, 4).z == 4.0

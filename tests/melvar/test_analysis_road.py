@@ -12,7 +12,7 @@ import tarnel.external.melvar.melvar as mm
 import tarnel.external.melvar.object as mo
 import tarnel.external.ostrel as ostrel
 from devplatform import melvar
-from devplatform.workers import INVALID
+from devplatform.common import INVALID
 from tarnel.core import File
 from tarnel.errors import ExecutionError, LicenseError
 

@@ -8,15 +8,11 @@ import pytest
 import tarnel.external.melvar.melvar as mm
 import tarnel.external.melvar.object as mo
 
+from .helpers import ARG_TYPE, registries
+
 Model = mm.Model
 LG, LC = mo.LoadGroup, mo.LoadCase
 Option, Relation, Category = LG.LoadOption, LG.RelationOption, LG.LoadTypeOption
-ARG_TYPE = "Argument '{}' has incorrect type (expected str, got {})"
-
-
-def registries(model):
-    return {k: (dict(v) if isinstance(v, dict) else list(v)) for k, v in vars(model).items()
-            if isinstance(v, (list, dict))}
 
 
 class Loads:

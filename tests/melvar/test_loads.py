@@ -9,7 +9,7 @@ import pytest
 import tarnel.external.melvar.melvar as mv
 import tarnel.external.melvar.object as mo
 
-from .test_planes import MAT, NAME_TYPE, World, check_signature, registries, same_state
+from .helpers import MAT, NAME_TYPE, World, check_signature, registries, same_state
 
 LC = mo.LoadCase
 PLN, PL, PMN, LL, LMB, TL = (mo.PointLoadNode, mo.PointLoad, mo.PointMomentNode, mo.LineLoad,

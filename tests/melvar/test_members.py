@@ -9,15 +9,10 @@ import pytest
 import tarnel.external.melvar.melvar as mm
 import tarnel.external.melvar.object as mo
 
+from .helpers import ARG_TYPE, MAT, registries
+
 Model = mm.Model
-MAT = mo.Material(1, "C30/37")
-ARG_TYPE = "Argument '{}' has incorrect type (expected str, got {})"
 Freedom = mo.HingeOnBeam.Freedom
-
-
-def registries(model):
-    return {k: (dict(v) if isinstance(v, dict) else list(v)) for k, v in vars(model).items()
-            if isinstance(v, (list, dict))}
 
 
 class Frame:

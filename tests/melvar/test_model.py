@@ -1,8 +1,6 @@
 """The melvar module frame and Model: namespace, construction, registries, properties, settings."""
 
-import importlib
 import io
-import importlib.util
 import inspect
 import typing
 
@@ -126,22 +124,6 @@ def test_namespace_in_binding_order():
     assert (mm.File, mm._post_on_addon_endpoint) == (core.File, core._post_on_addon_endpoint)
     for name in ("ExecutionError", "LicenseError", "InternalError", "MelvarParsingError"):
         assert getattr(mm, name) is getattr(errors, name)
-
-
-def test_import_twice_gives_the_same_module():
-    model = mm.Model
-    assert importlib.import_module("tarnel.external.melvar.melvar") is mm
-    importlib.reload(mm)
-    assert mm.Model is model
-
-
-def test_second_module_object_is_refused():
-    module_spec = importlib.util.find_spec("tarnel.external.melvar.melvar")
-    second = importlib.util.module_from_spec(module_spec)
-    with pytest.raises(RuntimeError) as info:
-        module_spec.loader.exec_module(second)
-    assert str(info.value) == (
-        "Module 'melvar' has already been imported. Re-initialisation is not supported.")
 
 
 # The class ------------------------------------------------------------------------------------

@@ -9,20 +9,14 @@ import pytest
 import tarnel.external.melvar.melvar as mm
 import tarnel.external.melvar.object as mo
 
+from .helpers import ARG_TYPE, MAT, registries
+
 Model = mm.Model
-ARG_TYPE = "Argument '{}' has incorrect type (expected str, got {})"
-MAT = mo.Material(1, "C30/37")
 
 
 @pytest.fixture
 def model():
     return Model()
-
-
-def registries(model):
-    """Every registry's content, to compare before and after a refused call."""
-    return {k: (dict(v) if isinstance(v, dict) else list(v)) for k, v in vars(model).items()
-            if isinstance(v, (list, dict))}
 
 
 def plain_signature(fn):

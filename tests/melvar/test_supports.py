@@ -8,7 +8,7 @@ import pytest
 import tarnel.external.melvar.melvar as mv
 import tarnel.external.melvar.object as mo
 
-from .test_planes import MAT, NAME_TYPE, World, check_signature, registries, same_state
+from .helpers import MAT, NAME_TYPE, World, check_signature, registries, same_state
 
 PS, PSL, LSL, LSS, HP = (mo.PointSupport, mo.PointSupportLine, mo.LineSupportLine,
                          mo.LineSupportSurface, mo.HingeOnPlane)

@@ -11,7 +11,8 @@ import pytest
 import tarnel.external.melvar.melvar as mm
 import tarnel.external.melvar.object as mo
 from devplatform import melvar
-from devplatform.workers import INVALID, WORKERS
+from devplatform.common import INVALID
+from devplatform.workers import WORKERS
 
 
 def b64(data):

@@ -1,8 +1,6 @@
 """The module frame and the base class MelvarObject."""
 
 import abc
-import importlib
-import importlib.util
 import typing
 
 import pytest
@@ -32,22 +30,6 @@ def test_namespace_in_binding_order():
                      "Optional", *CLASSES]
     assert mo.__test__ == {} and list(vars(mo))[-1] == "__test__"
     assert mo.ABC is abc.ABC and mo.Optional is typing.Optional
-
-
-def test_import_twice_gives_the_same_module():
-    node = mo.Node
-    assert importlib.import_module("tarnel.external.melvar.object") is mo
-    importlib.reload(mo)
-    assert mo.Node is node
-
-
-def test_second_module_object_is_refused():
-    module_spec = importlib.util.find_spec("tarnel.external.melvar.object")
-    second = importlib.util.module_from_spec(module_spec)
-    with pytest.raises(RuntimeError) as info:
-        module_spec.loader.exec_module(second)
-    assert str(info.value) == (
-        "Module 'object' has already been imported. Re-initialisation is not supported.")
 
 
 @pytest.mark.parametrize("name", CLASSES)

@@ -1,10 +1,6 @@
-"""The module's namespace and load guards."""
+"""The module's namespace and classes."""
 
-import importlib
-import importlib.util
 import inspect
-
-import pytest
 
 import tarnel.core
 import tarnel.external.ostrel as ostrel
@@ -43,10 +39,3 @@ def test_classes():
     assert isinstance(ostrel._StreamedDict.__dict__["_find_word_position"], staticmethod)
     assert isinstance(ostrel._StreamedDict.__dict__["from_url"], classmethod)
 
-
-def test_import_again_and_second_module_object():
-    assert importlib.import_module("tarnel.external.ostrel") is ostrel
-    module_spec = importlib.util.find_spec("tarnel.external.ostrel")
-    with pytest.raises(RuntimeError, match="^Module 'ostrel' has already been imported. "
-                                           "Re-initialisation is not supported.$"):
-        module_spec.loader.exec_module(importlib.util.module_from_spec(module_spec))

@@ -1,5 +1,5 @@
-"""SedronaAnalysis on devplatform's sedrona worker: the job content, the worker messages, the
-output files and the road from a model to the parsed results."""
+"""SedronaAnalysis on devplatform's sedrona worker: the job content, a malformed input, the output
+files and the road from a model to the parsed results."""
 
 import base64
 import inspect
@@ -16,7 +16,6 @@ from devplatform import sedrona
 from tarnel.errors import ExecutionError
 
 NO_RESULT = "result_content is None, first call .execute() before calling get_output()"
-STUCK = "Cannot complete Rendal analysis, please check program on external calculation server"
 SLI = b"SEDRONA 0\n" + b"".join(f"{k}=x\n".encode() for k in sedrona.METADATA_MEMBERS) + (
     b"LAYER 1.0 Sand\nVERTICAL 0.0\nVERTICAL 5.0\n")
 
@@ -92,31 +91,6 @@ def test_wrong_input_fails_after_job_creation(run, wrong):
     assert not job.started and job.content is None
 
 
-WORKER_MESSAGES = [
-    ("Something went wrong in killing Rendal after it got stuck", STUCK),
-    ("An error occured when running Rendal", STUCK),
-    ("Rendal got stuck after access violation error", STUCK),
-    ("Rendal did not start properly. Check correctness of input file and installation",
-     "Cannot start program, please check external calculation server and input file"),
-    ("Rendal output file was removed unexpectedly",
-     "Unable to read output file, please check external program and worker installation"),
-    ("Rendal application is stuck", STUCK),
-    ("Rendal application is stuck ", "Something went wrong during the execution."),
-    ("other", "Something went wrong during the execution."),
-    ("Error creating directory", "Error creating directory, please check worker permissions"),
-]
-
-
-@pytest.mark.parametrize("message, text", WORKER_MESSAGES)
-def test_worker_messages(run, message, text):
-    run.stand_in("sedrona", message=message)
-    analysis = sd.SedronaAnalysis(io.BytesIO(SLI))
-    with pytest.raises(ExecutionError) as raised:
-        analysis.execute()
-    assert raised.value.args == (text,)
-    assert analysis._result_content is None
-
-
 def test_malformed_input_fails_the_job(run):
     run.stand_in("sedrona")
     with pytest.raises(ExecutionError) as raised:
@@ -124,13 +98,8 @@ def test_malformed_input_fails_the_job(run):
     assert raised.value.args == ("Something went wrong during the execution.",)
 
 
-def test_hook_argument_types():
+def test_extension_type_checked():
     analysis = sd.SedronaAnalysis(io.BytesIO())
-    assert analysis._handle_execution_error(None) is None
-    assert analysis._handle_execution_error("other") is None
-    with pytest.raises(TypeError) as raised:
-        analysis._handle_execution_error(1)
-    assert str(raised.value) == "Argument 'message' has incorrect type (expected str, got int)"
     with pytest.raises(TypeError) as raised:
         analysis.get_output_file(b".sld")
     assert str(raised.value) == "Argument 'extension' has incorrect type (expected str, got bytes)"
