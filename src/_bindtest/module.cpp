@@ -77,6 +77,15 @@ nb::object isclose_impl(Call& c) {
         isclose(float_value(a), float_value(b), float_value(rel_tol), float_value(abs_tol)));
 }
 
+// The expression evaluator of the declaration tables.
+nb::object evaluate_text(Call& c) {
+    auto [expr, globals, locals] = c.args<3>();
+    const char* text = PyUnicode_AsUTF8(expr.ptr());
+    if (!text)
+        throw_pending();
+    return evaluate(text, globals, locals.is_none() ? nb::handle() : locals);
+}
+
 nb::object float_text(Call& c) {
     auto [x] = c.args<1>();
     return nb::str(float_repr(float_value(x)).c_str());
@@ -275,6 +284,8 @@ void body(Module& m) {
          {arg("a", Ann::float_()), arg("b", Ann::float_()),
           kwonly("rel_tol", Ann::float_()).def(1e-9), kwonly("abs_tol", Ann::float_()).def(0.0)}});
     m.function({"float_text", float_text, {arg("x", Ann::float_())}});
+    m.function(
+        {"evaluate", evaluate_text, {arg("expr"), arg("globals"), arg("locals").def_none()}});
     m.function({"call_with_dict", call_with_dict, {arg("f"), arg("args"), arg("kwargs")}});
     m.function({"warn", warn_impl, {arg("message")}});
     m.function({"warn_ignored", warn_ignored, {arg("fail")}});

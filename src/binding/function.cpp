@@ -513,11 +513,6 @@ PyType_Spec function_spec = {
 
 // Creation ------------------------------------------------------------------------------------
 
-nb::object evaluate(const char* expr, nb::handle globals, nb::handle locals) {
-    return checked(PyRun_String(expr, Py_eval_input, globals.ptr(),
-                                locals.is_valid() ? locals.ptr() : globals.ptr()));
-}
-
 nb::object stored_annotation(const Ann& ann, const AnnotationStyle& style, nb::handle globals,
                              nb::handle locals) {
     using T = Ann::Tag;

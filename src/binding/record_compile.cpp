@@ -61,7 +61,7 @@ nb::object make_data(std::unique_ptr<Compiled> compiled, size_t path_slots) {
 }
 
 nb::object Compiler::evaluate(const char* expr) {
-    return checked(PyRun_String(expr, Py_eval_input, m_.globals().ptr(), cls_.ns().ptr()));
+    return binding::evaluate(expr, m_.globals(), cls_.ns());
 }
 
 std::unique_ptr<Compiled> Compiler::constructor(const Constructor& init, size_t& path_slots) {

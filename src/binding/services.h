@@ -24,6 +24,10 @@ namespace tarnel::binding {
 // context (and keeps its own).
 [[noreturn]] void raise_in_handler(nb::handle handled, nb::handle type, std::string_view message);
 
+// The value of the Python expression `expr` as eval() gives it with these globals and locals (the
+// globals when none are given).
+nb::object evaluate(const char* expr, nb::handle globals, nb::handle locals = {});
+
 // An exception class of the package's `errors` module.
 nb::object error_class(const char* name);
 

@@ -125,7 +125,7 @@ FunctionDef function_def(Texts& texts, const char* name, const char* params, con
 }
 
 nb::object evaluate(Module& m, const char* expr, nb::handle locals) {
-    return checked(PyRun_String(expr, Py_eval_input, m.globals().ptr(), locals.ptr()));
+    return binding::evaluate(expr, m.globals(), locals);
 }
 
 nb::object lookup(Module& m, const char* name) {

@@ -8,7 +8,7 @@ namespace tarnel::parametrization {
 namespace {
 
 nb::object evaluate(Module& m, const char* expr) {
-    return checked(PyRun_String(expr, Py_eval_input, m.globals().ptr(), m.globals().ptr()));
+    return binding::evaluate(expr, m.globals());
 }
 
 void body(Module& m) {

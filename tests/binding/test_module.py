@@ -37,7 +37,7 @@ def test_namespace_holds_exactly_the_bound_names_in_order():
         "defaults", "keyword_only", "variadic", "positional_only", "only_kwargs", "floats",
         "checks", "returns_dict", "returns_str", "annotated", "clock", "find_time", "log_info",
         "raise_error", "raise_with_cause", "raise_from_none", "isclose", "float_text",
-        "call_with_dict", "warn", "warn_ignored", "Record", "Base", "Plain", "Text", "Pair",
+        "evaluate", "call_with_dict", "warn", "warn_ignored", "Record", "Base", "Plain", "Text", "Pair",
         "Counted", "call_with", "call_method_with", "call_star_with", "find_target", "get_target",
         "set_target", "super_target", "truth_of", "equal", "compare_with", "instance_of",
         "contains_item", "to_float", "index_of", "arithmetic", "unpack_n", "item_at",

@@ -70,7 +70,7 @@ std::vector<nb::object> split(const char* dotted) {
 }
 
 nb::object evaluate(Module& m, const char* expr) {
-    return checked(PyRun_String(expr, Py_eval_input, m.globals().ptr(), m.globals().ptr()));
+    return binding::evaluate(expr, m.globals());
 }
 
 std::vector<CompiledLeaf> compile(Module& m, const Recording& row, const Template& t) {
