@@ -220,8 +220,7 @@ def test_read_failures(make, error, text):
 
 
 class Chunks(io.StringIO):
-    """A text stream that gives at most `size` characters a read, so that tokens, names and texts
-    are split between pieces."""
+    """A text stream that gives at most `size` characters a read."""
 
     def __init__(self, text, size):
         super().__init__(text)
@@ -400,16 +399,20 @@ DAMAGE = ["<", ">", "&", "'", '"', "]", "/", "\x00", "\x01", "\ufffe", "\udc80",
 
 @st.composite
 def text_documents(draw):
-    """A text document, then a function that makes its stream: whole reads, or reads of a few
-    characters that split names, references and wide text between pieces."""
+    """A text document, or a function that makes a stream of it whose reads give fewer
+    characters than asked, splitting names, references and wide text between pieces. A read
+    shorter than the token it ends in is left out: expat from 2.6 on does not try such a token
+    again until the bytes it holds have doubled, so where it is fed depends on the release. A read
+    gives at least 300 characters, and no fewer than the bytes after the filler, where damage may
+    open a long token."""
     encoding = draw(st.sampled_from(ENCODINGS))
     out = [] if encoding is None else [f'<?xml version="1.0" encoding="{encoding}"?>\n']
     out.append(draw(st.sampled_from(["", "\ufeff"])) if encoding is None else "")
     out.append(draw(st.sampled_from(DOCTYPES)))
     out.append('<R xmlns:x="urn:x">')
-    chunk = draw(st.one_of(st.none(), st.integers(1, 40)))
+    chunked = draw(st.booleans())
     filler = draw(st.sampled_from(["<f/>", "<\u00e9/>", "<f>\u20ac\U0001F600</f>"]))
-    out.append((filler + " " * 60) * draw(st.integers(0, 400 if chunk is None else 10)))
+    out.append((filler + " " * 60) * draw(st.integers(0, 400)))
     filled = len("".join(out))
     write(draw(PARTS), out)
     out.append("</R>")
@@ -421,7 +424,11 @@ def text_documents(draw):
         char = draw(st.sampled_from(DAMAGE))
         text = {"truncate": text[:at], "replace": text[:at] + char + text[at + 1:],
                 "insert": text[:at] + char + text[at:]}[damage]
-    return text if chunk is None else (lambda: Chunks(text, chunk))
+    if not chunked:
+        return text
+    tail = len(text[filled:].encode("utf-8", "surrogatepass"))
+    size = max(300, tail) + draw(st.integers(0, 1000))
+    return lambda: Chunks(text, size)
 
 
 @settings(max_examples=examples(400))
