@@ -195,7 +195,8 @@ struct Reading::State {
 
     // expat rescans an unfinished token on every call, so a token longer than a piece would
     // take quadratic time; while one is open, the next read is as long as what expat holds of
-    // it, which bounds the rescanning by the token's length. Releases from 2.6 defer rescans
+    // it (in characters from a text stream, which gives at least as many bytes), which bounds
+    // the rescanning by the token's length. Releases from 2.6 defer rescans
     // themselves until the held bytes have doubled, which such a read satisfies, so the reading
     // is the same with or without that deferral.
     const Ending* step() {

@@ -323,6 +323,16 @@ def test_long_tokens_in_linear_time(make, events, grows_as):
     grows_as(kit, make, LONG // 4)
 
 
+def test_a_long_wide_token_of_a_text_stream_in_linear_time(grows_as):
+    # Reads are counted in characters, what expat holds in bytes.
+    def make(n):
+        return '<R a="' + "\u00e9\U0001F600" * (n // 2) + '"/>'
+
+    assert kit(make(LONG)) == ([("start", "R", {"a": "\u00e9\U0001F600" * (LONG // 2)}),
+                                ("end", "R")], "document", LONG + 9)
+    grows_as(kit, make, LONG // 4)
+
+
 # Generated documents ---------------------------------------------------------------------------
 
 NAMES = ["a", "Node", "x:b", "y:c", "\u00e9l", "\u0436"]
