@@ -1,6 +1,6 @@
 // expat set up as ElementTree's parser sets it up (namespace mode with "}", references to entities
 // that expat leaves unexpanded refused, unknown encodings taken from the codecs), fed from the
-// stream in iterparse's pieces.
+// stream in iterparse's pieces, bytes or text.
 #include "xml/reader.h"
 
 #include "binding/binding.h"
@@ -195,14 +195,30 @@ struct Reading::State {
 
     // expat rescans an unfinished token on every call, so a token longer than a piece would
     // take quadratic time; while one is open, the next read is as long as what expat holds of
-    // it, which bounds the rescanning by the token's length. Releases from 2.6 defer rescans
+    // it (in characters from a text stream, which gives at least as many bytes), which bounds
+    // the rescanning by the token's length. Releases from 2.6 defer rescans
     // themselves until the held bytes have doubled, which such a read satisfies, so the reading
     // is the same with or without that deferral.
     const Ending* step() {
         nb::object chunk = call_method(stream, n_read, {nb::int_(want)});
-        BufferView buffer(chunk);
-        const char* data = static_cast<const char*>(buffer.view.buf);
-        Py_ssize_t left = buffer.view.len;
+        std::optional<BufferView> buffer;
+        const char* data;
+        Py_ssize_t left;
+        if (PyUnicode_Check(chunk.ptr())) {
+            // A text piece is fed as the standard parser feeds one: its UTF-8 (a lone surrogate
+            // refused by the codec), declared UTF-8 to expat, which then passes over the
+            // document's own encoding declaration. Once parsing has begun expat refuses the
+            // call, as it does there.
+            data = PyUnicode_AsUTF8AndSize(chunk.ptr(), &left);
+            if (!data)
+                throw_pending();
+            if (left > 0)
+                XML_SetEncoding(handle.parser, "utf-8");
+        } else {
+            buffer.emplace(chunk);
+            data = static_cast<const char*>(buffer->view.buf);
+            left = buffer->view.len;
+        }
         const bool last = left == 0;
         XML_Status status = XML_STATUS_OK;
         do {

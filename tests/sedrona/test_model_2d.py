@@ -37,22 +37,35 @@ def reference(m):
                                                               for c in p.curves]
     points = m._points
     return {
-        "points": [(p.x, p.y, 0) for p in points],
-        "curves": [(points.index(c.p1) + 1, points.index(c.p2) + 1) for c in curves],
+        "points": [[p.x, p.y, 0] for p in points],
+        "curves": [[points.index(c.p1) + 1, points.index(c.p2) + 1] for c in curves],
         "boundaries": [[curves.index(c) + 1 for c in b.curves] for b in m._boundaries],
         "pl_lines": [[curves.index(c) + 1 for c in p.curves] for p in m._pl_lines],
     }
 
 
+# The members the worked example's document holds, as JSON lists.
+WORKED_EXAMPLE = {
+    "points": [[0.0, 0.0, 0], [100.0, 0.0, 0], [0.0, 4.0, 0], [100.0, 4.0, 0], [0.0, 5.0, 0],
+               [100.0, 5.0, 0]],
+    "curves": [[1, 2], [5, 6], [3, 4]],
+    "boundaries": [[1], [2]],
+    "pl_lines": [[3]],
+    "layers": [{"material": "Sand", "boundary_top": 1, "boundary_bottom": 0, "pl_top": 1,
+                "pl_bottom": 1}],
+    "phreatic_line": 1,
+}
+
+
 def test_worked_example():
-    out = worked_example()._generate_input()
-    assert out["points"] == [(0.0, 0.0, 0), (100.0, 0.0, 0), (0.0, 4.0, 0), (100.0, 4.0, 0),
-                             (0.0, 5.0, 0), (100.0, 5.0, 0)]
-    assert out["curves"] == [(1, 2), (5, 6), (3, 4)]
-    assert out["boundaries"] == [[1], [2]] and out["pl_lines"] == [[3]]
-    assert out["layers"] == [{"material": "Sand", "boundary_top": 1, "boundary_bottom": 0,
-                              "pl_top": 1, "pl_bottom": 1}]
-    assert out["phreatic_line"] == 1
+    m = worked_example()
+    out = m._generate_input()
+    # repr tells lists from tuples and 0.0 from 0.
+    expected = {key: repr(value) for key, value in WORKED_EXAMPLE.items()}
+    for document in (out, m._serialize()):
+        assert {key: repr(document[key]) for key in WORKED_EXAMPLE} == expected
+    for key in ["points", "curves", "boundaries", "pl_lines"]:
+        assert repr(getattr(m, f"_serialize_{key}")()) == repr(WORKED_EXAMPLE[key])
     assert list(out)[18:25] == ["model_type", "points", "curves", "boundaries", "pl_lines",
                                 "layers", "phreatic_line"]
     assert out["model_type"] == 1
@@ -328,19 +341,19 @@ class ForeignPoint:
 def test_foreign_points_subclasses_and_patched_methods_take_the_list_search(monkeypatch):
     m = worked_example()
     m._points.insert(0, ForeignPoint(100.0, 4.0))
-    assert m._serialize_curves() == reference(m)["curves"] == [(2, 3), (6, 7), (4, 1)]
+    assert m._serialize_curves() == reference(m)["curves"] == [[2, 3], [6, 7], [4, 1]]
 
     class Point(sd._Point):
         pass
 
     m = worked_example()
     m._points.insert(0, Point(0.0, 5.0))
-    assert m._serialize_curves() == reference(m)["curves"] == [(2, 3), (1, 7), (4, 5)]
+    assert m._serialize_curves() == reference(m)["curves"] == [[2, 3], [1, 7], [4, 5]]
 
     m = worked_example()
     monkeypatch.setattr(sd._Point, "__eq__", lambda self, other: True)
     monkeypatch.setattr(sd._Point, "__hash__", lambda self: 0)
-    assert m._serialize_curves() == reference(m)["curves"] == [(1, 1), (1, 1), (1, 1)]
+    assert m._serialize_curves() == reference(m)["curves"] == [[1, 1], [1, 1], [1, 1]]
 
 
 def test_nan_matches_only_the_same_point():
@@ -348,7 +361,7 @@ def test_nan_matches_only_the_same_point():
     a = m.create_point(0, math.nan)
     b = m.create_point(0, math.nan)
     pl = m.create_pl_line([b, m.create_point(100, 1)])
-    assert m._serialize_curves() == reference(m)["curves"] == [(1, 2), (4, 5)]
+    assert m._serialize_curves() == reference(m)["curves"] == [[1, 2], [4, 5]]
     assert m._serialize_pl_lines() == [[2]]
     assert a is not b
 

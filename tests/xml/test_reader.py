@@ -1,4 +1,5 @@
-"""The XML reader library against ElementTree's iterparse: events, errors and stream positions."""
+"""The XML reader library against ElementTree's iterparse: events, errors and stream positions,
+over byte and text streams."""
 
 import io
 import xml.etree.ElementTree as ET
@@ -20,12 +21,19 @@ def failure(error):
     return f"{type(error).__name__}: {error}"
 
 
+def opened(data):
+    """A stream of `data`: bytes, text, or a function that makes the stream."""
+    if callable(data):
+        return data()
+    return io.StringIO(data) if isinstance(data, str) else io.BytesIO(data)
+
+
 def standard(data, limit=-1):
     """iterparse's events as the probe gives them, its outcome and where it left the stream. The
     text after an event reaches the tree with the next one, as the probe keeps it; at an error the
     tree may hold part of the text after the last event (comments and processing instructions
     flush it too), which the probe drops."""
-    stream = io.BytesIO(data)
+    stream = opened(data)
     seen, outcome = [], "document"
     try:
         for event, element in ET.iterparse(stream, events=("start", "end")):
@@ -51,7 +59,7 @@ def standard(data, limit=-1):
 
 
 def kit(data, limit=-1):
-    stream = io.BytesIO(data)
+    stream = opened(data)
     events = []
     try:
         outcome = probe.read_events(stream, events, limit)
@@ -185,25 +193,115 @@ def test_a_handler_failure_ends_the_reading():
 
 
 class Stream(io.BytesIO):
-    def __init__(self, data, fail_at=None, text=False):
+    def __init__(self, data, fail_at=None, piece=bytes):
         super().__init__(data)
-        self.fail_at, self.text = fail_at, text
+        self.fail_at, self.piece = fail_at, piece
 
     def read(self, size=-1):
         if self.tell() == self.fail_at:
             raise OSError("disk")
-        data = super().read(size)
-        return data.decode() if self.text else data
+        return self.piece(super().read(size))
 
 
-@pytest.mark.parametrize("stream, error, text", [
-    (Stream(b"<R>" + FILLER + b"</R>", fail_at=PIECE), OSError, "disk"),
-    (Stream(b"<R/>", text=True), TypeError, "a bytes-like object is required, not 'str'"),
+@pytest.mark.parametrize("make, error, text", [
+    (lambda: Stream(b"<R>" + FILLER + b"</R>", fail_at=PIECE), OSError, "disk"),
+    (lambda: Stream(b"<R/>", piece=list), TypeError, "a bytes-like object is required, not 'list'"),
+    # A lone surrogate has no UTF-8; the codec names its place in the piece read.
+    (lambda: io.StringIO("<R>\u00e9\u20ac\udc80</R>"), UnicodeEncodeError,
+     "'utf-8' codec can't encode character '\\udc80' in position 5: surrogates not allowed"),
+    (lambda: io.StringIO("<R>" + "\u00e9" * PIECE + "\udc80</R>"), UnicodeEncodeError,
+     "'utf-8' codec can't encode character '\\udc80' in position 3: surrogates not allowed"),
 ])
-def test_read_failures(stream, error, text):
+def test_read_failures(make, error, text):
     with pytest.raises(error) as raised:
-        probe.read_events(stream, [])
+        probe.read_events(make(), [])
     assert str(raised.value) == text
+    assert kit(make) == standard(make)
+
+
+class Chunks(io.StringIO):
+    """A text stream that gives at most `size` characters a read."""
+
+    def __init__(self, text, size):
+        super().__init__(text)
+        self.size = size
+
+    def read(self, size=-1):
+        return super().read(self.size if size < 0 else min(size, self.size))
+
+
+class Mixed(io.BytesIO):
+    """Gives its first piece as bytes and the rest as text."""
+
+    def __init__(self, data):
+        super().__init__(data)
+        self.first = True
+
+    def read(self, size=-1):
+        data = super().read(size)
+        if self.first:
+            self.first = False
+            return data
+        return data.decode("utf-8")
+
+
+TEXT_BODY = "<R a='\u00e9\u20ac'>\u00e9\u0436\u20ac&#x441;\U0001F600</R>"
+TEXT_EVENTS = [("start", "R", {"a": "\u00e9\u20ac"}), "\u00e9\u0436\u20ac\u0441\U0001F600", ("end", "R")]
+WIDE_FILLER = "<\u00e9/>" * 5000  # 20,000 characters, 25,000 bytes of UTF-8
+
+TEXT_CASES = [
+    # A text stream is UTF-8 to expat, whatever the document declares.
+    ("no declaration", TEXT_BODY, "document", 25),
+    ("declared utf-8", '<?xml version="1.0" encoding="utf-8"?>' + TEXT_BODY, "document", 63),
+    ("declared utf-16", '<?xml version="1.0" encoding="utf-16"?>' + TEXT_BODY, "document", 64),
+    ("declared latin1", '<?xml version="1.0" encoding="latin1"?>' + TEXT_BODY, "document", 64),
+    ("declared unknown", '<?xml version="1.0" encoding="x-unknown"?>' + TEXT_BODY, "document",
+     67),
+    ("declared multi-byte", '<?xml version="1.0" encoding="shift_jis"?>' + TEXT_BODY,
+     "document", 67),
+    ("byte order mark", "\ufeff" + TEXT_BODY, "document", 26),
+    ("names and values", "<\u00e9l \u0436='\u20ac'><x:b xmlns:x='urn:\u00e9'/>\u00e9</\u00e9l>",
+     "document", 38),
+    ("piece boundary inside a name", "<R>" + "x" * (PIECE - 5) + "<\u00e9\u00e9\u00e9/></R>",
+     "document", PIECE + 8),
+    # Positions count characters, as expat counts them in its UTF-8.
+    ("malformed after wide text", "<R>\u00e9\u20ac\U0001F600<a b=c/></R>",
+     "ParseError: not well-formed (invalid token): line 1, column 11 "
+     "(code 4, position (1, 11))", 18),
+    ("malformed in a later piece", "<R>" + WIDE_FILLER + "\n<a\x01/></R>",
+     "ParseError: not well-formed (invalid token): line 2, column 2 (code 4, position (2, 2))",
+     20013),
+    ("not a character", "<R>\ufffe</R>",
+     "ParseError: not well-formed (invalid token): line 1, column 3 (code 4, position (1, 3))", 8),
+    ("undefined, external subset", EXTERNAL_SUBSET.decode() + "<R>\u00e9&\u00e9;</R>",
+     "ParseError: undefined entity &\u00e9;: line 1, column 31 (code 11, position (1, 31))", 38),
+    ("long name cut inside a character",
+     EXTERNAL_SUBSET.decode() + "<R>&" + "\u00e9" * 60 + ";</R>",
+     "ParseError: undefined entity &" + "\u00e9" * 49 + "\ufffd: line 1, column 30 "
+     "(code 11, position (1, 30))", 96),
+    ("truncated", "<R>" + WIDE_FILLER + "<\u00e9",
+     "ParseError: unclosed token: line 1, column 20003 (code 5, position (1, 20003))", 20005),
+    ("empty", "", "ParseError: no element found: line 1, column 0 (code 3, position (1, 0))", 0),
+    ("bytes, then text", lambda: Mixed(b"<R>" + b"<e/>" * 5000 + "<\u00e9/></R>".encode()),
+     "document", 20012),
+    ("bytes declaring latin1, then text",
+     lambda: Mixed(declared("latin1", "<R>" + "<e/>" * 5000 + "\u00e9</R>", "utf-8")),
+     "document", 20048),
+]
+
+
+@pytest.mark.parametrize("data, outcome, position",
+                         [pytest.param(*row[1:], id=row[0]) for row in TEXT_CASES])
+def test_text_streams_as_the_standard_reader(data, outcome, position):
+    events, got, tell = kit(data)
+    assert (got, tell) == (outcome, position)
+    assert (events, got, tell) == standard(data)
+
+
+@pytest.mark.parametrize("encoding", [None, "utf-8", "utf-16", "latin1", "x-unknown", "shift_jis"])
+def test_a_text_stream_passes_over_the_declared_encoding(encoding):
+    head = "" if encoding is None else f'<?xml version="1.0" encoding="{encoding}"?>'
+    assert kit(head + TEXT_BODY)[:2] == (TEXT_EVENTS, "document")
 
 
 LONG = 4 << 20
@@ -222,6 +320,16 @@ def test_long_tokens_in_linear_time(make, events, grows_as):
     # Rescanning the token on every read took seconds here (about 3 s at 4 MiB).
     data = make(LONG)
     assert kit(data) == (events, "document", len(data))
+    grows_as(kit, make, LONG // 4)
+
+
+def test_a_long_wide_token_of_a_text_stream_in_linear_time(grows_as):
+    # Reads are counted in characters, what expat holds in bytes.
+    def make(n):
+        return '<R a="' + "\u00e9\U0001F600" * (n // 2) + '"/>'
+
+    assert kit(make(LONG)) == ([("start", "R", {"a": "\u00e9\U0001F600" * (LONG // 2)}),
+                                ("end", "R")], "document", LONG + 9)
     grows_as(kit, make, LONG // 4)
 
 
@@ -290,6 +398,52 @@ def documents(draw):
 @settings(max_examples=examples(400))
 @given(documents())
 def test_generated_documents_as_the_standard_reader(data):
+    assert kit(data) == standard(data)
+
+
+# Characters that damage a text: markup, ones XML refuses, wide ones and a lone surrogate (what a
+# file read with errors="surrogateescape" holds for an undecodable byte).
+DAMAGE = ["<", ">", "&", "'", '"', "]", "/", "\x00", "\x01", "\ufffe", "\udc80", "\ud800",
+          "\u00e9", "\u20ac", "\U0001F600"]
+
+
+@st.composite
+def text_documents(draw):
+    """A text document, or a function that makes a stream of it whose reads give fewer
+    characters than asked, splitting names, references and wide text between pieces. A read
+    shorter than the token it ends in is left out: expat from 2.6 on does not try such a token
+    again until the bytes it holds have doubled, so where it is fed depends on the release. A read
+    gives at least 300 characters, and no fewer than the bytes after the filler, where damage may
+    open a long token."""
+    encoding = draw(st.sampled_from(ENCODINGS))
+    out = [] if encoding is None else [f'<?xml version="1.0" encoding="{encoding}"?>\n']
+    out.append(draw(st.sampled_from(["", "\ufeff"])) if encoding is None else "")
+    out.append(draw(st.sampled_from(DOCTYPES)))
+    out.append('<R xmlns:x="urn:x">')
+    chunked = draw(st.booleans())
+    filler = draw(st.sampled_from(["<f/>", "<\u00e9/>", "<f>\u20ac\U0001F600</f>"]))
+    out.append((filler + " " * 60) * draw(st.integers(0, 400)))
+    filled = len("".join(out))
+    write(draw(PARTS), out)
+    out.append("</R>")
+    text = "".join(out)
+    damage = draw(st.sampled_from(["none", "truncate", "replace", "insert"]))
+    if damage != "none":
+        # A changed character after the filler cannot open a token longer than a piece.
+        at = draw(st.integers(0 if damage == "truncate" else filled, len(text)))
+        char = draw(st.sampled_from(DAMAGE))
+        text = {"truncate": text[:at], "replace": text[:at] + char + text[at + 1:],
+                "insert": text[:at] + char + text[at:]}[damage]
+    if not chunked:
+        return text
+    tail = len(text[filled:].encode("utf-8", "surrogatepass"))
+    size = max(300, tail) + draw(st.integers(0, 1000))
+    return lambda: Chunks(text, size)
+
+
+@settings(max_examples=examples(400))
+@given(text_documents())
+def test_generated_text_documents_as_the_standard_reader(data):
     assert kit(data) == standard(data)
 
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -691,12 +692,21 @@ nb::object serialize(Call& c) {
     return out;
 }
 
+// A new list of `items` (borrowed), as the document writes each point and curve.
+nb::object list_of(std::initializer_list<nb::handle> items) {
+    nb::object out = checked(PyList_New(Py_ssize_t(items.size())));
+    Py_ssize_t i = 0;
+    for (nb::handle item : items)
+        PyList_SET_ITEM(out.ptr(), i++, item.inc_ref().ptr());
+    return out;
+}
+
 nb::object serialize_points(Call& c) {
     nb::object points = sites(c).points.get(c.self());
     nb::object out = checked(PyList_New(0));
     nb::object zero = nb::int_(0);
     for (nb::object it = iterate(points), p = next_item(it); p.is_valid(); p = next_item(it))
-        append(out, nb::make_tuple(attribute(p, n_x), attribute(p, n_y), zero));
+        append(out, list_of({attribute(p, n_x), attribute(p, n_y), zero}));
     return out;
 }
 
@@ -711,7 +721,7 @@ nb::object serialize_curves(Call& c) {
          curve = next_item(it)) {
         nb::object a = first_equal(positions, points, attribute(curve, n_p1), key_of);
         nb::object b = first_equal(positions, points, attribute(curve, n_p2), key_of);
-        append(out, nb::make_tuple(a, b));
+        append(out, list_of({a, b}));
     }
     return out;
 }

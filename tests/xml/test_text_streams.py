@@ -1,0 +1,122 @@
+"""The output-file readers over text streams, as iterparse reads them: a text gives the results
+of its bytes in the encoding it declares (UTF-8 without a declaration), and its failures are
+iterparse's on the same text."""
+
+import io
+import xml.etree.ElementTree as ET
+
+import pytest
+
+import tarnel.external.dynamo as dynamo
+import tarnel.external.fennick.fennick as ff
+import tarnel.external.melvar.melvar as mm
+from devplatform import fennick
+
+NS = mm.OutputFileParser._NS["melvar"]
+
+
+class Slow(mm.OutputFileParser):
+    """The table search through the class's own methods, on real elements."""
+
+    @staticmethod
+    def _tag_without_ns(elem):
+        return mm.OutputFileParser._tag_without_ns(elem)
+
+
+def melvar_output(mark, extra=""):
+    return (f'<m:out xmlns:m="{NS}"><table name="P"/><table name="T \u00e9"><m:obj>'
+            f'<r h="R\u20ac"><m:h><h0 t="C\u0436"/><h1 t="D"/></m:h>'
+            f'<m:row><p0 v="{mark}"/><p1 v="&#233;\U0001F600"/></m:row><m:row><p1 v="2"/></m:row>'
+            f"</r></m:obj></table>{extra}</m:out>")
+
+
+def melvar_model(uri):
+    return f'<model xmlns:m="{NS}"><m:def uri="a.def"/><m:def uri="{uri}"/></model>'
+
+
+def dynamo_output(value):
+    return (f'<Results><Node guid="aa-bb"><output0 value="x"/></Node>'
+            f'<Node guid="\u00e9-1"><output0 value="{value}"/></Node></Results>')
+
+
+def sections(stream):
+    return [(s.id_, s.extremes()) for s in ff.RcsOutputFileParser(stream).section_results()]
+
+
+def fennick_output():
+    return fennick.result_xml([(1, 2), (4, 1)]).decode("utf-16")
+
+
+# (id, reader, text, codec of the equal bytes)
+READERS = [
+    ("melvar get_result", lambda f: mm.OutputFileParser.get_result(f, "T \u00e9"),
+     melvar_output("1.5 \u00e9"), "utf-8"),
+    ("melvar get_result after a parent", lambda f: mm.OutputFileParser.get_result(
+        f, "T \u00e9", parent="P"), melvar_output("x"), "utf-8"),
+    ("melvar get_result, a subclass's path", lambda f: Slow.get_result(f, "T \u00e9"),
+     melvar_output("\u20ac"), "utf-8"),
+    ("melvar get_xml_def_name", mm.MelvarAnalysis.get_xml_def_name,
+     melvar_model("\u00e9\u0436.def"), "utf-8"),
+    ("melvar get_xml_def_name, declared latin-1", mm.MelvarAnalysis.get_xml_def_name,
+     '<?xml version="1.0" encoding="iso-8859-1"?>' + melvar_model("\u00e9.def"), "latin-1"),
+    ("fennick section results, declared utf-16", sections, fennick_output(), "utf-16"),
+    ("fennick section results, no declaration", sections,
+     fennick_output().split("?>", 1)[1], "utf-8"),
+    ("dynamo result", lambda f: dynamo.get_dynamo_result(f, "\u00e91"),
+     dynamo_output("\u00e9&amp;\U0001F600"), "utf-8"),
+]
+
+
+def outcome(reader, stream):
+    stream.seek(2)
+    try:
+        result = reader(stream)
+    except Exception as error:  # every failure is compared
+        result = (type(error).__name__, str(error), getattr(error, "position", None))
+    return repr(result), stream.tell()
+
+
+@pytest.mark.parametrize("reader, text, codec", [pytest.param(*row[1:], id=row[0])
+                                                 for row in READERS])
+def test_a_text_reads_as_its_bytes(reader, text, codec):
+    data = text.encode(codec)
+    got = outcome(reader, io.StringIO(text))
+    assert got == outcome(reader, io.BytesIO(data))
+    assert not got[0].startswith("(")
+
+
+def iterparse_failure(text):
+    try:
+        for _ in ET.iterparse(io.StringIO(text)):
+            pass
+    except Exception as error:
+        return type(error).__name__, str(error), getattr(error, "position", None)
+    raise AssertionError("read to the end")
+
+
+FAILING = [
+    ("malformed after wide text", melvar_output("\u00e9\U0001F600", "<a></b>")),
+    ("truncated", melvar_model("\u00e9")[:-3]),
+    ("lone surrogate", melvar_output("\udc80")),
+    ("empty", ""),
+]
+
+
+@pytest.mark.parametrize("reader", [
+    lambda f: mm.OutputFileParser.get_result(f, "missing"),
+    lambda f: Slow.get_result(f, "missing"),
+    mm.MelvarAnalysis.get_xml_def_name,
+    sections,
+    lambda f: dynamo.get_dynamo_result(f, "missing"),
+], ids=["melvar get_result", "melvar subclass", "melvar get_xml_def_name", "fennick sections",
+        "dynamo result"])
+@pytest.mark.parametrize("text", [pytest.param(row[1], id=row[0]) for row in FAILING])
+def test_failures_are_iterparse_s(reader, text):
+    stream = io.StringIO(text)
+    try:
+        reader(stream)
+    except Exception as error:
+        got = type(error).__name__, str(error), getattr(error, "position", None)
+    else:
+        raise AssertionError("read to the end")
+    assert got == iterparse_failure(text)
