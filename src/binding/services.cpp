@@ -147,6 +147,24 @@ std::string to_string(nb::handle obj) {
     return std::string(data, size);
 }
 
+Utf8Text utf8_passing(nb::handle str) {
+    Py_ssize_t size = 0;
+    if (const char* data = PyUnicode_AsUTF8AndSize(str.ptr(), &size))
+        return {nb::object(), {data, static_cast<size_t>(size)}};
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError))
+        throw_pending();
+    PyErr_Clear();
+    nb::object bytes = checked(PyUnicode_AsEncodedString(str.ptr(), "utf-8", "surrogatepass"));
+    const std::string_view text(PyBytes_AS_STRING(bytes.ptr()),
+                                static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+    return {std::move(bytes), text};
+}
+
+nb::object str_passing(std::string_view text) {
+    return checked(
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
+}
+
 nb::object prefixed(std::string_view prefix, nb::handle id) {
     if (PyLong_CheckExact(id.ptr())) {
         const long long n = PyLong_AsLongLong(id.ptr());

@@ -45,6 +45,17 @@ char* write_float_repr(char* out, double value);
 // str() of any object, as UTF-8.
 std::string to_string(nb::handle obj);
 
+// The UTF-8 of a str with its lone surrogates kept, each as its own three-byte form (the
+// "surrogatepass" handler): what a scanner reads where a text pattern would. `owner` holds the
+// bytes for a str that has no UTF-8 form of its own; the str keeps them otherwise.
+struct Utf8Text {
+    nb::object owner;
+    std::string_view text;
+};
+Utf8Text utf8_passing(nb::handle str);
+// The str of such UTF-8, surrogates given back.
+nb::object str_passing(std::string_view text);
+
 // `prefix` followed by str(id), as an f-string makes it; an exact int is written here.
 nb::object prefixed(std::string_view prefix, nb::handle id);
 

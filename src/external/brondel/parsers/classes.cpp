@@ -76,18 +76,14 @@ nb::object compiled(Module& m, const char* pattern, const char* flag = nullptr) 
 }
 
 // The UTF-8 of a text that a pattern would search.
-Text utf8_of(nb::handle text) {
+Utf8Text utf8_of(nb::handle text) {
     if (!PyUnicode_Check(text.ptr())) {
         if (PyBytes_Check(text.ptr()) || PyByteArray_Check(text.ptr()))
             raise(PyExc_TypeError, "cannot use a string pattern on a bytes-like object");
         raise_format(PyExc_TypeError, "expected string or bytes-like object, got '%.200s'",
                      Py_TYPE(text.ptr())->tp_name);
     }
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-    if (!data)
-        throw_pending();
-    return {data, static_cast<size_t>(size)};
+    return utf8_passing(text);
 }
 
 bool is_decimal(char32_t cp) {
@@ -110,7 +106,8 @@ nb::object parser_new(Call& c) {
     if (!cls.is(c.global(n_OutputFileParser)))
         return bare_instance(cls);
     nb::object value = call_method(fod_file, n_getvalue);
-    const Text s = utf8_of(value);
+    const Utf8Text u = utf8_of(value);
+    const Text s = u.text;
     const scan::Header h = scan::find_header(s, is_decimal);
     if (!h.version.found())
         parsing_error(c, "Could not extract version number ([VERSION EXTERNALS]) from the output "
@@ -146,7 +143,8 @@ nb::object parser_new(Call& c) {
 nb::object parser_init(Call& c) {
     auto [self, fod_file] = c.args<2>();
     nb::object value = call_method(fod_file, n_getvalue);
-    const Text s = utf8_of(value);
+    const Utf8Text u = utf8_of(value);
+    const Text s = u.text;
     const Span data = scan::find_dump(s);
     if (!data.found())
         parsing_error(c, "Could not extract output ([DUMPFILE OUTPUT]) from the output file.");
@@ -171,7 +169,8 @@ nb::object empty_dict(Call&) {
 // The group `data` of a parameter block of the dump data, as lines; `missing` when there is none.
 nb::object block_lines(const Call& c, Text block, const char* missing) {
     nb::object raw = raw_results(c.self());
-    const Text s = utf8_of(raw);
+    const Utf8Text u = utf8_of(raw);
+    const Text s = u.text;
     const Span data = scan::find_block(s, block, verification_block);
     if (!data.found())
         parsing_error(c, missing);
@@ -243,7 +242,7 @@ nb::object tension_parameters_of(const Call& c, Text s) {
 
 nb::object tension_parameters(Call& c) {
     nb::object raw = raw_results(c.self());
-    return tension_parameters_of(c, utf8_of(raw));
+    return tension_parameters_of(c, utf8_of(raw).text);
 }
 
 // --- tables ---
@@ -264,7 +263,7 @@ nb::object parse_tables_of(const Call& c, Text s, bool as_pandas) {
 
 nb::object parse_tables(Call& c) {
     auto [cls, string, as_pandas] = c.args<3>();
-    return parse_tables_of(c, utf8_of(string), truth(as_pandas));
+    return parse_tables_of(c, utf8_of(string).text, truth(as_pandas));
 }
 
 nb::object v19_results(Call& c) {
@@ -319,7 +318,8 @@ nb::object tension_results(Call& c) {
     auto [self, as_pandas_arg] = c.args<2>();
     const bool as_pandas = truth(as_pandas_arg);
     nb::object raw = raw_results(self);
-    const Text full = utf8_of(raw);
+    const Utf8Text u = utf8_of(raw);
+    const Text full = u.text;
     // The result blocks are searched in the text without its tension parameter blocks. Where no
     // line before the last of them opens a section, that text is searched from the end of the
     // last one in place, without a copy.
