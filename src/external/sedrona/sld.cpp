@@ -122,47 +122,13 @@ struct OwnPatterns : ModuleState::Native {
 
 Name n_search{"search"};
 Name n_finditer{"finditer"};
-Name n_span{"span"};
 Name n_group{"group"};
 Name n_lower{"lower"};
 Name n_splitlines{"splitlines"};
 
-// Byte offsets in `s` (the UTF-8 of `str`) of the str's character positions.
-class Positions {
-  public:
-    Positions(nb::handle str, Text s) : ascii_(PyUnicode_IS_ASCII(str.ptr())), s_(s) {}
-    size_t at(Py_ssize_t k) {
-        if (ascii_)
-            return static_cast<size_t>(k);
-        if (bytes_.empty()) {
-            for (size_t i = 0; i < s_.size();) {
-                bytes_.push_back(i);
-                char32_t cp;
-                i += sld::decode(s_, i, cp);
-            }
-            bytes_.push_back(s_.size());
-        }
-        return bytes_[static_cast<size_t>(k)];
-    }
-
-  private:
-    bool ascii_;
-    Text s_;
-    std::vector<size_t> bytes_;
-};
-
-Span span_of(nb::handle match, nb::handle group, Positions& at) {
-    nb::object pair =
-        group.is_valid() ? call_method(match, n_span, {group}) : call_method(match, n_span);
-    nb::object ends[2];
-    unpack(pair, ends, 2);
-    const Py_ssize_t begin = PyLong_AsSsize_t(ends[0].ptr());
-    const Py_ssize_t end = PyLong_AsSsize_t(ends[1].ptr());
-    if (PyErr_Occurred())
-        throw_pending();
-    if (begin < 0)
-        return {};
-    return {at.at(begin), at.at(end)};
+Span span_of(nb::handle match, nb::handle group, Utf8Positions& at) {
+    const auto [begin, end] = match_span(match, group, at);
+    return {begin, end};
 }
 
 // The patterns as the class gives them: a pattern that is the module's own is found by the
@@ -185,7 +151,7 @@ class Finder {
         nb::object m = call_method(p, n_search, {str_or(str, s)});
         if (m.is_none())
             return {};
-        Positions at(str_or(str, s), s);
+        Utf8Positions at(str_or(str, s), s);
         return match_of(m, block, at);
     }
 
@@ -194,7 +160,7 @@ class Finder {
         if (own(row_of(block), p))
             return sld::find_all(s, block, is_decimal);
         nb::object text = str_or(str, s);
-        Positions at(text, s);
+        Utf8Positions at(text, s);
         std::vector<sld::Match> all;
         nb::object it = iterate(call_method(p, n_finditer, {text}));
         while (PyObject* m = PyIter_Next(it.ptr()))
@@ -209,7 +175,7 @@ class Finder {
     static nb::object str_or(nb::handle str, Text s) {
         return str.is_valid() ? nb::borrow(str) : text_of(s, {0, s.size()});
     }
-    static sld::Match match_of(nb::handle m, Block block, Positions& at) {
+    static sld::Match match_of(nb::handle m, Block block, Utf8Positions& at) {
         const BlockRow& row = block_rows[static_cast<int>(block)];
         sld::Match out;
         const Span whole = span_of(m, {}, at);
