@@ -89,8 +89,8 @@ nb::object text_of(Text s, Span span) {
     return str_passing(span.of(s));
 }
 
-// The rows of `patterns` that each block's search reads, with its groups in scanner order; a
-// group read as a number is marked.
+// The rows of `patterns` that each block's search reads, with the groups that its step reads in
+// scanner order (none where the whole match is read); a group read as a number is marked.
 enum Row : int { FileName, Results, Vertical, Coordinate };
 struct BlockRow {
     int row;
@@ -98,8 +98,8 @@ struct BlockRow {
     bool number[3];
 };
 const BlockRow block_rows[] = {
-    {1, {"results"}, {}},                                                     // Results
-    {2, {"results"}, {}},                                                     // Vertical
+    {1, {}, {}},                                                              // Results
+    {2, {}, {}},                                                              // Vertical
     {4, {"time_step_count", "load_step_count", "data"}, {true, true, false}}, // TimeSettlement
     {5, {"data"}, {}},                                                        // Depths
     {6, {"data"}, {}},                                                        // Leakages
@@ -448,7 +448,8 @@ nb::object parse_results(Call& c) {
             nb::object parts = checked(PyUnicode_Split(path.ptr(), nb::str("\\").ptr(), -1));
             name = nb::borrow(PyList_GET_ITEM(parts.ptr(), PyList_GET_SIZE(parts.ptr()) - 1));
         }
-        raise(c.global(n_ParsingError), to_string(name) + " contains no [Results]");
+        raise_with(c.global(n_ParsingError),
+                   checked(PyUnicode_Concat(name.ptr(), nb::str(" contains no [Results]").ptr())));
     }
     const Span path = sld::find_file_name(s);
     std::string message = "sld-file";
@@ -457,7 +458,7 @@ nb::object parse_results(Call& c) {
         const size_t slash = p.rfind('\\');
         message = std::string(slash == Text::npos ? p : p.substr(slash + 1));
     }
-    raise(c.global(n_ParsingError), message + " contains no [Results]");
+    raise_with(c.global(n_ParsingError), str_passing(message + " contains no [Results]"));
 }
 
 nb::object parse_verticals(Call& c) {

@@ -233,7 +233,7 @@ nb::object parser_new(Call& c) {
         std::string message = "Parser for model type '";
         message.append(model).append(": ").append(h.model_type_name.of(s));
         message.append("' is not (yet) implemented for version ").append(major).append(".");
-        parsing_error(c, message);
+        raise_with(c.global(n_ParsingError), str_passing(message));
     }
     return bare_instance(c.global(*chosen));
 }
