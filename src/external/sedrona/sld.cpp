@@ -1,6 +1,7 @@
 // OutputFileParser: the ".sld" output text into results per vertical and residual settlements.
 // The patterns are compiled into the class attributes as the blocks' description; the scanner of
-// sld_scan.h finds the same matches, and the numbers are read straight from the text.
+// sld_scan.h finds the same matches while a class gives the module's own patterns (one that a
+// class replaces is searched itself), and the numbers are read straight from the text.
 #include "sedrona.h"
 #include "sld_scan.h"
 

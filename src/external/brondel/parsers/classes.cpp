@@ -1,5 +1,6 @@
 // OutputFileParser and its subclasses. The patterns are compiled into the class attributes as the
-// sections' description; the scanners of scan.h find the same matches.
+// sections' description; the scanners of scan.h find the same matches while a class gives the
+// module's own patterns, and a pattern that a class replaces is searched itself.
 #include "tables.h"
 
 namespace tarnel::brondel {
