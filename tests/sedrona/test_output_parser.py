@@ -281,6 +281,8 @@ class OwnResults(sd.OutputFileParser):
     _RESULTS_PATTERN = re.compile(r"\[Results\]")
     _VERTICAL_PATTERN = re.compile(r"V\((?P<results>[^)]*)\)")
     _RESIDUAL_SETTLEMENTS_PATTERN = re.compile(r"R(?P<headers>[^|]*)\|(?P<data>[^|]*)\|")
+    _TIME_SETTLEMENT_PER_LOAD_PATTERN = re.compile(
+        r"TS(?P<time_step_count>\d+)?:(?P<load_step_count>\d+)\|(?P<data>[^|]*)\|")
 
 
 @pytest.mark.parametrize("read, expected", [
@@ -294,8 +296,13 @@ class OwnResults(sd.OutputFileParser):
     (lambda: OwnResults(io.StringIO("x[Results]y")).raw_results, "[Results]"),
     (lambda: list(OwnResults._parse_verticals("V(a)V(b)V(")), [1, 2]),
     (lambda: OwnResults._parse_residual_settlements("R h\nT|1 2\n1 3\n|"), {1: {"T": [2.0, 3.0]}}),
+    (lambda: OwnResults._parse_vertical("TS2:1|0 -0\n1 2|")["time_settlement_per_load"],
+     {"load_step_count": 1, "time_step_count": 2, "time": [0.0, 1.0], "load_1": [-0.0, 2.0]}),
+    (lambda: OwnResults._parse_vertical("TS:1|0 1|"),
+     TypeError("int() argument must be a string, a bytes-like object or a real number, not "
+               "'NoneType'")),
 ], ids=["coordinates", "depths", "own depths not found", "surrogate", "file name", "results",
-        "verticals", "residual"])
+        "verticals", "residual", "time settlement", "group without part"])
 def test_subclass_patterns(read, expected):
     if isinstance(expected, type) or isinstance(expected, Exception):
         kind = expected if isinstance(expected, type) else type(expected)

@@ -91,24 +91,24 @@ nb::object text_of(Text s, Span span) {
 }
 
 // The rows of `patterns` that each block's search reads, with the groups that its step reads in
-// scanner order (none where the whole match is read); a group read as a number is marked.
+// scanner order (none where the whole match is read), each marked when it is read as a number.
 enum Row : int { FileName, Results, Vertical, Coordinate };
 struct BlockRow {
     int row;
     const char* groups[3];
-    bool number[3];
+    char number[3]; // 'i' for an int, 'f' for a float
 };
 const BlockRow block_rows[] = {
-    {1, {}, {}},                                                              // Results
-    {2, {}, {}},                                                              // Vertical
-    {4, {"time_step_count", "load_step_count", "data"}, {true, true, false}}, // TimeSettlement
-    {5, {"data"}, {}},                                                        // Depths
-    {6, {"data"}, {}},                                                        // Leakages
-    {7, {"data"}, {}},                                                        // DrainedLayers
-    {8, {"headers", "data"}, {}},                                             // Stresses
-    {9, {"headers", "data"}, {}},                                             // TimeDependent
-    {10, {"time", "data"}, {true, false}},                                    // TimeBlock
-    {11, {"headers", "data"}, {}},                                            // Residual
+    {1, {}, {}},                                                     // Results
+    {2, {}, {}},                                                     // Vertical
+    {4, {"time_step_count", "load_step_count", "data"}, {'i', 'i'}}, // TimeSettlement
+    {5, {"data"}, {}},                                               // Depths
+    {6, {"data"}, {}},                                               // Leakages
+    {7, {"data"}, {}},                                               // DrainedLayers
+    {8, {"headers", "data"}, {}},                                    // Stresses
+    {9, {"headers", "data"}, {}},                                    // TimeDependent
+    {10, {"time", "data"}, {'f'}},                                   // TimeBlock
+    {11, {"headers", "data"}, {}},                                   // Residual
 };
 
 // The module's own compiled patterns, in row order.
@@ -149,10 +149,11 @@ class Finder {
         nb::object p;
         if (own(row_of(block), p))
             return sld::search(s, block, is_decimal);
-        nb::object m = call_method(p, n_search, {str_or(str, s)});
+        nb::object text = str_or(str, s);
+        nb::object m = call_method(p, n_search, {text});
         if (m.is_none())
             return {};
-        Utf8Positions at(str_or(str, s), s);
+        Utf8Positions at(text, s);
         return match_of(m, block, at);
     }
 
@@ -186,7 +187,9 @@ class Finder {
             nb::str name(row.groups[g]);
             out.groups[g] = span_of(m, name, at);
             if (!out.groups[g].found()) {
-                if (row.number[g])
+                if (row.number[g] == 'i')
+                    checked(PyNumber_Long(Py_None));
+                if (row.number[g] == 'f')
                     checked(PyNumber_Float(Py_None));
                 call_method(nb::none(), n_splitlines);
             }
@@ -324,9 +327,9 @@ nb::object coordinates_of(const Finder& f, nb::handle str, Text s) {
     nb::object it = iterate(call_method(p, n_finditer, {str}));
     while (PyObject* found = PyIter_Next(it.ptr())) {
         nb::object m = nb::steal(found);
-        nb::object axes = call_method(call_method(m, n_group, {nb::str("axes")}), n_lower);
         nb::object value =
             checked(PyNumber_Float(call_method(m, n_group, {nb::str("coordinate")}).ptr()));
+        nb::object axes = call_method(call_method(m, n_group, {nb::str("axes")}), n_lower);
         set_item(coordinates, axes, value);
     }
     if (PyErr_Occurred())
