@@ -147,6 +147,57 @@ std::string to_string(nb::handle obj) {
     return std::string(data, size);
 }
 
+Utf8Text utf8_passing(nb::handle str) {
+    Py_ssize_t size = 0;
+    if (const char* data = PyUnicode_AsUTF8AndSize(str.ptr(), &size))
+        return {nb::borrow(str), {data, static_cast<size_t>(size)}};
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError))
+        throw_pending();
+    PyErr_Clear();
+    nb::object bytes = checked(PyUnicode_AsEncodedString(str.ptr(), "utf-8", "surrogatepass"));
+    const std::string_view text(PyBytes_AS_STRING(bytes.ptr()),
+                                static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+    return {std::move(bytes), text};
+}
+
+nb::object str_passing(std::string_view text) {
+    return checked(
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
+}
+
+Utf8Positions::Utf8Positions(nb::handle str, std::string_view text)
+    : ascii_(PyUnicode_IS_ASCII(str.ptr())), text_(text) {}
+
+size_t Utf8Positions::at(Py_ssize_t k) {
+    if (ascii_)
+        return static_cast<size_t>(k);
+    if (bytes_.empty()) {
+        for (size_t i = 0; i < text_.size();) {
+            bytes_.push_back(i);
+            const auto b = static_cast<unsigned char>(text_[i]);
+            i += b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        }
+        bytes_.push_back(text_.size());
+    }
+    return bytes_[static_cast<size_t>(k)];
+}
+
+std::pair<size_t, size_t> match_span(nb::handle match, nb::handle group, Utf8Positions& at,
+                                     Py_ssize_t base) {
+    nb::object pair =
+        checked(group.is_valid() ? PyObject_CallMethod(match.ptr(), "span", "O", group.ptr())
+                                 : PyObject_CallMethod(match.ptr(), "span", nullptr));
+    nb::object ends[2];
+    unpack(pair, ends, 2);
+    const Py_ssize_t begin = PyLong_AsSsize_t(ends[0].ptr());
+    const Py_ssize_t end = PyLong_AsSsize_t(ends[1].ptr());
+    if (PyErr_Occurred())
+        throw_pending();
+    if (begin < 0)
+        return {SIZE_MAX, SIZE_MAX};
+    return {at.at(base + begin), at.at(base + end)};
+}
+
 nb::object prefixed(std::string_view prefix, nb::handle id) {
     if (PyLong_CheckExact(id.ptr())) {
         const long long n = PyLong_AsLongLong(id.ptr());

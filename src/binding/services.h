@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace tarnel::binding {
 
@@ -48,6 +50,35 @@ char* write_float_repr(char* out, double value);
 
 // str() of any object, as UTF-8.
 std::string to_string(nb::handle obj);
+
+// The UTF-8 of a str with its lone surrogates kept, each as its own three-byte form (the
+// "surrogatepass" handler): what a scanner reads where a text pattern would. `owner` keeps the
+// text alive: the str itself, or the bytes made for a str that has no UTF-8 form of its own.
+struct Utf8Text {
+    nb::object owner;
+    std::string_view text;
+};
+Utf8Text utf8_passing(nb::handle str);
+// The str of such UTF-8, surrogates given back.
+nb::object str_passing(std::string_view text);
+
+// Byte offsets in such UTF-8 of a str's character positions: where a text pattern's match lies
+// in the scanners' terms.
+class Utf8Positions {
+  public:
+    Utf8Positions(nb::handle str, std::string_view text);
+    size_t at(Py_ssize_t k);
+
+  private:
+    bool ascii_;
+    std::string_view text_;
+    std::vector<size_t> bytes_;
+};
+// match.span(group), or match.span() without a group, as byte offsets, for a match in the str
+// of `at` or in its part from character `base` on; both SIZE_MAX for a group that took no part
+// in the match.
+std::pair<size_t, size_t> match_span(nb::handle match, nb::handle group, Utf8Positions& at,
+                                     Py_ssize_t base = 0);
 
 // `prefix` followed by str(id), as an f-string makes it; an exact int is written here.
 nb::object prefixed(std::string_view prefix, nb::handle id);

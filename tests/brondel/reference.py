@@ -4,6 +4,7 @@ as attributes: what the kit's scanners must give for any text."""
 import math
 import shlex
 
+import numpy as np
 import pandas as pd
 
 import tarnel.external.brondel as br
@@ -29,24 +30,24 @@ def frame(rows, columns, as_pandas):
     return df if as_pandas else df.to_dict()
 
 
-def parse_tables(string, as_pandas=True):
+def parse_tables(string, as_pandas=True, cls=V19):
     result = {}
-    for m in V19._DATAFRAME_PATTERN.finditer(string):
+    for m in cls._DATAFRAME_PATTERN.finditer(string):
         rows = [shlex.split(line, posix=False) for line in m["data"].splitlines()]
         result[m["name"]] = frame(rows, m["columns"].splitlines(), as_pandas)
     return result
 
 
-def dispatch(text):
+def dispatch(text, cls=P):
     """The class name OutputFileParser(text) gives, or raises its ParsingError."""
-    v = P._VERSION_PATTERN.search(text)
+    v = cls._VERSION_PATTERN.search(text)
     if not v:
         raise br.ParsingError("Could not extract version number ([VERSION EXTERNALS]) from the "
                               "output file.")
-    m = P._MODEL_PATTERN.search(text)
+    m = cls._MODEL_PATTERN.search(text)
     if not m:
         raise br.ParsingError("Could not extract model-type ([MODEL]) from the output file.")
-    c = P._CALCULATION_TYPE_PATTERN.search(text)
+    c = cls._CALCULATION_TYPE_PATTERN.search(text)
     if not c:
         raise br.ParsingError("Could not extract calculation-type ([CALCULATIONTYPE]) from the "
                               "output file.")
@@ -64,15 +65,15 @@ def dispatch(text):
                           f"implemented for version {major}.")
 
 
-def dump(text):
-    m = P._OUTPUT_PATTERN.search(text)
+def dump(text, cls=P):
+    m = cls._OUTPUT_PATTERN.search(text)
     if not m:
         raise br.ParsingError("Could not extract output ([DUMPFILE OUTPUT]) from the output file.")
     return m["data"]
 
 
-def tension_parameters(raw):
-    m = T17._CALCULATION_PARAMETERS_PATTERN.search(raw)
+def tension_parameters(raw, cls=T17):
+    m = cls._CALCULATION_PARAMETERS_PATTERN.search(raw)
     if not m:
         raise br.ParsingError("Could not extract calculation parameters ([CALCULATION PARAMETERS "
                               "TENSION PILES]) from the output file.")
@@ -83,8 +84,8 @@ def tension_parameters(raw):
     return result
 
 
-def verification_parameters(raw):
-    m = VER19._CALCULATION_PARAMETERS_PATTERN.search(raw)
+def verification_parameters(raw, cls=VER19):
+    m = cls._CALCULATION_PARAMETERS_PATTERN.search(raw)
     if not m:
         raise br.ParsingError("Could not extract calculation parameters ([CALCULATION PARAMETERS "
                               "BEARING PILES EC 7]) from the output file.")
@@ -95,8 +96,8 @@ def verification_parameters(raw):
     return result
 
 
-def bearing_parameters(raw):
-    m = B17._CALCULATION_PARAMETERS_PATTERN.search(raw)
+def bearing_parameters(raw, cls=B17):
+    m = cls._CALCULATION_PARAMETERS_PATTERN.search(raw)
     if not m:
         raise br.ParsingError("Could not extract calculation parameters ([CALCULATION PARAMETERS "
                               "BEARING PILES EC 7 ]) from the output file.")
@@ -110,13 +111,13 @@ def _five(lines):
     return [a, b, c, d, e]
 
 
-def tension_results(raw, as_pandas=True, results_pattern=None):
-    pattern = T17._RESULTS_PATTERN if results_pattern is None else results_pattern
+def tension_results(raw, as_pandas=True, results_pattern=None, cls=T17):
+    pattern = cls._RESULTS_PATTERN if results_pattern is None else results_pattern
     result = {"pile_groups": [], "data": {}}
-    text = T17._CALCULATION_PARAMETERS_PATTERN.sub("", raw)
+    text = cls._CALCULATION_PARAMETERS_PATTERN.sub("", raw)
     for block in pattern.finditer(text):
         tables = {}
-        for m in T17._DATA_PATTERN.finditer(block["data"]):
+        for m in cls._DATA_PATTERN.finditer(block["data"]):
             piles = [int(line) for line in m["piles"].splitlines()]
             n = int(m["pile_group"])
             if not 1 <= n <= 10000:
@@ -142,10 +143,15 @@ def outcome(fn, *args):
 
 
 def assert_same(a, b, path="value"):
-    """Equality of results that hold DataFrames, dicts, lists and floats (NaN equal to NaN)."""
+    """Equality of results that hold DataFrames, dicts, lists and floats (NaN equal to NaN, the
+    sign of zero compared)."""
     if isinstance(a, pd.DataFrame) or isinstance(b, pd.DataFrame):
         assert type(a) is type(b), path
         pd.testing.assert_frame_equal(a, b, check_exact=True, obj=path)
+        for name in range(a.shape[1]):
+            x, y = a.iloc[:, name], b.iloc[:, name]
+            if x.dtype.kind == "f":
+                assert list(np.signbit(x)) == list(np.signbit(y)), f"{path} column {name}"
     elif isinstance(a, dict):
         assert type(b) is dict and list(a) == list(b), f"{path}: {list(a)} != {list(b)}"
         for key in a:
@@ -156,6 +162,9 @@ def assert_same(a, b, path="value"):
             assert_same(x, y, f"{path}[{k}]")
     elif isinstance(a, float) and math.isnan(a):
         assert isinstance(b, float) and math.isnan(b), path
+    elif isinstance(a, float):
+        assert type(a) is type(b) and a == b and math.copysign(1, a) == math.copysign(1, b), (
+            f"{path}: {a!r} != {b!r}")
     else:
         assert type(a) is type(b) and a == b, f"{path}: {a!r} != {b!r}"
 

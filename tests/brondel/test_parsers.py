@@ -196,7 +196,13 @@ TABLES = [
     ("special numbers", table_block("T", ["A", "B", "C"], ["inf 20000000000000000000 1e5",
                                                            "-1 1 -0"]),
      {"T": {"A": {0: float("inf"), 1: -1.0}, "B": {0: 20000000000000000000, 1: 1},
-            "C": {0: 100000.0, 1: 0.0}}}),
+            "C": {0: 100000.0, 1: -0.0}}}),
+    ("signed zeros", table_block("T", ["A", "B", "C", "D"],
+                                 ["-0 -0 -0 +0", "-0.01 1 -00 -0.0", "1 2 3.5"]),
+     {"T": {"A": {0: -0.0, 1: -0.01, 2: 1.0}, "B": {0: 0, 1: 1, 2: 2},
+            "C": {0: -0.0, 1: -0.0, 2: 3.5}, "D": {0: 0.0, 1: -0.0, 2: float("nan")}}}),
+    ("lone surrogates", table_block("\udcff", ["A\udcfe", "B"], ["\udcff -0", "x\ud800 1.5"]),
+     {"\udcff": {"A\udcfe": {0: "\udcff", 1: "x\ud800"}, "B": {0: -0.0, 1: 1.5}}}),
 ]
 
 
@@ -575,3 +581,70 @@ def test_fuzzed_files_stay_linear(sanitized, grows_as):
                 return fuzzed(brondel.dump_data(document, version, count), seed)
             for run in (v17_results, br._ParserV19._parse_tables):
                 grows_as(refused_or_read(run), make, rows)
+
+
+def test_undecodable_bytes_read_with_surrogateescape():
+    dump = "\n".join([table_block("T\xff", ["A", "B\xfe"], ["\xff 1", "2 -0"]),
+                      "[CALCULATION PARAMETERS TENSION PILES]", "1.5 : G\xff",
+                      "[END OF CALCULATION PARAMETERS TENSION PILES]"])
+    raw = fod(dump=dump, name="Tension \xff").encode("latin-1")
+    text = raw.decode("utf-8", errors="surrogateescape")
+    parser = parse(text)
+    assert type(parser) is br._PreliminaryTensionParserV19
+    assert parser.raw_results == dump.encode("latin-1").decode("utf-8", "surrogateescape")
+    assert_same(parser.results(), parse_tables(parser.raw_results))
+    assert parser.calculation_parameters == {"G\udcff": 1.5}
+    with pytest.raises(ParsingError) as raised:
+        parse(fod(model="2", name="\udcff"))
+    assert str(raised.value) == ("Parser for model type '2: \udcff' is not (yet) implemented for "
+                                 "version 19.")
+
+
+class OwnTablesV19(br._VerificationParserV19):
+    _DATAFRAME_PATTERN = re.compile(r"<(?P<name>\w+)>(?P<columns>[^|]*)\|(?P<data>[^>]*)>",
+                                    re.DOTALL)
+    _CALCULATION_PARAMETERS_PATTERN = re.compile(r"EC7:(?P<data>[^;]*);", re.DOTALL)
+    _OUTPUT_PATTERN = re.compile(r"\[DUMPFILE\](?P<data>.*?)\[END", re.DOTALL)
+
+
+def raw(cls, text):
+    parser = cls.__new__(cls, None)
+    parser._raw_results = text
+    return parser
+
+
+class OwnTension(br._PreliminaryTensionParserV17):
+    _CALCULATION_PARAMETERS_PATTERN = re.compile(r"TP:(?P<data>[^;]*);")
+    _DATA_PATTERN = re.compile(r"(?P<cpt_name>)(?P<pile_type>T\w*) g(?P<pile_group>\d+) "
+                               r"p(?P<piles>[\d\n]*)c(?P<columns>[^|]*)\|(?P<frame>[^#]*)#")
+    _RESULTS_PATTERN = re.compile(r"\{(?P<name>\w+):(?P<data>[^}]*)\}")
+
+
+@pytest.mark.parametrize("read, expected", [
+    (lambda: OwnTablesV19._parse_tables("<T>A\nB|1 -0\n2 2.5><U>C|x>", False),
+     {"T": {"A": {0: 1, 1: 2}, "B": {0: -0.0, 1: 2.5}}, "U": {"C": {0: "x"}}}),
+    (lambda: OwnTablesV19._parse_tables(table_block("T", ["A"], ["1"])), {}),
+    (lambda: OwnTablesV19(io.StringIO("[DUMPFILE]EC7:a = 1\nb = 2\nc = 3\nd = 4\ne = 1;[END"))
+     .calculation_parameters,
+     {"a": 1.0, "b": 2.0, "c": 3.0, "d": 4.0, "e": True}),
+    (lambda: OwnTablesV19(io.StringIO("[DUMPFILE]\udcff[END")).raw_results, "\udcff"),
+    (lambda: raw(OwnTension, "TP:2 : k;").calculation_parameters, {"k": 2.0}),
+    (lambda: raw(OwnTension, "{R:Ta g2 p1\n3cA B|1 -0\n2 0.5#}TP:;").results(False),
+     {"pile_groups": [[], [1, 3]],
+      "data": {"R": {"": {"Ta": [{"A": {0: 1, 1: 2}, "B": {0: -0.0, 1: 0.5}}]}}}}),
+], ids=["tables", "own tables not found", "parameters", "dump", "tension parameters",
+        "tension results"])
+def test_subclass_patterns(read, expected):
+    assert_same(read(), expected)
+
+
+def test_patched_class_patterns_read_at_each_call(monkeypatch):
+    text = table_block("T", ["A"], ["1"])
+    assert list(br._ParserV19._parse_tables(text)) == ["T"]
+    monkeypatch.setattr(br._ParserV19, "_DATAFRAME_PATTERN", re.compile(r"(?P<name>x)"))
+    with pytest.raises(IndexError, match="no such group"):
+        br._ParserV19._parse_tables("x")
+    assert br._ParserV19._parse_tables(text) == {}
+    monkeypatch.setattr(br.OutputFileParser, "_VERSION_PATTERN",
+                        re.compile(r"Lib(?P<version>\d+)"))
+    assert type(parse(fod(library="Lib17.dll"))).__name__ == "_PreliminaryTensionParserV17"

@@ -2,6 +2,7 @@
 line-break styles (quotes, ragged rows, tables ending the dump data) and on mutated files."""
 
 import io
+import re
 import warnings
 
 import pytest
@@ -30,16 +31,16 @@ TOKENS = st.sampled_from([
     "1", "-2", "+3", "007", "-0", "2.5", "-0.125", "1e5", "2.5E-3", ".5", "5.", "inf", "nan", "x",
     "word", "'a b'", '"q r"', "'un", "20000000000000000000", "9223372036854775807",
     "-9223372036854775808", "0.1234567890123456789", "1e400", "1_0", "١٢", "é", "[m]", "a]b",
-    "12345678901234.5", "1e-30",
+    "12345678901234.5", "1e-30", "-0.0", "+0", "-00", "\udcff", "a\ud800",
 ])
-NAMES = st.sampled_from(["T", "RESULTS", "A B", "x]y", "[q", "", "é"])
+NAMES = st.sampled_from(["T", "RESULTS", "A B", "x]y", "[q", "", "é", "\udcff"])
 
 
 @st.composite
 def table(draw, nl):
     name = draw(NAMES)
     width = draw(st.integers(0, 4))
-    columns = [draw(st.sampled_from(["Level", "Qc ", " F", "Level", "é", ""]))
+    columns = [draw(st.sampled_from(["Level", "Qc ", " F", "Level", "é", "", "\udce9"]))
                for _ in range(width)]
     rows = []
     for _ in range(draw(st.integers(0, 4))):
@@ -74,7 +75,8 @@ def mutate(draw, text):
             text = text[:at] + text[at + draw(st.integers(0, 20)):]
         elif kind == "insert":
             text = text[:at] + draw(st.sampled_from(
-                ["[", "]", "\r", "\n", "\r\n", "[END OF T]", "[TABLE]", "'", " ", "\n\n"])) + text[at:]
+                ["[", "]", "\r", "\n", "\r\n", "[END OF T]", "[TABLE]", "'", " ", "\n\n",
+                 "\udcff"])) + text[at:]
         elif kind == "swap":
             text = text.replace(*draw(st.sampled_from([("\r\n", "\n"), ("\n", "\r"),
                                                        ("\r", "\n"), ("\n", "\r\n")])))
@@ -115,6 +117,7 @@ HEADER_LINES = st.sampled_from([
     "0 : Main calculationtype", "  2 : Sub calculationtype", " 3 : Sub calculationtype = ", "",
     "  ", "[END OF CALCULATIONTYPE]", "[END OF INPUT DATA]", "[DUMPFILE]", "[DUMPFILE OUTPUT]",
     "data", "[END OF DUMPFILE]", "[END OF DUMPFILE OUTPUT]", "[END OF VERSION EXTERNALS]x",
+    "P\udcffile.dll=19.\udcff", "1 : Model = \ud800", "2 : Model = \udcff",
 ])
 
 
@@ -206,3 +209,62 @@ def test_tension_results_and_parameters(text, as_pandas):
     bearing._raw_results = text.replace("TENSION PILES", "BEARING PILES EC 7 ", 1)
     assert_same_outcome(outcome(lambda: bearing.calculation_parameters),
                         outcome(bearing_parameters, bearing._raw_results))
+
+
+# Subclasses that replace the class patterns: the parsers search with what the class gives.
+class LooseV19(br._VerificationParserV19):
+    _OUTPUT_PATTERN = re.compile(r"\[DUMPFILE( OUTPUT)?\]\s*(?P<data>.*?)\s*\[END OF DUMP",
+                                 re.DOTALL)
+    _DATAFRAME_PATTERN = re.compile(
+        r"\[(?P<name>[^\]\n]*)\]\s*\[TABLE\]\s*\[COLUMN INDICATION\]\s*(?P<columns>.*?)\s*"
+        r"\[END OF COLUMN INDICATION\]\s*\[DATA\]\s*(?P<data>.*?)\s*\[END OF DATA\]", re.DOTALL)
+    _CALCULATION_PARAMETERS_PATTERN = re.compile(
+        r"\[CALCULATION PARAMETERS BEARING PILES EC 7\]\s*(?P<data>.*?)\s*\[END", re.DOTALL)
+
+
+class CaselessV19(br._PreliminaryTensionParserV19):
+    _DATAFRAME_PATTERN = re.compile(br._ParserV19._DATAFRAME_PATTERN.pattern,
+                                    re.DOTALL | re.IGNORECASE)
+
+
+class LooseTension(br._PreliminaryTensionParserV17):
+    _CALCULATION_PARAMETERS_PATTERN = re.compile(
+        r"\[CALCULATION PARAMETERS TENSION PILES\]\s*(?P<data>.*?)\s*"
+        r"\[END OF CALCULATION PARAMETERS TENSION PILES\]", re.DOTALL)
+    _DATA_PATTERN = re.compile(
+        br._PreliminaryTensionParserV17._DATA_PATTERN.pattern.replace("PILE GROUP",
+                                                                      "PILE  ?GROUP"),
+        re.MULTILINE)
+    _RESULTS_PATTERN = re.compile(
+        r"^\[(?P<name>.+)\](?:\r\n|\n|\r)(?P<data>(" + _DATA_PATTERN.pattern
+        + r")+)^\[END OF (?P=name)\]", re.MULTILINE)
+
+
+@settings(max_examples=examples(100))
+@given(st.one_of(v19_text(), mutated(v19_text())), st.booleans())
+def test_subclass_patterns_v19(text, as_pandas):
+    for cls in (LooseV19, CaselessV19):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            assert_same_outcome(outcome(cls._parse_tables, text, as_pandas),
+                                outcome(parse_tables, text, as_pandas, cls))
+    parser = LooseV19.__new__(LooseV19, None)
+    parser._raw_results = text
+    assert_same_outcome(outcome(lambda: parser.calculation_parameters),
+                        outcome(verification_parameters, text, LooseV19))
+    assert_same_outcome(outcome(lambda: LooseV19(io.StringIO(text)).raw_results),
+                        outcome(dump, text, LooseV19))
+
+
+@settings(max_examples=examples(100))
+@given(st.one_of(v17_text(), mutated(v17_text())), st.booleans())
+def test_subclass_patterns_tension(text, as_pandas):
+    parser = LooseTension.__new__(LooseTension, None)
+    parser._raw_results = text.replace("PILE GROUP", "PILE  GROUP", 1)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        assert_same_outcome(outcome(parser.results, as_pandas),
+                            outcome(tension_results, parser._raw_results, as_pandas, None,
+                                    LooseTension))
+    assert_same_outcome(outcome(lambda: parser.calculation_parameters),
+                        outcome(tension_parameters, parser._raw_results, LooseTension))

@@ -46,11 +46,20 @@ PATTERNS = [
 P = {name: re.compile(text, flags) for name, text, flags in PATTERNS}
 
 
-def parse_results(text):
-    match = P["_RESULTS_PATTERN"].search(text)
+class Own:
+    """The parser's own patterns as class attributes; a subclass of a parser class is read the
+    same way, with the patterns it gives."""
+
+
+for _name, _pattern in P.items():
+    setattr(Own, _name, _pattern)
+
+
+def parse_results(text, cls=Own):
+    match = cls._RESULTS_PATTERN.search(text)
     if match:
         return match.group(0)
-    match = P["_FILE_NAME_PATTERN"].search(text)
+    match = cls._FILE_NAME_PATTERN.search(text)
     name = match.group("path").split("\\")[-1] if match else "sld-file"
     raise ParsingError(name + " contains no [Results]")
 
@@ -66,19 +75,19 @@ def numbers(match):
     return [float(line) for line in match.group("data").splitlines()[1:]] if match else []
 
 
-def parse_vertical(vertical):
+def parse_vertical(vertical, cls=Own):
     coordinates = {}
-    for match in P["_COORDINATE_PATTERN"].finditer(vertical):
+    for match in cls._COORDINATE_PATTERN.finditer(vertical):
         coordinates[match.group("axes").lower()] = float(match.group("coordinate"))
-    depths = P["_DEPTHS_PATTERN"].search(vertical)
-    leakages = P["_LEAKAGES_PATTERN"].search(vertical)
-    drained = P["_DRAINED_LAYERS_PATTERN"].search(vertical)
-    match = P["_STRESSES_PATTERN"].search(vertical)
+    depths = cls._DEPTHS_PATTERN.search(vertical)
+    leakages = cls._LEAKAGES_PATTERN.search(vertical)
+    drained = cls._DRAINED_LAYERS_PATTERN.search(vertical)
+    match = cls._STRESSES_PATTERN.search(vertical)
     headers = match.group("headers").splitlines() if match else []
     rows = match.group("data").splitlines() if match else []
     stresses = columns(headers, rows)
     settlement = {}
-    match = P["_TIME_SETTLEMENT_PER_LOAD_PATTERN"].search(vertical)
+    match = cls._TIME_SETTLEMENT_PER_LOAD_PATTERN.search(vertical)
     if match:
         load_steps = int(match.group("load_step_count"))
         time_steps = int(match.group("time_step_count"))
@@ -88,11 +97,11 @@ def parse_vertical(vertical):
                       "time": list(cols[0])}
         for k in range(1, len(cols)):
             settlement[f"load_{k}"] = list(cols[k])
-    match = P["_TIME_DEPENDENT_DATA_PATTERN"].search(vertical)
+    match = cls._TIME_DEPENDENT_DATA_PATTERN.search(vertical)
     headers = match.group("headers").splitlines() if match else []
     data = match.group("data") if match else ""
     vertical_data = {}
-    for block in P["_VERTICAL_DATA_AT_TIME"].finditer(data):
+    for block in cls._VERTICAL_DATA_AT_TIME.finditer(data):
         time = float(block.group("time"))
         vertical_data[time] = {}
         vertical_data[time] = columns(headers, block.group("data").splitlines())
@@ -102,13 +111,13 @@ def parse_vertical(vertical):
             "vertical_data": vertical_data}
 
 
-def parse_verticals(results):
-    return {n: parse_vertical(m.group(0))
-            for n, m in enumerate(P["_VERTICAL_PATTERN"].finditer(results), 1)}
+def parse_verticals(results, cls=Own):
+    return {n: parse_vertical(m.group(0), cls)
+            for n, m in enumerate(cls._VERTICAL_PATTERN.finditer(results), 1)}
 
 
-def parse_residual(results):
-    match = P["_RESIDUAL_SETTLEMENTS_PATTERN"].search(results)
+def parse_residual(results, cls=Own):
+    match = cls._RESIDUAL_SETTLEMENTS_PATTERN.search(results)
     headers = match.group("headers").splitlines()[1:] if match else []
     rows = match.group("data").splitlines() if match else []
     result = {}

@@ -251,3 +251,64 @@ def test_non_ascii_text():
                       "[End of Vertical]"])
     assert repr(P._parse_vertical(text)) == repr(ref.parse_vertical(text))
     assert P._parse_vertical(text)["stresses"] == {"Spannung σ": [1.5, 2.0]}
+
+
+def test_undecodable_bytes_read_with_surrogateescape():
+    lines = ["FILENAME : C:\\x\\b\xff.sld", "[Results]", "[Vertical]", " 1.5 =  X co-ordinate",
+             "[Stresses]", "[Column Indication]", "Spannung \xfe", "[End of Column Indication]",
+             "[Stress Data]", "1 = Depth step count", "-0", "[End of Stress Data]",
+             "[End of Stresses]", "[End of Vertical]", "[End of Results]"]
+    text = "\r\n".join(lines).encode("latin-1").decode("utf-8", errors="surrogateescape")
+    parser = P(io.StringIO(text))
+    assert parser.raw_results == ref.parse_results(text)
+    assert repr(parser.vertical_results) == repr(ref.parse_verticals(parser.raw_results))
+    assert parser.vertical_results[1]["stresses"] == {"Spannung \udcfe": [-0.0]}
+    with pytest.raises(ParsingError) as raised:
+        P(io.StringIO(text.replace("[Results]", "")))
+    assert str(raised.value) == "b\udcff.sld\r contains no [Results]"
+    with pytest.raises(ValueError) as raised:
+        P._parse_vertical("[Depths]\n\n\udcff\n[End of Depths]\n")
+    assert str(raised.value) == "could not convert string to float: '\\udcff'"
+
+
+class OwnCoordinates(sd.OutputFileParser):
+    _COORDINATE_PATTERN = re.compile(r"(?P<axes>[xyz]):(?P<coordinate>\S+)")
+    _DEPTHS_PATTERN = re.compile(r"<(?P<data>[^>]*)>")
+    _FILE_NAME_PATTERN = re.compile(r"name=(?P<path>\S+)")
+
+
+class OwnResults(sd.OutputFileParser):
+    _RESULTS_PATTERN = re.compile(r"\[Results\]")
+    _VERTICAL_PATTERN = re.compile(r"V\((?P<results>[^)]*)\)")
+    _RESIDUAL_SETTLEMENTS_PATTERN = re.compile(r"R(?P<headers>[^|]*)\|(?P<data>[^|]*)\|")
+    _TIME_SETTLEMENT_PER_LOAD_PATTERN = re.compile(
+        r"TS(?P<time_step_count>\d+)?:(?P<load_step_count>\d+)\|(?P<data>[^|]*)\|")
+
+
+@pytest.mark.parametrize("read, expected", [
+    (lambda: OwnCoordinates._parse_vertical("x:1.5 z:-2 y:3 1 = X co-ordinate")["coordinates"],
+     {"x": 1.5, "z": -2.0, "y": 3.0}),
+    (lambda: OwnCoordinates._parse_vertical("<h\n1\n-0>")["depths"], [1.0, -0.0]),
+    (lambda: OwnCoordinates._parse_vertical("[Depths]\n\n1\n[End of Depths]\n")["depths"], []),
+    (lambda: OwnCoordinates._parse_vertical("\udcff x:\udcff"), ValueError),
+    (lambda: OwnCoordinates._parse_results("FILENAME : a\nname=C:\\d\\e.sld"),
+     ParsingError("e.sld contains no [Results]")),
+    (lambda: OwnResults(io.StringIO("x[Results]y")).raw_results, "[Results]"),
+    (lambda: list(OwnResults._parse_verticals("V(a)V(b)V(")), [1, 2]),
+    (lambda: OwnResults._parse_residual_settlements("R h\nT|1 2\n1 3\n|"), {1: {"T": [2.0, 3.0]}}),
+    (lambda: OwnResults._parse_vertical("TS2:1|0 -0\n1 2|")["time_settlement_per_load"],
+     {"load_step_count": 1, "time_step_count": 2, "time": [0.0, 1.0], "load_1": [-0.0, 2.0]}),
+    (lambda: OwnResults._parse_vertical("TS:1|0 1|"),
+     TypeError("int() argument must be a string, a bytes-like object or a real number, not "
+               "'NoneType'")),
+], ids=["coordinates", "depths", "own depths not found", "surrogate", "file name", "results",
+        "verticals", "residual", "time settlement", "group without part"])
+def test_subclass_patterns(read, expected):
+    if isinstance(expected, type) or isinstance(expected, Exception):
+        kind = expected if isinstance(expected, type) else type(expected)
+        with pytest.raises(kind) as raised:
+            read()
+        if isinstance(expected, Exception):
+            assert str(raised.value) == str(expected)
+    else:
+        assert repr(read()) == repr(expected)

@@ -2,6 +2,8 @@
 generated and mutated ".sld" texts up to 4 KB in every line-break style give the same results,
 key order included, and the same failures; hostile texts stay linear."""
 
+import io
+import re
 
 from hypothesis import given, settings
 from hypothesis import strategies as st
@@ -11,8 +13,8 @@ from tests.scale import examples
 
 from . import sld_reference as ref
 
-NUMBERS = ["0", "1", "-1.5", "2.50", "+3", "1e3", "-2E-2", ".5", "7.", "1_0", "inf", "nan", "x",
-           "", "١٢", "1.5.1", "12345678901234567890"]
+NUMBERS = ["0", "1", "-1.5", "2.50", "+3", "1e3", "-2E-2", ".5", "-0", "-0.0", "7.", "1_0",
+           "inf", "nan", "x", "", "١٢", "1.5.1", "12345678901234567890", "\udcff", "1\ud800"]
 BLANKS = [" ", "  ", "\t", " \u00a0", "\u2003"]
 NEWLINES = ["\r\n", "\n", "\r"]
 
@@ -81,7 +83,8 @@ def vertical(draw):
 @st.composite
 def sld_text(draw):
     nl = draw(st.sampled_from(NEWLINES))
-    out = [draw(st.sampled_from(["FILENAME    : C:\\a\\b.sld", "FILENAME: x", "", "FILENAME \t: d"]))]
+    out = [draw(st.sampled_from(["FILENAME    : C:\\a\\b.sld", "FILENAME: x", "", "FILENAME \t: d",
+                                 "FILENAME : C:\\\udcff\\b\udcfe.sld"]))]
     out.append("[Results]")
     for _ in range(draw(st.integers(0, 3))):
         out += draw(vertical())
@@ -99,7 +102,7 @@ def sld_text(draw):
 MARKERS = ["[Vertical]", "[End of Vertical]", "[Depths]", "[End of Depths]",
            "[End of Column Indication]", "[Vertical Data at Time]",
            "[End of Vertical Data at Time]", "[Results]", "[End of Results]", "[Stress Data]",
-           "= X co-ordinate", "\r", "\n", "\r\n", " ", "="]
+           "= X co-ordinate", "\r", "\n", "\r\n", " ", "=", "\udcff", "\ud800"]
 
 
 def mutate(draw, text):
@@ -140,7 +143,7 @@ def test_same_results_and_failures(text):
     assert outcome(parser._parse_results, text) == outcome(ref.parse_results, text)
     assert outcome(parser._parse_verticals, text) == outcome(ref.parse_verticals, text)
     assert outcome(parser._parse_residual_settlements, text) == outcome(ref.parse_residual, text)
-    for match in ref.P["_VERTICAL_PATTERN"].finditer(text):
+    for match in ref.Own._VERTICAL_PATTERN.finditer(text):
         block = match.group(0)
         assert outcome(parser._parse_vertical, block) == outcome(ref.parse_vertical, block)
 
@@ -150,6 +153,48 @@ def test_same_results_and_failures(text):
 def test_whole_text_as_one_vertical(text):
     # every sub-block searched over the whole text, markers of other blocks in between
     assert outcome(sd.OutputFileParser._parse_vertical, text) == outcome(ref.parse_vertical, text)
+
+
+class Loose(sd.OutputFileParser):
+    """Replaces half of the patterns, the others kept."""
+
+    _FILE_NAME_PATTERN = re.compile(r"FILENAME\s*:\s*(?P<path>\S*)")
+    _VERTICAL_PATTERN = re.compile(r"\[Vertical\](?P<results>.*?)\[End of Vertical\]",
+                                   re.DOTALL | re.IGNORECASE)
+    _COORDINATE_PATTERN = re.compile(r"(?P<coordinate>\S+)\s*=\s*(?P<axes>[XYZ|])\s*co-ordinate")
+    _DEPTHS_PATTERN = re.compile(r"\[Depths\]\s*(?P<data>.*?)\s*\[End of Depths\]", re.DOTALL)
+    _STRESSES_PATTERN = re.compile(
+        r"\[Stresses\]\s*\[Column Indication\]\s*(?P<headers>.*?)\s*"
+        r"\[End of Column Indication\]\s*\[Stress Data\][^\n]*\n[^\n]*\n(?P<data>.*?)\s*"
+        r"\[End of Stress Data\]", re.DOTALL)
+    _VERTICAL_DATA_AT_TIME = re.compile(
+        r"\[Vertical Data at Time\]\s*(?P<time>\S+)\s*=\s*Time in days\s*(?P<data>.*?)\s*"
+        r"\[End of Vertical Data at Time\]", re.DOTALL)
+    _RESIDUAL_SETTLEMENTS_PATTERN = re.compile(
+        r"\[RESIDUAL SETTLEMENTS\]\s*\[Column Indication\](?P<headers>.*?)"
+        r"\[End of Column Indication\].*?\[RESIDUAL SETTLEMENT DATA\]\s*(?P<data>.*?)\s*"
+        r"\[END OF RESIDUAL SETTLEMENT DATA\]", re.DOTALL)
+
+
+class Results(sd.OutputFileParser):
+    _RESULTS_PATTERN = re.compile(r"\[Results\](?P<results>.*)", re.DOTALL)
+    _TIME_SETTLEMENT_PER_LOAD_PATTERN = re.compile(
+        r"\[Time-Settlement per Load\]\s*(?P<time_step_count>\d+)\D*(?P<load_step_count>\d+)"
+        r"[^\n]*\n(?P<data>.*?)\s*\[End", re.DOTALL)
+    _LEAKAGES_PATTERN = re.compile(r"\[(?:Leakages|Depths)\](?P<data>.*?)\[End of", re.DOTALL)
+
+
+@settings(max_examples=examples(150))
+@given(TEXTS)
+def test_subclass_patterns(text):
+    for cls in (Loose, Results):
+        assert outcome(cls._parse_results, text) == outcome(ref.parse_results, text, cls)
+        assert outcome(cls._parse_verticals, text) == outcome(ref.parse_verticals, text, cls)
+        assert (outcome(cls._parse_residual_settlements, text)
+                == outcome(ref.parse_residual, text, cls))
+        assert outcome(cls._parse_vertical, text) == outcome(ref.parse_vertical, text, cls)
+        expected = outcome(lambda: ref.parse_verticals(ref.parse_results(text, cls), cls))
+        assert outcome(lambda: cls(io.StringIO(text)).vertical_results) == expected
 
 
 HOSTILE = [

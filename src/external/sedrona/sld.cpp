@@ -1,6 +1,7 @@
 // OutputFileParser: the ".sld" output text into results per vertical and residual settlements.
 // The patterns are compiled into the class attributes as the blocks' description; the scanner of
-// sld_scan.h finds the same matches, and the numbers are read straight from the text.
+// sld_scan.h finds the same matches while a class gives the module's own patterns (one that a
+// class replaces is searched itself), and the numbers are read straight from the text.
 #include "sedrona.h"
 #include "sld_scan.h"
 
@@ -26,41 +27,45 @@ Name n_ParsingError{"ParsingError"};
 #define LB "(?:\\r\\n|\\n|\\r)"
 
 struct PatternRow {
-    const char* name;
+    Name name;
     const char* pattern;
     bool dotall;
 };
 
-const PatternRow patterns[] = {
-    {"_FILE_NAME_PATTERN", "FILENAME\\s+: (?P<path>.*)" LB, false},
-    {"_RESULTS_PATTERN", "\\[Results\\]" LB "(?P<results>.*?)" LB "\\[End of Results\\]", true},
-    {"_VERTICAL_PATTERN", "\\[Vertical\\]" LB "(?P<results>.*?)" LB "\\[End of Vertical\\]", true},
-    {"_COORDINATE_PATTERN", "(?P<coordinate>.*?)\\s+=\\s+ (?P<axes>[X|Z])\\sco-ordinate", false},
-    {"_TIME_SETTLEMENT_PER_LOAD_PATTERN",
+PatternRow patterns[] = {
+    {Name{"_FILE_NAME_PATTERN"}, "FILENAME\\s+: (?P<path>.*)" LB, false},
+    {Name{"_RESULTS_PATTERN"}, "\\[Results\\]" LB "(?P<results>.*?)" LB "\\[End of Results\\]",
+     true},
+    {Name{"_VERTICAL_PATTERN"}, "\\[Vertical\\]" LB "(?P<results>.*?)" LB "\\[End of Vertical\\]",
+     true},
+    {Name{"_COORDINATE_PATTERN"}, "(?P<coordinate>.*?)\\s+=\\s+ (?P<axes>[X|Z])\\sco-ordinate",
+     false},
+    {Name{"_TIME_SETTLEMENT_PER_LOAD_PATTERN"},
      "\\[Time-Settlement per Load\\]" LB
      "\\s*(?P<time_step_count>\\d+)\\s+=\\s+Time\\sstep\\scount\\s*" LB
      "\\s*(?P<load_step_count>\\d+)\\s+=\\s+Load\\sstep\\scount\\s*" LB "(?P<data>.*?)" LB
      "\\[End of Time-Settlement per Load\\]",
      true},
-    {"_DEPTHS_PATTERN", "\\[Depths\\]" LB "(?P<data>.*?)" LB "\\[End of Depths\\]" LB, true},
-    {"_LEAKAGES_PATTERN", "\\[Leakages\\]" LB "(?P<data>.*?)" LB "\\[End of Leakages\\]" LB, true},
-    {"_DRAINED_LAYERS_PATTERN",
+    {Name{"_DEPTHS_PATTERN"}, "\\[Depths\\]" LB "(?P<data>.*?)" LB "\\[End of Depths\\]" LB, true},
+    {Name{"_LEAKAGES_PATTERN"}, "\\[Leakages\\]" LB "(?P<data>.*?)" LB "\\[End of Leakages\\]" LB,
+     true},
+    {Name{"_DRAINED_LAYERS_PATTERN"},
      "\\[Drained Layers\\]" LB "(?P<data>.*?)" LB "\\[End of Drained Layers\\]" LB, true},
-    {"_STRESSES_PATTERN",
+    {Name{"_STRESSES_PATTERN"},
      "\\[Stresses\\]" LB "\\[Column Indication\\]" LB "(?P<headers>.*?)" LB
      "\\[End of Column Indication\\]" LB "\\[Stress Data\\]" LB
      "\\s*[0-9]+\\s+=\\s+Depth step count" LB "(?P<data>.*?)" LB "\\[End of Stress Data\\]" LB
      "\\[End of Stresses\\]",
      true},
-    {"_TIME_DEPENDENT_DATA_PATTERN",
+    {Name{"_TIME_DEPENDENT_DATA_PATTERN"},
      "\\[Time-dependent Data\\]" LB "\\[Column Indication\\]" LB "(?P<headers>.*?)" LB
      "\\[End of Column Indication\\]" LB "(?P<data>.*?)" LB "\\[End of Time dependent Data\\]",
      true},
-    {"_VERTICAL_DATA_AT_TIME",
+    {Name{"_VERTICAL_DATA_AT_TIME"},
      "\\[Vertical Data at Time\\]" LB "\\s*(?P<time>\\d+\\.\\d+)\\s+=\\s+Time\\sin\\sdays" LB
      "(?P<data>.*?)" LB "\\[End of Vertical Data at Time\\]",
      true},
-    {"_RESIDUAL_SETTLEMENTS_PATTERN",
+    {Name{"_RESIDUAL_SETTLEMENTS_PATTERN"},
      "\\[RESIDUAL SETTLEMENTS\\]" LB "\\[Column Indication\\]" LB "(?P<headers>.*?)" LB
      "\\[End of Column Indication\\]" LB "\\[DATA COUNT\\]" LB ".*?" LB "\\[END OF DATA COUNT\\]" LB
      "\\[RESIDUAL SETTLEMENT DATA\\]" LB "(?P<data>.*?)" LB "\\[END OF RESIDUAL SETTLEMENT DATA\\]",
@@ -74,21 +79,127 @@ bool is_decimal(char32_t cp) {
 }
 
 // The UTF-8 of a text that a pattern would search.
-Text utf8_of(nb::handle text) {
+Utf8Text utf8_of(nb::handle text) {
     if (!PyUnicode_Check(text.ptr()))
         raise_format(PyExc_TypeError, "expected string or bytes-like object, got '%.200s'",
                      Py_TYPE(text.ptr())->tp_name);
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-    if (!data)
-        throw_pending();
-    return {data, static_cast<size_t>(size)};
+    return utf8_passing(text);
 }
 
 nb::object text_of(Text s, Span span) {
-    return checked(
-        PyUnicode_DecodeUTF8(s.data() + span.begin, Py_ssize_t(span.end - span.begin), "strict"));
+    return str_passing(span.of(s));
 }
+
+// The rows of `patterns` that each block's search reads, with the groups that its step reads in
+// scanner order (none where the whole match is read), each marked when it is read as a number.
+enum Row : int { FileName, Results, Vertical, Coordinate };
+struct BlockRow {
+    int row;
+    const char* groups[3];
+    char number[3]; // 'i' for an int, 'f' for a float
+};
+const BlockRow block_rows[] = {
+    {1, {}, {}},                                                     // Results
+    {2, {}, {}},                                                     // Vertical
+    {4, {"time_step_count", "load_step_count", "data"}, {'i', 'i'}}, // TimeSettlement
+    {5, {"data"}, {}},                                               // Depths
+    {6, {"data"}, {}},                                               // Leakages
+    {7, {"data"}, {}},                                               // DrainedLayers
+    {8, {"headers", "data"}, {}},                                    // Stresses
+    {9, {"headers", "data"}, {}},                                    // TimeDependent
+    {10, {"time", "data"}, {'f'}},                                   // TimeBlock
+    {11, {"headers", "data"}, {}},                                   // Residual
+};
+
+// The module's own compiled patterns, in row order.
+struct OwnPatterns : ModuleState::Native {
+    nb::object objects[std::size(patterns)];
+    int traverse(visitproc visit, void* arg) override {
+        for (nb::object& o : objects)
+            Py_VISIT(o.ptr());
+        return 0;
+    }
+};
+
+Name n_search{"search"};
+Name n_finditer{"finditer"};
+Name n_group{"group"};
+Name n_lower{"lower"};
+Name n_splitlines{"splitlines"};
+
+Span span_of(nb::handle match, nb::handle group, Utf8Positions& at) {
+    const auto [begin, end] = match_span(match, group, at);
+    return {begin, end};
+}
+
+// The patterns as the class gives them: a pattern that is the module's own is found by the
+// scanner, any other one is searched and its groups read as byte spans of the same text. A
+// group that took no part in the match fails as reading None would.
+class Finder {
+  public:
+    Finder(const Call& c, nb::handle cls) : own_(c.state().native<OwnPatterns>()), cls_(cls) {}
+
+    nb::object pattern(int row) const { return getattr(cls_, patterns[row].name); }
+    bool own(int row, nb::object& found) const {
+        found = pattern(row);
+        return found.is(own_.objects[row]);
+    }
+
+    sld::Match search(nb::handle str, Text s, Block block) const {
+        nb::object p;
+        if (own(row_of(block), p))
+            return sld::search(s, block, is_decimal);
+        nb::object text = str_or(str, s);
+        nb::object m = call_method(p, n_search, {text});
+        if (m.is_none())
+            return {};
+        Utf8Positions at(text, s);
+        return match_of(m, block, at);
+    }
+
+    std::vector<sld::Match> find_all(nb::handle str, Text s, Block block) const {
+        nb::object p;
+        if (own(row_of(block), p))
+            return sld::find_all(s, block, is_decimal);
+        nb::object text = str_or(str, s);
+        Utf8Positions at(text, s);
+        std::vector<sld::Match> all;
+        nb::object it = iterate(call_method(p, n_finditer, {text}));
+        while (PyObject* m = PyIter_Next(it.ptr()))
+            all.push_back(match_of(nb::steal(m), block, at));
+        if (PyErr_Occurred())
+            throw_pending();
+        return all;
+    }
+
+  private:
+    static int row_of(Block block) { return block_rows[static_cast<int>(block)].row; }
+    static nb::object str_or(nb::handle str, Text s) {
+        return str.is_valid() ? nb::borrow(str) : text_of(s, {0, s.size()});
+    }
+    static sld::Match match_of(nb::handle m, Block block, Utf8Positions& at) {
+        const BlockRow& row = block_rows[static_cast<int>(block)];
+        sld::Match out;
+        const Span whole = span_of(m, {}, at);
+        out.begin = whole.begin;
+        out.end = whole.end;
+        for (int g = 0; g < 3 && row.groups[g]; ++g) {
+            nb::str name(row.groups[g]);
+            out.groups[g] = span_of(m, name, at);
+            if (!out.groups[g].found()) {
+                if (row.number[g] == 'i')
+                    checked(PyNumber_Long(Py_None));
+                if (row.number[g] == 'f')
+                    checked(PyNumber_Float(Py_None));
+                call_method(nb::none(), n_splitlines);
+            }
+        }
+        return out;
+    }
+
+    OwnPatterns& own_;
+    nb::handle cls_;
+};
 
 nb::object float_of(Text s, Span span) {
     double value;
@@ -167,9 +278,9 @@ nb::object number_lines(Text s, const sld::Match& m) {
     return values;
 }
 
-nb::object time_settlement(Text s) {
+nb::object time_settlement(const Finder& f, nb::handle str, Text s) {
     nb::object result = checked(PyDict_New());
-    const sld::Match m = sld::search(s, Block::TimeSettlement, is_decimal);
+    const sld::Match m = f.search(str, s, Block::TimeSettlement);
     if (!m.found())
         return result;
     nb::object load_steps = int_of(s, m.groups[1]);
@@ -201,31 +312,50 @@ nb::object time_settlement(Text s) {
     return result;
 }
 
-nb::object parse_vertical(Text s) {
+nb::object coordinates_of(const Finder& f, nb::handle str, Text s) {
     nb::object coordinates = checked(PyDict_New());
-    for (const sld::Coordinate& c : sld::find_coordinates(s)) {
-        const char axis = s[c.axis.begin];
-        const char lower[2] = {axis == '|' ? '|' : char(axis - 'A' + 'a'), 0};
-        nb::object value = float_of(s, c.value);
-        set_item(coordinates, lower, value);
+    nb::object p;
+    if (f.own(Coordinate, p)) {
+        for (const sld::Coordinate& c : sld::find_coordinates(s)) {
+            const char axis = s[c.axis.begin];
+            const char lower[2] = {axis == '|' ? '|' : char(axis - 'A' + 'a'), 0};
+            nb::object value = float_of(s, c.value);
+            set_item(coordinates, lower, value);
+        }
+        return coordinates;
     }
-    const sld::Match depths = sld::search(s, Block::Depths, is_decimal);
-    const sld::Match leakages = sld::search(s, Block::Leakages, is_decimal);
-    const sld::Match drained = sld::search(s, Block::DrainedLayers, is_decimal);
+    nb::object it = iterate(call_method(p, n_finditer, {str}));
+    while (PyObject* found = PyIter_Next(it.ptr())) {
+        nb::object m = nb::steal(found);
+        nb::object value =
+            checked(PyNumber_Float(call_method(m, n_group, {nb::str("coordinate")}).ptr()));
+        nb::object axes = call_method(call_method(m, n_group, {nb::str("axes")}), n_lower);
+        set_item(coordinates, axes, value);
+    }
+    if (PyErr_Occurred())
+        throw_pending();
+    return coordinates;
+}
+
+nb::object parse_vertical(const Finder& f, nb::handle str, Text s) {
+    nb::object coordinates = coordinates_of(f, str, s);
+    const sld::Match depths = f.search(str, s, Block::Depths);
+    const sld::Match leakages = f.search(str, s, Block::Leakages);
+    const sld::Match drained = f.search(str, s, Block::DrainedLayers);
 
     nb::object stresses = checked(PyDict_New());
-    const sld::Match sm = sld::search(s, Block::Stresses, is_decimal);
+    const sld::Match sm = f.search(str, s, Block::Stresses);
     if (sm.found())
         fill_columns(s, lines_of(s, sm.groups[0]), s, Rows(s, sm.groups[1]), stresses);
 
-    nb::object settlement = time_settlement(s);
+    nb::object settlement = time_settlement(f, str, s);
 
     nb::object vertical_data = checked(PyDict_New());
-    const sld::Match tm = sld::search(s, Block::TimeDependent, is_decimal);
+    const sld::Match tm = f.search(str, s, Block::TimeDependent);
     if (tm.found()) {
         const std::vector<Span> headers = lines_of(s, tm.groups[0]);
         const Text data = tm.groups[1].of(s);
-        for (const sld::Match& block : sld::find_all(data, Block::TimeBlock, is_decimal)) {
+        for (const sld::Match& block : f.find_all({}, data, Block::TimeBlock)) {
             nb::object time = float_of(data, block.groups[0]);
             nb::object columns = checked(PyDict_New());
             set_item(vertical_data, time, columns);
@@ -244,9 +374,9 @@ nb::object parse_vertical(Text s) {
     return result;
 }
 
-nb::object parse_residual(Text s) {
+nb::object parse_residual(const Finder& f, nb::handle str, Text s) {
     nb::object result = checked(PyDict_New());
-    const sld::Match m = sld::search(s, Block::Residual, is_decimal);
+    const sld::Match m = f.search(str, s, Block::Residual);
     if (!m.found())
         return result;
     std::vector<Span> header_lines = lines_of(s, m.groups[0]);
@@ -307,10 +437,24 @@ nb::object get_residual_times(Call& c) {
 
 nb::object parse_results(Call& c) {
     auto [cls, text] = c.args<2>();
-    const Text s = utf8_of(text);
-    const sld::Match m = sld::search(s, Block::Results, is_decimal);
+    const Utf8Text u = utf8_of(text);
+    const Text s = u.text;
+    const Finder f(c, cls);
+    const sld::Match m = f.search(text, s, Block::Results);
     if (m.found())
         return text_of(s, m.whole());
+    nb::object p;
+    if (!f.own(FileName, p)) {
+        nb::object found = call_method(p, n_search, {text});
+        nb::object name = nb::str("sld-file");
+        if (!found.is_none()) {
+            nb::object path = call_method(found, n_group, {nb::str("path")});
+            nb::object parts = checked(PyUnicode_Split(path.ptr(), nb::str("\\").ptr(), -1));
+            name = nb::borrow(PyList_GET_ITEM(parts.ptr(), PyList_GET_SIZE(parts.ptr()) - 1));
+        }
+        raise_with(c.global(n_ParsingError),
+                   checked(PyUnicode_Concat(name.ptr(), nb::str(" contains no [Results]").ptr())));
+    }
     const Span path = sld::find_file_name(s);
     std::string message = "sld-file";
     if (path.found()) {
@@ -318,15 +462,16 @@ nb::object parse_results(Call& c) {
         const size_t slash = p.rfind('\\');
         message = std::string(slash == Text::npos ? p : p.substr(slash + 1));
     }
-    raise(c.global(n_ParsingError), message + " contains no [Results]");
+    raise_with(c.global(n_ParsingError), str_passing(message + " contains no [Results]"));
 }
 
 nb::object parse_verticals(Call& c) {
     auto [cls, results] = c.args<2>();
-    const Text s = utf8_of(results);
+    const Utf8Text u = utf8_of(results);
+    const Text s = u.text;
     nb::object verticals = checked(PyDict_New());
     long number = 0;
-    for (const sld::Match& m : sld::find_all(s, Block::Vertical, is_decimal)) {
+    for (const sld::Match& m : Finder(c, cls).find_all(results, s, Block::Vertical)) {
         nb::object vertical = call_method(cls, n_parse_vertical, {text_of(s, m.whole())});
         set_item(verticals, nb::int_(++number), vertical);
     }
@@ -335,12 +480,12 @@ nb::object parse_verticals(Call& c) {
 
 nb::object parse_vertical_of(Call& c) {
     auto [cls, vertical] = c.args<2>();
-    return parse_vertical(utf8_of(vertical));
+    return parse_vertical(Finder(c, cls), vertical, utf8_of(vertical).text);
 }
 
 nb::object parse_residual_of(Call& c) {
     auto [cls, results] = c.args<2>();
-    return parse_residual(utf8_of(results));
+    return parse_residual(Finder(c, cls), results, utf8_of(results).text);
 }
 
 } // namespace
@@ -354,9 +499,13 @@ void bind_output_parser(Module& m) {
                      "        residual_times = parser.residual_times\n    ");
     nb::object re = m.globals()["re"];
     nb::object compile = getattr(re, n_compile);
-    for (const PatternRow& row : patterns)
-        cls.attr(row.name, row.dotall ? call(compile, {nb::str(row.pattern), getattr(re, n_DOTALL)})
-                                      : call(compile, {nb::str(row.pattern)}));
+    OwnPatterns& own = m.state().native<OwnPatterns>();
+    for (size_t k = 0; k < std::size(patterns); ++k) {
+        const PatternRow& row = patterns[k];
+        own.objects[k] = row.dotall ? call(compile, {nb::str(row.pattern), getattr(re, n_DOTALL)})
+                                    : call(compile, {nb::str(row.pattern)});
+        cls.attr(row.name.text(), own.objects[k]);
+    }
     cls.method({"__init__",
                 init,
                 {self_(), arg("sld_file", Ann::expr("StringIO"))},

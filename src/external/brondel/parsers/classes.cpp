@@ -1,5 +1,6 @@
 // OutputFileParser and its subclasses. The patterns are compiled into the class attributes as the
-// sections' description; the scanners of scan.h find the same matches.
+// sections' description; the scanners of scan.h find the same matches while a class gives the
+// module's own patterns, and a pattern that a class replaces is searched itself.
 #include "tables.h"
 
 namespace tarnel::brondel {
@@ -25,6 +26,19 @@ Name n_PreliminaryTensionParserV17{"_PreliminaryTensionParserV17"};
 Name n_VerificationParserV19{"_VerificationParserV19"};
 Name n_PreliminaryBearingParserV19{"_PreliminaryBearingParserV19"};
 Name n_PreliminaryTensionParserV19{"_PreliminaryTensionParserV19"};
+Name n_search{"search"};
+Name n_finditer{"finditer"};
+Name n_sub{"sub"};
+Name n_splitlines{"splitlines"};
+Name n_split{"split"};
+Name n_VERSION_PATTERN{"_VERSION_PATTERN"};
+Name n_MODEL_PATTERN{"_MODEL_PATTERN"};
+Name n_CALCULATION_TYPE_PATTERN{"_CALCULATION_TYPE_PATTERN"};
+Name n_OUTPUT_PATTERN{"_OUTPUT_PATTERN"};
+Name n_DATAFRAME_PATTERN{"_DATAFRAME_PATTERN"};
+Name n_CALCULATION_PARAMETERS_PATTERN{"_CALCULATION_PARAMETERS_PATTERN"};
+Name n_DATA_PATTERN{"_DATA_PATTERN"};
+Name n_RESULTS_PATTERN{"_RESULTS_PATTERN"};
 
 #define LB "(?:\\r\\n|\\n|\\r)"
 
@@ -64,11 +78,56 @@ constexpr Text verification_block = "CALCULATION PARAMETERS BEARING PILES EC 7";
 constexpr Text bearing_block = "CALCULATION PARAMETERS BEARING PILES EC 7 ";
 constexpr Text tension_block = "CALCULATION PARAMETERS TENSION PILES";
 
-nb::object compiled(Module& m, const char* pattern, const char* flag = nullptr) {
+// The module's own compiled patterns: while a class gives one of these, the scanners stand for it.
+enum class Pat : int {
+    Version,
+    Model,
+    CalculationType,
+    Output,
+    Dataframe,
+    BearingParameters,
+    TensionParameters,
+    Data,
+    Results,
+    VerificationParameters,
+    Count
+};
+struct OwnPatterns : ModuleState::Native {
+    nb::object objects[static_cast<int>(Pat::Count)];
+    int traverse(visitproc visit, void* arg) override {
+        for (nb::object& o : objects)
+            Py_VISIT(o.ptr());
+        return 0;
+    }
+};
+
+nb::object compiled(Module& m, Pat slot, const char* pattern, const char* flag = nullptr) {
     nb::object re = m.globals()["re"];
-    if (!flag)
-        return call(getattr(re, n_compile), {nb::str(pattern)});
-    return call(getattr(re, n_compile), {nb::str(pattern), re.attr(flag)});
+    nb::object p = flag ? call(getattr(re, n_compile), {nb::str(pattern), re.attr(flag)})
+                        : call(getattr(re, n_compile), {nb::str(pattern)});
+    m.state().native<OwnPatterns>().objects[static_cast<int>(slot)] = p;
+    return p;
+}
+
+// The pattern `name` that `owner` gives; invalid while it is the module's own `slot`.
+nb::object foreign_pattern(const Call& c, nb::handle owner, Name& name, Pat slot) {
+    nb::object p = getattr(owner, name);
+    if (p.is(c.state().native<OwnPatterns>().objects[static_cast<int>(slot)]))
+        return {};
+    return p;
+}
+
+nb::object group_of(nb::handle match, const char* group) {
+    return checked(PyObject_GetItem(match.ptr(), nb::str(group).ptr()));
+}
+
+// A group of a pattern's match as a span of `s`, the UTF-8 of the searched str (from character
+// `base` on). A group that took no part fails as splitting None into lines would.
+Span span_of(nb::handle match, const char* group, Utf8Positions& at, Py_ssize_t base = 0) {
+    const auto [begin, end] = match_span(match, nb::str(group), at, base);
+    if (begin == scan::npos)
+        call_method(nb::none(), n_splitlines);
+    return {begin, end};
 }
 
 [[noreturn]] void parsing_error(const Call& c, std::string_view message) {
@@ -76,18 +135,14 @@ nb::object compiled(Module& m, const char* pattern, const char* flag = nullptr) 
 }
 
 // The UTF-8 of a text that a pattern would search.
-Text utf8_of(nb::handle text) {
+Utf8Text utf8_of(nb::handle text) {
     if (!PyUnicode_Check(text.ptr())) {
         if (PyBytes_Check(text.ptr()) || PyByteArray_Check(text.ptr()))
             raise(PyExc_TypeError, "cannot use a string pattern on a bytes-like object");
         raise_format(PyExc_TypeError, "expected string or bytes-like object, got '%.200s'",
                      Py_TYPE(text.ptr())->tp_name);
     }
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-    if (!data)
-        throw_pending();
-    return {data, static_cast<size_t>(size)};
+    return utf8_passing(text);
 }
 
 bool is_decimal(char32_t cp) {
@@ -110,16 +165,57 @@ nb::object parser_new(Call& c) {
     if (!cls.is(c.global(n_OutputFileParser)))
         return bare_instance(cls);
     nb::object value = call_method(fod_file, n_getvalue);
-    const Text s = utf8_of(value);
-    const scan::Header h = scan::find_header(s, is_decimal);
+    constexpr const char* no_version =
+        "Could not extract version number ([VERSION EXTERNALS]) from the output file.";
+    constexpr const char* no_model = "Could not extract model-type ([MODEL]) from the output file.";
+    constexpr const char* no_calculation_type =
+        "Could not extract calculation-type ([CALCULATIONTYPE]) from the output file.";
+    Utf8Text u;
+    Text s;
+    scan::Header h;
+    const bool own =
+        !foreign_pattern(c, cls, n_VERSION_PATTERN, Pat::Version).is_valid() &&
+        !foreign_pattern(c, cls, n_MODEL_PATTERN, Pat::Model).is_valid() &&
+        !foreign_pattern(c, cls, n_CALCULATION_TYPE_PATTERN, Pat::CalculationType).is_valid();
+    if (own) {
+        u = utf8_of(value);
+        s = u.text;
+        h = scan::find_header(s, is_decimal);
+    } else {
+        // The groups that the class's patterns give, joined into one text with their spans.
+        const std::pair<Name*, const char*> searches[] = {
+            {&n_VERSION_PATTERN, no_version},
+            {&n_MODEL_PATTERN, no_model},
+            {&n_CALCULATION_TYPE_PATTERN, no_calculation_type}};
+        nb::object found[3];
+        for (int k = 0; k < 3; ++k) {
+            found[k] = call_method(getattr(cls, *searches[k].first), n_search, {value});
+            if (found[k].is_none())
+                parsing_error(c, searches[k].second);
+        }
+        nb::object parts = checked(PyList_New(0));
+        const std::pair<int, const char*> groups[] = {{0, "version"},
+                                                      {1, "model_type"},
+                                                      {1, "model_type_name"},
+                                                      {2, "main_calculation_type"}};
+        Span* spans[] = {&h.version, &h.model_type, &h.model_type_name, &h.main_calculation_type};
+        size_t at = 0;
+        for (int k = 0; k < 4; ++k) {
+            nb::object text = group_of(found[groups[k].first], groups[k].second);
+            const size_t size = utf8_of(text).text.size();
+            *spans[k] = {at, at + size};
+            at += size;
+            checked_status(PyList_Append(parts.ptr(), text.ptr()));
+        }
+        u = utf8_of(checked(PyUnicode_Join(nb::str("").ptr(), parts.ptr())));
+        s = u.text;
+    }
     if (!h.version.found())
-        parsing_error(c, "Could not extract version number ([VERSION EXTERNALS]) from the output "
-                         "file.");
+        parsing_error(c, no_version);
     if (!h.model_type.found())
-        parsing_error(c, "Could not extract model-type ([MODEL]) from the output file.");
+        parsing_error(c, no_model);
     if (!h.main_calculation_type.found())
-        parsing_error(c, "Could not extract calculation-type ([CALCULATIONTYPE]) from the output "
-                         "file.");
+        parsing_error(c, no_calculation_type);
     const Text version = h.version.of(s);
     const Text major = version.substr(0, version.find('.'));
     const Text model = h.model_type.of(s);
@@ -138,7 +234,7 @@ nb::object parser_new(Call& c) {
         std::string message = "Parser for model type '";
         message.append(model).append(": ").append(h.model_type_name.of(s));
         message.append("' is not (yet) implemented for version ").append(major).append(".");
-        parsing_error(c, message);
+        raise_with(c.global(n_ParsingError), str_passing(message));
     }
     return bare_instance(c.global(*chosen));
 }
@@ -146,7 +242,15 @@ nb::object parser_new(Call& c) {
 nb::object parser_init(Call& c) {
     auto [self, fod_file] = c.args<2>();
     nb::object value = call_method(fod_file, n_getvalue);
-    const Text s = utf8_of(value);
+    if (nb::object p = foreign_pattern(c, self, n_OUTPUT_PATTERN, Pat::Output); p.is_valid()) {
+        nb::object m = call_method(p, n_search, {value});
+        if (m.is_none())
+            parsing_error(c, "Could not extract output ([DUMPFILE OUTPUT]) from the output file.");
+        setattr(self, n_raw_results, group_of(m, "data"));
+        return nb::none();
+    }
+    const Utf8Text u = utf8_of(value);
+    const Text s = u.text;
     const Span data = scan::find_dump(s);
     if (!data.found())
         parsing_error(c, "Could not extract output ([DUMPFILE OUTPUT]) from the output file.");
@@ -169,9 +273,17 @@ nb::object empty_dict(Call&) {
 // --- parameter blocks ---
 
 // The group `data` of a parameter block of the dump data, as lines; `missing` when there is none.
-nb::object block_lines(const Call& c, Text block, const char* missing) {
+nb::object block_lines(const Call& c, Text block, Pat slot, const char* missing) {
     nb::object raw = raw_results(c.self());
-    const Text s = utf8_of(raw);
+    if (nb::object p = foreign_pattern(c, c.self(), n_CALCULATION_PARAMETERS_PATTERN, slot);
+        p.is_valid()) {
+        nb::object m = call_method(p, n_search, {raw});
+        if (m.is_none())
+            parsing_error(c, missing);
+        return call_method(group_of(m, "data"), n_splitlines);
+    }
+    const Utf8Text u = utf8_of(raw);
+    const Text s = u.text;
     const Span data = scan::find_block(s, block, verification_block);
     if (!data.found())
         parsing_error(c, missing);
@@ -192,7 +304,7 @@ nb::object unpacked_split(nb::handle line, const char* separator, nb::object out
 }
 
 nb::object verification_parameters(Call& c) {
-    nb::object lines = block_lines(c, verification_block,
+    nb::object lines = block_lines(c, verification_block, Pat::VerificationParameters,
                                    "Could not extract calculation parameters ([CALCULATION "
                                    "PARAMETERS BEARING PILES EC 7]) from the output file.");
     nb::object five[5];
@@ -210,7 +322,7 @@ nb::object verification_parameters(Call& c) {
 }
 
 nb::object bearing_parameters(Call& c) {
-    nb::object lines = block_lines(c, bearing_block,
+    nb::object lines = block_lines(c, bearing_block, Pat::BearingParameters,
                                    "Could not extract calculation parameters ([CALCULATION "
                                    "PARAMETERS BEARING PILES EC 7 ]) from the output file.");
     nb::object five[5];
@@ -226,24 +338,42 @@ nb::object bearing_parameters(Call& c) {
     return result;
 }
 
-nb::object tension_parameters_of(const Call& c, Text s) {
-    const Span data = scan::find_block(s, tension_block, tension_block);
-    if (!data.found())
-        parsing_error(c, "Could not extract calculation parameters ([CALCULATION PARAMETERS "
-                         "TENSION PILES]) from the output file.");
-    nb::object result = checked(PyDict_New());
-    for (const Span& line : scan::split_lines(s, data)) {
-        nb::object pair[2];
-        unpacked_split(text_of(s, line), " : ", pair);
-        nb::object value = float_of(pair[0]);
-        checked_status(PyDict_SetItem(result.ptr(), pair[1].ptr(), value.ptr()));
-    }
-    return result;
+constexpr const char* no_tension_parameters = "Could not extract calculation parameters "
+                                              "([CALCULATION PARAMETERS TENSION PILES]) from the "
+                                              "output file.";
+
+void add_tension_parameter(nb::handle result, nb::handle line) {
+    nb::object pair[2];
+    unpacked_split(line, " : ", pair);
+    nb::object value = float_of(pair[0]);
+    checked_status(PyDict_SetItem(result.ptr(), pair[1].ptr(), value.ptr()));
 }
 
 nb::object tension_parameters(Call& c) {
     nb::object raw = raw_results(c.self());
-    return tension_parameters_of(c, utf8_of(raw));
+    nb::object result = checked(PyDict_New());
+    if (nb::object p =
+            foreign_pattern(c, c.self(), n_CALCULATION_PARAMETERS_PATTERN, Pat::TensionParameters);
+        p.is_valid()) {
+        nb::object m = call_method(p, n_search, {raw});
+        if (m.is_none())
+            parsing_error(c, no_tension_parameters);
+        nb::object lines = call_method(group_of(m, "data"), n_splitlines);
+        nb::object it = iterate(lines);
+        while (PyObject* line = PyIter_Next(it.ptr()))
+            add_tension_parameter(result, nb::steal(line));
+        if (PyErr_Occurred())
+            throw_pending();
+        return result;
+    }
+    const Utf8Text u = utf8_of(raw);
+    const Text s = u.text;
+    const Span data = scan::find_block(s, tension_block, tension_block);
+    if (!data.found())
+        parsing_error(c, no_tension_parameters);
+    for (const Span& line : scan::split_lines(s, data))
+        add_tension_parameter(result, text_of(s, line));
+    return result;
 }
 
 // --- tables ---
@@ -252,9 +382,30 @@ std::vector<Span> lines_of(Text s, Span span) {
     return scan::split_lines(s, span);
 }
 
-nb::object parse_tables_of(const Call& c, Text s, bool as_pandas) {
+// The table blocks of `string` (whose UTF-8 is `s`) as the class's `_DATAFRAME_PATTERN` finds
+// them.
+std::vector<scan::Table> tables_of(const Call& c, nb::handle cls, nb::handle string, Text s) {
+    nb::object p = foreign_pattern(c, cls, n_DATAFRAME_PATTERN, Pat::Dataframe);
+    if (!p.is_valid())
+        return scan::find_tables(s);
+    std::vector<scan::Table> tables;
+    Utf8Positions at(string, s);
+    nb::object it = iterate(call_method(p, n_finditer, {string}));
+    while (PyObject* found = PyIter_Next(it.ptr())) {
+        nb::object m = nb::steal(found);
+        const Span data = span_of(m, "data", at);
+        const Span columns = span_of(m, "columns", at);
+        tables.push_back({span_of(m, "name", at), columns, data});
+    }
+    if (PyErr_Occurred())
+        throw_pending();
+    return tables;
+}
+
+nb::object parse_tables_of(const Call& c, nb::handle cls, nb::handle string, Text s,
+                           bool as_pandas) {
     nb::object result = checked(PyDict_New());
-    for (const scan::Table& t : scan::find_tables(s)) {
+    for (const scan::Table& t : tables_of(c, cls, string, s)) {
         nb::object table =
             make_table(c, s, lines_of(s, t.columns), t.data, RowSplit::Shlex, as_pandas);
         checked_status(PyDict_SetItem(result.ptr(), text_of(s, t.name).ptr(), table.ptr()));
@@ -264,7 +415,7 @@ nb::object parse_tables_of(const Call& c, Text s, bool as_pandas) {
 
 nb::object parse_tables(Call& c) {
     auto [cls, string, as_pandas] = c.args<3>();
-    return parse_tables_of(c, utf8_of(string), truth(as_pandas));
+    return parse_tables_of(c, cls, string, utf8_of(string).text, truth(as_pandas));
 }
 
 nb::object v19_results(Call& c) {
@@ -315,35 +466,86 @@ void place_pile_group(const Call& c, nb::handle groups, nb::handle number, nb::h
                                   nb::object(nb::borrow(piles)).release().ptr()));
 }
 
+// The result blocks with their tables as the class's patterns find them, in the text without its
+// tension parameter blocks (whose UTF-8 `s` is kept by `text`).
+std::vector<scan::ResultBlock> result_blocks_of(nb::handle self, nb::handle raw, Utf8Text& text,
+                                                Text& s) {
+    nb::object stripped =
+        call_method(getattr(self, n_CALCULATION_PARAMETERS_PATTERN), n_sub, {nb::str(""), raw});
+    text = utf8_of(stripped);
+    s = text.text;
+    Utf8Positions at(stripped, s);
+    std::vector<scan::ResultBlock> blocks;
+    nb::object data_pattern = getattr(self, n_DATA_PATTERN);
+    nb::object it = iterate(call_method(getattr(self, n_RESULTS_PATTERN), n_finditer, {stripped}));
+    while (PyObject* found = PyIter_Next(it.ptr())) {
+        nb::object block = nb::steal(found);
+        scan::ResultBlock b{span_of(block, "name", at), {}};
+        nb::object data = group_of(block, "data");
+        nb::object tables = iterate(call_method(data_pattern, n_finditer, {data}));
+        const Py_ssize_t base =
+            PyLong_AsSsize_t(checked(PyObject_CallMethod(block.ptr(), "start", "s", "data")).ptr());
+        while (PyObject* table = PyIter_Next(tables.ptr())) {
+            nb::object m = nb::steal(table);
+            const auto [cpt_begin, cpt_end] = match_span(m, nb::str("cpt_name"), at, base);
+            b.tables.push_back({{cpt_begin, cpt_end},
+                                span_of(m, "pile_type", at, base),
+                                span_of(m, "pile_group", at, base),
+                                span_of(m, "piles", at, base),
+                                span_of(m, "columns", at, base),
+                                span_of(m, "frame", at, base)});
+        }
+        if (PyErr_Occurred())
+            throw_pending();
+        blocks.push_back(std::move(b));
+    }
+    if (PyErr_Occurred())
+        throw_pending();
+    return blocks;
+}
+
 nb::object tension_results(Call& c) {
     auto [self, as_pandas_arg] = c.args<2>();
     const bool as_pandas = truth(as_pandas_arg);
     nb::object raw = raw_results(self);
-    const Text full = utf8_of(raw);
-    // The result blocks are searched in the text without its tension parameter blocks. Where no
-    // line before the last of them opens a section, that text is searched from the end of the
-    // last one in place, without a copy.
+    Utf8Text u = utf8_of(raw);
+    const Text full = u.text;
     std::string stripped;
     Text s = full;
-    size_t from = 0;
-    bool from_line_start = true;
-    const std::vector<scan::Block> removed = scan::find_blocks(full, tension_block, tension_block);
-    if (!removed.empty()) {
-        size_t kept = 0;
-        for (const scan::Block& b : removed) {
-            stripped.append(full.substr(kept, b.begin - kept));
-            kept = b.end;
+    std::vector<scan::ResultBlock> blocks;
+    const bool own =
+        !foreign_pattern(c, self, n_CALCULATION_PARAMETERS_PATTERN, Pat::TensionParameters)
+             .is_valid() &&
+        !foreign_pattern(c, self, n_RESULTS_PATTERN, Pat::Results).is_valid() &&
+        !foreign_pattern(c, self, n_DATA_PATTERN, Pat::Data).is_valid();
+    if (!own) {
+        blocks = result_blocks_of(self, raw, u, s);
+    } else {
+        // The result blocks are searched in the text without its tension parameter blocks. Where
+        // no line before the last of them opens a section, that text is searched from the end of
+        // the last one in place, without a copy.
+        size_t from = 0;
+        bool from_line_start = true;
+        const std::vector<scan::Block> removed =
+            scan::find_blocks(full, tension_block, tension_block);
+        if (!removed.empty()) {
+            size_t kept = 0;
+            for (const scan::Block& b : removed) {
+                stripped.append(full.substr(kept, b.begin - kept));
+                kept = b.end;
+            }
+            bool opens = false;
+            for (size_t p = 0; p < stripped.size() && !opens; ++p)
+                opens = stripped[p] == '[' && (p == 0 || stripped[p - 1] == '\n');
+            if (!opens) {
+                from = kept;
+                from_line_start = stripped.empty() || stripped.back() == '\n';
+            } else {
+                stripped.append(full.substr(kept));
+                s = stripped;
+            }
         }
-        bool opens = false;
-        for (size_t p = 0; p < stripped.size() && !opens; ++p)
-            opens = stripped[p] == '[' && (p == 0 || stripped[p - 1] == '\n');
-        if (!opens) {
-            from = kept;
-            from_line_start = stripped.empty() || stripped.back() == '\n';
-        } else {
-            stripped.append(full.substr(kept));
-            s = stripped;
-        }
+        blocks = scan::find_result_blocks(s, is_decimal, from, from_line_start);
     }
     nb::object groups = checked(PyList_New(0));
     nb::object data = checked(PyDict_New());
@@ -351,8 +553,7 @@ nb::object tension_results(Call& c) {
     checked_status(PyDict_SetItemString(result.ptr(), "pile_groups", groups.ptr()));
     checked_status(PyDict_SetItemString(result.ptr(), "data", data.ptr()));
     std::vector<Span> columns;
-    for (const scan::ResultBlock& block :
-         scan::find_result_blocks(s, is_decimal, from, from_line_start)) {
+    for (const scan::ResultBlock& block : blocks) {
         nb::object tables = checked(PyDict_New());
         for (const scan::ResultTable& t : block.tables) {
             nb::object piles = checked(PyList_New(0));
@@ -405,10 +606,11 @@ nb::object cls_of(Module& m, const char* name) {
 void bind_parsers(Module& m) {
     {
         ClassBuilder cls(m, "OutputFileParser");
-        cls.attr("_VERSION_PATTERN", compiled(m, version_pattern));
-        cls.attr("_MODEL_PATTERN", compiled(m, model_pattern));
-        cls.attr("_CALCULATION_TYPE_PATTERN", compiled(m, calculation_type_pattern));
-        cls.attr("_OUTPUT_PATTERN", compiled(m, output_pattern, "DOTALL"));
+        cls.attr("_VERSION_PATTERN", compiled(m, Pat::Version, version_pattern));
+        cls.attr("_MODEL_PATTERN", compiled(m, Pat::Model, model_pattern));
+        cls.attr("_CALCULATION_TYPE_PATTERN",
+                 compiled(m, Pat::CalculationType, calculation_type_pattern));
+        cls.attr("_OUTPUT_PATTERN", compiled(m, Pat::Output, output_pattern, "DOTALL"));
         cls.static_method(
             {"__new__", parser_new, {cls_(), arg("fod_file", Ann::expr("StringIO"))}});
         cls.method(init_def(parser_init));
@@ -419,7 +621,7 @@ void bind_parsers(Module& m) {
     }
     {
         ClassBuilder cls(m, "_ParserV19");
-        cls.attr("_DATAFRAME_PATTERN", compiled(m, dataframe_pattern, "DOTALL"));
+        cls.attr("_DATAFRAME_PATTERN", compiled(m, Pat::Dataframe, dataframe_pattern, "DOTALL"));
         cls.class_method(
             {"_parse_tables",
              parse_tables,
@@ -432,7 +634,7 @@ void bind_parsers(Module& m) {
     {
         ClassBuilder cls(m, "_PreliminaryBearingParserV17", {base});
         cls.attr("_CALCULATION_PARAMETERS_PATTERN",
-                 compiled(m, bearing_parameters_pattern, "DOTALL"));
+                 compiled(m, Pat::BearingParameters, bearing_parameters_pattern, "DOTALL"));
         cls.property(parameters_def(bearing_parameters));
         cls.method(results_def(refuse_results_v17));
         cls.finish_and_bind();
@@ -440,11 +642,11 @@ void bind_parsers(Module& m) {
     {
         ClassBuilder cls(m, "_PreliminaryTensionParserV17", {base});
         cls.attr("_CALCULATION_PARAMETERS_PATTERN",
-                 compiled(m, tension_parameters_pattern, "DOTALL"));
-        cls.attr("_DATA_PATTERN", compiled(m, data_pattern, "MULTILINE"));
+                 compiled(m, Pat::TensionParameters, tension_parameters_pattern, "DOTALL"));
+        cls.attr("_DATA_PATTERN", compiled(m, Pat::Data, data_pattern, "MULTILINE"));
         const std::string results = std::string("^\\[(?P<name>.+)\\](?:\\r\\n|\\n|\\r)(?P<data>(") +
                                     data_pattern + ")+)^\\[END OF (?P=name)\\]";
-        cls.attr("_RESULTS_PATTERN", compiled(m, results.c_str(), "MULTILINE"));
+        cls.attr("_RESULTS_PATTERN", compiled(m, Pat::Results, results.c_str(), "MULTILINE"));
         cls.property(parameters_def(tension_parameters));
         cls.method(results_def(tension_results, "Dict[str, Any]"));
         cls.finish_and_bind();
@@ -471,8 +673,9 @@ void bind_parsers(Module& m) {
     }
     {
         ClassBuilder cls(m, "_VerificationParserV19", {base, v19});
-        cls.attr("_CALCULATION_PARAMETERS_PATTERN",
-                 compiled(m, verification_parameters_pattern, "DOTALL"));
+        cls.attr(
+            "_CALCULATION_PARAMETERS_PATTERN",
+            compiled(m, Pat::VerificationParameters, verification_parameters_pattern, "DOTALL"));
         cls.property(parameters_def(verification_parameters));
         cls.method(results_def(v19_results));
         cls.finish_and_bind();

@@ -77,7 +77,11 @@ Number read_number(std::string_view t, int64_t& integer, double& number) {
     if (!point && !has_exponent) {
         const char* first = t.data() + (t[0] == '+' ? 1 : 0);
         auto [end, error] = std::from_chars(first, t.data() + t.size(), integer);
-        return error == std::errc() && end == t.data() + t.size() ? Number::Int : Number::Other;
+        if (error != std::errc() || end != t.data() + t.size())
+            return Number::Other;
+        // "-0" is the integer 0, and -0.0 where the column becomes decimal.
+        number = integer == 0 && t[0] == '-' ? -0.0 : static_cast<double>(integer);
+        return Number::Int;
     }
     (void)digits;
     // The exactly rounded cases only: at most 15 significant digits and a power of ten up to 22.
@@ -93,12 +97,16 @@ struct Column {
     enum class Kind { Int, Float, Text } kind = Kind::Int;
     std::vector<int64_t> ints;
     std::vector<double> floats;
+    std::vector<size_t> negative_zeros; // the rows of an integer column written "-0"
 
     void to_floats() {
         floats.reserve(ints.capacity());
         for (int64_t v : ints)
             floats.push_back(static_cast<double>(v));
+        for (size_t r : negative_zeros)
+            floats[r] = -0.0;
         std::vector<int64_t>().swap(ints);
+        std::vector<size_t>().swap(negative_zeros);
         kind = Kind::Float;
     }
     void add(Number n, int64_t integer, double number) {
@@ -112,10 +120,13 @@ struct Column {
         }
         if (n == Number::Float && kind == Kind::Int)
             to_floats();
-        if (kind == Kind::Int)
-            ints.push_back(integer);
-        else
-            floats.push_back(n == Number::Int ? static_cast<double>(integer) : number);
+        if (kind == Kind::Float) {
+            floats.push_back(number);
+            return;
+        }
+        if (integer == 0 && std::signbit(number))
+            negative_zeros.push_back(ints.size());
+        ints.push_back(integer);
     }
     void missing() {
         if (kind == Kind::Text)
@@ -177,8 +188,7 @@ nb::object frame_from_rows(const Call& c, std::string_view text, nb::handle name
 } // namespace
 
 nb::object text_of(std::string_view text, Span span) {
-    return checked(PyUnicode_DecodeUTF8(text.data() + span.begin,
-                                        static_cast<Py_ssize_t>(span.end - span.begin), nullptr));
+    return str_passing(span.of(text));
 }
 
 nb::object make_table(const Call& c, std::string_view text, const std::vector<Span>& columns,
