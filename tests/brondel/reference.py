@@ -1,6 +1,7 @@
 """A plain-Python reader of the brondel output file, on the patterns that the parser classes keep
 as attributes: what the kit's scanners must give for any text."""
 
+import io
 import math
 import shlex
 
@@ -70,6 +71,22 @@ def dump(text, cls=P):
     if not m:
         raise br.ParsingError("Could not extract output ([DUMPFILE OUTPUT]) from the output file.")
     return m["data"]
+
+
+def kit_dispatch(text):
+    return type(br.OutputFileParser(io.StringIO(text))).__name__
+
+
+def ref_dispatch(text):
+    name = dispatch(text)
+    if name == "_VerificationParserV17":
+        raise br.ParsingError("Parser for calculation type 'Verification' is not (yet) "
+                              "implemented for version v17.")
+    if name == "_PreliminaryBearingParserV19":
+        raise br.ParsingError("Parser for model type 'Bearing Piles', calculation type "
+                              "'Preliminary Design' is not (yet)implemented for version v19.")
+    dump(text)
+    return name
 
 
 def tension_parameters(raw, cls=T17):

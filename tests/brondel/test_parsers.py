@@ -11,8 +11,15 @@ import pytest
 import tarnel.external.brondel as br
 from tarnel.errors import ParsingError
 
-from .reference import assert_same, assert_same_outcome, outcome, parse_tables, tension_results
-from .test_parsers_properties import kit_dispatch, ref_dispatch
+from .reference import (
+    assert_same,
+    assert_same_outcome,
+    kit_dispatch,
+    outcome,
+    parse_tables,
+    ref_dispatch,
+    tension_results,
+)
 
 NOT_V19 = ("Parser for model type 'Bearing Piles', calculation type 'Preliminary Design' is not "
            "(yet)implemented for version v19.")

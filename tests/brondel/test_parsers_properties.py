@@ -15,10 +15,11 @@ from tests.scale import examples
 from .reference import (
     assert_same_outcome,
     bearing_parameters,
-    dispatch,
     dump,
+    kit_dispatch,
     outcome,
     parse_tables,
+    ref_dispatch,
     tension_parameters,
     tension_results,
     verification_parameters,
@@ -126,22 +127,6 @@ def header_text(draw):
     nl = draw(BREAKS)
     lines = draw(st.lists(HEADER_LINES, max_size=30))
     return nl.join(lines) + draw(st.sampled_from(["", nl]))
-
-
-def kit_dispatch(text):
-    return type(br.OutputFileParser(io.StringIO(text))).__name__
-
-
-def ref_dispatch(text):
-    name = dispatch(text)
-    if name == "_VerificationParserV17":
-        raise br.ParsingError("Parser for calculation type 'Verification' is not (yet) "
-                              "implemented for version v17.")
-    if name == "_PreliminaryBearingParserV19":
-        raise br.ParsingError("Parser for model type 'Bearing Piles', calculation type "
-                              "'Preliminary Design' is not (yet)implemented for version v19.")
-    dump(text)
-    return name
 
 
 @settings(max_examples=examples(300))
