@@ -7,8 +7,13 @@
 #include "binding/module.h"
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
+
+namespace tarnel::binding {
+class AttributeSite;
+}
 
 namespace tarnel::binding::record {
 
@@ -576,5 +581,12 @@ PyObject* stored_attribute(nb::handle cls, nb::handle property);
 
 // Makes the class of `table` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordTable& table);
+
+// The serialiser hook of a file header stamped with the clock: `datetime.now()` (the module
+// namespace's `datetime`) read once, first; then "date" ("%d/%m/%Y", else "01/01/1900") and
+// "time" ("%H:%M:%S", else "00:00:00"), each flag read as its key is written; then the texts
+// under their keys.
+nb::object clock_stamped_header(Call& c, AttributeSite& date_flag, AttributeSite& time_flag,
+                                std::span<Name> keys, std::span<AttributeSite> texts);
 
 } // namespace tarnel::binding::record
