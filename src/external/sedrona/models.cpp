@@ -648,34 +648,6 @@ constexpr Constructor model_1d_init{
            "        ",
 };
 
-nb::object geometry_attribute(Call& c, Name& name) {
-    return attribute(sites(c).geometry.get(c.self()), name);
-}
-nb::object bottom_level(Call& c) {
-    static Name name{"bottom_level"};
-    return geometry_attribute(c, name);
-}
-nb::object top_level(Call& c) {
-    static Name name{"top_level"};
-    return geometry_attribute(c, name);
-}
-nb::object layers(Call& c) {
-    static Name name{"layers"};
-    return geometry_attribute(c, name);
-}
-nb::object phreatic_level(Call& c) {
-    static Name name{"phreatic_level"};
-    return geometry_attribute(c, name);
-}
-nb::object self_bottom_level(Call& c) {
-    static Name name{"bottom_level"};
-    return attribute(c.self(), name);
-}
-nb::object self_top_level(Call& c) {
-    static Name name{"top_level"};
-    return attribute(c.self(), name);
-}
-
 // Every material name known first, then the geometry's own tests; replaced only when both pass.
 nb::object update_geometry(Call& c) {
     static Name geometry_class{"_Geometry1D"}, geometry_name{"_geometry"};
@@ -719,10 +691,11 @@ constexpr RecordTable model_1d{
            "        model.create_uniform_load('load 1', 0, 18, 1.5, 1.0)\n"
            "        input_file = model.generate_input_file()\n    ",
     .init = &model_1d_init,
-    .members = {hook_property("bottom_level", bottom_level, Ann::float_()),
-                hook_property("top_level", top_level, Ann::float_()),
-                hook_property("layers", layers, Ann::expr("List[Tuple[float, str]]")),
-                hook_property("phreatic_level", phreatic_level, Ann::expr("Optional[float]")),
+    .members = {path_property("bottom_level", "_geometry.bottom_level", Ann::float_()),
+                path_property("top_level", "_geometry.top_level", Ann::float_()),
+                path_property("layers", "_geometry.layers", Ann::expr("List[Tuple[float, str]]")),
+                path_property("phreatic_level", "_geometry.phreatic_level",
+                              Ann::expr("Optional[float]")),
                 {.kind = Member::Kind::Method,
                  .name = "update_geometry",
                  .impl = update_geometry,
@@ -737,8 +710,8 @@ constexpr RecordTable model_1d{
                      "an existing material).\n"
                      "        :param phreatic_level: Phreatic level [m].\n        "},
                 METHOD("_serialize", model_1d_serialize, Ann::builtin("dict"), self_()),
-                hook_property("_min_vertical_drains", self_bottom_level, Ann::float_()),
-                hook_property("_max_vertical_drains", self_top_level, Ann::float_())},
+                path_property("_min_vertical_drains", "bottom_level", Ann::float_()),
+                path_property("_max_vertical_drains", "top_level", Ann::float_())},
 };
 
 #undef METHOD
