@@ -582,6 +582,10 @@ PyObject* stored_attribute(nb::handle cls, nb::handle property);
 // Makes the class of `table` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordTable& table);
 
+// Makes a module-level enumeration of the integer members of `e` (labels, texts and the
+// docstring are not read) and binds it in the module namespace under its name.
+void bind_enum(Module& m, const Enumeration& e);
+
 // The serialiser hook of a file header stamped with the clock: `datetime.now()` (the module
 // namespace's `datetime`) read once, first; then "date" ("%d/%m/%Y", else "01/01/1900") and
 // "time" ("%H:%M:%S", else "00:00:00"), each flag read as its key is written; then the texts
