@@ -12,12 +12,6 @@ using namespace tarnel::binding::record;
 
 namespace {
 
-Name model_error{"ModelError"};
-
-[[noreturn]] void refuse(Call& c, std::string_view text) {
-    raise(c.global(model_error), text);
-}
-
 // lo <= v <= hi, as a chained comparison of the objects; an exact float compared directly.
 bool within(nb::handle v, double lo, double hi) {
     if (PyFloat_CheckExact(v.ptr())) {
