@@ -515,6 +515,16 @@ constexpr Member edge_plane_property(const char* name, const char* attribute, An
 constexpr Member path_property(const char* name, const char* path, Ann ret) {
     return {.kind = Member::Kind::PathProperty, .name = name, .ret = ret, .source = path};
 }
+inline constexpr std::initializer_list<Param> self_only = {self_()};
+// A method of self alone whose body is a hook.
+constexpr Member hook_method(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
+    return {.kind = Member::Kind::Method,
+            .name = name,
+            .impl = impl,
+            .params = self_only,
+            .ret = ret,
+            .doc = doc};
+}
 constexpr Member hook_property(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
     return {.kind = Member::Kind::HookProperty, .name = name, .impl = impl, .ret = ret, .doc = doc};
 }

@@ -69,11 +69,7 @@ nb::object metadata_serialize(Call& c) {
 constexpr RecordTable metadata{
     .name = "Metadata",
     .init = &metadata_init,
-    .members = {{.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = metadata_serialize,
-                 .params = {self_()},
-                 .ret = Ann::expr("Dict[str, Any]")}},
+    .members = {hook_method("_serialize", metadata_serialize, Ann::expr("Dict[str, Any]"))},
 };
 
 #undef TOO_LONG
