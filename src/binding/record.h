@@ -7,8 +7,13 @@
 #include "binding/module.h"
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
+
+namespace tarnel::binding {
+class AttributeSite;
+}
 
 namespace tarnel::binding::record {
 
@@ -510,6 +515,16 @@ constexpr Member edge_plane_property(const char* name, const char* attribute, An
 constexpr Member path_property(const char* name, const char* path, Ann ret) {
     return {.kind = Member::Kind::PathProperty, .name = name, .ret = ret, .source = path};
 }
+inline constexpr std::initializer_list<Param> self_only = {self_()};
+// A method of self alone whose body is a hook.
+constexpr Member hook_method(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
+    return {.kind = Member::Kind::Method,
+            .name = name,
+            .impl = impl,
+            .params = self_only,
+            .ret = ret,
+            .doc = doc};
+}
 constexpr Member hook_property(const char* name, Impl impl, Ann ret, const char* doc = nullptr) {
     return {.kind = Member::Kind::HookProperty, .name = name, .impl = impl, .ret = ret, .doc = doc};
 }
@@ -576,5 +591,16 @@ PyObject* stored_attribute(nb::handle cls, nb::handle property);
 
 // Makes the class of `table` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordTable& table);
+
+// Makes a module-level enumeration of the integer members of `e` (labels, texts and the
+// docstring are not read) and binds it in the module namespace under its name.
+void bind_enum(Module& m, const Enumeration& e);
+
+// The serialiser hook of a file header stamped with the clock: `datetime.now()` (the module
+// namespace's `datetime`) read once, first; then "date" ("%d/%m/%Y", else "01/01/1900") and
+// "time" ("%H:%M:%S", else "00:00:00"), each flag read as its key is written; then the texts
+// under their keys.
+nb::object clock_stamped_header(Call& c, AttributeSite& date_flag, AttributeSite& time_flag,
+                                std::span<Name> keys, std::span<AttributeSite> texts);
 
 } // namespace tarnel::binding::record

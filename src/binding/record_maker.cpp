@@ -321,4 +321,11 @@ nb::object make_record(Module& m, const RecordTable& table) {
     return Maker(m, table).make();
 }
 
+void bind_enum(Module& m, const Enumeration& e) {
+    EnumSpec definition{e.name, {}};
+    for (const EnumMember& member : e.members)
+        definition.members.emplace_back(member.name, checked(PyLong_FromLongLong(member.value)));
+    m.bind(e.name, make_enum(m, definition));
+}
+
 } // namespace tarnel::binding::record

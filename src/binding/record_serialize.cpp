@@ -3,6 +3,7 @@
 #include "binding/record_compiled.h"
 
 #include "binding/function_object.h"
+#include "binding/instance.h"
 #include "binding/services.h"
 
 #include <algorithm>
@@ -736,3 +737,26 @@ nb::object run_serializer(Call& c) {
 }
 
 } // namespace tarnel::binding::record::engine
+
+namespace tarnel::binding::record {
+
+nb::object clock_stamped_header(Call& c, AttributeSite& date_flag, AttributeSite& time_flag,
+                                std::span<Name> keys, std::span<AttributeSite> texts) {
+    static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"}, date_key{"date"},
+        time_key{"time"}, date_format{"%d/%m/%Y"}, time_format{"%H:%M:%S"}, no_date{"01/01/1900"},
+        no_time{"00:00:00"};
+    nb::handle self = c.self();
+    nb::object instant = call_method(c.global(datetime), now);
+    nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(2 + keys.size())));
+    nb::object date = truth(date_flag.get(self)) ? call_method(instant, strftime, {date_format})
+                                                 : nb::borrow(no_date.ptr());
+    checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
+    nb::object time = truth(time_flag.get(self)) ? call_method(instant, strftime, {time_format})
+                                                 : nb::borrow(no_time.ptr());
+    checked_status(PyDict_SetItem(out.ptr(), time_key.ptr(), time.ptr()));
+    for (size_t i = 0; i < keys.size(); ++i)
+        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), texts[i].get(self).ptr()));
+    return out;
+}
+
+} // namespace tarnel::binding::record

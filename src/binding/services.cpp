@@ -243,4 +243,17 @@ void raise_argument_type(const char* name, const char* expected, nb::handle valu
                  expected, Py_TYPE(value.ptr())->tp_name);
 }
 
+void check_file_content(nb::handle value) {
+    if (!value.is_none() && !PyBytes_CheckExact(value.ptr()))
+        raise_argument_type("file_content", "bytes", value);
+}
+
+nb::object stored_file_content(Call& c) {
+    static Name stored{"_file_content"};
+    nb::object content = getattr(c.self(), stored);
+    if (content.is_none())
+        raise(nb::handle(PyExc_ValueError), "This result does not have file_content");
+    return content;
+}
+
 } // namespace tarnel::binding

@@ -20,6 +20,12 @@ namespace tarnel::binding {
 [[noreturn]] void raise_format(PyObject* type, const char* format, ...);
 // The argument-type TypeError of compiled Python, for a test made in a function's body.
 [[noreturn]] void raise_argument_type(const char* name, const char* expected, nb::handle value);
+
+// The file content a result class is given: None or exactly bytes, else refused as the typed
+// argument `file_content`.
+void check_file_content(nb::handle value);
+// The getter of a result's `file_content`: self._file_content; None raises ValueError.
+nb::object stored_file_content(Call& c);
 // `raise type(message) from cause`; a null cause means `from None` (context suppressed).
 [[noreturn]] void raise_from(nb::handle type, std::string_view message, nb::handle cause);
 // Raises type(message) as a `raise` inside `except` for `handled` does: `handled` becomes its

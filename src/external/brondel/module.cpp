@@ -1,5 +1,6 @@
 // tarnel.external.brondel: the brondel input model. Its namespace, in binding order: the imports,
 // the twelve enumerations, the three naming tables, then the record classes.
+#include "binding/record.h"
 #include "brondel.h"
 #include "output.h"
 
@@ -7,16 +8,7 @@ namespace tarnel::brondel {
 
 namespace {
 
-struct EnumRow {
-    const char* name;
-    long value;
-};
-struct EnumTable {
-    const char* name;
-    std::initializer_list<EnumRow> members; // a repeated value is an alias
-};
-
-const EnumTable enumerations[] = {
+const record::Enumeration enumerations[] = {
     {"SoilType", {{"GRAVEL", 0}, {"SAND", 1}, {"LOAM", 2}, {"CLAY", 3}, {"PEAT", 4}}},
     {"MaxConeResistType", {{"STANDARD", 0}, {"MANUAL", 1}}},
     {"CPTRule", {{"NEN", 0}, {"NEN_STRESS", 0}, {"CUR", 1}, {"TYPE_3", 2}, {"QC_ONLY", 3}}},
@@ -151,12 +143,8 @@ void body(Module& m) {
     m.from_import("geo", {"GEFData"}, 2);
     with_warnings_ignored(import_pandas, &m);
     bind_analysis(m);
-    for (const EnumTable& e : enumerations) {
-        EnumSpec enumeration{e.name, {}};
-        for (const EnumRow& member : e.members)
-            enumeration.members.emplace_back(member.name, nb::int_(member.value));
-        m.bind(e.name, make_enum(m, enumeration));
-    }
+    for (const record::Enumeration& e : enumerations)
+        record::bind_enum(m, e);
     for (const Naming& n : namings) {
         nb::object enumeration = m.globals()[n.enumeration];
         nb::object table = checked(PyDict_New());

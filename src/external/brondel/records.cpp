@@ -58,36 +58,18 @@ struct MetadataSites : ModuleState::Native {
 
 // The header record: the clock read once, first; the flags read when it is written.
 nb::object metadata_serialize(Call& c) {
-    static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"}, date_key{"date"},
-        time_key{"time"}, date_format{"%d/%m/%Y"}, time_format{"%H:%M:%S"}, no_date{"01/01/1900"},
-        no_time{"00:00:00"};
     static Name keys[] = {
         Name("file_name"),       Name("company"),    Name("title_1"),
         Name("title_2"),         Name("project_id"), Name("geotechnical_consultant"),
         Name("design_engineer"), Name("principal"),  Name("location")};
     MetadataSites& s = c.state().native<MetadataSites>();
-    nb::handle self = c.self();
-    nb::object instant = call_method(c.global(datetime), now);
-    nb::object out = checked(presized_dict(2 + std::size(keys)));
-    nb::object date = truth(s.date_flag.get(self)) ? call_method(instant, strftime, {date_format})
-                                                   : nb::borrow(no_date.ptr());
-    checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
-    nb::object time = truth(s.time_flag.get(self)) ? call_method(instant, strftime, {time_format})
-                                                   : nb::borrow(no_time.ptr());
-    checked_status(PyDict_SetItem(out.ptr(), time_key.ptr(), time.ptr()));
-    for (size_t i = 0; i < std::size(keys); ++i)
-        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), s.texts[i].get(self).ptr()));
-    return out;
+    return clock_stamped_header(c, s.date_flag, s.time_flag, keys, s.texts);
 }
 
 constexpr RecordTable metadata{
     .name = "Metadata",
     .init = &metadata_init,
-    .members = {{.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = metadata_serialize,
-                 .params = {self_()},
-                 .ret = Ann::expr("Dict[str, Any]")}},
+    .members = {hook_method("_serialize", metadata_serialize, Ann::expr("Dict[str, Any]"))},
 };
 
 #undef TOO_LONG

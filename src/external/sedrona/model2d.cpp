@@ -24,9 +24,9 @@ using geometry::FirstPositions;
 using geometry::PointKey;
 using geometry::PointSet;
 
-Name model_error{"ModelError"}, n_point{"_Point"}, n_curve{"_Curve"}, n_boundary{"_Boundary"},
-    n_pl_line_class{"_PlLine"}, n_layer{"_Layer"}, n_vertical{"_Vertical"},
-    n_non_uniform{"_NonUniformLoad"}, n_model_2d{"Model2D"};
+Name n_point{"_Point"}, n_curve{"_Curve"}, n_boundary{"_Boundary"}, n_pl_line_class{"_PlLine"},
+    n_layer{"_Layer"}, n_vertical{"_Vertical"}, n_non_uniform{"_NonUniformLoad"},
+    n_model_2d{"Model2D"};
 Name n_x{"x"}, n_y{"y"}, n_p1{"p1"}, n_p2{"p2"}, n_curves{"curves"}, n_points_prop{"points"},
     n_curves_view{"_curves"}, n_create_curve{"_create_curve"}, n_create_curves{"_create_curves"},
     n_create_point{"create_point"}, n_create_boundary{"_create_boundary"},
@@ -44,14 +44,6 @@ struct Model2DSites : ModuleState::Native {
 
 Model2DSites& sites(const Call& c) {
     return c.state().native<Model2DSites>();
-}
-
-[[noreturn]] void refuse(Call& c, std::string_view text) {
-    raise(c.global(model_error), text);
-}
-
-nb::object attribute(nb::handle obj, Name& name) {
-    return checked(get_attribute(obj.ptr(), name.ptr()));
 }
 
 void append(nb::handle list, nb::handle item) {
@@ -137,7 +129,7 @@ nb::object all_curves(Model2DSites& s, nb::handle self) {
     for (AttributeSite* site : {&s.boundaries, &s.pl_lines}) {
         nb::object lists = site->get(self);
         for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
-            nb::object curves = attribute(l, n_curves);
+            nb::object curves = getattr(l, n_curves);
             checked_status(PyList_SetSlice(out.ptr(), PY_SSIZE_T_MAX, PY_SSIZE_T_MAX,
                                            exact_list(curves).ptr()));
         }
@@ -245,7 +237,7 @@ nb::object create_curve(Call& c) {
                 std::optional<size_t> at = index->index.find(*key);
                 return at ? index->curves[*at] : made;
             }
-    nb::object curves = attribute(self, n_curves_view);
+    nb::object curves = getattr(self, n_curves_view);
     for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
          curve = next_item(it))
         if (truth(rich_compare(curve, made, Py_EQ)))
@@ -258,13 +250,13 @@ nb::object create_curves(Call& c) {
     nb::object limits[2];
     unpack(sites(c).limits.get(self), limits, 2);
     nb::object first = item(points, 0), last = get_item(points, nb::int_(-1));
-    if (compare(attribute(first, n_x), limits[0], Py_NE) ||
-        compare(attribute(last, n_x), limits[1], Py_NE))
+    if (compare(getattr(first, n_x), limits[0], Py_NE) ||
+        compare(getattr(last, n_x), limits[1], Py_NE))
         refuse(c, "First and last points must be on the left and right boundary limits "
                   "respectively");
     nb::object out = checked(PyList_New(0));
     const Py_ssize_t n = length(points);
-    nb::object make = attribute(self, n_create_curve);
+    nb::object make = getattr(self, n_create_curve);
     for (Py_ssize_t i = 0; i + 1 < n; ++i)
         append(out, call(make, {item(points, i), item(points, i + 1)}));
     return out;
@@ -279,7 +271,7 @@ nb::object chain_of(Call& c, Name& cls, nb::handle curves, const char* text) {
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_AssertionError))
             throw;
-        raise_from(c.global(model_error), text, nb::handle());
+        raise_from(c.global(names::ModelError), text, nb::handle());
     }
 }
 
@@ -393,7 +385,7 @@ nb::object create_layer(Call& c) {
     nb::object top = boundary_of(c, self, points, is_new);
     nb::object bottom;
     if (!first) {
-        bottom = attribute(get_item(layers, nb::int_(-1)), n_boundary_top);
+        bottom = getattr(get_item(layers, nb::int_(-1)), n_boundary_top);
     } else {
         nb::object boundaries = s.boundaries.get(self);
         bottom = item(boundaries, 0);
@@ -449,7 +441,7 @@ void insert_by_x(const Call& c, nb::handle verticals, nb::handle made, double x,
     std::vector<std::pair<nb::object, nb::object>> keyed;
     for (Py_ssize_t i = 0; i < n; ++i) {
         nb::object v = item(verticals, i);
-        keyed.emplace_back(attribute(v, n_x), v);
+        keyed.emplace_back(getattr(v, n_x), v);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return compare(a.first, b.first, Py_LT); });
@@ -481,7 +473,7 @@ nb::object create_vertical(Call& c) {
                 return nb::borrow(PyList_GET_ITEM(verticals.ptr(), static_cast<Py_ssize_t>(i)));
     } else {
         for (nb::object it = iterate(verticals), v = next_item(it); v.is_valid(); v = next_item(it))
-            if (truth(rich_compare(attribute(v, n_x), x, Py_EQ)))
+            if (truth(rich_compare(getattr(v, n_x), x, Py_EQ)))
                 return v;
     }
     nb::object made = call(c.global(n_vertical), {x});
@@ -548,7 +540,7 @@ std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
     nb::object loads = call_method(sites(c).non_uniform.get(self), n_values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
-        nb::object points = attribute(load, n_points_prop);
+        nb::object points = getattr(load, n_points_prop);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi)) {
             std::optional<PointKey> other = plain_pair(p);
             if (!other)
@@ -565,16 +557,16 @@ nb::object snapping_set(Model2DSites& s, nb::handle self) {
     nb::object loads = call_method(s.non_uniform.get(self), n_values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
-        nb::object points = attribute(load, n_points_prop);
+        nb::object points = getattr(load, n_points_prop);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi))
             checked_status(PySet_Add(out.ptr(), p.ptr()));
     }
     nb::object boundaries = s.boundaries.get(self);
     for (nb::object it = iterate(boundaries), b = next_item(it); b.is_valid(); b = next_item(it)) {
-        nb::object points = attribute(b, n_points_prop);
+        nb::object points = getattr(b, n_points_prop);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi))
             checked_status(
-                PySet_Add(out.ptr(), nb::make_tuple(attribute(p, n_x), attribute(p, n_y)).ptr()));
+                PySet_Add(out.ptr(), nb::make_tuple(getattr(p, n_x), getattr(p, n_y)).ptr()));
     }
     return out;
 }
@@ -626,10 +618,10 @@ nb::object highest_y(Call& c, Py_ssize_t which, Name& boundary) {
         PyErr_Clear();
         refuse(c, "Create at least 1 layer");
     }
-    nb::object points = attribute(attribute(nb::steal(layer), boundary), n_points_prop);
+    nb::object points = getattr(getattr(nb::steal(layer), boundary), n_points_prop);
     nb::object best;
     for (nb::object it = iterate(points), p = next_item(it); p.is_valid(); p = next_item(it)) {
-        nb::object y = attribute(p, n_y);
+        nb::object y = getattr(p, n_y);
         if (!best.is_valid() || compare(y, best, Py_GT))
             best = y;
     }
@@ -659,7 +651,7 @@ nb::object validate(Call& c) {
         PyErr_Clear();
         refuse(c, "Model should have at least 1 layer.");
     }
-    nb::object top = attribute(nb::steal(last), n_pl_line_top);
+    nb::object top = getattr(nb::steal(last), n_pl_line_top);
     if (truth(rich_compare(top, nb::int_(99), Py_EQ)))
         refuse(c,
                "pl_line_top for top layer cannot have interpolation value (99): " + to_string(top));
@@ -706,7 +698,7 @@ nb::object serialize_points(Call& c) {
     nb::object out = checked(PyList_New(0));
     nb::object zero = nb::int_(0);
     for (nb::object it = iterate(points), p = next_item(it); p.is_valid(); p = next_item(it))
-        append(out, list_of({attribute(p, n_x), attribute(p, n_y), zero}));
+        append(out, list_of({getattr(p, n_x), getattr(p, n_y), zero}));
     return out;
 }
 
@@ -714,13 +706,13 @@ nb::object serialize_curves(Call& c) {
     Model2DSites& s = sites(c);
     auto key_of = [&](nb::handle p) { return point_key(c, s, p); };
     nb::object points = exact_list(s.points.get(c.self()));
-    nb::object curves = attribute(c.self(), n_curves_view);
+    nb::object curves = getattr(c.self(), n_curves_view);
     auto positions = positions_of<PointKey>(points, key_of);
     nb::object out = checked(PyList_New(0));
     for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
          curve = next_item(it)) {
-        nb::object a = first_equal(positions, points, attribute(curve, n_p1), key_of);
-        nb::object b = first_equal(positions, points, attribute(curve, n_p2), key_of);
+        nb::object a = first_equal(positions, points, getattr(curve, n_p1), key_of);
+        nb::object b = first_equal(positions, points, getattr(curve, n_p2), key_of);
         append(out, list_of({a, b}));
     }
     return out;
@@ -730,13 +722,13 @@ nb::object serialize_curves(Call& c) {
 nb::object curve_positions(Call& c, AttributeSite Model2DSites::* site) {
     Model2DSites& s = sites(c);
     auto key_of = [&](nb::handle curve) { return curve_key(c, s, curve); };
-    nb::object curves = exact_list(attribute(c.self(), n_curves_view));
+    nb::object curves = exact_list(getattr(c.self(), n_curves_view));
     auto positions = positions_of<CurveKey>(curves, key_of);
     nb::object out = checked(PyList_New(0));
     nb::object lists = (s.*site).get(c.self());
     for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
         nb::object row = checked(PyList_New(0));
-        nb::object own = attribute(l, n_curves);
+        nb::object own = getattr(l, n_curves);
         for (nb::object ci = iterate(own), curve = next_item(ci); curve.is_valid();
              curve = next_item(ci))
             append(row, first_equal(positions, curves, curve, key_of));
@@ -769,12 +761,11 @@ nb::object serialize_layers(Call& c) {
     nb::object layers = s.layers.get(self);
     for (nb::object it = iterate(layers), layer = next_item(it); layer.is_valid();
          layer = next_item(it)) {
-        nb::object values[5] = {
-            attribute(layer, n_material),
-            nb::int_(list_index(boundaries, attribute(layer, n_boundary_top))),
-            nb::int_(list_index(boundaries, attribute(layer, n_boundary_bottom))),
-            line_ref(attribute(layer, n_pl_line_top)),
-            line_ref(attribute(layer, n_pl_line_bottom))};
+        nb::object values[5] = {getattr(layer, n_material),
+                                nb::int_(list_index(boundaries, getattr(layer, n_boundary_top))),
+                                nb::int_(list_index(boundaries, getattr(layer, n_boundary_bottom))),
+                                line_ref(getattr(layer, n_pl_line_top)),
+                                line_ref(getattr(layer, n_pl_line_bottom))};
         nb::object entry = checked(PyDict_New());
         for (size_t i = 0; i < 5; ++i)
             checked_status(PyDict_SetItem(entry.ptr(), keys[i].ptr(), values[i].ptr()));
@@ -787,7 +778,7 @@ nb::object serialize_layers(Call& c) {
 nb::object bottom_boundary(Call& c) {
     nb::handle self = c.self();
     nb::object points = checked(PyList_New(0));
-    nb::object make = attribute(self, n_create_point);
+    nb::object make = getattr(self, n_create_point);
     for (nb::object it = iterate(c[3]), pair = next_item(it); pair.is_valid();
          pair = next_item(it)) {
         nb::object xy[2];

@@ -13,22 +13,12 @@ using namespace tarnel::binding::record;
 
 namespace {
 
-Name model_error{"ModelError"};
-
-[[noreturn]] void refuse(Call& c, std::string_view text) {
-    raise(c.global(model_error), text);
-}
-
 bool within(nb::handle v, nb::handle lo, nb::handle hi) {
     return compare(lo, v, Py_LE) && compare(v, hi, Py_LE);
 }
 
 void put(nb::handle mapping, nb::handle key, nb::handle value) {
     checked_status(PyObject_SetItem(mapping.ptr(), key.ptr(), value.ptr()));
-}
-
-nb::object attribute(nb::handle obj, Name& name) {
-    return checked(get_attribute(obj.ptr(), name.ptr()));
 }
 
 // A None body: the abstract properties of the base.
@@ -51,9 +41,9 @@ nb::object strain_of(Call& c) {
         koppejan{"NEN_KOPPEJAN"};
     nb::object members = c.global(models);
     nb::object mapping = checked(PyDict_New());
-    put(mapping, attribute(members, bjerrum), Py_False);
-    put(mapping, attribute(members, isotache), Py_True);
-    put(mapping, attribute(members, koppejan), c[NaturalStrain]);
+    put(mapping, getattr(members, bjerrum), Py_False);
+    put(mapping, getattr(members, isotache), Py_True);
+    put(mapping, getattr(members, koppejan), c[NaturalStrain]);
     return get_item(mapping, c[CalculationModelArg]);
 }
 
@@ -70,7 +60,7 @@ nb::object has_drains(Call& c) {
 nb::object drain_or_default(Call& c) {
     static Name fallback{"_DEFAULT_VERTICAL_DRAIN"};
     nb::handle given = c[VerticalDrainArg];
-    return truth(given) ? nb::borrow(given) : attribute(c.self(), fallback);
+    return truth(given) ? nb::borrow(given) : getattr(c.self(), fallback);
 }
 
 nb::object new_ordered_dict(Call& c) {
@@ -85,12 +75,12 @@ nb::object defaults_when_asked(Call& c) {
     if (!truth(c[CreateDefaults]))
         return nb::none();
     nb::handle self = c.self();
-    nb::object rows = call_method(attribute(self, defaults), items);
+    nb::object rows = call_method(getattr(self, defaults), items);
     for (nb::object it = iterate(rows), row = next_item(it); row.is_valid(); row = next_item(it)) {
         nb::object entry[2], values[3];
         unpack(row, entry, 2);
         unpack(entry[1], values, 3);
-        call_kw(attribute(self, create), {entry[0], values[0], values[1]}, {{color, values[2]}});
+        call_kw(getattr(self, create), {entry[0], values[0], values[1]}, {{color, values[2]}});
     }
     return nb::none();
 }
@@ -344,28 +334,28 @@ nb::object validate(Call& c) {
         range_from{"range_from"}, bottom{"bottom_position"}, position{"position_drain"},
         low_name{"_min_vertical_drains"}, high_name{"_max_vertical_drains"};
     nb::handle self = c.self();
-    if (!truth(attribute(self, has)))
+    if (!truth(getattr(self, has)))
         return nb::none();
     nb::object drain = sites(c).drain.get(self);
     nb::object limits[2];
-    unpack(attribute(self, limits_name), limits, 2);
+    unpack(getattr(self, limits_name), limits, 2);
     for (Name* which : {&range_to, &range_from}) {
-        nb::object v = attribute(drain, *which);
+        nb::object v = getattr(drain, *which);
         if (!within(v, limits[0], limits[1]))
             refuse(c, std::string("Vertical drains '") + which->text() + "' (" + to_string(v) +
                           ") must be between model limits (" + to_string(limits[0]) + " - " +
                           to_string(limits[1]) + ")");
     }
     for (Name* which : {&bottom, &position}) {
-        nb::object v = attribute(drain, *which);
+        nb::object v = getattr(drain, *which);
         if (which == &position && v.is_none())
             continue;
-        nb::object low = attribute(self, low_name), high = attribute(self, high_name);
+        nb::object low = getattr(self, low_name), high = getattr(self, high_name);
         if (!within(v, low, high))
             refuse(c, std::string("Vertical drains '") + which->text() + "' (" + to_string(v) +
                           ") must be between top and bottom limits (" +
-                          to_string(attribute(self, low_name)) + " - " +
-                          to_string(attribute(self, high_name)) + ")");
+                          to_string(getattr(self, low_name)) + " - " +
+                          to_string(getattr(self, high_name)) + ")");
     }
     return nb::none();
 }
@@ -395,8 +385,8 @@ nb::object model_serialize(Call& c) {
     ModelSites& s = sites(c);
     nb::handle self = c.self();
     nb::object values[std::size(keys)];
-    values[0] = attribute(s.calculation.get(self), value);
-    values[1] = attribute(s.consolidation.get(self), value);
+    values[0] = getattr(s.calculation.get(self), value);
+    values[1] = getattr(s.consolidation.get(self), value);
     values[2] = nb::borrow(truth(s.strain.get(self)) ? natural.ptr() : linear.ptr());
     for (size_t i = 0; i < std::size(s.stored); ++i)
         values[3 + i] = s.stored[i].get(self);
@@ -468,7 +458,7 @@ nb::object generate_input(Call& c) {
     nb::object out = checked(PyDict_New());
     checked_status(PyDict_Merge(out.ptr(), call_method(self, serialize).ptr(), 1));
     checked_status(PyDict_Merge(out.ptr(), call_method(metadata, serialize).ptr(), 1));
-    put(out, dissipation, truth(vertical) ? attribute(vertical, x) : nb::none());
+    put(out, dissipation, truth(vertical) ? getattr(vertical, x) : nb::none());
     return out;
 }
 
@@ -648,34 +638,6 @@ constexpr Constructor model_1d_init{
            "        ",
 };
 
-nb::object geometry_attribute(Call& c, Name& name) {
-    return attribute(sites(c).geometry.get(c.self()), name);
-}
-nb::object bottom_level(Call& c) {
-    static Name name{"bottom_level"};
-    return geometry_attribute(c, name);
-}
-nb::object top_level(Call& c) {
-    static Name name{"top_level"};
-    return geometry_attribute(c, name);
-}
-nb::object layers(Call& c) {
-    static Name name{"layers"};
-    return geometry_attribute(c, name);
-}
-nb::object phreatic_level(Call& c) {
-    static Name name{"phreatic_level"};
-    return geometry_attribute(c, name);
-}
-nb::object self_bottom_level(Call& c) {
-    static Name name{"bottom_level"};
-    return attribute(c.self(), name);
-}
-nb::object self_top_level(Call& c) {
-    static Name name{"top_level"};
-    return attribute(c.self(), name);
-}
-
 // Every material name known first, then the geometry's own tests; replaced only when both pass.
 nb::object update_geometry(Call& c) {
     static Name geometry_class{"_Geometry1D"}, geometry_name{"_geometry"};
@@ -719,10 +681,11 @@ constexpr RecordTable model_1d{
            "        model.create_uniform_load('load 1', 0, 18, 1.5, 1.0)\n"
            "        input_file = model.generate_input_file()\n    ",
     .init = &model_1d_init,
-    .members = {hook_property("bottom_level", bottom_level, Ann::float_()),
-                hook_property("top_level", top_level, Ann::float_()),
-                hook_property("layers", layers, Ann::expr("List[Tuple[float, str]]")),
-                hook_property("phreatic_level", phreatic_level, Ann::expr("Optional[float]")),
+    .members = {path_property("bottom_level", "_geometry.bottom_level", Ann::float_()),
+                path_property("top_level", "_geometry.top_level", Ann::float_()),
+                path_property("layers", "_geometry.layers", Ann::expr("List[Tuple[float, str]]")),
+                path_property("phreatic_level", "_geometry.phreatic_level",
+                              Ann::expr("Optional[float]")),
                 {.kind = Member::Kind::Method,
                  .name = "update_geometry",
                  .impl = update_geometry,
@@ -737,8 +700,8 @@ constexpr RecordTable model_1d{
                      "an existing material).\n"
                      "        :param phreatic_level: Phreatic level [m].\n        "},
                 METHOD("_serialize", model_1d_serialize, Ann::builtin("dict"), self_()),
-                hook_property("_min_vertical_drains", self_bottom_level, Ann::float_()),
-                hook_property("_max_vertical_drains", self_top_level, Ann::float_())},
+                path_property("_min_vertical_drains", "bottom_level", Ann::float_()),
+                path_property("_max_vertical_drains", "top_level", Ann::float_())},
 };
 
 #undef METHOD

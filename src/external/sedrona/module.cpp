@@ -1,22 +1,14 @@
 // tarnel.external.sedrona: the settlement models, their analysis and its output parser. Its
 // namespace, in binding order: the imports, the analysis, the four enumerations, the record
 // classes, then the parser.
+#include "binding/record.h"
 #include "sedrona.h"
 
 namespace tarnel::sedrona {
 
 namespace {
 
-struct EnumRow {
-    const char* name;
-    long value;
-};
-struct EnumTable {
-    const char* name;
-    std::initializer_list<EnumRow> members;
-};
-
-const EnumTable enumerations[] = {
+const record::Enumeration enumerations[] = {
     {"CalculationModel", {{"NEN_KOPPEJAN", 0}, {"NEN_BJERRUM", 1}, {"ISOTACHE", 2}}},
     {"ConsolidationModel", {{"DARCY", 0}, {"TERZAGHI", 1}}},
     {"DrainType", {{"STRIP", 0}, {"COLUMN", 1}, {"SAND_WALL", 2}}},
@@ -38,12 +30,8 @@ void body(Module& m) {
         "ostrel",
         {"ExternalProgram", "_JobContent", "_rendal_exception_map", "_get_rendal_file_body"}, 1);
     bind_analysis(m);
-    for (const EnumTable& e : enumerations) {
-        EnumSpec enumeration{e.name, {}};
-        for (const EnumRow& member : e.members)
-            enumeration.members.emplace_back(member.name, nb::int_(member.value));
-        m.bind(e.name, make_enum(m, enumeration));
-    }
+    for (const record::Enumeration& e : enumerations)
+        record::bind_enum(m, e);
     bind_objects(m);
     bind_models(m);
     bind_model_2d(m);

@@ -12,12 +12,6 @@ using namespace tarnel::binding::record;
 
 namespace {
 
-Name model_error{"ModelError"};
-
-[[noreturn]] void refuse(Call& c, std::string_view text) {
-    raise(c.global(model_error), text);
-}
-
 // lo <= v <= hi, as a chained comparison of the objects; an exact float compared directly.
 bool within(nb::handle v, double lo, double hi) {
     if (PyFloat_CheckExact(v.ptr())) {
@@ -116,35 +110,16 @@ constexpr Constructor metadata_init{
 
 // The identification record: the clock read once, first; the flags read when it is written.
 nb::object metadata_serialize(Call& c) {
-    static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"}, date_key{"date"},
-        time_key{"time"}, date_format{"%d/%m/%Y"}, time_format{"%H:%M:%S"}, no_date{"01/01/1900"},
-        no_time{"00:00:00"};
     static Name keys[] = {Name("file_name"), Name("company"), Name("created_by"),
                           Name("title_1"),   Name("title_2"), Name("title_3")};
     ObjectSites& s = sites(c);
-    nb::handle self = c.self();
-    nb::object instant = call_method(c.global(datetime), now);
-    nb::object out = checked(presized_dict(2 + std::size(keys)));
-    nb::object date = truth(s.write_date.get(self)) ? call_method(instant, strftime, {date_format})
-                                                    : nb::borrow(no_date.ptr());
-    checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
-    nb::object time = truth(s.write_time.get(self)) ? call_method(instant, strftime, {time_format})
-                                                    : nb::borrow(no_time.ptr());
-    checked_status(PyDict_SetItem(out.ptr(), time_key.ptr(), time.ptr()));
-    for (size_t i = 0; i < std::size(keys); ++i)
-        checked_status(
-            PyDict_SetItem(out.ptr(), keys[i].ptr(), s.metadata_texts[i].get(self).ptr()));
-    return out;
+    return clock_stamped_header(c, s.write_date, s.write_time, keys, s.metadata_texts);
 }
 
 constexpr RecordTable metadata{
     .name = "Metadata",
     .init = &metadata_init,
-    .members = {{.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = metadata_serialize,
-                 .params = {self_()},
-                 .ret = Ann::expr("Dict[str, str]")}},
+    .members = {hook_method("_serialize", metadata_serialize, Ann::expr("Dict[str, str]"))},
 };
 
 // _Material -------------------------------------------------------------------------------------

@@ -5,9 +5,21 @@
 #include "binding/binding.h"
 #include "binding/instance.h"
 
+#include <string_view>
+
 namespace tarnel::sedrona {
 
 using namespace tarnel::binding;
+
+// Module-level names, looked up in the module namespace when a function runs.
+namespace names {
+inline Name ModelError{"ModelError"};
+} // namespace names
+
+// Raises the module namespace's ModelError with `text`.
+[[noreturn]] inline void refuse(const Call& c, std::string_view text) {
+    raise(c.global(names::ModelError), text);
+}
 
 // The module's own classes whose instances the 2D model indexes by value, with the stamps that
 // tell that they are unchanged since they were made.

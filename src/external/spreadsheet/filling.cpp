@@ -24,8 +24,7 @@ nb::object spreadsheet_error(const Call& c) {
 
 nb::object result_init(Call& c) {
     auto [self, values, file_content] = c.args<3>();
-    if (!file_content.is_none() && !PyBytes_CheckExact(file_content.ptr()))
-        raise_argument_type("file_content", "bytes", file_content);
+    check_file_content(file_content);
     setattr(self, attrs::values, values);
     setattr(self, attrs::file_content, file_content);
     return none();
@@ -37,14 +36,6 @@ nb::object result_values(Call& c) {
     if (values.is_none())
         raise(nb::handle(PyExc_ValueError), "This result does not contain values");
     return values;
-}
-
-nb::object result_file_content(Call& c) {
-    auto [self] = c.args<1>();
-    nb::object content = getattr(self, attrs::file_content);
-    if (content.is_none())
-        raise(nb::handle(PyExc_ValueError), "This result does not have file_content");
-    return content;
 }
 
 constexpr const char* run_evaluate_first =
@@ -520,7 +511,7 @@ void bind_filling(Module& m) {
                     {self_(), kwonly("values", Ann::dict()).def_none(),
                      kwonly("file_content", Ann::type(&PyBytes_Type)).def_none()}})
             .property({"values", result_values, {self_()}, Ann::dict()})
-            .property({"file_content", result_file_content, {self_()}, Ann::type(&PyBytes_Type)})
+            .property({"file_content", stored_file_content, {self_()}, Ann::type(&PyBytes_Type)})
             .method({"get_value", result_get_value, {self_(), arg("name", Ann::str())}});
         cls.finish_and_bind();
     }

@@ -95,18 +95,9 @@ nb::object image_get_file_content(Call& c) {
 
 nb::object result_init(Call& c) {
     auto [self, file_content] = c.args<2>();
-    if (!file_content.is_none() && !PyBytes_CheckExact(file_content.ptr()))
-        raise_argument_type("file_content", "bytes", file_content);
+    check_file_content(file_content);
     setattr(self, attrs::stored_content, file_content);
     return none();
-}
-
-nb::object result_file_content(Call& c) {
-    auto [self] = c.args<1>();
-    nb::object content = getattr(self, attrs::stored_content);
-    if (content.is_none())
-        raise(nb::handle(PyExc_ValueError), "This result does not have file_content");
-    return content;
 }
 
 nb::object template_init(Call& c) {
@@ -265,7 +256,7 @@ void bind_filling(Module& m) {
         cls.method({"__init__",
                     result_init,
                     {self_(), kwonly("file_content", Ann::type(&PyBytes_Type)).def_none()}})
-            .property({"file_content", result_file_content, {self_()}, Ann::type(&PyBytes_Type)});
+            .property({"file_content", stored_file_content, {self_()}, Ann::type(&PyBytes_Type)});
         cls.finish_and_bind();
     }
     {

@@ -1,5 +1,6 @@
 // The section prototypes, the members (Member, Beam, CompressionMember, OneWaySlab) and Model,
 // the builder of members from prototypes.
+#include "external/fennick/objects/bar_params.h"
 #include "fennick.h"
 
 namespace tarnel::fennick {
@@ -201,9 +202,7 @@ constexpr RecordTable member{
          {.kind = Member::Kind::Method,
           .name = "create_bar",
           .impl = member_create_bar,
-          .params = {self_(), arg("coordinates", Ann::expr("Tuple[float, float]")),
-                     arg("diameter", Ann::float_()),
-                     arg("material", Ann::expr("MatReinforcement"))},
+          .params = fennick_objects::create_bar_params,
           .ret = Ann::returns_none(),
           .doc = " Create a single reinforcement bar.\n\n"
                  "        :param coordinates: position (y, z) of the centre of the bar [m]\n"
@@ -212,12 +211,7 @@ constexpr RecordTable member{
          {.kind = Member::Kind::Method,
           .name = "create_bar_layer",
           .impl = member_create_bar_layer,
-          .params = {self_(), kwonly("origin", Ann::expr("Tuple[float, float]")),
-                     kwonly("diameter", Ann::float_()),
-                     kwonly("material", Ann::expr("MatReinforcement")),
-                     kwonly("number_of_bars", Ann::int_()),
-                     kwonly("delta_y", Ann::float_()).def_none(),
-                     kwonly("delta_z", Ann::float_()).def_none()},
+          .params = fennick_objects::create_bar_layer_params,
           .ret = Ann::returns_none(),
           .doc = " Create a line of bars of one diameter and material.\n\n"
                  "        :param origin: position (y, z) of the first bar [m]\n"

@@ -187,13 +187,6 @@ nb::object name_entry(const char* text) {
 
 } // namespace
 
-void bind_enum(Module& m, const Enumeration& e) {
-    EnumSpec definition{e.name, {}};
-    for (const EnumMember& member : e.members)
-        definition.members.emplace_back(member.name, int_value(member.value));
-    m.bind(e.name, make_enum(m, definition));
-}
-
 void bind_national_annex(Module& m) {
     m.bind("NationalAnnex", make_enum(m, {"NationalAnnex",
                                           {{"NO_ANNEX", make_str("NoAnnex")},

@@ -27,9 +27,8 @@ constexpr Key optional(const char* key, const char* source) {
     return {key, source, Wire::AsStored, Container::None, When::NotNone};
 }
 
-// Top-level enumerations (enums.cpp), bound by name in binding order: integer members, no
-// docstring; NationalAnnex's members carry texts.
-void bind_enum(Module& m, const Enumeration& e);
+// Top-level enumerations (enums.cpp), bound by name in binding order with bind_enum: integer
+// members, no docstring; NationalAnnex's members carry texts.
 void bind_national_annex(Module& m);
 void bind_cross_section_type(Module& m);
 // ConcreteMaterial, ReinforcementMaterial, _MATERIAL_NAMES, _MATERIAL_PROPERTIES.

@@ -1,4 +1,5 @@
 // The cross sections and the reinforced cross sections.
+#include "bar_params.h"
 #include "objects.h"
 
 namespace tarnel::fennick_objects {
@@ -189,9 +190,7 @@ constexpr RecordTable reinforced{
                 {.kind = Member::Kind::Method,
                  .name = "create_bar",
                  .impl = create_bar,
-                 .params = {self_(), arg("coordinates", Ann::expr("Tuple[float, float]")),
-                            arg("diameter", Ann::float_()),
-                            arg("material", Ann::expr("MatReinforcement"))},
+                 .params = create_bar_params,
                  .ret = Ann::returns_none(),
                  .doc = "\n        Add a single reinforcement bar to the cross section.\n\n"
                         "        :param coordinates: position (y, z) of the bar [m]\n"
@@ -201,12 +200,7 @@ constexpr RecordTable reinforced{
                 {.kind = Member::Kind::Method,
                  .name = "create_bar_layer",
                  .impl = create_bar_layer,
-                 .params = {self_(), kwonly("origin", Ann::expr("Tuple[float, float]")),
-                            kwonly("diameter", Ann::float_()),
-                            kwonly("material", Ann::expr("MatReinforcement")),
-                            kwonly("number_of_bars", Ann::int_()),
-                            kwonly("delta_y", Ann::float_()).def_none(),
-                            kwonly("delta_z", Ann::float_()).def_none()},
+                 .params = create_bar_layer_params,
                  .ret = Ann::returns_none(),
                  .doc = "\n        Add a layer of evenly spaced reinforcement bars on a line.\n\n"
                         "        :param origin: position (y, z) of the first bar of the layer [m]\n"
