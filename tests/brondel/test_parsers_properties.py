@@ -5,6 +5,7 @@ import io
 import re
 import warnings
 
+import pandas as pd
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
@@ -28,12 +29,17 @@ from .reference import (
 pytestmark = pytest.mark.filterwarnings("ignore::UserWarning")
 
 BREAKS = st.sampled_from(["\n", "\r\n", "\r"])
+# Texts that pandas before 3.1 reads a unit in the last place away from the nearest double, in a
+# column of decimals; the kit reads them as 3.1 does.
+ROUNDED_BEFORE_3_1 = ["9223372036854775807", "-9223372036854775808", "0.1234567890123456789",
+                      "1e-30"]
+PANDAS_READS_EXACTLY = pd.to_numeric(pd.Series(ROUNDED_BEFORE_3_1 + ["0.5"])).tolist()[:-1] == [
+    float(t) for t in ROUNDED_BEFORE_3_1]
 TOKENS = st.sampled_from([
     "1", "-2", "+3", "007", "-0", "2.5", "-0.125", "1e5", "2.5E-3", ".5", "5.", "inf", "nan", "x",
-    "word", "'a b'", '"q r"', "'un", "20000000000000000000", "9223372036854775807",
-    "-9223372036854775808", "0.1234567890123456789", "1e400", "1_0", "١٢", "é", "[m]", "a]b",
-    "12345678901234.5", "1e-30", "-0.0", "+0", "-00", "\udcff", "a\ud800",
-])
+    "word", "'a b'", '"q r"', "'un", "20000000000000000000", "1e400", "1_0", "١٢", "é", "[m]",
+    "a]b", "12345678901234.5", "-0.0", "+0", "-00", "\udcff", "a\ud800",
+] + (ROUNDED_BEFORE_3_1 if PANDAS_READS_EXACTLY else []))
 NAMES = st.sampled_from(["T", "RESULTS", "A B", "x]y", "[q", "", "é", "\udcff"])
 
 
