@@ -71,24 +71,6 @@ const nb::object& constant(const CheckRow& row, size_t i) {
     return row.constants[i];
 }
 
-// The value of an exact float, or of an exact int that a double holds exactly: such numbers
-// compare with each other as their doubles do, as the interpreter compares them.
-bool exact_double(PyObject* o, double& d) {
-    if (PyFloat_CheckExact(o)) {
-        d = PyFloat_AS_DOUBLE(o);
-        return true;
-    }
-    if (!PyLong_CheckExact(o))
-        return false;
-    int overflow = 0;
-    const long long x = PyLong_AsLongLongAndOverflow(o, &overflow);
-    constexpr long long exact = 1LL << 53;
-    if (overflow || x < -exact || x > exact)
-        return false;
-    d = static_cast<double>(x);
-    return true;
-}
-
 void check_range(Call& c, const CheckRow& row, nb::handle v) {
     const nb::object &low = constant(row, 0), &high = constant(row, 1);
     double x, lo, hi;

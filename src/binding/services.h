@@ -48,6 +48,25 @@ void warn(nb::handle category, std::string_view message, int stacklevel = 1);
 // The standard library's closeness test (math.isclose), including its tolerance check.
 bool isclose(double a, double b, double rel_tol = 1e-09, double abs_tol = 0.0);
 
+// The value of an exact float, or of an exact int within `limit` in magnitude (by default 2**53,
+// the ints a double holds exactly): such numbers compare and convert as their doubles do. Anything
+// else (a subclass, a larger int) gives false, for the caller's Python route.
+inline constexpr long long exact_int_limit = 1LL << 53;
+inline bool exact_double(PyObject* o, double& out, long long limit = exact_int_limit) {
+    if (PyFloat_CheckExact(o)) {
+        out = PyFloat_AS_DOUBLE(o);
+        return true;
+    }
+    if (!PyLong_CheckExact(o))
+        return false;
+    int overflow = 0;
+    const long long x = PyLong_AsLongLongAndOverflow(o, &overflow);
+    if (overflow || x < -limit || x > limit)
+        return false;
+    out = static_cast<double>(x);
+    return true;
+}
+
 // repr() of a float, which str() equals.
 std::string float_repr(double value);
 // The same text written at `out`, which has room for float_repr_size characters; returns its end.

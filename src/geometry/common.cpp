@@ -300,19 +300,9 @@ bool read_numbers(nb::handle seq, double* out, Py_ssize_t n) {
         return false;
     PyObject** items = PySequence_Fast_ITEMS(o);
     for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* v = items[i];
-        if (PyFloat_CheckExact(v)) {
-            out[i] = PyFloat_AS_DOUBLE(v);
-        } else if (PyLong_CheckExact(v)) {
-            // Integers up to 2**53 convert exactly, as numpy and the float conversion do.
-            int overflow = 0;
-            long long l = PyLong_AsLongLongAndOverflow(v, &overflow);
-            if (overflow || l > (1LL << 53) || l < -(1LL << 53))
-                return false;
-            out[i] = static_cast<double>(l);
-        } else {
+        // Integers up to 2**53 convert exactly, as numpy and the float conversion do.
+        if (!exact_double(items[i], out[i]))
             return false;
-        }
     }
     return true;
 }

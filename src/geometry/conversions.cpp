@@ -22,22 +22,6 @@ constexpr long long square_limit = 1LL << 26;
 // Integers that convert to a double exactly, and whose differences with one another stay exact.
 constexpr long long exact_limit = 1LL << 52;
 
-// A float, or an integer within `limit` in magnitude.
-bool read_number(PyObject* value, long long limit, double& out) {
-    if (PyFloat_CheckExact(value)) {
-        out = PyFloat_AS_DOUBLE(value);
-        return true;
-    }
-    if (!PyLong_CheckExact(value))
-        return false;
-    int overflow = 0;
-    const long long l = PyLong_AsLongLongAndOverflow(value, &overflow);
-    if (overflow || l > limit || l < -limit)
-        return false;
-    out = static_cast<double>(l);
-    return true;
-}
-
 // The first `n` numbers of a tuple or list that has exactly `n` items (at least `n` when
 // `longer`).
 bool read_sequence(nb::handle obj, double* out, Py_ssize_t n, bool longer, long long limit) {
@@ -49,7 +33,7 @@ bool read_sequence(nb::handle obj, double* out, Py_ssize_t n, bool longer, long 
         return false;
     PyObject** items = PySequence_Fast_ITEMS(o);
     for (Py_ssize_t i = 0; i < n; ++i)
-        if (!read_number(items[i], limit, out[i]))
+        if (!exact_double(items[i], out[i], limit))
             return false;
     return true;
 }
@@ -218,7 +202,7 @@ bool read_reference(Call& c, coordinates::Reference& ref) {
     Name* const attributes[4] = {&x0, &y0, &phi0, &lam0};
     for (int i = 0; i < 4; ++i) {
         nb::object value = find_attr(converter, *attributes[i]);
-        if (!value.is_valid() || !read_number(value.ptr(), exact_limit, *fields[i]))
+        if (!value.is_valid() || !exact_double(value.ptr(), *fields[i], exact_limit))
             return false;
     }
     return true;

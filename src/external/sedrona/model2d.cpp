@@ -489,18 +489,8 @@ std::optional<PointKey> plain_pair(nb::handle v) {
         return std::nullopt;
     double xy[2];
     for (Py_ssize_t i = 0; i < 2; ++i) {
-        PyObject* item = PyTuple_GET_ITEM(v.ptr(), i);
-        if (PyFloat_CheckExact(item)) {
-            xy[i] = PyFloat_AS_DOUBLE(item);
-        } else if (PyLong_CheckExact(item)) {
-            int overflow = 0;
-            const long long n = PyLong_AsLongLongAndOverflow(item, &overflow);
-            if (overflow || n > (1LL << 53) || n < -(1LL << 53))
-                return std::nullopt;
-            xy[i] = static_cast<double>(n);
-        } else {
+        if (!exact_double(PyTuple_GET_ITEM(v.ptr(), i), xy[i]))
             return std::nullopt;
-        }
     }
     if (!geometry::keyable(xy[0], xy[1]))
         return std::nullopt;
