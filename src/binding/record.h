@@ -240,7 +240,8 @@ enum class Wire : uint8_t {
     // the serialiser runs
     ValueLabel,
     ValueLabelOrNull, // the same, None kept
-    Nested,           // value.<name>(), a method called through the value
+    Nested,           // value.<name>(), a method called through the value; a dotted name
+                      // reads the attributes before the method in turn (value.a.b())
     DateText,         // value.strftime(<name>)
     // A key of two `sources`, (member, table): (member.value, table[member]); None kept, and
     // the table not read for it
@@ -294,6 +295,8 @@ struct Serializer {
     // Flat: a mapping attribute of self whose entries follow the keys, in its order (as a
     // display's `**mapping` writes them: a key already written keeps its place, takes the value).
     const char* rest = nullptr;
+    // Flat: a hook given self, run before any key is read (its result is dropped).
+    Impl before = nullptr;
 };
 
 // Creation methods ---------------------------------------------------------------------------

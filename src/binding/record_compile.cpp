@@ -98,6 +98,15 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
             if (!k.name)
                 throw std::logic_error(std::string("a wire form names no operand: ") + k.key);
             key.name = k.wire == Wire::DateText ? make_str(k.name) : intern(k.name);
+            if (k.wire == Wire::Nested) {
+                std::string_view dotted(k.name);
+                for (size_t dot = dotted.find('.'); dot != std::string_view::npos;
+                     dot = dotted.find('.')) {
+                    key.through.push_back(intern(std::string(dotted.substr(0, dot)).c_str()));
+                    dotted.remove_prefix(dot + 1);
+                }
+                key.name = intern(std::string(dotted).c_str());
+            }
         }
         if (k.wire == Wire::ValueLabel || k.wire == Wire::ValueLabelOrNull)
             key.home = checked(PyWeakref_NewRef(m_.object().ptr(), nullptr));
@@ -113,6 +122,11 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
         if (s.frame != Serializer::Frame::Flat)
             throw std::logic_error("a mapping of further keys outside a flat frame");
         table->rest = intern(s.rest);
+    }
+    if (s.before) {
+        if (s.frame != Serializer::Frame::Flat)
+            throw std::logic_error("a hook run before the keys outside a flat frame");
+        table->before = s.before;
     }
     table->all_plain = std::all_of(table->keys.begin(), table->keys.end(),
                                    [](const CompiledKey& k) { return k.plain; });

@@ -92,6 +92,8 @@ struct CompiledKey {
     nb::object name;       // the wire form's operand, interned
     nb::object substitute; // written for None, when given
     nb::object home;       // ValueLabel: a weak reference to the module whose table is read
+    // Nested: the attributes of a dotted name read before the method, in turn.
+    std::vector<nb::object> through;
 };
 
 // A creation method's reference row: the parameter, the registries by interned attribute name,
@@ -149,6 +151,7 @@ struct Compiled {
     bool all_stored = false; // every key a stored value or left out, with no wire form
     nb::object leading;      // the serialiser's parameter written first, when it has one
     nb::object rest;         // Flat: the mapping attribute whose entries follow the keys
+    Impl before = nullptr;   // Flat: run first
     // Id: the `object_id` property last found to be the engine's stored property, and the
     // attribute it reads.
     mutable nb::object id_property, id_attribute;

@@ -67,8 +67,12 @@ nb::object operand_wire(const Compiled& table, nb::handle v, const CompiledKey& 
     switch (key.wire) {
     case Wire::Attribute:
         return checked(get_attribute(v.ptr(), key.name.ptr()));
-    case Wire::Nested:
-        return checked(PyObject_CallMethodNoArgs(v.ptr(), key.name.ptr()));
+    case Wire::Nested: {
+        nb::object target = nb::borrow(v);
+        for (const nb::object& attribute : key.through)
+            target = checked(get_attribute(target.ptr(), attribute.ptr()));
+        return checked(PyObject_CallMethodNoArgs(target.ptr(), key.name.ptr()));
+    }
     case Wire::DateText:
         return call_method(v, strftime, {key.name});
     case Wire::ValueLabelOf: {
@@ -188,7 +192,7 @@ const Compiled::Plan* plan_for(const Compiled& table, nb::handle self) {
         }
     }
     const Compiled* own = p.hook_table;
-    if (own && own->frame == Serializer::Frame::Flat && table.all_plain &&
+    if (own && own->frame == Serializer::Frame::Flat && !own->before && table.all_plain &&
         table.keys.size() + own->keys.size() <= 64 &&
         PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE)) {
         p.hook_index.assign(own->keys.size(), -1);
@@ -652,6 +656,8 @@ nb::object run_serializer(Call& c) {
     nb::handle self = c.self();
     switch (table.frame) {
     case Serializer::Frame::Flat: {
+        if (table.before)
+            table.before(c);
         if (!table.leading.is_valid() && !table.rest.is_valid()) {
             if (table.all_stored)
                 if (nb::object out = plain_dict(table, self); out.is_valid())
@@ -718,7 +724,7 @@ nb::object run_serializer(Call& c) {
             if (unbound)
                 own_table = static_cast<const Compiled*>(native_of(method, run_serializer));
         }
-        if (own_table && own_table->frame == Serializer::Frame::Flat) {
+        if (own_table && own_table->frame == Serializer::Frame::Flat && !own_table->before) {
             // The hook is the engine's own flat serialiser: its entries go straight in.
             Entries own(*own_table, self);
             nb::object inner = joined_dict(entries, &own);

@@ -97,6 +97,37 @@ def test_serialize_reaches_the_interfaces_through_the_objects(model):
     assert calls == [1]
 
 
+def test_linear_analysis_is_recorded_before_any_interface_serializes(model):
+    seen = []
+
+    class References(ks.ReferenceInterface):
+        def _serialize(self):
+            seen.append(list(model._calculations.instructions._functions))
+            raise KeyError("stop")
+
+    model._references = References()
+    with pytest.raises(KeyError, match="stop"):
+        model._serialize()
+    # recorded first, and kept though the serialisation failed
+    assert seen == [[LINEAR_ANALYSIS]]
+    assert model._calculations.instructions._functions == [LINEAR_ANALYSIS]
+
+
+def test_model_keys_read_each_interface_once_in_order(model):
+    order = []
+
+    def logged(attribute):
+        interface = getattr(model, attribute)
+        cls = type(interface)
+        interface.__class__ = type(cls.__name__, (cls,), {
+            "_serialize": lambda self: order.append(attribute) or cls._serialize(self)})
+
+    for attribute in ATTRIBUTES:
+        logged(attribute)
+    model._serialize()
+    assert order == [a for a in ATTRIBUTES if a not in ("_sections", "_results")]
+
+
 def test_models_are_independent_and_sections_stay_out():
     a, b = ks.Model(), ks.Model()
     a.nodes.create(0, 0, 0)
@@ -215,6 +246,29 @@ def test_section_requests(model):
     with pytest.raises(TypeError):
         results.section_surface_forces([s1])
     assert len(model.sections._serialize()["Functions"]) == 11
+
+
+def test_result_sections_are_the_section_list_itself(model):
+    class Sections(ks.SectionInterface):
+        def _serialize(self):
+            raise AssertionError("the section interface's own _serialize is not called")
+
+    sections = Sections()
+    results = ks.ResultInterface(model._nodes, model._node_supports, model._lines, sections)
+    sections.create((0, 0, 0), (1, 0, 0), (0, 0, 1))
+    assert results._serialize()["Sections"] == sections._instructions.serialize()
+
+    class Listed:
+        def serialize(self):
+            return "listed"
+
+    sections._instructions = Listed()
+    results._force_instructions = Listed()
+    assert results._serialize() == {"Forces": "listed", "Displacements": EMPTY,
+                                    "Sections": "listed"}
+    del sections._instructions
+    with pytest.raises(AttributeError, match="_instructions"):
+        results._serialize()
 
 
 def test_result_interface_declarations(model):

@@ -133,6 +133,23 @@ def test_reference_kinds(name, member, value, args, attributes):
     assert list(record) == ["Point", "Vector", "Axis", "Plane", "Beta"]
 
 
+@pytest.mark.parametrize("name, member, value, args, attributes", KINDS)
+def test_reference_passes_itself_under_its_kind(monkeypatch, name, member, value, args,
+                                                attributes):
+    ref = getattr(ks, name)(1, *args)
+
+    class Data:
+        def __init__(self, **given):
+            self.given = given
+
+        def serialize(self):
+            return self.given
+
+    # looked up in the module namespace when it runs
+    monkeypatch.setattr(ks, "_ReferenceData", Data)
+    assert ref._serialize() == {member.lower(): ref}
+
+
 def test_reference_declarations():
     assert ks.Reference._type.fget.__isabstractmethod__
     assert ks.Reference._type.fget.__annotations__ == {"return": "_Type"}

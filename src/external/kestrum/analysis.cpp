@@ -18,27 +18,21 @@ using analysis::n_JobContent;
 using analysis::output_value;
 using analysis::result_content;
 
-Name n_model{"_model"}, n_return_results{"_return_results"}, n_return_model{"_return_model"},
-    n_report_template{"_report_template"}, n_load_combinations{"load_combinations"},
-    n_load_cases{"load_cases"}, n_results{"results"}, n_serialize{"_serialize"}, n_id{"id"},
-    n_model_file{"ModelFile"}, n_result_file{"ResultFile"}, n_items{"items"};
-
 // A new list of the ids of the interface's handles, in iteration order. Handles of a class that
 // keeps the engine's `id` property are read in their values.
 nb::object ids(nb::handle interface) {
-    static Name stored{"_id"};
     nb::object out = checked(PyList_New(0));
     nb::object it = iterate(interface);
     nb::object h = next_item(it);
     if (!h.is_valid())
         return out;
     nb::handle cls = type_of(h);
-    PyObject* attribute = record::stored_attribute(cls, n_id);
+    PyObject* attribute = record::stored_attribute(cls, names::id);
     std::optional<AttributeReader> read;
-    if (attribute && PyUnicode_Compare(attribute, stored.ptr()) == 0)
-        read.emplace(cls, std::initializer_list<Name*>{&stored});
+    if (attribute && PyUnicode_Compare(attribute, names::_id.ptr()) == 0)
+        read.emplace(cls, std::initializer_list<Name*>{&names::_id});
     for (; h.is_valid(); h = next_item(it)) {
-        nb::object id = read && type_of(h).is(cls) ? read->get(h, 0) : getattr(h, n_id);
+        nb::object id = read && type_of(h).is(cls) ? read->get(h, 0) : getattr(h, names::id);
         checked_status(PyList_Append(out.ptr(), id.ptr()));
     }
     return out;
@@ -46,47 +40,45 @@ nb::object ids(nb::handle interface) {
 
 // The command, then the results request, the template and the model, in this order.
 nb::object generate_job_content(Call& c) {
-    static Name k_model{"Model"}, k_results{"Results"}, k_command{"command"},
-        k_report_template{"report_template"}, k_combinations{"LoadCombinations"},
-        k_cases{"LoadCases"};
     nb::handle self = c.self();
-    const bool results = truth(getattr(self, n_return_results));
-    const bool model_file = truth(getattr(self, n_return_model));
+    const bool results = truth(getattr(self, names::_return_results));
+    const bool model_file = truth(getattr(self, names::_return_model));
     const char* command =
         results ? (model_file ? "RunReturnModel" : "Run") : (model_file ? "CreateModel" : nullptr);
     if (!command)
         raise(nb::handle(PyExc_ValueError),
               "At least one of 'return_results' or 'return_model' should be True.");
-    nb::object model = getattr(self, n_model);
-    nb::object combination_ids = ids(getattr(model, n_load_combinations));
-    nb::object case_ids = ids(getattr(model, n_load_cases));
-    nb::object request = new_dict({{k_combinations, combination_ids}, {k_cases, case_ids}});
-    nb::object requests = call_method(getattr(model, n_results), n_serialize);
+    nb::object model = getattr(self, names::_model);
+    nb::object combination_ids = ids(getattr(model, names::load_combinations));
+    nb::object case_ids = ids(getattr(model, names::load_cases));
+    nb::object request =
+        new_dict({{names::LoadCombinations, combination_ids}, {names::LoadCases, case_ids}});
+    nb::object requests = call_method(getattr(model, names::results), names::_serialize);
     checked_status(PyDict_Update(request.ptr(), requests.ptr()));
-    nb::object report = getattr(self, n_report_template);
+    nb::object report = getattr(self, names::_report_template);
     nb::object template_text;
     if (truth(report))
         template_text = base64_text(input_bytes(c, report));
-    nb::object serialized = call_method(model, n_serialize);
+    nb::object serialized = call_method(model, names::_serialize);
     nb::object text = make_str(command);
     if (template_text.is_valid())
         return call_kw(c.global(n_JobContent), {},
-                       {{k_model, serialized},
-                        {k_results, request},
-                        {k_command, text},
-                        {k_report_template, template_text}});
+                       {{names::Model, serialized},
+                        {names::Results, request},
+                        {names::command, text},
+                        {names::report_template, template_text}});
     return call_kw(c.global(n_JobContent), {},
-                   {{k_model, serialized}, {k_results, request}, {k_command, text}});
+                   {{names::Model, serialized}, {names::Results, request}, {names::command, text}});
 }
 
 nb::object get_results(Call& c) {
     nb::object content = result_content(c.self());
     nb::object out = checked(PyDict_New());
-    nb::object items = iterate(call_method(content, n_items));
+    nb::object items = iterate(call_method(content, names::items));
     for (nb::object pair = next_item(items); pair.is_valid(); pair = next_item(items)) {
         nb::object kv[2];
         unpack(pair, kv, 2);
-        if (eq(kv[0], n_model_file) || eq(kv[0], n_result_file))
+        if (eq(kv[0], names::ModelFile) || eq(kv[0], names::ResultFile))
             continue;
         checked_status(PyDict_SetItem(out.ptr(), kv[0].ptr(), kv[1].ptr()));
     }
@@ -103,13 +95,13 @@ nb::object stored_file(Call& c, Name& flag, const char* refusal, Name& key) {
     return output_value(c, body, truth(c[1]));
 }
 nb::object get_model_file(Call& c) {
-    return stored_file(c, n_return_model, "The model is not available when return_model = False",
-                       n_model_file);
+    return stored_file(c, names::_return_model,
+                       "The model is not available when return_model = False", names::ModelFile);
 }
 nb::object get_result_file(Call& c) {
-    return stored_file(c, n_return_results,
+    return stored_file(c, names::_return_results,
                        "The result file is not available when return_results = False",
-                       n_result_file);
+                       names::ResultFile);
 }
 
 constexpr Constructor analysis_init{

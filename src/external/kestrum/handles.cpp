@@ -5,10 +5,8 @@ namespace tarnel::kestrum {
 
 namespace {
 
-Name n_point_class{"_Point3D"}, n_from_tuple{"from_tuple"},
-    n_keys[3] = {Name{"x"}, Name{"y"}, Name{"z"}};
-
-// The module's own _Point3D, unchanged since it was made: its records are then written directly.
+// The module's own point class, unchanged since it was made: its records are then written
+// directly.
 struct PointRoute : ModuleState::Native {
     TypeStamp stamp;
 };
@@ -32,30 +30,24 @@ nb::object coordinate(nb::handle value) {
     return make_float(d);
 }
 
-// What _Point3D(x, y, z).serialize() gives.
+// What <point class>(x, y, z).serialize() gives.
 nb::object record_of(nb::handle x, nb::handle y, nb::handle z) {
     nb::object fx = coordinate(x), fy = coordinate(y), fz = coordinate(z);
-    return new_dict({{n_keys[0], fx}, {n_keys[1], fy}, {n_keys[2], fz}});
+    return new_dict({{names::x, fx}, {names::y, fy}, {names::z, fz}});
 }
 
 } // namespace
 
 nb::object point_record(const Call& c, nb::handle xyz) {
-    static Name serialize{"serialize"};
     if (own_point_class(c)) {
         nb::object x = item(xyz, 0), y = item(xyz, 1), z = item(xyz, 2);
         return record_of(x, y, z);
     }
-    return call_method(call_method(c.global(n_point_class), n_from_tuple, {xyz}), serialize);
+    nb::object point = call_method(c.global(names::Point3D), names::from_tuple, {xyz});
+    return call_method(point, names::serialize);
 }
 
 namespace {
-
-Name n_x{"x"}, n_y{"y"}, n_z{"z"}, n_id{"id"}, n_interface{"_interface"};
-Name n_functions{"_functions"}, n_properties{"_properties"};
-Name n_serialize{"serialize"}, n_reference_data{"_ReferenceData"}, n_point3d{"_Point3D"};
-Name n_point{"point"}, n_vector{"vector"}, n_axis{"axis"}, n_plane{"plane"}, n_angle{"angle"};
-Name n_point_1{"point_1"}, n_point_2{"point_2"}, n_point_3{"point_3"};
 
 constexpr Ann point_ann = Ann::expr("Tuple[float, float, float]");
 constexpr Param id_param = arg("id_", Ann::int_());
@@ -73,24 +65,23 @@ constexpr Constructor point_init{
     .steps = {store("x", value_of("x")), store("y", value_of("y")), store("z", value_of("z"))}};
 constexpr Serializer point_wire{.keys = {{"x", "x"}, {"y", "y"}, {"z", "z"}}};
 constexpr RecordTable point{
-    .name = "_Point3D",
+    .name = point_class,
     .init = &point_init,
     .members = {{.kind = Member::Kind::ClassMethod,
                  .name = "from_tuple",
                  .impl = point_from_tuple,
                  .params = {cls_(), arg("xyz", point_ann)},
-                 .ret = Ann::text_ref("_Point3D")},
+                 .ret = Ann::text_ref(point_class)},
                 serializer("serialize", point_wire)},
 };
 
+// The point records are the module's own wire form: no engine kind writes them.
 nb::object circle_arc_serialize(Call& c) {
-    static Name center{"center"}, normal_vector{"normal_vector"}, alpha{"alpha"};
-    static Name k_center{"Center"}, k_normal{"NormalVector"}, k_alfa{"Alfa"};
     nb::handle self = c.self();
-    nb::object a = point_record(c, getattr(self, center));
-    nb::object b = point_record(c, getattr(self, normal_vector));
-    nb::object angle = getattr(self, alpha);
-    return new_dict({{k_center, a}, {k_normal, b}, {k_alfa, angle}});
+    nb::object a = point_record(c, getattr(self, names::center));
+    nb::object b = point_record(c, getattr(self, names::normal_vector));
+    nb::object angle = getattr(self, names::alpha);
+    return new_dict({{names::Center, a}, {names::NormalVector, b}, {names::Alfa, angle}});
 }
 
 constexpr Constructor circle_arc_init{.params = {self_(), arg("center", point_ann),
@@ -102,11 +93,7 @@ constexpr Constructor circle_arc_init{.params = {self_(), arg("center", point_an
 constexpr RecordTable circle_arc{
     .name = "CircleArc",
     .init = &circle_arc_init,
-    .members = {{.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = circle_arc_serialize,
-                 .params = {self_()},
-                 .ret = Ann::dict()}},
+    .members = {hook_method("_serialize", circle_arc_serialize, Ann::dict())},
 };
 
 // The instruction list --------------------------------------------------------------------------
@@ -117,10 +104,10 @@ nb::object append_pair(Call& c, Name& list) {
     return nb::none();
 }
 nb::object add_function(Call& c) {
-    return append_pair(c, n_functions);
+    return append_pair(c, names::_functions);
 }
 nb::object add_property(Call& c) {
-    return append_pair(c, n_properties);
+    return append_pair(c, names::_properties);
 }
 
 constexpr Constructor instructions_init{
@@ -178,34 +165,22 @@ constexpr RecordTable reference{
                  .abstract = true}},
 };
 
-// _ReferenceData(<kind>=self).serialize()
-nb::object reference_serialize(Call& c, Name& kind) {
-    nb::object data = call_kw(c.global(n_reference_data), {}, {{kind, c.self()}});
-    return call_method(data, n_serialize);
-}
-nb::object point_serialize(Call& c) {
-    return reference_serialize(c, n_point);
-}
-nb::object vector_serialize(Call& c) {
-    return reference_serialize(c, n_vector);
-}
-nb::object axis_serialize(Call& c) {
-    return reference_serialize(c, n_axis);
-}
-nb::object plane_serialize(Call& c) {
-    return reference_serialize(c, n_plane);
-}
-nb::object angle_serialize(Call& c) {
-    return reference_serialize(c, n_angle);
+// _ReferenceData(<kind>=self).serialize(), the kind's keyword the member's data.
+nb::object reference_serialize(Call& c) {
+    Name& kind = *static_cast<Name*>(const_cast<void*>(c.native()));
+    nb::object data = call_kw(c.global(names::ReferenceData), {}, {{kind, c.self()}});
+    return call_method(data, names::serialize);
 }
 
 // The `_serialize` member of a reference kind.
-#define KESTRUM_REFERENCE_WIRE(body)                                                               \
-    {.kind = Member::Kind::Method,                                                                 \
-     .name = "_serialize",                                                                         \
-     .impl = body,                                                                                 \
-     .params = {self_()},                                                                          \
-     .ret = Ann::dict()}
+constexpr Member reference_wire(Name& kind) {
+    return {.kind = Member::Kind::Method,
+            .name = "_serialize",
+            .impl = reference_serialize,
+            .params = self_only,
+            .ret = Ann::dict(),
+            .native = &kind};
+}
 
 constexpr Constructor reference_point_init{
     .params = {self_(), id_param, arg("x", Ann::float_()), arg("y", Ann::float_()),
@@ -216,8 +191,7 @@ constexpr RecordTable reference_point{
     .name = "_ReferencePoint",
     .bases = {"Reference"},
     .init = &reference_point_init,
-    .members = {class_attribute("_type", "Reference._Type.POINT"),
-                KESTRUM_REFERENCE_WIRE(point_serialize)},
+    .members = {class_attribute("_type", "Reference._Type.POINT"), reference_wire(names::point)},
 };
 
 constexpr Constructor two_point_init{
@@ -228,15 +202,13 @@ constexpr RecordTable reference_vector{
     .name = "_ReferenceVector",
     .bases = {"Reference"},
     .init = &two_point_init,
-    .members = {class_attribute("_type", "Reference._Type.VECTOR"),
-                KESTRUM_REFERENCE_WIRE(vector_serialize)},
+    .members = {class_attribute("_type", "Reference._Type.VECTOR"), reference_wire(names::vector)},
 };
 constexpr RecordTable reference_axis{
     .name = "_ReferenceAxis",
     .bases = {"Reference"},
     .init = &two_point_init,
-    .members = {class_attribute("_type", "Reference._Type.AXIS"),
-                KESTRUM_REFERENCE_WIRE(axis_serialize)},
+    .members = {class_attribute("_type", "Reference._Type.AXIS"), reference_wire(names::axis)},
 };
 
 constexpr Constructor reference_plane_init{
@@ -248,8 +220,7 @@ constexpr RecordTable reference_plane{
     .name = "_ReferencePlane",
     .bases = {"Reference"},
     .init = &reference_plane_init,
-    .members = {class_attribute("_type", "Reference._Type.PLANE"),
-                KESTRUM_REFERENCE_WIRE(plane_serialize)},
+    .members = {class_attribute("_type", "Reference._Type.PLANE"), reference_wire(names::plane)},
 };
 
 constexpr Constructor reference_angle_init{
@@ -259,40 +230,39 @@ constexpr RecordTable reference_angle{
     .name = "_ReferenceAngle",
     .bases = {"Reference"},
     .init = &reference_angle_init,
-    .members = {class_attribute("_type", "Reference._Type.ANGLE"),
-                KESTRUM_REFERENCE_WIRE(angle_serialize)},
+    .members = {class_attribute("_type", "Reference._Type.ANGLE"), reference_wire(names::angle)},
 };
 
 // The reference record: every kind, the stored ones and zero ones alike.
 nb::object reference_data_serialize(Call& c) {
-    static Name k_point{"Point"}, k_vector{"Vector"}, k_axis{"Axis"}, k_plane{"Plane"},
-        k_beta{"Beta"}, k_p{"P"}, k_p1{"P1"}, k_p2{"P2"}, k_p3{"P3"};
     nb::handle self = c.self();
-    nb::object p = getattr(self, n_point);
-    nb::object x = getattr(p, n_x), y = getattr(p, n_y), z = getattr(p, n_z);
-    nb::object position = own_point_class(c)
-                              ? record_of(x, y, z)
-                              : call_method(call(c.global(n_point3d), {x, y, z}), n_serialize);
-    nb::object point_entry = new_dict({{k_p, position}});
+    nb::object p = getattr(self, names::point);
+    nb::object px = getattr(p, names::x), py = getattr(p, names::y), pz = getattr(p, names::z);
+    nb::object position =
+        own_point_class(c)
+            ? record_of(px, py, pz)
+            : call_method(call(c.global(names::Point3D), {px, py, pz}), names::serialize);
+    nb::object point_entry = new_dict({{names::P, position}});
     auto two = [&](Name& kind) {
         nb::object r = getattr(self, kind);
-        nb::object a = point_record(c, getattr(r, n_point_1));
-        nb::object b = point_record(c, getattr(r, n_point_2));
-        return new_dict({{k_p1, a}, {k_p2, b}});
+        nb::object a = point_record(c, getattr(r, names::point_1));
+        nb::object b = point_record(c, getattr(r, names::point_2));
+        return new_dict({{names::P1, a}, {names::P2, b}});
     };
-    nb::object vector_entry = two(n_vector);
-    nb::object axis_entry = two(n_axis);
-    nb::object plane = getattr(self, n_plane);
-    nb::object p1 = point_record(c, getattr(plane, n_point_1));
-    nb::object p2 = point_record(c, getattr(plane, n_point_2));
-    nb::object p3 = point_record(c, getattr(plane, n_point_3));
-    nb::object plane_entry = new_dict({{k_p1, p1}, {k_p2, p2}, {k_p3, p3}});
-    nb::object beta_entry = new_dict({{k_beta, getattr(getattr(self, n_angle), n_angle)}});
-    return new_dict({{k_point, point_entry},
-                     {k_vector, vector_entry},
-                     {k_axis, axis_entry},
-                     {k_plane, plane_entry},
-                     {k_beta, beta_entry}});
+    nb::object vector_entry = two(names::vector);
+    nb::object axis_entry = two(names::axis);
+    nb::object held = getattr(self, names::plane);
+    nb::object a = point_record(c, getattr(held, names::point_1));
+    nb::object b = point_record(c, getattr(held, names::point_2));
+    nb::object d = point_record(c, getattr(held, names::point_3));
+    nb::object plane_entry = new_dict({{names::P1, a}, {names::P2, b}, {names::P3, d}});
+    nb::object beta_entry =
+        new_dict({{names::Beta, getattr(getattr(self, names::angle), names::angle)}});
+    return new_dict({{names::Point, point_entry},
+                     {names::Vector, vector_entry},
+                     {names::Axis, axis_entry},
+                     {names::Plane, plane_entry},
+                     {names::Beta, beta_entry}});
 }
 
 constexpr Constructor reference_data_init{
@@ -313,11 +283,7 @@ constexpr Constructor reference_data_init{
 constexpr RecordTable reference_data{
     .name = "_ReferenceData",
     .init = &reference_data_init,
-    .members = {{.kind = Member::Kind::Method,
-                 .name = "serialize",
-                 .impl = reference_data_serialize,
-                 .params = {self_()},
-                 .ret = Ann::dict()}},
+    .members = {hook_method("serialize", reference_data_serialize, Ann::dict())},
 };
 
 // Handles ---------------------------------------------------------------------------------------
@@ -389,15 +355,14 @@ constexpr RecordTable cross_section{
 
 // self._interface.define_as_beam(self, material, css_start, css_end, local_z_reference=...)
 nb::object line_define_as_beam(Call& c) {
-    static Name define_as_beam{"define_as_beam"}, local_z_reference{"local_z_reference"};
     auto [self, material, css_start, css_end, reference] = c.args<5>();
-    return call_method_kw(getattr(self, n_interface), define_as_beam,
-                          {self, material, css_start, css_end}, {{local_z_reference, reference}});
+    return call_method_kw(getattr(self, names::_interface), names::define_as_beam,
+                          {self, material, css_start, css_end},
+                          {{names::local_z_reference, reference}});
 }
 nb::object line_split_by_number(Call& c) {
-    static Name split_by_number{"split_by_number"};
     auto [self, n] = c.args<2>();
-    call_method(getattr(self, n_interface), split_by_number, {self, n});
+    call_method(getattr(self, names::_interface), names::split_by_number, {self, n});
     return nb::none();
 }
 
@@ -432,7 +397,7 @@ constexpr RecordTable line{
 };
 
 nb::object id_of_line(Call& c) {
-    return getattr(c[1], n_id);
+    return getattr(c[1], names::id);
 }
 constexpr Enumeration member_type{"_Type", {{"BEAM", 1}, {"RIB", 2}}};
 constexpr Constructor member_init{
@@ -450,23 +415,28 @@ constexpr RecordTable member{
 
 // self._interface.generate_mesh_on_domains([self], mesh_geometry, mesh_size, **options)
 nb::object domain_generate_mesh(Call& c) {
-    static Name generate{"generate_mesh_on_domains"}, mesh_type{"mesh_type"},
-        point{"fit_to_point_loads"}, line{"fit_to_line_loads"}, surface{"fit_to_surface_loads"},
-        quality{"quad_mesh_quality"};
     auto [self, geometry, size, type, p, l, s, q] = c.args<8>();
     nb::object domains = checked(PyList_New(1));
     PyList_SET_ITEM(domains.ptr(), 0, nb::borrow(self).release().ptr());
-    call_method_kw(getattr(self, n_interface), generate, {domains, geometry, size},
-                   {{mesh_type, type}, {point, p}, {line, l}, {surface, s}, {quality, q}});
+    call_method_kw(getattr(self, names::_interface), names::generate_mesh_on_domains,
+                   {domains, geometry, size},
+                   {{names::mesh_type, type},
+                    {names::fit_to_point_loads, p},
+                    {names::fit_to_line_loads, l},
+                    {names::fit_to_surface_loads, s},
+                    {names::quad_mesh_quality, q}});
     return nb::none();
 }
 // self._interface.set_eccentricity(self, eccentricity_type, **values)
 nb::object domain_set_eccentricity(Call& c) {
-    static Name set{"set_eccentricity"}, ecc_1{"ecc_1"}, p1{"p1"}, ecc_2{"ecc_2"}, p2{"p2"},
-        ecc_3{"ecc_3"}, p3{"p3"};
     auto [self, type, e1, q1, e2, q2, e3, q3] = c.args<8>();
-    call_method_kw(getattr(self, n_interface), set, {self, type},
-                   {{ecc_1, e1}, {p1, q1}, {ecc_2, e2}, {p2, q2}, {ecc_3, e3}, {p3, q3}});
+    call_method_kw(getattr(self, names::_interface), names::set_eccentricity, {self, type},
+                   {{names::ecc_1, e1},
+                    {names::p1, q1},
+                    {names::ecc_2, e2},
+                    {names::p2, q2},
+                    {names::ecc_3, e3},
+                    {names::p3, q3}});
     return nb::none();
 }
 
@@ -596,12 +566,11 @@ constexpr RecordTable section{
 
 void bind_values(Module& m) {
     nb::object point_class = make_record(m, point);
-    m.state().keep(own_point, point_class, &n_point_class);
+    m.state().keep(own_point, point_class, &names::Point3D);
     m.state().native<PointRoute>().stamp.take(reinterpret_cast<PyTypeObject*>(point_class.ptr()));
     make_record(m, circle_arc);
-    static Name n_instruction_list{"_InstructionList"};
     nb::object list_class = make_record(m, instructions);
-    m.state().keep(own_instructions, list_class, &n_instruction_list);
+    m.state().keep(own_instructions, list_class, &names::InstructionList);
     m.state().keep(own_add_function, list_class.attr("__dict__")["add_function"]);
     m.state().keep(own_add_property, list_class.attr("__dict__")["add_property"]);
     for (const RecordTable* table :

@@ -16,12 +16,6 @@ using recorder::Recording;
 using recorder::Template;
 using LK = Leaf::Kind;
 
-Name n_objects{"_objects"}, n_instructions{"_instructions"}, n_instruction_list{"_InstructionList"},
-    n_add_reference{"_add_reference"}, n_set_reference{"_set_reference"}, n_members{"_members"},
-    n_id{"id"}, n_name{"name"}, n_model_error{"ModelError"}, n_reference_vector{"_ReferenceVector"},
-    n_member{"Member"}, n_type{"_Type"}, n_beam{"BEAM"}, n_domain{"Domain"},
-    n_eccentricity_type{"EccentricityType"}, n_type_attribute{"_type"};
-
 constexpr HandleArg id_arg{HandleArg::Kind::Id};
 constexpr HandleArg self_arg{HandleArg::Kind::Self};
 constexpr HandleArg name_arg{HandleArg::Kind::Name};
@@ -31,16 +25,16 @@ constexpr HandleArg param_arg(const char* name) {
 
 // The container protocol over self._objects, shared by every interface.
 nb::object objects_len(Call& c) {
-    return nb::int_(length(getattr(c.self(), n_objects)));
+    return nb::int_(length(getattr(c.self(), names::_objects)));
 }
 nb::object objects_iter(Call& c) {
-    return iterate(getattr(c.self(), n_objects));
+    return iterate(getattr(c.self(), names::_objects));
 }
 nb::object objects_item(Call& c) {
-    return get_item(getattr(c.self(), n_objects), c[1]);
+    return get_item(getattr(c.self(), names::_objects), c[1]);
 }
 nb::object objects_contains(Call& c) {
-    return nb::bool_(contains(getattr(c.self(), n_objects), c[1]));
+    return nb::bool_(contains(getattr(c.self(), names::_objects), c[1]));
 }
 
 #define KESTRUM_CONTAINER(body, handle, iterator)                                                  \
@@ -70,11 +64,21 @@ nb::object objects_contains(Call& c) {
 // The base -------------------------------------------------------------------------------------
 
 nb::object new_instruction_list(Call& c) {
-    return call(c.global(n_instruction_list));
+    return call(c.global(names::InstructionList));
 }
-nb::object interface_serialize(Call& c) {
-    static Name serialize{"serialize"};
-    return call_method(getattr(c.self(), n_instructions), serialize);
+// self.<list>.serialize(), the attribute holding the list the member's data: a result passed on
+// unchanged, which no serialiser row gives.
+nb::object instructions_serialize(Call& c) {
+    Name& list = *static_cast<Name*>(const_cast<void*>(c.native()));
+    return call_method(getattr(c.self(), list), names::serialize);
+}
+constexpr Member instructions_wire(Name& list) {
+    return {.kind = Member::Kind::Method,
+            .name = "_serialize",
+            .impl = instructions_serialize,
+            .params = self_only,
+            .ret = Ann::dict(),
+            .native = &list};
 }
 
 constexpr Constructor interface_init{
@@ -108,11 +112,7 @@ constexpr RecordTable interface{
                  .params = {self_()},
                  .ret = Ann::int_(),
                  .abstract = true},
-                {.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = interface_serialize,
-                 .params = {self_()},
-                 .ret = Ann::dict()}},
+                instructions_wire(names::_instructions)},
 };
 
 // Zero records ---------------------------------------------------------------------------------
@@ -141,39 +141,19 @@ constexpr Leaf truthy_or_zero(const char* key, const char* param) {
 
 // References -----------------------------------------------------------------------------------
 
-// cls(len(self._objects) + 1, *arguments), given to self._add_reference and returned.
-nb::object create_reference(Call& c, const char* cls) {
-    static Name point{"_ReferencePoint"}, vector{"_ReferenceVector"}, axis{"_ReferenceAxis"},
-        plane{"_ReferencePlane"}, angle{"_ReferenceAngle"};
-    Name* names[] = {&point, &vector, &axis, &plane, &angle};
-    Name* kind = nullptr;
-    for (Name* n : names)
-        if (std::string_view(n->text()) == cls)
-            kind = n;
+// cls(len(self._objects) + 1, *arguments), given to self._add_reference and returned; the
+// class's module name is the member's data.
+nb::object create_reference(Call& c) {
+    Name& kind = *static_cast<Name*>(const_cast<void*>(c.native()));
     nb::handle self = c.self();
-    nb::object id = nb::int_(length(getattr(self, n_objects)) + 1);
+    nb::object id = nb::int_(length(getattr(self, names::_objects)) + 1);
     PyObject* stack[4] = {id.ptr()};
     for (size_t i = 1; i < c.size(); ++i)
         stack[i] = c[i].ptr();
-    nb::object cls_object = nb::borrow(c.global(*kind));
+    nb::object cls_object = nb::borrow(c.global(kind));
     nb::object reference = checked(PyObject_Vectorcall(cls_object.ptr(), stack, c.size(), nullptr));
-    call_method(self, n_add_reference, {reference});
+    call_method(self, names::_add_reference, {reference});
     return reference;
-}
-nb::object create_point(Call& c) {
-    return create_reference(c, "_ReferencePoint");
-}
-nb::object create_vector(Call& c) {
-    return create_reference(c, "_ReferenceVector");
-}
-nb::object create_axis(Call& c) {
-    return create_reference(c, "_ReferenceAxis");
-}
-nb::object create_plane(Call& c) {
-    return create_reference(c, "_ReferencePlane");
-}
-nb::object create_angle(Call& c) {
-    return create_reference(c, "_ReferenceAngle");
 }
 
 constexpr Ann point_ann = Ann::expr("Tuple[float, float, float]");
@@ -199,31 +179,36 @@ constexpr RecordTable reference_interface{
     .members = {KESTRUM_CONTAINER(false, reference_ann, Ann::expr("Iterator[Reference]")),
                 {.kind = Member::Kind::Method,
                  .name = "create_point",
-                 .impl = create_point,
+                 .impl = create_reference,
                  .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_()),
                             arg("z", Ann::float_())},
-                 .ret = reference_ann},
+                 .ret = reference_ann,
+                 .native = &names::ReferencePoint},
                 {.kind = Member::Kind::Method,
                  .name = "create_vector",
-                 .impl = create_vector,
+                 .impl = create_reference,
                  .params = {self_(), arg("point_1", point_ann), arg("point_2", point_ann)},
-                 .ret = reference_ann},
+                 .ret = reference_ann,
+                 .native = &names::ReferenceVector},
                 {.kind = Member::Kind::Method,
                  .name = "create_axis",
-                 .impl = create_axis,
+                 .impl = create_reference,
                  .params = {self_(), arg("point_1", point_ann), arg("point_2", point_ann)},
-                 .ret = reference_ann},
+                 .ret = reference_ann,
+                 .native = &names::ReferenceAxis},
                 {.kind = Member::Kind::Method,
                  .name = "create_plane",
-                 .impl = create_plane,
+                 .impl = create_reference,
                  .params = {self_(), arg("point_1", point_ann), arg("point_2", point_ann),
                             arg("point_3", point_ann)},
-                 .ret = reference_ann},
+                 .ret = reference_ann,
+                 .native = &names::ReferencePlane},
                 {.kind = Member::Kind::Method,
                  .name = "create_angle",
-                 .impl = create_angle,
+                 .impl = create_reference,
                  .params = {self_(), arg("angle", Ann::float_())},
-                 .ret = reference_ann},
+                 .ret = reference_ann,
+                 .native = &names::ReferenceAngle},
                 recorder::method(add_reference, add_reference_slot)},
 };
 
@@ -384,16 +369,16 @@ recorder::Slot create_line_slot{&create_line};
 nb::object beam_reference(Call& c) {
     nb::handle reference = c[5];
     if (truth(reference))
-        call_method(c.self(), n_set_reference, {c[1], reference});
+        call_method(c.self(), names::_set_reference, {c[1], reference});
     return {};
 }
 // Member(line, Member._Type.BEAM), kept in self._members under the line's id.
 nb::object beam_member(Call& c) {
     nb::handle line = c[1];
-    nb::object member_cls = nb::borrow(c.global(n_member));
-    nb::object beam = getattr(getattr(member_cls, n_type), n_beam);
+    nb::object member_cls = nb::borrow(c.global(names::Member));
+    nb::object beam = getattr(getattr(member_cls, names::Type), names::BEAM);
     nb::object member = call(member_cls, {line, beam});
-    set_item(getattr(c.self(), n_members), getattr(line, n_id), member);
+    set_item(getattr(c.self(), names::_members), getattr(line, names::id), member);
     return member;
 }
 constexpr Template beam_wire{
@@ -425,8 +410,8 @@ constexpr Recording split_by_number{
 recorder::Slot split_by_number_slot{&split_by_number};
 
 nb::object vector_only(Call& c) {
-    if (!is_instance(c[2], c.global(n_reference_vector)))
-        raise(c.global(n_model_error), "reference must be of type 'vector'");
+    if (!is_instance(c[2], c.global(names::ReferenceVector)))
+        raise(c.global(names::ModelError), "reference must be of type 'vector'");
     return {};
 }
 constexpr Template reference_wire{
@@ -484,7 +469,7 @@ recorder::Slot create_domain_slot{&create_domain};
 nb::object quality_in_range(Call& c) {
     nb::handle quality = c[8];
     if (!(compare(nb::int_(1), quality, Py_LE) && compare(quality, nb::int_(6), Py_LE)))
-        raise(c.global(n_model_error), "'quad_mesh_quality' must be in range 1-6");
+        raise(c.global(names::ModelError), "'quad_mesh_quality' must be in range 1-6");
     return {};
 }
 constexpr Template mesh_parameters{{arg_leaf("MeshSize", "mesh_size"),
@@ -518,17 +503,16 @@ recorder::Slot generate_mesh_slot{&generate_mesh};
 
 // The values each eccentricity type needs, in the order they are tested.
 nb::object eccentricity_given(Call& c) {
-    static Name constant{"CONSTANT"}, one_way{"ONE_WAY"}, two_way{"TWO_WAY"};
     nb::handle type = c[2];
-    nb::object types = getattr(c.global(n_domain), n_eccentricity_type);
-    const bool is_constant = eq(type, getattr(types, constant));
-    const bool is_one_way = eq(type, getattr(types, one_way));
-    const bool is_two_way = eq(type, getattr(types, two_way));
+    nb::object types = getattr(c.global(names::Domain), names::EccentricityType);
+    const bool is_constant = eq(type, getattr(types, names::CONSTANT));
+    const bool is_one_way = eq(type, getattr(types, names::ONE_WAY));
+    const bool is_two_way = eq(type, getattr(types, names::TWO_WAY));
     auto need = [&](size_t index, const char* text) {
         if (c[index].is_none())
-            raise(c.global(n_model_error),
-                  std::string(text) +
-                      " must be set for eccentricity_type = " + to_string(getattr(type, n_name)));
+            raise(c.global(names::ModelError), std::string(text) +
+                                                   " must be set for eccentricity_type = " +
+                                                   to_string(getattr(type, names::name)));
     };
     if (is_constant || is_one_way || is_two_way)
         need(3, "'ecc_1'");
@@ -579,20 +563,17 @@ constexpr RecordTable domain_interface{
 
 // Node supports --------------------------------------------------------------------------------
 
-Name n_lines{"_lines"}, n_line{"_line"}, n_node1{"_node1"}, n_node2{"_node2"}, n_node{"Node"},
-    n_values{"values"}, n_find_node_member{"_find_node_member"}, n_rib{"RIB"}, n_line_class{"Line"};
-
 // The one member whose line starts or ends at the node: the end nodes of the registry's members
 // listed in order, counted as list.count counts (identity, then ==).
 nb::object find_node_member(Call& c) {
     nb::handle node = c[1];
-    nb::object registry = getattr(getattr(c.self(), n_lines), n_members);
-    nb::handle node_cls = c.global(n_node);
+    nb::object registry = getattr(getattr(c.self(), names::_lines), names::_members);
+    nb::handle node_cls = c.global(names::Node);
     auto refuse_count = [&](size_t count) {
         if (count == 0)
-            raise(c.global(n_model_error), "node is not part of a member (line)");
+            raise(c.global(names::ModelError), "node is not part of a member (line)");
         if (count > 1)
-            raise(c.global(n_model_error),
+            raise(c.global(names::ModelError),
                   "cannot create a nodal support on a node that is part of 2 or more members");
     };
     // A node of the module's own class: the module's nodes compare by identity, so the ends are
@@ -600,10 +581,10 @@ nb::object find_node_member(Call& c) {
     // The module's own members, lines and nodes (no equality of their own, no code run to read
     // them): read and compared by identity in one pass over the registry. Anything else goes
     // through the list of end nodes, counted with == and then indexed.
-    nb::handle member_cls = c.global(n_member), line_cls = c.global(n_line_class);
+    nb::handle member_cls = c.global(names::Member), line_cls = c.global(names::Line);
     if (type_of(node).is(node_cls) && PyDict_CheckExact(registry.ptr())) {
-        AttributeReader member_reader(member_cls, {&n_line});
-        AttributeReader line_reader(line_cls, {&n_node1, &n_node2});
+        AttributeReader member_reader(member_cls, {&names::_line});
+        AttributeReader line_reader(line_cls, {&names::_node1, &names::_node2});
         PyObject *key = nullptr, *value = nullptr, *found = nullptr;
         Py_ssize_t pos = 0;
         size_t count = 0;
@@ -639,14 +620,14 @@ nb::object find_node_member(Call& c) {
             return nb::borrow(found);
         }
     }
-    nb::object members = to_list(call_method(registry, n_values));
+    nb::object members = to_list(call_method(registry, names::values));
     const Py_ssize_t n = PyList_GET_SIZE(members.ptr());
     std::vector<nb::object> ends;
     ends.reserve(size_t(2 * n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        nb::object line = getattr(PyList_GET_ITEM(members.ptr(), i), n_line);
-        ends.push_back(getattr(line, n_node1));
-        ends.push_back(getattr(line, n_node2));
+        nb::object line = getattr(PyList_GET_ITEM(members.ptr(), i), names::_line);
+        ends.push_back(getattr(line, names::_node1));
+        ends.push_back(getattr(line, names::_node2));
     }
     size_t count = 0;
     for (const nb::object& end : ends)
@@ -660,12 +641,12 @@ nb::object find_node_member(Call& c) {
 
 // self._find_node_member(node), of type beam or rib.
 nb::object beam_or_rib_at_node(Call& c) {
-    nb::object member = call_method(c.self(), n_find_node_member, {c[1]});
-    nb::object types = getattr(c.global(n_member), n_type);
-    nb::object type = getattr(member, n_type_attribute);
-    if (truth(rich_compare(type, getattr(types, n_beam), Py_NE)) &&
-        truth(rich_compare(type, getattr(types, n_rib), Py_NE)))
-        raise(c.global(n_model_error),
+    nb::object member = call_method(c.self(), names::_find_node_member, {c[1]});
+    nb::object types = getattr(c.global(names::Member), names::Type);
+    nb::object type = getattr(member, names::_type);
+    if (truth(rich_compare(type, getattr(types, names::BEAM), Py_NE)) &&
+        truth(rich_compare(type, getattr(types, names::RIB), Py_NE)))
+        raise(c.global(names::ModelError),
               "node is not part of a member of one of following types: (beam, rib)");
     return member;
 }
@@ -743,9 +724,9 @@ constexpr RecordTable node_support_interface{
 // Line supports --------------------------------------------------------------------------------
 
 nb::object beam_only(Call& c) {
-    nb::object beam = getattr(getattr(c.global(n_member), n_type), n_beam);
-    if (!truth(rich_compare(getattr(c[1], n_type_attribute), beam, Py_EQ)))
-        raise(c.global(n_model_error), "member must be of type 'beam'");
+    nb::object beam = getattr(getattr(c.global(names::Member), names::Type), names::BEAM);
+    if (!truth(rich_compare(getattr(c[1], names::_type), beam, Py_EQ)))
+        raise(c.global(names::ModelError), "member must be of type 'beam'");
     return {};
 }
 constexpr Template line_stiffnesses{
@@ -850,14 +831,12 @@ constexpr Ann load_case_ann = Ann::expr("LoadCase");
 constexpr Ann domain_ann = Ann::expr("Domain");
 
 nb::object component_xyz(Call& c) {
-    static Name axis{"Axis"}, x{"X"}, y{"Y"}, z{"Z"};
-    static Name n_load{"Load"};
-    nb::object axes = getattr(c.global(n_load), axis);
+    nb::object axes = getattr(c.global(names::Load), names::Axis);
     nb::handle component = c[4];
-    for (Name* n : {&x, &y, &z})
+    for (Name* n : {&names::X, &names::Y, &names::Z})
         if (!truth(rich_compare(component, getattr(axes, *n), Py_NE)))
             return {};
-    raise(c.global(n_model_error), "'component' must be one of (X, Y, Z)");
+    raise(c.global(names::ModelError), "'component' must be one of (X, Y, Z)");
 }
 constexpr Template linear_data{
     {id_leaf("LoadCaseId", "load_case"),
@@ -1089,16 +1068,18 @@ constexpr Request section_surface_stresses{
         "Request section chain's surface stresses for given load combinations."),
     .by_case = "GetSegmentChainSurfaceStressesByLoadCombinationId"};
 
-nb::object results_serialize(Call& c) {
-    static Name forces{"_force_instructions"}, displacements{"_displacement_instructions"},
-        sections{"_sections"}, serialize{"serialize"}, k_forces{"Forces"},
-        k_displacements{"Displacements"}, k_sections{"Sections"};
-    nb::handle self = c.self();
-    nb::object f = call_method(getattr(self, forces), serialize);
-    nb::object d = call_method(getattr(self, displacements), serialize);
-    nb::object s = call_method(getattr(getattr(self, sections), n_instructions), serialize);
-    return new_dict({{k_forces, f}, {k_displacements, d}, {k_sections, s}});
-}
+constexpr Serializer results_wire{.keys = {{.key = "Forces",
+                                            .source = "_force_instructions",
+                                            .wire = Wire::Nested,
+                                            .name = "serialize"},
+                                           {.key = "Displacements",
+                                            .source = "_displacement_instructions",
+                                            .wire = Wire::Nested,
+                                            .name = "serialize"},
+                                           {.key = "Sections",
+                                            .source = "_sections",
+                                            .wire = Wire::Nested,
+                                            .name = "_instructions.serialize"}}};
 
 constexpr Constructor result_interface_init{
     .params = {self_(), arg("nodes", Ann::expr("NodeInterface")),
@@ -1114,16 +1095,10 @@ constexpr Constructor result_interface_init{
 constexpr RecordTable result_interface{
     .name = "ResultInterface",
     .init = &result_interface_init,
-    .members = {recorder::request(nodal_displacements),
-                recorder::request(nodal_support_forces),
-                recorder::request(line_forces),
-                recorder::request(section_surface_forces),
+    .members = {recorder::request(nodal_displacements), recorder::request(nodal_support_forces),
+                recorder::request(line_forces), recorder::request(section_surface_forces),
                 recorder::request(section_surface_stresses),
-                {.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = results_serialize,
-                 .params = {self_()},
-                 .ret = Ann::dict()}},
+                serializer("_serialize", results_wire)},
 };
 
 constexpr Template linear_analysis_wire{
@@ -1138,10 +1113,6 @@ constexpr Recording create_linear_analysis{
 };
 recorder::Slot create_linear_analysis_slot{&create_linear_analysis};
 
-nb::object calculation_serialize(Call& c) {
-    static Name instructions{"instructions"}, serialize{"serialize"};
-    return call_method(getattr(c.self(), instructions), serialize);
-}
 constexpr Constructor calculation_interface_init{
     .params = {self_()},
     .steps = {store("instructions", computed(new_instruction_list))},
@@ -1150,11 +1121,7 @@ constexpr RecordTable calculation_interface{
     .name = "_CalculationInterface",
     .init = &calculation_interface_init,
     .members = {recorder::method(create_linear_analysis, create_linear_analysis_slot),
-                {.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = calculation_serialize,
-                 .params = {self_()},
-                 .ret = Ann::dict()}},
+                instructions_wire(names::instructions)},
 };
 
 } // namespace

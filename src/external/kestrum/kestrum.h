@@ -10,6 +10,58 @@ namespace tarnel::kestrum {
 using namespace tarnel::binding;
 using namespace tarnel::binding::record;
 
+// The point class's name, spelt here alone.
+inline constexpr char point_class[] = "_Point3D";
+
+// The module's interned names: attributes, methods, module names and dictionary keys. A name
+// that starts with an underscore and a capital letter drops the underscore here.
+namespace names {
+// Module names.
+inline Name Point3D{point_class}, InstructionList{"_InstructionList"},
+    ReferenceData{"_ReferenceData"}, ReferencePoint{"_ReferencePoint"},
+    ReferenceVector{"_ReferenceVector"}, ReferenceAxis{"_ReferenceAxis"},
+    ReferencePlane{"_ReferencePlane"}, ReferenceAngle{"_ReferenceAngle"}, ModelError{"ModelError"},
+    Node{"Node"}, Line{"Line"}, Member{"Member"}, Domain{"Domain"}, Load{"Load"},
+    NodeSupportInterface{"NodeSupportInterface"}, ResultInterface{"ResultInterface"};
+// Attributes and methods.
+inline Name x{"x"}, y{"y"}, z{"z"}, id{"id"}, _id{"_id"}, name{"name"}, _name{"_name"},
+    from_tuple{"from_tuple"}, serialize{"serialize"}, _serialize{"_serialize"},
+    _interface{"_interface"}, _functions{"_functions"}, _properties{"_properties"},
+    add_function{"add_function"}, add_property{"add_property"}, _objects{"_objects"},
+    _instructions{"_instructions"}, instructions{"instructions"}, _members{"_members"},
+    values{"values"}, items{"items"}, _add_reference{"_add_reference"},
+    _set_reference{"_set_reference"}, _type{"_type"}, Type{"_Type"}, BEAM{"BEAM"}, RIB{"RIB"},
+    EccentricityType{"EccentricityType"}, CONSTANT{"CONSTANT"}, ONE_WAY{"ONE_WAY"},
+    TWO_WAY{"TWO_WAY"}, Axis{"Axis"}, X{"X"}, Y{"Y"}, Z{"Z"}, _lines{"_lines"}, _line{"_line"},
+    _node1{"_node1"}, _node2{"_node2"}, _find_node_member{"_find_node_member"}, _nodes{"_nodes"},
+    _node_supports{"_node_supports"}, _sections{"_sections"}, _calculations{"_calculations"},
+    create_linear_analysis{"create_linear_analysis"};
+// The reference kinds, as keywords and attributes.
+inline Name point{"point"}, vector{"vector"}, axis{"axis"}, plane{"plane"}, angle{"angle"},
+    point_1{"point_1"}, point_2{"point_2"}, point_3{"point_3"};
+// The handles' calls of their interfaces, and their keywords.
+inline Name define_as_beam{"define_as_beam"}, local_z_reference{"local_z_reference"},
+    split_by_number{"split_by_number"}, generate_mesh_on_domains{"generate_mesh_on_domains"},
+    mesh_type{"mesh_type"}, fit_to_point_loads{"fit_to_point_loads"},
+    fit_to_line_loads{"fit_to_line_loads"}, fit_to_surface_loads{"fit_to_surface_loads"},
+    quad_mesh_quality{"quad_mesh_quality"}, set_eccentricity{"set_eccentricity"}, ecc_1{"ecc_1"},
+    ecc_2{"ecc_2"}, ecc_3{"ecc_3"}, p1{"p1"}, p2{"p2"}, p3{"p3"};
+// The circle arc's attributes.
+inline Name center{"center"}, normal_vector{"normal_vector"}, alpha{"alpha"};
+// The analysis's attributes.
+inline Name _model{"_model"}, _return_results{"_return_results"}, _return_model{"_return_model"},
+    _report_template{"_report_template"}, load_combinations{"load_combinations"},
+    load_cases{"load_cases"}, results{"results"};
+// Dictionary keys.
+inline Name Center{"Center"}, NormalVector{"NormalVector"}, Alfa{"Alfa"}, Point{"Point"},
+    Vector{"Vector"}, Plane{"Plane"}, Beta{"Beta"}, P{"P"}, P1{"P1"}, P2{"P2"}, P3{"P3"},
+    Model{"Model"}, Results{"Results"}, command{"command"}, report_template{"report_template"},
+    LoadCombinations{"LoadCombinations"}, LoadCases{"LoadCases"}, ModelFile{"ModelFile"},
+    ResultFile{"ResultFile"}, Index{"Index"}, ChainIndex{"ChainIndex"},
+    LoadCombinationId{"LoadCombinationId"}, LoadLevel{"LoadLevelOrModeShapeOrTimeStep"},
+    AnalysisType{"AnalysisType"};
+} // namespace names
+
 // The class docstrings, each on a line of its own between line breaks with indentation.
 #define KESTRUM_DOC(text) "\n    " text "\n    "
 #define KESTRUM_HANDLE_DOC                                                                         \
@@ -19,7 +71,7 @@ using namespace tarnel::binding::record;
 
 // The module state's slots.
 enum Own : int {
-    own_point,        // _Point3D, the module's own while the namespace binds it
+    own_point,        // the point class, the module's own while the namespace binds it
     own_instructions, // _InstructionList, the module's own while the namespace binds it
     own_add_function, // its add_function and add_property as made
     own_add_property,
@@ -40,7 +92,7 @@ class Appender {
     nb::object method_;
 };
 
-// `_Point3D.from_tuple(xyz).serialize()`, the names looked up when it runs.
+// `<point class>.from_tuple(xyz).serialize()`, the names looked up when it runs.
 nb::object point_record(const Call& c, nb::handle xyz);
 
 // KestrumAnalysis, the first class of the namespace.

@@ -5,75 +5,64 @@ namespace tarnel::kestrum {
 
 namespace {
 
-Name n_lines{"_lines"}, n_nodes{"_nodes"}, n_node_supports{"_node_supports"},
-    n_sections{"_sections"}, n_calculations{"_calculations"}, n_instructions{"instructions"},
-    n_functions{"_functions"}, n_create_linear_analysis{"create_linear_analysis"},
-    n_serialize{"_serialize"};
+// The interface classes the constructor makes, each looked up when it runs.
+Name interface_classes[] = {
+    Name{"ReferenceInterface"},       Name{"MaterialInterface"},     Name{"NodeInterface"},
+    Name{"CrossSectionInterface"},    Name{"LineInterface"},         Name{"DomainInterface"},
+    Name{"LineSupportInterface"},     Name{"LoadCaseInterface"},     Name{"LoadInterface"},
+    Name{"LoadCombinationInterface"}, Name{"_CalculationInterface"}, Name{"SectionInterface"}};
+enum Made : size_t {
+    references,
+    materials,
+    nodes,
+    cross_sections,
+    lines,
+    domains,
+    line_supports,
+    load_cases,
+    loads,
+    load_combinations,
+    calculations,
+    sections
+};
 
 // cls(), the class looked up when the constructor runs.
-template <const char* cls> nb::object make_interface(Call& c) {
-    static Name name{cls};
-    return call(c.global(name));
+template <Made made> nb::object make_interface(Call& c) {
+    return call(c.global(interface_classes[made]));
 }
-constexpr char references[] = "ReferenceInterface", materials[] = "MaterialInterface",
-               nodes[] = "NodeInterface", cross_sections[] = "CrossSectionInterface",
-               lines[] = "LineInterface", domains[] = "DomainInterface",
-               line_supports[] = "LineSupportInterface", load_cases[] = "LoadCaseInterface",
-               loads[] = "LoadInterface", load_combinations[] = "LoadCombinationInterface",
-               calculations[] = "_CalculationInterface", sections[] = "SectionInterface";
-
 nb::object make_node_supports(Call& c) {
-    static Name cls{"NodeSupportInterface"};
-    return call(c.global(cls), {getattr(c.self(), n_lines)});
+    return call(c.global(names::NodeSupportInterface), {getattr(c.self(), names::_lines)});
 }
 nb::object make_results(Call& c) {
-    static Name cls{"ResultInterface"};
     nb::handle self = c.self();
-    return call(c.global(cls), {getattr(self, n_nodes), getattr(self, n_node_supports),
-                                getattr(self, n_lines), getattr(self, n_sections)});
+    return call(c.global(names::ResultInterface),
+                {getattr(self, names::_nodes), getattr(self, names::_node_supports),
+                 getattr(self, names::_lines), getattr(self, names::_sections)});
 }
-
-// The model dictionary: its key and the attribute whose _serialize() it holds.
-struct Entry {
-    const char* key;
-    const char* attribute;
-};
-constexpr Entry entries[] = {
-    {"References", "_references"},
-    {"Materials", "_materials"},
-    {"Nodes", "_nodes"},
-    {"CrossSections", "_cross_sections"},
-    {"Lines", "_lines"},
-    {"Domains", "_domains"},
-    {"NodesSupports", "_node_supports"},
-    {"LineSupports", "_line_supports"},
-    {"LoadCases", "_load_cases"},
-    {"Loads", "_loads"},
-    {"LoadCombinations", "_load_combinations"},
-    {"Calculation", "_calculations"},
-};
 
 // The linear analysis is asked for once: recorded while the calculation list holds no call, so
 // that every serialisation of a model describes the same model.
-nb::object model_serialize(Call& c) {
-    static std::vector<std::pair<Name, Name>>* names = [] {
-        auto* out = new std::vector<std::pair<Name, Name>>; // kept for the life of the process
-        out->reserve(std::size(entries));
-        for (const Entry& e : entries)
-            out->emplace_back(Name(e.key), Name(e.attribute));
-        return out;
-    }();
-    nb::handle self = c.self();
-    nb::object calculations = getattr(self, n_calculations);
-    if (!truth(getattr(getattr(calculations, n_instructions), n_functions)))
-        call_method(calculations, n_create_linear_analysis);
-    nb::object out = checked(PyDict_New());
-    for (auto& [key, attribute] : *names) {
-        nb::object value = call_method(getattr(self, attribute), n_serialize);
-        checked_status(PyDict_SetItem(out.ptr(), key.ptr(), value.ptr()));
-    }
-    return out;
+nb::object linear_analysis_once(Call& c) {
+    nb::object calculations = getattr(c.self(), names::_calculations);
+    if (!truth(getattr(getattr(calculations, names::instructions), names::_functions)))
+        call_method(calculations, names::create_linear_analysis);
+    return {};
 }
+
+// The model dictionary: each interface's _serialize(), called through the interface.
+#define KESTRUM_MODEL_KEY(text, attribute)                                                         \
+    {.key = text, .source = attribute, .wire = Wire::Nested, .name = "_serialize"}
+constexpr Serializer model_wire{
+    .keys = {KESTRUM_MODEL_KEY("References", "_references"),
+             KESTRUM_MODEL_KEY("Materials", "_materials"), KESTRUM_MODEL_KEY("Nodes", "_nodes"),
+             KESTRUM_MODEL_KEY("CrossSections", "_cross_sections"),
+             KESTRUM_MODEL_KEY("Lines", "_lines"), KESTRUM_MODEL_KEY("Domains", "_domains"),
+             KESTRUM_MODEL_KEY("NodesSupports", "_node_supports"),
+             KESTRUM_MODEL_KEY("LineSupports", "_line_supports"),
+             KESTRUM_MODEL_KEY("LoadCases", "_load_cases"), KESTRUM_MODEL_KEY("Loads", "_loads"),
+             KESTRUM_MODEL_KEY("LoadCombinations", "_load_combinations"),
+             KESTRUM_MODEL_KEY("Calculation", "_calculations")},
+    .before = linear_analysis_once};
 
 constexpr Constructor model_init{
     .params = {self_()},
@@ -156,11 +145,7 @@ constexpr RecordTable model{
          stored_property("results", "_results", Ann::expr("ResultInterface"),
                          "Interface for requesting results from the worker (only requested "
                          "results will be returned)."),
-         {.kind = Member::Kind::Method,
-          .name = "_serialize",
-          .impl = model_serialize,
-          .params = {self_()},
-          .ret = Ann::dict()}},
+         serializer("_serialize", model_wire)},
 };
 
 } // namespace

@@ -12,10 +12,6 @@ namespace tarnel::kestrum::recorder {
 
 namespace {
 
-Name n_objects{"_objects"}, n_instructions{"_instructions"}, n_members{"_members"},
-    n_values{"values"}, n_id{"id"}, n_name{"name"}, n_model_error{"ModelError"},
-    n_stored_name{"_name"};
-
 // What one row needs when it runs: interned keys and names, constants, module paths.
 struct CompiledLeaf {
     Leaf::Kind kind;
@@ -128,7 +124,7 @@ nb::object value_of(Run&, nb::handle member) {
 }
 
 nb::object id_of(nb::handle obj) {
-    return getattr(obj, n_id);
+    return getattr(obj, names::id);
 }
 
 nb::object point_of(Run& run, nb::handle xyz) {
@@ -237,14 +233,14 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
     nb::handle cls;
     if (PyList_CheckExact(objects.ptr()) && PyList_GET_SIZE(objects.ptr()) > 0)
         cls = type_of(PyList_GET_ITEM(objects.ptr(), 0));
-    PyObject* attribute = cls.is_valid() ? record::stored_attribute(cls, n_name) : nullptr;
-    if (attribute && PyUnicode_Compare(attribute, n_stored_name.ptr()) == 0) {
-        AttributeReader read(cls, {&n_stored_name});
+    PyObject* attribute = cls.is_valid() ? record::stored_attribute(cls, names::name) : nullptr;
+    if (attribute && PyUnicode_Compare(attribute, names::_name.ptr()) == 0) {
+        AttributeReader read(cls, {&names::_name});
         const bool text = PyUnicode_CheckExact(name.ptr());
         for_each_instance(objects, read, [&](nb::handle h) {
             if (held)
                 return;
-            nb::object v = type_of(h).is(cls) ? read.get(h, 0) : getattr(h, n_name);
+            nb::object v = type_of(h).is(cls) ? read.get(h, 0) : getattr(h, names::name);
             // Two texts are equal as their characters are (str's own comparison).
             if (text && PyUnicode_CheckExact(v.ptr()))
                 held = v.is(name) ||
@@ -255,12 +251,12 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
         });
     } else {
         for_each_item(objects, [&](nb::handle h) {
-            if (!held && eq(getattr(h, n_name), name))
+            if (!held && eq(getattr(h, names::name), name))
                 held = true;
         });
     }
     if (held)
-        raise(c.global(n_model_error),
+        raise(c.global(names::ModelError),
               std::string(run.table.row->duplicate) + to_string(name) + "' already exists");
     return name;
 }
@@ -272,8 +268,7 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
 namespace tarnel::kestrum {
 
 Appender::Appender(Call& c, nb::handle list, bool property) : list_(list), property_(property) {
-    static Name add_function{"add_function"}, add_property{"add_property"};
-    Name& name = property ? add_property : add_function;
+    Name& name = property ? names::add_property : names::add_function;
     PyObject* own = c.state().object(own_instructions);
     if (own && Py_TYPE(list.ptr()) == reinterpret_cast<PyTypeObject*>(own) &&
         c.state().holds(uint64_t(1) << own_instructions)) {
@@ -289,14 +284,13 @@ Appender::Appender(Call& c, nb::handle list, bool property) : list_(list), prope
 }
 
 void Appender::operator()(nb::handle name, nb::handle value) {
-    static Name functions{"_functions"}, properties{"_properties"};
     if (!direct_) {
         call(method_, {name, value});
         return;
     }
     nb::object pair = checked(PyTuple_Pack(2, name.ptr(), value.ptr()));
-    checked_status(
-        PyList_Append(getattr(list_, property_ ? properties : functions).ptr(), pair.ptr()));
+    checked_status(PyList_Append(
+        getattr(list_, property_ ? names::_properties : names::_functions).ptr(), pair.ptr()));
 }
 
 } // namespace tarnel::kestrum
@@ -313,7 +307,7 @@ nb::object record_body(Call& c) {
         run.found = row.check(c);
     nb::object objects;
     if (row.duplicate) {
-        objects = getattr(self, n_objects);
+        objects = getattr(self, names::_objects);
         run.name = choose_name(run, objects, length(objects) + 1);
     }
     nb::object parameters =
@@ -325,13 +319,13 @@ nb::object record_body(Call& c) {
     if (row.finish)
         return row.finish(c);
     if (row.keep) {
-        objects = getattr(self, n_objects);
+        objects = getattr(self, names::_objects);
         checked_status(PyList_Append(objects.ptr(), c[table.keep].ptr()));
         return nb::none();
     }
     if (!row.handle)
         return nb::none();
-    objects = getattr(self, n_objects);
+    objects = getattr(self, names::_objects);
     nb::object id = nb::int_(length(objects) + 1);
     nb::object args[6];
     PyObject* stack[6];
@@ -396,7 +390,7 @@ nb::object request_body(Call& c) {
     auto all = [&]() {
         nb::object source = attribute(self, names.objects);
         if (row.members)
-            source = call_method(getattr(source, n_members), n_values);
+            source = call_method(getattr(source, names::_members), names::values);
         return checked(PySequence_List(source.ptr()));
     };
     if (row.kind == Request::Kind::PerObject) {
@@ -412,23 +406,24 @@ nb::object request_body(Call& c) {
         }
         return nb::none();
     }
-    static Name index{"Index"}, chain{"ChainIndex"}, combination{"LoadCombinationId"},
-        level{"LoadLevelOrModeShapeOrTimeStep"}, analysis{"AnalysisType"};
     nb::handle given = c[1], chain_index = c[3];
     nb::object cases = iterate(c[2]);
     nb::object sections = given.is_none() ? all() : nb::borrow(given);
     nb::object one = nb::int_(1), zero = nb::int_(0);
-    nb::object target = getattr(attribute(self, names.objects), n_instructions);
+    nb::object target = getattr(attribute(self, names.objects), names::_instructions);
     Appender add(c, target, false);
     for (nb::object lc = next_item(cases); lc.is_valid(); lc = next_item(cases)) {
         nb::object it = iterate(sections);
         for (nb::object section = next_item(it); section.is_valid(); section = next_item(it)) {
             nb::object parameters = checked(PyDict_New());
-            checked_status(PyDict_SetItem(parameters.ptr(), index.ptr(), id_of(section).ptr()));
-            checked_status(PyDict_SetItem(parameters.ptr(), chain.ptr(), chain_index.ptr()));
-            checked_status(PyDict_SetItem(parameters.ptr(), combination.ptr(), id_of(lc).ptr()));
-            checked_status(PyDict_SetItem(parameters.ptr(), level.ptr(), one.ptr()));
-            checked_status(PyDict_SetItem(parameters.ptr(), analysis.ptr(), zero.ptr()));
+            checked_status(
+                PyDict_SetItem(parameters.ptr(), names::Index.ptr(), id_of(section).ptr()));
+            checked_status(
+                PyDict_SetItem(parameters.ptr(), names::ChainIndex.ptr(), chain_index.ptr()));
+            checked_status(
+                PyDict_SetItem(parameters.ptr(), names::LoadCombinationId.ptr(), id_of(lc).ptr()));
+            checked_status(PyDict_SetItem(parameters.ptr(), names::LoadLevel.ptr(), one.ptr()));
+            checked_status(PyDict_SetItem(parameters.ptr(), names::AnalysisType.ptr(), zero.ptr()));
             add(names.by_case, parameters);
         }
     }

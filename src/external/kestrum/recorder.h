@@ -19,11 +19,11 @@ struct Leaf {
         Id,       // argument.id; with `otherwise`, that argument's id when it is false
         Value,    // argument.value; with `text`, argument.<text>.value
         Constant, // the value of the expression `text`, made once (an immutable value)
-        Point,    // _Point3D.from_tuple(argument).serialize(), the zero point for a false one
+        Point,    // the point record of the argument (point_record), the zero point for a false one
         Ids,      // a new list of the ids of the argument's items (of argument.<text>()), in order
         Listed,   // a new list of the items of argument.<text>()
         Item,     // argument[i], the index i the decimal `text`
-        PointOf,  // _Point3D.from_tuple(argument).serialize()
+        PointOf,  // the point record of the argument (point_record)
         NotFlag,  // 1 when the argument is false, else 0
         FoundId,  // the id of what the row's `check` returned
         Nested,   // a new dict of the template `nested`
