@@ -484,7 +484,7 @@ def test_generate_mesh(domain_parts, recorded, options, changes):
             type(v) for v in expected.values()]
 
 
-@pytest.mark.parametrize("quality", [0, 7, 0.5, 6.5])
+@pytest.mark.parametrize("quality", [0, 7, 0.5, 6.5, float("nan"), -10**400])
 def test_generate_mesh_refuses_quality_out_of_range(domain_parts, quality):
     domains, *_ = domain_parts
     with pytest.raises(tarnel.errors.ModelError) as info:

@@ -10,18 +10,14 @@ namespace tarnel::kestrum {
 
 namespace {
 
-using recorder::HandleArg;
 using recorder::Leaf;
 using recorder::Recording;
 using recorder::Template;
 using LK = Leaf::Kind;
 
-constexpr HandleArg id_arg{HandleArg::Kind::Id};
-constexpr HandleArg self_arg{HandleArg::Kind::Self};
-constexpr HandleArg name_arg{HandleArg::Kind::Name};
-constexpr HandleArg param_arg(const char* name) {
-    return {HandleArg::Kind::Param, name};
-}
+constexpr Source id_arg = the_id();
+constexpr Source self_arg = value_of("self");
+constexpr Source name_arg = the_name();
 
 // The container protocol over self._objects, shared by every interface.
 nb::object objects_len(Call& c) {
@@ -264,7 +260,7 @@ constexpr Recording add_from_catalog{
     .parameters = &catalog_wire,
     .call = "AddFromCatalog",
     .handle = "Material",
-    .handle_args = {id_arg, param_arg("name")},
+    .handle_args = {id_arg, value_of("name")},
 };
 recorder::Slot add_from_catalog_slot{&add_from_catalog};
 
@@ -287,7 +283,7 @@ constexpr Recording create_node{
     .parameters = &node_wire,
     .call = "Add",
     .handle = "Node",
-    .handle_args = {id_arg, param_arg("x"), param_arg("y"), param_arg("z")},
+    .handle_args = {id_arg, value_of("x"), value_of("y"), value_of("z")},
 };
 recorder::Slot create_node_slot{&create_node};
 constexpr RecordTable node_interface{
@@ -361,7 +357,7 @@ constexpr Recording create_line{
     .parameters = &line_wire,
     .call = "Add",
     .handle = "Line",
-    .handle_args = {id_arg, self_arg, param_arg("start_node"), param_arg("end_node")},
+    .handle_args = {id_arg, self_arg, value_of("start_node"), value_of("end_node")},
 };
 recorder::Slot create_line_slot{&create_line};
 
@@ -466,12 +462,6 @@ constexpr Recording create_domain{
 };
 recorder::Slot create_domain_slot{&create_domain};
 
-nb::object quality_in_range(Call& c) {
-    nb::handle quality = c[8];
-    if (!(compare(nb::int_(1), quality, Py_LE) && compare(quality, nb::int_(6), Py_LE)))
-        raise(c.global(names::ModelError), "'quad_mesh_quality' must be in range 1-6");
-    return {};
-}
 constexpr Template mesh_parameters{{arg_leaf("MeshSize", "mesh_size"),
                                     value_leaf("MeshType", "mesh_type"),
                                     {"IsFitToPointLoad", LK::SetFlag, "fit_to_point_loads"},
@@ -495,7 +485,12 @@ constexpr Recording generate_mesh{
          kwonly("fit_to_surface_loads", Ann::float_()).def_none(),
          kwonly("quad_mesh_quality", Ann::int_()).def(2)},
     .ret = Ann::returns_none(),
-    .check = quality_in_range,
+    .checks = {{.kind = Step::Kind::Check,
+                .check = in_range,
+                .params = {"quad_mesh_quality"},
+                .exception = "ModelError",
+                .prefix = "'quad_mesh_quality' must be in range 1-6",
+                .constants = {"1", "6"}}},
     .parameters = &mesh_wire,
     .call = "GenerateMeshOnSelectedDomains",
 };

@@ -26,16 +26,24 @@ struct CompiledLeaf {
     std::vector<CompiledLeaf> nested;
 };
 
+// An engine check row as the recording runs it.
+struct CompiledCheck {
+    CheckFn check;
+    CheckRow row;
+};
+
 struct Compiled {
     const Recording* row;
     size_t name_param = 0;
     bool has_name = false;
+    std::vector<CompiledCheck> checks;
     std::vector<CompiledLeaf> leaves;
     nb::object call;
     nb::object list;
     Name* handle_name = nullptr;
     size_t keep = 0;
-    std::vector<std::pair<HandleArg::Kind, size_t>> handle_args;
+    // The handle's arguments: a source's kind (Id, Name or Param) and its parameter's index.
+    std::vector<std::pair<Source::Kind, size_t>> handle_args;
     nb::object zero_point;
 };
 
@@ -67,6 +75,25 @@ std::vector<nb::object> split(const char* dotted) {
 
 nb::object evaluate(Module& m, const char* expr) {
     return binding::evaluate(expr, m.globals());
+}
+
+// An engine check row of the arguments alone: parameters indexed, the exception's module name
+// interned, constants evaluated in the module namespace.
+CompiledCheck compile_check(Module& m, const Recording& row, const Step& s) {
+    if (s.kind != Step::Kind::Check || !s.check || !s.exception || s.source.text ||
+        s.members.size() || s.other.text)
+        throw std::logic_error("a recording's check reads its arguments alone");
+    CompiledCheck out{s.check, {}};
+    for (const char* p : s.params)
+        out.row.params.push_back(param_index(row, p));
+    out.row.exception = intern(s.exception);
+    out.row.prefix = s.prefix;
+    out.row.show_value = s.suffix != nullptr;
+    if (s.suffix)
+        out.row.suffix = s.suffix;
+    for (const char* expr : s.constants)
+        out.row.constants.push_back(evaluate(m, expr));
+    return out;
 }
 
 std::vector<CompiledLeaf> compile(Module& m, const Recording& row, const Template& t) {
@@ -151,8 +178,6 @@ nb::object leaf_value(Run& run, const CompiledLeaf& leaf) {
         if (leaf.has_other && arg.is_none())
             return nb::borrow(c[leaf.other]);
         return nb::borrow(arg);
-    case Leaf::Kind::Float:
-        return make_float(to_double(arg));
     case Leaf::Kind::Id:
         if (leaf.has_other && !truth(arg))
             return id_of(c[leaf.other]);
@@ -303,6 +328,8 @@ nb::object record_body(Call& c) {
     const Recording& row = *table.row;
     nb::handle self = c.self();
     Run run{c, table, {}, {}};
+    for (const CompiledCheck& check : table.checks)
+        check.check(c, check.row);
     if (row.check)
         run.found = row.check(c);
     nb::object objects;
@@ -331,20 +358,12 @@ nb::object record_body(Call& c) {
     PyObject* stack[6];
     size_t n = 0;
     for (auto [kind, index] : table.handle_args) {
-        switch (kind) {
-        case HandleArg::Kind::Id:
+        if (kind == Source::Kind::Id)
             args[n] = id;
-            break;
-        case HandleArg::Kind::Self:
-            args[n] = nb::borrow(self);
-            break;
-        case HandleArg::Kind::Param:
-            args[n] = nb::borrow(c[index]);
-            break;
-        case HandleArg::Kind::Name:
+        else if (kind == Source::Kind::Name)
             args[n] = run.name;
-            break;
-        }
+        else
+            args[n] = nb::borrow(c[index]);
         stack[n] = args[n].ptr();
         ++n;
     }
@@ -448,8 +467,15 @@ void prepare(Module& m, std::initializer_list<Slot*> slots) {
             table->keep = param_index(*row, row->keep);
         if (row->handle)
             table->handle_name = new Name(row->handle);
-        for (const HandleArg& a : row->handle_args)
-            table->handle_args.emplace_back(a.kind, a.param ? param_index(*row, a.param) : 0);
+        for (const Source& a : row->handle_args) {
+            if (a.kind != Source::Kind::Id && a.kind != Source::Kind::Name &&
+                a.kind != Source::Kind::Param)
+                throw std::logic_error("a handle argument is an id, a name or a parameter");
+            table->handle_args.emplace_back(
+                a.kind, a.kind == Source::Kind::Param ? param_index(*row, a.text) : 0);
+        }
+        for (const Step& s : row->checks)
+            table->checks.push_back(compile_check(m, *row, s));
         table->zero_point = evaluate(m, "(0.0, 0.0, 0.0)");
         slot->compiled = table;
     }

@@ -15,7 +15,6 @@ struct Template;
 struct Leaf {
     enum class Kind : uint8_t {
         Arg,      // the argument as passed; with `otherwise`, that argument when it is None
-        Float,    // float(argument)
         Id,       // argument.id; with `otherwise`, that argument's id when it is false
         Value,    // argument.value; with `text`, argument.<text>.value
         Constant, // the value of the expression `text`, made once (an immutable value)
@@ -47,19 +46,15 @@ struct Template {
     std::initializer_list<Leaf> leaves;
 };
 
-// An argument of the handle class.
-struct HandleArg {
-    enum class Kind : uint8_t { Id, Self, Param, Name };
-    Kind kind;
-    const char* param = nullptr;
-};
-
 struct Recording {
     const char* name;
     std::initializer_list<Param> params; // self first
     Ann ret = {};
     const char* doc = nullptr;
-    // Runs first, given the bound arguments: raises to refuse the call; what it returns is what
+    // Engine check rows (Step::Kind::Check) of the arguments, run first, in order: each names
+    // its parameters, exception, message and constants, and reads no other operand.
+    std::initializer_list<Step> checks = {};
+    // Runs next, given the bound arguments: raises to refuse the call; what it returns is what
     // FoundId leaves read.
     Impl check = nullptr;
     // The name rule: the argument "name" when it is a non-empty text, else the decimal text of
@@ -73,10 +68,12 @@ struct Recording {
     // The attribute of self holding the instruction list recorded in.
     const char* list = "_instructions";
     bool property = false; // recorded with add_property, else add_function
-    // The handle: the module class `handle` called with `handle_args`, appended to
-    // self._objects and returned; or the argument `keep` appended; or `finish`'s result.
+    // The handle: the module class `handle` called with the values of `handle_args` by position
+    // (the_id(): the new id, len(self._objects) + 1; the_name(): the name the rule chose;
+    // value_of(p): an argument, "self" the interface), appended to self._objects and returned;
+    // or the argument `keep` appended; or `finish`'s result.
     const char* handle = nullptr;
-    std::initializer_list<HandleArg> handle_args = {};
+    std::initializer_list<Source> handle_args = {};
     const char* keep = nullptr;
     Impl finish = nullptr;
 };
