@@ -245,7 +245,7 @@ constexpr Recording create_concrete{
     .duplicate = "Material with name '",
     .parameters = &concrete_wire,
     .call = "AddConcrete_EuroCode",
-    .handle = "Material",
+    .handle = &names::Material,
     .handle_args = {id_arg, name_arg},
 };
 recorder::Slot create_concrete_slot{&create_concrete};
@@ -259,7 +259,7 @@ constexpr Recording add_from_catalog{
     .ret = Ann::expr("Material"),
     .parameters = &catalog_wire,
     .call = "AddFromCatalog",
-    .handle = "Material",
+    .handle = &names::Material,
     .handle_args = {id_arg, value_of("name")},
 };
 recorder::Slot add_from_catalog_slot{&add_from_catalog};
@@ -282,7 +282,7 @@ constexpr Recording create_node{
     .ret = Ann::expr("Node"),
     .parameters = &node_wire,
     .call = "Add",
-    .handle = "Node",
+    .handle = &names::Node,
     .handle_args = {id_arg, value_of("x"), value_of("y"), value_of("z")},
 };
 recorder::Slot create_node_slot{&create_node};
@@ -302,7 +302,7 @@ constexpr Recording create_circular{
     .duplicate = "Cross-section with name '",
     .parameters = &circular_wire,
     .call = "AddCircle",
-    .handle = "CrossSection",
+    .handle = &names::CrossSection,
     .handle_args = {id_arg, name_arg},
 };
 recorder::Slot create_circular_slot{&create_circular};
@@ -320,7 +320,7 @@ constexpr Recording create_rectangular{
     .duplicate = "Cross-section with name '",
     .parameters = &rectangular_wire,
     .call = "AddRectangular",
-    .handle = "CrossSection",
+    .handle = &names::CrossSection,
     .handle_args = {id_arg, name_arg},
 };
 recorder::Slot create_rectangular_slot{&create_rectangular};
@@ -356,7 +356,7 @@ constexpr Recording create_line{
     .ret = Ann::expr("Line"),
     .parameters = &line_wire,
     .call = "Add",
-    .handle = "Line",
+    .handle = &names::Line,
     .handle_args = {id_arg, self_arg, value_of("start_node"), value_of("end_node")},
 };
 recorder::Slot create_line_slot{&create_line};
@@ -457,7 +457,7 @@ constexpr Recording create_domain{
     .ret = Ann::expr("Domain"),
     .parameters = &domain_wire,
     .call = "Add",
-    .handle = "Domain",
+    .handle = &names::Domain,
     .handle_args = {id_arg, self_arg},
 };
 recorder::Slot create_domain_slot{&create_domain};
@@ -693,7 +693,7 @@ constexpr Recording create_node_support{
     .check = beam_or_rib_at_node,
     .parameters = &node_support_wire,
     .call = "AddNodalBeamRelative",
-    .handle = "NodeSupport",
+    .handle = &names::NodeSupport,
     .handle_args = {id_arg},
 };
 recorder::Slot create_node_support_slot{&create_node_support};
@@ -749,7 +749,7 @@ constexpr Recording create_line_support{
     .check = beam_only,
     .parameters = &line_support_wire,
     .call = "AddBeamElasticFoundation",
-    .handle = "LineSupport",
+    .handle = &names::LineSupport,
     .handle_args = {id_arg},
 };
 recorder::Slot create_line_support_slot{&create_line_support};
@@ -775,7 +775,7 @@ constexpr Recording create_load_case{
     .duplicate = "Load case with name '",
     .parameters = &load_case_wire,
     .call = "Add",
-    .handle = "LoadCase",
+    .handle = &names::LoadCase,
     .handle_args = {id_arg, name_arg},
 };
 recorder::Slot create_load_case_slot{&create_load_case};
@@ -804,7 +804,7 @@ constexpr Recording create_load_combination{
     .duplicate = "Load combination with name '",
     .parameters = &load_combination_wire,
     .call = "Add",
-    .handle = "LoadCombination",
+    .handle = &names::LoadCombination,
     .handle_args = {id_arg, name_arg},
 };
 recorder::Slot create_load_combination_slot{&create_load_combination};
@@ -877,7 +877,7 @@ constexpr Recording create_domain_linear{
     .check = component_xyz,
     .parameters = &linear_wire,
     .call = "AddDomainLinear",
-    .handle = "Load",
+    .handle = &names::Load,
     .handle_args = {id_arg},
 };
 recorder::Slot create_domain_linear_slot{&create_domain_linear};
@@ -903,7 +903,7 @@ constexpr Recording create_domain_constant{
            "        :param system: coordinate system (default: GLOBAL).\n        ",
     .parameters = &constant_wire,
     .call = "AddDomainConstant",
-    .handle = "Load",
+    .handle = &names::Load,
     .handle_args = {id_arg},
 };
 recorder::Slot create_domain_constant_slot{&create_domain_constant};
@@ -919,7 +919,7 @@ constexpr Recording create_domain_self_weight{
            "        :param domain: domain to put the load on.\n        ",
     .parameters = &domain_weight_wire,
     .call = "AddDomainSelfWeight",
-    .handle = "Load",
+    .handle = &names::Load,
     .handle_args = {id_arg},
 };
 recorder::Slot create_domain_self_weight_slot{&create_domain_self_weight};
@@ -935,7 +935,7 @@ constexpr Recording create_beam_self_weight{
            "        :param member: member to put the load on.\n        ",
     .parameters = &beam_weight_wire,
     .call = "AddBeamSelfWeight",
-    .handle = "Load",
+    .handle = &names::Load,
     .handle_args = {id_arg},
 };
 recorder::Slot create_beam_self_weight_slot{&create_beam_self_weight};
@@ -986,7 +986,7 @@ constexpr Recording create_section{
     .duplicate = "Section with name '",
     .parameters = &section_wire,
     .call = "Add",
-    .handle = "Section",
+    .handle = &names::Section,
     .handle_args = {id_arg, self_arg, name_arg},
 };
 recorder::Slot create_section_slot{&create_section};

@@ -22,7 +22,18 @@ inline Name Point3D{point_class}, InstructionList{"_InstructionList"},
     ReferenceVector{"_ReferenceVector"}, ReferenceAxis{"_ReferenceAxis"},
     ReferencePlane{"_ReferencePlane"}, ReferenceAngle{"_ReferenceAngle"}, ModelError{"ModelError"},
     Node{"Node"}, Line{"Line"}, Member{"Member"}, Domain{"Domain"}, Load{"Load"},
-    NodeSupportInterface{"NodeSupportInterface"}, ResultInterface{"ResultInterface"};
+    Material{"Material"}, CrossSection{"CrossSection"}, NodeSupport{"NodeSupport"},
+    LineSupport{"LineSupport"}, LoadCase{"LoadCase"}, LoadCombination{"LoadCombination"},
+    Section{"Section"};
+// The interfaces, made by the model.
+inline Name ReferenceInterface{"ReferenceInterface"}, MaterialInterface{"MaterialInterface"},
+    NodeInterface{"NodeInterface"}, CrossSectionInterface{"CrossSectionInterface"},
+    LineInterface{"LineInterface"}, DomainInterface{"DomainInterface"},
+    NodeSupportInterface{"NodeSupportInterface"}, LineSupportInterface{"LineSupportInterface"},
+    LoadCaseInterface{"LoadCaseInterface"}, LoadInterface{"LoadInterface"},
+    LoadCombinationInterface{"LoadCombinationInterface"},
+    CalculationInterface{"_CalculationInterface"}, SectionInterface{"SectionInterface"},
+    ResultInterface{"ResultInterface"};
 // Attributes and methods.
 inline Name x{"x"}, y{"y"}, z{"z"}, id{"id"}, _id{"_id"}, name{"name"}, _name{"_name"},
     from_tuple{"from_tuple"}, serialize{"serialize"}, _serialize{"_serialize"},

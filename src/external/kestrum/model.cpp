@@ -5,30 +5,9 @@ namespace tarnel::kestrum {
 
 namespace {
 
-// The interface classes the constructor makes, each looked up when it runs.
-Name interface_classes[] = {
-    Name{"ReferenceInterface"},       Name{"MaterialInterface"},     Name{"NodeInterface"},
-    Name{"CrossSectionInterface"},    Name{"LineInterface"},         Name{"DomainInterface"},
-    Name{"LineSupportInterface"},     Name{"LoadCaseInterface"},     Name{"LoadInterface"},
-    Name{"LoadCombinationInterface"}, Name{"_CalculationInterface"}, Name{"SectionInterface"}};
-enum Made : size_t {
-    references,
-    materials,
-    nodes,
-    cross_sections,
-    lines,
-    domains,
-    line_supports,
-    load_cases,
-    loads,
-    load_combinations,
-    calculations,
-    sections
-};
-
 // cls(), the class looked up when the constructor runs.
-template <Made made> nb::object make_interface(Call& c) {
-    return call(c.global(interface_classes[made]));
+template <Name& cls> nb::object make_interface(Call& c) {
+    return call(c.global(cls));
 }
 nb::object make_node_supports(Call& c) {
     return call(c.global(names::NodeSupportInterface), {getattr(c.self(), names::_lines)});
@@ -66,19 +45,20 @@ constexpr Serializer model_wire{
 
 constexpr Constructor model_init{
     .params = {self_()},
-    .steps = {store("_references", computed(make_interface<references>)),
-              store("_materials", computed(make_interface<materials>)),
-              store("_nodes", computed(make_interface<nodes>)),
-              store("_cross_sections", computed(make_interface<cross_sections>)),
-              store("_lines", computed(make_interface<lines>)),
-              store("_domains", computed(make_interface<domains>)),
+    .steps = {store("_references", computed(make_interface<names::ReferenceInterface>)),
+              store("_materials", computed(make_interface<names::MaterialInterface>)),
+              store("_nodes", computed(make_interface<names::NodeInterface>)),
+              store("_cross_sections", computed(make_interface<names::CrossSectionInterface>)),
+              store("_lines", computed(make_interface<names::LineInterface>)),
+              store("_domains", computed(make_interface<names::DomainInterface>)),
               store("_node_supports", computed(make_node_supports)),
-              store("_line_supports", computed(make_interface<line_supports>)),
-              store("_load_cases", computed(make_interface<load_cases>)),
-              store("_loads", computed(make_interface<loads>)),
-              store("_load_combinations", computed(make_interface<load_combinations>)),
-              store("_calculations", computed(make_interface<calculations>)),
-              store("_sections", computed(make_interface<sections>)),
+              store("_line_supports", computed(make_interface<names::LineSupportInterface>)),
+              store("_load_cases", computed(make_interface<names::LoadCaseInterface>)),
+              store("_loads", computed(make_interface<names::LoadInterface>)),
+              store("_load_combinations",
+                    computed(make_interface<names::LoadCombinationInterface>)),
+              store("_calculations", computed(make_interface<names::CalculationInterface>)),
+              store("_sections", computed(make_interface<names::SectionInterface>)),
               store("_results", computed(make_results))},
     .ret = Ann::returns_none(),
     .doc = "\n        Model which can be used to construct a kestrum model, which can be used as "

@@ -40,7 +40,6 @@ struct Compiled {
     std::vector<CompiledLeaf> leaves;
     nb::object call;
     nb::object list;
-    Name* handle_name = nullptr;
     size_t keep = 0;
     // The handle's arguments: a source's kind (Id, Name or Param) and its parameter's index.
     std::vector<std::pair<Source::Kind, size_t>> handle_args;
@@ -367,7 +366,7 @@ nb::object record_body(Call& c) {
         stack[n] = args[n].ptr();
         ++n;
     }
-    nb::object cls = nb::borrow(c.global(*table.handle_name));
+    nb::object cls = nb::borrow(c.global(*row.handle));
     nb::object handle = checked(PyObject_Vectorcall(cls.ptr(), stack, n, nullptr));
     checked_status(PyList_Append(objects.ptr(), handle.ptr()));
     return handle;
@@ -465,8 +464,6 @@ void prepare(Module& m, std::initializer_list<Slot*> slots) {
         table->list = intern(row->list);
         if (row->keep)
             table->keep = param_index(*row, row->keep);
-        if (row->handle)
-            table->handle_name = new Name(row->handle);
         for (const Source& a : row->handle_args) {
             if (a.kind != Source::Kind::Id && a.kind != Source::Kind::Name &&
                 a.kind != Source::Kind::Param)

@@ -72,7 +72,7 @@ struct Recording {
     // (the_id(): the new id, len(self._objects) + 1; the_name(): the name the rule chose;
     // value_of(p): an argument, "self" the interface), appended to self._objects and returned;
     // or the argument `keep` appended; or `finish`'s result.
-    const char* handle = nullptr;
+    Name* handle = nullptr;
     std::initializer_list<Source> handle_args = {};
     const char* keep = nullptr;
     Impl finish = nullptr;
