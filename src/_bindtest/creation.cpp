@@ -10,6 +10,11 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+namespace names {
+inline Name create{"create_node"}, calls{"prepare_calls"}, remove{"remove"}, nodes{"_nodes"},
+    undone{"undone"}, append{"append"};
+} // namespace names
+
 // The built classes: each keeps its arguments.
 constexpr Constructor node_init{
     .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str()),

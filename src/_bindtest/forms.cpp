@@ -12,6 +12,10 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+namespace names {
+inline Name outer{"outer"}, inner{"inner"};
+} // namespace names
+
 // Bounds: plain, when set, when a member is given.
 constexpr Enumeration grade{"Grade", {{"STANDARD", 0}, {"CUSTOM", 1}, {"OWN", 2}}};
 constexpr Constructor bounded_init{

@@ -9,6 +9,11 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+namespace names {
+inline Name counter{"_counter"}, next_name{"__next__"}, x{"x"}, y{"y"}, z{"z"}, made{"_made"},
+    dimensions{"DIMENSIONS"};
+} // namespace names
+
 // Test-only checks, plugged in as a module's own checks are: a parameter below zero, shown; an
 // empty one (a value without a length raises the interpreter's TypeError).
 void below_zero(Call& c, const CheckRow& row) {
