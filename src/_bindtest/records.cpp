@@ -10,7 +10,7 @@ using namespace tarnel::binding::record;
 namespace {
 
 namespace names {
-inline Name counter{"_counter"}, next_name{"__next__"}, x{"x"}, y{"y"}, z{"z"}, made{"_made"},
+inline Name _counter{"_counter"}, dunder_next{"__next__"}, x{"x"}, y{"y"}, z{"z"}, _made{"_made"},
     dimensions{"DIMENSIONS"};
 } // namespace names
 
@@ -150,19 +150,16 @@ constexpr RecordTable abstract_item{
 };
 
 nb::object serial_number(Call& c) {
-    static Name counter{"_counter"}, next_name{"__next__"};
-    return call_method(c.global(counter), next_name);
+    return call_method(c.global(names::_counter), names::dunder_next);
 }
 
 nb::object coord_sum(Call& c) {
-    static Name x{"x"}, y{"y"}, z{"z"};
     nb::handle self = c.self();
-    return add(add(getattr(self, x), getattr(self, y)), getattr(self, z));
+    return add(add(getattr(self, names::x), getattr(self, names::y)), getattr(self, names::z));
 }
 
 nb::object mark_made(Call& c) {
-    static Name made{"_made"};
-    setattr(c.self(), made, nb::bool_(true));
+    setattr(c.self(), names::_made, nb::bool_(true));
     return nb::none();
 }
 
@@ -171,9 +168,8 @@ nb::object origin(Call&) {
 }
 
 nb::object dimensions_of(Call& c) {
-    static Name dimensions{"DIMENSIONS"};
     auto [cls] = c.args<1>();
-    return getattr(cls, dimensions);
+    return getattr(cls, names::dimensions);
 }
 
 // A plain class: refusal of None in any coordinate before conversion, computed and constant

@@ -295,7 +295,7 @@ template <typename F> void for_each_item_in_store(nb::handle store, bool public_
         } else {
             unpack(pair, kv, 2);
         }
-        // Dropped before the body runs, so that the names::items iterator reuses its pair.
+        // Dropped before the body runs, so that the items iterator reuses its pair.
         pair = nb::object();
         if (public_only && is_private(kv[0]))
             continue;

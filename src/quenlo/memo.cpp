@@ -465,7 +465,7 @@ nb::object memoized_call(Call& c) {
     if (length(cache) > 10) {
         // cache.popitem(last=False)
         PyObject* stack[] = {cache.ptr(), Py_False};
-        // OrderedDict's own names::popitem takes the flag by position as well, without the
+        // OrderedDict's own popitem takes the flag by position as well, without the
         // keyword's parsing; any other mapping is given it as the keyword.
         const bool own = PyODict_CheckExact(cache.ptr());
         checked(PyObject_VectorcallMethod(names::popitem.ptr(), stack, own ? 2 : 1,
