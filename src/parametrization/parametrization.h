@@ -13,7 +13,8 @@ namespace tarnel::parametrization {
 namespace nb = nanobind;
 using namespace tarnel::binding;
 
-// Module-level names, looked up in the module namespace when a function runs.
+// Interned names: the module-level ones first (looked up in the module namespace when a
+// function runs), then the attributes, methods, keywords and keys of the form classes.
 namespace names {
 inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     DynamicArray{"DynamicArray"}, HiddenField{"HiddenField"}, Page{"Page"}, Tab{"Tab"},
