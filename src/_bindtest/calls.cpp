@@ -10,7 +10,10 @@ using namespace tarnel::binding;
 
 namespace {
 
-Name target_name{"target"};
+namespace names {
+inline Name target{"target"};
+inline Name first{"first"}, second{"second"};
+} // namespace names
 
 // Spread calls pass up to these many positional arguments and keywords, enough to cross the
 // call layer's small stack with either.
@@ -42,10 +45,10 @@ struct Spread {
 template <size_t... P, size_t... K>
 nb::object spread(const Spread& s, std::index_sequence<P...>, std::index_sequence<K...>) {
     if (!s.names)
-        return s.method ? call_method(s.target, target_name, {s.positional[P]...})
+        return s.method ? call_method(s.target, names::target, {s.positional[P]...})
                         : call(s.target, {s.positional[P]...});
     if (s.method)
-        return call_method_kw(s.target, target_name, {s.positional[P]...},
+        return call_method_kw(s.target, names::target, {s.positional[P]...},
                               {Keyword{*s.names[K], s.values[K]}...});
     return call_kw(s.target, {s.positional[P]...}, {Keyword{*s.names[K], s.values[K]}...});
 }
@@ -108,24 +111,24 @@ nb::object call_star_with(Call& c) {
 // Attributes named `target`.
 nb::object find_target(Call& c) {
     auto [obj] = c.args<1>();
-    nb::object value = find_attr(obj, target_name);
+    nb::object value = find_attr(obj, names::target);
     return value.is_valid() ? nb::make_tuple(true, value) : nb::make_tuple(false, nb::none());
 }
 
 nb::object get_target(Call& c) {
     auto [obj] = c.args<1>();
-    return getattr(obj, target_name);
+    return getattr(obj, names::target);
 }
 
 nb::object set_target(Call& c) {
     auto [obj, value] = c.args<2>();
-    setattr(obj, target_name, value);
+    setattr(obj, names::target, value);
     return nb::none();
 }
 
 nb::object super_target(Call& c) {
     auto [cls, obj] = c.args<2>();
-    return super_attr(cls, obj, target_name);
+    return super_attr(cls, obj, names::target);
 }
 
 nb::object truth_of(Call& c) {
@@ -208,11 +211,9 @@ nb::object get_item_of(Call& c) {
     return get_item(obj, key);
 }
 
-Name first_key{"first"}, second_key{"second"};
-
 nb::object pair_dict(Call& c) {
     auto [first, second] = c.args<2>();
-    return new_dict({{first_key, first}, {second_key, second}});
+    return new_dict({{names::first, first}, {names::second, second}});
 }
 
 nb::object refuse_type(Call& c) {

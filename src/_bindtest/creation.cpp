@@ -10,6 +10,11 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+namespace names {
+inline Name create_node{"create_node"}, prepare_calls{"prepare_calls"}, remove{"remove"},
+    _nodes{"_nodes"}, undone{"undone"}, append{"append"};
+} // namespace names
+
 // The built classes: each keeps its arguments.
 constexpr Constructor node_init{
     .params = {self_(), arg("object_id", Ann::int_()), arg("name", Ann::str()),
@@ -213,15 +218,14 @@ constexpr Creation create_strip{
 // The marker's anchor: a node made by the builder before the marker's id is counted, taken away
 // again when the marker is not made.
 nb::object make_anchor(Call& c) {
-    static Name create{"create_node"}, calls{"prepare_calls"};
-    nb::object anchor = call_method(c.self(), create, {make_str("anchor")});
-    set_item(PyModule_GetDict(c.home().ptr()), calls, add(c.global(calls), nb::int_(1)));
+    nb::object anchor = call_method(c.self(), names::create_node, {make_str("anchor")});
+    set_item(PyModule_GetDict(c.home().ptr()), names::prepare_calls,
+             add(c.global(names::prepare_calls), nb::int_(1)));
     return nb::make_tuple(anchor, nb::int_(7));
 }
 void drop_anchor(Call& c, nb::handle prepared) {
-    static Name remove{"remove"}, nodes{"_nodes"}, undone{"undone"}, append{"append"};
-    call_method(getattr(c.self(), nodes), remove, {item(prepared, 0)});
-    call_method(c.global(undone), append, {item(prepared, 1)});
+    call_method(getattr(c.self(), names::_nodes), names::remove, {item(prepared, 0)});
+    call_method(c.global(names::undone), names::append, {item(prepared, 1)});
 }
 
 constexpr Creation create_marker{

@@ -12,6 +12,10 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+namespace names {
+inline Name outer{"outer"}, inner{"inner"};
+} // namespace names
+
 // Bounds: plain, when set, when a member is given.
 constexpr Enumeration grade{"Grade", {{"STANDARD", 0}, {"CUSTOM", 1}, {"OWN", 2}}};
 constexpr Constructor bounded_init{
@@ -107,8 +111,7 @@ constexpr Enumeration form{"_Form",
                             {"SQUARE", 1, nullptr, "Square form"},
                             {"OTHER", 2, nullptr, "Other [m)"}}};
 nb::object sized_gap(Call& c) {
-    static Name outer{"outer"}, inner{"inner"};
-    return subtract(getattr(c.self(), outer), getattr(c.self(), inner));
+    return subtract(getattr(c.self(), names::outer), getattr(c.self(), names::inner));
 }
 constexpr Serializer sized_wire{.keys = {{"data", "_data"}}};
 constexpr RecordTable sized{

@@ -9,11 +9,13 @@ using namespace tarnel::binding;
 
 namespace {
 
-Name time_name{"time"};
-Name logger_name{"logger"};
-Name helper_name{"helper"};
-Name built_name{"Built"};
-Name args_name{"_args"}, kwargs_name{"_kwargs"}, inits_name{"_inits"};
+namespace names {
+inline Name time{"time"};
+inline Name logger{"logger"};
+inline Name helper{"helper"};
+inline Name Built{"Built"};
+inline Name _args{"_args"}, _kwargs{"_kwargs"}, _inits{"_inits"};
+} // namespace names
 
 // The module's own objects, kept in its state.
 enum class Own { helper, Built };
@@ -36,17 +38,17 @@ nb::object none(Call&) {
 }
 
 nb::object clock(Call& c) {
-    return c.global(time_name).attr("time")();
+    return c.global(names::time).attr("time")();
 }
 
 nb::object find_time(Call& c) {
-    nb::handle found = c.find_global(time_name);
+    nb::handle found = c.find_global(names::time);
     return found.is_valid() ? nb::borrow(found) : nb::none();
 }
 
 nb::object log_info(Call& c) {
     auto [message] = c.args<1>();
-    log(c.global(logger_name), "info", to_string(message));
+    log(c.global(names::logger), "info", to_string(message));
     return nb::none();
 }
 
@@ -173,7 +175,7 @@ nb::object use_helper(Call& c) {
     auto [x] = c.args<1>();
     if (c.state().holds({Own::helper}))
         return nb::make_tuple("fast", helper_body(x));
-    return nb::make_tuple("general", call(c.global(helper_name), {x}));
+    return nb::make_tuple("general", call(c.global(names::helper), {x}));
 }
 
 nb::object use_both(Call& c) {
@@ -209,10 +211,10 @@ nb::object fresh_function(Call&) {
 // Records its arguments and how many times it ran on this instance.
 nb::object built_init(Call& c) {
     auto [self, args, kwargs] = c.args<3>();
-    setattr(self, args_name, args);
-    setattr(self, kwargs_name, kwargs);
-    nb::object inits = find_attr(self, inits_name);
-    setattr(self, inits_name, inits.is_valid() ? add(inits, nb::int_(1)) : nb::int_(1));
+    setattr(self, names::_args, args);
+    setattr(self, names::_kwargs, kwargs);
+    nb::object inits = find_attr(self, names::_inits);
+    setattr(self, names::_inits, inits.is_valid() ? add(inits, nb::int_(1)) : nb::int_(1));
     return nb::none();
 }
 
@@ -338,13 +340,13 @@ void body(Module& m) {
     bind_call_probes(m);
     bind_internals_probes(m);
 
-    m.own_function({"helper", helper, {arg("x")}}, Own::helper, helper_name);
+    m.own_function({"helper", helper, {arg("x")}}, Own::helper, names::helper);
     m.function({"use_helper", use_helper, {arg("x")}});
     m.function({"use_both", use_both});
     m.function({"kept_helper", kept_helper});
     ClassBuilder built(m, "Built", {}, "Counts the runs of its __init__.");
     built.method({"__init__", built_init, {self_(), star("args"), starstar("kwargs")}});
-    m.state().keep(Own::Built, built.finish_and_bind(), &built_name);
+    m.state().keep(Own::Built, built.finish_and_bind(), &names::Built);
 
     m.function({"recurse", recurse, {arg("f")}});
     m.function({"misread", misread, {arg("x")}});

@@ -9,6 +9,11 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+namespace names {
+inline Name _counter{"_counter"}, dunder_next{"__next__"}, x{"x"}, y{"y"}, z{"z"}, _made{"_made"},
+    dimensions{"DIMENSIONS"};
+} // namespace names
+
 // Test-only checks, plugged in as a module's own checks are: a parameter below zero, shown; an
 // empty one (a value without a length raises the interpreter's TypeError).
 void below_zero(Call& c, const CheckRow& row) {
@@ -145,19 +150,16 @@ constexpr RecordTable abstract_item{
 };
 
 nb::object serial_number(Call& c) {
-    static Name counter{"_counter"}, next_name{"__next__"};
-    return call_method(c.global(counter), next_name);
+    return call_method(c.global(names::_counter), names::dunder_next);
 }
 
 nb::object coord_sum(Call& c) {
-    static Name x{"x"}, y{"y"}, z{"z"};
     nb::handle self = c.self();
-    return add(add(getattr(self, x), getattr(self, y)), getattr(self, z));
+    return add(add(getattr(self, names::x), getattr(self, names::y)), getattr(self, names::z));
 }
 
 nb::object mark_made(Call& c) {
-    static Name made{"_made"};
-    setattr(c.self(), made, nb::bool_(true));
+    setattr(c.self(), names::_made, nb::bool_(true));
     return nb::none();
 }
 
@@ -166,9 +168,8 @@ nb::object origin(Call&) {
 }
 
 nb::object dimensions_of(Call& c) {
-    static Name dimensions{"DIMENSIONS"};
     auto [cls] = c.args<1>();
-    return getattr(cls, dimensions);
+    return getattr(cls, names::dimensions);
 }
 
 // A plain class: refusal of None in any coordinate before conversion, computed and constant

@@ -11,8 +11,10 @@ using namespace tarnel::binding;
 
 namespace {
 
-Name n_ParseError{"ParseError"};
-Name n_append{"append"};
+namespace names {
+inline Name ParseError{"ParseError"};
+inline Name append{"append"};
+} // namespace names
 
 // The module state's slot: xml.etree.ElementTree, whose ParseError the reader raises.
 enum class Kept { ElementTree };
@@ -34,10 +36,10 @@ struct Recorder final : xml::Handler {
 
     bool counted(nb::object event) {
         if (!pending.empty()) {
-            call_method(events, n_append, {make_str(pending)});
+            call_method(events, names::append, {make_str(pending)});
             pending.clear();
         }
-        call_method(events, n_append, {event});
+        call_method(events, names::append, {event});
         return limit < 0 || --limit > 0;
     }
     bool start(const char* name, const xml::Attributes& attributes) override {
@@ -58,7 +60,8 @@ struct Recorder final : xml::Handler {
 nb::object read_events(Call& c) {
     auto [stream, events, limit] = c.args<3>();
     Recorder recorder(events, to_index(limit));
-    nb::object parse_error = getattr(nb::handle(c.state().object(Kept::ElementTree)), n_ParseError);
+    nb::object parse_error =
+        getattr(nb::handle(c.state().object(Kept::ElementTree)), names::ParseError);
     const xml::Ending ending = xml::read(stream, recorder, parse_error);
     return nb::str(ending == xml::Ending::Stopped ? "stopped" : "document");
 }
@@ -74,7 +77,7 @@ struct PieceRecorder final : xml::Handler {
         : events(events), finish_after(finish_after) {}
 
     bool counted(nb::object event) {
-        call_method(events, n_append, {event});
+        call_method(events, names::append, {event});
         ++seen;
         return true;
     }
@@ -83,17 +86,18 @@ struct PieceRecorder final : xml::Handler {
     }
     bool end(const char* name) override { return counted(nb::make_tuple("end", universal(name))); }
     bool comment() override {
-        call_method(events, n_append, {nb::str("comment")});
+        call_method(events, names::append, {nb::str("comment")});
         return true;
     }
-    void fed() override { call_method(events, n_append, {nb::str("fed")}); }
+    void fed() override { call_method(events, names::append, {nb::str("fed")}); }
     bool finishing() const override { return finish_after >= 0 && seen >= finish_after; }
 };
 
 nb::object read_pieces(Call& c) {
     auto [stream, events, finish_after] = c.args<3>();
     PieceRecorder recorder(events, to_index(finish_after));
-    nb::object parse_error = getattr(nb::handle(c.state().object(Kept::ElementTree)), n_ParseError);
+    nb::object parse_error =
+        getattr(nb::handle(c.state().object(Kept::ElementTree)), names::ParseError);
     const xml::Ending ending = xml::read(stream, recorder, parse_error);
     return nb::str(ending == xml::Ending::Stopped ? "stopped" : "document");
 }

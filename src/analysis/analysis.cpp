@@ -9,10 +9,9 @@ nb::object not_implemented(Call&) {
 }
 
 nb::bytes input_bytes(const Call& c, nb::handle input) {
-    static Name getvalue{"getvalue"};
-    static Name getvalue_binary{"getvalue_binary"};
-    nb::object data = is_instance(input, c.global(n_BytesIO)) ? call_method(input, getvalue)
-                                                              : call_method(input, getvalue_binary);
+    nb::object data = is_instance(input, c.global(names::BytesIO))
+                          ? call_method(input, names::getvalue)
+                          : call_method(input, names::getvalue_binary);
     if (!PyBytes_Check(data.ptr()))
         data = checked(PyBytes_FromObject(data.ptr()));
     return nb::borrow<nb::bytes>(data);
@@ -34,16 +33,14 @@ nb::object base64_text(nb::handle bytes) {
 }
 
 nb::object output_value(const Call& c, nb::handle value, bool as_file) {
-    static Name getvalue{"getvalue"};
-    static Name from_data{"from_data"};
     if (value.is_none() || !as_file)
         return nb::borrow(value);
-    return call_method(c.global(n_File), from_data, {call_method(value, getvalue)});
+    return call_method(c.global(names::File), names::from_data,
+                       {call_method(value, names::getvalue)});
 }
 
 nb::object result_content(nb::handle self) {
-    static Name get_result_content{"_get_result_content"};
-    return call_method(self, get_result_content);
+    return call_method(self, names::get_result_content);
 }
 
 void raise_mapped(const Call& c, nb::handle message, std::span<const MessageRow> rows) {
@@ -55,8 +52,7 @@ void raise_mapped(const Call& c, nb::handle message, std::span<const MessageRow>
 }
 
 void raise_from_map(nb::handle map, nb::handle message) {
-    static Name get{"get"};
-    nb::object entry = call_method(map, get, {message, nb::make_tuple("", nb::none())});
+    nb::object entry = call_method(map, names::get, {message, nb::make_tuple("", nb::none())});
     nb::object pair[2];
     unpack(entry, pair, 2);
     if (pair[1].is_none())

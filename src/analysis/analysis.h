@@ -13,16 +13,19 @@ namespace tarnel::analysis {
 namespace nb = nanobind;
 using namespace tarnel::binding;
 
-// Module-level names the analyses look up when they run.
-inline Name n_BytesIO{"BytesIO"};
-inline Name n_File{"File"};
-inline Name n_JobContent{"_JobContent"};
-inline Name n_ExternalProgram{"ExternalProgram"};
-inline Name n_get_file_body{"_get_file_body"};
-inline Name n_get_rendal_file_body{"_get_rendal_file_body"};
-inline Name n_rendal_exception_map{"_rendal_exception_map"};
-inline Name n_ExecutionError{"ExecutionError"};
-inline Name n_LicenseError{"LicenseError"};
+// Module-level names the analyses look up when they run, and the attributes, methods and keys
+// they use.
+namespace names {
+inline Name BytesIO{"BytesIO"}, File{"File"}, JobContent{"_JobContent"},
+    ExternalProgram{"ExternalProgram"}, get_file_body{"_get_file_body"},
+    get_rendal_file_body{"_get_rendal_file_body"}, rendal_exception_map{"_rendal_exception_map"},
+    ExecutionError{"ExecutionError"}, LicenseError{"LicenseError"}, input_file{"input_file"},
+    init{"__init__"}, body{"body"}, version{"version"}, open_binary{"open_binary"}, write{"write"},
+    write_file_content{"_write_file_content_to_file"}, base64_encoding{"base64_encoding"},
+    close{"close"}, extension{"extension"}, as_file{"as_file"}, get_output_file{"get_output_file"},
+    StringIO{"StringIO"}, getvalue{"getvalue"}, getvalue_binary{"getvalue_binary"},
+    from_data{"from_data"}, get_result_content{"_get_result_content"}, get{"get"};
+} // namespace names
 
 // A member not built yet.
 nb::object not_implemented(Call& c);

@@ -6,55 +6,40 @@ namespace tarnel::analysis {
 
 namespace {
 
-Name n_input_file{"input_file"};
-Name n_init{"__init__"};
-Name n_body{"body"};
-Name n_version{"version"};
-Name n_open_binary{"open_binary"};
-Name n_write{"write"};
-Name n_write_file_content{"_write_file_content_to_file"};
-Name n_base64_encoding{"base64_encoding"};
-Name n_close{"close"};
-Name n_extension{"extension"};
-Name n_as_file{"as_file"};
-Name n_get_output_file{"get_output_file"};
-Name n_StringIO{"StringIO"};
-Name n_getvalue{"getvalue"};
-
 const SingleFileProgram& spec_of(const Call& c) {
     return *static_cast<const SingleFileProgram*>(c.native());
 }
 
 nb::object init(Call& c) {
     auto [self, input_file] = c.args<2>();
-    setattr(self, n_input_file, input_file);
-    nb::object base_init = getattr(c.global(n_ExternalProgram), n_init);
-    call_kw(base_init, {self, nb::str(spec_of(c).queue)}, {{n_version, nb::int_(1)}});
+    setattr(self, names::input_file, input_file);
+    nb::object base_init = getattr(c.global(names::ExternalProgram), names::init);
+    call_kw(base_init, {self, nb::str(spec_of(c).queue)}, {{names::version, nb::int_(1)}});
     return nb::none();
 }
 
 nb::object init_base_first(Call& c) {
     auto [self, input_file] = c.args<2>();
-    nb::object base_init = getattr(c.global(n_ExternalProgram), n_init);
-    call_kw(base_init, {self, nb::str(spec_of(c).queue)}, {{n_version, nb::int_(1)}});
-    setattr(self, n_input_file, input_file);
+    nb::object base_init = getattr(c.global(names::ExternalProgram), names::init);
+    call_kw(base_init, {self, nb::str(spec_of(c).queue)}, {{names::version, nb::int_(1)}});
+    setattr(self, names::input_file, input_file);
     return nb::none();
 }
 
 nb::object generate_job_content(Call& c) {
     auto [self] = c.args<1>();
-    nb::bytes data = input_bytes(c, getattr(self, n_input_file));
-    return call_kw(c.global(n_JobContent), {}, {{n_body, base64_text(data)}});
+    nb::bytes data = input_bytes(c, getattr(self, names::input_file));
+    return call_kw(c.global(names::JobContent), {}, {{names::body, base64_text(data)}});
 }
 
 nb::object write_job_content(Call& c) {
     auto [self, w] = c.args<2>();
-    nb::object stream = call_method(getattr(self, n_input_file), n_open_binary);
+    nb::object stream = call_method(getattr(self, names::input_file), names::open_binary);
     return with_context(stream, [&](nb::handle source) {
-        call_method(w, n_write, {nb::str("\"body\": \"")});
-        call_method_kw(self, n_write_file_content, {w, source},
-                       {{n_base64_encoding, nb::bool_(true)}});
-        call_method(w, n_write, {nb::str("\"")});
+        call_method(w, names::write, {nb::str("\"body\": \"")});
+        call_method_kw(self, names::write_file_content, {w, source},
+                       {{names::base64_encoding, nb::bool_(true)}});
+        call_method(w, names::write, {nb::str("\"")});
         return nb::none();
     });
 }
@@ -63,32 +48,32 @@ nb::object write_job_content(Call& c) {
 // afterwards, also when writing fails, unless it is itself a BytesIO.
 nb::object write_streamed_job_content(Call& c) {
     auto [self, w] = c.args<2>();
-    nb::object input = getattr(self, n_input_file);
+    nb::object input = getattr(self, names::input_file);
     nb::object source;
-    if (is_instance(input, c.global(n_File)))
-        source = call_method(input, n_open_binary);
-    else if (is_instance(input, c.global(n_BytesIO)))
+    if (is_instance(input, c.global(names::File)))
+        source = call_method(input, names::open_binary);
+    else if (is_instance(input, c.global(names::BytesIO)))
         source = input;
     else
         raise(PyExc_NotImplementedError);
-    const bool owned = !is_instance(source, c.global(n_BytesIO));
+    const bool owned = !is_instance(source, c.global(names::BytesIO));
     try {
-        call_method(w, n_write, {nb::str("\"body\": \"")});
-        call_method_kw(self, n_write_file_content, {w, source},
-                       {{n_base64_encoding, nb::bool_(true)}});
-        call_method(w, n_write, {nb::str("\"")});
+        call_method(w, names::write, {nb::str("\"body\": \"")});
+        call_method_kw(self, names::write_file_content, {w, source},
+                       {{names::base64_encoding, nb::bool_(true)}});
+        call_method(w, names::write, {nb::str("\"")});
     } catch (...) {
         if (owned)
-            call_method(source, n_close);
+            call_method(source, names::close);
         throw;
     }
     if (owned)
-        call_method(source, n_close);
+        call_method(source, names::close);
     return nb::none();
 }
 
 constexpr MessageRow drumlet_messages[] = {
-    {"DRUMLET analysis error", n_ExecutionError,
+    {"DRUMLET analysis error", names::ExecutionError,
      "Cannot complete DRUMLET analysis, please check generated input file"},
 };
 
@@ -97,14 +82,14 @@ nb::object handle_execution_error(Call& c) {
     if (spec_of(c).kind == SingleFileProgram::Kind::Drumlet)
         raise_mapped(c, message, drumlet_messages);
     else
-        raise_from_map(c.global(n_rendal_exception_map), message);
+        raise_from_map(c.global(names::rendal_exception_map), message);
     return nb::none();
 }
 
 nb::object drumlet_output(Call& c) {
     auto [self, as_file] = c.args<2>();
     nb::object result = result_content(self);
-    nb::object body = call(c.global(n_get_file_body), {get_item(result, n_body)});
+    nb::object body = call(c.global(names::get_file_body), {get_item(result, names::body)});
     return output_value(c, body, truth(as_file));
 }
 
@@ -113,7 +98,7 @@ nb::object rendal_output(Call& c) {
     nb::handle extension = c[1];
     const bool merrowin = spec_of(c).kind == SingleFileProgram::Kind::Merrowin;
     nb::object result = result_content(self);
-    nb::object body = call(c.global(n_get_rendal_file_body), {result, extension});
+    nb::object body = call(c.global(names::get_rendal_file_body), {result, extension});
     return output_value(c, body, merrowin || truth(c[2]));
 }
 
@@ -121,19 +106,19 @@ nb::object rendal_output(Call& c) {
 nb::object text_output(Call& c) {
     auto [self, as_file] = c.args<2>();
     const SingleFileProgram& definition = spec_of(c);
-    nb::object file = call_method_kw(
-        self, n_get_output_file, {},
-        {{n_extension, nb::str(definition.default_extension)}, {n_as_file, nb::borrow(as_file)}});
+    nb::object file = call_method_kw(self, names::get_output_file, {},
+                                     {{names::extension, nb::str(definition.default_extension)},
+                                      {names::as_file, nb::borrow(as_file)}});
     if (!truth(file))
         raise(PyExc_ValueError, definition.text_missing);
     if (truth(as_file))
         return file;
-    nb::object data = call_method(file, n_getvalue);
+    nb::object data = call_method(file, names::getvalue);
     char* bytes = nullptr;
     Py_ssize_t size = 0;
     checked_status(PyBytes_AsStringAndSize(data.ptr(), &bytes, &size));
     nb::object text = checked(PyUnicode_DecodeUTF8(bytes, size, "strict"));
-    return call(c.global(n_StringIO), {text});
+    return call(c.global(names::StringIO), {text});
 }
 
 } // namespace

@@ -14,14 +14,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name orig_centre{"_orig_centre_point"}, short_arc_attr{"_short_arc"},
-    n_segments_attr{"_n_segments"}, centre_point{"centre_point"}, short_arc{"short_arc"},
-    n_segments{"n_segments"}, theta1_theta2{"theta1_theta2"}, angle{"angle"}, radius_name{"radius"},
-    discretize_name{"discretize"}, get_local_coordinates{"get_local_coordinates"},
-    local_origin{"local_origin"}, spherical{"spherical"}, tile{"tile"},
-    spherical_to_cartesian{"spherical_to_cartesian"}, rotation_angle{"rotation_angle"}, Arc{"Arc"},
-    ArcRevolve{"ArcRevolve"};
-
 // The placed centre, start and end point of an instance of the module's own Arc.
 struct ArcPoints {
     Vec3 centre, start, end;
@@ -30,7 +22,7 @@ struct ArcPoints {
 bool fast(Call& c, nb::handle arc, ArcPoints& out) {
     Vec3 placed[3];
     if (!c.state().holds({Own::Point, Own::Vector}) ||
-        !read_placed(c, arc, Own::Arc, {&orig_centre, &names::orig_start, &names::orig_end},
+        !read_placed(c, arc, Own::Arc, {&names::orig_centre, &names::orig_start, &names::orig_end},
                      placed))
         return false;
     out = {placed[0], placed[1], placed[2]};
@@ -73,18 +65,18 @@ nb::object init(Call& c) {
             raise(nb::handle(PyExc_ValueError), "Arc can only be drawn in xy plane (z=0)");
     if (compare(n_segments_arg, nb::int_(1), Py_LT))
         raise(nb::handle(PyExc_ValueError), "Arc argument 'n_segments' should be larger than 0");
-    setattr(self, orig_centre, centre);
+    setattr(self, names::orig_centre, centre);
     setattr(self, names::orig_start, start);
     setattr(self, names::orig_end, end);
-    setattr(self, short_arc_attr, short_arc_arg);
-    setattr(self, n_segments_attr, n_segments_arg);
+    setattr(self, names::short_arc_attr, short_arc_arg);
+    setattr(self, names::n_segments_attr, n_segments_arg);
     setattr(self, names::color, color);
     return nb::none();
 }
 
 nb::object centre(Call& c) {
     auto [self] = c.args<1>();
-    return placed_point(c, self, orig_centre);
+    return placed_point(c, self, names::orig_centre);
 }
 nb::object start(Call& c) {
     auto [self] = c.args<1>();
@@ -109,7 +101,7 @@ nb::object radius(Call& c) {
     ArcPoints arc;
     if (fast(c, self, arc))
         return make_float(radius_from(arc));
-    nb::object from = getattr(self, centre_point);
+    nb::object from = getattr(self, names::centre_point);
     nb::object vector = call_method(from, names::vector_to, {getattr(self, names::start_point)});
     return getattr(vector, names::magnitude);
 }
@@ -130,7 +122,7 @@ nb::object thetas(Call& c) {
     if (fast(c, self, arc)) {
         t = thetas_from(arc);
     } else {
-        nb::object pc = getattr(self, centre_point);
+        nb::object pc = getattr(self, names::centre_point);
         nb::object ps = getattr(self, names::start_point);
         nb::object pe = getattr(self, names::end_point);
         auto azimuth = [&](nb::handle point) {
@@ -152,7 +144,7 @@ nb::object theta_item(Call& c, int index) {
         const Thetas t = thetas_from(arc);
         return make_float(index == 0 ? t.theta1 : t.theta2);
     }
-    return item(getattr(self, theta1_theta2), index);
+    return item(getattr(self, names::theta1_theta2), index);
 }
 nb::object theta1(Call& c) {
     return theta_item(c, 0);
@@ -162,7 +154,7 @@ nb::object theta2(Call& c) {
 }
 
 double angle_from(const Thetas& t, nb::handle self) {
-    return kernels::arc_angle(t.theta1, t.theta2, truth(getattr(self, short_arc_attr)));
+    return kernels::arc_angle(t.theta1, t.theta2, truth(getattr(self, names::short_arc_attr)));
 }
 
 nb::object angle_property(Call& c) {
@@ -171,7 +163,7 @@ nb::object angle_property(Call& c) {
     if (fast(c, self, arc))
         return make_float(angle_from(thetas_from(arc), self));
     nb::object pair[2];
-    unpack(getattr(self, theta1_theta2), pair, 2);
+    unpack(getattr(self, names::theta1_theta2), pair, 2);
     return make_float(angle_from({to_double(pair[0]), to_double(pair[1])}, self));
 }
 
@@ -180,31 +172,31 @@ nb::object arc_length(Call& c) {
     ArcPoints arc;
     if (fast(c, self, arc))
         return make_float(angle_from(thetas_from(arc), self) * radius_from(arc));
-    nb::object a = getattr(self, angle);
-    return multiply(a, getattr(self, radius_name));
+    nb::object a = getattr(self, names::angle);
+    return multiply(a, getattr(self, names::radius_name));
 }
 
 nb::object stored_short_arc(Call& c) {
     auto [self] = c.args<1>();
-    return getattr(self, short_arc_attr);
+    return getattr(self, names::short_arc_attr);
 }
 
 nb::object stored_n_segments(Call& c) {
     auto [self] = c.args<1>();
-    return getattr(self, n_segments_attr);
+    return getattr(self, names::n_segments_attr);
 }
 
 nb::object geometries(Call& c) {
     auto [self] = c.args<1>();
     nb::object start = getattr(self, names::start_point);
     nb::object end = getattr(self, names::end_point);
-    return nb::make_tuple(start, end, getattr(self, centre_point));
+    return nb::make_tuple(start, end, getattr(self, names::centre_point));
 }
 
 // point.get_local_coordinates(local_origin=origin, spherical=True)
 nb::object spherical_about(nb::handle point, nb::handle origin) {
-    return call_method_kw(point, get_local_coordinates, {},
-                          {{local_origin, origin}, {spherical, nb::bool_(true)}});
+    return call_method_kw(point, names::get_local_coordinates, {},
+                          {{names::local_origin, origin}, {names::spherical, nb::bool_(true)}});
 }
 
 // An exact int that fits a C count; anything else is left to numpy's table.
@@ -229,29 +221,29 @@ nb::object discretize(Call& c) {
     if (point_count(num, count) && fast(c, self, arc) &&
         c.state().holds({Own::cartesian_to_spherical, Own::spherical_to_cartesian}) &&
         kernels::discretize_arc(arc.centre, arc.start, arc.end,
-                                truth(getattr(self, short_arc_attr)), count, sweep)) {
+                                truth(getattr(self, names::short_arc_attr)), count, sweep)) {
         nb::list points;
         for (const Vec3& p : sweep)
             points.append(new_point(c, p.x, p.y, p.z));
         return points;
     }
     nb::object np = c.global(names::np);
-    nb::object pc = getattr(self, centre_point);
+    nb::object pc = getattr(self, names::centre_point);
     nb::object start_spherical = spherical_about(getattr(self, names::start_point), pc);
     nb::object end_spherical = spherical_about(getattr(self, names::end_point), pc);
-    nb::object table = call(getattr(np, tile), {start_spherical, nb::make_tuple(num, 1)});
+    nb::object table = call(getattr(np, names::tile), {start_spherical, nb::make_tuple(num, 1)});
     count = static_cast<size_t>(length(table));
     const std::vector<double> azimuths = kernels::arc_azimuths(
         to_double(item(start_spherical, 2)), to_double(item(end_spherical, 2)),
-        truth(getattr(self, short_arc_attr)), count);
+        truth(getattr(self, names::short_arc_attr)), count);
     nb::object two = nb::int_(2);
     for (size_t i = 0; i < count; ++i)
         set_item(item(table, static_cast<Py_ssize_t>(i)), two, make_float(azimuths[i]));
     nb::object origin = call(getattr(np, names::array), {to_list(pc)});
     nb::list points;
     for (size_t i = 0; i < count; ++i) {
-        nb::object offset =
-            call(c.global(spherical_to_cartesian), {item(table, static_cast<Py_ssize_t>(i))});
+        nb::object offset = call(c.global(names::spherical_to_cartesian),
+                                 {item(table, static_cast<Py_ssize_t>(i))});
         points.append(point_from(c, add(offset, origin)));
     }
     return points;
@@ -268,26 +260,26 @@ bool crosses_y_axis(Call& c, nb::handle self) {
 
 nb::object revolve(Call& c) {
     auto [self, rotation, material, kwargs] = c.args<4>();
-    if (truth(getattr(self, short_arc_attr)) && crosses_y_axis(c, self))
+    if (truth(getattr(self, names::short_arc_attr)) && crosses_y_axis(c, self))
         raise(nb::handle(PyExc_ValueError), "Arc cannot be revolved when it intersects the y-axis");
     nb::dict options;
-    options[rotation_angle] = rotation;
+    options[names::rotation_angle] = rotation;
     options[names::material] = material;
     checked_status(PyDict_Update(options.ptr(), kwargs.ptr()));
-    return call_star(c.global(ArcRevolve), nb::make_tuple(self), options);
+    return call_star(c.global(names::ArcRevolve), nb::make_tuple(self), options);
 }
 
 // The untransformed arc drawn as n_segments straight segments; the export places it.
 nb::object to_trimesh(Call& c) {
     auto [self] = c.args<1>();
-    nb::object copy = call_kw(c.global(Arc),
-                              {getattr(self, orig_centre), getattr(self, names::orig_start),
+    nb::object copy = call_kw(c.global(names::Arc),
+                              {getattr(self, names::orig_centre), getattr(self, names::orig_start),
                                getattr(self, names::orig_end)},
-                              {{short_arc, getattr(self, short_arc)},
-                               {n_segments, getattr(self, n_segments)},
+                              {{names::short_arc, getattr(self, names::short_arc)},
+                               {names::n_segments, getattr(self, names::n_segments)},
                                {names::color, getattr(self, names::color)}});
-    nb::object num = add(getattr(copy, n_segments), nb::int_(1));
-    nb::object points = call_method(copy, discretize_name, {num});
+    nb::object num = add(getattr(copy, names::n_segments), nb::int_(1));
+    nb::object points = call_method(copy, names::discretize_name, {num});
     nb::list vertices;
     nb::object iterator = iterate(points);
     while (nb::object point = next_item(iterator))

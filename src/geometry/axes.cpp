@@ -6,8 +6,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name color_kw{"color"};
-
 nb::object init(Call& c) {
     auto [self, origin, axis_length, axis_diameter] = c.args<4>();
     static const int colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
@@ -26,7 +24,7 @@ nb::object init(Call& c) {
         nb::object colour =
             call(c.global(names::Color), {nb::int_(rgb[0]), nb::int_(rgb[1]), nb::int_(rgb[2])});
         nb::object material =
-            call_kw(lookup(c, Own::Material), {make_str("line")}, {{color_kw, colour}});
+            call_kw(lookup(c, Own::Material), {make_str("line")}, {{names::color, colour}});
         children.append(call_kw(lookup(c, Own::CircularExtrusion), {axis_diameter, line},
                                 {{names::material, material}}));
     }

@@ -160,8 +160,6 @@ bool read_point(Call& c, nb::handle p, Vec3& out) {
 
 namespace {
 
-Name load_path{"load_path"}, colors{"colors"};
-
 // The attribute, or an invalid object when reading it fails for any reason.
 nb::object try_getattr(nb::handle obj, Name& name) {
     nb::object value = nb::steal(PyObject_GetAttr(obj.ptr(), name.ptr()));
@@ -227,8 +225,8 @@ nb::object coloured_path(Call& c, nb::handle vertices, nb::handle color) {
     checked_status(PyList_Append(components.ptr(), nb::int_(255).ptr()));
     nb::list entity_colors;
     entity_colors.append(to_tuple(components));
-    return call_kw(getattr(c.global(names::trimesh), load_path), {vertices},
-                   {{colors, entity_colors}});
+    return call_kw(getattr(c.global(names::trimesh), names::load_path), {vertices},
+                   {{names::colors, entity_colors}});
 }
 
 namespace {

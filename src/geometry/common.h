@@ -37,6 +37,85 @@ inline Name np{"np"}, math{"math"}, uuid{"uuid"}, copy{"copy"}, trimesh{"trimesh
     Color{"Color"}, File{"File"}, rtol{"ISCLOSE_RTOL"}, atol{"ISCLOSE_ATOL"},
     trimesh_logger{"trimesh_logger"}, GLTF{"_GLTF"},
     cartesian_to_spherical{"cartesian_to_spherical"}, points_are_coplanar{"points_are_coplanar"};
+// The class families' own attributes, methods, keywords and functions.
+inline Name orig_centre{"_orig_centre_point"}, short_arc_attr{"_short_arc"},
+    n_segments_attr{"_n_segments"}, centre_point{"centre_point"}, short_arc{"short_arc"},
+    n_segments{"n_segments"}, theta1_theta2{"theta1_theta2"}, angle{"angle"}, radius_name{"radius"},
+    discretize_name{"discretize"}, get_local_coordinates{"get_local_coordinates"},
+    local_origin{"local_origin"}, spherical{"spherical"}, tile{"tile"},
+    spherical_to_cartesian{"spherical_to_cartesian"}, rotation_angle{"rotation_angle"}, Arc{"Arc"},
+    ArcRevolve{"ArcRevolve"};
+inline Name load_path{"load_path"}, colors{"colors"};
+inline Name sqrt_name{"sqrt"}, atan2_name{"atan2"}, acos_name{"acos"}, sin_name{"sin"},
+    cos_name{"cos"}, dtype{"dtype"}, float_name{"float"}, warnings_name{"warnings"}, warn{"warn"},
+    converter_name{"RDWGSConverter"}, x0{"X0"}, y0{"Y0"}, phi0{"phi0"}, lam0{"lam0"};
+inline Name profile_attr{"_profile"}, line_attr{"_line"}, rotation_attr{"_profile_rotation"},
+    material_attr{"_material"}, _width{"_width"}, _height{"_height"}, diameter_attr{"_diameter"},
+    shell_attr{"_shell_thickness"}, arc_attr{"_arc"}, length_name{"length"},
+    cross_sectional_area{"cross_sectional_area"}, line_name{"line"}, logger_name{"logger"},
+    warning_name{"warning"}, placement_name{"_generate_transformation_matrix"},
+    elements_name{"_create_visualisation_elements"}, segments_name{"_construct_segments"},
+    translate_name{"translate"}, surface_orientation_kw{"surface_orientation"},
+    profile_rotation_kw{"profile_rotation"}, height_kw{"height"}, transform_kw{"transform"},
+    visual_name{"visual"}, geometry_name{"geometry"}, align_vectors{"align_vectors"},
+    creation{"creation"}, annulus{"annulus"}, extrusion_name{"Extrusion"}, range_name{"range"};
+inline Name lat{"lat"}, lon{"lon"}, points_attr{"_points"}, points_name{"points"},
+    to_wgs{"from_rd_to_wgs"}, to_rd{"from_wgs_to_rd"}, geo_point{"GeoPoint"},
+    geo_polyline{"GeoPolyline"}, geo_polygon{"GeoPolygon"};
+inline Name Scene{"Scene"}, base_frame{"base_frame"}, uuid4{"uuid4"}, hex{"hex"}, graph{"graph"},
+    update{"update"}, from_edgelist{"from_edgelist"}, to_edgelist{"to_edgelist"},
+    frame_to{"frame_to"}, matrix{"matrix"}, metadata{"metadata"}, add_geometry{"add_geometry"},
+    node_name{"node_name"}, geom_name{"geom_name"}, name_kw{"name"}, exchange{"exchange"},
+    gltf{"gltf"}, export_glb{"export_glb"}, disabled{"disabled"}, open_binary{"open_binary"},
+    write{"write"}, func{"__func__"};
+inline Name nan_name{"nan"};
+inline Name zip_name{"zip"};
+inline Name density{"density"}, price{"price"}, roughness{"roughness"}, metalness{"metalness"},
+    opacity{"opacity"}, rgb{"rgb"}, PBRMaterial{"PBRMaterial"}, TextureVisuals{"TextureVisuals"},
+    metallicFactor{"metallicFactor"}, roughnessFactor{"roughnessFactor"}, alphaMode{"alphaMode"},
+    alphaCutoff{"alphaCutoff"}, baseColorFactor{"baseColorFactor"};
+inline Name diag{"diag"}, outer{"outer"}, asarray{"asarray"}, sum{"sum"}, atleast_1d{"atleast_1d"},
+    expand_dims{"expand_dims"}, float64{"float64"}, linalg{"linalg"}, matrix_rank{"matrix_rank"},
+    ndim{"ndim"}, deepcopy{"deepcopy"};
+inline Name vertices_attr{"_vertices"}, faces_attr{"_faces"}, vertices_kw{"vertices"},
+    faces_kw{"faces"}, meshes_kw{"meshes"}, objects_kw{"objects"},
+    flat_parser{"_parse_vertices_and_faces_from_obj"},
+    grouped_parser{"_parse_vertices_and_grouped_faces_from_obj"},
+    library_parser{"_parse_obj_material_library"}, kd{"Kd"}, readlines_name{"readlines"};
+inline Name base_object{"base_object"}, add_copy{"_add_base_object_copy"}, add_name{"add"},
+    clear{"clear"};
+inline Name surface_orientation{"_surface_orientation"},
+    skip_check{"_skip_duplicate_vertices_check"}, verify_name{"_verify"},
+    check_duplicates_name{"_check_duplicate_points"}, is_simple_name{"_is_simple"},
+    has_clockwise_name{"has_clockwise_circumference"}, triangles_name{"_triangles"},
+    earclipping_name{"_triangulate_by_earclipping"}, get_ear_name{"_get_ear"},
+    convex_name{"_convex_angle_when_ccw"}, in_triangle_name{"_in_triangle"},
+    on_triangle_name{"_on_triangle"}, mesh_lists_name{"_triangle_vertices_and_faces"},
+    assembly_lists_name{"_get_vertices_and_faces"}, collinear_name{"collinear"}, area{"area"},
+    centroid_name{"centroid"}, moment_name{"moment_of_inertia"},
+    skip_keyword{"skip_duplicate_vertices_check"};
+inline Name orig_points{"_orig_points"}, current_next{"_current_next"};
+inline Name lines_name{"lines"}, point_on_polyline_name{"point_is_on_polyline"},
+    split_name{"split"}, find_overlaps_name{"find_overlaps"},
+    reversed_name{"get_reversed_polyline"}, concatenate_name{"_concatenate"},
+    equal_to_name{"is_equal_to"}, find_overlap_name{"find_overlap"},
+    with_x_name{"intersections_with_x_location"}, with_polyline_name{"intersections_with_polyline"},
+    between_name{"get_polyline_between"}, combine_name{"combine_with"},
+    envelope_name{"_find_lowest_or_highest_profile"}, monotonic_x_name{"is_monotonic_ascending_x"},
+    strict_name{"strict"}, inclusive_name{"inclusive"}, x_min_name{"x_min"}, x_max_name{"x_max"},
+    sorted_name{"sorted"}, key_name{"key"}, getitem_name{"__getitem__"};
+inline Name thickness{"_thickness"}, _rotation_angle{"_rotation_angle"}, pi{"pi"},
+    surface_area{"surface_area"}, linestring{"_trimesh_linestring"}, revolve_name{"revolve"},
+    sections_kw{"sections"}, process_kw{"process"}, dome{"surface_area_dome"},
+    length_vector{"length_vector"};
+inline Name width_segments{"width_segments"}, height_segments{"height_segments"}, rotate{"rotate"},
+    uv_sphere{"uv_sphere"}, origin_attr{"_origin"}, orientation_attr{"_orientation"},
+    cross{"cross"}, arccos{"arccos"}, clip{"clip"}, create_cone{"_create_cone"},
+    origin_kw{"origin"}, orientation_kw{"orientation"}, radius_cross{"_radius_cross_section"},
+    radius_axis{"_radius_rotation_axis"}, construct_torus{"_construct_torus"}, items{"items"};
+inline Name extend_name{"extend"}, append_name{"append"};
+inline Name profile_name{"profile"};
+inline Name trimesh_cls{"Trimesh"};
 } // namespace names
 
 // The slots of the module state. The named ones hold the module's own classes and functions: a

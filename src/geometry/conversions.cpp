@@ -13,10 +13,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name sqrt_name{"sqrt"}, atan2_name{"atan2"}, acos_name{"acos"}, sin_name{"sin"}, cos_name{"cos"},
-    dtype{"dtype"}, float_name{"float"}, warnings_name{"warnings"}, warn{"warn"},
-    converter_name{"RDWGSConverter"}, x0{"X0"}, y0{"Y0"}, phi0{"phi0"}, lam0{"lam0"};
-
 // Integers whose squares and sums of two squares stay exact in a double.
 constexpr long long square_limit = 1LL << 26;
 // Integers that convert to a double exactly, and whose differences with one another stay exact.
@@ -69,7 +65,7 @@ nb::object float_array(Call& c, nb::handle a, nb::handle b, nb::handle third) {
     PyList_SET_ITEM(items.ptr(), 0, nb::borrow(a).release().ptr());
     PyList_SET_ITEM(items.ptr(), 1, nb::borrow(b).release().ptr());
     PyList_SET_ITEM(items.ptr(), 2, nb::borrow(third).release().ptr());
-    return call_kw(array, {items}, {{dtype, c.global(float_name)}});
+    return call_kw(array, {items}, {{names::dtype, c.global(names::float_name)}});
 }
 
 nb::object cartesian_to_cylindrical(Call& c) {
@@ -79,10 +75,10 @@ nb::object cartesian_to_cylindrical(Call& c) {
         return fast;
     nb::object xyz[3];
     unpack(coordinates, xyz, 3);
-    nb::object sqrt = math_function(c, sqrt_name);
+    nb::object sqrt = math_function(c, names::sqrt_name);
     nb::object x_squared = squared(xyz[0]);
     nb::object rho = call(sqrt, {add(x_squared, squared(xyz[1]))});
-    nb::object phi = call(math_function(c, atan2_name), {xyz[1], xyz[0]});
+    nb::object phi = call(math_function(c, names::atan2_name), {xyz[1], xyz[0]});
     return float_array(c, rho, phi, xyz[2]);
 }
 
@@ -93,8 +89,8 @@ nb::object cylindrical_to_cartesian(Call& c) {
         return fast;
     nb::object rpz[3];
     unpack(coordinates, rpz, 3);
-    nb::object x = multiply(rpz[0], call(math_function(c, cos_name), {rpz[1]}));
-    nb::object y = multiply(rpz[0], call(math_function(c, sin_name), {rpz[1]}));
+    nb::object x = multiply(rpz[0], call(math_function(c, names::cos_name), {rpz[1]}));
+    nb::object y = multiply(rpz[0], call(math_function(c, names::sin_name), {rpz[1]}));
     return float_array(c, x, y, rpz[2]);
 }
 
@@ -102,14 +98,14 @@ nb::object cartesian_to_spherical(Call& c) {
     auto [p] = c.args<1>();
     if (nb::object fast = fast_triple(p, coordinates::cartesian_to_spherical, true, square_limit))
         return fast;
-    nb::object sqrt = math_function(c, sqrt_name);
+    nb::object sqrt = math_function(c, names::sqrt_name);
     nb::object sum = squared(item(p, 0));
     sum = add(sum, squared(item(p, 1)));
     sum = add(sum, squared(item(p, 2)));
     nb::object r = call(sqrt, {sum});
-    nb::object acos = math_function(c, acos_name);
+    nb::object acos = math_function(c, names::acos_name);
     nb::object theta = call(acos, {true_divide(item(p, 2), r)});
-    nb::object atan2 = math_function(c, atan2_name);
+    nb::object atan2 = math_function(c, names::atan2_name);
     nb::object y = item(p, 1);
     nb::object phi = call(atan2, {y, item(p, 0)});
     return float_array(c, r, theta, phi);
@@ -123,12 +119,12 @@ nb::object spherical_to_cartesian(Call& c) {
     nb::object rtp[3];
     unpack(coordinates, rtp, 3);
     nb::object xy[2];
-    Name* const azimuth_functions[2] = {&cos_name, &sin_name};
+    Name* const azimuth_functions[2] = {&names::cos_name, &names::sin_name};
     for (int i = 0; i < 2; ++i) {
-        nb::object radial = multiply(rtp[0], call(math_function(c, sin_name), {rtp[1]}));
+        nb::object radial = multiply(rtp[0], call(math_function(c, names::sin_name), {rtp[1]}));
         xy[i] = multiply(radial, call(math_function(c, *azimuth_functions[i]), {rtp[2]}));
     }
-    nb::object z = multiply(rtp[0], call(math_function(c, cos_name), {rtp[1]}));
+    nb::object z = multiply(rtp[0], call(math_function(c, names::cos_name), {rtp[1]}));
     return float_array(c, xy[0], xy[1], z);
 }
 
@@ -157,8 +153,8 @@ const Direction rd_to_wgs{
                {289000, 629000, true,
                 "The given y-coordinate lies outside of the RD coordinate system bounds."}},
     .scale = 1e-5,
-    .origin = {&x0, &y0},
-    .result_base = {&phi0, &lam0},
+    .origin = {&names::x0, &names::y0},
+    .result_base = {&names::phi0, &names::lam0},
     .to_degrees = true,
     .series = {coordinates::latitude_series, coordinates::longitude_series},
     .kernel = coordinates::rd_to_wgs,
@@ -170,15 +166,15 @@ const Direction wgs_to_rd{
                {3.100559333335453, 7.578928993560541, false,
                 "The given longitude lies outside of the RD coordinate system bounds."}},
     .scale = 0.36,
-    .origin = {&phi0, &lam0},
-    .result_base = {&x0, &y0},
+    .origin = {&names::phi0, &names::lam0},
+    .result_base = {&names::x0, &names::y0},
     .to_degrees = false,
     .series = {coordinates::x_series, coordinates::y_series},
     .kernel = coordinates::wgs_to_rd,
 };
 
 void warn_outside(Call& c, const char* message) {
-    call_method(c.global(warnings_name), warn, {make_str(message)});
+    call_method(c.global(names::warnings_name), names::warn, {make_str(message)});
 }
 
 nb::object bound_object(double value, bool integral) {
@@ -195,11 +191,11 @@ nb::object pair(nb::handle first, nb::handle second) {
 // The reference point as numbers, read through the converter the module name binds now; false
 // when a name or attribute is missing (the Python route then fails where the formulas do).
 bool read_reference(Call& c, coordinates::Reference& ref) {
-    nb::handle converter = c.find_global(converter_name);
+    nb::handle converter = c.find_global(names::converter_name);
     if (!converter.is_valid())
         return false;
     double* const fields[4] = {&ref.x0, &ref.y0, &ref.phi0, &ref.lam0};
-    Name* const attributes[4] = {&x0, &y0, &phi0, &lam0};
+    Name* const attributes[4] = {&names::x0, &names::y0, &names::phi0, &names::lam0};
     for (int i = 0; i < 4; ++i) {
         nb::object value = find_attr(converter, *attributes[i]);
         if (!value.is_valid() || !exact_double(value.ptr(), *fields[i], exact_limit))
@@ -232,7 +228,7 @@ nb::object convert(Call& c, const Direction& direction) {
     for (int i = 0; i < 2; ++i) {
         nb::object value = item(coords, i);
         offsets[i] = multiply(
-            scale, subtract(value, getattr(c.global(converter_name), *direction.origin[i])));
+            scale, subtract(value, getattr(c.global(names::converter_name), *direction.origin[i])));
     }
     nb::object results[2];
     for (int i = 0; i < 2; ++i) {
@@ -246,7 +242,7 @@ nb::object convert(Call& c, const Direction& direction) {
                 add(total,
                     multiply(scaled, checked(PyNumber_Power(offsets[1].ptr(), q.ptr(), Py_None))));
         }
-        nb::object base = getattr(c.global(converter_name), *direction.result_base[i]);
+        nb::object base = getattr(c.global(names::converter_name), *direction.result_base[i]);
         results[i] = direction.to_degrees ? add(base, true_divide(total, make_float(3600.0)))
                                           : add(total, base);
     }

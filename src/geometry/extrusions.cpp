@@ -12,19 +12,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name profile_attr{"_profile"}, line_attr{"_line"}, rotation_attr{"_profile_rotation"},
-    material_attr{"_material"}, width_attr{"_width"}, height_attr{"_height"},
-    diameter_attr{"_diameter"}, shell_attr{"_shell_thickness"}, arc_attr{"_arc"},
-    length_name{"length"}, radius_name{"radius"}, area_name{"cross_sectional_area"},
-    line_name{"line"}, logger_name{"logger"}, warning_name{"warning"},
-    placement_name{"_generate_transformation_matrix"},
-    elements_name{"_create_visualisation_elements"}, segments_name{"_construct_segments"},
-    discretize_name{"discretize"}, translate_name{"translate"},
-    surface_orientation_kw{"surface_orientation"}, profile_rotation_kw{"profile_rotation"},
-    height_kw{"height"}, transform_kw{"transform"}, visual_name{"visual"},
-    geometry_name{"geometry"}, align_vectors{"align_vectors"}, creation{"creation"},
-    annulus{"annulus"}, extrusion_name{"Extrusion"}, range_name{"range"};
-
 nb::object tuple3(double a, double b, double c) {
     return nb::make_tuple(make_float(a), make_float(b), make_float(c));
 }
@@ -74,25 +61,25 @@ nb::object extrusion_init(Call& c) {
     auto [self, profile, line, profile_rotation, material] = c.args<5>();
     nb::object first = item(profile, 0), last = item(profile, -1);
     if (!truth(rich_compare(first, last, Py_EQ)))
-        log(c.global(logger_name), "warning",
+        log(c.global(names::logger_name), "warning",
             "An Extrusion is made with non-matching start and end-point. This is not supported.");
     else if (!truth(call(lookup(c, Own::circumference_is_clockwise), {profile})))
-        log(c.global(logger_name), "warning",
+        log(c.global(names::logger_name), "warning",
             "An Extrusion is made with a counter-clockwise circumference. This is not supported.");
     setattr(self, names::uuid_attr, call_method(c.global(names::uuid), names::uuid1, {}));
-    setattr(self, profile_attr, profile);
-    setattr(self, line_attr, line);
-    setattr(self, rotation_attr, profile_rotation);
-    setattr(self, material_attr, default_material(c, material));
-    nb::object children = to_list(call_method(self, elements_name));
+    setattr(self, names::profile_attr, profile);
+    setattr(self, names::line_attr, line);
+    setattr(self, names::rotation_attr, profile_rotation);
+    setattr(self, names::material_attr, default_material(c, material));
+    nb::object children = to_list(call_method(self, names::elements_name));
     call(super_attr(c.state().object(Own::Extrusion), self, names::init), {children});
-    setattr(self, names::transformation, call_method(self, placement_name));
+    setattr(self, names::transformation, call_method(self, names::placement_name));
     return nb::none();
 }
 
 nb::object extrusion_placement(Call& c) {
     auto [self] = c.args<1>();
-    nb::object line = getattr(self, line_attr);
+    nb::object line = getattr(self, names::line_attr);
     nb::object start = getattr(line, names::start_point), end = getattr(line, names::end_point);
     double s[3], e[3];
     nb::object items[3];
@@ -103,7 +90,7 @@ nb::object extrusion_placement(Call& c) {
     for (int i = 0; i < 3; ++i)
         e[i] = to_double(items[i]);
     const Heading hd = heading(e[0] - s[0], e[1] - s[1], e[2] - s[2]);
-    const double theta = to_double(getattr(self, rotation_attr)) * (M_PI / 180.0);
+    const double theta = to_double(getattr(self, names::rotation_attr)) * (M_PI / 180.0);
     nb::object t = matmul(matmul(rotation(c, hd.alpha, 0, 1, 0), rotation(c, -hd.beta, 1, 0, 0)),
                           rotation(c, theta, 0, 0, 1));
     set_translation(t, s);
@@ -112,20 +99,20 @@ nb::object extrusion_placement(Call& c) {
 
 nb::object extrusion_elements(Call& c) {
     auto [self] = c.args<1>();
-    nb::object profile = getattr(self, profile_attr);
-    nb::object material = getattr(self, material_attr);
-    nb::object length = getattr(getattr(self, line_attr), length_name);
+    nb::object profile = getattr(self, names::profile_attr);
+    nb::object material = getattr(self, names::material_attr);
+    nb::object length = getattr(getattr(self, names::line_attr), names::length_name);
     nb::object points = get_item(profile, slice(nullptr, nb::int_(-1)));
     nb::object reversed = to_list(points);
     checked_status(PyList_Reverse(reversed.ptr()));
     nb::object polygon = lookup(c, Own::Polygon);
     nb::object start_cap =
         call_kw(polygon, {reversed},
-                {{surface_orientation_kw, nb::bool_(true)}, {names::material, material}});
+                {{names::surface_orientation_kw, nb::bool_(true)}, {names::material, material}});
     nb::object end_cap =
         call_kw(polygon, {points},
-                {{surface_orientation_kw, nb::bool_(true)}, {names::material, material}});
-    call_method(end_cap, translate_name, {nb::make_tuple(nb::int_(0), nb::int_(0), length)});
+                {{names::surface_orientation_kw, nb::bool_(true)}, {names::material, material}});
+    call_method(end_cap, names::translate_name, {nb::make_tuple(nb::int_(0), nb::int_(0), length)});
     nb::object point = lookup(c, Own::Point), triangle = lookup(c, Own::Triangle);
     nb::list triangles;
     nb::object pairs = iterate(call(lookup(c, Own::current_next), {profile}));
@@ -147,13 +134,13 @@ nb::object extrusion_elements(Call& c) {
 }
 
 nb::object extrusion_profile(Call& c) {
-    return getter(c, profile_attr);
+    return getter(c, names::profile_attr);
 }
 nb::object extrusion_line(Call& c) {
-    return getter(c, line_attr);
+    return getter(c, names::line_attr);
 }
 nb::object extrusion_material(Call& c) {
-    return getter(c, material_attr);
+    return getter(c, names::material_attr);
 }
 nb::object extrusion_transformation(Call& c) {
     return getter(c, names::transformation);
@@ -161,7 +148,7 @@ nb::object extrusion_transformation(Call& c) {
 
 nb::object line_length(Call& c) {
     auto [self] = c.args<1>();
-    return getattr(getattr(self, line_attr), length_name);
+    return getattr(getattr(self, names::line_attr), names::length_name);
 }
 
 nb::object extrusion_uuid(Call& c) {
@@ -171,7 +158,7 @@ nb::object extrusion_uuid(Call& c) {
 
 nb::object extrusion_set_material(Call& c) {
     auto [self, material] = c.args<2>();
-    setattr(self, material_attr, material);
+    setattr(self, names::material_attr, material);
     nb::object children = iterate(getattr(self, names::children));
     while (nb::object child = next_item(children))
         setattr(child, names::material, material);
@@ -182,8 +169,8 @@ nb::object extrusion_set_material(Call& c) {
 
 nb::object rectangular_init(Call& c) {
     auto [self, width, height, line, profile_rotation, material] = c.args<6>();
-    setattr(self, width_attr, width);
-    setattr(self, height_attr, height);
+    setattr(self, names::_width, width);
+    setattr(self, names::_height, height);
     const double w = float_value(width), h = float_value(height);
     const double corners[5][2] = {{-w * 0.5, h * 0.5},
                                   {w * 0.5, h * 0.5},
@@ -200,20 +187,21 @@ nb::object rectangular_init(Call& c) {
 }
 
 nb::object rectangular_width(Call& c) {
-    return getter(c, width_attr);
+    return getter(c, names::_width);
 }
 nb::object rectangular_height(Call& c) {
-    return getter(c, height_attr);
+    return getter(c, names::_height);
 }
 
 nb::object rectangular_area(Call& c) {
     auto [self] = c.args<1>();
-    return multiply(getattr(self, width_attr), getattr(self, height_attr));
+    return multiply(getattr(self, names::_width), getattr(self, names::_height));
 }
 
 nb::object rectangular_volume(Call& c) {
     auto [self] = c.args<1>();
-    return multiply(getattr(self, area_name), getattr(getattr(self, line_name), length_name));
+    return multiply(getattr(self, names::cross_sectional_area),
+                    getattr(getattr(self, names::line_name), names::length_name));
 }
 
 nb::object beam_init(Call& c) {
@@ -231,28 +219,28 @@ nb::object beam_init(Call& c) {
 
 nb::object arc_extrusion_init(Call& c) {
     auto [self, profile, arc, profile_rotation, n_segments, material] = c.args<6>();
-    setattr(self, profile_attr, profile);
-    setattr(self, arc_attr, arc);
-    setattr(self, rotation_attr, profile_rotation);
-    nb::object segments = call_method(self, segments_name, {n_segments, material});
+    setattr(self, names::profile_attr, profile);
+    setattr(self, names::arc_attr, arc);
+    setattr(self, names::rotation_attr, profile_rotation);
+    nb::object segments = call_method(self, names::segments_name, {n_segments, material});
     call(super_attr(c.state().object(Own::ArcExtrusion), self, names::init), {segments});
     return nb::none();
 }
 
 nb::object arc_extrusion_segments(Call& c) {
     auto [self, n_segments, material] = c.args<3>();
-    nb::object points =
-        call_method(getattr(self, arc_attr), discretize_name, {add(n_segments, nb::int_(1))});
-    nb::object profile = getattr(self, profile_attr);
-    nb::object rotation_value = getattr(self, rotation_attr);
+    nb::object points = call_method(getattr(self, names::arc_attr), names::discretize_name,
+                                    {add(n_segments, nb::int_(1))});
+    nb::object profile = getattr(self, names::profile_attr);
+    nb::object rotation_value = getattr(self, names::rotation_attr);
     nb::object line = lookup(c, Own::Line);
     nb::list segments;
-    nb::object indices = iterate(call(c.global(range_name), {n_segments}));
+    nb::object indices = iterate(call(c.global(names::range_name), {n_segments}));
     while (nb::object i = next_item(indices)) {
         nb::object piece = call(line, {get_item(points, i), get_item(points, add(i, nb::int_(1)))});
         segments.append(
-            call_kw(c.global(extrusion_name), {profile, piece},
-                    {{profile_rotation_kw, rotation_value}, {names::material, material}}));
+            call_kw(c.global(names::extrusion_name), {profile, piece},
+                    {{names::profile_rotation_kw, rotation_value}, {names::material, material}}));
     }
     return segments;
 }
@@ -272,17 +260,17 @@ nb::object circular_init(Call& c) {
                   "'shell_thickness' of CircularExtrusion cannot be larger than its radius (" +
                       to_string(shell) + "/" + float_repr(radius) + ")");
     }
-    setattr(self, line_attr, line);
-    setattr(self, diameter_attr, diameter);
+    setattr(self, names::line_attr, line);
+    setattr(self, names::diameter_attr, diameter);
     setattr(self, names::material, default_material(c, material));
-    setattr(self, shell_attr, shell);
-    call_method(self, placement_name);
+    setattr(self, names::shell_attr, shell);
+    call_method(self, names::placement_name);
     return nb::none();
 }
 
 nb::object circular_placement(Call& c) {
     auto [self] = c.args<1>();
-    nb::object line = getattr(self, line_attr);
+    nb::object line = getattr(self, names::line_attr);
     nb::object start = getattr(line, names::start_point);
     nb::object direction = call_method(start, names::vector_to, {getattr(line, names::end_point)});
     const double d[3] = {coord(direction, names::x), coord(direction, names::y),
@@ -302,15 +290,15 @@ nb::object circular_placement(Call& c) {
 }
 
 nb::object circular_diameter(Call& c) {
-    return getter(c, diameter_attr);
+    return getter(c, names::diameter_attr);
 }
 nb::object circular_shell(Call& c) {
-    return getter(c, shell_attr);
+    return getter(c, names::shell_attr);
 }
 
 nb::object circular_radius(Call& c) {
     auto [self] = c.args<1>();
-    return true_divide(getattr(self, diameter_attr), nb::int_(2));
+    return true_divide(getattr(self, names::diameter_attr), nb::int_(2));
 }
 
 // The inner radius: 0 for a solid cylinder.
@@ -321,8 +309,8 @@ double inner_radius(nb::handle shell, double outer) {
 // A tube's cross-section is the annulus between its two radii.
 nb::object circular_area(Call& c) {
     auto [self] = c.args<1>();
-    const double r_max = to_double(getattr(self, radius_name));
-    nb::object shell = getattr(self, shell_attr);
+    const double r_max = to_double(getattr(self, names::radius_name));
+    nb::object shell = getattr(self, names::shell_attr);
     if (shell.is_none())
         return make_float(M_PI * (r_max * r_max));
     const double r_min = inner_radius(shell, r_max);
@@ -331,18 +319,18 @@ nb::object circular_area(Call& c) {
 
 nb::object circular_to_trimesh(Call& c) {
     auto [self] = c.args<1>();
-    nb::object height = getattr(getattr(self, line_attr), length_name);
-    const double r_max = to_double(getattr(self, radius_name));
-    const double r_min = inner_radius(getattr(self, shell_attr), r_max);
+    nb::object height = getattr(getattr(self, names::line_attr), names::length_name);
+    const double r_max = to_double(getattr(self, names::radius_name));
+    const double r_min = inner_radius(getattr(self, names::shell_attr), r_max);
     nb::object visual = call_method(getattr(self, names::material), names::to_trimesh);
     nb::object trimesh = c.global(names::trimesh);
-    nb::object z_to_y = call(getattr(getattr(trimesh, geometry_name), align_vectors),
+    nb::object z_to_y = call(getattr(getattr(trimesh, names::geometry_name), names::align_vectors),
                              {nb::make_tuple(nb::int_(0), nb::int_(0), nb::int_(1)),
                               nb::make_tuple(nb::int_(0), nb::int_(1), nb::int_(0))});
-    nb::object mesh = call_kw(getattr(getattr(trimesh, creation), annulus),
+    nb::object mesh = call_kw(getattr(getattr(trimesh, names::creation), names::annulus),
                               {make_float(r_min), make_float(r_max)},
-                              {{height_kw, height}, {transform_kw, z_to_y}});
-    setattr(mesh, visual_name, visual);
+                              {{names::height_kw, height}, {names::transform_kw, z_to_y}});
+    setattr(mesh, names::visual_name, visual);
     return mesh;
 }
 

@@ -11,10 +11,6 @@ namespace {
 
 using namespace record;
 
-Name lat{"lat"}, lon{"lon"}, points_attr{"_points"}, points_name{"points"},
-    converter{"RDWGSConverter"}, to_wgs{"from_rd_to_wgs"}, to_rd{"from_wgs_to_rd"},
-    geo_point{"GeoPoint"}, geo_polyline{"GeoPolyline"}, geo_polygon{"GeoPolygon"};
-
 // The parameters arrive converted to floats, latitude first; the range tests follow.
 nb::object check_range(Call& c) {
     auto [self, latitude, longitude] = c.args<3>();
@@ -30,9 +26,9 @@ nb::object check_range(Call& c) {
 // Latitudes, then longitudes, close with the standard relative tolerance and ISCLOSE_ATOL.
 nb::object point_equals(Call& c) {
     auto [self, other] = c.args<2>();
-    if (!is_instance(other, c.global(geo_point)))
+    if (!is_instance(other, c.global(names::geo_point)))
         return nb::borrow(Py_NotImplemented);
-    for (Name* name : {&lat, &lon}) {
+    for (Name* name : {&names::lat, &names::lon}) {
         nb::object mine = getattr(self, *name), theirs = getattr(other, *name);
         nb::object atol = c.global(names::atol);
         if (!isclose(to_double(mine), to_double(theirs), 1e-09, to_double(atol)))
@@ -45,26 +41,26 @@ nb::object point_repr(Call& c) {
     auto [self] = c.args<1>();
     nb::object format = make_str(".3e");
     std::string text = "GeoPoint(lat=";
-    text += to_string(checked(PyObject_Format(getattr(self, lat).ptr(), format.ptr())));
+    text += to_string(checked(PyObject_Format(getattr(self, names::lat).ptr(), format.ptr())));
     text += ", lon=";
-    text += to_string(checked(PyObject_Format(getattr(self, lon).ptr(), format.ptr())));
+    text += to_string(checked(PyObject_Format(getattr(self, names::lon).ptr(), format.ptr())));
     return make_str(text + ")");
 }
 
 nb::object from_rd(Call& c) {
     auto [cls, coords] = c.args<2>();
     nb::object pair[2];
-    unpack(call_method(c.global(converter), to_wgs, {coords}), pair, 2);
+    unpack(call_method(c.global(names::converter_name), names::to_wgs, {coords}), pair, 2);
     return call(cls, {pair[0], pair[1]});
 }
 
 nb::object rd(Call& c) {
     auto [self] = c.args<1>();
-    nb::object latitude = getattr(self, lat);
-    nb::object longitude = getattr(self, lon);
+    nb::object latitude = getattr(self, names::lat);
+    nb::object longitude = getattr(self, names::lon);
     nb::object wgs = checked(PyTuple_Pack(2, latitude.ptr(), longitude.ptr()));
     nb::object pair[2];
-    unpack(call_method(c.global(converter), to_rd, {wgs}), pair, 2);
+    unpack(call_method(c.global(names::converter_name), names::to_rd, {wgs}), pair, 2);
     return checked(PyTuple_Pack(2, pair[0].ptr(), pair[1].ptr()));
 }
 
@@ -76,9 +72,10 @@ struct Shape {
     const char* too_few;
 };
 
-const Shape polyline{geo_polyline, "GeoPolyline(", 2,
+const Shape polyline{names::geo_polyline, "GeoPolyline(", 2,
                      "GeoPolyline should have at least two points."};
-const Shape polygon{geo_polygon, "GeoPolygon(", 3, "GeoPolygon should have at least three points."};
+const Shape polygon{names::geo_polygon, "GeoPolygon(", 3,
+                    "GeoPolygon should have at least three points."};
 
 template <const Shape& shape> nb::object check_count(Call& c) {
     auto [self, points] = c.args<2>();
@@ -89,7 +86,7 @@ template <const Shape& shape> nb::object check_count(Call& c) {
 
 nb::object points(Call& c) {
     auto [self] = c.args<1>();
-    return to_list(getattr(self, points_attr));
+    return to_list(getattr(self, names::points_attr));
 }
 
 // Pairwise in order, by the points' own equality; other.points is read for the count and again
@@ -98,10 +95,10 @@ template <const Shape& shape> nb::object shape_equals(Call& c) {
     auto [self, other] = c.args<2>();
     if (!is_instance(other, c.global(shape.cls)))
         return nb::borrow(Py_NotImplemented);
-    nb::object mine = getattr(self, points_attr);
-    if (length(mine) != length(getattr(other, points_name)))
+    nb::object mine = getattr(self, names::points_attr);
+    if (length(mine) != length(getattr(other, names::points_name)))
         return nb::bool_(false);
-    nb::object theirs = iterate(getattr(other, points_name));
+    nb::object theirs = iterate(getattr(other, names::points_name));
     nb::object own = iterate(mine);
     while (nb::object a = next_item(own)) {
         nb::object b = next_item(theirs);
@@ -116,7 +113,7 @@ template <const Shape& shape> nb::object shape_equals(Call& c) {
 template <const Shape& shape> nb::object shape_repr(Call& c) {
     auto [self] = c.args<1>();
     std::string text = shape.opening;
-    nb::object own = iterate(getattr(self, points_attr));
+    nb::object own = iterate(getattr(self, names::points_attr));
     bool first = true;
     while (nb::object point = next_item(own)) {
         if (!first)

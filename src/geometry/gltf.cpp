@@ -5,33 +5,30 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name Scene{"Scene"}, base_frame{"base_frame"}, uuid4{"uuid4"}, hex{"hex"}, geometry{"geometry"},
-    graph{"graph"}, update{"update"}, from_edgelist{"from_edgelist"}, to_edgelist{"to_edgelist"},
-    frame_to{"frame_to"}, matrix{"matrix"}, metadata{"metadata"}, add_geometry{"add_geometry"},
-    node_name{"node_name"}, geom_name{"geom_name"}, transform{"transform"}, name_kw{"name"},
-    exchange{"exchange"}, gltf{"gltf"}, export_glb{"export_glb"}, disabled{"disabled"},
-    open_binary{"open_binary"}, write{"write"}, func{"__func__"};
-
 // The node label travels as node metadata, which trimesh writes as the glTF node's extras.
 nb::object add_geometry_to_scene(Call& c) {
     auto [scene, geom, name, matrix_value] = c.args<4>();
-    nb::object scene_cls = getattr(c.global(names::trimesh), Scene);
+    nb::object scene_cls = getattr(c.global(names::trimesh), names::Scene);
     nb::object result;
     if (is_instance(geom, scene_cls)) {
-        call_method(getattr(scene, geometry), update, {getattr(geom, geometry)});
-        nb::object sub_graph = getattr(geom, graph);
-        nb::object scene_graph = getattr(scene, graph);
-        call_method(scene_graph, from_edgelist, {call_method(sub_graph, to_edgelist, {})});
-        result = getattr(sub_graph, base_frame);
-        call_kw(getattr(scene_graph, update), {},
-                {{frame_to, result}, {matrix, matrix_value}, {metadata, node_extras(name)}});
+        call_method(getattr(scene, names::geometry_name), names::update,
+                    {getattr(geom, names::geometry_name)});
+        nb::object sub_graph = getattr(geom, names::graph);
+        nb::object scene_graph = getattr(scene, names::graph);
+        call_method(scene_graph, names::from_edgelist,
+                    {call_method(sub_graph, names::to_edgelist, {})});
+        result = getattr(sub_graph, names::base_frame);
+        call_kw(getattr(scene_graph, names::update), {},
+                {{names::frame_to, result},
+                 {names::matrix, matrix_value},
+                 {names::metadata, node_extras(name)}});
     } else {
         result = fresh_name(c);
-        call_kw(getattr(scene, add_geometry), {geom},
-                {{node_name, result},
-                 {geom_name, result},
-                 {transform, matrix_value},
-                 {metadata, node_extras(name)}});
+        call_kw(getattr(scene, names::add_geometry), {geom},
+                {{names::node_name, result},
+                 {names::geom_name, result},
+                 {names::transform_kw, matrix_value},
+                 {names::metadata, node_extras(name)}});
     }
     if (!result.is_none() && !PyUnicode_CheckExact(result.ptr()))
         raise_format(PyExc_TypeError, "Expected %.16s, got %.200s", "str",
@@ -42,8 +39,8 @@ nb::object add_geometry_to_scene(Call& c) {
 nb::object to_gltf(Call& c) {
     auto [cls, objects] = c.args<2>();
     nb::object logger = c.global(names::trimesh_logger);
-    nb::object previous = getattr(logger, disabled);
-    setattr(logger, disabled, nb::bool_(true));
+    nb::object previous = getattr(logger, names::disabled);
+    setattr(logger, names::disabled, nb::bool_(true));
     nb::object file;
     try {
         nb::object scene = new_scene(c);
@@ -52,24 +49,25 @@ nb::object to_gltf(Call& c) {
             add_to_scene(cls, scene, PyTuple_GET_ITEM(objects.ptr(), i));
         file = call(c.global(names::File), {});
         nb::object exporter =
-            getattr(getattr(getattr(c.global(names::trimesh), exchange), gltf), export_glb);
+            getattr(getattr(getattr(c.global(names::trimesh), names::exchange), names::gltf),
+                    names::export_glb);
         nb::object data = call(exporter, {scene});
-        with_context(call_method(file, open_binary, {}),
-                     [&](nb::handle stream) { return call_method(stream, write, {data}); });
+        with_context(call_method(file, names::open_binary, {}),
+                     [&](nb::handle stream) { return call_method(stream, names::write, {data}); });
     } catch (...) {
         // The logger gets its state back whatever failed; the export's error is what propagates.
-        if (PyObject_SetAttr(logger.ptr(), disabled.ptr(), previous.ptr()) < 0)
+        if (PyObject_SetAttr(logger.ptr(), names::disabled.ptr(), previous.ptr()) < 0)
             PyErr_Clear();
         throw;
     }
-    setattr(logger, disabled, previous);
+    setattr(logger, names::disabled, previous);
     return file;
 }
 
 } // namespace
 
 nb::object fresh_name(Call& c) {
-    return getattr(call_method(c.global(names::uuid), uuid4, {}), hex);
+    return getattr(call_method(c.global(names::uuid), names::uuid4, {}), names::hex);
 }
 
 nb::object node_extras(nb::handle name) {
@@ -79,10 +77,11 @@ nb::object node_extras(nb::handle name) {
 }
 
 nb::object new_scene(Call& c, nb::handle metadata_value) {
-    nb::object scene_cls = getattr(c.global(names::trimesh), Scene);
+    nb::object scene_cls = getattr(c.global(names::trimesh), names::Scene);
     if (metadata_value.is_valid())
-        return call_kw(scene_cls, {}, {{base_frame, fresh_name(c)}, {metadata, metadata_value}});
-    return call_kw(scene_cls, {}, {{base_frame, fresh_name(c)}});
+        return call_kw(scene_cls, {},
+                       {{names::base_frame, fresh_name(c)}, {names::metadata, metadata_value}});
+    return call_kw(scene_cls, {}, {{names::base_frame, fresh_name(c)}});
 }
 
 void add_to_scene(nb::handle gltf_cls, nb::handle scene, nb::handle obj) {
@@ -90,7 +89,7 @@ void add_to_scene(nb::handle gltf_cls, nb::handle scene, nb::handle obj) {
     nb::object matrix_value = getattr(obj, names::transformation);
     nb::object name = getattr(obj, names::name);
     call_kw(getattr(gltf_cls, names::add_geometry_to_scene), {scene, geom},
-            {{transform, matrix_value}, {name_kw, name}});
+            {{names::transform_kw, matrix_value}, {names::name_kw, name}});
 }
 
 void bind_gltf(Module& m) {
@@ -109,7 +108,7 @@ void bind_gltf(Module& m) {
                        Ann::expr("File"),
                        "Exports the objects as one binary glTF scene.\n"});
     m.state().keep(Own::gltf_add_geometry,
-                   getattr(get_item(cls.ns(), names::add_geometry_to_scene), func));
+                   getattr(get_item(cls.ns(), names::add_geometry_to_scene), names::func));
     cls.finish_and_bind();
 }
 

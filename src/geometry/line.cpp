@@ -13,8 +13,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name nan_name{"nan"};
-
 // The fast path's view of self: its placed end points.
 bool fast(Call& c, nb::handle line, Seg& seg, Tol& tol) {
     return read_seg(c, line, seg) && fast_tolerances(c, tol) &&
@@ -281,7 +279,7 @@ nb::object get_line_function_parameters(Call& c) {
     }
     if (isclose(ex - sx, 0.0, tol.rtol, tol.atol)) {
         // The vertical case answers numpy's NaN object itself.
-        nb::object nan = getattr(c.global(names::np), nan_name);
+        nb::object nan = getattr(c.global(names::np), names::nan_name);
         return nb::make_tuple(nan, nan);
     }
     const double a = (ey - sy) / (ex - sx);

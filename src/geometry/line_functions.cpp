@@ -9,8 +9,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name zip_name{"zip"};
-
 nb::object optional_point(Call& c, const std::optional<kernels::Vec2>& p) {
     return p ? new_point(c, p->x, p->y) : nb::none();
 }
@@ -294,7 +292,7 @@ nb::object current_next(Call& c) {
     nb::object pair[2];
     unpack(call(c.global(names::tee), {it}), pair, 2);
     next_item(pair[1]);
-    return call(c.global(zip_name), {pair[0], pair[1]});
+    return call(c.global(names::zip_name), {pair[0], pair[1]});
 }
 
 } // namespace

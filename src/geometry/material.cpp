@@ -8,36 +8,31 @@ namespace {
 
 using namespace record;
 
-Name name_attr{"name"}, density{"density"}, price{"price"}, roughness{"roughness"},
-    metalness{"metalness"}, opacity{"opacity"}, rgb{"rgb"}, visual{"visual"},
-    PBRMaterial{"PBRMaterial"}, TextureVisuals{"TextureVisuals"}, metallicFactor{"metallicFactor"},
-    roughnessFactor{"roughnessFactor"}, alphaMode{"alphaMode"}, alphaCutoff{"alphaCutoff"},
-    baseColorFactor{"baseColorFactor"};
-
 nb::object new_uuid(Call& c) {
     return call_method(c.global(names::uuid), names::uuid1);
 }
 
 nb::object to_trimesh(Call& c) {
     auto [self] = c.args<1>();
-    nb::object alpha_opacity = getattr(self, opacity);
+    nb::object alpha_opacity = getattr(self, names::opacity);
     const char* mode = isclose(to_double(alpha_opacity), 1.0) ? "OPAQUE" : "BLEND";
     nb::object rgb_values[3];
-    unpack(getattr(getattr(self, names::color), rgb), rgb_values, 3);
+    unpack(getattr(getattr(self, names::color), names::rgb), rgb_values, 3);
     nb::object scale = nb::int_(255);
     nb::list factor;
     for (nb::object& v : rgb_values)
         factor.append(true_divide(v, scale));
-    factor.append(getattr(self, opacity));
-    nb::object visual_module = getattr(c.global(names::trimesh), visual);
-    nb::object pbr = call_kw(getattr(getattr(visual_module, names::material), PBRMaterial), {},
-                             {{name_attr, getattr(self, name_attr)},
-                              {metallicFactor, getattr(self, metalness)},
-                              {roughnessFactor, getattr(self, roughness)},
-                              {alphaMode, make_str(mode)},
-                              {alphaCutoff, make_float(1.0)},
-                              {baseColorFactor, factor}});
-    return call_kw(getattr(visual_module, TextureVisuals), {}, {{names::material, pbr}});
+    factor.append(getattr(self, names::opacity));
+    nb::object visual_module = getattr(c.global(names::trimesh), names::visual_name);
+    nb::object pbr =
+        call_kw(getattr(getattr(visual_module, names::material), names::PBRMaterial), {},
+                {{names::name_kw, getattr(self, names::name_kw)},
+                 {names::metallicFactor, getattr(self, names::metalness)},
+                 {names::roughnessFactor, getattr(self, names::roughness)},
+                 {names::alphaMode, make_str(mode)},
+                 {names::alphaCutoff, make_float(1.0)},
+                 {names::baseColorFactor, factor}});
+    return call_kw(getattr(visual_module, names::TextureVisuals), {}, {{names::material, pbr}});
 }
 
 // The deprecated threejs_type is accepted and ignored.

@@ -13,10 +13,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name diag{"diag"}, outer{"outer"}, asarray{"asarray"}, sum{"sum"}, sqrt_name{"sqrt"},
-    atleast_1d{"atleast_1d"}, expand_dims{"expand_dims"}, float64{"float64"}, dtype{"dtype"},
-    linalg{"linalg"}, matrix_rank{"matrix_rank"}, ndim{"ndim"}, deepcopy{"deepcopy"};
-
 nb::object np_call(Call& c, Name& fn, std::initializer_list<nb::handle> args) {
     return call(getattr(c.global(names::np), fn), args);
 }
@@ -130,8 +126,8 @@ nb::object rotation_matrix(Call& c) {
     }
     nb::object unit = unit_vector_call(c, axis);
     nb::object diagonal = make_float(cosa);
-    nb::object r = np_call(c, diag, {nb::make_tuple(diagonal, diagonal, diagonal)});
-    nb::object spread = multiply(np_call(c, outer, {unit, unit}), make_float(1.0 - cosa));
+    nb::object r = np_call(c, names::diag, {nb::make_tuple(diagonal, diagonal, diagonal)});
+    nb::object spread = multiply(np_call(c, names::outer, {unit, unit}), make_float(1.0 - cosa));
     r = checked(PyNumber_InPlaceAdd(r.ptr(), spread.ptr()));
     unit = checked(PyNumber_InPlaceMultiply(unit.ptr(), make_float(sina).ptr()));
     auto at = [&](int i) { return item(unit, i); };
@@ -150,7 +146,8 @@ nb::object rotation_matrix(Call& c) {
         return result;
     nb::object array = getattr(c.global(names::np), names::array);
     nb::object coordinates = to_tuple(point);
-    nb::object pt = call_kw(array, {coordinates}, {{dtype, getattr(c.global(names::np), float64)}});
+    nb::object pt = call_kw(array, {coordinates},
+                            {{names::dtype, getattr(c.global(names::np), names::float64)}});
     nb::object moved = subtract(pt, np_call(c, names::dot, {r, pt}));
     set_item(result, nb::make_tuple(slice_to(3), nb::int_(3)), moved);
     return result;
@@ -170,7 +167,7 @@ nb::object reflection_matrix(Call& c) {
     nb::object result = matrix4(m);
     nb::object block = nb::make_tuple(slice_to(3), slice_to(3));
     nb::object two = make_float(2.0);
-    nb::object twice = multiply(two, np_call(c, outer, {unit, unit}));
+    nb::object twice = multiply(two, np_call(c, names::outer, {unit, unit}));
     nb::object view = get_item(result, block);
     set_item(result, block, checked(PyNumber_InPlaceSubtract(view.ptr(), twice.ptr())));
     nb::object projection = np_call(c, names::dot, {to_tuple(point), unit});
@@ -188,28 +185,28 @@ nb::object unit_vector(Call& c) {
             return arrays::vector(u, 3);
         nb::object np = c.global(names::np);
         nb::object array = getattr(np, names::array);
-        values = call_kw(array, {data}, {{dtype, getattr(np, float64)}});
-        if (to_double(getattr(values, ndim)) == 1.0) {
+        values = call_kw(array, {data}, {{names::dtype, getattr(np, names::float64)}});
+        if (to_double(getattr(values, names::ndim)) == 1.0) {
             const double length = std::sqrt(to_double(np_call(c, names::dot, {values, values})));
             return checked(PyNumber_InPlaceTrueDivide(values.ptr(), make_float(length).ptr()));
         }
     } else {
         if (!data.is(out))
-            set_item(out, slice({}, {}), np_call(c, asarray, {data}));
+            set_item(out, slice({}, {}), np_call(c, names::asarray, {data}));
         values = nb::borrow(out);
     }
     nb::object squares = multiply(values, values);
-    nb::object length = np_call(c, atleast_1d, {np_call(c, sum, {squares, axis})});
-    np_call(c, sqrt_name, {length, length});
+    nb::object length = np_call(c, names::atleast_1d, {np_call(c, names::sum, {squares, axis})});
+    np_call(c, names::sqrt_name, {length, length});
     if (!axis.is_none())
-        length = np_call(c, expand_dims, {length, axis});
+        length = np_call(c, names::expand_dims, {length, axis});
     values = checked(PyNumber_InPlaceTrueDivide(values.ptr(), length.ptr()));
     return out.is_none() ? values : nb::none();
 }
 
 nb::object mirror_object(Call& c) {
     auto [obj, point, normal] = c.args<3>();
-    nb::object copy = call(getattr(c.global(names::copy), deepcopy), {obj});
+    nb::object copy = call(getattr(c.global(names::copy), names::deepcopy), {obj});
     setattr(copy, names::uuid_attr, call_method(c.global(names::uuid), names::uuid1, {}));
     nb::object listed = checked(PyObject_Dir(obj.ptr()));
     if (!checked_status(PySequence_Contains(listed.ptr(), names::mirror.ptr())))
@@ -273,7 +270,8 @@ nb::object points_are_coplanar(Call& c) {
         nb::object rows_array = np_call(c, names::array, {tuples});
         offsets = subtract(rows_array, to_tuple(last));
     }
-    nb::object rank = call(getattr(getattr(c.global(names::np), linalg), matrix_rank), {offsets});
+    nb::object rank =
+        call(getattr(getattr(c.global(names::np), names::linalg), names::matrix_rank), {offsets});
     return rich_compare(rank, nb::int_(2), Py_LE);
 }
 

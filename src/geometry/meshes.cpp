@@ -14,12 +14,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name vertices_attr{"_vertices"}, faces_attr{"_faces"}, vertices_kw{"vertices"}, faces_kw{"faces"},
-    meshes_kw{"meshes"}, objects_kw{"objects"}, color_kw{"color"},
-    flat_parser{"_parse_vertices_and_faces_from_obj"},
-    grouped_parser{"_parse_vertices_and_grouped_faces_from_obj"},
-    library_parser{"_parse_obj_material_library"}, kd{"Kd"}, readlines_name{"readlines"};
-
 // The lines of a stream as its readlines() gives them, split into pieces as str.split() splits
 // them. IOBase's own readlines (that of StringIO and open files) extends a list by iterating the
 // stream, so such a stream is iterated instead, a line at a time; any other readlines is called
@@ -33,7 +27,7 @@ class Lines {
             PyByteArray_Check(file.ptr()))
             raise_format(PyExc_AttributeError, "'%.200s' object has no attribute 'readlines'",
                          Py_TYPE(file.ptr())->tp_name);
-        nb::object readlines = find_attr(file, readlines_name);
+        nb::object readlines = find_attr(file, names::readlines_name);
         if (readlines.is_valid() && !iterates(c, file, readlines))
             iterator_ = iterate(call(readlines));
         else
@@ -331,8 +325,8 @@ nb::object parse_library(Call& c) {
 nb::object mesh_init(Call& c) {
     auto [self, vertices, faces, material] = c.args<4>();
     init_base(c, self, Own::Mesh);
-    setattr(self, vertices_attr, vertices);
-    setattr(self, faces_attr, faces);
+    setattr(self, names::vertices_attr, vertices);
+    setattr(self, names::faces_attr, faces);
     setattr(self, names::material,
             truth(material) ? nb::borrow(material)
                             : call(lookup(c, Own::Material), {make_str("default-material")}));
@@ -342,45 +336,48 @@ nb::object mesh_init(Call& c) {
 nb::object mesh_from_obj(Call& c) {
     auto [cls, file, material] = c.args<3>();
     nb::object parsed[2];
-    unpack(call(c.global(flat_parser), {file}), parsed, 2);
+    unpack(call(c.global(names::flat_parser), {file}), parsed, 2);
     return call_kw(cls, {},
-                   {{vertices_kw, parsed[0]}, {faces_kw, parsed[1]}, {names::material, material}});
+                   {{names::vertices_kw, parsed[0]},
+                    {names::faces_kw, parsed[1]},
+                    {names::material, material}});
 }
 
 nb::object mesh_to_trimesh(Call& c) {
     auto [self] = c.args<1>();
-    return mesh_of(c, self,
-                   nb::make_tuple(getattr(self, vertices_attr), getattr(self, faces_attr)));
+    return mesh_of(
+        c, self,
+        nb::make_tuple(getattr(self, names::vertices_attr), getattr(self, names::faces_attr)));
 }
 
 nb::object assembly_init(Call& c) {
     auto [self, meshes] = c.args<2>();
     call_kw(super_attr(c.state().object(Own::MeshAssembly), self, names::init), {},
-            {{objects_kw, meshes}});
+            {{names::objects_kw, meshes}});
     return nb::none();
 }
 
 // A group's colour is the library material's diffuse colour, each channel times 255 truncated.
 nb::object library_material(Call& c, nb::handle entry) {
     nb::object channels[3];
-    unpack(get_item(entry, kd), channels, 3);
+    unpack(get_item(entry, names::kd), channels, 3);
     nb::object scale = nb::int_(255);
     nb::object rgb[3];
     for (int i = 0; i < 3; ++i)
         rgb[i] = checked(PyNumber_Long(multiply(channels[i], scale).ptr()));
     nb::object colour = call(c.global(names::Color), {rgb[0], rgb[1], rgb[2]});
-    return call_kw(lookup(c, Own::Material), {make_str("mesh_material")}, {{color_kw, colour}});
+    return call_kw(lookup(c, Own::Material), {make_str("mesh_material")}, {{names::color, colour}});
 }
 
 nb::object assembly_from_obj(Call& c) {
     auto [cls, file, library, default_material] = c.args<4>();
     nb::object parsed[2];
-    unpack(call(c.global(grouped_parser), {file}), parsed, 2);
+    unpack(call(c.global(names::grouped_parser), {file}), parsed, 2);
     const nb::object& vertices = parsed[0];
     nb::object mesh = lookup(c, Own::Mesh);
     nb::object materials;
     if (truth(library))
-        materials = call(c.global(library_parser), {library});
+        materials = call(c.global(names::library_parser), {library});
     nb::list meshes;
     nb::object groups = iterate(parsed[1]);
     while (nb::object group = next_item(groups)) {
@@ -389,25 +386,28 @@ nb::object assembly_from_obj(Call& c) {
         const nb::object& faces = entry[0];
         const nb::object& name = entry[1];
         if (!materials.is_valid())
-            meshes.append(call_kw(
-                mesh, {},
-                {{vertices_kw, vertices}, {faces_kw, faces}, {names::material, default_material}}));
+            meshes.append(call_kw(mesh, {},
+                                  {{names::vertices_kw, vertices},
+                                   {names::faces_kw, faces},
+                                   {names::material, default_material}}));
         else if (!name.is_none() && contains(materials, name))
             meshes.append(
                 call_kw(mesh, {},
-                        {{vertices_kw, vertices},
-                         {faces_kw, faces},
+                        {{names::vertices_kw, vertices},
+                         {names::faces_kw, faces},
                          {names::material, library_material(c, get_item(materials, name))}}));
         else
-            meshes.append(call_kw(mesh, {}, {{vertices_kw, vertices}, {faces_kw, faces}}));
+            meshes.append(
+                call_kw(mesh, {}, {{names::vertices_kw, vertices}, {names::faces_kw, faces}}));
     }
-    return call_kw(cls, {}, {{meshes_kw, meshes}});
+    return call_kw(cls, {}, {{names::meshes_kw, meshes}});
 }
 
 } // namespace
 
 void bind_meshes(Module& m) {
-    m.state().keep(Own::iobase_readlines, getattr(m.import_name("io", "IOBase"), readlines_name));
+    m.state().keep(Own::iobase_readlines,
+                   getattr(m.import_name("io", "IOBase"), names::readlines_name));
     const Ann material_ann = Ann::expr("Material");
     const Ann text = Ann::expr("TextIO");
     ClassBuilder mesh(m, "_Mesh", {m.globals()["TransformableObject"]});

@@ -9,39 +9,32 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name base_object{"base_object"}, add_copy{"_add_base_object_copy"}, add_name{"add"},
-    deepcopy{"deepcopy"}, translate_name{"translate"}, graph{"graph"}, to_edgelist{"to_edgelist"},
-    from_edgelist{"from_edgelist"}, clear{"clear"}, update{"update"}, base_frame{"base_frame"},
-    scene_copy{"copy"}, frame_to{"frame_to"}, geometry_kw{"geometry"}, matrix_kw{"matrix"},
-    metadata_kw{"metadata"}, transform_kw{"transform"}, name_kw{"name"}, Scene{"Scene"},
-    range_name{"range"};
-
 nb::object init(Call& c) {
     auto [self, base, translations] = c.args<3>();
     nb::list objects;
     objects.append(base);
     call(super_attr(c.state().object(Own::Pattern), self, names::init), {objects});
-    setattr(self, base_object, base);
+    setattr(self, names::base_object, base);
     nb::object vector = lookup(c, Own::Vector);
     nb::object iterator = iterate(translations);
     while (nb::object t = next_item(iterator))
-        call_method(self, add_copy, {call_star(vector, t)});
+        call_method(self, names::add_copy, {call_star(vector, t)});
     return nb::none();
 }
 
 nb::object add_base_object_copy(Call& c) {
     auto [self, translation_vector] = c.args<2>();
-    nb::object base = getattr(self, base_object);
+    nb::object base = getattr(self, names::base_object);
     nb::object copy = is_instance(base, lookup(c, Own::Group))
                           ? call_method(base, names::duplicate)
-                          : call_method(c.global(names::copy), deepcopy, {base});
-    call_method(copy, translate_name, {translation_vector});
-    call_method(self, add_name, {copy});
+                          : call_method(c.global(names::copy), names::deepcopy, {base});
+    call_method(copy, names::translate_name, {translation_vector});
+    call_method(self, names::add_name, {copy});
     return nb::none();
 }
 
 nb::object range_of(Call& c, nb::handle start, nb::handle stop) {
-    return iterate(call(c.global(range_name), {start, stop}));
+    return iterate(call(c.global(names::range_name), {start, stop}));
 }
 
 // The translations spacing * d * i of the copies i = 1 ... number_of_elements - 1.
@@ -130,14 +123,14 @@ Renamed rename(Call& c, nb::handle edges, nb::handle frame) {
 nb::object to_trimesh(Call& c) {
     auto [self] = c.args<1>();
     nb::object scene = new_scene(c);
-    nb::object base = getattr(self, base_object);
+    nb::object base = getattr(self, names::base_object);
     nb::object geometry = call_method(base, names::to_trimesh);
     nb::object gltf = c.global(names::GLTF);
     nb::object base_name = getattr(base, names::name);
-    nb::object base_node =
-        call_kw(getattr(gltf, names::add_geometry_to_scene), {scene, geometry},
-                {{transform_kw, getattr(base, names::transformation)}, {name_kw, base_name}});
-    nb::object scene_cls = getattr(c.global(names::trimesh), Scene);
+    nb::object base_node = call_kw(
+        getattr(gltf, names::add_geometry_to_scene), {scene, geometry},
+        {{names::transform_kw, getattr(base, names::transformation)}, {names::name_kw, base_name}});
+    nb::object scene_cls = getattr(c.global(names::trimesh), names::Scene);
     const bool is_scene = is_instance(geometry, scene_cls);
     const bool merge_edges =
         is_scene && type_of(geometry).is(scene_cls) && adds_scenes_as_own(c, gltf);
@@ -147,42 +140,43 @@ nb::object to_trimesh(Call& c) {
     // The merge leaves the base scene as it is, so its edges are read once for all copies.
     nb::object base_edges;
     if (merge_edges)
-        base_edges = call_method(getattr(geometry, graph), to_edgelist);
+        base_edges = call_method(getattr(geometry, names::graph), names::to_edgelist);
     for (Py_ssize_t k = 1; k < count; ++k) {
         nb::object copy = item(children, k);
         nb::object copy_name = add(prefix, make_str(std::to_string(k)));
         nb::object matrix = getattr(copy, names::transformation);
         if (is_scene) {
-            nb::object base_graph = getattr(geometry, graph);
-            Renamed r = rename(c, merge_edges ? base_edges : call_method(base_graph, to_edgelist),
-                               getattr(base_graph, base_frame));
+            nb::object base_graph = getattr(geometry, names::graph);
+            Renamed r =
+                rename(c, merge_edges ? base_edges : call_method(base_graph, names::to_edgelist),
+                       getattr(base_graph, names::base_frame));
             if (!r.base_frame.is_valid())
                 raise(nb::handle(PyExc_ValueError),
                       "A pattern of an empty group cannot be exported");
             if (merge_edges) {
                 // What the merge of a renamed copy of the scene adds: its edges and the link to
                 // its base frame; its geometry entries are the base's own already.
-                nb::object scene_graph = getattr(scene, graph);
-                call_method(scene_graph, from_edgelist, {r.edges});
-                call_kw(getattr(scene_graph, update), {},
-                        {{frame_to, r.base_frame},
-                         {matrix_kw, matrix},
-                         {metadata_kw, node_extras(copy_name)}});
+                nb::object scene_graph = getattr(scene, names::graph);
+                call_method(scene_graph, names::from_edgelist, {r.edges});
+                call_kw(getattr(scene_graph, names::update), {},
+                        {{names::frame_to, r.base_frame},
+                         {names::matrix, matrix},
+                         {names::metadata, node_extras(copy_name)}});
                 continue;
             }
-            nb::object copy_scene = call_method(geometry, scene_copy);
-            nb::object copy_graph = getattr(copy_scene, graph);
-            call_method(copy_graph, clear);
-            call_method(copy_graph, from_edgelist, {r.edges});
-            setattr(copy_graph, base_frame, r.base_frame);
+            nb::object copy_scene = call_method(geometry, names::copy);
+            nb::object copy_graph = getattr(copy_scene, names::graph);
+            call_method(copy_graph, names::clear);
+            call_method(copy_graph, names::from_edgelist, {r.edges});
+            setattr(copy_graph, names::base_frame, r.base_frame);
             call_kw(getattr(gltf, names::add_geometry_to_scene), {scene, copy_scene},
-                    {{transform_kw, matrix}, {name_kw, copy_name}});
+                    {{names::transform_kw, matrix}, {names::name_kw, copy_name}});
         } else {
-            call_kw(getattr(getattr(scene, graph), update), {},
-                    {{frame_to, fresh_name(c)},
-                     {geometry_kw, base_node},
-                     {matrix_kw, matrix},
-                     {metadata_kw, node_extras(copy_name)}});
+            call_kw(getattr(getattr(scene, names::graph), names::update), {},
+                    {{names::frame_to, fresh_name(c)},
+                     {names::geometry_name, base_node},
+                     {names::matrix, matrix},
+                     {names::metadata, node_extras(copy_name)}});
         }
     }
     return scene;

@@ -22,17 +22,6 @@ using kernels::Clip;
 using kernels::Ring;
 using Triples = std::vector<std::array<int, 3>>;
 
-Name points_name{"points"}, surface_orientation{"_surface_orientation"},
-    skip_check{"_skip_duplicate_vertices_check"}, verify_name{"_verify"},
-    check_duplicates_name{"_check_duplicate_points"}, is_simple_name{"_is_simple"},
-    has_clockwise_name{"has_clockwise_circumference"}, triangles_name{"_triangles"},
-    earclipping_name{"_triangulate_by_earclipping"}, get_ear_name{"_get_ear"},
-    convex_name{"_convex_angle_when_ccw"}, in_triangle_name{"_in_triangle"},
-    on_triangle_name{"_on_triangle"}, mesh_lists_name{"_triangle_vertices_and_faces"},
-    assembly_lists_name{"_get_vertices_and_faces"}, collinear_name{"collinear"}, area_name{"area"},
-    centroid_name{"centroid"}, moment_name{"moment_of_inertia"}, extrusion_name{"Extrusion"},
-    skip_keyword{"skip_duplicate_vertices_check"};
-
 constexpr const char* not_closed = "Startpoint is not equal to endpoint";
 constexpr const char* off_plane = "Points should line in x,y-plane";
 constexpr const char* not_ccw = "Circumference should be counter clockwise";
@@ -85,7 +74,7 @@ bool own_polygon(Call& c, nb::handle self) {
 
 // The fast route's view of self.points.
 bool fast(Call& c, nb::handle self, Vertices& out) {
-    return own_polygon(c, self) && read_vertices(c, getattr(self, points_name), out);
+    return own_polygon(c, self) && read_vertices(c, getattr(self, names::points_name), out);
 }
 
 std::vector<int> all_indices(size_t count) {
@@ -200,14 +189,14 @@ bool is_clockwise(Call& c, nb::handle ring) {
 
 nb::object triangulate_general(Call& c, nb::handle self) {
     nb::list triangles;
-    nb::object circumference = to_list(getattr(self, points_name));
-    if (truth(call_method(self, has_clockwise_name)))
+    nb::object circumference = to_list(getattr(self, names::points_name));
+    if (truth(call_method(self, names::has_clockwise_name)))
         checked_status(PyList_Reverse(circumference.ptr()));
     while (length(circumference) >= 3) {
         if (is_clockwise(c, closed(circumference)))
             value_error(not_ccw);
         nb::object ear[2];
-        unpack(call_method(self, get_ear_name, {circumference}), ear, 2);
+        unpack(call_method(self, names::get_ear_name, {circumference}), ear, 2);
         triangles.append(ear[0]);
         circumference = ear[1];
     }
@@ -221,7 +210,7 @@ nb::object triangles_of(Call& c, nb::handle self) {
         return triangle_objects(c, clip(v));
     if (own_polygon(c, self))
         return triangulate_general(c, self);
-    return call_method(self, triangles_name);
+    return call_method(self, names::triangles_name);
 }
 
 // --- Members ------------------------------------------------------------------------------
@@ -259,7 +248,7 @@ void check_duplicates(Call& c, nb::handle self) {
                         to_string(v.object(static_cast<size_t>(i))) + ")");
         return;
     }
-    nb::object points = getattr(self, points_name);
+    nb::object points = getattr(self, names::points_name);
     const Py_ssize_t count = length(points);
     for (Py_ssize_t i = 0; i < count; ++i)
         for (Py_ssize_t j = 0; j < count; ++j) {
@@ -338,14 +327,14 @@ void verify(Call& c, nb::handle self) {
             value_error(all_collinear);
         return;
     }
-    call_method(self, check_duplicates_name);
-    nb::object points = getattr(self, points_name);
-    if (!truth(call_method(self, is_simple_name, {points})))
+    call_method(self, names::check_duplicates_name);
+    nb::object points = getattr(self, names::points_name);
+    if (!truth(call_method(self, names::is_simple_name, {points})))
         value_error(self_intersecting);
     nb::object line = call(lookup(c, Own::Line), {item(points, 0), item(points, 1)});
     const Py_ssize_t count = length(points);
     for (Py_ssize_t i = 2; i < count; ++i)
-        if (!truth(call_method(line, collinear_name, {item(points, i)})))
+        if (!truth(call_method(line, names::collinear_name, {item(points, i)})))
             return;
     value_error(all_collinear);
 }
@@ -359,16 +348,16 @@ nb::object verify_member(Call& c) {
 nb::object init(Call& c) {
     auto [self, points, orientation, material, skip] = c.args<5>();
     init_base(c, self, Own::Polygon);
-    setattr(self, points_name, to_list(points));
+    setattr(self, names::points_name, to_list(points));
     setattr(self, names::material,
             truth(material) ? nb::borrow(material)
                             : call(lookup(c, Own::Material), {make_str("default-material")}));
-    setattr(self, surface_orientation, orientation);
-    setattr(self, skip_check, skip);
+    setattr(self, names::surface_orientation, orientation);
+    setattr(self, names::skip_check, skip);
     if (own_polygon(c, self))
         verify(c, self);
     else
-        call_method(self, verify_name);
+        call_method(self, names::verify_name);
     return nb::none();
 }
 
@@ -377,7 +366,8 @@ nb::object has_clockwise_circumference(Call& c) {
     Vertices v;
     if (fast(c, self, v))
         return nb::bool_(clockwise(v, true));
-    return call(lookup(c, Own::circumference_is_clockwise), {closed(getattr(self, points_name))});
+    return call(lookup(c, Own::circumference_is_clockwise),
+                {closed(getattr(self, names::points_name))});
 }
 
 nb::object cross_sectional_area(Call& c) {
@@ -392,7 +382,7 @@ nb::object cross_sectional_area(Call& c) {
     nb::object total = nb::int_(0);
     nb::object iterator = iterate(triangles_of(c, self));
     while (nb::object triangle = next_item(iterator))
-        total = add(total, call_method(triangle, area_name));
+        total = add(total, call_method(triangle, names::area));
     return total;
 }
 
@@ -400,8 +390,8 @@ nb::object centroid_general(Call& c, nb::handle self) {
     nb::object area = number(0.0), centroid_x = number(0.0), centroid_y = number(0.0);
     nb::object iterator = iterate(triangles_of(c, self));
     while (nb::object triangle = next_item(iterator)) {
-        nb::object triangle_area = call_method(triangle, area_name);
-        nb::object centre = getattr(triangle, centroid_name);
+        nb::object triangle_area = call_method(triangle, names::area);
+        nb::object centre = getattr(triangle, names::centroid_name);
         centroid_x = add(centroid_x, multiply(item(centre, 0), triangle_area));
         centroid_y = add(centroid_y, multiply(item(centre, 1), triangle_area));
         area = add(area, triangle_area);
@@ -435,14 +425,14 @@ nb::object moment_of_inertia(Call& c) {
         return nb::make_tuple(number(m.x), number(m.y));
     }
     nb::object centre_point =
-        own_polygon(c, self) ? centroid_general(c, self) : getattr(self, centroid_name);
+        own_polygon(c, self) ? centroid_general(c, self) : getattr(self, names::centroid_name);
     nb::object centroid_x = item(centre_point, 0), centroid_y = item(centre_point, 1);
     nb::object about_x = number(0.0), about_y = number(0.0);
     nb::object iterator = iterate(triangles_of(c, self));
     while (nb::object triangle = next_item(iterator)) {
-        nb::object triangle_area = call_method(triangle, area_name);
-        nb::object centre = getattr(triangle, centroid_name);
-        nb::object own = getattr(triangle, moment_name);
+        nb::object triangle_area = call_method(triangle, names::area);
+        nb::object centre = getattr(triangle, names::centroid_name);
+        nb::object own = getattr(triangle, names::moment_name);
         nb::object dy = power2(subtract(item(centre, 1), centroid_y));
         about_x = add(about_x, add(multiply(dy, triangle_area), item(own, 0)));
         nb::object dx = power2(subtract(item(centre, 0), centroid_x));
@@ -453,15 +443,15 @@ nb::object moment_of_inertia(Call& c) {
 
 nb::object extrude(Call& c) {
     auto [self, line, profile_rotation, material] = c.args<4>();
-    if (!truth(call_method(self, has_clockwise_name)))
+    if (!truth(call_method(self, names::has_clockwise_name)))
         value_error("Polygon must be defined in clockwise direction to support extrusion.");
     nb::object point_cls = lookup(c, Own::Point);
     nb::list profile;
-    nb::object iterator = iterate(getattr(self, points_name));
+    nb::object iterator = iterate(getattr(self, names::points_name));
     while (nb::object point = next_item(iterator))
         profile.append(call(point_cls, {getattr(point, names::x), getattr(point, names::y)}));
     profile.append(item(profile, 0));
-    return call_kw(c.global(extrusion_name), {profile, line, profile_rotation},
+    return call_kw(c.global(names::extrusion_name), {profile, line, profile_rotation},
                    {{names::material, material}});
 }
 
@@ -555,15 +545,15 @@ nb::object get_ear(Call& c) {
         nb::object p1 = item(circumference, (i + size - 1) % size);
         nb::object p2 = item(circumference, i);
         nb::object p3 = item(circumference, (i + 1) % size);
-        if (!truth(call_method(self, convex_name, {p1, p2, p3})))
+        if (!truth(call_method(self, names::convex_name, {p1, p2, p3})))
             continue;
         bool tritest = false;
         nb::object iterator = iterate(circumference);
         while (nb::object p = next_item(iterator)) {
             if (!differ(p, p1) || !differ(p, p2) || !differ(p, p3))
                 continue;
-            if (truth(call_method(self, in_triangle_name, {p1, p2, p3, p})) ||
-                truth(call_method(self, on_triangle_name, {p1, p2, p3, p})))
+            if (truth(call_method(self, names::in_triangle_name, {p1, p2, p3, p})) ||
+                truth(call_method(self, names::on_triangle_name, {p1, p2, p3, p})))
                 tritest = true;
         }
         if (!tritest) {
@@ -586,7 +576,7 @@ nb::object triangles(Call& c) {
     auto [self] = c.args<1>();
     if (own_polygon(c, self))
         return triangulate_by_earclipping(c);
-    return call_method(self, earclipping_name);
+    return call_method(self, names::earclipping_name);
 }
 
 nb::object triangle_vertices_and_faces(Call& c) {
@@ -598,18 +588,18 @@ nb::object triangle_vertices_and_faces(Call& c) {
         for (const auto& t : clipped.triangles)
             for (int i : t)
                 corners.push_back(clipped.pts[static_cast<size_t>(i)]);
-        const bool skip = truth(getattr(self, skip_check));
-        const bool reverse = truth(getattr(self, surface_orientation)) && !clipped.clockwise;
+        const bool skip = truth(getattr(self, names::skip_check));
+        const bool reverse = truth(getattr(self, names::surface_orientation)) && !clipped.clockwise;
         return mesh_lists(corners, clipped.triangles.size(), skip, v.tol, reverse);
     }
-    nb::object found =
-        own_polygon(c, self) ? triangulate_general(c, self) : call_method(self, earclipping_name);
+    nb::object found = own_polygon(c, self) ? triangulate_general(c, self)
+                                            : call_method(self, names::earclipping_name);
     nb::object assembly = call_kw(lookup(c, Own::TriangleAssembly), {found},
-                                  {{skip_keyword, getattr(self, skip_check)}});
+                                  {{names::skip_keyword, getattr(self, names::skip_check)}});
     nb::object lists[2];
-    unpack(call_method(assembly, assembly_lists_name), lists, 2);
-    if (truth(getattr(self, surface_orientation)) &&
-        !truth(call_method(self, has_clockwise_name))) {
+    unpack(call_method(assembly, names::assembly_lists_name), lists, 2);
+    if (truth(getattr(self, names::surface_orientation)) &&
+        !truth(call_method(self, names::has_clockwise_name))) {
         nb::list reversed;
         nb::object iterator = iterate(lists[1]);
         while (nb::object face = next_item(iterator)) {
@@ -624,7 +614,7 @@ nb::object triangle_vertices_and_faces(Call& c) {
 
 nb::object to_trimesh(Call& c) {
     auto [self] = c.args<1>();
-    return mesh_of(c, self, call_method(self, mesh_lists_name));
+    return mesh_of(c, self, call_method(self, names::mesh_lists_name));
 }
 
 } // namespace

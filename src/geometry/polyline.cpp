@@ -19,14 +19,12 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name orig_points{"_orig_points"}, points_name{"points"}, current_next{"_current_next"};
-
 // The placed coordinates of the stored points of an instance of the module's own Polyline.
 bool fast(Call& c, nb::handle self, std::vector<Vec3>& out) {
     if (type_of(self).ptr() != c.state().object(Own::Polyline) || !c.state().holds({Own::Point}))
         return false;
     nb::object matrix = getattr(self, names::transformation);
-    nb::object stored = getattr(self, orig_points);
+    nb::object stored = getattr(self, names::orig_points);
     PyObject* seq = stored.ptr();
     if (!PyList_CheckExact(seq) && !PyTuple_CheckExact(seq))
         return false;
@@ -44,7 +42,7 @@ nb::list place_stored(Call& c, nb::handle self) {
     nb::object matrix = getattr(self, names::transformation);
     nb::object point_cls = lookup(c, Own::Point);
     nb::list placed;
-    nb::object iterator = iterate(getattr(self, orig_points));
+    nb::object iterator = iterate(getattr(self, names::orig_points));
     while (nb::object stored = next_item(iterator)) {
         nb::object column = to_list(stored);
         checked_status(PyList_Append(column.ptr(), nb::int_(1).ptr()));
@@ -66,7 +64,7 @@ nb::object placed_points(Call& c, nb::handle self) {
     std::vector<Vec3> coordinates;
     if (fast(c, self, coordinates))
         return new_points(c, coordinates);
-    return getattr(self, points_name);
+    return getattr(self, names::points_name);
 }
 
 // Polyline(points) through the module name: derived polylines are always of the module's class.
@@ -77,7 +75,7 @@ nb::object new_polyline(Call& c, nb::handle points) {
 nb::object init(Call& c) {
     auto [self, points, color] = c.args<3>();
     init_base(c, self, Own::Polyline);
-    setattr(self, orig_points, points);
+    setattr(self, names::orig_points, points);
     setattr(self, names::color, color);
     return nb::none();
 }
@@ -105,7 +103,7 @@ nb::object lines(Call& c) {
     auto [self] = c.args<1>();
     nb::object line_cls = lookup(c, Own::Line);
     nb::list result;
-    nb::object pairs = call(c.global(current_next), {placed_points(c, self)});
+    nb::object pairs = call(c.global(names::current_next), {placed_points(c, self)});
     nb::object iterator = iterate(pairs);
     while (nb::object pair = next_item(iterator)) {
         nb::object ends[2];
@@ -147,7 +145,7 @@ nb::object extreme(Call& c, Axis axis, bool lowest) {
         return make_float(best);
     }
     nb::object best = nb::none();
-    nb::object iterator = iterate(getattr(self, points_name));
+    nb::object iterator = iterate(getattr(self, names::points_name));
     while (nb::object point = next_item(iterator)) {
         nb::object v = getattr(point, axis_name(axis));
         if (best.is_none() || compare(v, best, op))
@@ -187,8 +185,8 @@ nb::object is_equal_to(Call& c) {
                 return nb::bool_(false);
         return nb::bool_(true);
     }
-    nb::object a = getattr(self, points_name);
-    nb::object b = getattr(other, points_name);
+    nb::object a = getattr(self, names::points_name);
+    nb::object b = getattr(other, names::points_name);
     const Py_ssize_t count = length(a);
     if (count != length(b))
         return nb::bool_(false);
@@ -252,7 +250,7 @@ nb::object monotonic(Call& c, Axis axis) {
     }
     double previous = 0.0;
     bool has_previous = false;
-    nb::object iterator = iterate(getattr(self, points_name));
+    nb::object iterator = iterate(getattr(self, names::points_name));
     while (nb::object point = next_item(iterator)) {
         const double v = to_double(getattr(point, axis_name(axis)));
         if (has_previous && !ascending(v, previous, strict))
@@ -313,16 +311,6 @@ using kernels::Failure;
 using kernels::Items;
 using kernels::Points;
 
-Name lines_name{"lines"}, point_on_polyline_name{"point_is_on_polyline"}, split_name{"split"},
-    find_overlaps_name{"find_overlaps"}, reversed_name{"get_reversed_polyline"},
-    concatenate_name{"_concatenate"}, equal_to_name{"is_equal_to"},
-    find_overlap_name{"find_overlap"}, with_x_name{"intersections_with_x_location"},
-    with_polyline_name{"intersections_with_polyline"}, between_name{"get_polyline_between"},
-    combine_name{"combine_with"}, envelope_name{"_find_lowest_or_highest_profile"},
-    monotonic_x_name{"is_monotonic_ascending_x"}, strict_name{"strict"},
-    inclusive_name{"inclusive"}, x_min_name{"x_min"}, x_max_name{"x_max"}, sorted_name{"sorted"},
-    range_name{"range"}, key_name{"key"}, getitem_name{"__getitem__"};
-
 // Whether the fast route may run: the module names hold the module's own objects and the
 // tolerances are plain numbers.
 bool fast_route(Call& c, Tol& tol) {
@@ -364,7 +352,7 @@ bool equals(nb::handle a, nb::handle b) {
 
 // The consecutive pairs of a sequence, through the module's _current_next.
 template <typename F> void for_pairs(Call& c, nb::handle sequence, F&& body) {
-    nb::object iterator = iterate(call(c.global(current_next), {sequence}));
+    nb::object iterator = iterate(call(c.global(names::current_next), {sequence}));
     while (nb::object pair = next_item(iterator)) {
         nb::object ends[2];
         unpack(pair, ends, 2);
@@ -385,9 +373,9 @@ nb::object line_or_nothing(Call& c, nb::handle start, nb::handle end) {
 
 // sorted(items, key=...) for keys computed beforehand, in the interpreter's own sort.
 nb::list sorted_by(Call& c, nb::handle items, nb::handle keys) {
-    nb::object indices = call(c.global(range_name), {nb::int_(length(keys))});
-    nb::object order =
-        call_kw(c.global(sorted_name), {indices}, {{key_name, getattr(keys, getitem_name)}});
+    nb::object indices = call(c.global(names::range_name), {nb::int_(length(keys))});
+    nb::object order = call_kw(c.global(names::sorted_name), {indices},
+                               {{names::key_name, getattr(keys, names::getitem_name)}});
     nb::list out;
     nb::object iterator = iterate(order);
     while (nb::object index = next_item(iterator))
@@ -411,7 +399,7 @@ nb::object point_is_on_polyline(Call& c) {
         }
     }
     nb::object on_line = lookup(c, Own::point_is_on_bounded_line);
-    nb::object iterator = iterate(getattr(self, lines_name));
+    nb::object iterator = iterate(getattr(self, names::lines_name));
     while (nb::object line = next_item(iterator))
         if (truth(call(on_line, {point, line})))
             return nb::bool_(true);
@@ -431,15 +419,15 @@ nb::object split(Call& c) {
         } catch (const Failure&) {
         }
     }
-    if (!truth(call_method(self, point_on_polyline_name, {point})))
+    if (!truth(call_method(self, names::point_on_polyline_name, {point})))
         raise(nb::handle(PyExc_ValueError), "Trying to split a polyline on point " +
                                                 to_string(point) + " that is not on the polyline " +
-                                                to_string(getattr(self, points_name)));
+                                                to_string(getattr(self, names::points_name)));
     nb::list before, after;
     bool found = false;
     Py_ssize_t i = 0;
     nb::object on_line = lookup(c, Own::point_is_on_bounded_line);
-    for_pairs(c, getattr(self, points_name), [&](nb::handle start, nb::handle end) {
+    for_pairs(c, getattr(self, names::points_name), [&](nb::handle start, nb::handle end) {
         const Py_ssize_t index = i++;
         if (index == 0)
             before.append(start);
@@ -474,8 +462,8 @@ nb::object concatenate(Call& c) {
         } catch (const Failure&) {
         }
     }
-    nb::object first_points = getattr(first, points_name);
-    nb::object second_points = getattr(second, points_name);
+    nb::object first_points = getattr(first, names::points_name);
+    nb::object second_points = getattr(second, names::points_name);
     const bool has_first = length(first_points) > 0;
     if (has_first && length(second_points) > 0 &&
         !equals(getattr(first, names::end_point), getattr(second, names::start_point)))
@@ -493,7 +481,7 @@ nb::object concatenate(Call& c) {
 
 // Polyline._concatenate(a, b) through the module name.
 nb::object concatenated(Call& c, nb::handle a, nb::handle b) {
-    return call_method(lookup(c, Own::Polyline), concatenate_name, {a, b});
+    return call_method(lookup(c, Own::Polyline), names::concatenate_name, {a, b});
 }
 
 const char* const overlap_not_at_end =
@@ -509,14 +497,14 @@ nb::object combine_with(Call& c) {
         } catch (const Failure&) {
         }
     }
-    nb::object overlaps = call_method(self, find_overlaps_name, {other});
+    nb::object overlaps = call_method(self, names::find_overlaps_name, {other});
     const Py_ssize_t count = length(overlaps);
     auto start = [](nb::handle p) { return getattr(p, names::start_point); };
     auto end = [](nb::handle p) { return getattr(p, names::end_point); };
-    auto reversed = [](nb::handle p) { return call_method(p, reversed_name); };
+    auto reversed = [](nb::handle p) { return call_method(p, names::reversed_name); };
     if (count != 1) {
-        if (!truth(getattr(self, points_name)) || !truth(getattr(other, points_name)) ||
-            equals(end(self), start(other)))
+        if (!truth(getattr(self, names::points_name)) ||
+            !truth(getattr(other, names::points_name)) || equals(end(self), start(other)))
             return concatenated(c, self, other);
         if (equals(end(self), end(other)))
             return concatenated(c, self, reversed(other));
@@ -532,7 +520,7 @@ nb::object combine_with(Call& c) {
     nb::object combined = new_polyline(c, nb::list());
     auto append = [&](nb::handle part) { combined = concatenated(c, combined, part); };
     auto part = [&](nb::handle of, nb::handle at, Py_ssize_t index) {
-        return item(call_method(of, split_name, {at}), index);
+        return item(call_method(of, names::split_name, {at}), index);
     };
     if (equals(end(overlap), end(self)) && !equals(start(overlap), start(self))) {
         append(part(self, start(overlap), 0));
@@ -558,9 +546,10 @@ nb::object combine_with(Call& c) {
         append(overlap);
         append(part(self, end(overlap), 1));
     } else if (equals(start(overlap), start(self)) && equals(end(overlap), end(self))) {
-        nb::object found = item(call_method(other, find_overlaps_name, {overlap}), 0);
-        nb::object base = truth(call_method(found, equal_to_name, {overlap})) ? nb::borrow(other)
-                                                                              : reversed(other);
+        nb::object found = item(call_method(other, names::find_overlaps_name, {overlap}), 0);
+        nb::object base = truth(call_method(found, names::equal_to_name, {overlap}))
+                              ? nb::borrow(other)
+                              : reversed(other);
         append(part(base, start(overlap), 0));
         append(overlap);
         append(part(base, end(overlap), 1));
@@ -595,7 +584,7 @@ nb::object intersections_with_x_location(Call& c) {
         const double v = to_double(getattr(p, names::x));
         return isclose(v, x, 1e-09, to_double(c.global(names::atol)));
     };
-    for_pairs(c, getattr(self, points_name), [&](nb::handle start, nb::handle end) {
+    for_pairs(c, getattr(self, names::points_name), [&](nb::handle start, nb::handle end) {
         nb::object line = line_or_nothing(c, start, end);
         nb::object intersection = line.is_valid() ? call(crossing, {line, x_line}) : nb::none();
         if (!intersection.is_none()) {
@@ -621,13 +610,13 @@ nb::object intersections_with_polyline(Call& c) {
     }
     nb::object crossing = lookup(c, Own::bounded_lines);
     nb::list intersections;
-    nb::object lines = iterate(getattr(self, lines_name));
+    nb::object lines = iterate(getattr(self, names::lines_name));
     while (nb::object line = next_item(lines)) {
         nb::list found;
-        nb::object others = iterate(getattr(other, lines_name));
+        nb::object others = iterate(getattr(other, names::lines_name));
         while (nb::object other_line = next_item(others)) {
             nb::object p =
-                call_kw(crossing, {line, other_line}, {{inclusive_name, nb::bool_(true)}});
+                call_kw(crossing, {line, other_line}, {{names::inclusive_name, nb::bool_(true)}});
             if (p.is_none())
                 continue;
             if ((length(intersections) == 0 || !equals(p, item(intersections, -1))) &&
@@ -668,16 +657,16 @@ nb::object find_overlaps(Call& c) {
         overlaps.append(new_polyline(c, points));
         chain = nb::list();
     };
-    for_pairs(c, getattr(self, points_name), [&](nb::handle own_start, nb::handle own_end) {
+    for_pairs(c, getattr(self, names::points_name), [&](nb::handle own_start, nb::handle own_end) {
         nb::object own_line = line_or_nothing(c, own_start, own_end);
         if (!own_line.is_valid())
             return;
         nb::list local;
-        for_pairs(c, getattr(other, points_name), [&](nb::handle start, nb::handle end) {
+        for_pairs(c, getattr(other, names::points_name), [&](nb::handle start, nb::handle end) {
             nb::object other_line = line_or_nothing(c, start, end);
             if (!other_line.is_valid())
                 return;
-            nb::object overlap = call_method(own_line, find_overlap_name, {other_line});
+            nb::object overlap = call_method(own_line, names::find_overlap_name, {other_line});
             if (overlap.is_none())
                 return;
             if (is_instance(overlap, lookup(c, Own::Point))) {
@@ -718,14 +707,14 @@ nb::object get_polyline_between(Call& c) {
         } catch (const Failure&) {
         }
     }
-    if (!truth(call_method(self, point_on_polyline_name, {start})))
+    if (!truth(call_method(self, names::point_on_polyline_name, {start})))
         raise(nb::handle(PyExc_ValueError), "start_point not on given polyline");
-    if (!truth(call_method(self, point_on_polyline_name, {end})))
+    if (!truth(call_method(self, names::point_on_polyline_name, {end})))
         raise(nb::handle(PyExc_ValueError), "end_point not on given polyline");
-    nb::object after_start = item(call_method(self, split_name, {start}), 1);
+    nb::object after_start = item(call_method(self, names::split_name, {start}), 1);
     nb::object between;
     try {
-        between = item(call_method(after_start, split_name, {end}), 0);
+        between = item(call_method(after_start, names::split_name, {end}), 0);
     } catch (nb::python_error& error) {
         if (!error.matches(PyExc_ValueError))
             throw;
@@ -733,7 +722,8 @@ nb::object get_polyline_between(Call& c) {
     }
     if (truth(inclusive))
         return between;
-    nb::object inner = get_item(getattr(between, points_name), slice(nb::int_(1), nb::int_(-1)));
+    nb::object inner =
+        get_item(getattr(between, names::points_name), slice(nb::int_(1), nb::int_(-1)));
     return new_polyline(c, inner);
 }
 
@@ -751,9 +741,9 @@ nb::object find_lowest_or_highest_profile(Call& c) {
     }
     // The profile whose vertex lies below (or above) the other profile decides.
     auto decide = [&](nb::handle one, nb::handle other, nb::object& answer) {
-        nb::object iterator = iterate(getattr(one, points_name));
+        nb::object iterator = iterate(getattr(one, names::points_name));
         while (nb::object point = next_item(iterator)) {
-            nb::object at = call_method(other, with_x_name, {getattr(point, names::x)});
+            nb::object at = call_method(other, names::with_x_name, {getattr(point, names::x)});
             nb::object other_y = getattr(item(at, 0), names::y);
             nb::object y = getattr(point, names::y);
             if (isclose(to_double(y), to_double(other_y), 1e-09, to_double(c.global(names::atol))))
@@ -794,27 +784,32 @@ nb::object get_lowest_or_highest_profile_x(Call& c) {
         }
     }
     auto ascending = [&](nb::handle profile) {
-        return truth(
-            call_method_kw(profile, monotonic_x_name, {}, {{strict_name, nb::bool_(false)}}));
+        return truth(call_method_kw(profile, names::monotonic_x_name, {},
+                                    {{names::strict_name, nb::bool_(false)}}));
     };
     if (!ascending(profile_1))
         raise(nb::handle(PyExc_ValueError), "profile_1 is not monotonic ascending in x direction");
     if (!ascending(profile_2))
         raise(nb::handle(PyExc_ValueError), "profile_2 is not monotonic ascending in x direction");
-    if (!truth(getattr(profile_1, points_name)) || !truth(getattr(profile_2, points_name)))
+    if (!truth(getattr(profile_1, names::points_name)) ||
+        !truth(getattr(profile_2, names::points_name)))
         return new_polyline(c, nb::list());
-    nb::object p1_x_min = getattr(profile_1, x_min_name), p1_x_max = getattr(profile_1, x_max_name);
-    nb::object p2_x_min = getattr(profile_2, x_min_name), p2_x_max = getattr(profile_2, x_max_name);
+    nb::object p1_x_min = getattr(profile_1, names::x_min_name),
+               p1_x_max = getattr(profile_1, names::x_max_name);
+    nb::object p2_x_min = getattr(profile_2, names::x_min_name),
+               p2_x_max = getattr(profile_2, names::x_max_name);
     nb::object x_min = compare(p2_x_min, p1_x_min, Py_GT) ? p2_x_min : p1_x_min;
     nb::object x_max = compare(p2_x_max, p1_x_max, Py_LT) ? p2_x_max : p1_x_max;
     auto crossing = [&](nb::handle profile, nb::handle x, Py_ssize_t index) {
-        return item(call_method(profile, with_x_name, {x}), index);
+        return item(call_method(profile, names::with_x_name, {x}), index);
     };
     nb::object p1_start = crossing(profile_1, x_min, -1), p1_end = crossing(profile_1, x_max, 0);
     nb::object p2_start = crossing(profile_2, x_min, -1), p2_end = crossing(profile_2, x_max, 0);
-    nb::object cut_1 = call_method(profile_1, between_name, {p1_start, p1_end, nb::bool_(true)});
-    nb::object cut_2 = call_method(profile_2, between_name, {p2_start, p2_end, nb::bool_(true)});
-    nb::object intersections = call_method(cut_1, with_polyline_name, {cut_2});
+    nb::object cut_1 =
+        call_method(profile_1, names::between_name, {p1_start, p1_end, nb::bool_(true)});
+    nb::object cut_2 =
+        call_method(profile_2, names::between_name, {p2_start, p2_end, nb::bool_(true)});
+    nb::object intersections = call_method(cut_1, names::with_polyline_name, {cut_2});
     auto section_ends = [&](nb::handle start, nb::handle end) {
         nb::list ends;
         ends.append(start);
@@ -833,14 +828,14 @@ nb::object get_lowest_or_highest_profile_x(Call& c) {
             nb::object from = item(ends, k), to = item(ends, k + 1);
             if (equals(from, to))
                 return {};
-            return call_method(profile, between_name, {from, to, nb::bool_(true)});
+            return call_method(profile, names::between_name, {from, to, nb::bool_(true)});
         };
         nb::object p1_part = part(cut_1, ends_1);
         nb::object p2_part = part(cut_2, ends_2);
         if (!p1_part.is_valid() || !p2_part.is_valid())
             continue;
-        nb::object chosen = call_method(cls, envelope_name, {p1_part, p2_part, lowest});
-        result = call_method(result, combine_name, {chosen});
+        nb::object chosen = call_method(cls, names::envelope_name, {p1_part, p2_part, lowest});
+        result = call_method(result, names::combine_name, {chosen});
     }
     return result;
 }
@@ -849,7 +844,7 @@ nb::object get_lowest_or_highest_profile_x(Call& c) {
 nb::object to_trimesh(Call& c) {
     auto [self] = c.args<1>();
     nb::list vertices;
-    nb::object iterator = iterate(getattr(self, orig_points));
+    nb::object iterator = iterate(getattr(self, names::orig_points));
     while (nb::object point = next_item(iterator))
         vertices.append(to_tuple(point));
     return coloured_path(c, vertices, getattr(self, names::color));

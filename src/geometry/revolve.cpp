@@ -22,15 +22,6 @@ using kernels::Vec2;
 
 constexpr double two_pi = 2 * std::numbers::pi;
 
-Name thickness{"_thickness"}, rotation_angle{"_rotation_angle"}, line_attr{"_line"},
-    arc_attr{"_arc"}, name_kw{"name"}, rotation_angle_kw{"rotation_angle"}, pi{"pi"},
-    density{"density"}, surface_area{"surface_area"}, linestring{"_trimesh_linestring"},
-    geometry{"geometry"}, align_vectors{"align_vectors"}, creation{"creation"},
-    revolve_name{"revolve"}, angle_kw{"angle"}, sections_kw{"sections"}, transform_kw{"transform"},
-    visual_kw{"visual"}, process_kw{"process"}, centre_point{"centre_point"}, radius{"radius"},
-    short_arc{"short_arc"}, theta1_theta2{"theta1_theta2"}, discretize{"discretize"},
-    dome{"surface_area_dome"}, x_key{"x"}, y_key{"y"}, length_vector{"length_vector"};
-
 constexpr const char* point_revolve =
     "Point revolve (two equal points) does not have a surface area";
 
@@ -70,7 +61,7 @@ Vec2 xy(nb::handle point) {
 
 // self._rotation_angle / (2 * math.pi) * value
 nb::object swept(nb::handle self, double value) {
-    nb::object share = true_divide(getattr(self, rotation_angle), make_float(two_pi));
+    nb::object share = true_divide(getattr(self, names::_rotation_angle), make_float(two_pi));
     return multiply(share, make_float(value));
 }
 
@@ -80,33 +71,35 @@ nb::object swept(nb::handle self, double value) {
 nb::object revolve_init(Call& c) {
     auto [self, args, angle, given, kwargs] = c.args<5>();
     call(super_attr(c.state().object(Own::Revolve), self, names::init), {});
-    setattr(self, thickness, make_float(0.0));
+    setattr(self, names::thickness, make_float(0.0));
     if (angle.is_none())
-        setattr(self, rotation_angle, multiply(nb::int_(2), getattr(c.global(names::math), pi)));
+        setattr(self, names::_rotation_angle,
+                multiply(nb::int_(2), getattr(c.global(names::math), names::pi)));
     else
-        setattr(self, rotation_angle, angle);
+        setattr(self, names::_rotation_angle, angle);
     if (truth(given))
         setattr(self, names::material, given);
     else
         setattr(self, names::material,
-                call_kw(lookup(c, Own::Material), {}, {{name_kw, make_str("default-material")}}));
+                call_kw(lookup(c, Own::Material), {},
+                        {{names::name_kw, make_str("default-material")}}));
     return nb::none();
 }
 
 nb::object set_thickness(Call& c) {
     auto [self, value] = c.args<2>();
-    setattr(self, thickness, value);
+    setattr(self, names::thickness, value);
     return nb::none();
 }
 
 nb::object mass(Call& c) {
     auto [self] = c.args<1>();
-    nb::object rho = getattr(getattr(self, names::material), density);
+    nb::object rho = getattr(getattr(self, names::material), names::density);
     if (rho.is_none())
         raise(nb::handle(PyExc_ValueError),
               "Mass can not be calculated, since material does not have a density assigned");
-    nb::object area = getattr(self, surface_area);
-    return multiply(multiply(rho, area), getattr(self, thickness));
+    nb::object area = getattr(self, names::surface_area);
+    return multiply(multiply(rho, area), getattr(self, names::thickness));
 }
 
 // Every face of trimesh's revolve is kept, for a part turn as for a full one: trimesh 5 returns
@@ -115,15 +108,15 @@ nb::object revolve_to_trimesh(Call& c) {
     auto [self] = c.args<1>();
     nb::object visual = call_method(getattr(self, names::material), names::to_trimesh);
     nb::object trimesh = c.global(names::trimesh);
-    nb::object z_to_y = call(getattr(getattr(trimesh, geometry), align_vectors),
+    nb::object z_to_y = call(getattr(getattr(trimesh, names::geometry_name), names::align_vectors),
                              {nb::make_tuple(0, 0, 1), nb::make_tuple(0, 1, 0)});
-    nb::object profile = getattr(self, linestring);
-    return call_kw(getattr(getattr(trimesh, creation), revolve_name), {profile},
-                   {{angle_kw, getattr(self, rotation_angle)},
-                    {sections_kw, nb::int_(60)},
-                    {transform_kw, z_to_y},
-                    {visual_kw, visual},
-                    {process_kw, nb::bool_(false)}});
+    nb::object profile = getattr(self, names::linestring);
+    return call_kw(getattr(getattr(trimesh, names::creation), names::revolve_name), {profile},
+                   {{names::angle, getattr(self, names::_rotation_angle)},
+                    {names::sections_kw, nb::int_(60)},
+                    {names::transform_kw, z_to_y},
+                    {names::visual_name, visual},
+                    {names::process_kw, nb::bool_(false)}});
 }
 
 // The constructor of a kind after its own checks: the Revolve constructor with the leftover
@@ -149,15 +142,15 @@ nb::object line_revolve_init(Call& c) {
             raise(nb::handle(PyExc_NotImplementedError),
                   "Line revolve only implemented in xy plane (z=0)");
     // kwargs.pop("rotation_angle", None) on the call's own **kwargs dict.
-    if (checked_status(PyDict_Contains(kwargs.ptr(), rotation_angle_kw.ptr())))
-        checked_status(PyDict_DelItem(kwargs.ptr(), rotation_angle_kw.ptr()));
-    init_kind(c, self, Own::LineRevolve, args, nb::none(), given, kwargs, line_attr, line);
+    if (checked_status(PyDict_Contains(kwargs.ptr(), names::rotation_angle.ptr())))
+        checked_status(PyDict_DelItem(kwargs.ptr(), names::rotation_angle.ptr()));
+    init_kind(c, self, Own::LineRevolve, args, nb::none(), given, kwargs, names::line_attr, line);
     return nb::none();
 }
 
 // The placed end points of the stored line.
 void line_ends(Call& c, nb::handle self, Vec2& s, Vec2& e) {
-    nb::object line = getattr(self, line_attr);
+    nb::object line = getattr(self, names::line_attr);
     Seg seg;
     if (read_seg(c, line, seg) && c.state().holds({Own::Point})) {
         s = {seg.s.x, seg.s.y};
@@ -171,7 +164,7 @@ void line_ends(Call& c, nb::handle self, Vec2& s, Vec2& e) {
 // float(np.dot(self._line.length_vector, (0, 1, 0))), numpy's own product.
 nb::object line_height(Call& c) {
     auto [self] = c.args<1>();
-    nb::object vector = getattr(getattr(self, line_attr), length_vector);
+    nb::object vector = getattr(getattr(self, names::line_attr), names::length_vector);
     nb::object product =
         call(getattr(c.global(names::np), names::dot), {vector, nb::make_tuple(0, 1, 0)});
     return checked(PyNumber_Float(product.ptr()));
@@ -206,12 +199,12 @@ nb::object one_tuple(Call& c, Name& stored) {
 }
 
 nb::object line_geometries(Call& c) {
-    return one_tuple(c, line_attr);
+    return one_tuple(c, names::line_attr);
 }
 
 nb::object line_linestring(Call& c) {
     auto [self] = c.args<1>();
-    nb::object line = getattr(self, line_attr);
+    nb::object line = getattr(self, names::line_attr);
     nb::list profile;
     for (Name* end : {&names::start_point, &names::end_point}) {
         nb::object p = getattr(line, *end);
@@ -224,7 +217,7 @@ nb::object line_linestring(Call& c) {
 
 nb::object arc_revolve_init(Call& c) {
     auto [self, arc, args, angle, given, kwargs] = c.args<6>();
-    init_kind(c, self, Own::ArcRevolve, args, angle, given, kwargs, arc_attr, arc);
+    init_kind(c, self, Own::ArcRevolve, args, angle, given, kwargs, names::arc_attr, arc);
     return nb::none();
 }
 
@@ -235,7 +228,7 @@ nb::object arc_uuid(Call& c) {
 
 // The placed centre, start and end point of the stored arc.
 kernels::ArcProfile arc_points(nb::handle arc) {
-    return {xy(getattr(arc, centre_point)), xy(getattr(arc, names::start_point)),
+    return {xy(getattr(arc, names::centre_point)), xy(getattr(arc, names::start_point)),
             xy(getattr(arc, names::end_point))};
 }
 
@@ -252,50 +245,51 @@ double dome_value(double theta1, double theta2, double r, double big_r) {
 
 nb::object arc_area(Call& c) {
     auto [self] = c.args<1>();
-    nb::object arc = getattr(self, arc_attr);
+    nb::object arc = getattr(self, names::arc_attr);
     nb::object thetas[2];
-    unpack(getattr(arc, theta1_theta2), thetas, 2);
-    nb::object big_r = getattr(getattr(arc, centre_point), names::x);
-    nb::object r = getattr(arc, radius);
+    unpack(getattr(arc, names::theta1_theta2), thetas, 2);
+    nb::object big_r = getattr(getattr(arc, names::centre_point), names::x);
+    nb::object r = getattr(arc, names::radius_name);
     if (c.state().holds({Own::surface_area_dome}))
         return swept(self, dome_value(to_double(thetas[0]), to_double(thetas[1]), to_double(r),
                                       to_double(big_r)));
-    nb::object total = call(c.global(dome), {thetas[0], thetas[1], r, big_r});
-    nb::object share = true_divide(getattr(self, rotation_angle), make_float(two_pi));
+    nb::object total = call(c.global(names::dome), {thetas[0], thetas[1], r, big_r});
+    nb::object share = true_divide(getattr(self, names::_rotation_angle), make_float(two_pi));
     return multiply(share, total);
 }
 
 nb::object arc_volume(Call& c) {
     auto [self] = c.args<1>();
-    nb::object arc = getattr(self, arc_attr);
+    nb::object arc = getattr(self, names::arc_attr);
     const kernels::ArcProfile points = arc_points(arc);
-    Undefined why = kernels::arc_volume_check(points, truth(getattr(arc, short_arc)));
+    Undefined why = kernels::arc_volume_check(points, truth(getattr(arc, names::short_arc)));
     if (why != Undefined::None)
         raise_undefined(why, "Inner volume of arc-revolve is not defined with inner oriented "
                              "surface");
     Fault fault = Fault::None;
     const double total =
-        kernels::arc_revolve_volume(points, to_double(getattr(arc, radius)), fault);
+        kernels::arc_revolve_volume(points, to_double(getattr(arc, names::radius_name)), fault);
     check(fault);
     return swept(self, total);
 }
 
 nb::object arc_height(Call& c) {
     auto [self] = c.args<1>();
-    nb::object arc = getattr(self, arc_attr);
-    const double r = to_double(getattr(arc, radius));
+    nb::object arc = getattr(self, names::arc_attr);
+    const double r = to_double(getattr(arc, names::radius_name));
     return make_float(kernels::arc_height(arc_points(arc), r));
 }
 
 nb::object arc_geometries(Call& c) {
-    return one_tuple(c, arc_attr);
+    return one_tuple(c, names::arc_attr);
 }
 
 // Twenty points along the arc, counter-clockwise around the region between the arc and its
 // chord.
 nb::object arc_linestring(Call& c) {
     auto [self] = c.args<1>();
-    nb::object points = to_list(call_method(getattr(self, arc_attr), discretize, {nb::int_(20)}));
+    nb::object points = to_list(
+        call_method(getattr(self, names::arc_attr), names::discretize_name, {nb::int_(20)}));
     const Py_ssize_t n = PyList_GET_SIZE(points.ptr());
     std::vector<Vec2> ring;
     ring.reserve(static_cast<size_t>(n) + 1);
@@ -323,8 +317,8 @@ nb::object convert_points_for_lathe(Call& c) {
     nb::object iterator = iterate(points);
     while (nb::object point = next_item(iterator)) {
         nb::dict entry;
-        entry[x_key] = checked(PyNumber_Float(getattr(point, names::x).ptr()));
-        entry[y_key] = checked(PyNumber_Float(getattr(point, names::y).ptr()));
+        entry[names::x] = checked(PyNumber_Float(getattr(point, names::x).ptr()));
+        entry[names::y] = checked(PyNumber_Float(getattr(point, names::y).ptr()));
         out.append(entry);
     }
     return out;

@@ -15,17 +15,6 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-Name centre_attr{"centre_point"}, radius_attr{"radius"}, width_attr{"width_segments"},
-    height_attr{"height_segments"}, translate{"translate"}, rotate{"rotate"}, creation{"creation"},
-    uv_sphere{"uv_sphere"}, visual{"visual"}, diameter_attr{"_diameter"}, height_value{"_height"},
-    origin_attr{"_origin"}, orientation_attr{"_orientation"}, length{"length"},
-    revolve_name{"revolve"}, cross{"cross"}, arccos{"arccos"}, clip{"clip"},
-    create_cone{"_create_cone"}, origin_kw{"origin"}, orientation_kw{"orientation"},
-    radius_cross{"_radius_cross_section"}, radius_axis{"_radius_rotation_axis"},
-    rotation_angle{"_rotation_angle"}, material_attr{"_material"},
-    construct_torus{"_construct_torus"}, short_arc_kw{"short_arc"},
-    rotation_angle_kw{"rotation_angle"}, items{"items"}, name_kw{"name"}, transform_kw{"transform"};
-
 nb::object default_material(Call& c) {
     return call(lookup(c, Own::Material), {make_str("default-material")});
 }
@@ -39,18 +28,18 @@ nb::object power(nb::handle base, long exponent) {
 nb::object sphere_init(Call& c) {
     auto [self, centre, radius, width, height, material] = c.args<6>();
     init_base(c, self, Own::Sphere);
-    setattr(self, centre_attr, centre);
-    setattr(self, radius_attr, radius);
-    setattr(self, width_attr, width);
-    setattr(self, height_attr, height);
+    setattr(self, names::centre_point, centre);
+    setattr(self, names::radius_name, radius);
+    setattr(self, names::width_segments, width);
+    setattr(self, names::height_segments, height);
     setattr(self, names::material, truth(material) ? nb::borrow(material) : default_material(c));
     nb::object origin = call(lookup(c, Own::Point), {nb::int_(0), nb::int_(0)});
-    call_method(self, translate, {call_method(origin, names::vector_to, {centre})});
+    call_method(self, names::translate_name, {call_method(origin, names::vector_to, {centre})});
     return nb::none();
 }
 
 nb::object radius_of(Call& c) {
-    return getattr(c.self(), radius_attr);
+    return getattr(c.self(), names::radius_name);
 }
 
 nb::object sphere_diameter(Call& c) {
@@ -73,10 +62,12 @@ nb::object sphere_volume(Call& c) {
 nb::object sphere_to_trimesh(Call& c) {
     auto [self] = c.args<1>();
     nb::object look = call_method(getattr(self, names::material), names::to_trimesh);
-    nb::object counts = nb::make_tuple(getattr(self, width_attr), getattr(self, height_attr));
-    nb::object mesh = call(getattr(getattr(c.global(names::trimesh), creation), uv_sphere),
-                           {getattr(self, radius_attr), counts});
-    setattr(mesh, visual, look);
+    nb::object counts =
+        nb::make_tuple(getattr(self, names::width_segments), getattr(self, names::height_segments));
+    nb::object mesh =
+        call(getattr(getattr(c.global(names::trimesh), names::creation), names::uv_sphere),
+             {getattr(self, names::radius_name), counts});
+    setattr(mesh, names::visual_name, look);
     return mesh;
 }
 
@@ -89,12 +80,12 @@ nb::object cone_init(Call& c) {
         raise(nb::handle(PyExc_ValueError), "Cone diameter should be larger than 0");
     if (float_value(height) <= 0)
         raise(nb::handle(PyExc_ValueError), "Cone height should be larger than 0");
-    setattr(self, diameter_attr, diameter);
-    setattr(self, height_value, height);
-    setattr(self, origin_attr,
+    setattr(self, names::diameter_attr, diameter);
+    setattr(self, names::_height, height);
+    setattr(self, names::origin_attr,
             origin.is_none() ? call(lookup(c, Own::Point), {nb::int_(0), nb::int_(0), nb::int_(0)})
                              : nb::borrow(origin));
-    setattr(self, orientation_attr,
+    setattr(self, names::orientation_attr,
             orientation.is_none()
                 ? call(lookup(c, Own::Vector), {nb::int_(0), nb::int_(0), nb::int_(1)})
                 : nb::borrow(orientation));
@@ -104,12 +95,13 @@ nb::object cone_init(Call& c) {
 
 nb::object cone_from_line(Call& c) {
     auto [cls, diameter, line, material] = c.args<4>();
-    nb::object height = getattr(line, length);
+    nb::object height = getattr(line, names::length_name);
     nb::object origin = getattr(line, names::start_point);
     nb::object orientation = call_method(line, names::direction, {});
-    return call_kw(
-        cls, {diameter, height},
-        {{origin_kw, origin}, {orientation_kw, orientation}, {names::material, material}});
+    return call_kw(cls, {diameter, height},
+                   {{names::origin_kw, origin},
+                    {names::orientation_kw, orientation},
+                    {names::material, material}});
 }
 
 // Line(Point(x1, y1), Point(x2, y2)).revolve(material=self.material)
@@ -117,33 +109,33 @@ nb::object revolved_line(Call& c, nb::handle self, nb::handle x1, nb::handle y1,
                          nb::handle y2) {
     nb::object point = lookup(c, Own::Point);
     nb::object line = call(lookup(c, Own::Line), {call(point, {x1, y1}), call(point, {x2, y2})});
-    return call_method_kw(line, revolve_name, {},
+    return call_method_kw(line, names::revolve_name, {},
                           {{names::material, getattr(self, names::material)}});
 }
 
 nb::object cone_parts(Call& c) {
     auto [self] = c.args<1>();
-    nb::object r = true_divide(getattr(self, diameter_attr), nb::int_(2));
-    nb::object h = getattr(self, height_value);
+    nb::object r = true_divide(getattr(self, names::diameter_attr), nb::int_(2));
+    nb::object h = getattr(self, names::_height);
     nb::object zero = nb::int_(0);
     nb::object base = revolved_line(c, self, zero, zero, r, zero);
     nb::object side = revolved_line(c, self, r, zero, zero, h);
     nb::object vector = lookup(c, Own::Vector);
     nb::object d = call(vector, {zero, nb::int_(1), zero});
-    nb::object o = call_method(getattr(self, orientation_attr), names::normalize, {});
-    nb::object axis = call_method(d, cross, {o});
+    nb::object o = call_method(getattr(self, names::orientation_attr), names::normalize, {});
+    nb::object axis = call_method(d, names::cross, {o});
     if (eq(axis, call(vector, {zero, zero, zero})))
         axis = call(vector, {nb::int_(1), zero, zero});
     nb::object np = c.global(names::np);
-    nb::object cosine = call(getattr(np, clip),
+    nb::object cosine = call(getattr(np, names::clip),
                              {call_method(d, names::dot, {o}), make_float(-1.0), make_float(1.0)});
-    nb::object angle = call(getattr(np, arccos), {cosine});
-    call_method(base, rotate, {angle, axis});
-    call_method(side, rotate, {angle, axis});
+    nb::object angle = call(getattr(np, names::arccos), {cosine});
+    call_method(base, names::rotate, {angle, axis});
+    call_method(side, names::rotate, {angle, axis});
     nb::object origin = call(lookup(c, Own::Point), {zero, zero, zero});
-    nb::object t = call_method(origin, names::vector_to, {getattr(self, origin_attr)});
-    call_method(base, translate, {t});
-    call_method(side, translate, {t});
+    nb::object t = call_method(origin, names::vector_to, {getattr(self, names::origin_attr)});
+    call_method(base, names::translate_name, {t});
+    call_method(side, names::translate_name, {t});
     nb::dict parts;
     parts["base"] = base;
     parts["cone"] = side;
@@ -157,8 +149,8 @@ nb::object cone_to_trimesh(Call& c) {
     metadata["tarnel_name"] = getattr(self, names::name);
     nb::object scene = new_scene(c, metadata);
     nb::object gltf = c.global(names::GLTF);
-    nb::object parts = call_method(self, create_cone, {});
-    nb::object iterator = iterate(call_method(parts, items, {}));
+    nb::object parts = call_method(self, names::create_cone, {});
+    nb::object iterator = iterate(call_method(parts, names::items, {}));
     while (nb::object entry = next_item(iterator)) {
         nb::object pair[2];
         unpack(entry, pair, 2);
@@ -166,7 +158,8 @@ nb::object cone_to_trimesh(Call& c) {
             make_str(to_string(getattr(self, names::name)) + "-" + to_string(pair[0]));
         nb::object geometry = call_method(pair[1], names::to_trimesh, {});
         call_kw(getattr(gltf, names::add_geometry_to_scene), {scene, geometry},
-                {{transform_kw, getattr(pair[1], names::transformation)}, {name_kw, label_text}});
+                {{names::transform_kw, getattr(pair[1], names::transformation)},
+                 {names::name_kw, label_text}});
     }
     return scene;
 }
@@ -175,11 +168,12 @@ nb::object cone_to_trimesh(Call& c) {
 
 nb::object torus_init(Call& c) {
     auto [self, radius_cross_section, radius_rotation_axis, angle, material] = c.args<5>();
-    setattr(self, radius_cross, radius_cross_section);
-    setattr(self, radius_axis, radius_rotation_axis);
-    setattr(self, rotation_angle, angle);
-    setattr(self, material_attr, material.is_none() ? default_material(c) : nb::borrow(material));
-    nb::object surfaces = call_method(self, construct_torus, {});
+    setattr(self, names::radius_cross, radius_cross_section);
+    setattr(self, names::radius_axis, radius_rotation_axis);
+    setattr(self, names::_rotation_angle, angle);
+    setattr(self, names::material_attr,
+            material.is_none() ? default_material(c) : nb::borrow(material));
+    nb::object surfaces = call_method(self, names::construct_torus, {});
     call(super_attr(c.state().object(Own::Torus), self, names::init), {surfaces});
     return nb::none();
 }
@@ -187,19 +181,19 @@ nb::object torus_init(Call& c) {
 // Arc(centre, start, end, short_arc=...).revolve(rotation_angle=..., material=self._material)
 nb::object revolved_arc(Call& c, nb::handle self, nb::handle centre, nb::handle start,
                         nb::handle end, bool short_arc) {
-    nb::object arc =
-        call_kw(lookup(c, Own::Arc), {centre, start, end}, {{short_arc_kw, nb::bool_(short_arc)}});
-    return call_method_kw(arc, revolve_name, {},
-                          {{rotation_angle_kw, getattr(self, rotation_angle)},
-                           {names::material, getattr(self, material_attr)}});
+    nb::object arc = call_kw(lookup(c, Own::Arc), {centre, start, end},
+                             {{names::short_arc, nb::bool_(short_arc)}});
+    return call_method_kw(arc, names::revolve_name, {},
+                          {{names::rotation_angle, getattr(self, names::_rotation_angle)},
+                           {names::material, getattr(self, names::material_attr)}});
 }
 
 // The three-quarter arc from the lowest point over the inside and the top to the outermost
 // point, then the quarter arc back.
 nb::object torus_surfaces(Call& c) {
     auto [self] = c.args<1>();
-    nb::object r = getattr(self, radius_cross);
-    nb::object big_r = getattr(self, radius_axis);
+    nb::object r = getattr(self, names::radius_cross);
+    nb::object big_r = getattr(self, names::radius_axis);
     nb::object point = lookup(c, Own::Point);
     nb::object zero = nb::int_(0);
     nb::object centre = call(point, {big_r, zero});
@@ -216,16 +210,16 @@ nb::object torus_surfaces(Call& c) {
 // 2 * (pi * r) ** 2 * R for the whole torus, scaled to the angle.
 nb::object torus_volume(Call& c) {
     auto [self] = c.args<1>();
-    nb::object r = getattr(self, radius_cross);
+    nb::object r = getattr(self, names::radius_cross);
     nb::object whole = multiply(multiply(nb::int_(2), power(multiply(make_float(pi), r), 2)),
-                                getattr(self, radius_axis));
-    nb::object share = true_divide(getattr(self, rotation_angle), make_float(2 * pi));
+                                getattr(self, names::radius_axis));
+    nb::object share = true_divide(getattr(self, names::_rotation_angle), make_float(2 * pi));
     return multiply(share, whole);
 }
 
 nb::object torus_set_material(Call& c) {
     auto [self, value] = c.args<2>();
-    setattr(self, material_attr, value);
+    setattr(self, names::material_attr, value);
     nb::object iterator = iterate(getattr(self, names::children));
     while (nb::object child = next_item(iterator))
         setattr(child, names::material, value);

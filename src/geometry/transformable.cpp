@@ -7,8 +7,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name extend_name{"extend"}, append_name{"append"};
-
 nb::object init(Call& c) {
     auto [self] = c.args<1>();
     init_transformable(c, self);
@@ -53,9 +51,9 @@ nb::object group_add(Call& c) {
     auto [self, objects] = c.args<2>();
     nb::object children = getattr(self, names::children);
     if (PyList_Check(objects.ptr()) || PyTuple_Check(objects.ptr()))
-        call_method(children, extend_name, {objects});
+        call_method(children, names::extend_name, {objects});
     else
-        call_method(children, append_name, {objects});
+        call_method(children, names::append_name, {objects});
     return nb::none();
 }
 

@@ -15,8 +15,6 @@ namespace {
 
 using namespace record;
 
-Name profile_name{"profile"}, vertices_name{"vertices"}, area_name{"area"}, cross_name{"cross"};
-
 // The three points of `profile` as doubles, when they are the module's own Points and
 // Point.vector_to would build the module's own Vectors.
 bool read_profile(Call& c, nb::handle profile, Vec3 (&out)[3]) {
@@ -105,7 +103,7 @@ nb::object vertices(Call& c) {
 }
 
 nb::object area_of(Call& c, nb::handle self) {
-    nb::object points = getattr(self, profile_name);
+    nb::object points = getattr(self, names::profile_name);
     Vec3 p[3];
     if (read_profile(c, points, p)) {
         Fault fault = Fault::None;
@@ -116,7 +114,7 @@ nb::object area_of(Call& c, nb::handle self) {
     nb::object first = item(points, 0);
     nb::object along_first_edge = call_method(first, names::vector_to, {item(points, 1)});
     nb::object along_third_edge = call_method(first, names::vector_to, {item(points, 2)});
-    nb::object product = call_method(along_first_edge, cross_name, {along_third_edge});
+    nb::object product = call_method(along_first_edge, names::cross, {along_third_edge});
     return true_divide(getattr(product, names::magnitude), nb::int_(2));
 }
 
@@ -127,7 +125,7 @@ nb::object area(Call& c) {
 
 nb::object centroid(Call& c) {
     auto [self] = c.args<1>();
-    nb::object rows = getattr(self, vertices_name);
+    nb::object rows = getattr(self, names::vertices_kw);
     Vec3 v[3];
     if (read_vertices(rows, v)) {
         const Vec3 centre = kernels::triangle_centroid(v);
@@ -151,8 +149,8 @@ nb::object moment_of_inertia(Call& c) {
     auto [self] = c.args<1>();
     nb::object surface = type_of(self).is(c.state().object(Own::Triangle))
                              ? area_of(c, self)
-                             : call_method(self, area_name);
-    nb::object rows = getattr(self, vertices_name);
+                             : call_method(self, names::area);
+    nb::object rows = getattr(self, names::vertices_kw);
     Vec3 v[3];
     if (PyFloat_CheckExact(surface.ptr()) && read_vertices(rows, v)) {
         const kernels::Vec2 moments =
@@ -170,7 +168,7 @@ nb::object moment_of_inertia(Call& c) {
 nb::object repr(Call& c) {
     auto [self] = c.args<1>();
     nb::object points[3];
-    unpack(getattr(self, profile_name), points, 3);
+    unpack(getattr(self, names::profile_name), points, 3);
     std::string text = "<Triangle (";
     for (int i = 0; i < 3; ++i) {
         if (i)

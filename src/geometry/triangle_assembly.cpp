@@ -13,12 +13,6 @@ namespace tarnel::geometry {
 
 namespace {
 
-Name triangles_attr{"_triangles"}, skip_attr{"_skip_duplicate_vertices_check"},
-    skip_keyword{"skip_duplicate_vertices_check"}, profile_name{"profile"},
-    vertices_and_faces_name{"_get_vertices_and_faces"}, trimesh_cls{"Trimesh"},
-    vertices_keyword{"vertices"}, faces_keyword{"faces"}, visual_keyword{"visual"},
-    process_keyword{"process"};
-
 nb::list face(const std::array<int, 3>& f, bool reverse) {
     nb::list out;
     for (int j = 0; j < 3; ++j)
@@ -31,7 +25,7 @@ bool read_corners(Call& c, nb::handle self, std::vector<Vec3>& corners, size_t& 
     if (!type_of(self).is(c.state().object(Own::TriangleAssembly)) ||
         !c.state().holds({Own::Point}))
         return false;
-    nb::object triangles = getattr(self, triangles_attr);
+    nb::object triangles = getattr(self, names::triangles_name);
     PyObject* seq = triangles.ptr();
     if (!PyList_CheckExact(seq) && !PyTuple_CheckExact(seq))
         return false;
@@ -42,7 +36,7 @@ bool read_corners(Call& c, nb::handle self, std::vector<Vec3>& corners, size_t& 
         nb::handle triangle = PySequence_Fast_GET_ITEM(seq, static_cast<Py_ssize_t>(t));
         if (!type_of(triangle).is(own_triangle))
             return false;
-        nb::object profile = getattr(triangle, profile_name);
+        nb::object profile = getattr(triangle, names::profile_name);
         if (!PyList_CheckExact(profile.ptr()) || PyList_GET_SIZE(profile.ptr()) != 3)
             return false;
         for (Py_ssize_t j = 0; j < 3; ++j)
@@ -55,11 +49,11 @@ bool read_corners(Call& c, nb::handle self, std::vector<Vec3>& corners, size_t& 
 
 nb::object init(Call& c) {
     auto [self, triangles, material, skip] = c.args<4>();
-    setattr(self, triangles_attr, triangles);
+    setattr(self, names::triangles_name, triangles);
     setattr(self, names::material,
             truth(material) ? nb::borrow(material)
                             : call(lookup(c, Own::Material), {make_str("default-material")}));
-    setattr(self, skip_attr, skip);
+    setattr(self, names::skip_check, skip);
     init_base(c, self, Own::TriangleAssembly);
     return nb::none();
 }
@@ -71,16 +65,16 @@ nb::object get_vertices_and_faces(Call& c) {
     size_t count = 0;
     Tol tol;
     if (read_corners(c, self, corners, count) && fast_tolerances(c, tol))
-        return mesh_lists(corners, count, truth(getattr(self, skip_attr)), tol, false);
-    nb::object triangles = getattr(self, triangles_attr);
+        return mesh_lists(corners, count, truth(getattr(self, names::skip_check)), tol, false);
+    nb::object triangles = getattr(self, names::triangles_name);
     std::vector<nb::object> slots;
     slots.reserve(3 * static_cast<size_t>(length(triangles)));
-    const bool skip = truth(getattr(self, skip_attr));
+    const bool skip = truth(getattr(self, names::skip_check));
     nb::list faces;
     nb::object iterator = iterate(triangles);
     while (nb::object triangle = next_item(iterator)) {
         nb::object p[3];
-        unpack(getattr(triangle, profile_name), p, 3);
+        unpack(getattr(triangle, names::profile_name), p, 3);
         std::array<int, 3> f = {-1, -1, -1};
         if (!skip)
             for (size_t k = 0; k < slots.size(); ++k) {
@@ -111,14 +105,14 @@ nb::object get_vertices_and_faces(Call& c) {
 
 nb::object to_trimesh(Call& c) {
     auto [self] = c.args<1>();
-    return mesh_of(c, self, call_method(self, vertices_and_faces_name));
+    return mesh_of(c, self, call_method(self, names::assembly_lists_name));
 }
 
 nb::object get_vertices_faces(Call& c) {
     auto [triangles] = c.args<1>();
-    nb::object assembly =
-        call_kw(lookup(c, Own::TriangleAssembly), {triangles}, {{skip_keyword, nb::bool_(false)}});
-    return call_method(assembly, vertices_and_faces_name);
+    nb::object assembly = call_kw(lookup(c, Own::TriangleAssembly), {triangles},
+                                  {{names::skip_keyword, nb::bool_(false)}});
+    return call_method(assembly, names::assembly_lists_name);
 }
 
 // Unlike the vertex collection, the first equal entry wins.
@@ -166,11 +160,11 @@ nb::object mesh_of(Call& c, nb::handle self, nb::handle lists) {
     nb::object parts[2];
     unpack(lists, parts, 2);
     nb::object visual = call_method(getattr(self, names::material), names::to_trimesh);
-    return call_kw(getattr(c.global(names::trimesh), trimesh_cls), {},
-                   {{vertices_keyword, parts[0]},
-                    {faces_keyword, parts[1]},
-                    {visual_keyword, visual},
-                    {process_keyword, nb::bool_(false)}});
+    return call_kw(getattr(c.global(names::trimesh), names::trimesh_cls), {},
+                   {{names::vertices_kw, parts[0]},
+                    {names::faces_kw, parts[1]},
+                    {names::visual_name, visual},
+                    {names::process_kw, nb::bool_(false)}});
 }
 
 void bind_triangle_assembly(Module& m) {

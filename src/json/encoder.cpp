@@ -7,9 +7,9 @@ namespace {
 
 using namespace tarnel::binding;
 
-Name n_class{"__class__"};
-Name n_name{"__name__"};
-Name n_repr{"__repr__"};
+namespace names {
+inline Name class_{"__class__"}, name{"__name__"}, repr{"__repr__"};
+} // namespace names
 
 } // namespace
 
@@ -18,12 +18,13 @@ bool is_instance(PyObject* o, PyTypeObject* type) {
 }
 
 nb::object class_name(PyObject* o) {
-    nb::object name = getattr(getattr(nb::handle(o), n_class), n_name);
+    nb::object name = getattr(getattr(nb::handle(o), names::class_), names::name);
     return checked(PyObject_Format(name.ptr(), nb::str("").ptr()));
 }
 
 nb::object descriptor_repr(PyTypeObject* type, PyObject* o) {
-    return call(getattr(nb::handle(reinterpret_cast<PyObject*>(type)), n_repr), {nb::handle(o)});
+    return call(getattr(nb::handle(reinterpret_cast<PyObject*>(type)), names::repr),
+                {nb::handle(o)});
 }
 
 void refuse_as_string(PyObject* o) {

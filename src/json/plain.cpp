@@ -22,12 +22,10 @@ namespace {
 
 using namespace tarnel::binding;
 
-Name n_true{"true"};
-Name n_false{"false"};
-Name n_null{"null"};
-Name n_nan{"NaN"};
-Name n_infinity{"Infinity"};
-Name n_negative_infinity{"-Infinity"};
+namespace names {
+inline Name true_{"true"}, false_{"false"}, null{"null"}, nan{"NaN"}, infinity{"Infinity"},
+    negative_infinity{"-Infinity"};
+} // namespace names
 
 bool is_high_surrogate(Py_UCS4 c) {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -100,19 +98,19 @@ nb::object key_text(PyObject* k) {
     if (PyFloat_Check(k)) {
         const double v = PyFloat_AS_DOUBLE(k);
         if (std::isnan(v))
-            return nb::borrow(n_nan.ptr());
+            return nb::borrow(names::nan.ptr());
         if (std::isinf(v))
-            return nb::borrow(v > 0 ? n_infinity.ptr() : n_negative_infinity.ptr());
+            return nb::borrow(v > 0 ? names::infinity.ptr() : names::negative_infinity.ptr());
         char text[float_repr_size];
         const char* end = write_float_repr(text, v);
         return make_str(std::string_view(text, size_t(end - text)));
     }
     if (k == Py_True)
-        return nb::borrow(n_true.ptr());
+        return nb::borrow(names::true_.ptr());
     if (k == Py_False)
-        return nb::borrow(n_false.ptr());
+        return nb::borrow(names::false_.ptr());
     if (k == Py_None)
-        return nb::borrow(n_null.ptr());
+        return nb::borrow(names::null.ptr());
     if (PyLong_Check(k))
         return checked(PyLong_Type.tp_repr(k));
     raise_format(PyExc_TypeError, "keys must be str, int, float, bool or None, not %.100s",

@@ -23,7 +23,9 @@ using namespace tarnel::binding;
 
 enum class Encoder { C, Python };
 
-Name n_items{"items"};
+namespace names {
+inline Name items{"items"};
+} // namespace names
 
 template <bool Indent> class Writer {
     // The indented form runs the pure-Python encoder before 3.13.
@@ -403,7 +405,7 @@ template <bool Indent> class Writer {
             return out_.put("{}");
         Marked marked(markers_, o);
         open('{', level);
-        nb::object it = iterate(call_method(nb::handle(o), n_items));
+        nb::object it = iterate(call_method(nb::handle(o), names::items));
         nesting.filled();
         bool first = true;
         for (nb::object pair = next_item(it); pair.is_valid(); pair = next_item(it)) {

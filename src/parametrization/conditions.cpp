@@ -8,15 +8,8 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace cattrs {
-inline Name target{"_target"}, nargs{"_nargs"}, ndefaults{"_ndefaults"}, func{"_func"},
-    func_args{"_func_args"}, array_name{"_dynamic_array_name"}, operand{"_operand"},
-    operands{"_operands"}, operand1{"_operand1"}, operand2{"_operand2"}, evaluate{"_evaluate"},
-    args{"args"}, defaults{"defaults"}, warn{"warn"}, np{"np"}, allclose{"allclose"}, row{"$row"};
-} // namespace cattrs
-
 std::string name_text(nb::handle obj) {
-    return to_string(getattr(obj, attrs::dunder_name));
+    return to_string(getattr(obj, names::dunder_name));
 }
 
 bool is_a(Call& c, nb::handle obj, Name& cls) {
@@ -26,7 +19,7 @@ bool is_a(Call& c, nb::handle obj, Name& cls) {
 // Lookups and conditions are evaluated; every other operand is used as it is.
 nb::object operand_value(Call& c, nb::handle operand, nb::handle params) {
     if (is_a(c, operand, names::Lookup) || is_a(c, operand, names::BoolOperator))
-        return call_method(operand, cattrs::evaluate, {params});
+        return call_method(operand, names::evaluate, {params});
     return nb::borrow(operand);
 }
 
@@ -42,7 +35,7 @@ void check_bool_operand(Call& c, nb::handle operand) {
 // The value of an And/Or/Not operand, which must be a boolean.
 bool bool_operand(Call& c, nb::handle operand, nb::handle params) {
     if (is_a(c, operand, names::Lookup) || is_a(c, operand, names::BoolOperator)) {
-        nb::object value = call_method(operand, cattrs::evaluate, {params});
+        nb::object value = call_method(operand, names::evaluate, {params});
         if (!PyBool_Check(value.ptr()))
             raise_with(PyExc_TypeError, operand);
         return value.ptr() == Py_True;
@@ -53,7 +46,7 @@ bool bool_operand(Call& c, nb::handle operand, nb::handle params) {
 nb::object junction(Call& c, bool start, bool all) {
     auto [self, params] = c.args<2>();
     bool result = start;
-    nb::object it = iterate(getattr(self, cattrs::operands));
+    nb::object it = iterate(getattr(self, names::operands));
     while (nb::object operand = next_item(it)) {
         const bool value = bool_operand(c, operand, params);
         result = all ? (result && value) : (result || value);
@@ -62,22 +55,21 @@ nb::object junction(Call& c, bool start, bool all) {
 }
 
 nb::object is_equal(Call& c, nb::handle self, nb::handle params) {
-    nb::object first = getattr(self, cattrs::operand1), second = getattr(self, cattrs::operand2);
+    nb::object first = getattr(self, names::operand1), second = getattr(self, names::operand2);
     call(c.global(names::check_string), {params, first, second});
     nb::object a = operand_value(c, first, params);
     nb::object b = operand_value(c, second, params);
     if (type_of(a).ptr() != type_of(b).ptr())
         return nb::borrow(Py_False);
     if (PyFloat_Check(a.ptr()))
-        return call_method(c.global(cattrs::np), cattrs::allclose, {a, b});
+        return call_method(c.global(names::np), names::allclose, {a, b});
     return rich_compare(a, b, Py_EQ);
 }
 
 // IsTrue, IsFalse and IsNotNone: the comparison constructor with a fixed second operand.
 nb::object compare_with(Call& c, nb::handle second) {
-    static Name is_equal_name{"IsEqual"};
     auto [self, operand] = c.args<2>();
-    call(getattr(c.global(is_equal_name), attrs::dunder_init), {self, operand, second});
+    call(getattr(c.global(names::IsEqual), names::dunder_init), {self, operand, second});
     return nb::none();
 }
 
@@ -87,30 +79,30 @@ nb::object lookup_init(Call& c) {
     auto [self, target] = c.args<2>();
     if (target.is_none())
         raise(PyExc_NotImplementedError, "Can only lookup string");
-    setattr(self, cattrs::target, target);
+    setattr(self, names::target, target);
     return nb::none();
 }
 
 nb::object lookup_repr(Call& c) {
-    return make_str("Lookup('" + to_string(getattr(c.self(), cattrs::target)) + "')");
+    return make_str("Lookup('" + to_string(getattr(c.self(), names::target)) + "')");
 }
 
 nb::object row_lookup_repr(Call& c) {
-    return make_str("RowLookup('" + to_string(getattr(c.self(), cattrs::target)) + "')");
+    return make_str("RowLookup('" + to_string(getattr(c.self(), names::target)) + "')");
 }
 
 nb::object lookup_evaluate(Call& c) {
     auto [self, params] = c.args<2>();
-    return get_key(Fast(c), params, getattr(self, cattrs::target));
+    return get_key(Fast(c), params, getattr(self, names::target));
 }
 
 nb::object function_lookup_init(Call& c) {
     auto [self, func, func_args, kwargs] = c.args<4>();
     nb::object argspec = call(c.global(names::getfullargspec), {func});
-    const Py_ssize_t nargs = PyObject_Size(getattr(argspec, cattrs::args).ptr());
+    const Py_ssize_t nargs = PyObject_Size(getattr(argspec, names::args).ptr());
     if (nargs < 0)
         throw_pending();
-    nb::object defaults = getattr(argspec, cattrs::defaults);
+    nb::object defaults = getattr(argspec, names::defaults);
     Py_ssize_t ndefaults = 0;
     if (!defaults.is_none() && (ndefaults = PyObject_Size(defaults.ptr())) < 0)
         throw_pending();
@@ -120,20 +112,20 @@ nb::object function_lookup_init(Call& c) {
         raise(PyExc_TypeError, "Lookup function " + name_text(func) + " requires from " +
                                    std::to_string(nargs_min) + " to " + std::to_string(nargs) +
                                    " arguments (" + std::to_string(given) + " given)");
-    setattr(self, cattrs::nargs, checked(PyLong_FromSsize_t(nargs)));
-    setattr(self, cattrs::ndefaults, checked(PyLong_FromSsize_t(ndefaults)));
-    setattr(self, cattrs::func, func);
-    setattr(self, cattrs::func_args, func_args);
+    setattr(self, names::nargs, checked(PyLong_FromSsize_t(nargs)));
+    setattr(self, names::ndefaults, checked(PyLong_FromSsize_t(ndefaults)));
+    setattr(self, names::func, func);
+    setattr(self, names::func_args, func_args);
     return nb::none();
 }
 
 nb::object function_lookup_repr(Call& c) {
-    return make_str("FunctionLookup(" + name_text(getattr(c.self(), cattrs::func)) + ", ...)");
+    return make_str("FunctionLookup(" + name_text(getattr(c.self(), names::func)) + ", ...)");
 }
 
 nb::object function_lookup_evaluate(Call& c) {
     auto [self, params] = c.args<2>();
-    nb::object given = to_tuple(getattr(self, cattrs::func_args));
+    nb::object given = to_tuple(getattr(self, names::func_args));
     const Py_ssize_t n = PyTuple_GET_SIZE(given.ptr());
     nb::object args = checked(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -144,19 +136,19 @@ nb::object function_lookup_evaluate(Call& c) {
             value = nb::borrow(argument);
         } else if (is_a(c, argument, names::Lookup) || is_a(c, argument, names::BoolOperator) ||
                    is_a(c, argument, names::FunctionLookup)) {
-            value = call_method(argument, cattrs::evaluate, {params});
+            value = call_method(argument, names::evaluate, {params});
         } else {
             value = nb::borrow(argument);
         }
         PyTuple_SET_ITEM(args.ptr(), i, value.release().ptr());
     }
-    return call_star(getattr(self, cattrs::func), args);
+    return call_star(getattr(self, names::func), args);
 }
 
 nb::object function_lookup_fast(const Fast& f, nb::handle self, nb::handle params) {
     nb::object a[4];
-    if (!read_attrs(self, {&cattrs::nargs, &cattrs::ndefaults, &cattrs::func, &cattrs::func_args},
-                    a, f.caches.function_lookup) ||
+    if (!read_attrs(self, {&names::nargs, &names::ndefaults, &names::func, &names::func_args}, a,
+                    f.caches.function_lookup) ||
         !PyTuple_CheckExact(a[3].ptr()))
         return {};
     Call& c = f.c;
@@ -172,7 +164,7 @@ nb::object function_lookup_fast(const Fast& f, nb::handle self, nb::handle param
             values[i] = evaluate(f, argument, params);
         } else if (is_a(c, argument, names::Lookup) || is_a(c, argument, names::BoolOperator) ||
                    is_a(c, argument, names::FunctionLookup)) {
-            values[i] = call_method(argument, cattrs::evaluate, {params});
+            values[i] = call_method(argument, names::evaluate, {params});
         } else {
             values[i] = nb::borrow(argument);
         }
@@ -187,22 +179,22 @@ nb::object array_constraint_init(Call& c) {
     if (!is_a(c, operand, names::Lookup) && !is_a(c, operand, names::BoolOperator) &&
         !is_a(c, operand, names::FunctionLookup))
         raise(PyExc_NotImplementedError, "Can only invert Lookup, BoolOperator, FunctionLookup");
-    setattr(self, cattrs::array_name, array_name);
-    setattr(self, cattrs::operand, operand);
+    setattr(self, names::array_name, array_name);
+    setattr(self, names::operand, operand);
     return nb::none();
 }
 
 nb::object array_constraint_repr(Call& c) {
-    return make_str("DynamicArrayConstraint('" + to_string(getattr(c.self(), cattrs::array_name)) +
+    return make_str("DynamicArrayConstraint('" + to_string(getattr(c.self(), names::array_name)) +
                     "', ...)");
 }
 
 nb::object array_constraint_evaluate(Call& c) {
     auto [self, params] = c.args<2>();
-    nb::object rows = read_key(c, params, getattr(self, cattrs::array_name));
+    nb::object rows = read_key(c, params, getattr(self, names::array_name));
     if (!PyList_Check(rows.ptr()))
         return nb::borrow(Py_True);
-    nb::object operand = getattr(self, cattrs::operand);
+    nb::object operand = getattr(self, names::operand);
     nb::list out;
     nb::object it = iterate(rows);
     while (nb::object row = next_item(it)) {
@@ -214,8 +206,8 @@ nb::object array_constraint_evaluate(Call& c) {
             raise_format(PyExc_TypeError, "Expected %.16s, got %.200s", "dict",
                          Py_TYPE(params.ptr())->tp_name);
         nb::object copy = checked(PyDict_Copy(params.ptr()));
-        set_item(copy, cattrs::row, row);
-        out.append(call_method(operand, cattrs::evaluate, {copy}));
+        set_item(copy, names::row, row);
+        out.append(call_method(operand, names::evaluate, {copy}));
     }
     return std::move(out);
 }
@@ -234,7 +226,7 @@ nb::object check_string_body(Call& c) {
             throw;
         }
         const std::string text = to_string(operand);
-        call_method(c.global(names::warnings), cattrs::warn,
+        call_method(c.global(names::warnings), names::warn,
                     {make_str("Operand '" + text +
                               "' is found in the params. Did you mean to use "
                               "Lookup('" +
@@ -248,7 +240,7 @@ nb::object and_init(Call& c) {
     nb::object it = iterate(operands);
     while (nb::object operand = next_item(it))
         check_bool_operand(c, operand);
-    setattr(self, cattrs::operands, operands);
+    setattr(self, names::operands, operands);
     return nb::none();
 }
 
@@ -263,19 +255,19 @@ nb::object or_evaluate(Call& c) {
 nb::object not_init(Call& c) {
     auto [self, operand] = c.args<2>();
     check_bool_operand(c, operand);
-    setattr(self, cattrs::operand, operand);
+    setattr(self, names::operand, operand);
     return nb::none();
 }
 
 nb::object not_evaluate(Call& c) {
     auto [self, params] = c.args<2>();
-    return nb::borrow(bool_operand(c, getattr(self, cattrs::operand), params) ? Py_False : Py_True);
+    return nb::borrow(bool_operand(c, getattr(self, names::operand), params) ? Py_False : Py_True);
 }
 
 nb::object is_equal_init(Call& c) {
     auto [self, first, second] = c.args<3>();
-    setattr(self, cattrs::operand1, first);
-    setattr(self, cattrs::operand2, second);
+    setattr(self, names::operand1, first);
+    setattr(self, names::operand2, second);
     return nb::none();
 }
 

@@ -10,20 +10,8 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace fattrs {
-inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, prefix{"_prefix"},
-    suffix{"_suffix"}, default_{"_default"}, flex{"_flex"}, visible{"_visible"}, key{"_key"},
-    evaluate{"_evaluate"}, handle_visible{"_handle_visible_constraint"},
-    get_visibility{"_get_visibility"}, valid_visible{"_get_valid_visible_evaluation"},
-    valid_min_max{"_get_valid_min_max_evaluation"}, warn{"warn"}, exception{"exception"},
-    replace{"replace"}, target{"_target"};
-inline Name kw_params{"params"}, kw_exc_info{"exc_info"};
-inline Name visible_key{"visible"}, origin{"origin"}, message{"message"}, label{"label"},
-    entity{"entity"}, empty{""}, dot{"."};
-} // namespace fattrs
-
 void warn_text(Call& c, const std::string& message) {
-    call_method(c.global(names::warnings), fattrs::warn, {make_str(message)});
+    call_method(c.global(names::warnings), names::warn, {make_str(message)});
 }
 
 std::string text_of(nb::handle obj) {
@@ -31,7 +19,7 @@ std::string text_of(nb::handle obj) {
 }
 
 std::string name_of(nb::handle obj) {
-    return to_string(getattr(obj, attrs::dunder_name));
+    return to_string(getattr(obj, names::dunder_name));
 }
 
 bool is_a(Call& c, nb::handle obj, Name& cls) {
@@ -62,7 +50,7 @@ nb::object bool_object(bool value) {
 }
 
 nb::object missing_key(const nb::python_error& e) {
-    return getattr(e.value(), fattrs::key);
+    return getattr(e.value(), names::key);
 }
 
 // Calls cls.<name>(operand, row, entity_id=..., entity_name=...) for each row.
@@ -71,16 +59,16 @@ nb::object per_row(nb::handle cls, Name& name, nb::handle operand, nb::handle ro
     nb::list out;
     nb::object it = iterate(rows);
     while (nb::object row = next_item(it))
-        out.append(call_method_kw(
-            cls, name, {operand, row},
-            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}}));
+        out.append(
+            call_method_kw(cls, name, {operand, row},
+                           {{names::entity_id, entity_id}, {names::entity_name, entity_name}}));
     return std::move(out);
 }
 
 nb::object call_single(nb::handle cls, Name& name, nb::handle operand, nb::handle params,
                        nb::handle entity_id, nb::handle entity_name) {
     return call_method_kw(cls, name, {operand, params},
-                          {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+                          {{names::entity_id, entity_id}, {names::entity_name, entity_name}});
 }
 
 Py_ssize_t size_of(nb::handle obj) {
@@ -96,7 +84,7 @@ namespace {
 
 // self._specific_validation(value, row); the module's own value tests run without a call.
 void validate_cell(Call& c, nb::handle self, nb::handle value, nb::handle row) {
-    nb::object method = getattr(self, attrs::specific_validation);
+    nb::object method = getattr(self, names::specific_validation);
     nb::handle function =
         PyMethod_Check(method.ptr()) ? PyMethod_GET_FUNCTION(method.ptr()) : nb::handle();
     if (function.is_valid()) {
@@ -123,11 +111,11 @@ void validate_cell(Call& c, nb::handle self, nb::handle value, nb::handle row) {
 nb::object failure_report(Call& c, nb::handle origin, nb::python_error& e) {
     nb::object error = nb::borrow(e.value());
     nb::dict report;
-    set_item(report, fattrs::origin, origin);
-    set_item(report, fattrs::message,
+    set_item(report, names::origin, origin);
+    set_item(report, names::message,
              is_a(c, error, names::user_error) ? checked(PyObject_Str(error.ptr())) : nb::none());
-    call_method_kw(c.global(names::logger), fattrs::exception, {fattrs::empty},
-                   {{fattrs::kw_exc_info, error}});
+    call_method_kw(c.global(names::logger), names::exception, {names::empty},
+                   {{names::kw_exc_info, error}});
     return std::move(report);
 }
 
@@ -153,9 +141,8 @@ void check_limit(const char* lead, const std::string& label, nb::handle text, Py
 void check_signature(Call& c, nb::handle callback, nb::handle ui_name) {
     if (!is_callable(callback))
         return;
-    static Name kwargs_marker{"**kwargs"};
     nb::object text = checked(PyObject_Str(call(c.global(names::signature), {callback}).ptr()));
-    if (!contains(text, kwargs_marker))
+    if (!contains(text, names::kwargs_marker))
         raise(PyExc_TypeError, "Signature of callback function '" + name_of(callback) +
                                    "' in field '" + text_of(ui_name) +
                                    "' should be of format func(..., **kwargs)");
@@ -165,14 +152,14 @@ nb::object field_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, default_, flex, visible, description] = c.args<9>();
     check_limit("The 'description' in field '", text_of(ui_name), description, 200);
     check_signature(c, visible, ui_name);
-    setattr(self, fattrs::ui_name, ui_name);
-    setattr(self, fattrs::name, name);
-    setattr(self, fattrs::description, description);
-    setattr(self, fattrs::prefix, prefix);
-    setattr(self, fattrs::suffix, suffix);
-    setattr(self, fattrs::default_, default_);
-    setattr(self, fattrs::flex, flex);
-    setattr(self, fattrs::visible, visible);
+    setattr(self, names::ui_name, ui_name);
+    setattr(self, names::_name, name);
+    setattr(self, names::_description, description);
+    setattr(self, names::prefix, prefix);
+    setattr(self, names::suffix, suffix);
+    setattr(self, names::default_, default_);
+    setattr(self, names::flex, flex);
+    setattr(self, names::visible, visible);
     return nb::none();
 }
 
@@ -241,15 +228,15 @@ nb::object single(const Fast& f, nb::handle cls, bool visibility, nb::handle ope
     if (direct(f, cls))
         return visibility ? valid_visible(f, operand, params, entity_id, entity_name)
                           : valid_min_max(f, operand, params, entity_id, entity_name);
-    return call_single(cls, visibility ? fattrs::valid_visible : fattrs::valid_min_max, operand,
+    return call_single(cls, visibility ? names::valid_visible : names::valid_min_max, operand,
                        params, entity_id, entity_name);
 }
 
 nb::object rows_of(const Fast& f, nb::handle cls, bool visibility, nb::handle operand,
                    nb::handle rows, nb::handle entity_id, nb::handle entity_name) {
     if (!direct(f, cls))
-        return per_row(cls, visibility ? fattrs::valid_visible : fattrs::valid_min_max, operand,
-                       rows, entity_id, entity_name);
+        return per_row(cls, visibility ? names::valid_visible : names::valid_min_max, operand, rows,
+                       entity_id, entity_name);
     nb::list out;
     nb::object it = iterate(rows);
     while (nb::object row = next_item(it))
@@ -267,21 +254,21 @@ nb::object evaluate(const Fast& f, nb::handle operand, nb::handle params) {
             PyTypeObject* type = Py_TYPE(operand.ptr());
             binding::AttributeSlot& slot = f.lookup_target;
             if (slot.type != type)
-                binding::find_slot(type, fattrs::target.ptr(),
+                binding::find_slot(type, names::target.ptr(),
                                    type->tp_getattro == PyObject_GenericGetAttr, slot);
             if (slot.type == type) {
                 PyObject* held = binding::held_value(operand.ptr(), slot);
                 if (held && binding::held_count(operand.ptr(), slot) == 1)
                     return get_key(f, params, nb::borrow(held));
             }
-            if (read_attrs(operand, {&fattrs::target}, &target))
+            if (read_attrs(operand, {&names::target}, &target))
                 return get_key(f, params, target);
         }
         if (f.is(operand, Kept::FunctionLookup))
             if (nb::object value = function_lookup_fast(f, operand, params))
                 return value;
     }
-    return call_method(operand, fattrs::evaluate, {params});
+    return call_method(operand, names::evaluate, {params});
 }
 
 nb::object valid_visible(const Fast& f, nb::handle operand, nb::handle params, nb::handle entity_id,
@@ -386,13 +373,12 @@ nb::object handle_visible(const Fast& f, nb::handle cls, nb::handle constraint, 
     try {
         if (direct(f, cls))
             return get_visibility(f, cls, constraint, params, array_name, entity_id, entity_name);
-        return call_method_kw(
-            cls, fattrs::get_visibility, {constraint, params, array_name},
-            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+        return call_method_kw(cls, names::get_visibility, {constraint, params, array_name},
+                              {{names::entity_id, entity_id}, {names::entity_name, entity_name}});
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
             throw;
-        report = failure_report(f.c, fattrs::visible_key, e);
+        report = failure_report(f.c, names::kw_visible, e);
         return nb::none();
     }
 }
@@ -463,20 +449,20 @@ nb::object field_get_min_max(Call& c) {
 
 nb::object field_default_generate(Call& c) {
     auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
-    nb::object definition = call_method(self, attrs::generate_entity_type, {name});
+    nb::object definition = call_method(self, names::generate_entity_type, {name});
     nb::list exceptions;
     nb::object pair = call_method_kw(
-        self, fattrs::handle_visible, {getattr(self, fattrs::visible), params, array_name},
-        {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+        self, names::handle_visible, {getattr(self, names::visible), params, array_name},
+        {{names::entity_id, entity_id}, {names::entity_name, entity_name}});
     nb::object parts[2];
     unpack(pair, parts, 2);
     if (truth(parts[1]))
         exceptions.append(parts[1]);
-    set_item(definition, fattrs::visible_key, parts[0]);
-    set_item(definition, keys::callback_exceptions, exceptions);
+    set_item(definition, names::kw_visible, parts[0]);
+    set_item(definition, names::callback_exceptions, exceptions);
     nb::list summary;
     if (array_name.is_none() && length(exceptions) > 0)
-        add_report_summaries(summary, getattr(self, fattrs::ui_name), name, exceptions);
+        add_report_summaries(summary, getattr(self, names::ui_name), name, exceptions);
     return evaluation_result(definition, summary, nb::list());
 }
 
@@ -484,12 +470,12 @@ std::pair<nb::object, nb::object> handled_visibility(Call& c, nb::handle visible
                                                      nb::handle array_name, nb::handle entity_id,
                                                      nb::handle entity_name) {
     nb::object field = c.global(names::Field);
-    std::initializer_list<Keyword> entity{{attrs::kw_entity_id, entity_id},
-                                          {attrs::kw_entity_name, entity_name}};
+    std::initializer_list<Keyword> entity{{names::entity_id, entity_id},
+                                          {names::entity_name, entity_name}};
     nb::object pair =
         array_name.is_valid()
-            ? call_method_kw(field, fattrs::handle_visible, {visible, params, array_name}, entity)
-            : call_method_kw(field, fattrs::handle_visible, {visible, params}, entity);
+            ? call_method_kw(field, names::handle_visible, {visible, params, array_name}, entity)
+            : call_method_kw(field, names::handle_visible, {visible, params}, entity);
     nb::object parts[2];
     unpack(pair, parts, 2);
     return {std::move(parts[0]), std::move(parts[1])};
@@ -504,8 +490,8 @@ nb::object default_generate_fast(const Fast& f, nb::handle self, nb::handle entr
     nb::list exceptions;
     if (truth(report))
         exceptions.append(report);
-    checked_status(PyDict_SetItem(entry.ptr(), fattrs::visible_key.ptr(), shown.ptr()));
-    checked_status(PyDict_SetItem(entry.ptr(), keys::callback_exceptions.ptr(), exceptions.ptr()));
+    checked_status(PyDict_SetItem(entry.ptr(), names::kw_visible.ptr(), shown.ptr()));
+    checked_status(PyDict_SetItem(entry.ptr(), names::callback_exceptions.ptr(), exceptions.ptr()));
     nb::list summary;
     if (PyList_GET_SIZE(exceptions.ptr()) > 0)
         add_report_summaries(summary, label, name, exceptions);
@@ -526,17 +512,17 @@ void add_report_summaries(nb::list& out, nb::handle label, nb::handle path, nb::
     nb::object iterator = iterate(reports);
     while (nb::object report = next_item(iterator)) {
         nb::dict entry;
-        set_item(entry, fattrs::label, label);
-        set_item(entry, keys::parametrization_path, path);
-        set_item(entry, fattrs::message, get_item(report, fattrs::message));
+        set_item(entry, names::label, label);
+        set_item(entry, names::parametrization_path, path);
+        set_item(entry, names::message, get_item(report, names::message));
         out.append(entry);
     }
 }
 
 nb::dict violation_summary(nb::handle label, nb::handle path) {
     nb::dict entry;
-    set_item(entry, fattrs::label, label);
-    set_item(entry, keys::parametrization_path, path);
+    set_item(entry, names::label, label);
+    set_item(entry, names::parametrization_path, path);
     return entry;
 }
 
@@ -552,21 +538,21 @@ nb::object evaluation_result(Call& c, nb::handle entry, nb::handle summaries,
 
 nb::object evaluation_result(nb::handle entry, nb::handle summaries, nb::handle violations) {
     nb::dict out;
-    set_item(out, keys::parametrization, entry);
-    set_item(out, keys::callback_exceptions, summaries);
-    set_item(out, keys::constraint_violations, violations);
+    set_item(out, names::parametrization, entry);
+    set_item(out, names::callback_exceptions, summaries);
+    set_item(out, names::constraint_violations, violations);
     return std::move(out);
 }
 
 nb::object field_validate(Call& c) {
     auto [self, given_name, params, valid_params, array_name] = c.args<5>();
-    nb::object name = getattr(self, fattrs::name);
+    nb::object name = getattr(self, names::_name);
     if (name.is_none())
         name = nb::borrow(given_name);
     nb::object one = checked(PyLong_FromLong(1));
     nb::object visible = call_method_kw(
-        self, fattrs::get_visibility, {getattr(self, fattrs::visible), params, array_name},
-        {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, fattrs::entity}});
+        self, names::get_visibility, {getattr(self, names::visible), params, array_name},
+        {{names::entity_id, one}, {names::entity_name, names::entity}});
     if (!truth(visible))
         return nb::borrow(valid_params);
     if (array_name.is_none()) {
@@ -582,13 +568,13 @@ nb::object field_validate(Call& c) {
                 return nb::borrow(valid_params);
             throw;
         }
-        call_method(self, attrs::specific_validation, {value, params});
+        call_method(self, names::specific_validation, {value, params});
         call(c.global(names::add_key), {valid_params, name, value});
         return nb::borrow(valid_params);
     }
     nb::object rows = get_key(c, params, array_name);
     nb::object item_name =
-        call_method(name, fattrs::replace, {add(array_name, fattrs::dot), fattrs::empty});
+        call_method(name, names::replace, {add(array_name, names::dot), names::empty});
     nb::list result;
     const Fast f(c);
     nb::object it = iterate(rows);

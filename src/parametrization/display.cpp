@@ -8,40 +8,27 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace dattrs {
-inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, prefix{"_prefix"},
-    suffix{"_suffix"}, flex{"_flex"}, value{"_value"}, visible{"_visible"}, path{"_path"},
-    align{"_align"}, caption{"_caption"}, max_width{"_max_width"}, evaluate{"_evaluate"},
-    handle_visible{"_handle_visible_constraint"}, valid_visible{"_get_valid_visible_evaluation"};
-inline Name kw_ui_name{"ui_name"}, kw_flex{"flex"}, kw_visible{"visible"}, kw_params{"params"};
-inline Name k_view{"view"}, k_disabled{"disabled"}, k_ui_name{"ui_name"}, k_prefix{"prefix"},
-    k_suffix{"suffix"}, k_options{"options"}, k_flex{"flex"}, k_visible{"visible"},
-    k_value{"value"}, k_path{"path"}, k_align{"align"}, k_caption{"caption"},
-    k_max_width{"max_width"}, line_break{"lineBreak"}, origin_value{"value"}, entity{"entity"};
-} // namespace dattrs
-
 // The evaluation result of an element without visibility or reports.
 nb::object plain_result(nb::handle entry) {
     nb::dict out;
-    set_item(out, keys::parametrization, entry);
-    set_item(out, keys::callback_exceptions, nb::list());
-    set_item(out, keys::constraint_violations, nb::list());
+    set_item(out, names::parametrization, entry);
+    set_item(out, names::callback_exceptions, nb::list());
+    set_item(out, names::constraint_violations, nb::list());
     return std::move(out);
 }
 
 void init_display_field(Call& c, nb::handle self, nb::handle ui_name, nb::handle flex,
                         nb::handle visible) {
-    call_kw(
-        getattr(c.global(names::Field), attrs::dunder_init), {self},
-        {{dattrs::kw_ui_name, ui_name}, {dattrs::kw_flex, flex}, {dattrs::kw_visible, visible}});
+    call_kw(getattr(c.global(names::Field), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name}, {names::k_flex, flex}, {names::kw_visible, visible}});
 }
 
 nb::dict display_head(nb::handle self, nb::handle name) {
     nb::dict entry;
-    set_item(entry, keys::type, getattr(self, attrs::type));
-    set_item(entry, dattrs::k_flex, getattr(self, dattrs::flex));
-    set_item(entry, dattrs::k_visible, nb::none());
-    set_item(entry, keys::parametrization_path, name);
+    set_item(entry, names::type, getattr(self, names::_type));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
+    set_item(entry, names::kw_visible, nb::none());
+    set_item(entry, names::parametrization_path, name);
     return entry;
 }
 
@@ -55,7 +42,7 @@ nb::object output_value(Call& c, nb::handle source, nb::handle params, nb::handl
         is_instance(source, c.global(names::Lookup)) ||
         is_instance(source, c.global(names::FunctionLookup))) {
         try {
-            return call_method(source, dattrs::evaluate, {params});
+            return call_method(source, names::evaluate, {params});
         } catch (nb::python_error& e) {
             if (!e.matches(c.global(names::param_not_found)))
                 throw;
@@ -65,13 +52,13 @@ nb::object output_value(Call& c, nb::handle source, nb::handle params, nb::handl
     if (PyCallable_Check(source.ptr())) {
         try {
             return call_kw(source, {},
-                           {{dattrs::kw_params, params},
-                            {attrs::kw_entity_id, entity_id},
-                            {attrs::kw_entity_name, entity_name}});
+                           {{names::kw_params, params},
+                            {names::entity_id, entity_id},
+                            {names::entity_name, entity_name}});
         } catch (nb::python_error& e) {
             if (!e.matches(PyExc_Exception))
                 throw;
-            reports.append(failure_report(c, dattrs::origin_value, e));
+            reports.append(failure_report(c, names::k_value, e));
             return nb::none();
         }
     }
@@ -92,55 +79,55 @@ nb::object output_init(Call& c) {
     check_limit("The 'description' in field '", to_string(ui_name), description, 200);
     check_signature(c, visible, ui_name);
     check_signature(c, value, ui_name);
-    setattr(self, dattrs::ui_name, ui_name);
-    setattr(self, dattrs::description, description);
-    setattr(self, dattrs::prefix, prefix);
-    setattr(self, dattrs::suffix, suffix);
-    setattr(self, dattrs::flex, flex);
-    setattr(self, dattrs::value, value);
-    setattr(self, dattrs::visible, visible);
+    setattr(self, names::ui_name, ui_name);
+    setattr(self, names::_description, description);
+    setattr(self, names::prefix, prefix);
+    setattr(self, names::suffix, suffix);
+    setattr(self, names::flex, flex);
+    setattr(self, names::_value, value);
+    setattr(self, names::visible, visible);
     return nb::none();
 }
 
 nb::object output_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry;
-    set_item(entry, keys::name, name);
-    set_item(entry, keys::description, getattr(self, dattrs::description));
-    set_item(entry, keys::parametrization_path, name);
-    set_item(entry, dattrs::k_view, name);
-    set_item(entry, keys::type, getattr(self, attrs::type));
-    set_item(entry, dattrs::k_disabled, nb::none());
-    set_item(entry, dattrs::k_ui_name, getattr(self, dattrs::ui_name));
-    set_item(entry, dattrs::k_prefix, getattr(self, dattrs::prefix));
-    set_item(entry, dattrs::k_suffix, getattr(self, dattrs::suffix));
-    set_item(entry, dattrs::k_options, nb::dict());
-    set_item(entry, dattrs::k_flex, getattr(self, dattrs::flex));
+    set_item(entry, names::kw_name, name);
+    set_item(entry, names::kw_description, getattr(self, names::_description));
+    set_item(entry, names::parametrization_path, name);
+    set_item(entry, names::k_view, name);
+    set_item(entry, names::type, getattr(self, names::_type));
+    set_item(entry, names::k_disabled, nb::none());
+    set_item(entry, names::kw_ui_name, getattr(self, names::ui_name));
+    set_item(entry, names::k_prefix, getattr(self, names::prefix));
+    set_item(entry, names::k_suffix, getattr(self, names::suffix));
+    set_item(entry, names::k_options, nb::dict());
+    set_item(entry, names::k_flex, getattr(self, names::flex));
     entry_tail(entry);
     return std::move(entry);
 }
 
 nb::object output_generate(Call& c) {
     auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
-    nb::object entry = call_method(self, attrs::generate_entity_type, {name});
+    nb::object entry = call_method(self, names::generate_entity_type, {name});
     nb::list reports;
     nb::object pair =
-        call_method_kw(c.global(names::Field), dattrs::handle_visible,
-                       {getattr(self, dattrs::visible), params, array_name},
-                       {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+        call_method_kw(c.global(names::Field), names::handle_visible,
+                       {getattr(self, names::visible), params, array_name},
+                       {{names::entity_id, entity_id}, {names::entity_name, entity_name}});
     nb::object parts[2];
     unpack(pair, parts, 2);
     if (truth(parts[1]))
         reports.append(parts[1]);
     bool write = true;
-    nb::object value = output_value(c, getattr(self, dattrs::value), params, entity_id, entity_name,
+    nb::object value = output_value(c, getattr(self, names::_value), params, entity_id, entity_name,
                                     reports, write);
     if (write)
-        set_item(get_item(entry, dattrs::k_options), dattrs::k_value, value);
-    set_item(entry, dattrs::k_visible, parts[0]);
-    set_item(entry, keys::callback_exceptions, reports);
+        set_item(get_item(entry, names::k_options), names::k_value, value);
+    set_item(entry, names::kw_visible, parts[0]);
+    set_item(entry, names::callback_exceptions, reports);
     nb::list summaries;
-    add_report_summaries(summaries, getattr(self, dattrs::ui_name), name, reports);
+    add_report_summaries(summaries, getattr(self, names::ui_name), name, reports);
     return evaluation_result(entry, summaries, nb::list());
 }
 
@@ -148,8 +135,8 @@ nb::object output_validate(Call& c) {
     auto [self, name, params, valid_params] = c.args<4>();
     nb::object one = checked(PyLong_FromLong(1));
     nb::object visible = call_method_kw(
-        c.global(names::Field), dattrs::valid_visible, {getattr(self, dattrs::visible), params},
-        {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, dattrs::entity}});
+        c.global(names::Field), names::valid_visible, {getattr(self, names::visible), params},
+        {{names::entity_id, one}, {names::entity_name, names::entity}});
     if (!truth(visible))
         return nb::borrow(valid_params);
     nb::object value = read_key(c, params, name);
@@ -170,15 +157,15 @@ nb::object text_init(Call& c) {
     nb::object ui_name = make_str("Text ('" + to_string(preview) + "')");
     init_display_field(c, self, ui_name, flex, visible);
     check_limit("The 'value' in field '", to_string(ui_name), value, 1800);
-    setattr(self, dattrs::value, value);
+    setattr(self, names::_value, value);
     return nb::none();
 }
 
 nb::object text_display_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = display_head(self, name);
-    set_item(entry, dattrs::k_value, getattr(self, dattrs::value));
-    set_item(entry, keys::callback_exceptions, nb::list());
+    set_item(entry, names::k_value, getattr(self, names::_value));
+    set_item(entry, names::callback_exceptions, nb::list());
     return std::move(entry);
 }
 
@@ -187,45 +174,45 @@ nb::object image_init(Call& c) {
     nb::object ui_name = make_str("Image ('" + to_string(path) + "')");
     init_display_field(c, self, ui_name, flex, visible);
     check_limit("The 'caption' in field '", to_string(ui_name), caption, 200);
-    setattr(self, dattrs::path, path);
-    setattr(self, dattrs::align, align);
-    setattr(self, dattrs::caption, caption);
-    setattr(self, dattrs::max_width, max_width);
+    setattr(self, names::path, path);
+    setattr(self, names::align, align);
+    setattr(self, names::caption, caption);
+    setattr(self, names::max_width, max_width);
     return nb::none();
 }
 
 nb::object image_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = display_head(self, name);
-    set_item(entry, keys::callback_exceptions, nb::list());
-    set_item(entry, dattrs::k_path, getattr(self, dattrs::path));
-    set_item(entry, dattrs::k_align, getattr(self, dattrs::align));
-    set_item(entry, dattrs::k_caption, getattr(self, dattrs::caption));
-    set_item(entry, dattrs::k_max_width, getattr(self, dattrs::max_width));
+    set_item(entry, names::callback_exceptions, nb::list());
+    set_item(entry, names::k_path, getattr(self, names::path));
+    set_item(entry, names::k_align, getattr(self, names::align));
+    set_item(entry, names::k_caption, getattr(self, names::caption));
+    set_item(entry, names::k_max_width, getattr(self, names::max_width));
     return std::move(entry);
 }
 
 nb::object line_break_entry(Call&) {
     nb::dict entry;
-    set_item(entry, keys::type, dattrs::line_break);
+    set_item(entry, names::type, names::line_break);
     return std::move(entry);
 }
 
 // LineBreak and HiddenField: the definition entry in the result envelope, nothing evaluated.
 nb::object plain_generate(Call& c) {
-    return plain_result(call_method(c.self(), attrs::generate_entity_type, {c[1]}));
+    return plain_result(call_method(c.self(), names::generate_entity_type, {c[1]}));
 }
 
 nb::object hidden_init(Call& c) {
     auto [self, ui_name, name] = c.args<3>();
-    setattr(self, dattrs::ui_name, ui_name);
-    setattr(self, dattrs::name, name);
+    setattr(self, names::ui_name, ui_name);
+    setattr(self, names::_name, name);
     return nb::none();
 }
 
 namespace {
 nb::object hidden_path(nb::handle self, nb::handle name) {
-    nb::object own = getattr(self, dattrs::name);
+    nb::object own = getattr(self, names::_name);
     if (PyUnicode_Check(own.ptr()) && PyUnicode_GET_LENGTH(own.ptr()) > 0)
         return own;
     return nb::borrow(name);
@@ -235,10 +222,10 @@ nb::object hidden_path(nb::handle self, nb::handle name) {
 nb::object hidden_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry;
-    set_item(entry, keys::name, hidden_path(self, name));
-    set_item(entry, keys::parametrization_path, name);
-    set_item(entry, keys::type, getattr(self, attrs::type));
-    set_item(entry, dattrs::k_ui_name, getattr(self, dattrs::ui_name));
+    set_item(entry, names::kw_name, hidden_path(self, name));
+    set_item(entry, names::parametrization_path, name);
+    set_item(entry, names::type, getattr(self, names::_type));
+    set_item(entry, names::kw_ui_name, getattr(self, names::ui_name));
     return std::move(entry);
 }
 
@@ -259,8 +246,8 @@ enum Attr { UiName, Description, Prefix, Suffix, Flex, Value, Visible, AttrCount
 bool output_attrs(const Fast& f, nb::handle self, nb::object* a) {
     return f.unchanged(Kept::Field) &&
            read_attrs(self,
-                      {&dattrs::ui_name, &dattrs::description, &dattrs::prefix, &dattrs::suffix,
-                       &dattrs::flex, &dattrs::value, &dattrs::visible},
+                      {&names::ui_name, &names::_description, &names::prefix, &names::suffix,
+                       &names::flex, &names::_value, &names::visible},
                       a, f.caches.output_field);
 }
 
@@ -271,10 +258,10 @@ void put(nb::handle dict, nb::handle key, nb::handle value) {
 nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::handle name) {
     nb::object options = checked(PyDict_New()), reports = checked(PyList_New(0));
     return shaped(f, Kept::OutputEntry,
-                  {&keys::name, &keys::description, &keys::parametrization_path, &dattrs::k_view,
-                   &keys::type, &dattrs::k_disabled, &dattrs::k_ui_name, &dattrs::k_prefix,
-                   &dattrs::k_suffix, &dattrs::k_options, &dattrs::k_flex, &dattrs::k_visible,
-                   &keys::callback_exceptions},
+                  {&names::kw_name, &names::kw_description, &names::parametrization_path,
+                   &names::k_view, &names::type, &names::k_disabled, &names::kw_ui_name,
+                   &names::k_prefix, &names::k_suffix, &names::k_options, &names::k_flex,
+                   &names::kw_visible, &names::callback_exceptions},
                   {name, a[Description], name, name, Fast::type_text(self), Py_None, a[UiName],
                    a[Prefix], a[Suffix], options, a[Flex], Py_None, reports});
 }
@@ -320,9 +307,9 @@ nb::object output_generate_fast(const Fast& f, nb::handle self, nb::handle name,
         value = output_value(c, a[Value], params, entity_id, entity_name, reports, write);
     }
     if (write)
-        put(PyDict_GetItemWithError(entry.ptr(), dattrs::k_options.ptr()), dattrs::k_value, value);
-    put(entry, dattrs::k_visible, visible);
-    put(entry, keys::callback_exceptions, reports);
+        put(PyDict_GetItemWithError(entry.ptr(), names::k_options.ptr()), names::k_value, value);
+    put(entry, names::kw_visible, visible);
+    put(entry, names::callback_exceptions, reports);
     nb::list summaries;
     if (PyList_GET_SIZE(reports.ptr()) > 0)
         add_report_summaries(summaries, a[UiName], name, reports);

@@ -8,20 +8,6 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace aattrs {
-inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, min{"_min"},
-    max{"_max"}, copylast{"_copylast"}, visible{"_visible"}, default_{"_default"},
-    row_label{"_row_label"}, get_min_max{"_get_min_max"},
-    valid_visible{"_get_valid_visible_evaluation"}, handle_min{"_handle_min_constraint"},
-    handle_max{"_handle_max_constraint"}, handle_min_max{"_handle_min_max_constraint"},
-    ActionButton{"_ActionButton"}, ChildEntityManager{"ChildEntityManager"}, update{"update"};
-inline Name kw_origin{"origin"}, kw_param_path{"param_path"},
-    kw_dynamic_array_name{"dynamic_array_name"};
-inline Name k_ui_name{"ui_name"}, k_row_label{"row_label"}, k_dynamic{"dynamic"},
-    k_options{"options"}, k_array_items{"arrayItems"}, k_default{"default"}, k_visible{"visible"},
-    k_copylast{"copylast"}, k_min{"min"}, k_max{"max"}, entity{"entity"}, dot{"."};
-} // namespace aattrs
-
 // Row elements refused by kind, tested in this order.
 struct Refusal {
     Name& cls;
@@ -29,12 +15,12 @@ struct Refusal {
 };
 
 const Refusal refusals[] = {
-    {aattrs::ActionButton,
+    {names::ActionButton,
      "Action buttons are not allowed in a dynamic array. Please remove field '"},
     {names::HiddenField, "A HiddenField is not allowed in a dynamic array. Please remove field '"},
     {names::OutputField, "An OutputField is not allowed in a dynamic array. Please remove field '"},
     {names::Text, "A Text is not allowed in a dynamic array. Please remove field '"},
-    {aattrs::ChildEntityManager,
+    {names::ChildEntityManager,
      "A ChildEntityManager is not allowed in a dynamic array. Please remove field '"},
     {names::Image, "An Image is not allowed in a dynamic array. Please remove field '"},
     // Neither takes a row: a nested array or a layout group would fail in the row calls.
@@ -51,8 +37,8 @@ void check_row_element(Call& c, nb::handle path, nb::handle key, nb::handle elem
     for (const Refusal& refusal : refusals)
         if (is_instance(element, c.global(refusal.cls)))
             raise(PyExc_ValueError, refusal.lead + field_path(path, key) + "'.");
-    nb::object own = find_attr(element, aattrs::name);
-    if (own.is_valid() && truth(own) && contains(own, aattrs::dot))
+    nb::object own = find_attr(element, names::_name);
+    if (own.is_valid() && truth(own) && contains(own, names::dot))
         raise(PyExc_ValueError, "Setting 'name' using dot-notation of a field within a dynamic "
                                 "array is not supported. Please fix field '" +
                                     field_path(path, key) + "'.");
@@ -61,18 +47,18 @@ void check_row_element(Call& c, nb::handle path, nb::handle key, nb::handle elem
 nb::object handle_limit(nb::handle self, Name& method, nb::handle params, nb::handle entity_id,
                         nb::handle entity_name, nb::handle param_path) {
     return call_method_kw(self, method, {params},
-                          {{attrs::kw_entity_id, entity_id},
-                           {attrs::kw_entity_name, entity_name},
-                           {aattrs::kw_param_path, param_path}});
+                          {{names::entity_id, entity_id},
+                           {names::entity_name, entity_name},
+                           {names::kw_param_path, param_path}});
 }
 
 nb::object handle_one(Call& c, Name& origin) {
     auto [self, params, entity_id, entity_name, param_path] = c.args<5>();
-    return call_method_kw(self, aattrs::handle_min_max, {params},
-                          {{aattrs::kw_origin, origin},
-                           {attrs::kw_entity_id, entity_id},
-                           {attrs::kw_entity_name, entity_name},
-                           {aattrs::kw_param_path, param_path}});
+    return call_method_kw(self, names::handle_min_max, {params},
+                          {{names::origin, origin},
+                           {names::entity_id, entity_id},
+                           {names::entity_name, entity_name},
+                           {names::kw_param_path, param_path}});
 }
 
 // (limit, report, broken) of the tuple that a limit handler returns.
@@ -96,7 +82,7 @@ void merge_rows(nb::handle rows, nb::handle more) {
         if (PyDict_CheckExact(row.ptr()) && PyDict_CheckExact(cells.ptr()))
             checked_status(PyDict_Update(row.ptr(), cells.ptr()));
         else
-            call_method(row, aattrs::update, {cells});
+            call_method(row, names::update, {cells});
     }
 }
 
@@ -105,21 +91,21 @@ void merge_rows(nb::handle rows, nb::handle more) {
 nb::object array_init(Call& c) {
     auto [self, ui_name, min, max, copylast, visible, default_, description, row_label] =
         c.args<9>();
-    call(getattr(c.global(names::attr_group), attrs::dunder_init), {self});
+    call(getattr(c.global(names::attr_group), names::dunder_init), {self});
     const std::string label = to_string(ui_name);
     check_limit("The 'row_label' in DynamicArray '", label, row_label, 30);
     check_limit("The 'description' in DynamicArray '", label, description, 200);
     check_signature(c, visible, ui_name);
     check_signature(c, min, ui_name);
     check_signature(c, max, ui_name);
-    setattr(self, aattrs::ui_name, ui_name);
-    setattr(self, aattrs::description, description);
-    setattr(self, aattrs::min, min);
-    setattr(self, aattrs::max, max);
-    setattr(self, aattrs::copylast, copylast);
-    setattr(self, aattrs::visible, visible);
-    setattr(self, aattrs::default_, truth(default_) ? nb::handle(default_) : nb::list());
-    setattr(self, aattrs::row_label, row_label);
+    setattr(self, names::ui_name, ui_name);
+    setattr(self, names::_description, description);
+    setattr(self, names::min, min);
+    setattr(self, names::max, max);
+    setattr(self, names::copylast, copylast);
+    setattr(self, names::visible, visible);
+    setattr(self, names::default_, truth(default_) ? nb::handle(default_) : nb::list());
+    setattr(self, names::row_label, row_label);
     return nb::none();
 }
 
@@ -128,89 +114,89 @@ nb::object array_entry(Call& c) {
     nb::list items;
     for (auto& [key, element] : public_entries(self)) {
         check_row_element(c, name, key, element);
-        items.append(call_method(element, attrs::generate_entity_type, {key}));
+        items.append(call_method(element, names::generate_entity_type, {key}));
     }
     nb::dict options;
-    nb::object copylast = getattr(self, aattrs::copylast);
+    nb::object copylast = getattr(self, names::copylast);
     if (!copylast.is_none())
-        set_item(options, aattrs::k_copylast, copylast);
+        set_item(options, names::k_copylast, copylast);
     nb::dict entry;
-    set_item(entry, aattrs::k_ui_name, getattr(self, aattrs::ui_name));
-    set_item(entry, keys::name, name);
-    set_item(entry, keys::description, getattr(self, aattrs::description));
-    set_item(entry, aattrs::k_row_label, getattr(self, aattrs::row_label));
-    set_item(entry, keys::parametrization_path, name);
-    set_item(entry, keys::type, getattr(self, attrs::type));
-    set_item(entry, aattrs::k_dynamic, Py_True);
-    set_item(entry, aattrs::k_options, options);
-    set_item(entry, aattrs::k_array_items, items);
-    set_item(entry, aattrs::k_default, getattr(self, aattrs::default_));
+    set_item(entry, names::kw_ui_name, getattr(self, names::ui_name));
+    set_item(entry, names::kw_name, name);
+    set_item(entry, names::kw_description, getattr(self, names::_description));
+    set_item(entry, names::k_row_label, getattr(self, names::row_label));
+    set_item(entry, names::parametrization_path, name);
+    set_item(entry, names::type, getattr(self, names::_type));
+    set_item(entry, names::k_dynamic, Py_True);
+    set_item(entry, names::k_options, options);
+    set_item(entry, names::k_array_items, items);
+    set_item(entry, names::k_default, getattr(self, names::default_));
     entry_tail(entry);
     return std::move(entry);
 }
 
 nb::object array_generate(Call& c) {
     auto [self, name, params, entity_id, entity_name] = c.args<5>();
-    nb::object entry = call_method(self, attrs::generate_entity_type, {name});
-    nb::object label = get_item(entry, aattrs::k_ui_name);
+    nb::object entry = call_method(self, names::generate_entity_type, {name});
+    nb::object label = get_item(entry, names::kw_ui_name);
     nb::list problems, items;
     const Fast f(c);
     for (auto& [key, element] : public_entries(self)) {
         nb::object result =
             fast_row_generate(f, element, key, params, name, entity_id, entity_name);
         if (!result.is_valid())
-            result = call_method_kw(element, attrs::generate, {key, params},
-                                    {{aattrs::kw_dynamic_array_name, name},
-                                     {attrs::kw_entity_id, entity_id},
-                                     {attrs::kw_entity_name, entity_name}});
-        nb::object item_entry = get_item(result, keys::parametrization);
+            result = call_method_kw(element, names::generate, {key, params},
+                                    {{names::kw_dynamic_array_name, name},
+                                     {names::entity_id, entity_id},
+                                     {names::entity_name, entity_name}});
+        nb::object item_entry = get_item(result, names::parametrization);
         items.append(item_entry);
         add_report_summaries(
             problems, label, name,
-            call_method(item_entry, attrs::get, {keys::callback_exceptions, nb::list()}));
+            call_method(item_entry, names::get, {names::callback_exceptions, nb::list()}));
     }
-    nb::object path = get_item(entry, keys::name);
+    nb::object path = get_item(entry, names::kw_name);
     Limit lower =
-        unpack_limit(handle_limit(self, aattrs::handle_min, params, entity_id, entity_name, path));
+        unpack_limit(handle_limit(self, names::handle_min, params, entity_id, entity_name, path));
     if (truth(lower.report))
         problems.append(lower.report);
     Limit upper =
-        unpack_limit(handle_limit(self, aattrs::handle_max, params, entity_id, entity_name, path));
+        unpack_limit(handle_limit(self, names::handle_max, params, entity_id, entity_name, path));
     if (truth(upper.report))
         problems.append(upper.report);
     auto [visible, report] =
-        handled_visibility(c, getattr(self, aattrs::visible), params, {}, entity_id, entity_name);
+        handled_visibility(c, getattr(self, names::visible), params, {}, entity_id, entity_name);
     if (truth(report))
         problems.append(report);
     const bool violated = truth(visible) && (lower.broken || upper.broken);
 
-    nb::object defaults = nb::int_(length(getattr(self, aattrs::default_)));
+    nb::object defaults = nb::int_(length(getattr(self, names::default_)));
     nb::object zero = nb::int_(0);
     // dict(entry["options"]): the entry comes from a hook a subclass may override.
-    nb::object given = get_item(entry, aattrs::k_options);
+    nb::object given = get_item(entry, names::k_options);
     nb::object options = PyDict_Check(given.ptr())
                              ? checked(PyDict_Copy(given.ptr()))
                              : call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {given});
     if (!lower.value.is_none()) {
-        set_item(options, aattrs::k_min, lower.value);
+        set_item(options, names::k_min, lower.value);
         if (compare(defaults, zero, Py_GT) && compare(defaults, lower.value, Py_LT))
             warn_user(c, "There are not enough default values provided for dynamic array `" +
                              to_string(label) + "`. Default values: " + to_string(defaults) +
                              ", minimum length " + to_string(lower.value) + ".");
     }
     if (!upper.value.is_none()) {
-        set_item(options, aattrs::k_max, upper.value);
+        set_item(options, names::k_max, upper.value);
         if (compare(upper.value, defaults, Py_LT))
             warn_user(c, "There are too many default values provided for dynamic array `" +
                              to_string(label) + "`. Default values: " + to_string(defaults) +
                              ", maximum length " + to_string(upper.value) + ".");
     }
-    set_item(entry, aattrs::k_array_items, items);
-    set_item(entry, aattrs::k_visible, visible);
-    set_item(entry, aattrs::k_options, options);
-    set_item(entry, keys::callback_exceptions, problems);
+    set_item(entry, names::k_array_items, items);
+    set_item(entry, names::kw_visible, visible);
+    set_item(entry, names::k_options, options);
+    set_item(entry, names::callback_exceptions, problems);
 
-    nb::object own_label = getattr(self, aattrs::ui_name);
+    nb::object own_label = getattr(self, names::ui_name);
     nb::list summary, violations;
     add_report_summaries(summary, own_label, name, problems);
     if (violated)
@@ -223,12 +209,11 @@ nb::object array_handle_min_max(Call& c) {
     const bool is_min = text_equals(origin, "min");
     if (!is_min && !text_equals(origin, "max"))
         raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
-    nb::object setting = getattr(self, is_min ? aattrs::min : aattrs::max);
+    nb::object setting = getattr(self, is_min ? names::min : names::max);
     nb::object limit = nb::none(), report = nb::none();
     try {
-        limit = call_method_kw(
-            c.global(names::Field), aattrs::get_min_max, {setting, params},
-            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+        limit = call_method_kw(c.global(names::Field), names::get_min_max, {setting, params},
+                               {{names::entity_id, entity_id}, {names::entity_name, entity_name}});
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
             throw;
@@ -251,11 +236,11 @@ nb::object array_handle_min_max(Call& c) {
 }
 
 nb::object array_handle_min(Call& c) {
-    return handle_one(c, aattrs::k_min);
+    return handle_one(c, names::k_min);
 }
 
 nb::object array_handle_max(Call& c) {
-    return handle_one(c, aattrs::k_max);
+    return handle_one(c, names::k_max);
 }
 
 nb::object array_validate(Call& c) {
@@ -263,8 +248,8 @@ nb::object array_validate(Call& c) {
     nb::object rows = nb::list();
     nb::object one = nb::int_(1);
     nb::object visible = call_method_kw(
-        c.global(names::Field), aattrs::valid_visible, {getattr(self, aattrs::visible), params},
-        {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, aattrs::entity}});
+        c.global(names::Field), names::valid_visible, {getattr(self, names::visible), params},
+        {{names::entity_id, one}, {names::entity_name, names::entity}});
     if (truth(visible)) {
         nb::object value = read_key(c, params, name);
         if (!PyList_Check(value.ptr()))
@@ -272,15 +257,15 @@ nb::object array_validate(Call& c) {
                   "Parameter for dynamic array " + to_string(name) + " does not contain a list");
         if (PyList_GET_SIZE(value.ptr()) > 0) {
             nb::object field = c.global(names::Field);
-            nb::object prefix = add(name, aattrs::dot);
+            nb::object prefix = add(name, names::dot);
             bool first = true;
             for (auto& [key, element] : public_entries(self)) {
                 // Only fields hold a cell: a line break takes no part, as in the group walk.
                 if (!is_instance(element, field))
                     continue;
-                nb::object cells = call_method_kw(element, attrs::validate,
+                nb::object cells = call_method_kw(element, names::validate,
                                                   {add(prefix, key), params, valid_params},
-                                                  {{aattrs::kw_dynamic_array_name, name}});
+                                                  {{names::kw_dynamic_array_name, name}});
                 if (first)
                     rows = std::move(cells);
                 else

@@ -8,26 +8,15 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace eattrs {
-inline Name entity_field{"_EntityField"}, select_field{"_EntitySelectField"},
-    entity_type_names{"_entity_type_names"}, common_ancestor{"_common_ancestor_type"},
-    ui_name{"_ui_name"}, id{"id"}, get_entity{"get_entity"}, API{"API"},
-    serialize{"_serialize_param"}, deserialize{"_deserialize_param"};
-inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_flex{"flex"}, kw_visible{"visible"},
-    kw_entity_type_names{"entity_type_names"};
-inline Name k_allowed{"allowed_types"}, k_common_ancestor{"common_ancestor_type"},
-    k_allow_all{"allow_all_types"};
-} // namespace eattrs
-
 void base_init(Call& c, nb::handle self, nb::handle ui_name, nb::handle name, nb::handle visible,
                nb::handle flex, nb::handle entity_type_names, nb::handle description) {
-    call_kw(getattr(c.global(eattrs::entity_field), attrs::dunder_init), {self},
-            {{eattrs::kw_ui_name, ui_name},
-             {eattrs::kw_name, name},
-             {eattrs::kw_visible, visible},
-             {eattrs::kw_flex, flex},
-             {eattrs::kw_entity_type_names, entity_type_names},
-             {attrs::kw_description, description}});
+    call_kw(getattr(c.global(names::EntityField), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::kw_visible, visible},
+             {names::k_flex, flex},
+             {names::kw_entity_type_names, entity_type_names},
+             {names::kw_description, description}});
 }
 
 nb::object generic_init(Call& c, const char* family) {
@@ -36,14 +25,14 @@ nb::object generic_init(Call& c, const char* family) {
     if (length(entity_type_names) < 1)
         raise(PyExc_ValueError, std::string(family) + " '" + to_string(ui_name) +
                                     "' should specify at least 1 'entity_type_names'.");
-    setattr(self, eattrs::common_ancestor, nb::none());
+    setattr(self, names::common_ancestor, nb::none());
     return nb::none();
 }
 
 // The entry of _EntityField, extended by one key.
 nb::object extended_entry(Call& c, nb::handle self, nb::handle name, Name& key, nb::handle value) {
     nb::object entry =
-        call(getattr(c.global(eattrs::entity_field), attrs::generate_entity_type), {self, name});
+        call(getattr(c.global(names::EntityField), names::generate_entity_type), {self, name});
     set_item(entry, key, value);
     return entry;
 }
@@ -53,21 +42,21 @@ nb::object read_entity(Call& c, nb::handle value, nb::handle api) {
         return nb::none();
     if (!PyLong_CheckExact(value.ptr()))
         raise(PyExc_TypeError, "Entity cannot be instantiated from a non-integer entity_id.");
-    nb::object client = truth(api) ? nb::borrow(api) : call(c.global(eattrs::API));
-    return call_method(client, eattrs::get_entity, {value});
+    nb::object client = truth(api) ? nb::borrow(api) : call(c.global(names::API));
+    return call_method(client, names::get_entity, {value});
 }
 
 } // namespace
 
 nb::object entity_base_init(Call& c) {
     auto [self, ui_name, name, visible, flex, entity_type_names, description] = c.args<7>();
-    call_kw(getattr(c.global(names::Field), attrs::dunder_init), {self},
-            {{eattrs::kw_ui_name, ui_name},
-             {eattrs::kw_name, name},
-             {eattrs::kw_flex, flex},
-             {eattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
-    setattr(self, eattrs::entity_type_names, entity_type_names);
+    call_kw(getattr(c.global(names::Field), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_flex, flex},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
+    setattr(self, names::entity_type_names, entity_type_names);
     return nb::none();
 }
 
@@ -88,21 +77,21 @@ nb::object entity_scoped_init(Call& c) {
 nb::object entity_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = reference_entry_head(self, name);
-    set_item(entry, eattrs::k_allowed, getattr(self, eattrs::entity_type_names));
+    set_item(entry, names::k_allowed, getattr(self, names::entity_type_names));
     entry_tail(entry);
     return std::move(entry);
 }
 
 nb::object entity_generic_entry(Call& c) {
     auto [self, name] = c.args<2>();
-    return extended_entry(c, self, name, eattrs::k_common_ancestor,
-                          getattr(self, eattrs::common_ancestor));
+    return extended_entry(c, self, name, names::k_common_ancestor,
+                          getattr(self, names::common_ancestor));
 }
 
 nb::object entity_scoped_entry(Call& c) {
     auto [self, name] = c.args<2>();
-    const bool all = getattr(self, eattrs::entity_type_names).is_none();
-    return extended_entry(c, self, name, eattrs::k_allow_all, nb::handle(all ? Py_True : Py_False));
+    const bool all = getattr(self, names::entity_type_names).is_none();
+    return extended_entry(c, self, name, names::k_allow_all, nb::handle(all ? Py_True : Py_False));
 }
 
 nb::object entity_select_validation(Call& c) {
@@ -127,7 +116,7 @@ nb::object entity_multi_validation(Call& c) {
 }
 
 nb::object entity_serialize(Call& c) {
-    return getattr(c[0], eattrs::id);
+    return getattr(c[0], names::id);
 }
 
 nb::object entity_deserialize(Call& c) {
@@ -136,7 +125,7 @@ nb::object entity_deserialize(Call& c) {
 }
 
 nb::object entity_multi_serialize(Call& c) {
-    nb::object convert = getattr(c.global(eattrs::select_field), eattrs::serialize);
+    nb::object convert = getattr(c.global(names::EntitySelectField), names::_serialize_param);
     nb::list out;
     nb::object it = iterate(c[0]);
     while (nb::object element = next_item(it))
@@ -148,7 +137,7 @@ nb::object entity_multi_deserialize(Call& c) {
     auto [value, api] = c.args<2>();
     nb::object it = iterator_or_refuse(
         value, "Could not create a list of Entity objects: value is not a sequence.");
-    nb::object convert = getattr(c.global(eattrs::select_field), eattrs::deserialize);
+    nb::object convert = getattr(c.global(names::EntitySelectField), names::deserialize);
     nb::list out;
     while (nb::object element = next_item(it)) {
         nb::object entity = call(convert, {element, api});

@@ -11,14 +11,6 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace own_names {
-inline Name NumberField{"NumberField"}, IntegerField{"IntegerField"}, TextField{"TextField"},
-    BooleanField{"BooleanField"}, DateField{"DateField"}, ColorField{"ColorField"},
-    SelectField{"_SelectField"}, OptionField{"OptionField"}, OptionListElement{"OptionListElement"},
-    numbers{"numbers"}, Number{"Number"}, type{"_type"}, dunder_class{"__class__"},
-    params{"params"}, entity_id{"entity_id"}, entity_name{"entity_name"}, entity{"entity"};
-} // namespace own_names
-
 constexpr int first_fast = static_cast<int>(Kept::GetKey);
 constexpr int last_named = static_cast<int>(Kept::HiddenField);
 
@@ -30,18 +22,18 @@ struct OwnName {
 const OwnName own_objects[] = {
     {Kept::GetKey, names::get_key},
     {Kept::ParamNotFound, names::param_not_found},
-    {Kept::Numbers, own_names::numbers},
+    {Kept::Numbers, names::numbers},
     {Kept::Field, names::Field},
-    {Kept::NumberField, own_names::NumberField},
-    {Kept::IntegerField, own_names::IntegerField},
-    {Kept::TextField, own_names::TextField},
-    {Kept::BooleanField, own_names::BooleanField},
-    {Kept::DateField, own_names::DateField},
-    {Kept::ColorField, own_names::ColorField},
-    {Kept::SelectField, own_names::SelectField},
-    {Kept::OptionField, own_names::OptionField},
+    {Kept::NumberField, names::NumberField},
+    {Kept::IntegerField, names::IntegerField},
+    {Kept::TextField, names::TextField},
+    {Kept::BooleanField, names::BooleanField},
+    {Kept::DateField, names::DateField},
+    {Kept::ColorField, names::ColorField},
+    {Kept::SelectField, names::SelectField},
+    {Kept::OptionField, names::OptionField},
     {Kept::OutputField, names::OutputField},
-    {Kept::OptionListElement, own_names::OptionListElement},
+    {Kept::OptionListElement, names::OptionListElement},
     {Kept::Lookup, names::Lookup},
     {Kept::FunctionLookup, names::FunctionLookup},
     {Kept::RowLookup, names::RowLookup},
@@ -97,21 +89,20 @@ void keep_own_objects(Module& m) {
                 assign_type_tag(reinterpret_cast<PyTypeObject*>(obj));
         }
     }
-    nb::object keywords = checked(PyTuple_Pack(
-        3, own_names::params.ptr(), own_names::entity_id.ptr(), own_names::entity_name.ptr()));
+    nb::object keywords = checked(
+        PyTuple_Pack(3, names::kw_params.ptr(), names::entity_id.ptr(), names::entity_name.ptr()));
     state.keep(Kept::CallbackKeywords, keywords);
-    state.keep(Kept::Number, getattr(state.object(Kept::Numbers), own_names::Number));
-    static Name abc{"abc"}, get_cache_token{"get_cache_token"};
-    state.keep(Kept::CacheToken, getattr(checked(PyImport_Import(abc.ptr())), get_cache_token));
+    state.keep(Kept::Number, getattr(state.object(Kept::Numbers), names::Number));
+    state.keep(Kept::CacheToken,
+               getattr(checked(PyImport_Import(names::abc.ptr())), names::get_cache_token));
     // The model of an evaluated result, copied with its key table in one piece.
     nb::object shape = checked(PyDict_New());
     for (Name* key :
-         {&keys::parametrization, &keys::callback_exceptions, &keys::constraint_violations})
+         {&names::parametrization, &names::callback_exceptions, &names::constraint_violations})
         checked_status(PyDict_SetItem(shape.ptr(), key->ptr(), Py_None));
     state.keep(Kept::EvaluatedShape, shape);
-    static Name instancecheck{"__instancecheck__"};
     state.keep(Kept::InstanceCheck,
-               type_lookup(Py_TYPE(state.object(Kept::Field)), instancecheck.ptr()));
+               type_lookup(Py_TYPE(state.object(Kept::Field)), names::dunder_instancecheck.ptr()));
 }
 
 Fast::Fast(Call& call)
@@ -125,7 +116,7 @@ bool Fast::own_field_class(nb::handle cls) const {
 }
 
 nb::handle Fast::type_text(nb::handle obj) {
-    return type_lookup(Py_TYPE(obj.ptr()), own_names::type.ptr());
+    return type_lookup(Py_TYPE(obj.ptr()), names::_type.ptr());
 }
 
 static bool read_attrs(nb::handle obj, std::initializer_list<Name*> names, nb::object* out,
@@ -236,7 +227,6 @@ long long abc_token(Call& c) {
 } // namespace
 
 bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
-    static Name instancecheck{"__instancecheck__"};
     PyTypeObject* type = Py_TYPE(obj.ptr());
     auto* k = reinterpret_cast<PyTypeObject*>(cls.ptr());
     // A class with its own __class__ may answer otherwise; such objects take the full test.
@@ -244,10 +234,10 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
         return is_instance(obj, cls);
     const unsigned int type_version = assign_type_tag(type), cls_version = assign_type_tag(k);
     if (!type_version || !cls_version ||
-        type_lookup(Py_TYPE(cls.ptr()), instancecheck.ptr()) !=
+        type_lookup(Py_TYPE(cls.ptr()), names::dunder_instancecheck.ptr()) !=
             c.state().object(Kept::InstanceCheck) ||
-        type_lookup(type, own_names::dunder_class.ptr()) !=
-            type_lookup(&PyBaseObject_Type, own_names::dunder_class.ptr()))
+        type_lookup(type, names::dunder_class.ptr()) !=
+            type_lookup(&PyBaseObject_Type, names::dunder_class.ptr()))
         return is_instance(obj, cls);
     const long long token = abc_token(c);
     auto& answers = c.state().native<FastCaches>().answers;
@@ -264,7 +254,7 @@ bool abc_isinstance(Call& c, nb::handle obj, nb::handle cls) {
 
 // numbers.Number through the module's `numbers`.
 nb::object number_class(Call& c) {
-    return getattr(c.global(own_names::numbers), own_names::Number);
+    return getattr(c.global(names::numbers), names::Number);
 }
 
 bool is_number(Call& c, nb::handle obj) {
@@ -327,7 +317,7 @@ nb::handle placeholder_id() {
 }
 
 nb::handle placeholder_name() {
-    return own_names::entity;
+    return names::entity;
 }
 
 nb::object fast_entry(const Fast& f, nb::handle element, nb::handle name) {

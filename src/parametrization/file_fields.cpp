@@ -6,15 +6,6 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace fiattrs {
-inline Name file_types{"_file_types"}, max_size{"_max_size"}, source_id{"_source_id"},
-    FileResource{"FileResource"}, file_field{"FileField"}, serialize{"_serialize_param"},
-    deserialize{"_deserialize_param"}, ui_name{"_ui_name"}, flex{"_flex"};
-inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_flex{"flex"}, kw_visible{"visible"};
-inline Name k_ui_name{"ui_name"}, k_flex{"flex"}, k_extensions{"allowed_file_extensions"},
-    k_max_size{"max_size_bytes"};
-} // namespace fiattrs
-
 constexpr const char* not_integer =
     "FileResource cannot be instantiated from a non-integer source id.";
 
@@ -23,7 +14,7 @@ nb::object read_file(Call& c, nb::handle value, nb::handle api) {
         return nb::none();
     if (!PyLong_CheckExact(value.ptr()))
         raise(PyExc_TypeError, not_integer);
-    return call(c.global(fiattrs::FileResource), {value, api});
+    return call(c.global(names::FileResource), {value, api});
 }
 
 } // namespace
@@ -52,33 +43,33 @@ nb::object iterator_or_refuse(nb::handle value, const char* message) {
 
 nb::dict reference_entry_head(nb::handle self, nb::handle name) {
     nb::dict entry;
-    set_item(entry, keys::name, own_name_or(self, name));
-    set_item(entry, keys::description, getattr(self, attrs::description));
-    set_item(entry, keys::parametrization_path, name);
-    set_item(entry, fiattrs::k_ui_name, getattr(self, fiattrs::ui_name));
-    set_item(entry, fiattrs::k_flex, getattr(self, fiattrs::flex));
-    set_item(entry, keys::type, getattr(self, attrs::type));
+    set_item(entry, names::kw_name, own_name_or(self, name));
+    set_item(entry, names::kw_description, getattr(self, names::_description));
+    set_item(entry, names::parametrization_path, name);
+    set_item(entry, names::kw_ui_name, getattr(self, names::ui_name));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
+    set_item(entry, names::type, getattr(self, names::_type));
     return entry;
 }
 
 nb::object file_init(Call& c) {
     auto [self, ui_name, file_types, max_size, name, visible, flex, description] = c.args<8>();
-    call_kw(getattr(c.global(names::Field), attrs::dunder_init), {self},
-            {{fiattrs::kw_ui_name, ui_name},
-             {fiattrs::kw_name, name},
-             {fiattrs::kw_flex, flex},
-             {fiattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
-    setattr(self, fiattrs::file_types, file_types.is_none() ? nb::none() : to_list(file_types));
-    setattr(self, fiattrs::max_size, max_size);
+    call_kw(getattr(c.global(names::Field), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_flex, flex},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
+    setattr(self, names::file_types, file_types.is_none() ? nb::none() : to_list(file_types));
+    setattr(self, names::max_size, max_size);
     return nb::none();
 }
 
 nb::object file_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = reference_entry_head(self, name);
-    set_item(entry, fiattrs::k_extensions, getattr(self, fiattrs::file_types));
-    set_item(entry, fiattrs::k_max_size, getattr(self, fiattrs::max_size));
+    set_item(entry, names::k_extensions, getattr(self, names::file_types));
+    set_item(entry, names::k_max_size, getattr(self, names::max_size));
     entry_tail(entry);
     return std::move(entry);
 }
@@ -105,7 +96,7 @@ nb::object multi_file_validation(Call& c) {
 }
 
 nb::object file_serialize(Call& c) {
-    return getattr(c[0], fiattrs::source_id);
+    return getattr(c[0], names::source_id);
 }
 
 nb::object file_deserialize(Call& c) {
@@ -114,7 +105,7 @@ nb::object file_deserialize(Call& c) {
 }
 
 nb::object multi_file_serialize(Call& c) {
-    nb::object convert = getattr(c.global(fiattrs::file_field), fiattrs::serialize);
+    nb::object convert = getattr(c.global(names::file_field), names::_serialize_param);
     nb::list out;
     nb::object it = iterate(c[0]);
     while (nb::object element = next_item(it))
@@ -126,7 +117,7 @@ nb::object multi_file_deserialize(Call& c) {
     auto [value, api] = c.args<2>();
     nb::object it = iterator_or_refuse(
         value, "Could not create a list of FileResource objects: value is not a sequence.");
-    nb::object convert = getattr(c.global(fiattrs::file_field), fiattrs::deserialize);
+    nb::object convert = getattr(c.global(names::file_field), names::deserialize);
     nb::list out;
     while (nb::object element = next_item(it)) {
         nb::object resource = call(convert, {element, api});

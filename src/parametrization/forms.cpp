@@ -41,8 +41,7 @@ nb::object child_path(nb::handle prefix, nb::handle key) {
 bool is_private(nb::handle name) {
     if (PyUnicode_Check(name.ptr()))
         return PyUnicode_GET_LENGTH(name.ptr()) > 0 && PyUnicode_READ_CHAR(name.ptr(), 0) == '_';
-    static Name startswith{"startswith"}, underscore{"_"};
-    return truth(call_method(name, startswith, {underscore}));
+    return truth(call_method(name, names::startswith, {names::underscore}));
 }
 
 bool exact_type(nb::handle obj, Call& c, Name& name) {
@@ -94,7 +93,7 @@ nb::object validate_element(const Fast& f, nb::handle element, nb::handle path, 
     if (own_group(f, element) && (valid.is_none() || PyDict_CheckExact(valid.ptr())))
         if (nb::object done = group_validate_fast(f, element, path, params, valid))
             return valid_result(std::move(done));
-    return valid_result(call_method(element, attrs::validate, {path, params, valid}));
+    return valid_result(call_method(element, names::validate, {path, params, valid}));
 }
 
 // The three lists of an evaluated form.
@@ -105,17 +104,17 @@ struct Reports {
     void take(nb::handle result) {
         if (!PyDict_CheckExact(result.ptr())) {
             checked_status(PyList_Append(parametrization.ptr(),
-                                         get_item(result, keys::parametrization).ptr()));
-            extend(exceptions, get_item(result, keys::callback_exceptions));
-            extend(violations, get_item(result, keys::constraint_violations));
+                                         get_item(result, names::parametrization).ptr()));
+            extend(exceptions, get_item(result, names::callback_exceptions));
+            extend(violations, get_item(result, names::constraint_violations));
             return;
         }
         // An exact dict answers its items without running code; += of an empty exact list
         // changes nothing.
         checked_status(
-            PyList_Append(parametrization.ptr(), item_of(result, keys::parametrization)));
-        for (auto [list, key] : {std::pair{&exceptions, &keys::callback_exceptions},
-                                 std::pair{&violations, &keys::constraint_violations}}) {
+            PyList_Append(parametrization.ptr(), item_of(result, names::parametrization)));
+        for (auto [list, key] : {std::pair{&exceptions, &names::callback_exceptions},
+                                 std::pair{&violations, &names::constraint_violations}}) {
             PyObject* items = item_of(result, *key);
             if (!PyList_CheckExact(items) || PyList_GET_SIZE(items) > 0)
                 extend(*list, items);
@@ -133,9 +132,9 @@ struct Reports {
     }
     nb::object result(nb::handle definition) const {
         nb::dict out;
-        set_item(out, keys::parametrization, definition);
-        set_item(out, keys::callback_exceptions, exceptions);
-        set_item(out, keys::constraint_violations, violations);
+        set_item(out, names::parametrization, definition);
+        set_item(out, names::callback_exceptions, exceptions);
+        set_item(out, names::constraint_violations, violations);
         return out;
     }
     static void extend(nb::handle list, nb::handle items) {
@@ -154,8 +153,8 @@ nb::object generate_element(const Fast& f, nb::handle element, nb::handle path, 
     if (own_group(f, element) && (entity_name.is_none() || PyUnicode_CheckExact(entity_name.ptr())))
         if (nb::object done = group_generate_fast(f, element, path, params, entity_id, entity_name))
             return done;
-    return call_method_kw(element, attrs::generate, {path, params},
-                          {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+    return call_method_kw(element, names::generate, {path, params},
+                          {{names::entity_id, entity_id}, {names::entity_name, entity_name}});
 }
 
 nb::handle stored(nb::handle store, Name& name);
@@ -163,7 +162,7 @@ nb::handle stored(nb::handle store, Name& name);
 nb::object entry_of(const Fast& f, nb::handle element, nb::handle path) {
     if (nb::object done = fast_entry(f, element, path)) {
         if (f.names) {
-            nb::handle name = stored(done, keys::name);
+            nb::handle name = stored(done, names::kw_name);
             f.names->push_back(nb::borrow(name.is_valid() ? name : nb::none()));
         }
         return done;
@@ -172,25 +171,25 @@ nb::object entry_of(const Fast& f, nb::handle element, nb::handle path) {
         if (nb::object done = group_entry_fast(f, element, path))
             return done;
     f.names_complete = false;
-    return call_method(element, attrs::generate_entity_type, {path});
+    return call_method(element, names::generate_entity_type, {path});
 }
 
 // ---- _AttrGroup ---------------------------------------------------------------------------
 
 bool is_store_name(nb::handle name) {
-    if (name.ptr() == attrs::attrs.ptr())
+    if (name.ptr() == names::attrs.ptr())
         return true;
-    return PyUnicode_Check(name.ptr()) && PyUnicode_Compare(name.ptr(), attrs::attrs.ptr()) == 0;
+    return PyUnicode_Check(name.ptr()) && PyUnicode_Compare(name.ptr(), names::attrs.ptr()) == 0;
 }
 
 // The store on the instance itself; the ordinary AttributeError while __init__ has not run.
 nb::object store_of(nb::handle self) {
-    return checked(PyObject_GenericGetAttr(self.ptr(), attrs::attrs.ptr()));
+    return checked(PyObject_GenericGetAttr(self.ptr(), names::attrs.ptr()));
 }
 
 nb::object attr_group_init(Call& c) {
     nb::handle self = c.self();
-    setattr(self, attrs::attrs, call(c.global(names::ordered_dict)));
+    setattr(self, names::attrs, call(c.global(names::ordered_dict)));
     return nb::none();
 }
 
@@ -209,7 +208,7 @@ PyObject* missing_attribute(PyObject* name) {
 PyObject* store_read(PyObject* self, PyObject* name, PyObject* shown) {
     if (is_store_name(name))
         return PyObject_GenericGetAttr(self, name);
-    PyObject* store = PyObject_GenericGetAttr(self, attrs::attrs.ptr());
+    PyObject* store = PyObject_GenericGetAttr(self, names::attrs.ptr());
     if (!store)
         return nullptr;
     PyObject* found = nullptr;
@@ -250,11 +249,10 @@ bool reads_plainly(PyTypeObject* type) {
     PlainClasses* known = InterpreterState::part<PlainClasses>();
     if (known && (known->stamps[0].holds(type) || known->stamps[1].holds(type)))
         return true;
-    static Name getattr_name{"__getattr__"}, getattribute_name{"__getattribute__"};
-    PyObject* hook = type_lookup(type, getattr_name.ptr());
+    PyObject* hook = type_lookup(type, names::dunder_getattr.ptr());
     if (!hook || !runs(hook, attr_group_getattr) ||
-        type_lookup(type, getattribute_name.ptr()) !=
-            type_lookup(&PyBaseObject_Type, getattribute_name.ptr()))
+        type_lookup(type, names::dunder_getattribute.ptr()) !=
+            type_lookup(&PyBaseObject_Type, names::dunder_getattribute.ptr()))
         return false;
     if (known && known->stamps[known->next].take(type))
         known->next ^= 1;
@@ -288,8 +286,7 @@ nb::object attr_group_setattr(Call& c) {
 
 // The entries of a group's store, in order, as (key, child) pairs, through its items.
 template <typename F> void for_each_item_in_store(nb::handle store, bool public_only, F&& f) {
-    static Name items{"items"};
-    nb::object it = iterate(call_method(store, items));
+    nb::object it = iterate(call_method(store, names::items));
     while (nb::object pair = next_item(it)) {
         nb::object kv[2];
         if (PyTuple_CheckExact(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2) {
@@ -327,13 +324,13 @@ template <typename F> void for_each_in_store(nb::handle store, bool public_only,
 }
 
 template <typename F> void for_each_entry(nb::handle self, bool public_only, F&& f) {
-    for_each_in_store(getattr(self, attrs::attrs), public_only, std::forward<F>(f));
+    for_each_in_store(getattr(self, names::attrs), public_only, std::forward<F>(f));
 }
 
 // ---- Parametrization ----------------------------------------------------------------------
 
 template <typename F> void for_each_element(nb::handle self, F&& f) {
-    nb::object it = iterate(getattr(type_of(self), attrs::fields));
+    nb::object it = iterate(getattr(type_of(self), names::fields));
     while (nb::object name = next_item(it)) {
         if (is_private(name))
             continue;
@@ -353,7 +350,7 @@ nb::object form_init(Call& c) {
             raise(PyExc_ValueError,
                   "Parametrization input argument 'width' should be between 20 and 80.");
     }
-    setattr(self, attrs::width, width);
+    setattr(self, names::width, width);
     return nb::none();
 }
 
@@ -365,7 +362,7 @@ nb::object form_create_valid_params(Call& c) {
         if (carries_value(f, element))
             valid = validate_element(f, element, name, params, valid);
     });
-    for (Name* key : {&keys::name, &keys::url, &keys::is_processed})
+    for (Name* key : {&names::kw_name, &names::url, &names::is_processed})
         if (checked_status(PySequence_Contains(params.ptr(), key->ptr())) == 1) {
             if (valid.is_none())
                 raise_format(PyExc_TypeError, "'NoneType' object is not subscriptable");
@@ -380,10 +377,10 @@ nb::handle stored(nb::handle store, Name& name);
 // _validate_field_name over the definitions while the form's own check is the module's: the
 // walk runs without a call per definition.
 bool own_name_check(nb::handle self) {
-    static Name hook{"_validate_field_name"};
-    if (!runs(type_lookup(Py_TYPE(self.ptr()), hook.ptr()), form_validate_field_name))
+    if (!runs(type_lookup(Py_TYPE(self.ptr()), names::validate_field_name.ptr()),
+              form_validate_field_name))
         return false;
-    PyObject* shadow = own_attribute(self.ptr(), hook.ptr());
+    PyObject* shadow = own_attribute(self.ptr(), names::validate_field_name.ptr());
     if (!shadow && PyErr_Occurred())
         throw_pending();
     return !shadow;
@@ -446,17 +443,17 @@ void check_names(Call& c, nb::handle blacklist, Texts& texts, nb::handle paramet
         nb::object name, content;
         const bool plain = PyDict_CheckExact(definition.ptr());
         if (plain) {
-            name = nb::borrow(stored(definition, keys::name));
-            content = nb::borrow(stored(definition, keys::content));
+            name = nb::borrow(stored(definition, names::kw_name));
+            content = nb::borrow(stored(definition, names::content));
             if (!name.is_valid())
                 name = nb::none();
         } else {
-            name = call_method(definition, attrs::get, {keys::name});
+            name = call_method(definition, names::get, {names::kw_name});
             texts.read(blacklist);
         }
         check_name(blacklist, texts, name);
         if (!plain) {
-            content = call_method(definition, attrs::get, {keys::content, nb::list()});
+            content = call_method(definition, names::get, {names::content, nb::list()});
             texts.read(blacklist);
         } else if (!content.is_valid()) {
             continue; // the empty default holds no names
@@ -481,11 +478,11 @@ nb::object form_validate_field_name(Call& c) {
     nb::object blacklist = c.global(names::blacklist);
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(parametrization.ptr()); ++i) {
         nb::object definition = nb::borrow(PyList_GET_ITEM(parametrization.ptr(), i));
-        nb::object name = call_method(definition, attrs::get, {keys::name});
+        nb::object name = call_method(definition, names::get, {names::kw_name});
         if (contains(blacklist, name))
             raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
-        nb::object content = call_method(definition, attrs::get, {keys::content, nb::list()});
-        call_method(self, attrs::validate_field_name, {content});
+        nb::object content = call_method(definition, names::get, {names::content, nb::list()});
+        call_method(self, names::validate_field_name, {content});
     }
     return nb::none();
 }
@@ -501,7 +498,7 @@ nb::object form_generate_entity_type(Call& c) {
     });
     f.names = nullptr;
     if (!f.names_complete || !own_name_check(self)) {
-        call_method(self, attrs::validate_field_name, {definition});
+        call_method(self, names::validate_field_name, {definition});
         return definition;
     }
     // Every definition was made here: the names read as they were made are the ones the
@@ -534,17 +531,17 @@ void check_length(nb::handle self, nb::handle title, nb::handle text, const char
     if (n <= limit)
         return;
     raise(PyExc_ValueError, std::string("The '") + setting + "' in " +
-                                to_string(getattr(self, attrs::type)) + " '" + to_string(title) +
+                                to_string(getattr(self, names::_type)) + " '" + to_string(title) +
                                 "' exceeds the maximum number of characters (" + std::to_string(n) +
                                 " / " + std::to_string(limit) + ")");
 }
 
 nb::object group_init(Call& c) {
     auto [self, title, description] = c.args<3>();
-    call(getattr(c.global(names::attr_group), attrs::dunder_init), {self});
+    call(getattr(c.global(names::attr_group), names::dunder_init), {self});
     check_length(self, title, description, "description", 200);
-    setattr(self, attrs::title, title);
-    setattr(self, attrs::description, description);
+    setattr(self, names::_title, title);
+    setattr(self, names::_description, description);
     return nb::none();
 }
 
@@ -574,35 +571,34 @@ nb::object page_views(nb::handle views) {
 
 nb::object page_init(Call& c) {
     auto [self, title, views, description] = c.args<4>();
-    call(getattr(c.global(names::Group), attrs::dunder_init), {self, title, description});
-    setattr(self, attrs::views, page_views(views));
+    call(getattr(c.global(names::Group), names::dunder_init), {self, title, description});
+    setattr(self, names::_views, page_views(views));
     return nb::none();
 }
 
 nb::object step_init(Call& c) {
     auto [self, title, views, description, previous_label, next_label, on_next] = c.args<7>();
-    call_kw(getattr(c.global(names::Page), attrs::dunder_init), {self, title},
-            {{attrs::kw_views, views}, {attrs::kw_description, description}});
+    call_kw(getattr(c.global(names::Page), names::dunder_init), {self, title},
+            {{names::kw_views, views}, {names::kw_description, description}});
     check_length(self, title, previous_label, "previous_label", 30);
     check_length(self, title, next_label, "next_label", 30);
     if (truth(on_next)) {
-        static Name kwargs_marker{"**kwargs"};
         nb::object text = checked(PyObject_Str(call(c.global(names::signature), {on_next}).ptr()));
-        if (!contains(text, kwargs_marker))
+        if (!contains(text, names::kwargs_marker))
             raise(PyExc_TypeError, "Signature of `on_next` callback '" +
-                                       to_string(getattr(on_next, attrs::dunder_name)) +
+                                       to_string(getattr(on_next, names::dunder_name)) +
                                        "' in Step '" + to_string(title) +
                                        "' should be of format func(..., **kwargs)");
     }
-    setattr(self, attrs::previous_label, previous_label);
-    setattr(self, attrs::next_label, next_label);
-    setattr(self, attrs::on_next, on_next);
+    setattr(self, names::_previous_label, previous_label);
+    setattr(self, names::_next_label, next_label);
+    setattr(self, names::on_next, on_next);
     return nb::none();
 }
 
 nb::object tab_init(Call& c) {
     auto [self, title, description] = c.args<3>();
-    call(getattr(c.global(names::Group), attrs::dunder_init), {self, title, description});
+    call(getattr(c.global(names::Group), names::dunder_init), {self, title, description});
     return nb::none();
 }
 
@@ -617,11 +613,10 @@ struct Refusal {
 // attributes the generic way and its __class__ is object's, the instance test has nothing to ask
 // beyond the subclass test of the classes.
 bool plain_isinstance(nb::handle obj, nb::handle cls) {
-    static Name dunder_class{"__class__"};
     PyTypeObject* type = Py_TYPE(obj.ptr());
     if (Py_IS_TYPE(cls.ptr(), &PyType_Type) && type->tp_getattro == PyObject_GenericGetAttr &&
-        type_lookup(type, dunder_class.ptr()) ==
-            type_lookup(&PyBaseObject_Type, dunder_class.ptr()))
+        type_lookup(type, names::dunder_class.ptr()) ==
+            type_lookup(&PyBaseObject_Type, names::dunder_class.ptr()))
         return PyType_IsSubtype(type, reinterpret_cast<PyTypeObject*>(cls.ptr()));
     return is_instance(obj, cls);
 }
@@ -683,7 +678,7 @@ void check_nesting(const Fast& f, nb::handle store, nb::handle name,
 
 void check_nesting(Call& c, std::initializer_list<Refusal> rows) {
     auto [self, name] = c.args<2>();
-    check_nesting(Fast(c), getattr(self, attrs::attrs), name, rows);
+    check_nesting(Fast(c), getattr(self, names::attrs), name, rows);
 }
 
 const std::initializer_list<Refusal> tab_refusals = {
@@ -713,7 +708,7 @@ nb::object section_specific_validation(Call& c) {
 // The store of an own Tab or Section whose __dict__ holds only it, or invalid.
 nb::object own_store(const Fast& f, nb::handle self) {
     nb::object store;
-    if (!read_attrs(self, {&attrs::attrs}, &store, f.caches.group_store) ||
+    if (!read_attrs(self, {&names::attrs}, &store, f.caches.group_store) ||
         !(PyDict_CheckExact(store.ptr()) || PyODict_CheckExact(store.ptr())))
         return {};
     return store;
@@ -734,7 +729,8 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, boo
     nb::object store = own_store(f, self);
     if (!store.is_valid())
         return {};
-    nb::handle title = stored(store, attrs::title), description = stored(store, attrs::description);
+    nb::handle title = stored(store, names::_title),
+               description = stored(store, names::_description);
     if (!title.is_valid() || !description.is_valid())
         return {};
     check_nesting(f, store, name, f.is(self, Kept::Tab) ? tab_refusals : section_refusals);
@@ -757,8 +753,8 @@ nb::object group_entry_fast(const Fast& f, nb::handle self, nb::handle name, boo
         });
     }
     return shaped(f, Kept::GroupEntry,
-                  {&keys::title, &keys::type, &keys::name, &keys::description,
-                   &keys::parametrization_path, &keys::content},
+                  {&names::title, &names::type, &names::kw_name, &names::kw_description,
+                   &names::parametrization_path, &names::content},
                   {title, Fast::type_text(self), name, description, name, content});
 }
 
@@ -782,25 +778,25 @@ nb::object group_validate(Call& c) {
 }
 
 nb::object group_definition(Call& c, nb::handle self, nb::handle name) {
-    call_method(self, attrs::specific_validation, {name});
+    call_method(self, names::specific_validation, {name});
     const Fast f(c);
     nb::list content;
     for_each_entry(self, true, [&](nb::handle key, nb::handle child) {
         content.append(entry_of(f, child, child_path(name, key)));
     });
     nb::dict out;
-    set_item(out, keys::title, getattr(self, attrs::title));
-    set_item(out, keys::type, getattr(self, attrs::type));
-    set_item(out, keys::name, name);
-    set_item(out, keys::description, getattr(self, attrs::description));
-    set_item(out, keys::parametrization_path, name);
-    set_item(out, keys::content, content);
+    set_item(out, names::title, getattr(self, names::_title));
+    set_item(out, names::type, getattr(self, names::_type));
+    set_item(out, names::kw_name, name);
+    set_item(out, names::kw_description, getattr(self, names::_description));
+    set_item(out, names::parametrization_path, name);
+    set_item(out, names::content, content);
     return out;
 }
 
 nb::object page_definition(Call& c, nb::handle self, nb::handle name) {
     nb::object out = group_definition(c, self, name);
-    set_item(out, keys::views, getattr(self, attrs::views));
+    set_item(out, names::kw_views, getattr(self, names::_views));
     return out;
 }
 
@@ -817,10 +813,10 @@ nb::object page_generate_entity_type(Call& c) {
 nb::object step_generate_entity_type(Call& c) {
     auto [self, name] = c.args<2>();
     nb::object out = page_definition(c, self, name);
-    set_item(out, keys::previous_label, getattr(self, attrs::previous_label));
-    set_item(out, keys::next_label, getattr(self, attrs::next_label));
-    set_item(out, keys::has_on_next,
-             nb::bool_(PyCallable_Check(getattr(self, attrs::on_next).ptr())));
+    set_item(out, names::previous_label, getattr(self, names::_previous_label));
+    set_item(out, names::next_label, getattr(self, names::_next_label));
+    set_item(out, names::has_on_next,
+             nb::bool_(PyCallable_Check(getattr(self, names::on_next).ptr())));
     return out;
 }
 
@@ -834,10 +830,10 @@ nb::object evaluated_group(Call& c, bool with_views) {
         reports.take(
             generate_element(f, child, child_path(name, key), params, entity_id, entity_name));
     });
-    nb::object definition = call_method(self, attrs::generate_entity_type, {name});
-    set_item(definition, keys::content, reports.parametrization);
+    nb::object definition = call_method(self, names::generate_entity_type, {name});
+    set_item(definition, names::content, reports.parametrization);
     if (with_views)
-        set_item(definition, keys::views, getattr(self, attrs::views));
+        set_item(definition, names::kw_views, getattr(self, names::_views));
     return reports.result(definition);
 }
 
@@ -853,8 +849,8 @@ nb::object group_generate_fast(const Fast& f, nb::handle self, nb::handle name, 
     });
     nb::object definition = group_entry_fast(f, self, name, true);
     if (!definition.is_valid())
-        definition = call_method(self, attrs::generate_entity_type, {name});
-    set_item(definition, keys::content, reports.parametrization);
+        definition = call_method(self, names::generate_entity_type, {name});
+    set_item(definition, names::content, reports.parametrization);
     return reports.result(definition);
 }
 

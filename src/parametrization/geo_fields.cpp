@@ -6,15 +6,6 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace gattrs {
-inline Name geo_field{"_GeoField"}, geo_multi_field{"_GeoMultiField"}, point_field{"GeoPointField"},
-    polyline_field{"GeoPolylineField"}, polygon_field{"GeoPolygonField"}, GeoPoint{"GeoPoint"},
-    GeoPolyline{"GeoPolyline"}, GeoPolygon{"GeoPolygon"}, points{"_points"}, lat{"lat"}, lon{"lon"},
-    default_{"_default"}, serialize{"_serialize_param"}, deserialize{"_deserialize_param"};
-inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_default{"default"}, kw_visible{"visible"};
-inline Name k_default{"default"};
-} // namespace gattrs
-
 bool exact_number(nb::handle obj) {
     return PyLong_CheckExact(obj.ptr()) || PyFloat_CheckExact(obj.ptr());
 }
@@ -22,11 +13,11 @@ bool exact_number(nb::handle obj) {
 // The constructor of `base` (a module name) with the five arguments of a geographic field.
 void init_with(Call& c, Name& base, nb::handle self, nb::handle ui_name, nb::handle name,
                nb::handle default_, nb::handle visible, nb::handle description) {
-    call_kw(getattr(c.global(base), attrs::dunder_init), {self, ui_name},
-            {{gattrs::kw_name, name},
-             {gattrs::kw_default, default_},
-             {gattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
+    call_kw(getattr(c.global(base), names::dunder_init), {self, ui_name},
+            {{names::kw_name, name},
+             {names::k_default, default_},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
 }
 
 // `Class._serialize_param` or `_deserialize_param` of a module class: `own` tells whether it is
@@ -52,29 +43,29 @@ nb::object construct_or_none(nb::handle cls, nb::handle args) {
 
 nb::object point_object(nb::handle point) {
     nb::dict out;
-    set_item(out, gattrs::lat, getattr(point, gattrs::lat));
-    set_item(out, gattrs::lon, getattr(point, gattrs::lon));
+    set_item(out, names::lat, getattr(point, names::lat));
+    set_item(out, names::lon, getattr(point, names::lon));
     return std::move(out);
 }
 
 nb::object read_point(Call& c, nb::handle value) {
     if (value.is_none())
         return nb::none();
-    nb::object lat = get_item(value, gattrs::lat);
+    nb::object lat = get_item(value, names::lat);
     if (!exact_number(lat))
         return nb::none();
-    nb::object lon = get_item(value, gattrs::lon);
+    nb::object lon = get_item(value, names::lon);
     if (!exact_number(lon))
         return nb::none();
     nb::object args = checked(PyTuple_Pack(2, lat.ptr(), lon.ptr()));
-    return construct_or_none(c.global(gattrs::GeoPoint), args);
+    return construct_or_none(c.global(names::GeoPoint), args);
 }
 
 // The point objects of the stored points of a line or polygon; a ring repeats the first.
 nb::object points_out(Call& c, nb::handle value, bool ring) {
-    Converter point(c, gattrs::point_field, gattrs::serialize, geo_point_serialize);
+    Converter point(c, names::point_field, names::_serialize_param, geo_point_serialize);
     auto one = [&](nb::handle p) { return point.own ? point_object(p) : call(point.fn, {p}); };
-    nb::object points = getattr(value, gattrs::points);
+    nb::object points = getattr(value, names::points);
     nb::list out;
     nb::object it = iterate(points);
     while (nb::object p = next_item(it))
@@ -86,7 +77,7 @@ nb::object points_out(Call& c, nb::handle value, bool ring) {
 
 // The GeoPoints of the elements of `sequence` in a tuple, or invalid when one is unusable.
 nb::object points_in(Call& c, nb::handle sequence) {
-    Converter point(c, gattrs::point_field, gattrs::deserialize, geo_point_deserialize);
+    Converter point(c, names::point_field, names::deserialize, geo_point_deserialize);
     const Py_ssize_t n = PyList_GET_SIZE(sequence.ptr());
     nb::object out = checked(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -127,7 +118,7 @@ nb::object read_shape(Call& c, nb::handle value, Name& cls, bool ring, const cha
 // the whole value.
 nb::object read_many(Call& c, nb::handle value, Name& single, const char* message) {
     nb::object it = iterator_or_refuse(value, message);
-    nb::object convert = getattr(c.global(single), gattrs::deserialize);
+    nb::object convert = getattr(c.global(single), names::deserialize);
     nb::list out;
     while (nb::object element = next_item(it)) {
         nb::object typed = call(convert, {element});
@@ -139,7 +130,7 @@ nb::object read_many(Call& c, nb::handle value, Name& single, const char* messag
 }
 
 nb::object write_many(Call& c, nb::handle value, Name& single) {
-    nb::object convert = getattr(c.global(single), gattrs::serialize);
+    nb::object convert = getattr(c.global(single), names::_serialize_param);
     nb::list out;
     nb::object it = iterate(value);
     while (nb::object element = next_item(it))
@@ -151,38 +142,38 @@ nb::object write_many(Call& c, nb::handle value, Name& single) {
 
 nb::object geo_base_init(Call& c) {
     auto [self, ui_name, name, default_, visible, description] = c.args<6>();
-    call_kw(getattr(c.global(names::Field), attrs::dunder_init), {self},
-            {{gattrs::kw_ui_name, ui_name},
-             {gattrs::kw_name, name},
-             {gattrs::kw_default, default_},
-             {gattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
+    call_kw(getattr(c.global(names::Field), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_default, default_},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
     return nb::none();
 }
 
 nb::object geo_multi_base_init(Call& c) {
     auto [self, ui_name, name, default_, visible, description] = c.args<6>();
     nb::object value = truth(default_) ? nb::borrow(default_) : nb::object(nb::list());
-    init_with(c, gattrs::geo_field, self, ui_name, name, value, visible, description);
+    init_with(c, names::geo_field, self, ui_name, name, value, visible, description);
     return nb::none();
 }
 
 nb::object geo_single_init(Call& c) {
     auto [self, ui_name, name, default_, visible, description] = c.args<6>();
-    init_with(c, gattrs::geo_field, self, ui_name, name, default_, visible, description);
+    init_with(c, names::geo_field, self, ui_name, name, default_, visible, description);
     return nb::none();
 }
 
 nb::object geo_multi_init(Call& c) {
     auto [self, ui_name, name, default_, visible, description] = c.args<6>();
-    init_with(c, gattrs::geo_multi_field, self, ui_name, name, default_, visible, description);
+    init_with(c, names::geo_multi_field, self, ui_name, name, default_, visible, description);
     return nb::none();
 }
 
 nb::object geo_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = entry_head(self, name);
-    set_item(entry, gattrs::k_default, serialized_default(self));
+    set_item(entry, names::k_default, serialized_default(self));
     entry_tail(entry);
     return std::move(entry);
 }
@@ -200,7 +191,7 @@ nb::object geo_polyline_serialize(Call& c) {
 }
 
 nb::object geo_polyline_deserialize(Call& c) {
-    return read_shape(c, c[0], gattrs::GeoPolyline, false,
+    return read_shape(c, c[0], names::GeoPolyline, false,
                       "GeoPolyline must be constructed from a sequence of GeoPoints.");
 }
 
@@ -209,34 +200,34 @@ nb::object geo_polygon_serialize(Call& c) {
 }
 
 nb::object geo_polygon_deserialize(Call& c) {
-    return read_shape(c, c[0], gattrs::GeoPolygon, true,
+    return read_shape(c, c[0], names::GeoPolygon, true,
                       "GeoPolygon must be constructed from a sequence of GeoPoints.");
 }
 
 nb::object geo_multi_point_serialize(Call& c) {
-    return write_many(c, c[0], gattrs::point_field);
+    return write_many(c, c[0], names::point_field);
 }
 
 nb::object geo_multi_point_deserialize(Call& c) {
-    return read_many(c, c[0], gattrs::point_field,
+    return read_many(c, c[0], names::point_field,
                      "Could not create a list of GeoPoint objects: value is not a sequence.");
 }
 
 nb::object geo_multi_polyline_serialize(Call& c) {
-    return write_many(c, c[0], gattrs::polyline_field);
+    return write_many(c, c[0], names::polyline_field);
 }
 
 nb::object geo_multi_polyline_deserialize(Call& c) {
-    return read_many(c, c[0], gattrs::polyline_field,
+    return read_many(c, c[0], names::polyline_field,
                      "Could not create a list of GeoPolyline objects: value is not a sequence.");
 }
 
 nb::object geo_multi_polygon_serialize(Call& c) {
-    return write_many(c, c[0], gattrs::polygon_field);
+    return write_many(c, c[0], names::polygon_field);
 }
 
 nb::object geo_multi_polygon_deserialize(Call& c) {
-    return read_many(c, c[0], gattrs::polygon_field,
+    return read_many(c, c[0], names::polygon_field,
                      "Could not create a list of GeoPolygon objects: value is not a sequence.");
 }
 

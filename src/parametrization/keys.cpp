@@ -19,8 +19,6 @@ void raise_from_none(PyObject* exc) {
     }
 }
 
-Name key_attr{"_key"};
-
 // _ParamNotFoundError(key) as its constructor makes it: while the module's name binds the
 // class loaded with the module, unchanged since, whose construction was seen at load to give
 // args (key,) and the attribute _key, the instance is made without running the constructor
@@ -41,7 +39,7 @@ PyObject* new_miss(Call& c, ModuleState& state, PyObject* cls, PyObject* key) {
             base->dict ? nullptr : dict_like(state.object(Kept::MissAttributes), &key, 1);
         if (attributes)
             base->dict = attributes;
-        else if (PyErr_Occurred() || PyObject_SetAttr(exc, key_attr.ptr(), key) < 0)
+        else if (PyErr_Occurred() || PyObject_SetAttr(exc, names::key.ptr(), key) < 0)
             Py_CLEAR(exc);
         return exc;
     }
@@ -67,19 +65,17 @@ bool constructs_plainly(nb::handle cls) {
         type->tp_setattro != PyObject_GenericSetAttr ||
         type->tp_dictoffset != offsetof(PyBaseExceptionObject, dict))
         return false;
-    static Name args_attr{"args"};
     nb::object probe = make_str("a.b");
     nb::object made = call(cls, {probe});
-    nb::object args = getattr(made, args_attr);
+    nb::object args = getattr(made, names::args);
     nb::object state = checked(PyObject_GenericGetDict(made.ptr(), nullptr));
     return PyTuple_CheckExact(args.ptr()) && PyTuple_GET_SIZE(args.ptr()) == 1 &&
            PyTuple_GET_ITEM(args.ptr(), 0) == probe.ptr() && PyDict_GET_SIZE(state.ptr()) == 1 &&
-           PyDict_GetItemWithError(state.ptr(), key_attr.ptr()) == probe.ptr();
+           PyDict_GetItemWithError(state.ptr(), names::key.ptr()) == probe.ptr();
 }
 
 nb::handle dot() {
-    static Name text{"."};
-    return text;
+    return names::dot;
 }
 
 // key.split(".") as a tuple of interned texts, so the form's own names (interned where the
@@ -533,7 +529,7 @@ nb::object add_key_body(Call& c) {
     nb::object parts = !split ? nb::borrow(keys)
                        : PyUnicode_CheckExact(keys.ptr())
                            ? components(c, keys)
-                           : call_method(keys, attrs::split, {dot()});
+                           : call_method(keys, names::split, {dot()});
     return add_key(c, dictionary, parts, split, 0, value);
 }
 
@@ -634,7 +630,7 @@ void bind_functions(Module& m) {
     KeyCache* capsule_cache = cache.release();
     m.state().keep(Kept::Components, capsule);
     nb::object miss_attributes = checked(PyDict_New());
-    checked_status(PyDict_SetItem(miss_attributes.ptr(), key_attr.ptr(), Py_None));
+    checked_status(PyDict_SetItem(miss_attributes.ptr(), names::key.ptr(), Py_None));
     m.state().keep(Kept::MissAttributes, miss_attributes);
     nb::handle miss_class =
         PyDict_GetItemWithError(m.globals().ptr(), names::param_not_found.ptr());
@@ -688,7 +684,7 @@ void bind_functions(Module& m) {
     nb::dict mapping;
     for (const char* name : mapped) {
         nb::handle cls = PyDict_GetItemString(m.globals().ptr(), name);
-        set_item(mapping, getattr(cls, attrs::type), cls);
+        set_item(mapping, getattr(cls, names::_type), cls);
     }
     m.bind("_FIELD_TYPE_MAPPING", mapping);
 

@@ -8,23 +8,6 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace nattrs {
-inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, step{"_step"},
-    min{"_min"}, max{"_max"}, num_decimals{"_num_decimals"}, variant{"_variant"},
-    visible{"_visible"}, prefix{"_prefix"}, suffix{"_suffix"}, default_{"_default"}, flex{"_flex"},
-    validate_parameters{"_validate_parameters"}, handle_visible{"_handle_visible_constraint"},
-    handle_min{"_handle_min_constraint"}, handle_max{"_handle_max_constraint"},
-    handle_min_max{"_handle_min_max_constraint"}, get_min_max{"_get_min_max"}, numbers{"numbers"},
-    Number{"Number"}, atol{"ISCLOSE_ATOL"}, NumberField{"NumberField"};
-inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suffix{"suffix"},
-    kw_default{"default"}, kw_flex{"flex"}, kw_visible{"visible"}, kw_step{"step"}, kw_min{"min"},
-    kw_max{"max"}, kw_num_decimals{"num_decimals"}, kw_variant{"variant"}, kw_origin{"origin"},
-    kw_param_path{"param_path"};
-inline Name k_prefix{"prefix"}, k_suffix{"suffix"}, k_options{"options"}, k_default{"default"},
-    k_num_decimals{"num_decimals"}, k_flex{"flex"}, k_step{"step"}, k_variant{"variant"},
-    k_min{"min"}, k_max{"max"}, k_visible{"visible"}, entity{"entity"};
-} // namespace nattrs
-
 bool is_int_or_float(nb::handle obj) {
     return PyLong_Check(obj.ptr()) || PyFloat_Check(obj.ptr());
 }
@@ -33,20 +16,20 @@ nb::object limit_of(nb::handle self, Name& attr, nb::handle params) {
     nb::object limit = getattr(self, attr);
     // None and a plain number come back unchanged from the module's own evaluation.
     if ((limit.is_none() || PyLong_CheckExact(limit.ptr()) || PyFloat_CheckExact(limit.ptr())) &&
-        runs_own(self, nattrs::get_min_max, field_get_min_max))
+        runs_own(self, names::get_min_max, field_get_min_max))
         return limit;
     nb::object one = checked(PyLong_FromLong(1));
-    return call_method_kw(self, nattrs::get_min_max, {limit, params},
-                          {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, nattrs::entity}});
+    return call_method_kw(self, names::get_min_max, {limit, params},
+                          {{names::entity_id, one}, {names::entity_name, names::entity}});
 }
 
 nb::object handle_one(Call& c, Name& origin) {
     auto [self, params, array_name, entity_id, entity_name, param_path] = c.args<6>();
-    return call_method_kw(self, nattrs::handle_min_max, {params, array_name},
-                          {{nattrs::kw_origin, origin},
-                           {attrs::kw_entity_id, entity_id},
-                           {attrs::kw_entity_name, entity_name},
-                           {nattrs::kw_param_path, param_path}});
+    return call_method_kw(self, names::handle_min_max, {params, array_name},
+                          {{names::origin, origin},
+                           {names::entity_id, entity_id},
+                           {names::entity_name, entity_name},
+                           {names::kw_param_path, param_path}});
 }
 
 } // namespace
@@ -66,15 +49,15 @@ nb::object triple(nb::handle a, nb::handle b, bool flag) {
 nb::object number_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, default_, step, min, max, num_decimals, visible,
           flex, variant, description] = c.args<14>();
-    call_kw(getattr(c.global(names::Field), attrs::dunder_init), {self},
-            {{nattrs::kw_ui_name, ui_name},
-             {nattrs::kw_name, name},
-             {nattrs::kw_prefix, prefix},
-             {nattrs::kw_suffix, suffix},
-             {nattrs::kw_default, default_},
-             {nattrs::kw_flex, flex},
-             {nattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
+    call_kw(getattr(c.global(names::Field), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_prefix, prefix},
+             {names::k_suffix, suffix},
+             {names::k_default, default_},
+             {names::k_flex, flex},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
     check_signature(c, min, ui_name);
     check_signature(c, max, ui_name);
     if (!variant.is_none() && !text_equals(variant, "standard") && !text_equals(variant, "slider"))
@@ -86,11 +69,11 @@ nb::object number_init(Call& c) {
         if (!is_int_or_float(min) || !is_int_or_float(max))
             raise(PyExc_TypeError, "Both 'min' and 'max' need to be static if variant is 'slider'");
     }
-    setattr(self, nattrs::step, step);
-    setattr(self, nattrs::min, min);
-    setattr(self, nattrs::max, max);
-    setattr(self, nattrs::num_decimals, num_decimals);
-    setattr(self, nattrs::variant, variant);
+    setattr(self, names::step, step);
+    setattr(self, names::min, min);
+    setattr(self, names::max, max);
+    setattr(self, names::num_decimals, num_decimals);
+    setattr(self, names::variant, variant);
     return nb::none();
 }
 
@@ -98,19 +81,19 @@ nb::object integer_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, default_, step, min, max, visible, flex,
           description] = c.args<12>();
     nb::object zero = checked(PyLong_FromLong(0));
-    call_kw(getattr(c.global(nattrs::NumberField), attrs::dunder_init), {self, ui_name},
-            {{nattrs::kw_name, name},
-             {nattrs::kw_prefix, prefix},
-             {nattrs::kw_suffix, suffix},
-             {nattrs::kw_default, default_},
-             {nattrs::kw_step, step},
-             {nattrs::kw_min, min},
-             {nattrs::kw_max, max},
-             {nattrs::kw_num_decimals, zero},
-             {nattrs::kw_visible, visible},
-             {nattrs::kw_flex, flex},
-             {nattrs::kw_variant, Py_None},
-             {attrs::kw_description, description}});
+    call_kw(getattr(c.global(names::NumberField), names::dunder_init), {self, ui_name},
+            {{names::kw_name, name},
+             {names::k_prefix, prefix},
+             {names::k_suffix, suffix},
+             {names::k_default, default_},
+             {names::kw_step, step},
+             {names::k_min, min},
+             {names::k_max, max},
+             {names::kw_num_decimals, zero},
+             {names::kw_visible, visible},
+             {names::k_flex, flex},
+             {names::kw_variant, Py_None},
+             {names::kw_description, description}});
     return nb::none();
 }
 
@@ -129,7 +112,7 @@ template <typename Step> void check_limits(Call& c, nb::handle min, nb::handle m
         return;
     nb::object remainder = checked(PyNumber_Remainder(subtract(max, min).ptr(), step.ptr()));
     const double rest = to_double(remainder), interval = to_double(step);
-    const double atol = to_double(c.global(nattrs::atol));
+    const double atol = to_double(c.global(names::atol));
     if (!isclose(rest, 0.0, 1e-09, atol) && !isclose(rest, interval, 1e-09, atol))
         raise(PyExc_ValueError, "Provided step not valid");
 }
@@ -138,75 +121,75 @@ template <typename Step> void check_limits(Call& c, nb::handle min, nb::handle m
 
 nb::object number_validate_parameters(Call& c) {
     nb::handle self = c.self();
-    nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
-    check_limits(c, min, max, [&] { return getattr(self, nattrs::step); });
+    nb::object min = getattr(self, names::min), max = getattr(self, names::max);
+    check_limits(c, min, max, [&] { return getattr(self, names::step); });
     return nb::none();
 }
 
 nb::object number_entry(Call& c) {
     auto [self, name] = c.args<2>();
-    call_method(self, nattrs::validate_parameters);
+    call_method(self, names::validate_parameters);
     nb::dict options;
-    nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
+    nb::object min = getattr(self, names::min), max = getattr(self, names::max);
     if (is_int_or_float(min))
-        set_item(options, nattrs::k_min, min);
+        set_item(options, names::k_min, min);
     if (is_int_or_float(max))
-        set_item(options, nattrs::k_max, max);
+        set_item(options, names::k_max, max);
     nb::dict entry = entry_head(self, name);
-    set_item(entry, nattrs::k_prefix, getattr(self, nattrs::prefix));
-    set_item(entry, nattrs::k_suffix, getattr(self, nattrs::suffix));
-    set_item(entry, nattrs::k_options, options);
-    set_item(entry, nattrs::k_default, getattr(self, nattrs::default_));
-    set_item(entry, nattrs::k_num_decimals, getattr(self, nattrs::num_decimals));
-    set_item(entry, nattrs::k_flex, getattr(self, nattrs::flex));
+    set_item(entry, names::k_prefix, getattr(self, names::prefix));
+    set_item(entry, names::k_suffix, getattr(self, names::suffix));
+    set_item(entry, names::k_options, options);
+    set_item(entry, names::k_default, getattr(self, names::default_));
+    set_item(entry, names::kw_num_decimals, getattr(self, names::num_decimals));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
     entry_tail(entry);
-    nb::object step = getattr(self, nattrs::step);
+    nb::object step = getattr(self, names::step);
     if (!step.is_none())
-        set_item(entry, nattrs::k_step, step);
-    nb::object variant = getattr(self, nattrs::variant);
+        set_item(entry, names::kw_step, step);
+    nb::object variant = getattr(self, names::variant);
     if (!variant.is_none())
-        set_item(entry, nattrs::k_variant, variant);
+        set_item(entry, names::kw_variant, variant);
     return std::move(entry);
 }
 
 nb::object number_generate(Call& c) {
     auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
-    nb::object entry = call_method(self, attrs::generate_entity_type, {name});
+    nb::object entry = call_method(self, names::generate_entity_type, {name});
     nb::list reports;
     bool violated = false;
     nb::object pair = call_method_kw(
-        self, nattrs::handle_visible, {getattr(self, nattrs::visible), params, array_name},
-        {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+        self, names::handle_visible, {getattr(self, names::visible), params, array_name},
+        {{names::entity_id, entity_id}, {names::entity_name, entity_name}});
     nb::object visible_report[2];
     unpack(pair, visible_report, 2);
     if (!visible_report[1].is_none())
         reports.append(visible_report[1]);
     nb::dict options;
     if (truth(visible_report[0])) {
-        nb::object path = get_item(entry, keys::name);
+        nb::object path = get_item(entry, names::kw_name);
         nb::object limits[2][3];
-        Name* handlers[2] = {&nattrs::handle_min, &nattrs::handle_max};
+        Name* handlers[2] = {&names::handle_min, &names::handle_max};
         for (int i = 0; i < 2; ++i) {
             unpack(call_method_kw(self, *handlers[i], {params, array_name},
-                                  {{attrs::kw_entity_id, entity_id},
-                                   {attrs::kw_entity_name, entity_name},
-                                   {nattrs::kw_param_path, path}}),
+                                  {{names::entity_id, entity_id},
+                                   {names::entity_name, entity_name},
+                                   {names::kw_param_path, path}}),
                    limits[i], 3);
             if (!limits[i][1].is_none())
                 reports.append(limits[i][1]);
         }
         violated = truth(limits[0][2]) || truth(limits[1][2]);
         if (!limits[0][0].is_none())
-            set_item(options, nattrs::k_min, limits[0][0]);
+            set_item(options, names::k_min, limits[0][0]);
         if (!limits[1][0].is_none())
-            set_item(options, nattrs::k_max, limits[1][0]);
+            set_item(options, names::k_max, limits[1][0]);
     }
-    set_item(entry, nattrs::k_visible, visible_report[0]);
-    set_item(entry, nattrs::k_options, options);
-    set_item(entry, keys::callback_exceptions, reports);
+    set_item(entry, names::kw_visible, visible_report[0]);
+    set_item(entry, names::k_options, options);
+    set_item(entry, names::callback_exceptions, reports);
     nb::list summaries, violations;
     if (array_name.is_none()) {
-        nb::object label = getattr(self, nattrs::ui_name);
+        nb::object label = getattr(self, names::ui_name);
         add_report_summaries(summaries, label, name, reports);
         if (violated)
             violations.append(violation_summary(label, name));
@@ -219,12 +202,11 @@ nb::object number_handle_min_max(Call& c) {
     const bool is_min = text_equals(origin, "min");
     if (!is_min && !text_equals(origin, "max"))
         raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
-    nb::object constraint = getattr(self, is_min ? nattrs::min : nattrs::max);
+    nb::object constraint = getattr(self, is_min ? names::min : names::max);
     nb::object limit = nb::none(), report = nb::none();
     try {
-        limit = call_method_kw(
-            self, nattrs::get_min_max, {constraint, params, array_name},
-            {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}});
+        limit = call_method_kw(self, names::get_min_max, {constraint, params, array_name},
+                               {{names::entity_id, entity_id}, {names::entity_name, entity_name}});
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
             throw;
@@ -246,11 +228,11 @@ nb::object number_handle_min_max(Call& c) {
 }
 
 nb::object number_handle_min(Call& c) {
-    return handle_one(c, nattrs::kw_min);
+    return handle_one(c, names::k_min);
 }
 
 nb::object number_handle_max(Call& c) {
-    return handle_one(c, nattrs::kw_max);
+    return handle_one(c, names::k_max);
 }
 
 nb::object number_validation(Call& c) {
@@ -263,16 +245,16 @@ void check_number_value(Call& c, nb::handle self, nb::handle value, nb::handle p
     if (!is_number(c, value))
         raise(PyExc_ValueError, "NumberField value " + to_string(value) + " is not a number but " +
                                     to_string(type_of(value)));
-    if (text_equals(getattr(self, attrs::type), "integer") && !PyLong_Check(value.ptr()))
+    if (text_equals(getattr(self, names::_type), "integer") && !PyLong_Check(value.ptr()))
         raise(PyExc_ValueError, "IntegerField value " + to_string(value) +
                                     " is not an integer but " + to_string(type_of(value)));
-    if (runs_own(self, nattrs::validate_parameters, number_validate_parameters)) {
-        nb::object min = getattr(self, nattrs::min), max = getattr(self, nattrs::max);
-        check_limits(c, min, max, [&] { return getattr(self, nattrs::step); });
+    if (runs_own(self, names::validate_parameters, number_validate_parameters)) {
+        nb::object min = getattr(self, names::min), max = getattr(self, names::max);
+        check_limits(c, min, max, [&] { return getattr(self, names::step); });
     } else
-        call_method(self, nattrs::validate_parameters);
-    nb::object lower = limit_of(self, nattrs::min, params);
-    nb::object upper = limit_of(self, nattrs::max, params);
+        call_method(self, names::validate_parameters);
+    nb::object lower = limit_of(self, names::min, params);
+    nb::object upper = limit_of(self, names::max, params);
     if (!lower.is_none() && compare(value, lower, Py_LT))
         raise(PyExc_ValueError, "NumberField value " + to_string(value) +
                                     " is lower than minimum " + to_string(lower));
@@ -309,10 +291,10 @@ enum Attr {
 bool number_attrs(const Fast& f, nb::handle self, nb::object* a) {
     // NumberField and IntegerField.
     return read_attrs(self,
-                      {&nattrs::ui_name, &nattrs::name, &nattrs::description, &nattrs::prefix,
-                       &nattrs::suffix, &nattrs::default_, &nattrs::flex, &nattrs::visible,
-                       &nattrs::step, &nattrs::min, &nattrs::max, &nattrs::num_decimals,
-                       &nattrs::variant},
+                      {&names::ui_name, &names::_name, &names::_description, &names::prefix,
+                       &names::suffix, &names::default_, &names::flex, &names::visible,
+                       &names::step, &names::min, &names::max, &names::num_decimals,
+                       &names::variant},
                       a, f.caches.number_fields);
 }
 
@@ -324,30 +306,30 @@ nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::
     const bool min = is_int_or_float(a[Min]), max = is_int_or_float(a[Max]);
     nb::object options;
     if (min && max)
-        options = shaped(f, Kept::NumberLimits, {&nattrs::k_min, &nattrs::k_max}, {a[Min], a[Max]});
+        options = shaped(f, Kept::NumberLimits, {&names::k_min, &names::k_max}, {a[Min], a[Max]});
     else if (min)
-        options = shaped(f, Kept::NumberMin, {&nattrs::k_min}, {a[Min]});
+        options = shaped(f, Kept::NumberMin, {&names::k_min}, {a[Min]});
     else if (max)
-        options = shaped(f, Kept::NumberMax, {&nattrs::k_max}, {a[Max]});
+        options = shaped(f, Kept::NumberMax, {&names::k_max}, {a[Max]});
     else
         options = checked(PyDict_New());
     const bool use_own =
         PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
     nb::object reports = checked(PyList_New(0));
     // The keys in the order the entry is built, "step" and "variant" last when they are set.
-    Name* names[15] = {&keys::name,
-                       &keys::description,
-                       &keys::parametrization_path,
-                       &keys::type,
-                       &nattrs::kw_ui_name,
-                       &nattrs::k_prefix,
-                       &nattrs::k_suffix,
-                       &nattrs::k_options,
-                       &nattrs::k_default,
-                       &nattrs::k_num_decimals,
-                       &nattrs::k_flex,
-                       &nattrs::k_visible,
-                       &keys::callback_exceptions};
+    Name* names[15] = {&names::kw_name,
+                       &names::kw_description,
+                       &names::parametrization_path,
+                       &names::type,
+                       &names::kw_ui_name,
+                       &names::k_prefix,
+                       &names::k_suffix,
+                       &names::k_options,
+                       &names::k_default,
+                       &names::kw_num_decimals,
+                       &names::k_flex,
+                       &names::kw_visible,
+                       &names::callback_exceptions};
     nb::handle values[15] = {use_own ? nb::handle(a[OwnName]) : name,
                              a[Description],
                              name,
@@ -364,9 +346,9 @@ nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::
     size_t n = 13;
     const bool step = !a[Step].is_none(), variant = !a[Variant].is_none();
     if (step)
-        names[n] = &nattrs::k_step, values[n++] = a[Step];
+        names[n] = &names::kw_step, values[n++] = a[Step];
     if (variant)
-        names[n] = &nattrs::k_variant, values[n++] = a[Variant];
+        names[n] = &names::kw_variant, values[n++] = a[Variant];
     const Kept shape = step ? (variant ? Kept::NumberEntryStepVariant : Kept::NumberEntryStep)
                             : (variant ? Kept::NumberEntryVariant : Kept::NumberEntry);
     return shaped(f, shape, names, values, n);
@@ -385,7 +367,7 @@ nb::object limit_of_field(const Fast& f, nb::handle self, nb::handle constraint,
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
             throw;
-        report = failure_report(f.c, is_min ? nattrs::kw_min : nattrs::kw_max, e);
+        report = failure_report(f.c, is_min ? names::k_min : names::k_max, e);
     }
     if (array_name.is_none() && !limit.is_none()) {
         nb::object stored = find_key(f, params, path);
@@ -452,7 +434,7 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     nb::object options = checked(PyDict_New());
     bool violated = false;
     if (truth(visible)) {
-        nb::handle path = PyDict_GetItemWithError(entry.ptr(), keys::name.ptr());
+        nb::handle path = PyDict_GetItemWithError(entry.ptr(), names::kw_name.ptr());
         nb::object reported[2] = {nb::none(), nb::none()};
         bool broken[2] = {false, false};
         nb::object min = limit_of_field(f, self, a[Min], true, params, array_name, entity_id,
@@ -465,13 +447,13 @@ nb::object number_generate_fast(const Fast& f, nb::handle self, nb::handle name,
             reports.append(reported[1]);
         violated = broken[0] || broken[1];
         if (!min.is_none())
-            put(options, nattrs::k_min, min);
+            put(options, names::k_min, min);
         if (!max.is_none())
-            put(options, nattrs::k_max, max);
+            put(options, names::k_max, max);
     }
-    put(entry, nattrs::k_visible, visible);
-    put(entry, nattrs::k_options, options);
-    put(entry, keys::callback_exceptions, reports);
+    put(entry, names::kw_visible, visible);
+    put(entry, names::k_options, options);
+    put(entry, names::callback_exceptions, reports);
     nb::list summaries, violations;
     // A row field reports through its array.
     if (array_name.is_none()) {

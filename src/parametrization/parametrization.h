@@ -13,7 +13,8 @@ namespace tarnel::parametrization {
 namespace nb = nanobind;
 using namespace tarnel::binding;
 
-// Module-level names, looked up in the module namespace when a function runs.
+// Interned names: the module-level ones first (looked up in the module namespace when a
+// function runs), then the attributes, methods, keywords and keys of the form classes.
 namespace names {
 inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     DynamicArray{"DynamicArray"}, HiddenField{"HiddenField"}, Page{"Page"}, Tab{"Tab"},
@@ -26,28 +27,95 @@ inline Name Group{"_Group"}, Field{"Field"}, OutputField{"OutputField"},
     check_string{"_check_string_in_params"}, Text{"Text"}, Image{"Image"},
     ChildEntityManager{"ChildEntityManager"};
 inline Name set_key{"_set_key_recursive"}, munchify{"munchify"};
-} // namespace names
-
-// Attribute, method and key names.
-namespace attrs {
-inline Name attrs{"_attrs"}, fields{"__fields__"}, type{"_type"}, title{"_title"},
-    description{"_description"}, views{"_views"}, previous_label{"_previous_label"},
-    next_label{"_next_label"}, on_next{"_on_next"}, width{"_width"},
-    generate_entity_type{"_generate_entity_type"}, generate{"_generate"}, validate{"_validate"},
-    specific_validation{"_specific_validation"}, validate_field_name{"_validate_field_name"},
-    dunder_name{"__name__"}, dunder_init{"__init__"}, get{"get"}, split{"split"};
-inline Name kw_entity_id{"entity_id"}, kw_entity_name{"entity_name"}, kw_views{"views"},
-    kw_description{"description"};
-} // namespace attrs
-
-// Keys of the form definition and of the evaluated form.
-namespace keys {
-inline Name name{"name"}, content{"content"}, parametrization{"parametrization"},
+inline Name view{"_view"}, selection{"_selection"}, min_select{"_min_select"},
+    max_select{"_max_select"}, ui_name{"_ui_name"}, method{"_method"}, longpoll{"_longpoll"},
+    visible{"_visible"}, always_available{"_always_available"}, flex{"_flex"},
+    _description{"_description"}, interaction{"_interaction"}, button_type{"_button_type"},
+    entity_type_name{"_entity_type_name"}, _serialize{"_serialize"}, Interaction{"Interaction"},
+    ActionButton{"_ActionButton"};
+inline Name kw_ui_name{"ui_name"}, kw_visible{"visible"};
+inline Name k_view{"view"}, k_include{"include"}, k_min_select{"min_select"},
+    k_max_select{"max_select"}, k_method{"method"}, k_longpoll{"longpoll"},
+    k_always{"alwaysAvailable"}, k_flex{"flex"}, k_interaction{"interaction"},
+    k_entity_type_name{"entity_type_name"};
+inline Name target{"_target"}, nargs{"_nargs"}, ndefaults{"_ndefaults"}, func{"_func"},
+    func_args{"_func_args"}, array_name{"_dynamic_array_name"}, operand{"_operand"},
+    operands{"_operands"}, operand1{"_operand1"}, operand2{"_operand2"}, evaluate{"_evaluate"},
+    args{"args"}, defaults{"defaults"}, warn{"warn"}, np{"np"}, allclose{"allclose"}, row{"$row"};
+inline Name _name{"_name"}, prefix{"_prefix"}, suffix{"_suffix"}, default_{"_default"}, key{"_key"},
+    handle_visible{"_handle_visible_constraint"}, get_visibility{"_get_visibility"},
+    valid_visible{"_get_valid_visible_evaluation"}, valid_min_max{"_get_valid_min_max_evaluation"},
+    exception{"exception"}, replace{"replace"};
+inline Name kw_params{"params"}, kw_exc_info{"exc_info"};
+inline Name origin{"origin"}, message{"message"}, label{"label"}, entity{"entity"}, empty{""},
+    dot{"."};
+inline Name _value{"_value"}, path{"_path"}, align{"_align"}, caption{"_caption"},
+    max_width{"_max_width"};
+inline Name k_disabled{"disabled"}, k_prefix{"prefix"}, k_suffix{"suffix"}, k_options{"options"},
+    k_value{"value"}, k_path{"path"}, k_align{"align"}, k_caption{"caption"},
+    k_max_width{"max_width"}, line_break{"lineBreak"};
+inline Name min{"_min"}, max{"_max"}, copylast{"_copylast"}, row_label{"_row_label"},
+    get_min_max{"_get_min_max"}, handle_min{"_handle_min_constraint"},
+    handle_max{"_handle_max_constraint"}, handle_min_max{"_handle_min_max_constraint"},
+    update{"update"};
+inline Name kw_param_path{"param_path"}, kw_dynamic_array_name{"dynamic_array_name"};
+inline Name k_row_label{"row_label"}, k_dynamic{"dynamic"}, k_array_items{"arrayItems"},
+    k_default{"default"}, k_copylast{"copylast"}, k_min{"min"}, k_max{"max"};
+inline Name EntityField{"_EntityField"}, EntitySelectField{"_EntitySelectField"},
+    entity_type_names{"_entity_type_names"}, common_ancestor{"_common_ancestor_type"}, id{"id"},
+    get_entity{"get_entity"}, API{"API"}, _serialize_param{"_serialize_param"},
+    deserialize{"_deserialize_param"};
+inline Name kw_name{"name"}, kw_entity_type_names{"entity_type_names"};
+inline Name k_allowed{"allowed_types"}, k_common_ancestor{"common_ancestor_type"},
+    k_allow_all{"allow_all_types"};
+inline Name NumberField{"NumberField"}, IntegerField{"IntegerField"}, TextField{"TextField"},
+    BooleanField{"BooleanField"}, DateField{"DateField"}, ColorField{"ColorField"},
+    SelectField{"_SelectField"}, OptionField{"OptionField"}, OptionListElement{"OptionListElement"},
+    numbers{"numbers"}, Number{"Number"}, _type{"_type"}, dunder_class{"__class__"},
+    entity_id{"entity_id"}, entity_name{"entity_name"};
+inline Name file_types{"_file_types"}, max_size{"_max_size"}, source_id{"_source_id"},
+    FileResource{"FileResource"}, file_field{"FileField"};
+inline Name k_extensions{"allowed_file_extensions"}, k_max_size{"max_size_bytes"};
+inline Name geo_field{"_GeoField"}, geo_multi_field{"_GeoMultiField"}, point_field{"GeoPointField"},
+    polyline_field{"GeoPolylineField"}, polygon_field{"GeoPolygonField"}, GeoPoint{"GeoPoint"},
+    GeoPolyline{"GeoPolyline"}, GeoPolygon{"GeoPolygon"}, points{"_points"}, lat{"lat"}, lon{"lon"};
+inline Name step{"_step"}, num_decimals{"_num_decimals"}, variant{"_variant"},
+    validate_parameters{"_validate_parameters"}, atol{"ISCLOSE_ATOL"};
+inline Name kw_step{"step"}, kw_num_decimals{"num_decimals"}, kw_variant{"variant"};
+inline Name attrs{"_attrs"}, fields{"__fields__"}, _title{"_title"}, _views{"_views"},
+    _previous_label{"_previous_label"}, _next_label{"_next_label"}, on_next{"_on_next"},
+    width{"_width"}, generate_entity_type{"_generate_entity_type"}, generate{"_generate"},
+    validate{"_validate"}, specific_validation{"_specific_validation"},
+    validate_field_name{"_validate_field_name"}, dunder_name{"__name__"}, dunder_init{"__init__"},
+    get{"get"}, split{"split"};
+inline Name kw_views{"views"}, kw_description{"description"};
+inline Name content{"content"}, parametrization{"parametrization"},
     callback_exceptions{"callback_exceptions"}, constraint_violations{"constraint_violations"},
-    title{"title"}, type{"type"}, description{"description"},
-    parametrization_path{"parametrization_path"}, views{"views"}, previous_label{"previous_label"},
-    next_label{"next_label"}, has_on_next{"has_on_next"}, url{"url"}, is_processed{"_is_processed"};
-} // namespace keys
+    title{"title"}, type{"type"}, parametrization_path{"parametrization_path"},
+    previous_label{"previous_label"}, next_label{"next_label"}, has_on_next{"has_on_next"},
+    url{"url"}, is_processed{"_is_processed"};
+inline Name _label{"_label"}, multiple{"_multiple"}, options{"_options"},
+    dynamic_options{"_dynamic_options"}, autoselect{"_autoselect_single_option"},
+    is_visible{"_is_visible"}, sanitize{"_sanitize_and_check_options"},
+    handle_options{"_handle_options_constraint"};
+inline Name kw_multiple{"multiple"};
+inline Name k_autoselect{"autoselect_single_option"};
+inline Name Color{"Color"}, Entity{"Entity"}, ndarray{"ndarray"}, floating{"floating"},
+    integer{"integer"}, bool_{"bool_"}, datetime{"datetime"}, date{"date"}, tolist{"tolist"},
+    isnan{"isnan"}, any{"any"}, isoformat{"isoformat"}, items{"items"}, keys{"keys"},
+    extend{"extend"}, make{"_make"}, copy{"copy"}, deepcopy{"deepcopy"}, munch{"Munch"},
+    mapping{"_FIELD_TYPE_MAPPING"}, Table{"Table"}, mapping_class{"Mapping"};
+inline Name EntityOptionField{"_EntityOptionField"};
+inline Name k_sub_types{"sub_types"};
+inline Name default_generate{"_default_generate"}, strptime{"strptime"},
+    date_format{"_DATE_FORMAT"}, r{"r"}, g{"g"}, b{"b"};
+inline Name supported{"_SUPPORTED_FIELDS"}, validate_column{"_validate_column"};
+inline Name k_column_fields{"column_fields"};
+inline Name IsEqual{"IsEqual"}, kwargs_marker{"**kwargs"}, abc{"abc"},
+    get_cache_token{"get_cache_token"}, dunder_instancecheck{"__instancecheck__"},
+    startswith{"startswith"}, underscore{"_"}, dunder_getattr{"__getattr__"},
+    dunder_getattribute{"__getattribute__"};
+} // namespace names
 
 // The module's own objects that fast paths rely on, and its private caches.
 enum class Kept : int {

@@ -13,26 +13,6 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace oattrs {
-inline Name value{"_value"}, label{"_label"}, visible{"_visible"}, multiple{"_multiple"},
-    name{"_name"}, description{"_description"}, options{"_options"},
-    dynamic_options{"_dynamic_options"}, ui_name{"_ui_name"}, variant{"_variant"},
-    autoselect{"_autoselect_single_option"}, default_{"_default"}, flex{"_flex"}, prefix{"_prefix"},
-    suffix{"_suffix"}, is_visible{"_is_visible"}, serialize{"_serialize"},
-    sanitize{"_sanitize_and_check_options"}, handle_options{"_handle_options_constraint"},
-    handle_visible{"_handle_visible_constraint"}, valid_visible{"_get_valid_visible_evaluation"},
-    option_element{"OptionListElement"}, select_field{"_SelectField"}, numbers{"numbers"},
-    Number{"Number"}, warn{"warn"}, specific_validation{"_specific_validation"};
-inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suffix{"suffix"},
-    kw_default{"default"}, kw_flex{"flex"}, kw_visible{"visible"}, kw_options{"options"},
-    kw_multiple{"multiple"}, kw_params{"params"}, kw_param_path{"param_path"},
-    kw_dynamic_array_name{"dynamic_array_name"};
-inline Name k_label{"label"}, k_value{"value"}, k_visible{"visible"}, k_prefix{"prefix"},
-    k_suffix{"suffix"}, k_options{"options"}, k_default{"default"}, k_multiple{"multiple"},
-    k_flex{"flex"}, k_variant{"variant"}, k_autoselect{"autoselect_single_option"},
-    origin_options{"options"}, entity{"entity"};
-} // namespace oattrs
-
 std::string text(nb::handle obj) {
     return to_string(obj);
 }
@@ -51,13 +31,13 @@ bool same_value(nb::handle a, nb::handle b) {
 }
 
 void warn_text(Call& c, const std::string& message) {
-    call_method(c.global(names::warnings), oattrs::warn, {make_str(message)});
+    call_method(c.global(names::warnings), names::warn, {make_str(message)});
 }
 
 nb::object placeholder_visibility(Call& c, nb::handle operand, nb::handle params) {
     nb::object one = checked(PyLong_FromLong(1));
-    return call_method_kw(c.global(names::Field), oattrs::valid_visible, {operand, params},
-                          {{attrs::kw_entity_id, one}, {attrs::kw_entity_name, oattrs::entity}});
+    return call_method_kw(c.global(names::Field), names::valid_visible, {operand, params},
+                          {{names::entity_id, one}, {names::entity_name, names::entity}});
 }
 
 // Option values by hash, so that duplicate detection and membership cost O(n): an open-addressed
@@ -168,7 +148,7 @@ struct Options {
     bool find_slots() const {
         if (element_type->tp_getattro != PyObject_GenericGetAttr)
             return false;
-        Name* names[3] = {&oattrs::value, &oattrs::label, &oattrs::visible};
+        Name* names[3] = {&names::_value, &names::_label, &names::visible};
         for (int i = 0; i < 3; ++i)
             if (!binding::find_slot(element_type, names[i]->ptr(), true, at[i]))
                 return false;
@@ -180,9 +160,9 @@ struct Options {
         if (!own(option))
             return nullptr;
         // From the values while the option has no __dict__ object, which reading does not make.
-        if (PyObject* v = binding::direct_get(option, oattrs::value.ptr(), value_slot))
+        if (PyObject* v = binding::direct_get(option, names::_value.ptr(), value_slot))
             return v;
-        PyObject* v = own_attribute(option, oattrs::value.ptr());
+        PyObject* v = own_attribute(option, names::_value.ptr());
         if (!v && PyErr_Occurred())
             throw_pending();
         return v;
@@ -191,7 +171,7 @@ struct Options {
     nb::object value(nb::handle option) const {
         if (PyObject* v = stored_value(option.ptr()))
             return nb::borrow(v);
-        return getattr(option, oattrs::value);
+        return getattr(option, names::_value);
     }
     // option._is_visible(params)
     nb::object visible(nb::handle option, nb::handle params) const {
@@ -201,10 +181,9 @@ struct Options {
             return valid_visible(f, operand, params, placeholder_id(), placeholder_name());
         }
         nb::object a[3];
-        if (own(option) &&
-            read_attrs(option, {&oattrs::value, &oattrs::label, &oattrs::visible}, a))
+        if (own(option) && read_attrs(option, {&names::_value, &names::_label, &names::visible}, a))
             return valid_visible(f, a[2], params, placeholder_id(), placeholder_name());
-        return call_method(option, oattrs::is_visible, {params});
+        return call_method(option, names::is_visible, {params});
     }
     // option._serialize(params); `shape` makes the {"label", "value", "visible"} dicts.
     nb::object serialize(nb::handle option, nb::handle params, const DictShape& shape) const {
@@ -218,8 +197,8 @@ struct Options {
         }
         nb::object a[3];
         if (!own(option) ||
-            !read_attrs(option, {&oattrs::value, &oattrs::label, &oattrs::visible}, a))
-            return call_method(option, oattrs::serialize, {params});
+            !read_attrs(option, {&names::_value, &names::_label, &names::visible}, a))
+            return call_method(option, names::_serialize, {params});
         return shape.make(
             {a[1], a[0], valid_visible(f, a[2], params, placeholder_id(), placeholder_name())});
     }
@@ -257,9 +236,9 @@ void init_option(nb::handle self, nb::handle value, nb::handle label, nb::handle
     nb::object text = !label.is_none() ? nb::borrow(label)
                       : exact_number   ? checked(Py_TYPE(value.ptr())->tp_repr(value.ptr()))
                                        : checked(PyObject_Str(value.ptr()));
-    setattr(self, oattrs::value, value);
-    setattr(self, oattrs::label, text);
-    setattr(self, oattrs::visible, visible);
+    setattr(self, names::_value, value);
+    setattr(self, names::_label, text);
+    setattr(self, names::visible, visible);
 }
 
 // OptionListElement(value), made directly while the class is the module's own.
@@ -286,7 +265,7 @@ bool is_option(nb::handle item, nb::handle cls) {
 nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
     const Fast f(c);
     const Options read(f);
-    nb::object element_cls = c.global(oattrs::option_element);
+    nb::object element_cls = c.global(names::OptionListElement);
     ListBuilder kept(exact_list_size(options));
     ValueIndex seen;
     if (PyList_CheckExact(options.ptr()))
@@ -403,7 +382,7 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
         // Indexed, as a list iterator reads it: a comparison may change the list.
         PyTypeObject* vt = Py_TYPE(value.ptr());
         const bool plain = vt == &PyLong_Type || vt == &PyUnicode_Type;
-        PyObject* key = oattrs::value.ptr();
+        PyObject* key = names::_value.ptr();
         const Py_hash_t key_hash = PyObject_Hash(key);
         // Where the own options keep `_value`, while their class reads it the generic way.
         binding::AttributeSlot at;
@@ -451,17 +430,15 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
 
 // The sanitised result of an options callback, called as validation calls callbacks.
 nb::object validation_options(Call& c, nb::handle self, nb::handle params) {
-    nb::object callback = getattr(self, oattrs::dynamic_options);
+    nb::object callback = getattr(self, names::dynamic_options);
     nb::object one = checked(PyLong_FromLong(1));
-    nb::object result = call_kw(callback, {},
-                                {{oattrs::kw_params, params},
-                                 {attrs::kw_entity_id, one},
-                                 {attrs::kw_entity_name, oattrs::entity}});
+    nb::object result = call_kw(
+        callback, {},
+        {{names::kw_params, params}, {names::entity_id, one}, {names::entity_name, names::entity}});
     if (!PyList_CheckExact(result.ptr()))
-        raise(PyExc_TypeError, "Options callback of field '" +
-                                   text(getattr(self, oattrs::ui_name)) +
+        raise(PyExc_TypeError, "Options callback of field '" + text(getattr(self, names::ui_name)) +
                                    "' did not return a list");
-    return call_method(self, oattrs::sanitize, {result, getattr(self, oattrs::ui_name)});
+    return call_method(self, names::sanitize, {result, getattr(self, names::ui_name)});
 }
 
 // Validation of a stored value. Callback options are written for the whole parameter set, so
@@ -473,7 +450,7 @@ void select_validation(Call& c, nb::handle self, nb::handle value, nb::handle pa
     if (multiple && !PyList_Check(value.ptr()))
         raise(PyExc_ValueError, "Multiple select value " + text(value) + " is not a list but " +
                                     text(type_of(value)));
-    const bool has_callback = !getattr(self, oattrs::dynamic_options).is_none();
+    const bool has_callback = !getattr(self, names::dynamic_options).is_none();
     nb::object options;
     auto check = [&](nb::handle item) {
         if (!PyUnicode_Check(item.ptr()) && !is_number(c, item))
@@ -483,7 +460,7 @@ void select_validation(Call& c, nb::handle self, nb::handle value, nb::handle pa
             return;
         if (!options.is_valid())
             options =
-                has_callback ? validation_options(c, self, params) : getattr(self, oattrs::options);
+                has_callback ? validation_options(c, self, params) : getattr(self, names::options);
         find_option(read, item, params, options);
     };
     if (!multiple) {
@@ -506,47 +483,47 @@ nb::object option_element_init(Call& c) {
 }
 
 nb::object option_element_label(Call& c) {
-    return getattr(c.self(), oattrs::label);
+    return getattr(c.self(), names::_label);
 }
 
 nb::object option_element_value(Call& c) {
-    return getattr(c.self(), oattrs::value);
+    return getattr(c.self(), names::_value);
 }
 
 nb::object option_element_is_visible(Call& c) {
     auto [self, params] = c.args<2>();
-    return placeholder_visibility(c, getattr(self, oattrs::visible), params);
+    return placeholder_visibility(c, getattr(self, names::visible), params);
 }
 
 nb::object option_element_serialize(Call& c) {
     auto [self, params] = c.args<2>();
     nb::dict out;
-    set_item(out, oattrs::k_label, getattr(self, oattrs::label));
-    set_item(out, oattrs::k_value, getattr(self, oattrs::value));
-    set_item(out, oattrs::k_visible, call_method(self, oattrs::is_visible, {params}));
+    set_item(out, names::label, getattr(self, names::_label));
+    set_item(out, names::k_value, getattr(self, names::_value));
+    set_item(out, names::kw_visible, call_method(self, names::is_visible, {params}));
     return std::move(out);
 }
 
 nb::object select_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, options, default_, flex, visible, multiple,
           description] = c.args<11>();
-    call_kw(getattr(c.global(names::Field), attrs::dunder_init), {self},
-            {{oattrs::kw_ui_name, ui_name},
-             {oattrs::kw_name, name},
-             {oattrs::kw_prefix, prefix},
-             {oattrs::kw_suffix, suffix},
-             {oattrs::kw_default, default_},
-             {oattrs::kw_flex, flex},
-             {oattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
-    setattr(self, oattrs::multiple, multiple);
-    setattr(self, oattrs::options, nb::list());
+    call_kw(getattr(c.global(names::Field), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_prefix, prefix},
+             {names::k_suffix, suffix},
+             {names::k_default, default_},
+             {names::k_flex, flex},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
+    setattr(self, names::multiple, multiple);
+    setattr(self, names::options, nb::list());
     if (PyList_Check(options.ptr())) {
-        setattr(self, oattrs::dynamic_options, nb::none());
-        setattr(self, oattrs::options, call_method(self, oattrs::sanitize, {options, ui_name}));
+        setattr(self, names::dynamic_options, nb::none());
+        setattr(self, names::options, call_method(self, names::sanitize, {options, ui_name}));
     } else if (PyCallable_Check(options.ptr())) {
         check_signature(c, options, ui_name);
-        setattr(self, oattrs::dynamic_options, options);
+        setattr(self, names::dynamic_options, options);
     } else {
         raise(PyExc_TypeError, "Use explicit option list or function");
     }
@@ -561,17 +538,17 @@ struct SelectArgs {
 
 nb::object concrete_select_init(Call& c, const SelectArgs& a, bool multiple) {
     auto [self, ui_name, options, name, prefix, suffix, default_, visible, flex, description] = a;
-    call_kw(getattr(c.global(oattrs::select_field), attrs::dunder_init), {self},
-            {{oattrs::kw_ui_name, ui_name},
-             {oattrs::kw_name, name},
-             {oattrs::kw_prefix, prefix},
-             {oattrs::kw_suffix, suffix},
-             {oattrs::kw_options, options},
-             {oattrs::kw_default, default_},
-             {oattrs::kw_flex, flex},
-             {oattrs::kw_visible, visible},
-             {oattrs::kw_multiple, multiple ? Py_True : Py_False},
-             {attrs::kw_description, description}});
+    call_kw(getattr(c.global(names::SelectField), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_prefix, prefix},
+             {names::k_suffix, suffix},
+             {names::k_options, options},
+             {names::k_default, default_},
+             {names::k_flex, flex},
+             {names::kw_visible, visible},
+             {names::kw_multiple, multiple ? Py_True : Py_False},
+             {names::kw_description, description}});
     return nb::none();
 }
 } // namespace
@@ -588,8 +565,8 @@ nb::object option_field_init(Call& c) {
                         PyUnicode_CompareWithASCIIString(variant.ptr(), "radio-inline") == 0);
     if (!known)
         raise(PyExc_ValueError, "OptionField '" + text(variant) + "' is not a valid variant.");
-    setattr(self, oattrs::variant, variant);
-    setattr(self, oattrs::autoselect, autoselect);
+    setattr(self, names::variant, variant);
+    setattr(self, names::autoselect, autoselect);
     return nb::none();
 }
 
@@ -633,7 +610,7 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
             nb::object result = call_callback(c, callback, params, entity_id, entity_name);
             if (!result.is_none() && !PyList_CheckExact(result.ptr()))
                 raise(PyExc_TypeError, "Options callback of field '" +
-                                           text(getattr(self, oattrs::ui_name)) +
+                                           text(getattr(self, names::ui_name)) +
                                            "' did not return a list");
             options = std::move(result);
         } else {
@@ -642,7 +619,7 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
             throw;
-        exception = failure_report(c, oattrs::origin_options, e);
+        exception = failure_report(c, names::k_options, e);
         options = nb::list();
     }
     const Options read(f);
@@ -699,7 +676,7 @@ nb::object options_of(const Fast& f, nb::handle self, Source source, Sanitize sa
             }
         }
     }
-    const DictShape shape{&oattrs::k_label, &oattrs::k_value, &oattrs::k_visible};
+    const DictShape shape{&names::label, &names::k_value, &names::kw_visible};
     ListBuilder written(static_cast<Py_ssize_t>(shown.size()));
     for (const nb::object& option : shown)
         written.push(read.serialize(option, params, shape));
@@ -715,12 +692,12 @@ nb::object select_handle_options(Call& c) {
     nb::object written = options_of(
         Fast(c), self,
         [&] {
-            nb::object callback = getattr(self, oattrs::dynamic_options);
-            nb::object options = callback.is_none() ? getattr(self, oattrs::options) : nb::none();
+            nb::object callback = getattr(self, names::dynamic_options);
+            nb::object options = callback.is_none() ? getattr(self, names::options) : nb::none();
             return std::pair{callback, options};
         },
         [&](nb::handle options) {
-            return call_method(self, oattrs::sanitize, {options, getattr(self, oattrs::ui_name)});
+            return call_method(self, names::sanitize, {options, getattr(self, names::ui_name)});
         },
         params, array_name, entity_id, entity_name, param_path, exception, violated);
     nb::object out = checked(PyTuple_New(3));
@@ -733,12 +710,12 @@ nb::object select_handle_options(Call& c) {
 nb::object select_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = entry_head(self, name);
-    set_item(entry, oattrs::k_prefix, getattr(self, oattrs::prefix));
-    set_item(entry, oattrs::k_suffix, getattr(self, oattrs::suffix));
-    set_item(entry, oattrs::k_options, nb::list());
-    set_item(entry, oattrs::k_default, getattr(self, oattrs::default_));
-    set_item(entry, oattrs::k_multiple, getattr(self, oattrs::multiple));
-    set_item(entry, oattrs::k_flex, getattr(self, oattrs::flex));
+    set_item(entry, names::k_prefix, getattr(self, names::prefix));
+    set_item(entry, names::k_suffix, getattr(self, names::suffix));
+    set_item(entry, names::k_options, nb::list());
+    set_item(entry, names::k_default, getattr(self, names::default_));
+    set_item(entry, names::kw_multiple, getattr(self, names::multiple));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
     entry_tail(entry);
     return std::move(entry);
 }
@@ -746,38 +723,38 @@ nb::object select_entry(Call& c) {
 nb::object option_field_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::object entry =
-        call(getattr(c.global(oattrs::select_field), attrs::generate_entity_type), {self, name});
-    set_item(entry, oattrs::k_variant, getattr(self, oattrs::variant));
-    set_item(entry, oattrs::k_autoselect, getattr(self, oattrs::autoselect));
+        call(getattr(c.global(names::SelectField), names::generate_entity_type), {self, name});
+    set_item(entry, names::kw_variant, getattr(self, names::variant));
+    set_item(entry, names::k_autoselect, getattr(self, names::autoselect));
     return entry;
 }
 
 nb::object select_generate(Call& c) {
     auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
-    nb::object definition = call_method(self, attrs::generate_entity_type, {name});
+    nb::object definition = call_method(self, names::generate_entity_type, {name});
     nb::list reports;
     nb::object triple[3];
-    unpack(call_method_kw(self, oattrs::handle_options, {params},
-                          {{oattrs::kw_dynamic_array_name, array_name},
-                           {attrs::kw_entity_id, entity_id},
-                           {attrs::kw_entity_name, entity_name},
-                           {oattrs::kw_param_path, get_item(definition, keys::name)}}),
+    unpack(call_method_kw(self, names::handle_options, {params},
+                          {{names::kw_dynamic_array_name, array_name},
+                           {names::entity_id, entity_id},
+                           {names::entity_name, entity_name},
+                           {names::kw_param_path, get_item(definition, names::kw_name)}}),
            triple, 3);
     if (truth(triple[1]))
         reports.append(triple[1]);
     nb::object pair[2];
-    unpack(call_method_kw(c.global(names::Field), oattrs::handle_visible,
-                          {getattr(self, oattrs::visible), params, array_name},
-                          {{attrs::kw_entity_id, entity_id}, {attrs::kw_entity_name, entity_name}}),
+    unpack(call_method_kw(c.global(names::Field), names::handle_visible,
+                          {getattr(self, names::visible), params, array_name},
+                          {{names::entity_id, entity_id}, {names::entity_name, entity_name}}),
            pair, 2);
     if (truth(pair[1]))
         reports.append(pair[1]);
-    set_item(definition, oattrs::k_options, triple[0]);
-    set_item(definition, oattrs::k_visible, pair[0]);
-    set_item(definition, keys::callback_exceptions, reports);
+    set_item(definition, names::k_options, triple[0]);
+    set_item(definition, names::kw_visible, pair[0]);
+    set_item(definition, names::callback_exceptions, reports);
     nb::list summaries, violations;
     if (array_name.is_none()) {
-        nb::object label = getattr(self, oattrs::ui_name);
+        nb::object label = getattr(self, names::ui_name);
         add_report_summaries(summaries, label, name, reports);
         if (truth(triple[2]))
             violations.append(violation_summary(label, name));
@@ -798,7 +775,7 @@ nb::object multi_select_validation(Call& c) {
 }
 
 bool validate_select_row(Call& c, nb::handle self, nb::handle value, nb::handle row) {
-    nb::object method = getattr(type_of(self), oattrs::specific_validation);
+    nb::object method = getattr(type_of(self), names::specific_validation);
     const bool single = runs(method, select_validation_body);
     if (!single && !runs(method, multi_select_validation))
         return false;
@@ -829,10 +806,10 @@ enum Attr {
 
 bool option_attrs(const Fast& f, nb::handle self, nb::object* a) {
     return read_attrs(self,
-                      {&oattrs::ui_name, &oattrs::name, &oattrs::description, &oattrs::prefix,
-                       &oattrs::suffix, &oattrs::default_, &oattrs::flex, &oattrs::visible,
-                       &oattrs::multiple, &oattrs::options, &oattrs::dynamic_options,
-                       &oattrs::variant, &oattrs::autoselect},
+                      {&names::ui_name, &names::_name, &names::_description, &names::prefix,
+                       &names::suffix, &names::default_, &names::flex, &names::visible,
+                       &names::multiple, &names::options, &names::dynamic_options, &names::variant,
+                       &names::autoselect},
                       a, f.caches.option_field);
 }
 
@@ -845,10 +822,11 @@ nb::object build_entry(const Fast& f, nb::handle self, const nb::object* a, nb::
         PyUnicode_Check(a[OwnName].ptr()) && PyUnicode_GET_LENGTH(a[OwnName].ptr()) > 0;
     nb::object options = checked(PyList_New(0)), reports = checked(PyList_New(0));
     return shaped(f, Kept::OptionEntry,
-                  {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
-                   &oattrs::kw_ui_name, &oattrs::k_prefix, &oattrs::k_suffix, &oattrs::k_options,
-                   &oattrs::k_default, &oattrs::k_multiple, &oattrs::k_flex, &oattrs::k_visible,
-                   &keys::callback_exceptions, &oattrs::k_variant, &oattrs::k_autoselect},
+                  {&names::kw_name, &names::kw_description, &names::parametrization_path,
+                   &names::type, &names::kw_ui_name, &names::k_prefix, &names::k_suffix,
+                   &names::k_options, &names::k_default, &names::kw_multiple, &names::k_flex,
+                   &names::kw_visible, &names::callback_exceptions, &names::kw_variant,
+                   &names::k_autoselect},
                   {use_own ? nb::handle(a[OwnName]) : name, a[Description], name,
                    Fast::type_text(self), a[UiName], a[Prefix], a[Suffix], options, a[Default],
                    a[Multiple], a[Flex], Py_None, reports, a[Variant], a[Autoselect]});
@@ -880,8 +858,8 @@ nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name,
     nb::object options = options_of(
         f, self, [&] { return std::pair{a[Dynamic], a[StaticOptions]}; },
         [&](nb::handle given) { return sanitize(f.c, given, a[UiName]); }, params, nb::none(),
-        entity_id, entity_name, PyDict_GetItemWithError(entry.ptr(), keys::name.ptr()), exception,
-        violated);
+        entity_id, entity_name, PyDict_GetItemWithError(entry.ptr(), names::kw_name.ptr()),
+        exception, violated);
     if (truth(exception))
         reports.append(exception);
     nb::object report = nb::none();
@@ -889,9 +867,9 @@ nb::object option_generate_fast(const Fast& f, nb::handle self, nb::handle name,
                                         entity_id, entity_name, report);
     if (truth(report))
         reports.append(report);
-    put(entry, oattrs::k_options, options);
-    put(entry, oattrs::k_visible, visible);
-    put(entry, keys::callback_exceptions, reports);
+    put(entry, names::k_options, options);
+    put(entry, names::kw_visible, visible);
+    put(entry, names::callback_exceptions, reports);
     nb::list summaries, violations;
     if (PyList_GET_SIZE(reports.ptr()) > 0)
         add_report_summaries(summaries, a[UiName], name, reports);

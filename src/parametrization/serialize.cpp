@@ -13,22 +13,6 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace zattrs {
-inline Name Color{"Color"}, GeoPoint{"GeoPoint"}, GeoPolyline{"GeoPolyline"},
-    GeoPolygon{"GeoPolygon"}, Entity{"Entity"}, FileResource{"FileResource"}, np{"np"},
-    ndarray{"ndarray"}, floating{"floating"}, integer{"integer"}, bool_{"bool_"},
-    datetime{"datetime"}, date{"date"}, tolist{"tolist"}, isnan{"isnan"}, any{"any"},
-    isoformat{"isoformat"}, items{"items"}, keys{"keys"}, extend{"extend"}, update{"update"},
-    make{"_make"}, copy{"copy"}, deepcopy{"deepcopy"}, munch{"Munch"},
-    mapping{"_FIELD_TYPE_MAPPING"}, serialize{"_serialize_param"},
-    deserialize{"_deserialize_param"}, Table{"Table"}, mapping_class{"Mapping"};
-inline Name color_field{"ColorField"}, point_field{"GeoPointField"},
-    polyline_field{"GeoPolylineField"}, polygon_field{"GeoPolygonField"},
-    entity_field{"_EntityOptionField"}, file_field{"FileField"};
-inline Name k_type{"type"}, k_sub_types{"sub_types"}, k_value{"value"};
-inline Name dunder_class{"__class__"};
-} // namespace zattrs
-
 // One level of a recursive walk, with the interpreter's recursion limit and its RecursionError.
 class Depth {
   public:
@@ -116,19 +100,18 @@ class IdentityMap {
 class Serializer {
   public:
     Serializer(Call& c, nb::handle munch) : c_(c), munch_(munch) {
-        static Name* const tested[] = {&zattrs::Color,       &zattrs::GeoPoint,
-                                       &zattrs::GeoPolyline, &zattrs::GeoPolygon,
-                                       &zattrs::Entity,      &zattrs::FileResource};
+        static Name* const tested[] = {&names::Color,      &names::GeoPoint, &names::GeoPolyline,
+                                       &names::GeoPolygon, &names::Entity,   &names::FileResource};
         for (int i = 0; i < 6; ++i)
             classes_[i] = c.global(*tested[i]);
-        np_ = c.global(zattrs::np);
-        ndarray_ = getattr(np_, zattrs::ndarray);
-        floating_ = getattr(np_, zattrs::floating);
-        integer_ = getattr(np_, zattrs::integer);
-        bool_ = getattr(np_, zattrs::bool_);
-        nb::object datetime_module = c.global(zattrs::datetime);
-        datetime_ = getattr(datetime_module, zattrs::datetime);
-        date_ = getattr(datetime_module, zattrs::date);
+        np_ = c.global(names::np);
+        ndarray_ = getattr(np_, names::ndarray);
+        floating_ = getattr(np_, names::floating);
+        integer_ = getattr(np_, names::integer);
+        bool_ = getattr(np_, names::bool_);
+        nb::object datetime_module = c.global(names::datetime);
+        datetime_ = getattr(datetime_module, names::datetime);
+        date_ = getattr(datetime_module, names::date);
         // Made by `type` itself, a class has no instance hook: an exact built-in is then an
         // instance of none of them, and the walk may skip the tests for it.
         plain_ = true;
@@ -167,7 +150,7 @@ class Serializer {
                        ? exact_dict(data)
                        : any_mapping(data);
         if (is_instance(data, ndarray_))
-            return value(call_method(data, zattrs::tolist));
+            return value(call_method(data, names::tolist));
         if (is_instance(data, floating_)) {
             // A NaN leaves as None, as a plain NaN does: JSON has no NaN.
             nb::object number = checked(PyNumber_Float(data.ptr()));
@@ -178,7 +161,7 @@ class Serializer {
         if (is_instance(data, bool_))
             return nb::borrow(truth(data) ? Py_True : Py_False);
         if (is_instance(data, datetime_) || is_instance(data, date_))
-            return call_method(data, zattrs::isoformat);
+            return call_method(data, names::isoformat);
         return checked_nan(data);
     }
 
@@ -214,11 +197,11 @@ class Serializer {
     static nb::handle type_of_list() { return reinterpret_cast<PyObject*>(&PyList_Type); }
 
     nb::object converter(int i) {
-        static Name* const fields[] = {&zattrs::color_field,    &zattrs::point_field,
-                                       &zattrs::polyline_field, &zattrs::polygon_field,
-                                       &zattrs::entity_field,   &zattrs::file_field};
+        static Name* const fields[] = {&names::ColorField,        &names::point_field,
+                                       &names::polyline_field,    &names::polygon_field,
+                                       &names::EntityOptionField, &names::file_field};
         if (!converters_[i].is_valid())
-            converters_[i] = getattr(c_.global(*fields[i]), zattrs::serialize);
+            converters_[i] = getattr(c_.global(*fields[i]), names::_serialize_param);
         return converters_[i];
     }
 
@@ -239,13 +222,13 @@ class Serializer {
         return std::move(out);
     }
 
-    nb::object any_mapping(nb::handle data) { return pairs(call_method(data, zattrs::items)); }
+    nb::object any_mapping(nb::handle data) { return pairs(call_method(data, names::items)); }
 
     // numpy's isnan(...).any(): None when true; a value numpy cannot test stays as it is.
     nb::object checked_nan(nb::handle data) {
         try {
-            nb::object tested = call(getattr(np_, zattrs::isnan), {data});
-            if (truth(call_method(tested, zattrs::any)))
+            nb::object tested = call(getattr(np_, names::isnan), {data});
+            if (truth(call_method(tested, names::any)))
                 return nb::none();
         } catch (nb::python_error& e) {
             if (!e.matches(PyExc_TypeError))
@@ -346,7 +329,7 @@ class DeepCopy {
             memo_ = std::move(memo);
             alive_ = std::move(alive);
         }
-        return call(getattr(c_.global(zattrs::copy), zattrs::deepcopy), {x, memo_});
+        return call(getattr(c_.global(names::copy), names::deepcopy), {x, memo_});
     }
 
     Call& c_;
@@ -429,7 +412,7 @@ class Munchify {
                 items.append(pre_cycles(element, element_shape).first);
             if (PyTuple_CheckExact(obj.ptr()))
                 return to_tuple(items);
-            nb::object factory = find_attr(obj, zattrs::make);
+            nb::object factory = find_attr(obj, names::make);
             return call(factory.is_valid() ? nb::handle(factory) : type_of(obj), {items});
         }
         case Shape::Other:
@@ -445,9 +428,9 @@ class Munchify {
             if (Py_TYPE(partial.ptr()) != reinterpret_cast<PyTypeObject*>(factory_.ptr())) {
                 // Made for another shape, by an iteration that gave other items the second time:
                 // partial.update as munchify calls it, looked up before the pairs are made.
-                nb::object update = getattr(partial, zattrs::update);
+                nb::object update = getattr(partial, names::update);
                 nb::list pairs;
-                nb::object it = iterate(call_method(obj, zattrs::keys));
+                nb::object it = iterate(call_method(obj, names::keys));
                 while (nb::object key = next_item(it)) {
                     nb::object converted = cycles(get_item(obj, key));
                     pairs.append(nb::make_tuple(key, converted));
@@ -475,7 +458,7 @@ class Munchify {
                     PyObject_GC_UnTrack(partial.ptr()); // tracked again by the update
             } else {
                 std::vector<std::pair<nb::object, nb::object>> pairs;
-                nb::object it = iterate(call_method(obj, zattrs::keys));
+                nb::object it = iterate(call_method(obj, names::keys));
                 while (nb::object key = next_item(it)) {
                     nb::object converted = cycles(get_item(obj, key));
                     pairs.emplace_back(std::move(key), std::move(converted));
@@ -493,7 +476,7 @@ class Munchify {
                 }
             } else {
                 // partial.extend as munchify calls it: looked up first, then fed the items.
-                nb::object extend = getattr(partial, zattrs::extend);
+                nb::object extend = getattr(partial, names::extend);
                 nb::list items;
                 nb::object it = iterate(obj);
                 while (nb::object element = next_item(it))
@@ -532,8 +515,8 @@ class Munchify {
         for (auto& [known, answer] : classes_)
             if (known.ptr() == reinterpret_cast<PyObject*>(t))
                 return answer;
-        if (type_lookup(t, zattrs::dunder_class.ptr()) !=
-            type_lookup(&PyBaseObject_Type, zattrs::dunder_class.ptr()))
+        if (type_lookup(t, names::dunder_class.ptr()) !=
+            type_lookup(&PyBaseObject_Type, names::dunder_class.ptr()))
             return is_instance(obj, mapping_);
         const bool answer = is_instance(obj, mapping_);
         classes_.emplace_back(nb::borrow(reinterpret_cast<PyObject*>(t)), answer);
@@ -622,7 +605,7 @@ void convert_at(Call& c, nb::handle level, Key& key, nb::handle value, nb::handl
             nb::object convert = nb::borrow(found);
             typed = call(convert, {own(value), api});
         } else {
-            nb::object mapping = c.global(zattrs::mapping);
+            nb::object mapping = c.global(names::mapping);
             nb::object cls;
             if (PyDict_CheckExact(mapping.ptr())) {
                 PyObject* found = PyDict_GetItemWithError(mapping.ptr(), type_of.ptr());
@@ -635,7 +618,7 @@ void convert_at(Call& c, nb::handle level, Key& key, nb::handle value, nb::handl
             } else {
                 cls = get_item(mapping, type_of);
             }
-            typed = call_method(cls, zattrs::deserialize, {own(value), api});
+            typed = call_method(cls, names::deserialize, {own(value), api});
         }
         write_key(c, level, key, typed);
     } catch (nb::python_error& e) {
@@ -651,7 +634,7 @@ nb::object as_is(nb::handle value) {
 // The "type" of a row field's description, or invalid when the description has none.
 nb::object sub_type(nb::handle description) {
     try {
-        return get_item(description, zattrs::k_type);
+        return get_item(description, names::type);
     } catch (nb::python_error& e) {
         if (!swallowed(e))
             throw;
@@ -660,8 +643,8 @@ nb::object sub_type(nb::handle description) {
 }
 
 bool holds_rows(Call& c, nb::handle param_type) {
-    for (Name* cls : {&names::DynamicArray, &zattrs::Table})
-        if (truth(rich_compare(param_type, getattr(c.global(*cls), attrs::type), Py_EQ)))
+    for (Name* cls : {&names::DynamicArray, &names::Table})
+        if (truth(rich_compare(param_type, getattr(c.global(*cls), names::_type), Py_EQ)))
             return true;
     return false;
 }
@@ -670,7 +653,7 @@ bool holds_rows(Call& c, nb::handle param_type) {
 void convert_rows(Call& c, nb::handle rows, nb::handle description, nb::handle api,
                   nb::handle converters = nb::handle()) {
     nb::object columns =
-        iterate(call_method(get_item(description, zattrs::k_sub_types), zattrs::items));
+        iterate(call_method(get_item(description, names::k_sub_types), names::items));
     while (nb::object column = next_item(columns)) {
         nb::object kv[2];
         unpack(column, kv, 2);
@@ -784,7 +767,7 @@ nb::object own_converters(Call& c) {
                 throw_pending();
             return {};
         }
-        nb::object now = getattr(nb::handle(cls), zattrs::deserialize);
+        nb::object now = getattr(nb::handle(cls), names::deserialize);
         if (now.ptr() != own)
             return {};
     }
@@ -809,12 +792,12 @@ class CopyOnWrite {
             Key path{path_text};
             nb::object value = read_key(c_, root_, path);
             if (value.is_valid()) {
-                nb::object param_type = get_item(description, zattrs::k_type);
+                nb::object param_type = get_item(description, names::type);
                 bool rows = false;
                 for (int i = 0; i < 2 && !rows; ++i) {
                     if (!rows_types[i].is_valid())
-                        rows_types[i] = getattr(c_.global(i ? zattrs::Table : names::DynamicArray),
-                                                attrs::type);
+                        rows_types[i] = getattr(c_.global(i ? names::Table : names::DynamicArray),
+                                                names::_type);
                     rows = truth(rich_compare(param_type, rows_types[i], Py_EQ));
                 }
                 if (rows)
@@ -920,7 +903,7 @@ nb::object serialize_params_body(Call& c) {
     if (PyDict_CheckExact(params.ptr()) ||
         Py_TYPE(params.ptr()) == reinterpret_cast<PyTypeObject*>(munch.ptr()))
         return walk.exact_dict(params);
-    return walk.pairs(call_method(params, zattrs::items));
+    return walk.pairs(call_method(params, names::items));
 }
 
 nb::object deserialize_params_body(Call& c) {
@@ -936,7 +919,7 @@ nb::object deserialize_params_body(Call& c) {
         }
     }
     nb::object copy = DeepCopy(c, munch).copy(params);
-    nb::object entries = iterate(call_method(param_types, zattrs::items));
+    nb::object entries = iterate(call_method(param_types, names::items));
     while (nb::object entry = next_item(entries)) {
         nb::object kv[2];
         unpack(entry, kv, 2);
@@ -944,7 +927,7 @@ nb::object deserialize_params_body(Call& c) {
         nb::object value = read_key(c, copy, path);
         if (!value.is_valid())
             continue;
-        nb::object param_type = get_item(kv[1], zattrs::k_type);
+        nb::object param_type = get_item(kv[1], names::type);
         if (holds_rows(c, param_type))
             convert_rows(c, value, kv[1], api);
         else
@@ -956,14 +939,14 @@ nb::object deserialize_params_body(Call& c) {
 nb::object deserialize_summary_body(Call& c) {
     nb::handle summary = c[0];
     nb::object wanted = checked(PySet_New(nullptr));
-    checked_status(PySet_Add(wanted.ptr(), zattrs::k_value.ptr()));
+    checked_status(PySet_Add(wanted.ptr(), names::k_value.ptr()));
     nb::dict out;
-    nb::object items = iterate(call_method(summary, zattrs::items));
+    nb::object items = iterate(call_method(summary, names::items));
     while (nb::object pair = next_item(items)) {
         nb::object kv[2];
         unpack(pair, kv, 2);
         nb::dict kept;
-        nb::object entries = iterate(call_method(kv[1], zattrs::items));
+        nb::object entries = iterate(call_method(kv[1], names::items));
         while (nb::object entry = next_item(entries)) {
             nb::object ev[2];
             unpack(entry, ev, 2);
@@ -972,7 +955,7 @@ nb::object deserialize_summary_body(Call& c) {
         }
         set_item(out, kv[0], kept);
     }
-    return call(c.global(zattrs::munch), {out});
+    return call(c.global(names::munch), {out});
 }
 
 void keep_munch(Module& m) {
@@ -981,14 +964,14 @@ void keep_munch(Module& m) {
                    &names::munchify);
     m.state().keep(Kept::MunchClass, PyDict_GetItemString(globals.ptr(), "Munch"));
     m.state().keep(Kept::Mapping,
-                   getattr(m.import_hidden("collections.abc"), zattrs::mapping_class));
+                   getattr(m.import_hidden("collections.abc"), names::mapping_class));
     nb::handle field_types = PyDict_GetItemString(globals.ptr(), "_FIELD_TYPE_MAPPING");
-    m.state().keep(Kept::FieldTypes, field_types, &zattrs::mapping);
+    m.state().keep(Kept::FieldTypes, field_types, &names::mapping);
     nb::dict converters;
     Py_ssize_t pos = 0;
     PyObject *k, *cls;
     while (PyDict_Next(field_types.ptr(), &pos, &k, &cls))
-        set_item(converters, nb::handle(k), getattr(nb::handle(cls), zattrs::deserialize));
+        set_item(converters, nb::handle(k), getattr(nb::handle(cls), names::deserialize));
     m.state().keep(Kept::Converters, converters);
 }
 

@@ -11,52 +11,38 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace sattrs {
-inline Name ui_name{"_ui_name"}, name{"_name"}, description{"_description"}, prefix{"_prefix"},
-    suffix{"_suffix"}, default_{"_default"}, flex{"_flex"}, always_available{"_always_available"},
-    default_generate{"_default_generate"}, serialize{"_serialize_param"}, isoformat{"isoformat"},
-    strptime{"strptime"}, date{"date"}, datetime{"datetime"}, date_format{"_DATE_FORMAT"},
-    color{"Color"}, r{"r"}, g{"g"}, b{"b"}, fast_visible{"_visible"};
-inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_prefix{"prefix"}, kw_suffix{"suffix"},
-    kw_default{"default"}, kw_flex{"flex"}, kw_visible{"visible"},
-    kw_dynamic_array_name{"dynamic_array_name"};
-inline Name k_ui_name{"ui_name"}, k_prefix{"prefix"}, k_suffix{"suffix"}, k_options{"options"},
-    k_default{"default"}, k_flex{"flex"}, k_always{"alwaysAvailable"}, k_visible{"visible"},
-    empty{""};
-} // namespace sattrs
-
 nb::object field_base_init(Call& c) {
-    return getattr(c.global(names::Field), attrs::dunder_init);
+    return getattr(c.global(names::Field), names::dunder_init);
 }
 
 } // namespace
 
 nb::object own_name_or(nb::handle self, nb::handle name) {
-    nb::object own = getattr(self, sattrs::name);
+    nb::object own = getattr(self, names::_name);
     const bool use_own = PyUnicode_Check(own.ptr()) && PyUnicode_GET_LENGTH(own.ptr()) > 0;
     return use_own ? own : nb::borrow(name);
 }
 
 nb::dict entry_head(nb::handle self, nb::handle name) {
     nb::dict entry;
-    set_item(entry, keys::name, own_name_or(self, name));
-    set_item(entry, keys::description, getattr(self, sattrs::description));
-    set_item(entry, keys::parametrization_path, name);
-    set_item(entry, keys::type, getattr(self, attrs::type));
-    set_item(entry, sattrs::k_ui_name, getattr(self, sattrs::ui_name));
+    set_item(entry, names::kw_name, own_name_or(self, name));
+    set_item(entry, names::kw_description, getattr(self, names::_description));
+    set_item(entry, names::parametrization_path, name);
+    set_item(entry, names::type, getattr(self, names::_type));
+    set_item(entry, names::kw_ui_name, getattr(self, names::ui_name));
     return entry;
 }
 
 void entry_tail(nb::dict& entry) {
-    set_item(entry, sattrs::k_visible, nb::none());
-    set_item(entry, keys::callback_exceptions, nb::list());
+    set_item(entry, names::kw_visible, nb::none());
+    set_item(entry, names::callback_exceptions, nb::list());
 }
 
 nb::object serialized_default(nb::handle self) {
-    nb::object value = getattr(self, sattrs::default_);
+    nb::object value = getattr(self, names::default_);
     if (value.is_none())
         return value;
-    return call_method(self, sattrs::serialize, {value});
+    return call_method(self, names::_serialize_param, {value});
 }
 
 [[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle, const char* tail) {
@@ -70,14 +56,14 @@ nb::object text_field_init(Call& c) {
     auto [self, ui_name, name, prefix, suffix, default_, visible, flex, description] = c.args<9>();
     nb::object value = default_.is_none() ? make_str("") : nb::borrow(default_);
     call_kw(field_base_init(c), {self},
-            {{sattrs::kw_ui_name, ui_name},
-             {sattrs::kw_name, name},
-             {sattrs::kw_prefix, prefix},
-             {sattrs::kw_suffix, suffix},
-             {sattrs::kw_default, value},
-             {sattrs::kw_flex, flex},
-             {sattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_prefix, prefix},
+             {names::k_suffix, suffix},
+             {names::k_default, value},
+             {names::k_flex, flex},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
     return nb::none();
 }
 
@@ -86,14 +72,14 @@ nb::object text_area_init(Call& c) {
     nb::object value = default_.is_none() ? make_str("") : nb::borrow(default_);
     nb::handle shown = visible.is_none() ? nb::handle(Py_True) : visible;
     call_kw(field_base_init(c), {self},
-            {{sattrs::kw_ui_name, ui_name},
-             {sattrs::kw_name, name},
-             {sattrs::kw_prefix, Py_None},
-             {sattrs::kw_suffix, Py_None},
-             {sattrs::kw_default, value},
-             {sattrs::kw_flex, flex},
-             {sattrs::kw_visible, shown},
-             {attrs::kw_description, description}});
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_prefix, Py_None},
+             {names::k_suffix, Py_None},
+             {names::k_default, value},
+             {names::k_flex, flex},
+             {names::kw_visible, shown},
+             {names::kw_description, description}});
     return nb::none();
 }
 
@@ -102,13 +88,13 @@ nb::object boolean_init(Call& c) {
         c.args<8>();
     nb::handle value = default_.is_none() ? nb::handle(Py_False) : default_;
     call_kw(field_base_init(c), {self},
-            {{sattrs::kw_ui_name, ui_name},
-             {sattrs::kw_name, name},
-             {sattrs::kw_default, value},
-             {sattrs::kw_flex, flex},
-             {sattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
-    setattr(self, sattrs::always_available, always_available);
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_default, value},
+             {names::k_flex, flex},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
+    setattr(self, names::always_available, always_available);
     return nb::none();
 }
 
@@ -116,31 +102,31 @@ nb::object boolean_init(Call& c) {
 nb::object typed_field_init(Call& c) {
     auto [self, ui_name, name, default_, flex, visible, description] = c.args<7>();
     call_kw(field_base_init(c), {self},
-            {{sattrs::kw_ui_name, ui_name},
-             {sattrs::kw_name, name},
-             {sattrs::kw_default, default_},
-             {sattrs::kw_flex, flex},
-             {sattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_default, default_},
+             {names::k_flex, flex},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
     return nb::none();
 }
 
 nb::object field_generate_default(Call& c) {
     auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
-    return call_method_kw(self, sattrs::default_generate, {name, params},
-                          {{attrs::kw_entity_id, entity_id},
-                           {attrs::kw_entity_name, entity_name},
-                           {sattrs::kw_dynamic_array_name, array_name}});
+    return call_method_kw(self, names::default_generate, {name, params},
+                          {{names::entity_id, entity_id},
+                           {names::entity_name, entity_name},
+                           {names::kw_dynamic_array_name, array_name}});
 }
 
 nb::object text_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = entry_head(self, name);
-    set_item(entry, sattrs::k_prefix, getattr(self, sattrs::prefix));
-    set_item(entry, sattrs::k_suffix, getattr(self, sattrs::suffix));
-    set_item(entry, sattrs::k_options, nb::list());
-    set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
-    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    set_item(entry, names::k_prefix, getattr(self, names::prefix));
+    set_item(entry, names::k_suffix, getattr(self, names::suffix));
+    set_item(entry, names::k_options, nb::list());
+    set_item(entry, names::k_default, getattr(self, names::default_));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
     entry_tail(entry);
     return std::move(entry);
 }
@@ -148,8 +134,8 @@ nb::object text_entry(Call& c) {
 nb::object text_area_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = entry_head(self, name);
-    set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
-    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    set_item(entry, names::k_default, getattr(self, names::default_));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
     entry_tail(entry);
     return std::move(entry);
 }
@@ -157,10 +143,10 @@ nb::object text_area_entry(Call& c) {
 nb::object boolean_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = entry_head(self, name);
-    set_item(entry, sattrs::k_options, nb::list());
-    set_item(entry, sattrs::k_default, getattr(self, sattrs::default_));
-    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
-    set_item(entry, sattrs::k_always, getattr(self, sattrs::always_available));
+    set_item(entry, names::k_options, nb::list());
+    set_item(entry, names::k_default, getattr(self, names::default_));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
+    set_item(entry, names::k_always, getattr(self, names::always_available));
     entry_tail(entry);
     return std::move(entry);
 }
@@ -168,11 +154,11 @@ nb::object boolean_entry(Call& c) {
 nb::object date_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = entry_head(self, name);
-    set_item(entry, sattrs::k_prefix, nb::none());
-    set_item(entry, sattrs::k_suffix, nb::none());
-    set_item(entry, sattrs::k_options, nb::list());
-    set_item(entry, sattrs::k_default, serialized_default(self));
-    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    set_item(entry, names::k_prefix, nb::none());
+    set_item(entry, names::k_suffix, nb::none());
+    set_item(entry, names::k_options, nb::list());
+    set_item(entry, names::k_default, serialized_default(self));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
     entry_tail(entry);
     return std::move(entry);
 }
@@ -180,8 +166,8 @@ nb::object date_entry(Call& c) {
 nb::object color_entry(Call& c) {
     auto [self, name] = c.args<2>();
     nb::dict entry = entry_head(self, name);
-    set_item(entry, sattrs::k_default, serialized_default(self));
-    set_item(entry, sattrs::k_flex, getattr(self, sattrs::flex));
+    set_item(entry, names::k_default, serialized_default(self));
+    set_item(entry, names::k_flex, getattr(self, names::flex));
     entry_tail(entry);
     return std::move(entry);
 }
@@ -208,7 +194,7 @@ nb::object boolean_validation(Call& c) {
 }
 
 nb::object date_serialize(Call& c) {
-    return call_method(c[0], sattrs::isoformat);
+    return call_method(c[0], names::isoformat);
 }
 
 namespace {
@@ -253,8 +239,8 @@ nb::object date_deserialize(Call& c) {
     auto [value, api] = c.args<2>();
     if (value.is_none())
         return nb::none();
-    nb::object datetime_type = getattr(c.global(sattrs::datetime), sattrs::datetime);
-    nb::object format = c.global(sattrs::date_format);
+    nb::object datetime_type = getattr(c.global(names::datetime), names::datetime);
+    nb::object format = c.global(names::date_format);
     int year, month, day;
     if (builtin_datetime(datetime_type) && PyUnicode_CheckExact(format.ptr()) &&
         PyUnicode_CompareWithASCIIString(format.ptr(), "%Y-%m-%d") == 0 &&
@@ -273,21 +259,21 @@ nb::object date_deserialize(Call& c) {
     }
     nb::object parsed;
     try {
-        parsed = call_method(datetime_type, sattrs::strptime, {value, format});
+        parsed = call_method(datetime_type, names::strptime, {value, format});
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_ValueError))
             throw;
         return nb::none();
     }
-    return call_method(parsed, sattrs::date);
+    return call_method(parsed, names::date);
 }
 
 nb::object color_serialize(Call& c) {
     nb::handle value = c[0];
     nb::dict out;
-    set_item(out, sattrs::r, getattr(value, sattrs::r));
-    set_item(out, sattrs::g, getattr(value, sattrs::g));
-    set_item(out, sattrs::b, getattr(value, sattrs::b));
+    set_item(out, names::r, getattr(value, names::r));
+    set_item(out, names::g, getattr(value, names::g));
+    set_item(out, names::b, getattr(value, names::b));
     return std::move(out);
 }
 
@@ -296,7 +282,7 @@ nb::object color_deserialize(Call& c) {
     if (!PyDict_CheckExact(value.ptr()) || PyDict_GET_SIZE(value.ptr()) != 3)
         return nb::none();
     nb::object parts[3];
-    Name* component_keys[3] = {&sattrs::r, &sattrs::g, &sattrs::b};
+    Name* component_keys[3] = {&names::r, &names::g, &names::b};
     for (int i = 0; i < 3; ++i) {
         PyObject* part = PyDict_GetItemWithError(value.ptr(), component_keys[i]->ptr());
         if (!part) {
@@ -307,7 +293,7 @@ nb::object color_deserialize(Call& c) {
         parts[i] = nb::borrow(part);
     }
     try {
-        return call(c.global(sattrs::color), {parts[0], parts[1], parts[2]});
+        return call(c.global(names::Color), {parts[0], parts[1], parts[2]});
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_Exception))
             throw;
@@ -338,13 +324,13 @@ bool simple_attrs(const Fast& f, nb::handle self, Family& family, nb::object* a)
     // Text, date and colour fields share the names.
     if (family == Family::Boolean)
         return read_attrs(self,
-                          {&sattrs::ui_name, &sattrs::name, &sattrs::description, &sattrs::prefix,
-                           &sattrs::suffix, &sattrs::default_, &sattrs::flex, &sattrs::fast_visible,
-                           &sattrs::always_available},
+                          {&names::ui_name, &names::_name, &names::_description, &names::prefix,
+                           &names::suffix, &names::default_, &names::flex, &names::visible,
+                           &names::always_available},
                           a, f.caches.boolean_field);
     return read_attrs(self,
-                      {&sattrs::ui_name, &sattrs::name, &sattrs::description, &sattrs::prefix,
-                       &sattrs::suffix, &sattrs::default_, &sattrs::flex, &sattrs::fast_visible},
+                      {&names::ui_name, &names::_name, &names::_description, &names::prefix,
+                       &names::suffix, &names::default_, &names::flex, &names::visible},
                       a, f.caches.simple_fields);
 }
 
@@ -359,7 +345,7 @@ nb::object iso_text(nb::handle value) {
     if (!PyDateTimeAPI)
         throw_pending();
     if (!PyDate_CheckExact(value.ptr()))
-        return call_method(value, sattrs::isoformat);
+        return call_method(value, names::isoformat);
     nb::object out = checked(PyUnicode_New(10, 127));
     char* at = static_cast<char*>(PyUnicode_DATA(out.ptr()));
     auto digits = [&](int v, int width) {
@@ -385,41 +371,42 @@ nb::object build_entry(const Fast& f, nb::handle self, Family family, const nb::
     switch (family) {
     case Family::Text:
         return shaped(f, Kept::TextEntry,
-                      {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
-                       &sattrs::k_ui_name, &sattrs::k_prefix, &sattrs::k_suffix, &sattrs::k_options,
-                       &sattrs::k_default, &sattrs::k_flex, &sattrs::k_visible,
-                       &keys::callback_exceptions},
+                      {&names::kw_name, &names::kw_description, &names::parametrization_path,
+                       &names::type, &names::kw_ui_name, &names::k_prefix, &names::k_suffix,
+                       &names::k_options, &names::k_default, &names::k_flex, &names::kw_visible,
+                       &names::callback_exceptions},
                       {shown_name, a[Description], name, type, a[UiName], a[Prefix], a[Suffix],
                        checked(PyList_New(0)), a[Default], a[Flex], Py_None, reports});
     case Family::Boolean:
         return shaped(f, Kept::BooleanEntry,
-                      {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
-                       &sattrs::k_ui_name, &sattrs::k_options, &sattrs::k_default, &sattrs::k_flex,
-                       &sattrs::k_always, &sattrs::k_visible, &keys::callback_exceptions},
+                      {&names::kw_name, &names::kw_description, &names::parametrization_path,
+                       &names::type, &names::kw_ui_name, &names::k_options, &names::k_default,
+                       &names::k_flex, &names::k_always, &names::kw_visible,
+                       &names::callback_exceptions},
                       {shown_name, a[Description], name, type, a[UiName], checked(PyList_New(0)),
                        a[Default], a[Flex], a[Always], Py_None, reports});
     case Family::Date: {
         nb::object value = a[Default].is_none() ? nb::object(nb::none()) : iso_text(a[Default]);
         return shaped(f, Kept::DateEntry,
-                      {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
-                       &sattrs::k_ui_name, &sattrs::k_prefix, &sattrs::k_suffix, &sattrs::k_options,
-                       &sattrs::k_default, &sattrs::k_flex, &sattrs::k_visible,
-                       &keys::callback_exceptions},
+                      {&names::kw_name, &names::kw_description, &names::parametrization_path,
+                       &names::type, &names::kw_ui_name, &names::k_prefix, &names::k_suffix,
+                       &names::k_options, &names::k_default, &names::k_flex, &names::kw_visible,
+                       &names::callback_exceptions},
                       {shown_name, a[Description], name, type, a[UiName], Py_None, Py_None,
                        checked(PyList_New(0)), value, a[Flex], Py_None, reports});
     }
     case Family::Color: {
         nb::object value = nb::none();
         if (!a[Default].is_none()) {
-            nb::object r = getattr(a[Default], sattrs::r), g = getattr(a[Default], sattrs::g),
-                       b = getattr(a[Default], sattrs::b);
-            value = shaped(f, Kept::ColorValue, {&sattrs::r, &sattrs::g, &sattrs::b}, {r, g, b});
+            nb::object r = getattr(a[Default], names::r), g = getattr(a[Default], names::g),
+                       b = getattr(a[Default], names::b);
+            value = shaped(f, Kept::ColorValue, {&names::r, &names::g, &names::b}, {r, g, b});
         }
         return shaped(
             f, Kept::ColorEntry,
-            {&keys::name, &keys::description, &keys::parametrization_path, &keys::type,
-             &sattrs::k_ui_name, &sattrs::k_default, &sattrs::k_flex, &sattrs::k_visible,
-             &keys::callback_exceptions},
+            {&names::kw_name, &names::kw_description, &names::parametrization_path, &names::type,
+             &names::kw_ui_name, &names::k_default, &names::k_flex, &names::kw_visible,
+             &names::callback_exceptions},
             {shown_name, a[Description], name, type, a[UiName], value, a[Flex], Py_None, reports});
     }
     }
@@ -444,9 +431,9 @@ bool simple_check_fast(const Fast& f, nb::handle self) {
     if (family == Family::Date && !a[Default].is_none())
         iso_text(a[Default]);
     if (family == Family::Color && !a[Default].is_none()) {
-        getattr(a[Default], sattrs::r);
-        getattr(a[Default], sattrs::g);
-        getattr(a[Default], sattrs::b);
+        getattr(a[Default], names::r);
+        getattr(a[Default], names::g);
+        getattr(a[Default], names::b);
     }
     return true;
 }

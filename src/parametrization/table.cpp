@@ -8,19 +8,6 @@ namespace tarnel::parametrization {
 
 namespace {
 
-namespace tattrs {
-inline Name ui_name{"_ui_name"}, name{"_name"}, default_{"_default"}, flex{"_flex"}, min{"_min"},
-    max{"_max"}, visible{"_visible"}, options{"_options"}, autoselect{"_autoselect_single_option"},
-    supported{"_SUPPORTED_FIELDS"}, validate_column{"_validate_column"}, value{"value"},
-    numbers{"numbers"}, Number{"Number"}, OptionField{"OptionField"}, SelectField{"_SelectField"},
-    warn{"warn"};
-inline Name kw_ui_name{"ui_name"}, kw_name{"name"}, kw_default{"default"}, kw_visible{"visible"},
-    kw_dynamic_array_name{"dynamic_array_name"};
-inline Name k_ui_name{"ui_name"}, k_options{"options"}, k_default{"default"},
-    k_column_fields{"column_fields"}, k_visible{"visible"}, k_label{"label"}, k_message{"message"},
-    k_value{"value"}, empty{""};
-} // namespace tattrs
-
 // getattr(obj, name, fallback)
 nb::object attr_or(nb::handle obj, Name& name, nb::handle fallback) {
     nb::object found = find_attr(obj, name);
@@ -32,7 +19,7 @@ std::string column_path(nb::handle path, nb::handle key) {
 }
 
 bool is_supported(nb::handle self, nb::handle element) {
-    return contains(getattr(self, tattrs::supported), type_of(element));
+    return contains(getattr(self, names::supported), type_of(element));
 }
 
 void warn_unsupported(Call& c, nb::handle element, nb::handle key) {
@@ -48,7 +35,7 @@ void warn_number_option(Call& c, nb::handle path, nb::handle key) {
 
 // Whether any of `items` (read through `value_of`) is a numbers.Number.
 template <typename F> bool any_number(Call& c, nb::handle items, F&& value_of) {
-    nb::object number = getattr(c.global(tattrs::numbers), tattrs::Number);
+    nb::object number = getattr(c.global(names::numbers), names::Number);
     nb::object it = iterate(items);
     while (nb::object item = next_item(it))
         if (is_instance(value_of(item), number))
@@ -63,52 +50,52 @@ bool unequal(nb::handle value, nb::handle other) {
 } // namespace
 
 void warn_user(Call& c, const std::string& message) {
-    call_method(c.global(names::warnings), tattrs::warn, {make_str(message)});
+    call_method(c.global(names::warnings), names::warn, {make_str(message)});
 }
 
 nb::object table_init(Call& c) {
     auto [self, ui_name, name, default_, visible, description] = c.args<6>();
     nb::object rows = truth(default_) ? nb::borrow(default_) : nb::object(nb::list());
-    call(getattr(c.global(names::attr_group), attrs::dunder_init), {self});
-    call_kw(getattr(c.global(names::Field), attrs::dunder_init), {self},
-            {{tattrs::kw_ui_name, ui_name},
-             {tattrs::kw_name, name},
-             {tattrs::kw_default, rows},
-             {tattrs::kw_visible, visible},
-             {attrs::kw_description, description}});
+    call(getattr(c.global(names::attr_group), names::dunder_init), {self});
+    call_kw(getattr(c.global(names::Field), names::dunder_init), {self},
+            {{names::kw_ui_name, ui_name},
+             {names::kw_name, name},
+             {names::k_default, rows},
+             {names::kw_visible, visible},
+             {names::kw_description, description}});
     return nb::none();
 }
 
 nb::object table_validate_column(Call& c) {
     auto [self, field_name] = c.args<2>();
-    nb::object element = get_item(getattr(self, attrs::attrs), field_name);
+    nb::object element = get_item(getattr(self, names::attrs), field_name);
     const std::string key = to_string(field_name);
-    nb::object default_ = attr_or(element, tattrs::default_, Py_None);
+    nb::object default_ = attr_or(element, names::default_, Py_None);
     if (unequal(default_, Py_None) && unequal(default_, Py_False) &&
-        unequal(default_, tattrs::empty))
+        unequal(default_, names::empty))
         warn_user(c, "Setting default values of a field within a table is not supported. Default "
                      "of table field '" +
                          key + "' will be ignored.");
-    if (!attr_or(element, tattrs::flex, Py_None).is_none())
+    if (!attr_or(element, names::flex, Py_None).is_none())
         warn_user(c, "Setting a flex value of a field within a table is not supported. Flex of "
                      "table field '" +
                          key + "' will be ignored.");
-    if (!attr_or(element, tattrs::min, Py_None).is_none())
+    if (!attr_or(element, names::min, Py_None).is_none())
         warn_user(c, "Setting a minimum value of a field within a table is not supported. Min. "
                      "boundary of table field '" +
                          key + "' will be ignored.");
-    if (!attr_or(element, tattrs::max, Py_None).is_none())
+    if (!attr_or(element, names::max, Py_None).is_none())
         warn_user(c, "Setting a maximum value of a field within a table is not supported. Max. "
                      "boundary of table field '" +
                          key + "' will be ignored.");
-    if (attr_or(element, tattrs::visible, Py_True).ptr() != Py_True)
+    if (attr_or(element, names::visible, Py_True).ptr() != Py_True)
         warn_user(c, "Setting visibility of a field within a table is not supported. Visibility "
                      "of table field '" +
                          key + "' will be ignored.");
-    if (is_instance(element, c.global(tattrs::SelectField))) {
-        nb::object it = iterate(getattr(element, tattrs::options));
+    if (is_instance(element, c.global(names::SelectField))) {
+        nb::object it = iterate(getattr(element, names::options));
         while (nb::object option = next_item(it))
-            if (attr_or(option, tattrs::visible, Py_True).ptr() != Py_True)
+            if (attr_or(option, names::visible, Py_True).ptr() != Py_True)
                 warn_user(c, "Setting visibility of an OptionListElement within a table is not "
                              "supported. Visibility of table field '" +
                                  key + "' options will be ignored.");
@@ -118,75 +105,75 @@ nb::object table_validate_column(Call& c) {
 
 nb::object table_entry(Call& c) {
     auto [self, name] = c.args<2>();
-    nb::object option_field = c.global(tattrs::OptionField);
+    nb::object option_field = c.global(names::OptionField);
     nb::list columns;
     for (auto& [key, element] : public_entries(self)) {
         if (!is_supported(self, element)) {
             warn_unsupported(c, element, key);
             continue;
         }
-        nb::object own = attr_or(element, tattrs::name, Py_None);
+        nb::object own = attr_or(element, names::_name, Py_None);
         if (truth(own) && contains(own, make_str(".")))
             raise(PyExc_ValueError, "Setting 'name' using dot-notation of a field within a table "
                                     "is not supported. Please fix field '" +
                                         column_path(name, key) + "'.");
         if (is_instance(element, option_field)) {
-            if (truth(getattr(element, tattrs::autoselect)))
+            if (truth(getattr(element, names::autoselect)))
                 raise(PyExc_ValueError, "Setting 'autoselect_single_option=True' for an "
                                         "OptionField within a table is not supported. Please "
                                         "fix field '" +
                                             column_path(name, key) + "'.");
-            if (any_number(c, getattr(element, tattrs::options),
-                           [](nb::handle o) { return getattr(o, tattrs::value); }))
+            if (any_number(c, getattr(element, names::options),
+                           [](nb::handle o) { return getattr(o, names::k_value); }))
                 warn_number_option(c, name, key);
         }
-        columns.append(call_method(element, attrs::generate_entity_type, {key}));
-        call_method(self, tattrs::validate_column, {key});
+        columns.append(call_method(element, names::generate_entity_type, {key}));
+        call_method(self, names::validate_column, {key});
     }
     if (length(columns) == 0)
         warn_user(c, "No columns defined on table '" + to_string(name) + "'!");
     nb::dict entry = entry_head(self, name);
-    set_item(entry, tattrs::k_options, nb::list());
-    set_item(entry, tattrs::k_default, getattr(self, tattrs::default_));
-    set_item(entry, tattrs::k_column_fields, columns);
+    set_item(entry, names::k_options, nb::list());
+    set_item(entry, names::k_default, getattr(self, names::default_));
+    set_item(entry, names::k_column_fields, columns);
     entry_tail(entry);
     return std::move(entry);
 }
 
 nb::object table_generate(Call& c) {
     auto [self, name, params, entity_id, entity_name, array_name] = c.args<6>();
-    nb::object definition = call_method(self, attrs::generate_entity_type, {name});
-    nb::object label = get_item(definition, tattrs::k_ui_name);
-    nb::object option_field = c.global(tattrs::OptionField);
+    nb::object definition = call_method(self, names::generate_entity_type, {name});
+    nb::object label = get_item(definition, names::kw_ui_name);
+    nb::object option_field = c.global(names::OptionField);
     nb::list columns, reports;
     for (auto& [key, element] : public_entries(self)) {
         if (!is_supported(self, element)) {
             warn_unsupported(c, element, key);
             continue;
         }
-        nb::object result = call_method_kw(element, attrs::generate, {key, params},
-                                           {{tattrs::kw_dynamic_array_name, array_name},
-                                            {attrs::kw_entity_id, entity_id},
-                                            {attrs::kw_entity_name, entity_name}});
-        nb::object column = get_item(result, keys::parametrization);
+        nb::object result = call_method_kw(element, names::generate, {key, params},
+                                           {{names::kw_dynamic_array_name, array_name},
+                                            {names::entity_id, entity_id},
+                                            {names::entity_name, entity_name}});
+        nb::object column = get_item(result, names::parametrization);
         columns.append(column);
         if (is_instance(element, option_field) &&
-            any_number(c, get_item(column, tattrs::k_options),
-                       [](nb::handle o) { return get_item(o, tattrs::k_value); }))
+            any_number(c, get_item(column, names::k_options),
+                       [](nb::handle o) { return get_item(o, names::k_value); }))
             warn_number_option(c, name, key);
-        nb::object own = call_method(column, attrs::get, {keys::callback_exceptions, nb::list()});
+        nb::object own = call_method(column, names::get, {names::callback_exceptions, nb::list()});
         add_report_summaries(reports, label, name, own);
     }
-    auto [visible, report] = handled_visibility(c, getattr(self, tattrs::visible), params,
+    auto [visible, report] = handled_visibility(c, getattr(self, names::visible), params,
                                                 array_name, entity_id, entity_name);
     if (truth(report))
         reports.append(report);
-    set_item(definition, tattrs::k_column_fields, columns);
-    set_item(definition, tattrs::k_visible, visible);
-    set_item(definition, keys::callback_exceptions, reports);
+    set_item(definition, names::k_column_fields, columns);
+    set_item(definition, names::kw_visible, visible);
+    set_item(definition, names::callback_exceptions, reports);
     nb::list summary;
     if (array_name.is_none())
-        add_report_summaries(summary, getattr(self, tattrs::ui_name), name, reports);
+        add_report_summaries(summary, getattr(self, names::ui_name), name, reports);
     return evaluation_result(definition, summary, nb::list());
 }
 

@@ -9,16 +9,6 @@ namespace {
 
 using namespace record;
 
-Name entities_path{"entities/"}, slash{"/"}, parent_path{"/parent/"}, children_path{"/entities/"},
-    siblings_path{"/siblings/"}, revisions_path{"/revisions/"}, rename_path{"/rename/"},
-    download_path{"/download/"}, types_path{"entity_types/"}, upload_path{"/upload/"},
-    user_path{"users/current/"}, files_path{"files/"}, storage_path{"storage/temporary_file/"};
-Name key_limit{"limit"}, key_offset{"offset"}, key_privileged{"privileged"}, key_count{"count"},
-    key_results{"results"}, key_download{"temporary_download_url"},
-    key_upload{"temporary_upload_url"}, key_upload_kwargs{"temporary_upload_kwargs"},
-    key_data{"data"}, key_user_agent{"User-Agent"}, key_authorization{"Authorization"},
-    key_content_type{"Content-Type"};
-
 nb::handle h(Name& n) {
     return n.ptr();
 }
@@ -28,11 +18,11 @@ nb::object error(const Call& c, Name& name) {
 }
 
 nb::object json_of(nb::handle response) {
-    return call_method(response, attrs::json_method);
+    return call_method(response, names::json);
 }
 
 nb::object headers_of(nb::handle self) {
-    return getattr(self, attrs::headers);
+    return getattr(self, names::headers);
 }
 
 nb::object entity_query_params(Call& c);
@@ -40,14 +30,14 @@ nb::object entity_query_params(Call& c);
 // The two query shapes of the entity reads, the step tuples of a handle's chain, and what the
 // client's class keeps under _entity_query_params.
 struct ClientSites : ModuleState::Native {
-    DictShape entity_shape{&keys::properties, &keys::param_types, &key_privileged};
-    DictShape page_shape{&keys::properties, &keys::param_types, &key_limit, &key_offset,
-                         &key_privileged};
+    DictShape entity_shape{&names::properties, &names::param_types, &names::kw_privileged};
+    DictShape page_shape{&names::properties, &names::param_types, &names::kw_limit,
+                         &names::kw_offset, &names::kw_privileged};
     // One step tuple per flag serves every chain, as a literal step would.
     nb::object origin_steps[2] = {
-        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_False)),
-        nb::make_tuple(nb::handle(h(relations::origin)), nb::handle(Py_True))};
-    OwnMethodSite own_query{attrs::entity_query, entity_query_params};
+        nb::make_tuple(nb::handle(h(names::kw_origin)), nb::handle(Py_False)),
+        nb::make_tuple(nb::handle(h(names::kw_origin)), nb::handle(Py_True))};
+    OwnMethodSite own_query{names::entity_query, entity_query_params};
 
     int traverse(visitproc visit, void* arg) override {
         for (const nb::object& step : origin_steps)
@@ -70,17 +60,17 @@ constexpr Constructor api_init{
 
 nb::object job_api_init(Call& c) {
     auto [self] = c.args<1>();
-    nb::object token = getattr(c.global(names::context), attrs::job_token);
+    nb::object token = getattr(c.global(names::context), names::job_token);
     if (token.is_none())
         raise(nb::handle(PyExc_OSError), "Job token is not set");
     nb::object host = call(c.global(names::endpoint));
-    call(super_attr(c.global(names::API), self, attrs::dunder_init), {token, host});
+    call(super_attr(c.global(names::API), self, names::dunder_init), {token, host});
     return nb::none();
 }
 
 nb::dict privileged_query(nb::handle privileged) {
     nb::dict query;
-    query[h(key_privileged)] = flag_text(privileged);
+    query[h(names::kw_privileged)] = flag_text(privileged);
     return query;
 }
 
@@ -91,7 +81,7 @@ nb::object privileged_query_params(Call& c) {
 // The privileged entry of a query through the class's static method: its own C++ while the
 // class keeps the module's.
 nb::object privileged_entry(nb::handle self, nb::handle privileged) {
-    nb::object method = getattr(type_of(self), attrs::privileged_query);
+    nb::object method = getattr(type_of(self), names::privileged_query);
     if (runs(method, privileged_query_params))
         return privileged_query(privileged);
     return call(method, {privileged});
@@ -104,7 +94,7 @@ nb::dict entity_query_of(const ClientSites& sites, nb::handle self, nb::handle i
         raise(nb::handle(PyExc_TypeError),
               "Not possible to use offset is not None together with limit is None");
     nb::object flag = flag_text(include_params);
-    nb::object method = getattr(type_of(self), attrs::privileged_query);
+    nb::object method = getattr(type_of(self), names::privileged_query);
     const bool own_flag = runs(method, privileged_query_params);
     // The two shapes of the reads, filled from a copied key table.
     if (own_flag && names_.is_none() && limit.is_none() == offset.is_none()) {
@@ -114,16 +104,16 @@ nb::dict entity_query_of(const ClientSites& sites, nb::handle self, nb::handle i
         return sites.page_shape.make({flag, flag, limit, offset, privileged_flag});
     }
     nb::dict query;
-    query[h(keys::properties)] = flag;
-    query[h(keys::param_types)] = flag;
+    query[h(names::properties)] = flag;
+    query[h(names::param_types)] = flag;
     if (!names_.is_none())
-        query[h(keys::entity_type)] = names_;
+        query[h(names::entity_type)] = names_;
     if (!limit.is_none())
-        query[h(key_limit)] = limit;
+        query[h(names::kw_limit)] = limit;
     if (!offset.is_none())
-        query[h(key_offset)] = offset;
+        query[h(names::kw_offset)] = offset;
     if (own_flag)
-        query[h(key_privileged)] = flag_text(privileged);
+        query[h(names::kw_privileged)] = flag_text(privileged);
     else
         query.update(call(method, {privileged}));
     return query;
@@ -145,19 +135,19 @@ nb::object entity_query(const Call& c, nb::handle self, nb::handle include_param
         return entity_query_of(
             sites, self, include_params, privileged, names_.is_valid() ? names_ : Py_None,
             limit.is_valid() ? limit : Py_None, offset.is_valid() ? offset : Py_None);
-    std::vector<Keyword> keywords{{attrs::kw_include_params, include_params},
-                                  {attrs::kw_privileged, privileged}};
+    std::vector<Keyword> keywords{{names::kw_include_params, include_params},
+                                  {names::kw_privileged, privileged}};
     if (names_.is_valid())
-        keywords.push_back({attrs::kw_entity_type_names, names_});
+        keywords.push_back({names::kw_entity_type_names, names_});
     if (limit.is_valid())
-        keywords.push_back({attrs::kw_limit, limit});
+        keywords.push_back({names::kw_limit, limit});
     if (offset.is_valid())
-        keywords.push_back({attrs::kw_offset, offset});
-    return call_keywords(getattr(self, attrs::entity_query), {}, keywords);
+        keywords.push_back({names::kw_offset, offset});
+    return call_keywords(getattr(self, names::entity_query), {}, keywords);
 }
 
 nb::object get(const Call& c, nb::handle self, nb::handle url, nb::handle query) {
-    return send(c, attrs::get, url, query, {}, headers_of(self));
+    return send(c, names::get, url, query, {}, headers_of(self));
 }
 
 // Read requests ---------------------------------------------------------------------------------
@@ -169,7 +159,7 @@ nb::object resolved_from(const Call& c, nb::handle self, nb::handle data) {
 nb::object request_entity(Call& c) {
     auto [self, entity_id, include_params, privileged] = c.args<4>();
     check_id(entity_id, "entity");
-    nb::object url = address(c, self, {h(entities_path), entity_id, h(slash)});
+    nb::object url = address(c, self, {h(names::entities_path), entity_id, h(names::slash)});
     nb::object query = entity_query(c, self, include_params, privileged);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
@@ -186,7 +176,7 @@ nb::object request_entity(Call& c) {
 nb::object request_parent(Call& c) {
     auto [self, entity_id, include_params, privileged] = c.args<4>();
     check_id(entity_id, "entity");
-    nb::object url = address(c, self, {h(entities_path), entity_id, h(parent_path)});
+    nb::object url = address(c, self, {h(names::entities_path), entity_id, h(names::parent_path)});
     nb::object query = entity_query(c, self, include_params, privileged);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
@@ -207,9 +197,9 @@ nb::object request_parent(Call& c) {
 // A page answer: (count, items built by `build` from each element of "results").
 template <typename Build> nb::object page_answer(nb::handle response, Build&& build) {
     nb::object data = json_of(response);
-    nb::object count = get_item(data, h(key_count));
+    nb::object count = get_item(data, h(names::key_count));
     nb::object items = nb::list();
-    nb::object results = iterate(get_item(data, h(key_results)));
+    nb::object results = iterate(get_item(data, h(names::key_results)));
     while (nb::object element = next_item(results))
         checked_status(PyList_Append(items.ptr(), build(element).ptr()));
     return nb::make_tuple(count, items);
@@ -234,15 +224,15 @@ struct Relatives {
     Name& path;
     const char* message;
 };
-const Relatives children_rel{children_path, "Could not find children of entity with id "};
-const Relatives siblings_rel{siblings_path, "Could not find siblings of entity with id "};
+const Relatives children_rel{names::children_path, "Could not find children of entity with id "};
+const Relatives siblings_rel{names::siblings_path, "Could not find siblings of entity with id "};
 
 template <const Relatives& rel> nb::object request_relatives(Call& c) {
     auto [self, entity_id, names_, include_params, privileged, limit, offset] = c.args<7>();
     if (empty_filter(names_))
         return empty_page();
     check_id(entity_id, "entity");
-    nb::object url = address(c, self, {h(entities_path), entity_id, h(rel.path)});
+    nb::object url = address(c, self, {h(names::entities_path), entity_id, h(rel.path)});
     nb::object query = entity_query(c, self, include_params, privileged, names_, limit, offset);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
@@ -260,7 +250,7 @@ nb::object request_root(Call& c) {
     auto [self, names_, include_params, privileged, limit, offset] = c.args<6>();
     if (empty_filter(names_))
         return empty_page();
-    nb::object url = address(c, self, {h(entities_path)});
+    nb::object url = address(c, self, {h(names::entities_path)});
     nb::object query = entity_query(c, self, include_params, privileged, names_, limit, offset);
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
@@ -276,11 +266,12 @@ nb::object request_root(Call& c) {
 nb::object request_revisions(Call& c) {
     auto [self, entity_id, include_params, privileged, limit, offset] = c.args<6>();
     check_id(entity_id, "entity");
-    nb::object url = address(c, self, {h(entities_path), entity_id, h(revisions_path)});
+    nb::object url =
+        address(c, self, {h(names::entities_path), entity_id, h(names::revisions_path)});
     nb::dict query;
-    query[h(keys::param_types)] = flag_text(include_params);
-    query[h(key_limit)] = limit;
-    query[h(key_offset)] = offset;
+    query[h(names::param_types)] = flag_text(include_params);
+    query[h(names::kw_limit)] = limit;
+    query[h(names::kw_offset)] = offset;
     query.update(privileged_entry(self, privileged));
     nb::object response = get(c, self, url, query);
     const long status = status_of(response);
@@ -293,32 +284,32 @@ nb::object request_revisions(Call& c) {
     }
     nb::object cls = c.global(names::EntityRevision);
     return page_answer(response, [&](nb::handle element) {
-        return call_method(cls, attrs::from_json_private, {self, element});
+        return call_method(cls, names::from_json_private, {self, element});
     });
 }
 
 nb::object request_types(Call& c) {
     auto [self, limit, offset] = c.args<3>();
-    nb::object url = address(c, self, {h(types_path)});
+    nb::object url = address(c, self, {h(names::types_path)});
     nb::dict query;
-    query[h(key_limit)] = limit;
-    query[h(key_offset)] = offset;
+    query[h(names::kw_limit)] = limit;
+    query[h(names::kw_offset)] = offset;
     nb::object response = get(c, self, url, query);
     if (status_of(response) != 200)
         raise(error(c, names::internal));
     nb::object cls = c.global(names::EntityType);
     return page_answer(response, [&](nb::handle element) {
-        return call_method(cls, attrs::from_json_private, {element});
+        return call_method(cls, names::from_json_private, {element});
     });
 }
 
 nb::object request_type_id(Call& c) {
     auto [self, name] = c.args<2>();
-    nb::object types = call(c.global(names::paginate), {getattr(self, attrs::request_types)});
+    nb::object types = call(c.global(names::paginate), {getattr(self, names::request_types)});
     nb::object walk = iterate(types);
     while (nb::object type = next_item(walk))
-        if (eq(getattr(type, attrs::name), name))
-            return getattr(type, attrs::id);
+        if (eq(getattr(type, names::name), name))
+            return getattr(type, names::id);
     raise_from(nb::handle(PyExc_ValueError), "Entity type '" + to_string(name) + "' does not exist",
                {});
 }
@@ -326,7 +317,7 @@ nb::object request_type_id(Call& c) {
 nb::object request_by_type(Call& c) {
     auto [self, type_id, include_params, privileged, limit, offset] = c.args<6>();
     check_id(type_id, "entity type");
-    nb::object url = address(c, self, {h(types_path), type_id, h(children_path)});
+    nb::object url = address(c, self, {h(names::types_path), type_id, h(names::children_path)});
     nb::object query = entity_query(c, self, include_params, privileged, {}, limit, offset);
     nb::object response = get(c, self, url, query);
     if (status_of(response) != 200)
@@ -337,19 +328,19 @@ nb::object request_by_type(Call& c) {
 nb::object current_user(Call& c) {
     auto [self] = c.args<1>();
     nb::object response =
-        send(c, attrs::get, address(c, self, {h(user_path)}), {}, {}, headers_of(self));
+        send(c, names::get, address(c, self, {h(names::user_path)}), {}, {}, headers_of(self));
     if (status_of(response) != 200)
         raise(nb::handle(PyExc_ValueError), "Could not retrieve current user.");
     nb::object data = json_of(response);
     return call_kw(c.global(names::User), {},
-                   {{attrs::kw_first_name, get_item(data, keys::first_name)},
-                    {attrs::kw_last_name, get_item(data, keys::last_name)},
-                    {attrs::kw_email, get_item(data, keys::email)},
-                    {attrs::kw_job_title, get_item(data, keys::job_title)}});
+                   {{names::kw_first_name, get_item(data, names::kw_first_name)},
+                    {names::kw_last_name, get_item(data, names::kw_last_name)},
+                    {names::kw_email, get_item(data, names::kw_email)},
+                    {names::kw_job_title, get_item(data, names::kw_job_title)}});
 }
 
 nb::object get_current_user(Call& c) {
-    return call_method(c.self(), attrs::current_user);
+    return call_method(c.self(), names::current_user);
 }
 
 // Public readers: handles and views, nothing sent ----------------------------------------------
@@ -359,7 +350,7 @@ nb::object origin_chain(const Call& c, nb::handle privileged) {
     nb::object step = privileged.ptr() == Py_False ? steps[0]
                       : privileged.ptr() == Py_True
                           ? steps[1]
-                          : nb::make_tuple(h(relations::origin), privileged);
+                          : nb::make_tuple(h(names::kw_origin), privileged);
     nb::object chain = checked(PyList_New(1));
     PyList_SET_ITEM(chain.ptr(), 0, step.release().ptr());
     return chain;
@@ -371,31 +362,31 @@ nb::object get_entity(Call& c) {
 }
 
 nb::object handle_of(nb::handle self, nb::handle id, nb::handle privileged) {
-    return call_method_kw(self, attrs::get_entity, {id}, {{attrs::kw_privileged, privileged}});
+    return call_method_kw(self, names::get_entity, {id}, {{names::kw_privileged, privileged}});
 }
 
 nb::object get_entity_parent(Call& c) {
     auto [self, id, privileged] = c.args<3>();
-    return call_method_kw(handle_of(self, id, privileged), attrs::parent, {},
-                          {{attrs::kw_privileged, privileged}});
+    return call_method_kw(handle_of(self, id, privileged), names::parent, {},
+                          {{names::kw_privileged, privileged}});
 }
 
 template <Name& relation> nb::object get_relatives(Call& c) {
     auto [self, id, include_params, names_, privileged] = c.args<5>();
     return call_method_kw(handle_of(self, id, privileged), relation, {},
-                          {{attrs::kw_include_params, include_params},
-                           {attrs::kw_entity_type_names, names_},
-                           {attrs::kw_privileged, privileged}});
+                          {{names::kw_include_params, include_params},
+                           {names::kw_entity_type_names, names_},
+                           {names::kw_privileged, privileged}});
 }
 
 nb::object get_root_entities(Call& c) {
     auto [self, include_params, names_, privileged] = c.args<4>();
     return call_kw(c.global(names::EntityList), {self},
-                   {{attrs::kw_relation, h(relations::root)},
-                    {attrs::kw_origin, Py_None},
-                    {attrs::kw_entity_type_names, names_},
-                    {attrs::kw_include_params, include_params},
-                    {attrs::kw_privileged, privileged}});
+                   {{names::kw_relation, h(names::root)},
+                    {names::kw_origin, Py_None},
+                    {names::kw_entity_type_names, names_},
+                    {names::kw_include_params, include_params},
+                    {names::kw_privileged, privileged}});
 }
 
 nb::object get_entities_by_type(Call& c) {
@@ -403,16 +394,16 @@ nb::object get_entities_by_type(Call& c) {
     nb::object names_ = nb::list();
     checked_status(PyList_Append(names_.ptr(), name.ptr()));
     return call_kw(c.global(names::EntityList), {self},
-                   {{attrs::kw_relation, h(relations::types)},
-                    {attrs::kw_origin, Py_None},
-                    {attrs::kw_entity_type_names, names_},
-                    {attrs::kw_include_params, include_params},
-                    {attrs::kw_privileged, privileged}});
+                   {{names::kw_relation, h(names::types)},
+                    {names::kw_origin, Py_None},
+                    {names::kw_entity_type_names, names_},
+                    {names::kw_include_params, include_params},
+                    {names::kw_privileged, privileged}});
 }
 
 nb::object get_entity_revisions(Call& c) {
     auto [self, id, privileged] = c.args<3>();
-    return call_method(handle_of(self, id, privileged), attrs::revisions);
+    return call_method(handle_of(self, id, privileged), names::revisions);
 }
 
 // Writes -----------------------------------------------------------------------------------------
@@ -434,7 +425,7 @@ nb::object written_entity(const Call& c, nb::handle self, nb::handle response) {
 void check_blacklist(const Call& c, nb::handle params, Name& cls) {
     nb::object names_ = iterate(import_parametrization("_PARAMS_BLACKLIST"));
     while (nb::object name = next_item(names_))
-        if (truth(call_method(params, attrs::get, {name})))
+        if (truth(call_method(params, names::get, {name})))
             raise_text(error(c, cls), {make_str("Not allowed to use '"), name,
                                        make_str("' as param on an entity.")});
 }
@@ -443,9 +434,10 @@ nb::object rename_entity(Call& c) {
     auto [self, entity_id, name, privileged] = c.args<4>();
     check_id(entity_id, "entity");
     nb::dict body;
-    body[h(keys::name)] = name;
+    body[h(names::name)] = name;
     nb::object response =
-        send(c, attrs::post, address(c, self, {h(entities_path), entity_id, h(rename_path)}),
+        send(c, names::post,
+             address(c, self, {h(names::entities_path), entity_id, h(names::rename_path)}),
              privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
@@ -461,10 +453,10 @@ nb::object set_entity_params(Call& c) {
     nb::object serialize = import_parametrization("_serialize_params");
     check_blacklist(c, params, names::revise_error);
     nb::dict body;
-    body[h(keys::properties)] = call(serialize, {params});
-    nb::object response =
-        send(c, attrs::patch, address(c, self, {h(entities_path), entity_id, h(slash)}),
-             privileged_entry(self, privileged), body, headers_of(self));
+    body[h(names::properties)] = call(serialize, {params});
+    nb::object response = send(
+        c, names::patch, address(c, self, {h(names::entities_path), entity_id, h(names::slash)}),
+        privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
         write_failed(c, status, names::revise_error,
@@ -476,9 +468,9 @@ nb::object set_entity_params(Call& c) {
 nb::object delete_entity(Call& c) {
     auto [self, entity_id, privileged] = c.args<3>();
     check_id(entity_id, "entity");
-    nb::object response =
-        send(c, attrs::delete_, address(c, self, {h(entities_path), entity_id, h(slash)}),
-             privileged_entry(self, privileged), {}, headers_of(self));
+    nb::object response = send(
+        c, names::delete_, address(c, self, {h(names::entities_path), entity_id, h(names::slash)}),
+        privileged_entry(self, privileged), {}, headers_of(self));
     const long status = status_of(response);
     if (status != 200 && status != 204)
         write_failed(c, status, names::delete_error,
@@ -495,14 +487,15 @@ nb::object create_child_entity(Call& c) {
     if (has_params)
         check_blacklist(c, params, names::create_error);
     nb::dict body;
-    body[h(keys::name)] = name;
-    body[h(keys::entity_type)] = call_method(self, attrs::request_type_id, {type_name});
-    body[h(keys::properties)] = call(serialize, {has_params ? params : nb::handle(nb::dict())});
-    nb::object filename = call_method(kwargs, attrs::get, {h(keys::filename)});
+    body[h(names::name)] = name;
+    body[h(names::entity_type)] = call_method(self, names::request_type_id, {type_name});
+    body[h(names::properties)] = call(serialize, {has_params ? params : nb::handle(nb::dict())});
+    nb::object filename = call_method(kwargs, names::get, {h(names::filename)});
     if (truth(filename))
-        body[h(keys::filename)] = filename;
+        body[h(names::filename)] = filename;
     nb::object response =
-        send(c, attrs::post, address(c, self, {h(entities_path), parent_id, h(children_path)}),
+        send(c, names::post,
+             address(c, self, {h(names::entities_path), parent_id, h(names::children_path)}),
              privileged_entry(self, privileged), body, headers_of(self));
     const long status = status_of(response);
     if (status != 200)
@@ -516,23 +509,23 @@ nb::object create_child_entity(Call& c) {
 nb::object get_entity_file(Call& c) {
     auto [self, entity_id, privileged] = c.args<3>();
     check_id(entity_id, "entity");
-    nb::object response =
-        get(c, self, address(c, self, {h(entities_path), entity_id, h(download_path)}),
-            privileged_entry(self, privileged));
+    nb::object response = get(
+        c, self, address(c, self, {h(names::entities_path), entity_id, h(names::download_path)}),
+        privileged_entry(self, privileged));
     if (status_of(response) != 200)
         raise_text(nb::handle(PyExc_ValueError),
                    {make_str("Entity with id "), entity_id, make_str(" does not have a file.")});
-    nb::object url = get_item(json_of(response), h(key_download));
-    return call_method(c.global(names::file), attrs::from_url, {url});
+    nb::object url = get_item(json_of(response), h(names::key_download));
+    return call_method(c.global(names::file), names::from_url, {url});
 }
 
 nb::object generate_upload_url(Call& c) {
     auto [self, type_name, privileged] = c.args<3>();
-    nb::object type_id = call_method(self, attrs::request_type_id, {type_name});
+    nb::object type_id = call_method(self, names::request_type_id, {type_name});
     check_id(type_id, "entity type");
-    nb::object response =
-        send(c, attrs::post, address(c, self, {h(types_path), type_id, h(upload_path)}),
-             privileged_entry(self, privileged), {}, headers_of(self));
+    nb::object response = send(
+        c, names::post, address(c, self, {h(names::types_path), type_id, h(names::upload_path)}),
+        privileged_entry(self, privileged), {}, headers_of(self));
     if (status_of(response) != 200)
         raise(error(c, names::internal));
     nb::object data = json_of(response);
@@ -544,38 +537,38 @@ nb::object generate_upload_url(Call& c) {
 nb::object temporary_file_urls(Call& c) {
     auto [self, file_name, view_type] = c.args<3>();
     nb::dict body;
-    body[attrs::kw_file_name.ptr()] = file_name;
+    body[names::kw_file_name.ptr()] = file_name;
     // The view type travels as a query parameter, so no text of it can reach the address.
     nb::object query;
     if (!view_type.is_none()) {
         nb::dict q;
-        q[attrs::kw_view_type.ptr()] = view_type;
+        q[names::kw_view_type.ptr()] = view_type;
         query = std::move(q);
     }
-    nb::object response =
-        send(c, attrs::post, address(c, self, {h(storage_path)}), query, body, headers_of(self));
-    call_method(response, attrs::raise_for_status);
+    nb::object response = send(c, names::post, address(c, self, {h(names::storage_path)}), query,
+                               body, headers_of(self));
+    call_method(response, names::raise_for_status);
     nb::object data = json_of(response);
-    nb::object upload_url = get_item(data, h(key_upload));
-    nb::object kwargs = call_method(data, attrs::get, {h(key_upload_kwargs), nb::dict()});
-    nb::object fields = call_method(kwargs, attrs::get, {h(key_data), nb::dict()});
-    nb::object download_url = get_item(data, h(key_download));
+    nb::object upload_url = get_item(data, h(names::key_upload));
+    nb::object kwargs = call_method(data, names::get, {h(names::key_upload_kwargs), nb::dict()});
+    nb::object fields = call_method(kwargs, names::get, {h(names::kw_data), nb::dict()});
+    nb::object download_url = get_item(data, h(names::key_download));
     return nb::make_tuple(upload_url, fields, download_url);
 }
 
 nb::object upload_temporary_file(Call& c) {
     auto [self, file, file_name, view_type] = c.args<4>();
     nb::object triple =
-        call_method_kw(self, attrs::temporary_urls, {},
-                       {{attrs::kw_file_name, file_name}, {attrs::kw_view_type, view_type}});
+        call_method_kw(self, names::temporary_urls, {},
+                       {{names::kw_file_name, file_name}, {names::kw_view_type, view_type}});
     nb::object parts[3];
     unpack(triple, parts, 3);
     nb::object encoder = call(c.global(names::multipart), {parts[1], file});
     nb::dict headers;
-    headers[h(key_content_type)] = getattr(encoder, attrs::content_type);
+    headers[h(names::key_content_type)] = getattr(encoder, names::content_type);
     headers.update(call(c.global(names::user_agent)));
-    nb::object response = send(c, attrs::post, parts[0], {}, {}, headers, encoder);
-    call_method(response, attrs::raise_for_status);
+    nb::object response = send(c, names::post, parts[0], {}, {}, headers, encoder);
+    call_method(response, names::raise_for_status);
     if (!parts[2].is_none() && !PyUnicode_Check(parts[2].ptr()))
         raise_format(PyExc_TypeError, "Expected str, got %.200s", Py_TYPE(parts[2].ptr())->tp_name);
     return parts[2];
@@ -585,24 +578,24 @@ nb::object get_file_resource(Call& c) {
     auto [self, source_id] = c.args<2>();
     check_id(source_id, "file source");
     nb::object response =
-        send(c, attrs::get, address(c, self, {h(files_path), source_id, h(slash)}), {}, {},
-             headers_of(self));
+        send(c, names::get, address(c, self, {h(names::files_path), source_id, h(names::slash)}),
+             {}, {}, headers_of(self));
     if (status_of(response) != 200)
         raise(nb::handle(PyExc_FileNotFoundError), "Could not retrieve file.");
-    return call_method(c.global(names::FileResourceMeta), attrs::from_json_private,
+    return call_method(c.global(names::FileResourceMeta), names::from_json_private,
                        {source_id, json_of(response)});
 }
 
 nb::object get_file_by_source_id(Call& c) {
     auto [self, source_id] = c.args<2>();
     check_id(source_id, "file source");
-    nb::object url = address(c, self, {h(files_path), source_id, h(download_path)});
+    nb::object url = address(c, self, {h(names::files_path), source_id, h(names::download_path)});
     nb::object own = headers_of(self);
     nb::dict headers;
-    headers[h(key_user_agent)] = get_item(own, h(key_user_agent));
-    headers[h(key_authorization)] = get_item(own, h(key_authorization));
-    return call_method_kw(c.global(names::file), attrs::from_url, {url},
-                          {{attrs::kw_headers, headers}});
+    headers[h(names::key_user_agent)] = get_item(own, h(names::key_user_agent));
+    headers[h(names::key_authorization)] = get_item(own, h(names::key_authorization));
+    return call_method_kw(c.global(names::file), names::from_url, {url},
+                          {{names::kw_headers, headers}});
 }
 
 // The table -------------------------------------------------------------------------------------
@@ -662,7 +655,7 @@ constexpr RecordTable api_table{
                 ":param entity_id: entity id.\n" TARNEL_QUENLO_PRIVILEGED},
         {.kind = Member::Kind::Method,
          .name = "get_entity_children",
-         .impl = get_relatives<attrs::children>,
+         .impl = get_relatives<names::children>,
          .params = {self_(), arg("entity_id", Ann::int_()), include_flag, type_names,
                     privileged_flag},
          .ret = list_ann,
@@ -673,7 +666,7 @@ constexpr RecordTable api_table{
                 "(default = None, returns all).\n" TARNEL_QUENLO_PRIVILEGED},
         {.kind = Member::Kind::Method,
          .name = "get_entity_siblings",
-         .impl = get_relatives<attrs::siblings>,
+         .impl = get_relatives<names::siblings>,
          .params = {self_(), arg("entity_id", Ann::int_()), include_flag, type_names,
                     privileged_flag},
          .ret = list_ann,

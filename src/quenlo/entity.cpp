@@ -19,13 +19,13 @@ nb::object from_resolved(Call& c);
 struct EntitySites : ModuleState::Native {
     // One step tuple serves every chain, as the literal ("origin", False) would.
     nb::object origin_step =
-        nb::make_tuple(nb::handle(relations::origin.ptr()), nb::handle(Py_False));
+        nb::make_tuple(nb::handle(names::kw_origin.ptr()), nb::handle(Py_False));
     AttributeSlot api, origin_id, operations, resolved, resolved_store;               // of a handle
     AttributeSlot data_api, data_id, data_name, data_type, data_params, data_summary; // its data
-    DictShape read_shape{&attrs::kw_entity_id, &attrs::kw_include_params, &attrs::kw_privileged};
-    OwnMethodSite own_resolve{attrs::resolve, resolve};
-    OwnClassMethod own_from_resolved{nb::handle(), attrs::from_resolved, from_resolved};
-    InstanceMaker maker{{&attrs::api, &attrs::origin_id, &attrs::operations, &attrs::resolved},
+    DictShape read_shape{&names::kw_entity_id, &names::kw_include_params, &names::kw_privileged};
+    OwnMethodSite own_resolve{names::resolve, resolve};
+    OwnClassMethod own_from_resolved{nb::handle(), names::from_resolved, from_resolved};
+    InstanceMaker maker{{&names::api, &names::origin_id, &names::operations, &names::resolved},
                         {Accept::Any, Accept::ExactInt}};
 
     int traverse(visitproc visit, void* arg) override {
@@ -45,9 +45,9 @@ nb::object build_from_resolved(EntitySites& sites, nb::handle cls, nb::handle re
     nb::object operations = checked(PyList_New(1));
     PyList_SET_ITEM(operations.ptr(), 0, Py_NewRef(sites.origin_step.ptr()));
     return sites.maker.make(cls,
-                            {read_attr(resolved, attrs::api, sites.data_api),
-                             read_attr(resolved, attrs::id, sites.data_id)},
-                            {{attrs::kw_operations, operations}, {attrs::kw_resolved, resolved}});
+                            {read_attr(resolved, names::api, sites.data_api),
+                             read_attr(resolved, names::id, sites.data_id)},
+                            {{names::kw_operations, operations}, {names::kw_resolved, resolved}});
 }
 
 nb::object from_resolved(Call& c) {
@@ -57,41 +57,41 @@ nb::object from_resolved(Call& c) {
 
 nb::object resolve_entity(const Call& c, EntitySites& sites, nb::handle self,
                           nb::handle include_params) {
-    nb::object cached = read_attr(self, attrs::resolved, sites.resolved);
+    nb::object cached = read_attr(self, names::resolved, sites.resolved);
     if (!cached.is_none() &&
-        !(truth(include_params) && getattr(cached, attrs::last_params).is_none()))
+        !(truth(include_params) && getattr(cached, names::last_params).is_none()))
         return cached;
-    nb::object api = read_attr(self, attrs::api, sites.api);
-    nb::object current = read_attr(self, attrs::origin_id, sites.origin_id);
-    nb::object operations = read_attr(self, attrs::operations, sites.operations);
+    nb::object api = read_attr(self, names::api, sites.api);
+    nb::object current = read_attr(self, names::origin_id, sites.origin_id);
+    nb::object operations = read_attr(self, names::operations, sites.operations);
     const Py_ssize_t count = length(operations);
     nb::object result = nb::none();
     for (Py_ssize_t i = 0; i < count; ++i) {
         nb::object pair[2];
         unpack(item(operations, i), pair, 2);
         const bool last = i == count - 1;
-        if (eq(pair[0], relations::origin)) {
+        if (eq(pair[0], names::kw_origin)) {
             if (count == 1) {
-                result = memo_read(c, api, attrs::request_entity,
-                                   {{attrs::kw_entity_id, current},
-                                    {attrs::kw_include_params, include_params},
-                                    {attrs::kw_privileged, pair[1]}},
+                result = memo_read(c, api, names::request_entity,
+                                   {{names::kw_entity_id, current},
+                                    {names::kw_include_params, include_params},
+                                    {names::kw_privileged, pair[1]}},
                                    &sites.read_shape);
             }
-        } else if (eq(pair[0], relations::parent)) {
+        } else if (eq(pair[0], names::parent)) {
             result = call_method_kw(
-                api, attrs::request_parent, {},
-                {{attrs::kw_entity_id, current},
-                 {attrs::kw_include_params, last ? include_params : nb::handle(Py_False)},
-                 {attrs::kw_privileged, pair[1]}});
+                api, names::request_parent, {},
+                {{names::kw_entity_id, current},
+                 {names::kw_include_params, last ? include_params : nb::handle(Py_False)},
+                 {names::kw_privileged, pair[1]}});
             if (!last)
-                current = getattr(result, attrs::id);
+                current = getattr(result, names::id);
         } else {
             raise(nb::handle(PyExc_NotImplementedError));
         }
     }
-    if (!direct_set(self.ptr(), attrs::resolved.ptr(), result.ptr(), sites.resolved_store))
-        setattr(self, attrs::resolved, result);
+    if (!direct_set(self.ptr(), names::resolved.ptr(), result.ptr(), sites.resolved_store))
+        setattr(self, names::resolved, result);
     return result;
 }
 
@@ -110,60 +110,57 @@ nb::object resolved_value(Call& c) {
     nb::object data =
         sites.own_resolve.own(self)
             ? resolve_entity(c, sites, self, flag)
-            : call_method_kw(self, attrs::resolve, {}, {{attrs::kw_include_params, flag}});
+            : call_method_kw(self, names::resolve, {}, {{names::kw_include_params, flag}});
     return read_attr(data, attribute, sites.*slot);
 }
-
-Name last_saved_params{"last_saved_params"}, last_saved_summary{"last_saved_summary"};
 
 nb::object entity_id(Call& c) {
     auto [self] = c.args<1>();
     EntitySites& sites = c.state().native<EntitySites>();
-    if (length(read_attr(self, attrs::operations, sites.operations)) == 1)
-        return read_attr(self, attrs::origin_id, sites.origin_id);
-    return resolved_value<false, attrs::id, &EntitySites::data_id>(c);
+    if (length(read_attr(self, names::operations, sites.operations)) == 1)
+        return read_attr(self, names::origin_id, sites.origin_id);
+    return resolved_value<false, names::id, &EntitySites::data_id>(c);
 }
 
 nb::object parent(Call& c) {
     auto [self, privileged] = c.args<2>();
-    nb::object chain = to_list(getattr(self, attrs::operations));
-    PyList_Append(chain.ptr(),
-                  nb::make_tuple(nb::handle(relations::parent.ptr()), privileged).ptr());
-    return call(type_of(self), {getattr(self, attrs::api), getattr(self, attrs::origin_id), chain});
+    nb::object chain = to_list(getattr(self, names::operations));
+    PyList_Append(chain.ptr(), nb::make_tuple(nb::handle(names::parent.ptr()), privileged).ptr());
+    return call(type_of(self), {getattr(self, names::api), getattr(self, names::origin_id), chain});
 }
 
 nb::object get_file(Call& c) {
     auto [self] = c.args<1>();
-    nb::object id = getattr(self, attrs::id);
-    return call_method_kw(getattr(self, attrs::api), attrs::get_entity_file, {id},
-                          {{attrs::kw_privileged, last_flag(self)}});
+    nb::object id = getattr(self, names::id);
+    return call_method_kw(getattr(self, names::api), names::get_entity_file, {id},
+                          {{names::kw_privileged, last_flag(self)}});
 }
 
 // children() and siblings(): a view of the relation, nothing sent.
 template <Name& relation> nb::object related(Call& c) {
     auto [self, include_params, entity_type_names, privileged] = c.args<4>();
-    return call_kw(c.global(names::EntityList), {getattr(self, attrs::api)},
-                   {{attrs::kw_relation, relation},
-                    {attrs::kw_origin, self},
-                    {attrs::kw_entity_type_names, entity_type_names},
-                    {attrs::kw_include_params, include_params},
-                    {attrs::kw_privileged, privileged}});
+    return call_kw(c.global(names::EntityList), {getattr(self, names::api)},
+                   {{names::kw_relation, relation},
+                    {names::kw_origin, self},
+                    {names::kw_entity_type_names, entity_type_names},
+                    {names::kw_include_params, include_params},
+                    {names::kw_privileged, privileged}});
 }
 
 nb::object revisions(Call& c) {
     auto [self] = c.args<1>();
-    return call_kw(c.global(names::EntityRevisionList), {getattr(self, attrs::api)},
-                   {{attrs::kw_entity, self}, {attrs::kw_privileged, last_flag(self)}});
+    return call_kw(c.global(names::EntityRevisionList), {getattr(self, names::api)},
+                   {{names::kw_entity, self}, {names::kw_privileged, last_flag(self)}});
 }
 
 nb::object create_child(Call& c) {
     auto [self, entity_type_name, name, params, privileged, kwargs] = c.args<6>();
-    nb::object id = getattr(self, attrs::id);
+    nb::object id = getattr(self, names::id);
     nb::dict keywords;
-    keywords[attrs::kw_params.ptr()] = params;
-    keywords[attrs::kw_privileged.ptr()] = privileged;
+    keywords[names::params.ptr()] = params;
+    keywords[names::kw_privileged.ptr()] = privileged;
     // The further keywords come after params and privileged, as in the call they mirror.
-    nb::object method = getattr(getattr(self, attrs::api), attrs::create_child_entity);
+    nb::object method = getattr(getattr(self, names::api), names::create_child_entity);
     for (auto [key, value] : nb::borrow<nb::dict>(kwargs)) {
         if (PyDict_Contains(keywords.ptr(), key.ptr()) == 1)
             raise_multiple_values(method, key);
@@ -174,17 +171,17 @@ nb::object create_child(Call& c) {
 
 nb::object delete_(Call& c) {
     auto [self, privileged] = c.args<2>();
-    nb::object id = getattr(self, attrs::id);
-    call_method_kw(getattr(self, attrs::api), attrs::delete_entity, {id},
-                   {{attrs::kw_privileged, privileged}});
+    nb::object id = getattr(self, names::id);
+    call_method_kw(getattr(self, names::api), names::delete_entity, {id},
+                   {{names::kw_privileged, privileged}});
     return nb::none();
 }
 
 template <Name& method> nb::object forward_write(Call& c) {
     auto [self, value, privileged] = c.args<3>();
-    nb::object id = getattr(self, attrs::id);
-    return call_method_kw(getattr(self, attrs::api), method, {id, value},
-                          {{attrs::kw_privileged, privileged}});
+    nb::object id = getattr(self, names::id);
+    return call_method_kw(getattr(self, names::api), method, {id, value},
+                          {{names::kw_privileged, privileged}});
 }
 
 constexpr Ann entity_ann = Ann::text_ref("Entity");
@@ -213,17 +210,17 @@ constexpr RecordTable entity{
           .impl = from_resolved,
           .params = {cls_(), arg("resolved", Ann::text_ref("_ResolvedEntity"))},
           .ret = entity_ann},
-         hook_property("name", resolved_value<false, attrs::name, &EntitySites::data_name>,
+         hook_property("name", resolved_value<false, names::name, &EntitySites::data_name>,
                        Ann::str(), " Name of the entity. "),
          hook_property("entity_type",
-                       resolved_value<false, attrs::entity_type, &EntitySites::data_type>,
+                       resolved_value<false, names::entity_type, &EntitySites::data_type>,
                        Ann::expr("EntityType"), " EntityType of the entity. "),
          hook_property("id", entity_id, Ann::int_(), " Unique id of the entity. "),
          hook_property("last_saved_params",
-                       resolved_value<true, last_saved_params, &EntitySites::data_params>,
+                       resolved_value<true, names::last_saved_params, &EntitySites::data_params>,
                        Ann::expr("Munch"), " Get the params of the last saved entity revision. "),
          hook_property("last_saved_summary",
-                       resolved_value<false, last_saved_summary, &EntitySites::data_summary>,
+                       resolved_value<false, names::last_saved_summary, &EntitySites::data_summary>,
                        Ann::expr("Munch"), " Get the summary of the last saved entity revision. "),
          {.kind = Member::Kind::Method,
           .name = "parent",
@@ -233,7 +230,7 @@ constexpr RecordTable entity{
           .doc = " Get the parent of the entity.\n" TARNEL_QUENLO_PRIVILEGED},
          {.kind = Member::Kind::Method,
           .name = "children",
-          .impl = related<relations::children>,
+          .impl = related<names::children>,
           .params = {self_(), kwonly("include_params", Ann::bool_()).def(true),
                      kwonly("entity_type_names", Ann::text_ref("List[str]")).def_none(),
                      privileged_flag},
@@ -244,7 +241,7 @@ constexpr RecordTable entity{
                  "(default = None, returns all).\n" TARNEL_QUENLO_PRIVILEGED},
          {.kind = Member::Kind::Method,
           .name = "siblings",
-          .impl = related<relations::siblings>,
+          .impl = related<names::siblings>,
           .params = {self_(), kwonly("include_params", Ann::bool_()).def(true),
                      kwonly("entity_type_names", Ann::text_ref("List[str]")).def_none(),
                      privileged_flag},
@@ -290,7 +287,7 @@ constexpr RecordTable entity{
           .doc = " Delete the entity.\n" TARNEL_QUENLO_PRIVILEGED},
          {.kind = Member::Kind::Method,
           .name = "set_params",
-          .impl = forward_write<attrs::set_entity_params>,
+          .impl = forward_write<names::set_entity_params>,
           .params = {self_(), arg("params", Ann::text_ref("Union[dict, Munch]")), privileged_flag},
           .ret = entity_ann,
           .doc = " Save the params of the entity (creates a revision).\n\n"
@@ -300,7 +297,7 @@ constexpr RecordTable entity{
                  "memoization.\n" TARNEL_QUENLO_PRIVILEGED},
          {.kind = Member::Kind::Method,
           .name = "rename",
-          .impl = forward_write<attrs::rename_entity>,
+          .impl = forward_write<names::rename_entity>,
           .params = {self_(), arg("name", Ann::str()), privileged_flag},
           .ret = entity_ann,
           .doc = " Rename the entity (creates a revision).\n\n"
@@ -321,16 +318,16 @@ nb::object entity_from_resolved(const Call& c, nb::handle cls, nb::handle resolv
     EntitySites& sites = c.state().native<EntitySites>();
     if (sites.own_from_resolved.own(cls))
         return build_from_resolved(sites, cls, resolved);
-    return call_method(cls, attrs::from_resolved, {resolved});
+    return call_method(cls, names::from_resolved, {resolved});
 }
 
 HandleMaker::HandleMaker(const Call& c, nb::handle cls)
-    : sites_(c.state().native<EntitySites>()), method_(cls, attrs::from_resolved, from_resolved) {}
+    : sites_(c.state().native<EntitySites>()), method_(cls, names::from_resolved, from_resolved) {}
 
 nb::object HandleMaker::operator()(nb::handle resolved) {
     if (method_.own())
         return build_from_resolved(sites_, method_.cls(), resolved);
-    return call_method(method_.cls(), attrs::from_resolved, {resolved});
+    return call_method(method_.cls(), names::from_resolved, {resolved});
 }
 
 nb::object new_entity(const Call& c, std::initializer_list<nb::handle> args) {

@@ -11,11 +11,11 @@ using namespace record;
 
 nb::object check_combination(Call& c) {
     nb::handle relation = c[2], origin = c[3], type_names = c[4];
-    const bool listing = eq(relation, relations::root) || eq(relation, relations::types);
+    const bool listing = eq(relation, names::root) || eq(relation, names::types);
     if (origin.is_none() != listing)
         raise(nb::handle(PyExc_TypeError),
               "Invalid combination: origin is None if and only if relation == 'root' | 'types'");
-    if (eq(relation, relations::types) && (type_names.is_none() || !truth(type_names)))
+    if (eq(relation, names::types) && (type_names.is_none() || !truth(type_names)))
         raise(nb::handle(PyExc_TypeError),
               "Invalid combination: entity_type_names must be set if relation == 'types'");
     return nb::none();
@@ -29,37 +29,37 @@ nb::object page_call(const Call& c, nb::handle target, Name& method,
 // One page of the list's relation; the fetched data become handles.
 nb::object entity_page(Call& c) {
     auto [self, include_params, limit, offset] = c.args<4>();
-    nb::object api = getattr(self, attrs::api);
-    nb::object relation = getattr(self, attrs::relation);
-    nb::object names = getattr(self, attrs::type_names);
-    nb::object privileged = getattr(self, attrs::privileged);
+    nb::object api = getattr(self, names::api);
+    nb::object relation = getattr(self, names::relation);
+    nb::object names = getattr(self, names::type_names);
+    nb::object privileged = getattr(self, names::privileged);
     nb::object pair;
-    if (eq(relation, relations::children) || eq(relation, relations::siblings)) {
-        nb::object id = getattr(getattr(self, attrs::origin), attrs::id);
+    if (eq(relation, names::children) || eq(relation, names::siblings)) {
+        nb::object id = getattr(getattr(self, names::_origin), names::id);
         pair = page_call(c, api,
-                         eq(relation, relations::children) ? attrs::request_children
-                                                           : attrs::request_siblings,
-                         {{attrs::kw_entity_id, id},
-                          {attrs::kw_entity_type_names, names},
-                          {attrs::kw_include_params, include_params},
-                          {attrs::kw_privileged, privileged},
-                          {attrs::kw_limit, limit},
-                          {attrs::kw_offset, offset}});
-    } else if (eq(relation, relations::root)) {
-        pair = page_call(c, api, attrs::request_root,
-                         {{attrs::kw_entity_type_names, names},
-                          {attrs::kw_include_params, include_params},
-                          {attrs::kw_privileged, privileged},
-                          {attrs::kw_limit, limit},
-                          {attrs::kw_offset, offset}});
-    } else if (eq(relation, relations::types)) {
-        nb::object type_id = call_method(api, attrs::request_type_id, {item(names, 0)});
-        pair = page_call(c, api, attrs::request_by_type,
-                         {{attrs::kw_entity_type_id, type_id},
-                          {attrs::kw_include_params, include_params},
-                          {attrs::kw_privileged, privileged},
-                          {attrs::kw_limit, limit},
-                          {attrs::kw_offset, offset}});
+                         eq(relation, names::children) ? names::request_children
+                                                       : names::request_siblings,
+                         {{names::kw_entity_id, id},
+                          {names::kw_entity_type_names, names},
+                          {names::kw_include_params, include_params},
+                          {names::kw_privileged, privileged},
+                          {names::kw_limit, limit},
+                          {names::kw_offset, offset}});
+    } else if (eq(relation, names::root)) {
+        pair = page_call(c, api, names::request_root,
+                         {{names::kw_entity_type_names, names},
+                          {names::kw_include_params, include_params},
+                          {names::kw_privileged, privileged},
+                          {names::kw_limit, limit},
+                          {names::kw_offset, offset}});
+    } else if (eq(relation, names::types)) {
+        nb::object type_id = call_method(api, names::request_type_id, {item(names, 0)});
+        pair = page_call(c, api, names::request_by_type,
+                         {{names::kw_entity_type_id, type_id},
+                          {names::kw_include_params, include_params},
+                          {names::kw_privileged, privileged},
+                          {names::kw_limit, limit},
+                          {names::kw_offset, offset}});
     } else {
         raise(nb::handle(PyExc_NotImplementedError));
     }
@@ -76,21 +76,21 @@ nb::object entity_page(Call& c) {
 
 nb::object revision_page(Call& c) {
     auto [self, include_params, limit, offset] = c.args<4>();
-    nb::object id = getattr(getattr(self, attrs::entity), attrs::id);
-    return page_call(c, getattr(self, attrs::api), attrs::request_revisions,
-                     {{attrs::kw_entity_id, id},
-                      {attrs::kw_include_params, include_params},
-                      {attrs::kw_privileged, getattr(self, attrs::privileged)},
-                      {attrs::kw_limit, limit},
-                      {attrs::kw_offset, offset}});
+    nb::object id = getattr(getattr(self, names::entity), names::id);
+    return page_call(c, getattr(self, names::api), names::request_revisions,
+                     {{names::kw_entity_id, id},
+                      {names::kw_include_params, include_params},
+                      {names::kw_privileged, getattr(self, names::privileged)},
+                      {names::kw_limit, limit},
+                      {names::kw_offset, offset}});
 }
 
 nb::object page_of(nb::handle self, nb::handle include_params, nb::handle limit,
                    nb::handle offset) {
-    return call_method_kw(self, attrs::resolve, {},
-                          {{attrs::kw_include_params, include_params},
-                           {attrs::kw_limit, limit},
-                           {attrs::kw_offset, offset}});
+    return call_method_kw(self, names::resolve, {},
+                          {{names::kw_include_params, include_params},
+                           {names::kw_limit, limit},
+                           {names::kw_offset, offset}});
 }
 
 nb::object list_length(Call& c) {
@@ -105,7 +105,7 @@ template <bool revisions> nb::object item_flag(nb::handle self) {
     if constexpr (revisions)
         return nb::borrow(Py_True);
     else
-        return getattr(self, attrs::include_params);
+        return getattr(self, names::include_params);
 }
 
 template <bool revisions> nb::object list_item(Call& c) {
@@ -130,8 +130,8 @@ template <bool revisions> nb::object list_item(Call& c) {
 
 template <bool revisions> nb::object list_iter(Call& c) {
     auto [self] = c.args<1>();
-    return call_kw(c.global(names::paginate), {getattr(self, attrs::resolve)},
-                   {{attrs::kw_include_params, item_flag<revisions>(self)}});
+    return call_kw(c.global(names::paginate), {getattr(self, names::resolve)},
+                   {{names::kw_include_params, item_flag<revisions>(self)}});
 }
 
 constexpr Constructor entity_list_init{

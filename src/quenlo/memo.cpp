@@ -80,7 +80,7 @@ class KeyOrders {
             s.heads[i].clear();
             json::write_string(entries[i].first, s.heads[i]);
             s.heads[i] += ": ";
-            if (PyUnicode_Compare(entries[i].first, attrs::kw_include_params.ptr()) == 0)
+            if (PyUnicode_Compare(entries[i].first, names::kw_include_params.ptr()) == 0)
                 s.flag = static_cast<int>(i);
         }
         return s;
@@ -98,14 +98,12 @@ class KeyOrders {
     uint64_t stamps_ = 0;
 };
 
-Name last_keyword{"last"};
-
 // What the memo keeps with the module: the key writer's orders, one call site per memoised read
 // (the client's reads use a handful of names), and the keyword names of popitem(last=False).
 struct MemoSites : ModuleState::Native {
     KeyOrders orders;
     std::vector<std::pair<Name*, OwnMethodSite>> reads;
-    nb::object popitem_keywords = checked(PyTuple_Pack(1, last_keyword.ptr()));
+    nb::object popitem_keywords = checked(PyTuple_Pack(1, names::last_keyword.ptr()));
 
     int traverse(visitproc visit, void* arg) override {
         if (int r = orders.traverse(visit, arg))
@@ -157,7 +155,7 @@ bool write_json_dict(std::string& out, PyObject* value, int depth, size_t* flag_
         } else {
             json::write_string(k, out);
             out += ": ";
-            flag = PyUnicode_Compare(k, attrs::kw_include_params.ptr()) == 0;
+            flag = PyUnicode_Compare(k, names::kw_include_params.ptr()) == 0;
         }
         if (flag_at && v == Py_False && flag)
             *flag_at = out.size();
@@ -221,15 +219,15 @@ nb::object library_key(const Call& c, nb::handle fun, nb::handle args, nb::handl
     nb::object client = item(args, 0);
     nb::object rest = get_item(args, slice(nb::int_(1).ptr(), {}));
     nb::dict doc;
-    doc["name"] = getattr(fun, attrs::dunder_name);
-    doc["api_instance"] = getattr(client, attrs::dunder_dict);
+    doc["name"] = getattr(fun, names::dunder_name);
+    doc["api_instance"] = getattr(client, names::dunder_dict);
     doc["args"] = to_list(rest);
     doc["kwargs"] = kwargs;
-    nb::object text = call_kw(getattr(c.global(names::json), attrs::dumps), {doc},
-                              {{attrs::kw_sort_keys, Py_True}});
-    nb::object digest = call(getattr(c.global(names::hashlib), attrs::md5),
-                             {call_method(text, attrs::encode, {make_str("utf-8")})});
-    return add(make_str("api-memoize-"), call_method(digest, attrs::hexdigest));
+    nb::object text = call_kw(getattr(c.global(names::json), names::dumps), {doc},
+                              {{names::kw_sort_keys, Py_True}});
+    nb::object digest = call(getattr(c.global(names::hashlib), names::md5),
+                             {call_method(text, names::encode, {make_str("utf-8")})});
+    return add(make_str("api-memoize-"), call_method(digest, names::hexdigest));
 }
 
 // The checks the key writer needs of a call; the client's attribute dict when they hold.
@@ -238,7 +236,7 @@ PyObject* plain_call(const Call& c, nb::handle fun, nb::handle args, nb::handle 
     if (!c.state().holds({Kept::Json, Kept::Hashlib}) || !PyTuple_CheckExact(args.ptr()) ||
         PyTuple_GET_SIZE(args.ptr()) == 0 || !PyDict_CheckExact(kwargs.ptr()))
         return nullptr;
-    name = find_attr(fun, attrs::dunder_name);
+    name = find_attr(fun, names::dunder_name);
     if (!name.is_valid() || !PyUnicode_CheckExact(name.ptr()))
         return nullptr;
     PyObject* dict = instance_dict(PyTuple_GET_ITEM(args.ptr(), 0));
@@ -369,11 +367,11 @@ nb::object target_key(const Call& c, nb::handle fun, nb::handle args, nb::handle
 // cache[key], or an invalid object on a miss. A dict whose lookup is dict's own (an OrderedDict,
 // without __missing__) is read without raising KeyError for every miss.
 nb::object cached(nb::handle cache, nb::handle key) {
-    static Name missing{"__missing__"};
     PyMappingMethods* mapping = Py_TYPE(cache.ptr())->tp_as_mapping;
     if (PyDict_Check(cache.ptr()) && mapping &&
         mapping->mp_subscript == PyDict_Type.tp_as_mapping->mp_subscript &&
-        (PyDict_CheckExact(cache.ptr()) || !type_lookup(Py_TYPE(cache.ptr()), missing.ptr()))) {
+        (PyDict_CheckExact(cache.ptr()) ||
+         !type_lookup(Py_TYPE(cache.ptr()), names::dunder_missing.ptr()))) {
         PyObject* hit = PyDict_GetItemWithError(cache.ptr(), key.ptr());
         if (!hit && PyErr_Occurred())
             throw_pending();
@@ -447,7 +445,7 @@ nb::object memoized_call(Call& c) {
     if (nb::object hit = cached(cache, key))
         return hit;
     // A result fetched with the parameters serves the same call without them.
-    PyObject* include = PyDict_GetItemWithError(kwargs.ptr(), attrs::kw_include_params.ptr());
+    PyObject* include = PyDict_GetItemWithError(kwargs.ptr(), names::kw_include_params.ptr());
     if (!include && PyErr_Occurred())
         throw_pending();
     if (include == Py_False) {
@@ -456,7 +454,7 @@ nb::object memoized_call(Call& c) {
             other = key_text(other_digits);
         } else {
             nb::object with_params = checked(PyDict_Copy(kwargs.ptr()));
-            set_item(with_params, attrs::kw_include_params, Py_True);
+            set_item(with_params, names::kw_include_params, Py_True);
             other = target_key(c, fun, args, with_params);
         }
         if (nb::object hit = cached(cache, other))
@@ -466,12 +464,11 @@ nb::object memoized_call(Call& c) {
     set_item(cache, key, result);
     if (length(cache) > 10) {
         // cache.popitem(last=False)
-        static Name popitem{"popitem"};
         PyObject* stack[] = {cache.ptr(), Py_False};
-        // OrderedDict's own popitem takes the flag by position as well, without the keyword's
-        // parsing; any other mapping is given it as the keyword.
+        // OrderedDict's own popitem takes the flag by position as well, without the
+        // keyword's parsing; any other mapping is given it as the keyword.
         const bool own = PyODict_CheckExact(cache.ptr());
-        checked(PyObject_VectorcallMethod(popitem.ptr(), stack, own ? 2 : 1,
+        checked(PyObject_VectorcallMethod(names::popitem.ptr(), stack, own ? 2 : 1,
                                           own ? nullptr : sites.popitem_keywords.ptr()));
     }
     return result;
@@ -479,7 +476,7 @@ nb::object memoized_call(Call& c) {
 
 nb::object memoize(Call& c) {
     auto [fun] = c.args<1>();
-    nb::object cache = getattr(c.global(names::context), attrs::api_local_cache);
+    nb::object cache = getattr(c.global(names::context), names::api_local_cache);
     auto kept = std::make_unique<ClientPrefix>();
     static const char* capsule_name = "tarnel.quenlo.ClientPrefix";
     nb::object capsule = checked(PyCapsule_New(kept.get(), capsule_name, [](PyObject* p) {
@@ -524,12 +521,12 @@ class Pager final : public IteratorState {
   private:
     void fetch() {
         nb::dict call_kwargs;
-        for (Name* n : {&attrs::kw_limit, &attrs::kw_offset})
+        for (Name* n : {&names::kw_limit, &names::kw_offset})
             if (PyDict_Contains(kwargs_.ptr(), n->ptr()) == 1)
                 raise_multiple_values(f_, *n);
         call_kwargs.update(kwargs_);
-        call_kwargs[attrs::kw_limit.ptr()] = limit_;
-        call_kwargs[attrs::kw_offset.ptr()] = offset_;
+        call_kwargs[names::kw_limit.ptr()] = limit_;
+        call_kwargs[names::kw_offset.ptr()] = offset_;
         nb::object pair[2];
         unpack(call_star(f_, nb::tuple(), call_kwargs), pair, 2);
         total_ = std::move(pair[0]);

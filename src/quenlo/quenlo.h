@@ -12,8 +12,8 @@ namespace tarnel::quenlo {
 namespace nb = nanobind;
 using namespace tarnel::binding;
 
-// Module-level names, looked up in the module namespace when a function runs.
 namespace names {
+// Module-level names, looked up in the module namespace when a function runs.
 inline Name json{"json"}, hashlib{"hashlib"}, datetime{"datetime"};
 inline Name context{"_Context"}, file{"File"}, multipart{"_MultipartEncoder"},
     headers_for{"_get_requests_headers"}, user_agent{"_get_requests_user_agent_header"},
@@ -26,32 +26,28 @@ inline Name timeout{"_REQUEST_TIMEOUT"}, page_limit{"_DEFAULT_PAGINATION_LIMIT"}
 inline Name User{"User"}, EntityType{"EntityType"}, ResolvedEntity{"_ResolvedEntity"},
     EntityRevision{"EntityRevision"}, Entity{"Entity"}, EntityList{"EntityList"},
     EntityRevisionList{"EntityRevisionList"}, FileResourceMeta{"_FileResource"}, API{"API"};
-} // namespace names
-
 // Attribute, method and keyword names.
-namespace attrs {
 inline Name host{"host"}, headers{"_headers"}, api{"_api"}, origin_id{"_origin_id"},
     operations{"_operations"}, resolved{"_resolved"}, source_id{"_source_id"}, name{"name"},
     id{"id"}, entity_type{"entity_type"}, params{"params"}, summary{"summary"},
     last_params{"_last_saved_params"}, last_summary{"_last_saved_summary"}, relation{"_relation"},
-    origin{"_origin"}, include_params{"_include_params"}, type_names{"_entity_type_names"},
+    _origin{"_origin"}, include_params{"_include_params"}, type_names{"_entity_type_names"},
     privileged{"_privileged"}, entity{"_entity"}, filename{"filename"};
 inline Name kw_include_params{"include_params"}, kw_privileged{"privileged"},
     kw_entity_id{"entity_id"}, kw_entity_type_names{"entity_type_names"}, kw_limit{"limit"},
     kw_offset{"offset"}, kw_entity_type_id{"entity_type_id"}, kw_relation{"relation"},
     kw_origin{"origin"}, kw_entity{"entity"}, kw_operations{"operations"}, kw_resolved{"resolved"},
-    kw_api{"api"}, kw_source_id{"source_id"}, kw_params{"params"}, kw_json{"json"}, kw_data{"data"},
-    kw_headers{"headers"}, kw_timeout{"timeout"}, kw_first_name{"first_name"},
-    kw_last_name{"last_name"}, kw_email{"email"}, kw_job_title{"job_title"}, kw_scope{"scope"},
-    kw_filename{"filename"}, kw_file_name{"file_name"}, kw_view_type{"view_type"},
-    kw_sort_keys{"sort_keys"};
+    kw_api{"api"}, kw_source_id{"source_id"}, kw_data{"data"}, kw_headers{"headers"},
+    kw_timeout{"timeout"}, kw_first_name{"first_name"}, kw_last_name{"last_name"},
+    kw_email{"email"}, kw_job_title{"job_title"}, kw_scope{"scope"}, kw_file_name{"file_name"},
+    kw_view_type{"view_type"}, kw_sort_keys{"sort_keys"};
 inline Name get{"get"}, post{"post"}, patch{"patch"}, delete_{"delete"}, session{"session"},
     job_token{"job_token"}, api_local_cache{"api_local_cache"}, status_code{"status_code"},
-    json_method{"json"}, raise_for_status{"raise_for_status"}, from_url{"from_url"},
-    from_json{"from_json"}, from_json_private{"_from_json"}, from_resolved{"_from_resolved"},
-    resolve{"_resolve"}, parent{"parent"}, get_entity{"get_entity"},
-    get_entity_file{"get_entity_file"}, children{"children"}, siblings{"siblings"},
-    revisions{"revisions"}, rename_entity{"rename_entity"}, set_entity_params{"set_entity_params"},
+    raise_for_status{"raise_for_status"}, from_url{"from_url"}, from_json{"from_json"},
+    from_json_private{"_from_json"}, from_resolved{"_from_resolved"}, resolve{"_resolve"},
+    parent{"parent"}, get_entity{"get_entity"}, get_entity_file{"get_entity_file"},
+    children{"children"}, siblings{"siblings"}, revisions{"revisions"},
+    rename_entity{"rename_entity"}, set_entity_params{"set_entity_params"},
     delete_entity{"delete_entity"}, create_child_entity{"create_child_entity"},
     request_entity{"_request_entity"}, request_parent{"_request_parent_entity"},
     request_children{"_request_children_entities"}, request_siblings{"_request_sibling_entities"},
@@ -63,22 +59,25 @@ inline Name get{"get"}, post{"post"}, patch{"patch"}, delete_{"delete"}, session
     temporary_urls{"_generate_temporary_file_urls"}, content_type{"content_type"}, lower{"lower"},
     encode{"encode"}, hexdigest{"hexdigest"}, md5{"md5"}, dumps{"dumps"}, strptime{"strptime"},
     dunder_dict{"__dict__"}, dunder_name{"__name__"}, dunder_init{"__init__"};
-} // namespace attrs
-
 // The relations of a handle's chain and of a list view.
-namespace relations {
-inline Name origin{"origin"}, parent{"parent"}, children{"children"}, siblings{"siblings"},
-    root{"root"}, types{"types"};
-} // namespace relations
-
+inline Name root{"root"}, types{"types"};
 // Keys of the platform's JSON answers.
-namespace keys {
-inline Name name{"name"}, id{"id"}, entity_type_name{"entity_type_name"},
-    entity_type{"entity_type"}, properties{"properties"}, param_types{"param_types"},
-    summary{"summary"}, class_name{"class_name"}, scope{"scope"}, entity_id{"entity_id"},
-    filename{"filename"}, created_at{"created_at"}, first_name{"first_name"},
-    last_name{"last_name"}, email{"email"}, job_title{"job_title"};
-} // namespace keys
+inline Name entity_type_name{"entity_type_name"}, properties{"properties"},
+    param_types{"param_types"}, class_name{"class_name"}, created_at{"created_at"};
+inline Name entities_path{"entities/"}, slash{"/"}, parent_path{"/parent/"},
+    children_path{"/entities/"}, siblings_path{"/siblings/"}, revisions_path{"/revisions/"},
+    rename_path{"/rename/"}, download_path{"/download/"}, types_path{"entity_types/"},
+    upload_path{"/upload/"}, user_path{"users/current/"}, files_path{"files/"},
+    storage_path{"storage/temporary_file/"};
+inline Name key_count{"count"}, key_results{"results"}, key_download{"temporary_download_url"},
+    key_upload{"temporary_upload_url"}, key_upload_kwargs{"temporary_upload_kwargs"},
+    key_user_agent{"User-Agent"}, key_authorization{"Authorization"},
+    key_content_type{"Content-Type"};
+inline Name last_saved_params{"last_saved_params"}, last_saved_summary{"last_saved_summary"};
+inline Name last_keyword{"last"};
+inline Name dunder_missing{"__missing__"}, popitem{"popitem"}, empty{""}, true_text{"true"},
+    false_text{"false"}, dunder_qualname{"__qualname__"}, dunder_func{"__func__"};
+} // namespace names
 
 // The text appended to the documentation of every public member that takes `privileged`.
 #define TARNEL_QUENLO_PRIVILEGED                                                                   \

@@ -18,21 +18,21 @@ nb::object check_source_id(Call& c) {
 
 // The stored client, else a new API() of the running job.
 nb::object client_of(const Call& c, nb::handle resource) {
-    nb::object api = getattr(resource, attrs::api);
+    nb::object api = getattr(resource, names::api);
     return api.is_none() ? call(c.global(names::API)) : api;
 }
 
 nb::object resource_file(Call& c) {
     auto [self] = c.args<1>();
-    return call_method_kw(client_of(c, self), attrs::get_file_by_source, {},
-                          {{attrs::kw_source_id, getattr(self, attrs::source_id)}});
+    return call_method_kw(client_of(c, self), names::get_file_by_source, {},
+                          {{names::kw_source_id, getattr(self, names::source_id)}});
 }
 
 nb::object resource_filename(Call& c) {
     auto [self] = c.args<1>();
-    nb::object meta = call_method_kw(client_of(c, self), attrs::get_file_resource, {},
-                                     {{attrs::kw_source_id, getattr(self, attrs::source_id)}});
-    return getattr(meta, attrs::filename);
+    nb::object meta = call_method_kw(client_of(c, self), names::get_file_resource, {},
+                                     {{names::kw_source_id, getattr(self, names::source_id)}});
+    return getattr(meta, names::filename);
 }
 
 constexpr Constructor file_resource_init{
@@ -57,10 +57,10 @@ constexpr RecordTable file_resource{
 nb::object meta_from_json(Call& c) {
     auto [cls, source_id, response_json] = c.args<3>();
     return call_kw(cls, {},
-                   {{attrs::kw_source_id, source_id},
-                    {attrs::kw_scope, get_item(response_json, keys::scope)},
-                    {attrs::kw_entity_id, get_item(response_json, keys::entity_id)},
-                    {attrs::kw_filename, get_item(response_json, keys::filename)}});
+                   {{names::kw_source_id, source_id},
+                    {names::kw_scope, get_item(response_json, names::kw_scope)},
+                    {names::kw_entity_id, get_item(response_json, names::kw_entity_id)},
+                    {names::filename, get_item(response_json, names::filename)}});
 }
 
 constexpr Constructor meta_init{
@@ -99,13 +99,10 @@ template <Name& cls, Name*... fields> nb::object fields_equal(Call& c) {
     return result;
 }
 
-inline Name first_name{"first_name"}, last_name{"last_name"}, email{"email"},
-    job_title{"job_title"};
-
 nb::object full_name(Call& c) {
     auto [self] = c.args<1>();
-    return make_str(to_string(getattr(self, first_name)) + " " +
-                    to_string(getattr(self, last_name)));
+    return make_str(to_string(getattr(self, names::kw_first_name)) + " " +
+                    to_string(getattr(self, names::kw_last_name)));
 }
 
 constexpr Constructor user_init{
@@ -123,7 +120,8 @@ constexpr RecordTable user{
     .init = &user_init,
     .members = {{.kind = Member::Kind::Method,
                  .name = "__eq__",
-                 .impl = fields_equal<names::User, &first_name, &last_name, &email, &job_title>,
+                 .impl = fields_equal<names::User, &names::kw_first_name, &names::kw_last_name,
+                                      &names::kw_email, &names::kw_job_title>,
                  .params = {self_(), arg("other")}},
                 hook_property("full_name", full_name, Ann::str(),
                               "User's full name (first name + last name).")},
@@ -132,7 +130,7 @@ constexpr RecordTable user{
 nb::object type_from_json(Call& c) {
     auto [cls, response_json] = c.args<2>();
     return call(cls,
-                {get_item(response_json, keys::class_name), get_item(response_json, keys::id)});
+                {get_item(response_json, names::class_name), get_item(response_json, names::id)});
 }
 
 constexpr Constructor type_init{
@@ -153,7 +151,7 @@ constexpr RecordTable entity_type{
                  .ret = Ann::text_ref("EntityType")},
                 {.kind = Member::Kind::Method,
                  .name = "__eq__",
-                 .impl = fields_equal<names::EntityType, &attrs::name, &attrs::id>,
+                 .impl = fields_equal<names::EntityType, &names::name, &names::id>,
                  .params = {self_(), arg("other")}}},
 };
 
@@ -169,7 +167,7 @@ nb::object optional_key(nb::handle mapping, Name& k) {
             throw_pending();
         return value ? nb::borrow(value) : nb::none();
     }
-    return call_method(mapping, attrs::get, {k});
+    return call_method(mapping, names::get, {k});
 }
 
 nb::object from_json_body(Call& c);
@@ -179,11 +177,11 @@ nb::object from_json_body(Call& c);
 // The constructors EntityType and _ResolvedEntity are made with, and what the classes asked for
 // _ResolvedEntity.from_json keep.
 struct RecordSites : ModuleState::Native {
-    InstanceMaker type_maker{{&attrs::name, &attrs::id}, {Accept::StrOrNone}};
-    InstanceMaker resolved_maker{{&attrs::api, &attrs::name, &attrs::id, &attrs::entity_type,
-                                  &attrs::last_params, &attrs::last_summary},
+    InstanceMaker type_maker{{&names::name, &names::id}, {Accept::StrOrNone}};
+    InstanceMaker resolved_maker{{&names::api, &names::name, &names::id, &names::entity_type,
+                                  &names::last_params, &names::last_summary},
                                  {Accept::Any, Accept::StrOrNone}};
-    OwnClassMethod own_from_json{nb::handle(), attrs::from_json, from_json_body};
+    OwnClassMethod own_from_json{nb::handle(), names::from_json, from_json_body};
 };
 
 namespace {
@@ -191,20 +189,20 @@ namespace {
 nb::object build_resolved(const Call& c, RecordSites& sites, nb::handle cls, nb::handle api,
                           nb::handle response_json) {
     nb::object type = sites.type_maker.make(c.global(names::EntityType),
-                                            {get_item(response_json, keys::entity_type_name),
-                                             get_item(response_json, keys::entity_type)});
-    nb::object properties = optional_key(response_json, keys::properties);
-    nb::object param_types = optional_key(response_json, keys::param_types);
+                                            {get_item(response_json, names::entity_type_name),
+                                             get_item(response_json, names::entity_type)});
+    nb::object properties = optional_key(response_json, names::properties);
+    nb::object param_types = optional_key(response_json, names::param_types);
     nb::object params = nb::none();
     if (truth(properties))
         params =
             call(import_parametrization("_deserialize_params"), {param_types, properties, api});
-    nb::object summary = optional_key(response_json, keys::summary);
+    nb::object summary = optional_key(response_json, names::summary);
     if (!summary.is_none())
         summary = call(import_parametrization("_deserialize_summary"), {summary});
     return sites.resolved_maker.make(cls,
-                                     {api, get_item(response_json, keys::name),
-                                      get_item(response_json, keys::id), type, params, summary});
+                                     {api, get_item(response_json, names::name),
+                                      get_item(response_json, names::id), type, params, summary});
 }
 
 nb::object from_json_body(Call& c) {
@@ -214,7 +212,7 @@ nb::object from_json_body(Call& c) {
 
 nb::object resolved_params(Call& c) {
     auto [self] = c.args<1>();
-    nb::object value = getattr(self, attrs::last_params);
+    nb::object value = getattr(self, names::last_params);
     if (value.is_none())
         raise(nb::handle(PyExc_AttributeError),
               "`params` are not present because the entity type has no parametrization, or "
@@ -224,7 +222,7 @@ nb::object resolved_params(Call& c) {
 
 nb::object resolved_summary(Call& c) {
     auto [self] = c.args<1>();
-    nb::object value = getattr(self, attrs::last_summary);
+    nb::object value = getattr(self, names::last_summary);
     if (value.is_none())
         raise(nb::handle(PyExc_AttributeError), "`last_saved_summary` is not present");
     return value;
@@ -259,13 +257,13 @@ constexpr RecordTable resolved_entity{
 
 nb::object revision_from_json(Call& c) {
     auto [cls, api, response_json] = c.args<3>();
-    nb::object param_types = optional_key(response_json, keys::param_types);
+    nb::object param_types = optional_key(response_json, names::param_types);
     nb::object params =
         call_kw(import_parametrization("_deserialize_params"),
-                {param_types, get_item(response_json, keys::properties)}, {{attrs::kw_api, api}});
-    nb::object created = get_item(response_json, keys::created_at);
+                {param_types, get_item(response_json, names::properties)}, {{names::kw_api, api}});
+    nb::object created = get_item(response_json, names::created_at);
     nb::object parsed =
-        call(getattr(getattr(c.global(names::datetime), names::datetime), attrs::strptime),
+        call(getattr(getattr(c.global(names::datetime), names::datetime), names::strptime),
              {created, make_str("%Y-%m-%dT%H:%M:%S.%fZ")});
     return call(cls, {params, parsed});
 }
@@ -296,17 +294,17 @@ nb::object resolved_from_json(const Call& c, nb::handle cls, nb::handle api, nb:
     RecordSites& sites = c.state().native<RecordSites>();
     if (sites.own_from_json.own(cls))
         return build_resolved(c, sites, cls, api, data);
-    return call_method(cls, attrs::from_json, {api, data});
+    return call_method(cls, names::from_json, {api, data});
 }
 
 ResolvedMaker::ResolvedMaker(const Call& c, nb::handle cls)
     : c_(c), sites_(c.state().native<RecordSites>()),
-      method_(cls, attrs::from_json, from_json_body) {}
+      method_(cls, names::from_json, from_json_body) {}
 
 nb::object ResolvedMaker::operator()(nb::handle api, nb::handle data) {
     if (method_.own())
         return build_resolved(c_, sites_, method_.cls(), api, data);
-    return call_method(method_.cls(), attrs::from_json, {api, data});
+    return call_method(method_.cls(), names::from_json, {api, data});
 }
 
 void bind_records(Module& m) {

@@ -14,7 +14,7 @@ namespace {
 // clients keep their host.
 struct RequestSites : ModuleState::Native {
     nb::object read_names = checked(
-        PyTuple_Pack(3, attrs::kw_params.ptr(), attrs::kw_headers.ptr(), attrs::kw_timeout.ptr()));
+        PyTuple_Pack(3, names::params.ptr(), names::kw_headers.ptr(), names::kw_timeout.ptr()));
     AttributeSlot host;
 
     int traverse(visitproc visit, void* arg) override {
@@ -44,16 +44,16 @@ nb::object call_keywords(nb::handle f, std::initializer_list<nb::handle> args,
 nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, nb::handle json,
                 nb::handle headers, nb::handle data) {
     // The session is looked up at each request: a job (or a test) may replace it.
-    nb::object session = getattr(c.global(names::context), attrs::session);
+    nb::object session = getattr(c.global(names::context), names::session);
     nb::object timeout = c.global(names::timeout);
     Name* names_given[5];
     PyObject* stack[7] = {session.ptr(), url.ptr()};
     size_t n = 0;
-    for (auto [name, value] : {std::pair<Name*, nb::handle>{&attrs::kw_params, params},
-                               {&attrs::kw_json, json},
-                               {&attrs::kw_data, data},
-                               {&attrs::kw_headers, headers},
-                               {&attrs::kw_timeout, timeout}})
+    for (auto [name, value] : {std::pair<Name*, nb::handle>{&names::params, params},
+                               {&names::json, json},
+                               {&names::kw_data, data},
+                               {&names::kw_headers, headers},
+                               {&names::kw_timeout, timeout}})
         if (value.is_valid()) {
             names_given[n] = name;
             stack[2 + n++] = value.ptr();
@@ -74,7 +74,7 @@ nb::object send(const Call& c, Name& method, nb::handle url, nb::handle params, 
 }
 
 long status_of(nb::handle response) {
-    nb::object status = getattr(response, attrs::status_code);
+    nb::object status = getattr(response, names::status_code);
     if (!PyLong_Check(status.ptr()))
         return -1;
     int overflow = 0;
@@ -145,7 +145,7 @@ nb::object ascii_address(PyObject* host, std::initializer_list<nb::handle> parts
 } // namespace
 
 nb::object address(const Call& c, nb::handle client, std::initializer_list<nb::handle> parts) {
-    nb::object url = read_attr(client, attrs::host, c.state().native<RequestSites>().host);
+    nb::object url = read_attr(client, names::host, c.state().native<RequestSites>().host);
     bool plain = PyUnicode_CheckExact(url.ptr());
     for (nb::handle part : parts)
         plain = plain && (PyUnicode_CheckExact(part.ptr()) || PyLong_CheckExact(part.ptr()));
@@ -161,8 +161,7 @@ nb::object address(const Call& c, nb::handle client, std::initializer_list<nb::h
                             PyUnicode_Check(part.ptr())
                                 ? Py_NewRef(part.ptr())
                                 : checked(PyObject_Str(part.ptr())).release().ptr());
-        static Name empty{""};
-        return checked(PyUnicode_Join(empty.ptr(), pieces.ptr()));
+        return checked(PyUnicode_Join(names::empty.ptr(), pieces.ptr()));
     }
     for (nb::handle part : parts)
         url = add(url, PyUnicode_Check(part.ptr()) ? nb::borrow(part)
@@ -192,12 +191,11 @@ nb::object import_parametrization(const char* name) {
 }
 
 nb::object flag_text(nb::handle value) {
-    static Name true_text{"true"}, false_text{"false"};
     if (value.ptr() == Py_True)
-        return nb::borrow(true_text.ptr());
+        return nb::borrow(names::true_text.ptr());
     if (value.ptr() == Py_False)
-        return nb::borrow(false_text.ptr());
-    return call_method(checked(PyObject_Str(value.ptr())), attrs::lower);
+        return nb::borrow(names::false_text.ptr());
+    return call_method(checked(PyObject_Str(value.ptr())), names::lower);
 }
 
 void raise_text(nb::handle cls, std::initializer_list<nb::handle> parts) {
@@ -208,8 +206,7 @@ void raise_text(nb::handle cls, std::initializer_list<nb::handle> parts) {
 }
 
 void raise_multiple_values(nb::handle f, nb::handle key) {
-    static Name qualname{"__qualname__"};
-    nb::object name = find_attr(f, qualname);
+    nb::object name = find_attr(f, names::dunder_qualname);
     std::string text = name.is_valid() ? to_string(name) : Py_TYPE(f.ptr())->tp_name;
     raise_format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'",
                  text.c_str(), key.ptr());
@@ -245,13 +242,12 @@ bool OwnMethodSite::own(nb::handle self) {
 }
 
 bool own_class_method(nb::handle cls, Name& name, Impl impl) {
-    static Name func{"__func__"};
     if (!Py_IS_TYPE(cls.ptr(), &PyType_Type))
         return false;
     PyObject* member = type_lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), name.ptr());
     if (!member || !Py_IS_TYPE(member, &PyClassMethod_Type))
         return false;
-    nb::object body = find_attr(member, func);
+    nb::object body = find_attr(member, names::dunder_func);
     return body.is_valid() && runs(body, impl);
 }
 
@@ -267,7 +263,7 @@ bool OwnClassMethod::own() {
 }
 
 nb::object last_flag(nb::handle entity) {
-    nb::object operations = getattr(entity, attrs::operations);
+    nb::object operations = getattr(entity, names::operations);
     nb::object last = get_item(operations, nb::int_(-1));
     return item(last, 1);
 }

@@ -294,3 +294,45 @@ def test_file_body_random_texts_match_standard_decoder(seed):
             _get_file_body(text)
     else:
         assert _get_file_body(text).getvalue() == expected
+
+
+# Missing attributes -----------------------------------------------------------------------------
+
+class BareContent(ExternalProgram):
+    def __init__(self, content):
+        super().__init__("q", 1)
+        self.content = content
+
+    def _generate_job_content(self):
+        return self.content
+
+
+def _missing_attribute_cases():
+    bare = object()
+    streamed = _StreamedDict.__new__(_StreamedDict)
+    content = _JobContent.__new__(_JobContent)
+    program = BareContent.__new__(BareContent)
+    return [
+        ("encoding", lambda: streamed.encoding, streamed, "_encoding"),
+        ("keys", streamed.keys, streamed, "_keys"),
+        ("serialize", content._serialize, content, "_data"),
+        ("result content", program._get_result_content, program, "_result_content"),
+        ("job content", lambda: BareContent(bare)._job_content, bare, "_serialize"),
+        ("write target",
+         lambda: ExternalProgram._write_file_content_to_file(bare, io.BytesIO(b"x")), bare, "write"),
+        ("read source",
+         lambda: ExternalProgram._write_file_content_to_file(io.StringIO(), bare), bare, "tell"),
+        ("search stream", lambda: _StreamedDict._find_word_position(bare, b"x"), bare, "seek"),
+    ]
+
+
+@pytest.mark.parametrize("case", _missing_attribute_cases(), ids=lambda case: case[0])
+def test_missing_attribute_raises_what_getattr_raises(case):
+    _, trigger, obj, name = case
+    with pytest.raises(AttributeError) as expected:
+        getattr(obj, name)
+    with pytest.raises(AttributeError) as raised:
+        trigger()
+    assert str(raised.value) == str(expected.value)
+    assert raised.value.name == name
+    assert raised.value.obj is obj

@@ -6,22 +6,10 @@ namespace tarnel::dynamo {
 
 namespace {
 
-Name n_data{"_data"};
-Name n_loads{"loads"};
-Name n_getvalue_binary{"getvalue_binary"};
-Name n_from_data{"from_data"};
-Name n_get_node_id{"get_node_id"};
-Name n_View{"View"};
-Name n_NodeViews{"NodeViews"};
-Name n_Name{"Name"};
-Name n_Id{"Id"};
-Name n_Nodes{"Nodes"};
-Name n_InputValue{"InputValue"};
-
 nb::object init(Call& c) {
     auto [self, file] = c.args<2>();
-    nb::object data = call_method(file, n_getvalue_binary);
-    setattr(self, n_data, call_method(c.global(n_json), n_loads, {data}));
+    nb::object data = call_method(file, names::getvalue_binary);
+    setattr(self, names::data, call_method(c.global(names::json), names::loads, {data}));
     return nb::none();
 }
 
@@ -31,12 +19,13 @@ nb::object init(Call& c) {
 
 nb::object get_node_id(Call& c) {
     auto [self, name] = c.args<2>();
-    nb::object views = get_item(get_item(getattr(self, n_data), n_View), n_NodeViews);
+    nb::object views =
+        get_item(get_item(getattr(self, names::data), names::View), names::NodeViews);
     nb::object it = iterate(views);
     for (nb::object view = next_item(it); view.is_valid(); view = next_item(it)) {
-        if (!eq(get_item(view, n_Name), name))
+        if (!eq(get_item(view, names::name_key), name))
             continue;
-        nb::object id = get_item(view, n_Id);
+        nb::object id = get_item(view, names::Id);
         if (!id.is_none() && !PyUnicode_Check(id.ptr()))
             raise_format(PyExc_TypeError, "Expected str, got %.200s", Py_TYPE(id.ptr())->tp_name);
         return id;
@@ -46,12 +35,12 @@ nb::object get_node_id(Call& c) {
 
 nb::object update(Call& c) {
     auto [self, name, value] = c.args<3>();
-    nb::object id = call_method(self, n_get_node_id, {name});
-    nb::object nodes = get_item(getattr(self, n_data), n_Nodes);
+    nb::object id = call_method(self, names::get_node_id, {name});
+    nb::object nodes = get_item(getattr(self, names::data), names::Nodes);
     nb::object it = iterate(nodes);
     for (nb::object node = next_item(it); node.is_valid(); node = next_item(it)) {
-        if (eq(get_item(node, n_Id), id)) {
-            set_item(node, n_InputValue, value);
+        if (eq(get_item(node, names::Id), id)) {
+            set_item(node, names::InputValue, value);
             return nb::none();
         }
     }
@@ -61,9 +50,9 @@ nb::object update(Call& c) {
 nb::object generate(Call& c) {
     auto [self] = c.args<1>();
     std::string text;
-    json::write(getattr(self, n_data), text, json::Layout::Indented);
+    json::write(getattr(self, names::data), text, json::Layout::Indented);
     nb::object data = checked(PyBytes_FromStringAndSize(text.data(), Py_ssize_t(text.size())));
-    return call_method(c.global(n_File), n_from_data, {data});
+    return call_method(c.global(names::File), names::from_data, {data});
 }
 
 } // namespace

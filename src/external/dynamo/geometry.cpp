@@ -19,46 +19,6 @@ namespace tarnel::dynamo {
 
 namespace {
 
-Name n_disabled{"disabled"};
-Name n_Error{"Error"};
-Name n_error{"error"};
-Name n_loads{"loads"};
-Name n_getvalue_binary{"getvalue_binary"};
-Name n_open_binary{"open_binary"};
-Name n_write{"write"};
-Name n_Scene{"Scene"};
-Name n_add_geometry{"add_geometry"};
-Name n_visual{"visual"};
-Name n_material{"material"};
-Name n_PBRMaterial{"PBRMaterial"};
-Name n_TextureVisuals{"TextureVisuals"};
-Name n_Trimesh{"Trimesh"};
-Name n_path{"path"};
-Name n_entities{"entities"};
-Name n_Line{"Line"};
-Name n_Path3D{"Path3D"};
-Name n_points{"points"};
-Name n_PointCloud{"PointCloud"};
-Name n_exchange{"exchange"};
-Name n_gltf{"gltf"};
-Name n_export_glb{"export_glb"};
-Name n_vertices{"vertices"};
-Name n_faces{"faces"};
-Name n_vertex_normals{"vertex_normals"};
-Name n_colors{"colors"};
-Name n_alphaMode{"alphaMode"};
-Name n_doubleSided{"doubleSided"};
-Name n_baseColorFactor{"baseColorFactor"};
-Name n_Id{"Id"};
-Name n_GeometryEntries{"GeometryEntries"};
-Name n_TriangleVertices{"TriangleVertices"};
-Name n_TriangleNormals{"TriangleNormals"};
-Name n_TriangleVertexColors{"TriangleVertexColors"};
-Name n_LineStripVertices{"LineStripVertices"};
-Name n_LineStripColors{"LineStripColors"};
-Name n_PointVertices{"PointVertices"};
-Name n_PointVertexColors{"PointVertexColors"};
-
 using Rgba = std::array<uint8_t, 4>;
 
 // Decoded little-endian float32 values, read three at a time as vectors; one or two floats over
@@ -179,15 +139,15 @@ struct Conversion {
         return o;
     }
 
-    void add(nb::handle geometry) { call_method(scene, n_add_geometry, {geometry}); }
+    void add(nb::handle geometry) { call_method(scene, names::add_geometry, {geometry}); }
 
     void add_mesh(nb::handle entry) {
-        const Vectors vertices = unpack_vertices(decoded(entry, n_TriangleVertices));
+        const Vectors vertices = unpack_vertices(decoded(entry, names::TriangleVertices));
         if (vertices.size() == 0)
             return;
-        const Vectors normals = unpack_vertices(decoded(entry, n_TriangleNormals));
+        const Vectors normals = unpack_vertices(decoded(entry, names::TriangleNormals));
         const std::vector<Rgba> vertex_colours =
-            unpack_colours(decoded(entry, n_TriangleVertexColors));
+            unpack_colours(decoded(entry, names::TriangleVertexColors));
         const size_t faces = vertices.size() / 3;
         if (faces == 0)
             return;
@@ -211,9 +171,9 @@ struct Conversion {
             }
             groups[colour].push_back(uint32_t(f));
         }
-        nb::object material_cls = module({&n_visual, &n_material, &n_PBRMaterial});
-        nb::object visuals_cls = module({&n_visual, &n_TextureVisuals});
-        nb::object mesh_cls = module({&n_Trimesh});
+        nb::object material_cls = module({&names::visual, &names::material, &names::PBRMaterial});
+        nb::object visuals_cls = module({&names::visual, &names::TextureVisuals});
+        nb::object mesh_cls = module({&names::Trimesh});
         for (const auto& [colour, members] : groups) {
             const size_t count = members.size() * 3;
             auto [group_vertices, v] = new_array<double>(NPY_DOUBLE, count, 3);
@@ -233,25 +193,25 @@ struct Conversion {
                 factor.append(make_float(channel / 255.0));
             nb::object material =
                 call_kw(material_cls, {},
-                        {{n_alphaMode, nb::str(colour[3] < 255 ? "BLEND" : "OPAQUE")},
-                         {n_doubleSided, nb::bool_(true)},
-                         {n_baseColorFactor, factor}});
-            nb::object visual = call_kw(visuals_cls, {}, {{n_material, material}});
+                        {{names::alphaMode, nb::str(colour[3] < 255 ? "BLEND" : "OPAQUE")},
+                         {names::doubleSided, nb::bool_(true)},
+                         {names::baseColorFactor, factor}});
+            nb::object visual = call_kw(visuals_cls, {}, {{names::material, material}});
             add(call_kw(mesh_cls, {},
-                        {{n_vertices, group_vertices},
-                         {n_faces, group_faces},
-                         {n_vertex_normals, group_normals},
-                         {n_visual, visual}}));
+                        {{names::vertices, group_vertices},
+                         {names::faces, group_faces},
+                         {names::vertex_normals, group_normals},
+                         {names::visual, visual}}));
         }
     }
 
     void add_path(nb::handle entry) {
-        const Vectors vertices = unpack_vertices(decoded(entry, n_LineStripVertices));
+        const Vectors vertices = unpack_vertices(decoded(entry, names::LineStripVertices));
         const size_t segments = vertices.size() / 2;
         if (segments == 0)
             return;
-        const std::vector<Rgba> all = unpack_colours(decoded(entry, n_LineStripColors));
-        nb::object line_cls = module({&n_path, &n_entities, &n_Line});
+        const std::vector<Rgba> all = unpack_colours(decoded(entry, names::LineStripColors));
+        nb::object line_cls = module({&names::path, &names::entities, &names::Line});
         nb::list lines;
         {
             // One Line per segment makes many objects that live on: collections run while they
@@ -260,38 +220,40 @@ struct Conversion {
             for (size_t j = 0; j < segments; ++j)
                 lines.append(
                     call_kw(line_cls, {},
-                            {{n_points, nb::make_tuple(int64_t(2 * j), int64_t(2 * j + 1))}}));
+                            {{names::points, nb::make_tuple(int64_t(2 * j), int64_t(2 * j + 1))}}));
         }
         // Segment j takes the colour of its first end point; fewer colours than segments are
         // refused by the path itself.
         std::vector<Rgba> segment_colours;
         for (size_t j = 0; j < segments && 2 * j < all.size(); ++j)
             segment_colours.push_back(all[2 * j]);
-        add(call_kw(module({&n_path, &n_Path3D}), {},
-                    {{n_entities, lines},
-                     {n_vertices, vectors(vertices)},
-                     {n_colors, colours(segment_colours)}}));
+        add(call_kw(module({&names::path, &names::Path3D}), {},
+                    {{names::entities, lines},
+                     {names::vertices, vectors(vertices)},
+                     {names::colors, colours(segment_colours)}}));
     }
 
     void add_points(nb::handle entry) {
-        const Vectors vertices = unpack_vertices(decoded(entry, n_PointVertices));
+        const Vectors vertices = unpack_vertices(decoded(entry, names::PointVertices));
         if (vertices.size() == 0)
             return;
-        const std::vector<Rgba> point_colours = unpack_colours(decoded(entry, n_PointVertexColors));
-        add(call_kw(module({&n_points, &n_PointCloud}), {},
-                    {{n_vertices, vectors(vertices)}, {n_colors, colours(point_colours)}}));
+        const std::vector<Rgba> point_colours =
+            unpack_colours(decoded(entry, names::PointVertexColors));
+        add(call_kw(
+            module({&names::points, &names::PointCloud}), {},
+            {{names::vertices, vectors(vertices)}, {names::colors, colours(point_colours)}}));
     }
 };
 
 nb::object convert(const Call& c, nb::handle file, nb::handle filter) {
     Conversion run{c,
-                   c.global(n_trimesh),
+                   c.global(names::trimesh),
                    {},
-                   getattr(nb::handle(c.state().object(Kept::Binascii)), n_Error),
-                   getattr(nb::handle(c.state().object(Kept::Struct)), n_error)};
-    run.scene = call(getattr(run.trimesh, n_Scene), {});
-    nb::object data = call_method(file, n_getvalue_binary);
-    nb::object document = call_method(c.global(n_json), n_loads, {data});
+                   getattr(nb::handle(c.state().object(Kept::Binascii)), names::Error),
+                   getattr(nb::handle(c.state().object(Kept::Struct)), names::error)};
+    run.scene = call(getattr(run.trimesh, names::Scene), {});
+    nb::object data = call_method(file, names::getvalue_binary);
+    nb::object document = call_method(c.global(names::json), names::loads, {data});
     if (!PyList_Check(document.ptr()))
         raise_format(PyExc_TypeError, "Expected list, got %.200s",
                      Py_TYPE(document.ptr())->tp_name);
@@ -301,12 +263,12 @@ nb::object convert(const Call& c, nb::handle file, nb::handle filter) {
     nb::object objects = iterate(document);
     for (nb::object object = next_item(objects); object.is_valid(); object = next_item(objects)) {
         if (wanted.is_valid()) {
-            nb::object id = get_item(object, n_Id);
-            nb::object plain = id.attr("replace")("-", "");
+            nb::object id = get_item(object, names::Id);
+            nb::object plain = call_method(id, names::replace, {nb::str("-"), nb::str("")});
             if (!contains(wanted, plain))
                 continue;
         }
-        nb::object entries = iterate(get_item(object, n_GeometryEntries));
+        nb::object entries = iterate(get_item(object, names::GeometryEntries));
         for (nb::object entry = next_item(entries); entry.is_valid(); entry = next_item(entries)) {
             run.check_entry(entry);
             run.add_mesh(entry);
@@ -314,10 +276,11 @@ nb::object convert(const Call& c, nb::handle file, nb::handle filter) {
             run.add_points(entry);
         }
     }
-    nb::object result = call(c.global(n_File), {});
-    nb::object glb = call(run.module({&n_exchange, &n_gltf, &n_export_glb}), {run.scene});
-    with_context(call_method(result, n_open_binary),
-                 [&](nb::handle stream) { return call_method(stream, n_write, {glb}); });
+    nb::object result = call(c.global(names::File), {});
+    nb::object glb =
+        call(run.module({&names::exchange, &names::gltf, &names::export_glb}), {run.scene});
+    with_context(call_method(result, names::open_binary),
+                 [&](nb::handle stream) { return call_method(stream, names::write, {glb}); });
     return result;
 }
 
@@ -329,19 +292,19 @@ void init_arrays() {
 
 nb::object convert_geometry_to_glb(Call& c) {
     auto [file, filter] = c.args<2>();
-    nb::object logger = c.global(n_trimesh_logger);
-    nb::object previous = getattr(logger, n_disabled);
-    setattr(logger, n_disabled, nb::bool_(true));
+    nb::object logger = c.global(names::trimesh_logger);
+    nb::object previous = getattr(logger, names::disabled);
+    setattr(logger, names::disabled, nb::bool_(true));
     nb::object result;
     try {
         result = convert(c, file, filter);
     } catch (...) {
         // The logger gets its state back whatever failed; the conversion's error propagates.
-        if (PyObject_SetAttr(logger.ptr(), n_disabled.ptr(), previous.ptr()) < 0)
+        if (PyObject_SetAttr(logger.ptr(), names::disabled.ptr(), previous.ptr()) < 0)
             PyErr_Clear();
         throw;
     }
-    setattr(logger, n_disabled, previous);
+    setattr(logger, names::disabled, previous);
     return result;
 }
 

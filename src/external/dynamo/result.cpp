@@ -12,10 +12,6 @@ namespace tarnel::dynamo {
 
 namespace {
 
-Name n_tell{"tell"};
-Name n_seek{"seek"};
-Name n_ParseError{"ParseError"};
-
 // One open element; only a Node carries data.
 struct Open {
     bool node = false;
@@ -70,8 +66,8 @@ struct Search final : xml::Handler {
 
 nb::object get_dynamo_result(Call& c) {
     auto [file, id] = c.args<2>();
-    nb::object position = call_method(file, n_tell);
-    call_method(file, n_seek, {nb::int_(0)});
+    nb::object position = call_method(file, names::tell);
+    call_method(file, names::seek, {nb::int_(0)});
 
     Search search;
     Py_ssize_t id_size = 0;
@@ -80,11 +76,12 @@ nb::object get_dynamo_result(Call& c) {
     else
         PyErr_Clear();
 
-    nb::object parse_error = getattr(nb::handle(c.state().object(Kept::ElementTree)), n_ParseError);
+    nb::object parse_error =
+        getattr(nb::handle(c.state().object(Kept::ElementTree)), names::ParseError);
     xml::read(file, search, parse_error);
     if (!search.found)
         raise_format(PyExc_ValueError, "Could not find output Node with id '%U'", id.ptr());
-    call_method(file, n_seek, {position});
+    call_method(file, names::seek, {position});
     return make_str(search.value);
 }
 

@@ -17,35 +17,35 @@ nb::object none() {
 
 nb::object macro_init(Call& c) {
     auto [self, command] = c.args<2>();
-    setattr(self, attrs::command, command);
+    setattr(self, names::command, command);
     return none();
 }
 
 nb::object macro_serialize(Call& c) {
     auto [self] = c.args<1>();
     nb::dict out;
-    out["name"] = getattr(self, attrs::command);
+    out["name"] = getattr(self, names::command);
     return out;
 }
 
 nb::object excel_init(Call& c) {
     auto [self, template_, named_inputs, direct_inputs, macros, named_outputs, direct_outputs,
           extension, typed_results] = c.args<9>();
-    setattr(self, attrs::template_, template_);
-    const std::pair<Name*, nb::handle> lists[] = {{&attrs::named_inputs, named_inputs},
-                                                  {&attrs::direct_inputs, direct_inputs},
-                                                  {&attrs::macros, macros},
-                                                  {&attrs::named_outputs, named_outputs},
-                                                  {&attrs::direct_outputs, direct_outputs}};
+    setattr(self, names::template_, template_);
+    const std::pair<Name*, nb::handle> lists[] = {{&names::named_inputs, named_inputs},
+                                                  {&names::direct_inputs, direct_inputs},
+                                                  {&names::macros, macros},
+                                                  {&names::named_outputs, named_outputs},
+                                                  {&names::direct_outputs, direct_outputs}};
     for (const auto& [name, value] : lists)
         setattr(self, *name, value.is_none() ? nb::object(nb::list()) : nb::borrow(value));
-    setattr(self, attrs::extension, extension);
-    setattr(self, attrs::typed_results, typed_results);
-    setattr(self, attrs::success, nb::none());
-    setattr(self, attrs::error_string, nb::none());
-    setattr(self, attrs::filled, nb::none());
+    setattr(self, names::extension, extension);
+    setattr(self, names::typed_results, typed_results);
+    setattr(self, names::success, nb::none());
+    setattr(self, names::error_string, nb::none());
+    setattr(self, names::filled, nb::none());
     const bool v2 = truth(rich_compare(extension, nb::str(".xlsm"), Py_NE)) || truth(typed_results);
-    call(super_attr(c.state().object(Own::Excel), self, attrs::init),
+    call(super_attr(c.state().object(Own::Excel), self, names::init),
          {nb::str("excel"), nb::int_(v2 ? 2 : 1)});
     return none();
 }
@@ -71,7 +71,7 @@ struct Stringify {
     bool own;
     explicit Stringify(const Call& c) {
         ModuleState& state = c.state();
-        function = getattr(state.object(Own::SpreadsheetModule), attrs::stringify);
+        function = getattr(state.object(Own::SpreadsheetModule), names::stringify);
         own = function.ptr() == state.object(Own::Stringify);
     }
     nb::object operator()(nb::handle value) const {
@@ -96,10 +96,10 @@ nb::list serialize_each(nb::handle items, const OwnRoute& route, const Attribute
 }
 
 nb::list serialize_named_inputs(const Call& c, nb::handle cells, bool old) {
-    const OwnRoute route(c, Own::NamedInput, Own::NamedInputSerialize, attrs::serialize);
+    const OwnRoute route(c, Own::NamedInput, Own::NamedInputSerialize, names::serialize);
     const AttributeReader read(route.cls,
-                               {&attrs::name, old ? &attrs::stringified : &attrs::value});
-    const DictShape shape{&attrs::name, &attrs::value};
+                               {&names::name, old ? &names::stringified : &names::value});
+    const DictShape shape{&names::name, &names::value};
     nb::object flag = nb::bool_(old);
     return serialize_each(
         cells, route, read,
@@ -108,16 +108,16 @@ nb::list serialize_named_inputs(const Call& c, nb::handle cells, bool old) {
             return shape.make({name, read.get(cell, 1)});
         },
         [&](nb::handle cell) {
-            return call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}});
+            return call_method_kw(cell, names::serialize, {}, {{names::kw_convert, flag}});
         });
 }
 
 nb::list serialize_direct_inputs(const Call& c, nb::handle cells, bool old) {
-    const OwnRoute route(c, Own::DirectInput, Own::DirectInputSerialize, attrs::serialize);
+    const OwnRoute route(c, Own::DirectInput, Own::DirectInputSerialize, names::serialize);
     const AttributeReader read(route.cls,
-                               {&attrs::sheet_name, &attrs::row, &attrs::column, &attrs::value});
+                               {&names::sheet_name, &names::row, &names::column, &names::value});
     const Stringify stringify(c);
-    const DictShape shape{&attrs::sheet_name, &attrs::row, &attrs::column, &attrs::value};
+    const DictShape shape{&names::sheet_name, &names::row, &names::column, &names::value};
     nb::object flag = nb::bool_(old);
     return serialize_each(
         cells, route, read,
@@ -129,7 +129,7 @@ nb::list serialize_direct_inputs(const Call& c, nb::handle cells, bool old) {
             return shape.make({sheet, row, column, old ? stringify(value) : value});
         },
         [&](nb::handle cell) {
-            return call_method_kw(cell, attrs::serialize, {}, {{attrs::kw_convert, flag}});
+            return call_method_kw(cell, names::serialize, {}, {{names::kw_convert, flag}});
         });
 }
 
@@ -138,13 +138,13 @@ template <typename Fast>
 nb::list serialize_plain(nb::handle items, const OwnRoute& route, const AttributeReader& read,
                          Fast fast) {
     return serialize_each(items, route, read, fast,
-                          [](nb::handle item) { return call_method(item, attrs::serialize); });
+                          [](nb::handle item) { return call_method(item, names::serialize); });
 }
 
 nb::object template_text(const Call& c, nb::handle template_) {
     nb::object data = is_instance(template_, c.global(names::BytesIO))
-                          ? call_method(template_, attrs::getvalue)
-                          : call_method(template_, attrs::getvalue_binary);
+                          ? call_method(template_, names::getvalue)
+                          : call_method(template_, names::getvalue_binary);
     char* bytes = nullptr;
     Py_ssize_t size = 0;
     checked_status(PyBytes_AsStringAndSize(data.ptr(), &bytes, &size));
@@ -160,36 +160,36 @@ nb::object generate_job_content(Call& c) {
     auto [self, use_old] = c.args<2>();
     const bool old = truth(use_old);
     nb::dict content;
-    content["template"] = template_text(c, getattr(self, attrs::template_));
+    content["template"] = template_text(c, getattr(self, names::template_));
     nb::dict input;
-    input["named_cells"] = serialize_named_inputs(c, getattr(self, attrs::named_inputs), old);
-    input["direct_cells"] = serialize_direct_inputs(c, getattr(self, attrs::direct_inputs), old);
+    input["named_cells"] = serialize_named_inputs(c, getattr(self, names::named_inputs), old);
+    input["direct_cells"] = serialize_direct_inputs(c, getattr(self, names::direct_inputs), old);
     content["input"] = input;
-    const DictShape name_only{&attrs::name};
-    const OwnRoute macro_route(c, Own::Macro, Own::MacroSerialize, attrs::serialize);
-    const AttributeReader macro_read(macro_route.cls, {&attrs::command});
+    const DictShape name_only{&names::name};
+    const OwnRoute macro_route(c, Own::Macro, Own::MacroSerialize, names::serialize);
+    const AttributeReader macro_read(macro_route.cls, {&names::command});
     content["macros"] = serialize_plain(
-        getattr(self, attrs::macros), macro_route, macro_read,
+        getattr(self, names::macros), macro_route, macro_read,
         [&](nb::handle macro) { return name_only.make({macro_read.get(macro, 0)}); });
     nb::dict output;
-    const OwnRoute named_route(c, Own::NamedOutput, Own::NamedOutputSerialize, attrs::serialize);
-    const AttributeReader named_read(named_route.cls, {&attrs::name});
+    const OwnRoute named_route(c, Own::NamedOutput, Own::NamedOutputSerialize, names::serialize);
+    const AttributeReader named_read(named_route.cls, {&names::name});
     output["named_cells"] =
-        serialize_plain(getattr(self, attrs::named_outputs), named_route, named_read,
+        serialize_plain(getattr(self, names::named_outputs), named_route, named_read,
                         [&](nb::handle cell) { return name_only.make({named_read.get(cell, 0)}); });
-    const OwnRoute direct_route(c, Own::DirectOutput, Own::DirectOutputSerialize, attrs::serialize);
+    const OwnRoute direct_route(c, Own::DirectOutput, Own::DirectOutputSerialize, names::serialize);
     const AttributeReader direct_read(direct_route.cls,
-                                      {&attrs::sheet_name, &attrs::row, &attrs::column});
-    const DictShape address{&attrs::sheet_name, &attrs::row, &attrs::column};
+                                      {&names::sheet_name, &names::row, &names::column});
+    const DictShape address{&names::sheet_name, &names::row, &names::column};
     output["direct_cells"] = serialize_plain(
-        getattr(self, attrs::direct_outputs), direct_route, direct_read, [&](nb::handle cell) {
+        getattr(self, names::direct_outputs), direct_route, direct_read, [&](nb::handle cell) {
             nb::object sheet = direct_read.get(cell, 0);
             nb::object row = direct_read.get(cell, 1);
             return address.make({sheet, row, direct_read.get(cell, 2)});
         });
     content["output"] = output;
     content["command_execution_timeout_seconds"] = nb::int_(10);
-    content["extension"] = getattr(self, attrs::extension);
+    content["extension"] = getattr(self, names::extension);
     return call(c.global(names::JobContent), {content});
 }
 
@@ -212,8 +212,8 @@ nb::object handle_execution_error(Call& c) {
 
 // The base's execute with the given timeout.
 void run_base(const Call& c, nb::handle self, nb::handle timeout) {
-    call_kw(super_attr(c.state().object(Own::Excel), self, attrs::execute), {},
-            {{attrs::kw_timeout, timeout}});
+    call_kw(super_attr(c.state().object(Own::Excel), self, names::execute), {},
+            {{names::kw_timeout, timeout}});
 }
 
 // The old-worker form of the hook in the instance __dict__ for one run, removed however the
@@ -231,7 +231,7 @@ class InstanceOverride {
     InstanceOverride& operator=(const InstanceOverride&) = delete;
 
   private:
-    static nb::handle key() { return attrs::generate; }
+    static nb::handle key() { return names::generate; }
     nb::object dict_;
 };
 
@@ -240,7 +240,7 @@ nb::object execute(Call& c) {
     run_base(c, self, timeout);
     nb::object old_worker = c.global(names::OldWorker);
     try {
-        call_method(self, attrs::process);
+        call_method(self, names::process);
         return none();
     } catch (nb::python_error& e) {
         if (!e.matches(old_worker))
@@ -250,35 +250,35 @@ nb::object execute(Call& c) {
                                         "a newer version.Contact TARNEL to get a new worker");
     // The base reads its content through _generate_job_content() without arguments: for this
     // run that name stands for the class's own hook in the old-worker form.
-    nb::object generate = getattr(self, attrs::generate);
+    nb::object generate = getattr(self, names::generate);
     nb::object old_form = call_kw(nb::handle(c.state().object(Own::Partial)), {generate},
-                                  {{attrs::kw_old, nb::bool_(true)}});
+                                  {{names::kw_old, nb::bool_(true)}});
     {
-        const InstanceOverride override(getattr(self, attrs::dict_), old_form);
+        const InstanceOverride override(getattr(self, names::dict_), old_form);
         run_base(c, self, timeout);
     }
-    call_method(self, attrs::process, {nb::bool_(true)});
+    call_method(self, names::process, {nb::bool_(true)});
     return none();
 }
 
 nb::object result_available(Call& c) {
     auto [self] = c.args<1>();
-    return nb::bool_(!getattr(self, attrs::result_content).is_none());
+    return nb::bool_(!getattr(self, names::result_content).is_none());
 }
 
 nb::object success(Call& c) {
     auto [self] = c.args<1>();
-    return getattr(self, attrs::success);
+    return getattr(self, names::success);
 }
 
 nb::object error_message(Call& c) {
     auto [self] = c.args<1>();
-    return getattr(self, attrs::error_string);
+    return getattr(self, names::error_string);
 }
 
 nb::object filled_template(Call& c) {
     auto [self] = c.args<1>();
-    nb::object filled = getattr(self, attrs::filled);
+    nb::object filled = getattr(self, names::filled);
     if (filled.is_none())
         raise(c.global(names::SpreadsheetError),
               "Execute calculation first before trying to get the filled template");
@@ -287,12 +287,12 @@ nb::object filled_template(Call& c) {
 
 nb::object get_filled_template(Call& c) {
     auto [self] = c.args<1>();
-    nb::object data = call_method(getattr(self, attrs::filled_template), attrs::getvalue);
-    return call_method(c.global(names::File), attrs::from_data, {data});
+    nb::object data = call_method(getattr(self, names::filled_template), names::getvalue);
+    return call_method(c.global(names::File), names::from_data, {data});
 }
 
 void require_result(nb::handle self) {
-    if (!truth(call_method(self, attrs::result_available)))
+    if (!truth(call_method(self, names::result_available)))
         raise(nb::handle(PyExc_RuntimeError), "[Excel] Execute first before trying to get results");
 }
 
@@ -303,10 +303,10 @@ bool equal(nb::handle a, nb::handle b) {
 nb::object get_named_cell_result(Call& c) {
     auto [self, name] = c.args<2>();
     require_result(self);
-    nb::object it = iterate(getattr(self, attrs::named_outputs));
+    nb::object it = iterate(getattr(self, names::named_outputs));
     while (nb::object cell = next_item(it))
-        if (equal(getattr(cell, attrs::name), name))
-            return getattr(cell, attrs::result);
+        if (equal(getattr(cell, names::name), name))
+            return getattr(cell, names::result);
     raise(nb::handle(PyExc_RuntimeError),
           "[Excel] Cell with name " + to_string(name) + " could not be found in output");
 }
@@ -314,11 +314,11 @@ nb::object get_named_cell_result(Call& c) {
 nb::object get_direct_cell_result(Call& c) {
     auto [self, sheet_name, column, row] = c.args<4>();
     require_result(self);
-    nb::object it = iterate(getattr(self, attrs::direct_outputs));
+    nb::object it = iterate(getattr(self, names::direct_outputs));
     while (nb::object cell = next_item(it))
-        if (equal(getattr(cell, attrs::sheet_name), sheet_name) &&
-            equal(getattr(cell, attrs::column), column) && equal(getattr(cell, attrs::row), row))
-            return getattr(cell, attrs::result);
+        if (equal(getattr(cell, names::sheet_name), sheet_name) &&
+            equal(getattr(cell, names::column), column) && equal(getattr(cell, names::row), row))
+            return getattr(cell, names::result);
     raise(nb::handle(PyExc_RuntimeError), "[Excel] Cell with signature (" + to_string(sheet_name) +
                                               ", " + to_string(column) + ", " + to_string(row) +
                                               ") could not be found in output");
@@ -333,7 +333,7 @@ void bind_excel(Module& m) {
             .method({"serialize", macro_serialize, {self_()}, Ann::dict()});
         nb::object macro = cls.finish_and_bind();
         m.state().keep(Own::Macro, macro, &names::Macro);
-        m.state().keep(Own::MacroSerialize, getattr(macro, attrs::serialize));
+        m.state().keep(Own::MacroSerialize, getattr(macro, names::serialize));
     }
     const Ann str = Ann::str();
     ClassBuilder cls(m, "Excel", {m.globals()["ExternalProgram"]},

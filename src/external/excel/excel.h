@@ -14,9 +14,6 @@ inline Name base64{"base64"}, warnings{"warnings"}, BytesIO{"BytesIO"}, File{"Fi
     SpreadsheetError{"SpreadsheetError"}, OldWorker{"_OldExcelWorkerError"}, Macro{"Macro"},
     Excel{"Excel"}, NamedInputCell{"NamedInputCell"}, DirectInputCell{"DirectInputCell"},
     NamedOutputCell{"NamedOutputCell"}, DirectOutputCell{"DirectOutputCell"};
-} // namespace names
-
-namespace attrs {
 inline Name template_{"template"}, named_inputs{"_named_input_cells"},
     direct_inputs{"_direct_input_cells"}, macros{"_macros"}, named_outputs{"_named_output_cells"},
     direct_outputs{"_direct_output_cells"}, extension{"_extension"},
@@ -33,7 +30,7 @@ inline Name template_{"template"}, named_inputs{"_named_input_cells"},
 inline Name kw_timeout{"timeout"}, kw_convert{"convert_value_to_str"},
     kw_old{"use_old_worker_interface"}, kw_named{"named_cell_results"},
     kw_direct{"direct_cell_results"};
-} // namespace attrs
+} // namespace names
 
 // The module state's slots: the own classes, the spreadsheet module's own cell classes with
 // their serialisers (the fast routes stand for those), and hidden imports.

@@ -26,16 +26,16 @@ void body(Module& m) {
         state.keep(slot, ns[name->text()], name);
     // The spreadsheet members that the fast routes stand for, as the module made them.
     const std::tuple<Own, Own, Name*> methods[] = {
-        {Own::NamedInputSerialize, Own::NamedInput, &attrs::serialize},
-        {Own::DirectInputSerialize, Own::DirectInput, &attrs::serialize},
-        {Own::NamedOutputSerialize, Own::NamedOutput, &attrs::serialize},
-        {Own::DirectOutputSerialize, Own::DirectOutput, &attrs::serialize},
-        {Own::NamedOutputEquals, Own::NamedOutput, &attrs::equals_},
-        {Own::DirectOutputEquals, Own::DirectOutput, &attrs::equals_}};
+        {Own::NamedInputSerialize, Own::NamedInput, &names::serialize},
+        {Own::DirectInputSerialize, Own::DirectInput, &names::serialize},
+        {Own::NamedOutputSerialize, Own::NamedOutput, &names::serialize},
+        {Own::DirectOutputSerialize, Own::DirectOutput, &names::serialize},
+        {Own::NamedOutputEquals, Own::NamedOutput, &names::equals_},
+        {Own::DirectOutputEquals, Own::DirectOutput, &names::equals_}};
     for (const auto& [slot, cls, name] : methods)
         state.keep(slot, getattr(nb::handle(state.object(cls)), *name));
     nb::object spreadsheet = m.import_hidden("tarnel.external.spreadsheet");
-    state.keep(Own::Stringify, getattr(spreadsheet, attrs::stringify));
+    state.keep(Own::Stringify, getattr(spreadsheet, names::stringify));
     state.keep(Own::SpreadsheetModule, spreadsheet);
     state.keep(Own::Partial, m.import_name("functools", "partial"));
 

@@ -15,7 +15,7 @@ nb::object none() {
 
 // dict.get(key) of a result object (any mapping the worker's JSON gave).
 nb::object member(nb::handle mapping, const char* key) {
-    return call_method(mapping, attrs::get, {nb::str(key)});
+    return call_method(mapping, names::get, {nb::str(key)});
 }
 
 bool has(nb::handle mapping, const char* key) {
@@ -47,7 +47,7 @@ struct CellIndex {
 void scan_all(const CellIndex& index, nb::handle entry, Name& equals) {
     for (const nb::object& cell : index.cells)
         if (truth(call_method(cell, equals, {entry})))
-            setattr(cell, attrs::result, get_item(entry, nb::str("value")));
+            setattr(cell, names::result, get_item(entry, nb::str("value")));
 }
 
 // The matching cells of one entry: the indexed group of its key merged in constructor order
@@ -73,7 +73,7 @@ void fill_indexed(const CellIndex& index, nb::handle entry, nb::handle key, Name
             matched = truth(call_method(index.cells[position], equals, {entry}));
         }
         if (matched)
-            setattr(index.cells[position], attrs::result, get_item(entry, nb::str("value")));
+            setattr(index.cells[position], names::result, get_item(entry, nb::str("value")));
     }
 }
 
@@ -92,7 +92,7 @@ void add_to_group(CellIndex& index, nb::handle key, size_t position) {
 // Whether the own equals of `cls` (kept in the state) still answers for exact instances.
 bool own_equals(const Call& c, Own cls, Own function) {
     ModuleState& state = c.state();
-    nb::object current = find_attr(state.object(cls), attrs::equals_);
+    nb::object current = find_attr(state.object(cls), names::equals_);
     return current.is_valid() && current.ptr() == state.object(function);
 }
 
@@ -120,12 +120,12 @@ void fill_named(const Call& c, nb::handle self, nb::handle results) {
     CellIndex index;
     const bool own = own_equals(c, Own::NamedOutput, Own::NamedOutputEquals);
     nb::handle cls = c.state().object(Own::NamedOutput);
-    nb::object it = iterate(getattr(self, attrs::named_outputs));
+    nb::object it = iterate(getattr(self, names::named_outputs));
     while (nb::object cell = next_item(it)) {
         const size_t position = index.cells.size();
         nb::object name;
         if (own && type_of(cell).ptr() == cls.ptr())
-            name = getattr(cell, attrs::name);
+            name = getattr(cell, names::name);
         if (name.is_valid() && is_text(name))
             add_to_group(index, name, position);
         else
@@ -136,9 +136,9 @@ void fill_named(const Call& c, nb::handle self, nb::handle results) {
     while (nb::object entry = next_item(entries)) {
         nb::object key = index.cells.empty() ? nb::object() : named_key(entry);
         if (key.is_valid())
-            fill_indexed(index, entry, key, attrs::equals_);
+            fill_indexed(index, entry, key, names::equals_);
         else
-            scan_all(index, entry, attrs::equals_);
+            scan_all(index, entry, names::equals_);
     }
 }
 
@@ -146,14 +146,14 @@ void fill_direct(const Call& c, nb::handle self, nb::handle results) {
     CellIndex index;
     const bool own = own_equals(c, Own::DirectOutput, Own::DirectOutputEquals);
     nb::handle cls = c.state().object(Own::DirectOutput);
-    nb::object it = iterate(getattr(self, attrs::direct_outputs));
+    nb::object it = iterate(getattr(self, names::direct_outputs));
     while (nb::object cell = next_item(it)) {
         const size_t position = index.cells.size();
         bool indexed = false;
         if (own && type_of(cell).ptr() == cls.ptr()) {
-            nb::object sheet = getattr(cell, attrs::sheet_name);
-            nb::object row = getattr(cell, attrs::row);
-            nb::object column = getattr(cell, attrs::column);
+            nb::object sheet = getattr(cell, names::sheet_name);
+            nb::object row = getattr(cell, names::row);
+            nb::object column = getattr(cell, names::column);
             if (is_text(sheet) && is_text(column) && is_indexable_row(row)) {
                 add_to_group(index, nb::make_tuple(sheet, row, column), position);
                 indexed = true;
@@ -167,9 +167,9 @@ void fill_direct(const Call& c, nb::handle self, nb::handle results) {
     while (nb::object entry = next_item(entries)) {
         nb::object key = index.cells.empty() ? nb::object() : direct_key(entry);
         if (key.is_valid())
-            fill_indexed(index, entry, key, attrs::equals_);
+            fill_indexed(index, entry, key, names::equals_);
         else
-            scan_all(index, entry, attrs::equals_);
+            scan_all(index, entry, names::equals_);
     }
 }
 
@@ -203,33 +203,33 @@ nb::object create_error_string(Call& c) {
 
 nb::object process_result(Call& c) {
     auto [self, use_old] = c.args<2>();
-    if (!truth(call_method(self, attrs::result_available)))
+    if (!truth(call_method(self, names::result_available)))
         raise(nb::handle(PyExc_RuntimeError), "[Excel] Run execute first");
-    nb::object content = getattr(self, attrs::result_content);
+    nb::object content = getattr(self, names::result_content);
     nb::object cells;
     if (has(content, "result_v2")) {
         cells = get_item(content, nb::str("result_v2"));
     } else if (!truth(use_old)) {
         raise(c.global(names::OldWorker));
-    } else if (truth(getattr(self, attrs::typed_results))) {
+    } else if (truth(getattr(self, names::typed_results))) {
         raise(nb::handle(PyExc_ValueError),
               "It is not possible to use  typed_results=True together with an old worker. "
               "Contact TARNEL to get a new worker");
     } else {
         cells = get_item(content, nb::str("result"));
     }
-    setattr(self, attrs::error_string, call_method(self, attrs::create_error_string, {content}));
+    setattr(self, names::error_string, call_method(self, names::create_error_string, {content}));
     nb::object success = member(content, "success");
-    setattr(self, attrs::success, success);
+    setattr(self, names::success, success);
     if (success.ptr() == Py_False)
         raise(nb::handle(PyExc_RuntimeError),
-              "External Excel run failed: " + to_string(getattr(self, attrs::error_string)));
-    nb::object decoded = call_method(c.global(names::base64), attrs::b64decode,
+              "External Excel run failed: " + to_string(getattr(self, names::error_string)));
+    nb::object decoded = call_method(c.global(names::base64), names::b64decode,
                                      {get_item(cells, nb::str("filled_template"))});
-    setattr(self, attrs::filled, call(c.global(names::BytesIO), {decoded}));
-    call_method_kw(self, attrs::fill_cells, {},
-                   {{attrs::kw_named, member(cells, "named_cells")},
-                    {attrs::kw_direct, member(cells, "direct_cells")}});
+    setattr(self, names::filled, call(c.global(names::BytesIO), {decoded}));
+    call_method_kw(self, names::fill_cells, {},
+                   {{names::kw_named, member(cells, "named_cells")},
+                    {names::kw_direct, member(cells, "direct_cells")}});
     return none();
 }
 

@@ -8,31 +8,23 @@ namespace {
 
 using namespace tarnel::analysis;
 
-Name n_init{"__init__"};
-Name n_files{"_files"};
-Name n_executable_key{"_executable_key"};
-Name n_output_filenames{"_output_filenames"};
-Name n_open_binary{"open_binary"};
-Name n_close{"close"};
-Name n_write{"write"};
-Name n_dumps{"dumps"};
-Name n_json{"json"};
-Name n_filename{"filename"};
-Name n_body{"body"};
-Name n_files_key{"files"};
-Name n_write_file_content{"_write_file_content_to_file"};
-Name n_base64_encoding{"base64_encoding"};
+namespace names {
+inline Name files{"_files"}, executable_key{"_executable_key"},
+    output_filenames{"_output_filenames"}, dumps{"dumps"}, json{"json"}, filename{"filename"},
+    files_key{"files"};
+} // namespace names
 
 nb::object init(Call& c) {
     auto [self, files, executable_key, output_filenames] = c.args<4>();
     if (files.is_none() && executable_key.is_none() && output_filenames.is_none())
         raise(nb::handle(PyExc_ValueError),
               "Invalid call: should define `files`, `executable_key` or `output_filenames`");
-    call(getattr(c.global(n_ExternalProgram), n_init), {self, nb::str("generic"), nb::int_(1)});
-    setattr(self, n_files, truth(files) ? nb::borrow(files) : nb::object(nb::list()));
-    setattr(self, n_executable_key,
+    call(getattr(c.global(analysis::names::ExternalProgram), analysis::names::init),
+         {self, nb::str("generic"), nb::int_(1)});
+    setattr(self, names::files, truth(files) ? nb::borrow(files) : nb::object(nb::list()));
+    setattr(self, names::executable_key,
             truth(executable_key) ? nb::borrow(executable_key) : nb::object(nb::str("")));
-    setattr(self, n_output_filenames,
+    setattr(self, names::output_filenames,
             truth(output_filenames) ? nb::borrow(output_filenames) : nb::object(nb::list()));
     return nb::none();
 }
@@ -54,7 +46,7 @@ nb::object escaped(nb::handle value) {
 }
 
 void write(nb::handle w, nb::handle text) {
-    call_method(w, n_write, {text});
+    call_method(w, analysis::names::write, {text});
 }
 
 void write(nb::handle w, const char* text) {
@@ -64,7 +56,7 @@ void write(nb::handle w, const char* text) {
 nb::object write_job_content(Call& c) {
     auto [self, w] = c.args<2>();
     write(w, "\"files\": [");
-    nb::object iterator = iterate(getattr(self, n_files));
+    nb::object iterator = iterate(getattr(self, names::files));
     bool first = true;
     for (nb::object pair = next_item(iterator); pair.is_valid(); pair = next_item(iterator)) {
         nb::object name_content[2];
@@ -72,10 +64,10 @@ nb::object write_job_content(Call& c) {
         nb::handle content = name_content[1];
         nb::object source;
         bool opened = false;
-        if (is_instance(content, c.global(n_File))) {
-            source = call_method(content, n_open_binary);
+        if (is_instance(content, c.global(analysis::names::File))) {
+            source = call_method(content, analysis::names::open_binary);
             opened = true;
-        } else if (is_instance(content, c.global(n_BytesIO))) {
+        } else if (is_instance(content, c.global(analysis::names::BytesIO))) {
             source = nb::borrow(content);
         } else {
             raise(nb::handle(PyExc_NotImplementedError));
@@ -87,34 +79,36 @@ nb::object write_job_content(Call& c) {
             write(w, "{\"filename\": \"");
             write(w, escaped(name_content[0]));
             write(w, "\", \"body\": \"");
-            call_method_kw(self, n_write_file_content, {w, source},
-                           {{n_base64_encoding, nb::bool_(true)}});
+            call_method_kw(self, analysis::names::write_file_content, {w, source},
+                           {{analysis::names::base64_encoding, nb::bool_(true)}});
             write(w, "\"}");
         } catch (nb::python_error&) {
             // The stream opened from a File is closed on every path; the failure passes on.
             if (opened)
-                call_method(source, n_close);
+                call_method(source, analysis::names::close);
             throw;
         }
         if (opened)
-            call_method(source, n_close);
+            call_method(source, analysis::names::close);
     }
     write(w, "], ");
     write(w, "\"output_filenames\": ");
-    write(w, call_method(c.global(n_json), n_dumps, {getattr(self, n_output_filenames)}));
+    write(w, call_method(c.global(names::json), names::dumps,
+                         {getattr(self, names::output_filenames)}));
     write(w, ", ");
     write(w, "\"executable_key\": \"");
-    write(w, escaped(getattr(self, n_executable_key)));
+    write(w, escaped(getattr(self, names::executable_key)));
     write(w, "\"");
     return nb::none();
 }
 
 constexpr MessageRow messages[] = {
-    {"Error converting config.ExecutablePath into absolute path", n_ExecutionError,
+    {"Error converting config.ExecutablePath into absolute path", analysis::names::ExecutionError,
      "Error reading path from configuration file, please check the configuration file"},
-    {"Error calling executable", n_ExecutionError,
+    {"Error calling executable", analysis::names::ExecutionError,
      "Cannot complete analysis, please check inputs, configuration file and server"},
-    {"DIGW execution error", n_LicenseError, "DIGW cannot be executed, please check license"},
+    {"DIGW execution error", analysis::names::LicenseError,
+     "DIGW cannot be executed, please check license"},
 };
 
 nb::object handle_execution_error(Call& c) {
@@ -126,11 +120,12 @@ nb::object handle_execution_error(Call& c) {
 nb::object get_output_file(Call& c) {
     auto [self, filename, as_file] = c.args<3>();
     nb::object result = result_content(self);
-    nb::object iterator = iterate(get_item(result, n_files_key));
+    nb::object iterator = iterate(get_item(result, names::files_key));
     for (nb::object entry = next_item(iterator); entry.is_valid(); entry = next_item(iterator)) {
-        if (!eq(get_item(entry, n_filename), filename))
+        if (!eq(get_item(entry, names::filename), filename))
             continue;
-        nb::object body = call(c.global(n_get_file_body), {get_item(entry, n_body)});
+        nb::object body = call(c.global(analysis::names::get_file_body),
+                               {get_item(entry, analysis::names::body)});
         return output_value(c, body, truth(as_file));
     }
     return nb::none();

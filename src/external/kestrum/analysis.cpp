@@ -12,9 +12,6 @@ namespace {
 
 using analysis::base64_text;
 using analysis::input_bytes;
-using analysis::n_File;
-using analysis::n_get_file_body;
-using analysis::n_JobContent;
 using analysis::output_value;
 using analysis::result_content;
 
@@ -62,12 +59,12 @@ nb::object generate_job_content(Call& c) {
     nb::object serialized = call_method(model, names::_serialize);
     nb::object text = make_str(command);
     if (template_text.is_valid())
-        return call_kw(c.global(n_JobContent), {},
+        return call_kw(c.global(analysis::names::JobContent), {},
                        {{names::Model, serialized},
                         {names::Results, request},
                         {names::command, text},
                         {names::report_template, template_text}});
-    return call_kw(c.global(n_JobContent), {},
+    return call_kw(c.global(analysis::names::JobContent), {},
                    {{names::Model, serialized}, {names::Results, request}, {names::command, text}});
 }
 
@@ -91,7 +88,7 @@ nb::object stored_file(Call& c, Name& flag, const char* refusal, Name& key) {
     if (!truth(getattr(self, flag)))
         raise(nb::handle(PyExc_ValueError), refusal);
     nb::object text = get_item(result_content(self), key);
-    nb::object body = call(c.global(n_get_file_body), {text});
+    nb::object body = call(c.global(analysis::names::get_file_body), {text});
     return output_value(c, body, truth(c[1]));
 }
 nb::object get_model_file(Call& c) {

@@ -19,11 +19,11 @@ bool queue_is(nb::handle queue, std::initializer_list<const char*> names) {
 
 // response.status_code == code, compared as Python compares.
 bool status_is(nb::handle response, long code) {
-    return response.attr("status_code").equal(nb::int_(code));
+    return eq(getattr(response, names::status_code), nb::int_(code));
 }
 
 nb::object session(const Call& c) {
-    return c.global(n_Context).attr("session");
+    return getattr(c.global(names::Context), names::session);
 }
 
 // Header dicts: the second mapping's entries replace those of the same name in the first.
@@ -41,21 +41,21 @@ nb::str text(nb::handle value) {
 
 nb::object program_init(Call& c) {
     auto [self, queue_name, version] = c.args<3>();
-    nb::setattr(self, "_queue_name", queue_name);
-    nb::setattr(self, "_result_content", nb::none());
-    nb::setattr(self, "_version", version);
+    setattr(self, names::queue_name, queue_name);
+    setattr(self, names::result_content, nb::none());
+    setattr(self, names::version, version);
     return nb::none();
 }
 
 nb::object job_content(Call& c) {
     auto [self] = c.args<1>();
-    nb::object generated = self.attr("_generate_job_content")();
-    nb::object serialized = generated.attr("_serialize")();
+    nb::object generated = call_method(self, names::generate_job_content);
+    nb::object serialized = call_method(generated, names::serialize);
     nb::object content;
     if (PyDict_CheckExact(serialized.ptr())) {
         content = checked(PyDict_Copy(serialized.ptr()));
     } else if (serialized.is_none() || !PyMapping_Check(serialized.ptr()) ||
-               !nb::hasattr(serialized, "keys")) {
+               !PyObject_HasAttr(serialized.ptr(), names::keys.ptr())) {
         raise_format(PyExc_TypeError, "argument after ** must be a mapping, not %.200s",
                      Py_TYPE(serialized.ptr())->tp_name);
     } else {
@@ -63,7 +63,7 @@ nb::object job_content(Call& c) {
         copy.update(serialized);
         content = std::move(copy);
     }
-    content["version"] = self.attr("_version");
+    content["version"] = getattr(self, names::version);
     return content;
 }
 
@@ -74,7 +74,7 @@ nb::object default_hook(Call&) {
 
 nb::object handle_generic_error(Call& c) {
     auto [self, message, status] = c.args<3>();
-    nb::object error = c.global(n_ExecutionError);
+    nb::object error = c.global(names::ExecutionError);
     static const std::pair<const char*, const char*> messages[] = {
         {"Error creating directory", "Error creating directory, please check worker permissions"},
         {"Remove files error 1", "Error removing files, please check worker permissions"},
@@ -87,7 +87,7 @@ nb::object handle_generic_error(Call& c) {
                 raise(error, text);
     std::string text =
         "Current worker version does not support the feature you are requesting on '" +
-        to_string(type_of(self).attr("__name__")) +
+        to_string(getattr(type_of(self), names::dunder_name)) +
         "'. Please contact TARNEL to receive the latest worker.";
     if (!status.is_none() &&
         PyUnicode_CompareWithASCIIString(status.ptr(), "CONTENT_VERSION_NOT_SUPPORTED_ERROR") == 0)
@@ -117,13 +117,14 @@ struct CreatedJob {
 
 // The headers and queue of a run, once the job token is known to be set.
 Run prepare_run(const Call& c, nb::handle self, nb::handle timeout) {
-    nb::object context = c.global(n_Context);
-    if (context.attr("job_token").is_none())
+    nb::object context = c.global(names::Context);
+    if (getattr(context, names::job_token).is_none())
         raise(nb::handle(PyExc_OSError), "Job token is not initialized");
-    nb::object authorization = c.global(n_auth_header)(context.attr("job_token"));
-    nb::object user_agent = c.global(n_user_agent)();
+    nb::object auth_header = c.global(names::auth_header);
+    nb::object authorization = call(auth_header, {getattr(context, names::job_token)});
+    nb::object user_agent = call(c.global(names::user_agent));
     nb::dict headers = merged(authorization, user_agent);
-    nb::object queue = self.attr("_queue_name");
+    nb::object queue = getattr(self, names::queue_name);
     nb::object queue_text = text(queue);
     return {c,
             self,
@@ -135,57 +136,67 @@ Run prepare_run(const Call& c, nb::handle self, nb::handle timeout) {
 }
 
 CreatedJob create_job(const Run& run) {
-    nb::object endpoint = run.c.global(n_api_endpoint)();
-    nb::object response = session(run.c).attr("post")(
-        endpoint + nb::str("jobs/") + run.queue_text + nb::str("/"), nb::arg("json") = nb::dict(),
-        nb::arg("headers") = run.headers, nb::arg("timeout") = 10);
+    nb::object endpoint = call(run.c.global(names::api_endpoint));
+    nb::object requests = session(run.c);
+    nb::object response = call_method_kw(
+        requests, names::post, {endpoint + nb::str("jobs/") + run.queue_text + nb::str("/")},
+        {{names::json, nb::dict()}, {names::headers, run.headers}, {names::timeout, nb::int_(10)}});
     if (!status_is(response, 200)) {
         if (status_is(response, 404))
-            raise_with(nb::handle(PyExc_ConnectionError), response.attr("json")()["detail"]);
+            raise_with(nb::handle(PyExc_ConnectionError),
+                       call_method(response, names::json)["detail"]);
         raise(nb::handle(PyExc_ConnectionError), "External program is not accessible");
     }
-    nb::object answer = response.attr("json")();
+    nb::object answer = call_method(response, names::json);
     return {answer["upload_url"], answer["upload_data"], answer["id"]};
 }
 
 // Writes the streamed job content into a new File: "{", the subclass's members, version, timeout.
 nb::object write_streamed_content(const Run& run) {
-    nb::object file = run.c.global(n_File)();
-    with_context(file.attr("open")(nb::arg("encoding") = "utf-8"), [&](nb::handle w) {
-        nb::object write = w.attr("write");
-        write("{");
-        run.self.attr("_write_job_content")(w);
-        write(nb::str(", \"version\": ") + text(run.self.attr("_version")));
-        write(nb::str(", \"execution_timeout\": ") + text(run.timeout));
-        write("}");
-        return nb::object();
-    });
+    nb::object file = call(run.c.global(names::File));
+    with_context(call_method_kw(file, names::open, {}, {{names::encoding, nb::str("utf-8")}}),
+                 [&](nb::handle w) {
+                     nb::object write = getattr(w, names::write);
+                     call(write, {nb::str("{")});
+                     call_method(run.self, names::write_job_content, {w});
+                     call(write,
+                          {nb::str(", \"version\": ") + text(getattr(run.self, names::version))});
+                     call(write, {nb::str(", \"execution_timeout\": ") + text(run.timeout)});
+                     call(write, {nb::str("}")});
+                     return nb::object();
+                 });
     return file;
 }
 
 nb::object upload_streamed(const Run& run, const CreatedJob& job) {
     nb::object file = write_streamed_content(run);
     // The reader stays open for the whole request.
-    return with_context(file.attr("open_binary")(), [&](nb::handle reader) {
-        nb::object body = run.c.global(n_MultipartEncoder)(job.upload_fields, reader);
+    return with_context(call_method(file, names::open_binary), [&](nb::handle reader) {
+        nb::object body = call(run.c.global(names::MultipartEncoder), {job.upload_fields, reader});
         nb::dict headers;
-        headers["Content-Type"] = body.attr("content_type");
+        headers["Content-Type"] = getattr(body, names::content_type);
         headers.update(run.user_agent);
-        return session(run.c).attr("post")(job.upload_url, nb::arg("data") = body,
-                                           nb::arg("headers") = headers, nb::arg("timeout") = 10);
+        return call_method_kw(
+            session(run.c), names::post, {job.upload_url},
+            {{names::kw_data, body}, {names::headers, headers}, {names::timeout, nb::int_(10)}});
     });
 }
 
 nb::object upload_whole(const Run& run, const CreatedJob& job) {
-    nb::object job_content = run.self.attr("_job_content");
+    nb::object job_content = getattr(run.self, names::job_content);
     nb::object content = call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {job_content});
     content["execution_timeout"] = run.timeout;
-    nb::object file_content = run.c.global(n_json).attr("dumps")(content).attr("encode")("utf-8");
+    nb::object file_content =
+        call_method(call_method(run.c.global(names::json), names::dumps, {content}), names::encode,
+                    {nb::str("utf-8")});
     nb::dict files;
     files["file"] = file_content;
-    return session(run.c).attr("post")(job.upload_url, nb::arg("data") = job.upload_fields,
-                                       nb::arg("headers") = merged({}, run.user_agent),
-                                       nb::arg("files") = files, nb::arg("timeout") = 10);
+    nb::object requests = session(run.c);
+    return call_method_kw(requests, names::post, {job.upload_url},
+                          {{names::kw_data, job.upload_fields},
+                           {names::headers, merged({}, run.user_agent)},
+                           {names::files, files},
+                           {names::timeout, nb::int_(10)}});
 }
 
 // The job content goes to the pre-signed upload URL: streamed from a file for the workers that
@@ -204,8 +215,10 @@ nb::object job_path(const Run& run, nb::handle id) {
 }
 
 void start_job(const Run& run, nb::handle path) {
-    session(run.c).attr("post")(run.c.global(n_api_endpoint)() + path + nb::str("/start/"),
-                                nb::arg("headers") = run.headers, nb::arg("timeout") = 10);
+    nb::object requests = session(run.c);
+    call_method_kw(requests, names::post,
+                   {call(run.c.global(names::api_endpoint)) + path + nb::str("/start/")},
+                   {{names::headers, run.headers}, {names::timeout, nb::int_(10)}});
 }
 
 // Polls the job until the platform reports it (404 means not yet), waiting a second longer each
@@ -214,24 +227,25 @@ void start_job(const Run& run, nb::handle path) {
 nb::object poll_job(const Run& run, nb::handle path) {
     const Call& c = run.c;
     long wait_time = 0;
-    nb::object start_time = c.global(n_time).attr("time")();
-    nb::object polling_url = c.global(n_api_endpoint)() + path;
+    nb::object start_time = call_method(c.global(names::time), names::time);
+    nb::object polling_url = call(c.global(names::api_endpoint)) + path;
     for (;;) {
-        nb::object elapsed = c.global(n_time).attr("time")() - start_time;
+        nb::object elapsed = call_method(c.global(names::time), names::time) - start_time;
         if (!compare(elapsed, run.timeout, Py_LT))
             break;
-        nb::object response = session(c).attr("get")(polling_url, nb::arg("headers") = run.headers,
-                                                     nb::arg("timeout") = 10);
+        nb::object response =
+            call_method_kw(session(c), names::get, {polling_url},
+                           {{names::headers, run.headers}, {names::timeout, nb::int_(10)}});
         if (status_is(response, 200))
-            return response.attr("json")();
+            return call_method(response, names::json);
         if (!status_is(response, 404))
             raise(nb::handle(PyExc_ValueError), "Unexpected error");
         if (wait_time < 5)
             ++wait_time;
-        log(c.global(n_logger), "info",
+        log(c.global(names::logger), "info",
             "External analysis not yet finished, waiting " + std::to_string(wait_time) +
                 " seconds to retry...");
-        c.global(n_time).attr("sleep")(wait_time);
+        call_method(c.global(names::time), names::sleep, {nb::int_(wait_time)});
     }
     raise(nb::handle(PyExc_TimeoutError), "Timeout: external analysis has taken longer than " +
                                               to_string(run.timeout) + " seconds");
@@ -245,17 +259,22 @@ nb::object fetch_result(const Run& run, nb::handle report) {
     nb::object message = report["message"];
     nb::object result_url = report["result_url"];
     if (!job_status.equal(nb::str("SUCCESS"))) {
-        run.self.attr("_handle_generic_error")(message, job_status);
-        run.self.attr("_handle_execution_error")(message);
-        raise(run.c.global(n_ExecutionError), "Something went wrong during the execution.");
+        call_method(run.self, names::handle_generic_error, {message, job_status});
+        call_method(run.self, names::handle_execution_error, {message});
+        raise(run.c.global(names::ExecutionError), "Something went wrong during the execution.");
     }
     if (queue_is(run.queue, {"melvar", "fennick"}))
-        return run.c.global(n_StreamedDict).attr("from_url")(result_url);
-    nb::object result = session(run.c).attr("get")(
-        result_url, nb::arg("headers") = merged({}, run.user_agent), nb::arg("timeout") = 10);
+        return call_method(run.c.global(names::StreamedDict), names::from_url, {result_url});
+    nb::object requests = session(run.c);
+    nb::object result = call_method_kw(
+        requests, names::get, {result_url},
+        {{names::headers, merged({}, run.user_agent)}, {names::timeout, nb::int_(10)}});
     if (!status_is(result, 200))
         raise(nb::handle(PyExc_ValueError), "Result can not be obtained");
-    return run.c.global(n_json).attr("loads")(result.attr("content").attr("decode")("utf-8"));
+    nb::object json = run.c.global(names::json);
+    return call_method(
+        json, names::loads,
+        {call_method(getattr(result, names::content), names::decode, {nb::str("utf-8")})});
 }
 
 nb::object execute(Call& c) {
@@ -267,8 +286,9 @@ nb::object execute(Call& c) {
     start_job(run, path);
     const nb::object report = poll_job(run, path);
     nb::object result_content = fetch_result(run, report);
-    log(c.global(n_logger), "info", "External analysis completed successfully, returning results");
-    nb::setattr(self, "_result_content", result_content);
+    log(c.global(names::logger), "info",
+        "External analysis completed successfully, returning results");
+    setattr(self, names::result_content, result_content);
     return nb::none();
 }
 
@@ -276,7 +296,7 @@ nb::object execute(Call& c) {
 
 nb::object get_result_content(Call& c) {
     auto [self] = c.args<1>();
-    nb::object result = self.attr("_result_content");
+    nb::object result = getattr(self, names::result_content);
     if (result.is_none()) {
         log_error(c, result_content_not_present);
         raise(nb::handle(PyExc_ValueError), result_content_not_present);
@@ -286,16 +306,18 @@ nb::object get_result_content(Call& c) {
 
 nb::object get_result(Call& c) {
     auto [self, key, as_file, decode] = c.args<4>();
-    nb::object result = self.attr("_get_result_content")();
-    if (truth(as_file) && nb::isinstance(result, c.global(n_StreamedDict)))
-        return result.attr("get_value_as_file")(key, nb::arg("base64_decode") = decode);
-    return c.global(n_get_file_body)(result[key]);
+    nb::object result = call_method(self, names::get_result_content);
+    if (truth(as_file) && nb::isinstance(result, c.global(names::StreamedDict)))
+        return call_method_kw(result, names::get_value_as_file, {key},
+                              {{names::base64_decode, decode}});
+    nb::object file_body = c.global(names::get_file_body);
+    return call(file_body, {result[key]});
 }
 
 // bytes.decode(encoding) of `data`, without a bytes object where the encoding is a str.
 nb::object decode_text(std::string_view data, nb::handle encoding) {
     if (!PyUnicode_Check(encoding.ptr()))
-        return nb::bytes(data.data(), data.size()).attr("decode")(encoding);
+        return call_method(nb::bytes(data.data(), data.size()), names::decode, {encoding});
     const char* name = PyUnicode_AsUTF8(encoding.ptr());
     if (!name)
         throw_pending();
@@ -326,7 +348,7 @@ nb::object write_file_content_to_file(Call& c) {
     auto [file_to, file_from, encoding, base64_encoding] = c.args<4>();
     ByteStream source(file_from);
     const bool base64 = truth(base64_encoding);
-    nb::object write = file_to.attr("write");
+    nb::object write = getattr(file_to, names::write);
     const Py_ssize_t position = source.tell();
     source.seek(0);
     std::string encoded;
@@ -336,7 +358,7 @@ nb::object write_file_content_to_file(Call& c) {
             base64_encode(data, encoded);
             data = encoded;
         }
-        write(decode_text(data, encoding));
+        call(write, {decode_text(data, encoding)});
     });
     source.seek(position);
     return nb::none();

@@ -7,7 +7,8 @@
 namespace tarnel::ostrel {
 
 void raise_base64_error(const ModuleState& state, const Base64Result& result) {
-    raise(nb::handle(state.object(Kept::Binascii)).attr("Error"), base64_error_text(result));
+    raise(getattr(nb::handle(state.object(Kept::Binascii)), names::Error),
+          base64_error_text(result));
 }
 
 namespace {
@@ -17,13 +18,13 @@ namespace {
 nb::object job_content_init(Call& c) {
     auto [self, dict, kwargs] = c.args<3>();
     // A given dict is shared, not copied; keyword arguments are then dropped.
-    nb::setattr(self, "_data", dict.is_none() ? kwargs : dict);
+    setattr(self, names::data, dict.is_none() ? kwargs : dict);
     return nb::none();
 }
 
 nb::object job_content_serialize(Call& c) {
     auto [self] = c.args<1>();
-    return self.attr("_data");
+    return getattr(self, names::data);
 }
 
 // Result bodies --------------------------------------------------------------------------------
@@ -35,27 +36,27 @@ nb::object get_file_body(Call& c) {
         log_error(c, result_content_not_present);
         return nb::none();
     }
-    nb::object encoded = file_content.attr("encode")(encoding);
+    nb::object encoded = call_method(file_content, names::encode, {encoding});
     std::string out;
     const Base64Result result = base64_decode(bytes_view(encoded), out);
     if (result.status != Base64Status::Ok)
         raise_base64_error(c.state(), result);
-    return c.global(n_BytesIO)(nb::bytes(out.data(), out.size()));
+    return call(c.global(names::BytesIO), {nb::bytes(out.data(), out.size())});
 }
 
 nb::object get_rendal_file_body(Call& c) {
     auto [result, extension] = c.args<2>();
-    nb::object file_body = c.global(n_get_file_body);
+    nb::object file_body = c.global(names::get_file_body);
     if (contains(result, nb::str("files"))) {
         for (nb::handle entry : result["files"]) {
             if (entry["extension"].equal(extension))
-                return file_body(entry["body"]);
+                return call(file_body, {entry["body"]});
         }
         log_error(c, "No file with extension '" + to_string(extension) + "' returned by analysis");
         return nb::none();
     }
     if (contains(result, nb::str("body")))
-        return file_body(result["body"]);
+        return call(file_body, {result["body"]});
     log_error(c, result_content_not_present);
     return nb::none();
 }

@@ -7,23 +7,16 @@
 
 namespace tarnel::ostrel {
 
-// Interned: a name made anew for each lookup would take a fresh slot of the type attribute cache
-// every time, and keep it.
-inline Name n_read{"read"};
-inline Name n_readinto{"readinto"};
-inline Name n_seek{"seek"};
-inline Name n_tell{"tell"};
-
 nb::object ByteStream::read(Py_ssize_t size) const {
-    return file_.attr(n_read)(size);
+    return call_method(file_, names::read, {nb::int_(size)});
 }
 
 void ByteStream::seek(Py_ssize_t offset, int whence) const {
-    file_.attr(n_seek)(offset, whence);
+    call_method(file_, names::seek, {nb::int_(offset), nb::int_(whence)});
 }
 
 Py_ssize_t ByteStream::tell() const {
-    return to_index(file_.attr(n_tell)());
+    return to_index(call_method(file_, names::tell));
 }
 
 std::string_view bytes_view(nb::handle owner) {
@@ -56,7 +49,7 @@ bool io_byte_stream(nb::handle file) {
 std::optional<BlockReader> BlockReader::open(nb::handle file, size_t capacity) {
     if (!io_byte_stream(file))
         return std::nullopt;
-    PyObject* readinto = PyObject_GetAttr(file.ptr(), n_readinto.ptr());
+    PyObject* readinto = PyObject_GetAttr(file.ptr(), names::readinto.ptr());
     if (!readinto) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError))
             throw_pending();
@@ -202,7 +195,7 @@ Py_ssize_t find_word_position(const ByteStream& file, nb::handle word, Py_ssize_
             size_t hit = find_bytes(bytes_view(buffer), bytes_view(word));
             index = hit == std::string_view::npos ? -1 : static_cast<Py_ssize_t>(hit);
         } else {
-            index = to_index(buffer.attr("find")(word));
+            index = to_index(call_method(buffer, names::find, {word}));
         }
         if (index >= 0)
             return file.tell() - (read - index);

@@ -29,8 +29,8 @@ constexpr char non_ascii_mark = static_cast<char>(0x80); // stands for one non-A
 // so that an override is used.
 Py_ssize_t find_through(nb::handle cls, nb::handle file, nb::handle word, nb::handle start,
                         nb::handle buffer_size) {
-    return to_index(cls.attr("_find_word_position")(file, word, nb::arg("start") = start,
-                                                    nb::arg("buffer_size") = buffer_size));
+    return to_index(call_method_kw(cls, names::find_word_position, {file, word},
+                                   {{names::start, start}, {names::buffer_size, buffer_size}}));
 }
 
 // _stream_between_strings: the bytes between the first `from` at or after `start` and the next
@@ -85,30 +85,31 @@ class ValueIterator final : public IteratorState {
 
     nb::object next() override {
         if (!pieces_.is_valid()) {
-            encoding_ = self_.attr("_encoding");
+            encoding_ = getattr(self_, names::private_encoding);
             nb::object key_text = nb::str("\"") + nb::str(key_) + nb::str("\":");
-            nb::object key_string = key_text.attr("encode")(encoding_);
-            nb::object quotes = nb::str("\"").attr("encode")(encoding_);
-            stream_.emplace(self_.attr("_file").attr("open_binary")());
+            nb::object key_string = call_method(key_text, names::encode, {encoding_});
+            nb::object quotes = call_method(nb::str("\""), names::encode, {encoding_});
+            stream_.emplace(call_method(getattr(self_, names::file), names::open_binary));
             nb::handle file = stream_->value();
             const Py_ssize_t pos =
                 find_through(self_, file, key_string, nb::int_(0), nb::int_(default_buffer));
             if (pos == -1)
                 raise(nb::handle(PyExc_ValueError),
                       "Could not find key " + to_string(key_) + " in file");
-            pieces_ = iterate(self_.attr("_stream_between_strings")(
-                file, quotes, quotes, nb::arg("start") = pos + length(key_string),
-                nb::arg("buffer_size") = buffer_));
+            pieces_ =
+                iterate(call_method_kw(self_, names::stream_between_strings, {file, quotes, quotes},
+                                       {{names::start, nb::int_(pos + length(key_string))},
+                                        {names::buffer_size, buffer_}}));
         }
         nb::object piece = next_item(pieces_);
         if (!piece.is_valid())
             return {};
-        return piece.attr("decode")(encoding_);
+        return call_method(piece, names::decode, {encoding_});
     }
 
     void close() override {
-        if (pieces_.is_valid() && nb::hasattr(pieces_, "close"))
-            pieces_.attr("close")();
+        if (pieces_.is_valid() && PyObject_HasAttr(pieces_.ptr(), names::close.ptr()))
+            call_method(pieces_, names::close);
         pieces_.reset();
         if (stream_) {
             stream_->exit();
@@ -144,10 +145,6 @@ constexpr size_t output_batch = 96 * 1024;
 // Thrown where isal's inflater refused a value: the value is decoded again with zlib, whose error
 // and text are the ones to report.
 struct IsalRefused {};
-
-inline Name n_decompress{"decompress"};
-inline Name n_eof{"eof"};
-inline Name n_unconsumed_tail{"unconsumed_tail"};
 
 // Decodes base64 pieces of a value and writes their bytes, gunzipped when asked, in batches. The
 // gzip stream goes through isal's inflater where it is installed and allowed, else zlib's.
@@ -186,7 +183,7 @@ class PieceWriter {
     void flush() {
         if (output_.empty())
             return;
-        write_(nb::bytes(output_.data(), output_.size()));
+        call(write_, {nb::bytes(output_.data(), output_.size())});
         output_.clear();
     }
 
@@ -202,7 +199,8 @@ class PieceWriter {
         const bool plain_header = decoded_.size() >= 4 && byte(0) == 0x1f && byte(1) == 0x8b &&
                                   byte(2) == 8 && (byte(3) & 0xe0) == 0;
         if (isal_allowed_ && plain_header)
-            isal_ = nb::handle(state_.object(Kept::IsalZlib)).attr("decompressobj")(16 + 15);
+            isal_ = call_method(nb::handle(state_.object(Kept::IsalZlib)), names::decompressobj,
+                                {nb::int_(16 + 15)});
         else
             gzip_.emplace();
     }
@@ -217,7 +215,7 @@ class PieceWriter {
                         flush();
                 },
                 error))
-            raise(nb::handle(state_.object(Kept::Zlib)).attr("error"), error.message);
+            raise(getattr(nb::handle(state_.object(Kept::Zlib)), names::error), error.message);
     }
 
     // Inflates in outputs of at most output_batch bytes, each written as isal returns it.
@@ -229,17 +227,17 @@ class PieceWriter {
         nb::object limit = nb::int_(output_batch);
         try {
             for (;;) {
-                nb::object out = isal_.attr(n_decompress)(input, limit);
+                nb::object out = call_method(isal_, names::decompress, {input, limit});
                 const Py_ssize_t produced = PyBytes_GET_SIZE(out.ptr());
                 if (produced)
-                    write_(out);
-                isal_finished_ = truth(isal_.attr(n_eof));
+                    call(write_, {out});
+                isal_finished_ = truth(getattr(isal_, names::eof));
                 if (isal_finished_ || static_cast<size_t>(produced) < output_batch)
                     return;
-                input = isal_.attr(n_unconsumed_tail);
+                input = getattr(isal_, names::unconsumed_tail);
             }
         } catch (nb::python_error& e) {
-            if (e.matches(nb::handle(state_.object(Kept::IsalZlib)).attr("error")))
+            if (e.matches(getattr(nb::handle(state_.object(Kept::IsalZlib)), names::error)))
                 throw IsalRefused{};
             throw;
         }
@@ -312,24 +310,13 @@ class PieceCutter {
     std::string pending_;
 };
 
-// Interned, as every name looked up on each call: see n_read.
-inline Name n_encoding{"encoding"};
-inline Name n_private_encoding{"_encoding"};
-inline Name n_file{"_file"};
-inline Name n_open_binary{"open_binary"};
-inline Name n_encode{"encode"};
-inline Name n_write{"write"};
-inline Name n_stream_dict_value{"stream_dict_value"};
-inline Name n_stream_between_strings{"_stream_between_strings"};
-inline Name n_find_word_position{"_find_word_position"};
-
 // Whether stream_dict_value and the methods it reaches through `self` are still the class's own:
 // bound by the class as this module made them, and not shadowed by the instance.
 bool own_value_methods(const ModuleState& state, nb::handle self) {
     const std::pair<Kept, Name*> methods[] = {
-        {Kept::StreamDictValue, &n_stream_dict_value},
-        {Kept::StreamBetweenStrings, &n_stream_between_strings},
-        {Kept::FindWordPosition, &n_find_word_position},
+        {Kept::StreamDictValue, &names::stream_dict_value},
+        {Kept::StreamBetweenStrings, &names::stream_between_strings},
+        {Kept::FindWordPosition, &names::find_word_position},
     };
     PyObject* own = instance_dict(self.ptr());
     for (const auto& [slot, name] : methods) {
@@ -382,8 +369,8 @@ constexpr size_t value_block = 16 * static_cast<size_t>(default_buffer);
 // error of the decoding counts before the end of the value is found.
 void decode_in_one_pass(nb::handle self, nb::handle key, nb::handle encoding, PieceCutter& cutter) {
     nb::object key_string =
-        (nb::str("\"") + nb::str(key) + nb::str("\":")).attr(n_encode)(encoding);
-    With stream(self.attr(n_file).attr(n_open_binary)());
+        call_method(nb::str("\"") + nb::str(key) + nb::str("\":"), names::encode, {encoding});
+    With stream(call_method(getattr(self, names::file), names::open_binary));
     const ByteStream file(stream.value());
     const Py_ssize_t key_position = find_word_position(file, key_string, 0, default_buffer);
     if (key_position == -1)
@@ -436,30 +423,31 @@ void decode_in_one_pass(nb::handle self, nb::handle key, nb::handle encoding, Pi
 // get_value_as_file, with isal's inflater allowed or not.
 nb::object value_as_file(Call& c, nb::handle self, nb::handle key, bool decode, bool decompress,
                          bool isal) {
-    nb::object file = c.global(n_File)();
-    With writer(file.attr(n_open_binary)());
+    nb::object file = call(c.global(names::File));
+    With writer(call_method(file, names::open_binary));
     try {
         try {
             const bool one_pass = decode && own_value_methods(c.state(), self);
             // isal only where a second run repeats no overridden method.
-            PieceWriter pieces(c.state(), writer.value().attr(n_write), decompress,
+            PieceWriter pieces(c.state(), getattr(writer.value(), names::write), decompress,
                                isal && one_pass);
             PieceCutter cutter(pieces);
             nb::object chunks;
             if (!one_pass)
-                chunks = self.attr(n_stream_dict_value)(key);
-            nb::object text_encoding = self.attr(n_encoding);
-            nb::object encoding = one_pass ? self.attr(n_private_encoding) : nb::object();
+                chunks = call_method(self, names::stream_dict_value, {key});
+            nb::object text_encoding = getattr(self, names::encoding);
+            nb::object encoding = one_pass ? getattr(self, names::private_encoding) : nb::object();
             if (one_pass && ascii_compatible(encoding)) {
                 decode_in_one_pass(self, key, encoding, cutter);
             } else {
                 if (!chunks.is_valid())
-                    chunks = self.attr(n_stream_dict_value)(key);
+                    chunks = call_method(self, names::stream_dict_value, {key});
                 for (nb::handle chunk : chunks) {
                     if (decode)
                         cutter.characters(chunk);
                     else
-                        writer.value().attr("write")(chunk.attr("encode")(text_encoding));
+                        call_method(writer.value(), names::write,
+                                    {call_method(chunk, names::encode, {text_encoding})});
                 }
             }
             if (decode) {
@@ -473,7 +461,8 @@ nb::object value_as_file(Call& c, nb::handle self, nb::handle key, bool decode, 
             throw;
         }
         writer.exit();
-        return c.global(n_File).attr("from_path")(file.attr("source"));
+        nb::object file_class = c.global(names::File);
+        return call_method(file_class, names::from_path, {getattr(file, names::source)});
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_ValueError))
             throw;
@@ -503,47 +492,50 @@ nb::object get_value_as_file(Call& c) {
 
 nb::object init(Call& c) {
     auto [self, file, encoding] = c.args<3>();
-    nb::setattr(self, "_file", file);
-    nb::setattr(self, "_encoding", encoding);
-    nb::setattr(self, "_keys", nb::none());
+    setattr(self, names::file, file);
+    setattr(self, names::private_encoding, encoding);
+    setattr(self, names::keys_cache, nb::none());
     return nb::none();
 }
 
 nb::object from_url(Call& c) {
     auto [cls, url, encoding] = c.args<3>();
-    nb::object downloaded = c.global(n_File).attr("from_url")(url);
-    return nb::borrow(cls)(downloaded.attr("copy")(), encoding);
+    nb::object downloaded = call_method(c.global(names::File), names::from_url, {url});
+    return call(cls, {call_method(downloaded, names::copy), encoding});
 }
 
 nb::object from_dict(Call& c) {
     auto [cls, dict, encoding] = c.args<3>();
-    nb::object text = c.global(n_json).attr("dumps")(dict);
-    nb::object file = c.global(n_File).attr("from_data")(text.attr("encode")(encoding));
-    return nb::borrow(cls)(file, encoding);
+    nb::object text = call_method(c.global(names::json), names::dumps, {dict});
+    nb::object file_class = c.global(names::File);
+    nb::object file =
+        call_method(file_class, names::from_data, {call_method(text, names::encode, {encoding})});
+    return call(cls, {file, encoding});
 }
 
 nb::object encoding(Call& c) {
     auto [self] = c.args<1>();
-    return self.attr("_encoding");
+    return getattr(self, names::private_encoding);
 }
 
 nb::object keys(Call& c) {
     auto [self] = c.args<1>();
-    if (self.attr("_keys").is_none())
-        nb::setattr(self, "_keys", self.attr("to_dict")().attr("keys")());
-    return self.attr("_keys");
+    if (getattr(self, names::keys_cache).is_none())
+        setattr(self, names::keys_cache,
+                call_method(call_method(self, names::to_dict), names::keys));
+    return getattr(self, names::keys_cache);
 }
 
 nb::object contains_impl(Call& c) {
     auto [self, item] = c.args<2>();
-    return nb::bool_(contains(self.attr("keys")(), item));
+    return nb::bool_(contains(call_method(self, names::keys), item));
 }
 
 nb::object getitem(Call& c) {
     auto [self, item] = c.args<2>();
-    if (!contains(self.attr("keys")(), item))
+    if (!contains(call_method(self, names::keys), item))
         raise_with(nb::handle(PyExc_KeyError), item);
-    return self.attr("to_dict")()[item];
+    return call_method(self, names::to_dict)[item];
 }
 
 nb::object get(Call& c) {
@@ -559,13 +551,15 @@ nb::object get(Call& c) {
 
 nb::object items(Call& c) {
     auto [self] = c.args<1>();
-    return self.attr("to_dict")().attr("items")();
+    return call_method(call_method(self, names::to_dict), names::items);
 }
 
 nb::object to_dict(Call& c) {
     auto [self] = c.args<1>();
-    return with_context(self.attr("_file").attr("open_binary")(),
-                        [&](nb::handle stream) { return c.global(n_json).attr("load")(stream); });
+    return with_context(call_method(getattr(self, names::file), names::open_binary),
+                        [&](nb::handle stream) {
+                            return call_method(c.global(names::json), names::load, {stream});
+                        });
 }
 
 nb::object stream_dict_value(Call& c) {

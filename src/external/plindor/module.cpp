@@ -7,65 +7,48 @@ namespace {
 
 using namespace tarnel::analysis;
 
-Name n_init{"__init__"};
-Name n_id{"_id"};
-Name n_config{"_config"};
-Name n_value{"value"};
-Name n_load_cases{"load_cases"};
-Name n_loading_type{"loading_type"};
-Name n_goal{"goal"};
-Name n_accuracy{"accuracy"};
-Name n_factor{"factor"};
-Name n_copy_from_to{"copy_from_to"};
-Name n_PLINDORAction{"PLINDORAction"};
-Name n_rfx_file{"_rfx_file"};
-Name n_actions{"_actions"};
-Name n_json{"json"};
-Name n_dumps{"dumps"};
-Name n_zipfile{"zipfile"};
-Name n_ZipFile{"ZipFile"};
-Name n_read{"read"};
-Name n_from_data{"from_data"};
-Name n_model{"model"};
-Name n_body{"body"};
-Name n_plindor_configs{"plindor_configs"};
-Name n_actions_key{"actions"};
-Name n_get_plindor_result_content{"_get_plindor_result_content"};
-Name n_get_file_from_zip{"_get_file_from_zip"};
-Name n_as_file{"as_file"};
+namespace names {
+inline Name id{"_id"}, config{"_config"}, value{"value"}, load_cases{"load_cases"},
+    loading_type{"loading_type"}, goal{"goal"}, accuracy{"accuracy"}, factor{"factor"},
+    copy_from_to{"copy_from_to"}, PLINDORAction{"PLINDORAction"}, rfx_file{"_rfx_file"},
+    actions{"_actions"}, json{"json"}, dumps{"dumps"}, zipfile{"zipfile"}, ZipFile{"ZipFile"},
+    read{"read"}, model{"model"}, plindor_configs{"plindor_configs"}, actions_key{"actions"},
+    get_plindor_result_content{"_get_plindor_result_content"},
+    get_file_from_zip{"_get_file_from_zip"};
+} // namespace names
 
 // Actions -------------------------------------------------------------------------------------
 
 void base_init(const Call& c, nb::handle self, int id) {
-    call(getattr(c.global(n_PLINDORAction), n_init), {self, nb::int_(id)});
+    call(getattr(c.global(names::PLINDORAction), analysis::names::init), {self, nb::int_(id)});
 }
 
 nb::object action_init(Call& c) {
     auto [self, id] = c.args<2>();
-    setattr(self, n_id, id);
+    setattr(self, names::id, id);
     return nb::none();
 }
 
 nb::object loading_value(nb::handle self) {
-    return getattr(getattr(self, n_loading_type), n_value);
+    return getattr(getattr(self, names::loading_type), names::value);
 }
 
 nb::object energy_init(Call& c) {
     auto [self, load_cases, loading_type, goal, accuracy] = c.args<5>();
     base_init(c, self, 0);
-    setattr(self, n_load_cases, load_cases);
-    setattr(self, n_loading_type, loading_type);
-    setattr(self, n_goal, goal);
-    setattr(self, n_accuracy, accuracy);
+    setattr(self, names::load_cases, load_cases);
+    setattr(self, names::loading_type, loading_type);
+    setattr(self, names::goal, goal);
+    setattr(self, names::accuracy, accuracy);
     return nb::none();
 }
 
 nb::object energy_config(Call& c) {
     auto [self] = c.args<1>();
     nb::dict config;
-    config["goal"] = getattr(self, n_goal);
-    config["accuracy"] = getattr(self, n_accuracy);
-    config["loads"] = getattr(self, n_load_cases);
+    config["goal"] = getattr(self, names::goal);
+    config["accuracy"] = getattr(self, names::accuracy);
+    config["loads"] = getattr(self, names::load_cases);
     config["loadingType"] = loading_value(self);
     return config;
 }
@@ -73,9 +56,9 @@ nb::object energy_config(Call& c) {
 nb::object copy_init(Call& c) {
     auto [self, copy_from_to, loading_type, factor] = c.args<4>();
     base_init(c, self, 5);
-    setattr(self, n_factor, factor);
-    setattr(self, n_copy_from_to, copy_from_to);
-    setattr(self, n_loading_type, loading_type);
+    setattr(self, names::factor, factor);
+    setattr(self, names::copy_from_to, copy_from_to);
+    setattr(self, names::loading_type, loading_type);
     return nb::none();
 }
 
@@ -94,8 +77,8 @@ nb::list pair_items(nb::handle pairs, int side) {
 nb::object copy_config(Call& c) {
     auto [self] = c.args<1>();
     nb::dict config;
-    config["Factor"] = getattr(self, n_factor);
-    nb::object pairs = getattr(self, n_copy_from_to);
+    config["Factor"] = getattr(self, names::factor);
+    nb::object pairs = getattr(self, names::copy_from_to);
     config["SlsLoads"] = pair_items(pairs, 0);
     config["UlsLoads"] = pair_items(pairs, 1);
     config["loadingType"] = loading_value(self);
@@ -105,8 +88,8 @@ nb::object copy_config(Call& c) {
 nb::object write_init(Call& c) {
     auto [self, load_cases, loading_type] = c.args<3>();
     base_init(c, self, 4);
-    setattr(self, n_load_cases, load_cases);
-    setattr(self, n_loading_type, loading_type);
+    setattr(self, names::load_cases, load_cases);
+    setattr(self, names::loading_type, loading_type);
     return nb::none();
 }
 
@@ -115,7 +98,7 @@ nb::object write_config(Call& c) {
     nb::dict config;
     config["FilenamePrefix"] = "summary";
     config["LoadingType"] = loading_value(self);
-    nb::object load_cases = getattr(self, n_load_cases);
+    nb::object load_cases = getattr(self, names::load_cases);
     if (truth(load_cases))
         config["Loads"] = load_cases;
     return config;
@@ -188,9 +171,10 @@ void bind_actions(Module& m) {
 
 nb::object analysis_init(Call& c) {
     auto [self, rfx_file, actions] = c.args<3>();
-    call(getattr(c.global(n_ExternalProgram), n_init), {self, nb::str("plindor"), nb::int_(1)});
-    setattr(self, n_rfx_file, rfx_file);
-    setattr(self, n_actions, actions);
+    call(getattr(c.global(analysis::names::ExternalProgram), analysis::names::init),
+         {self, nb::str("plindor"), nb::int_(1)});
+    setattr(self, names::rfx_file, rfx_file);
+    setattr(self, names::actions, actions);
     return nb::none();
 }
 
@@ -204,7 +188,7 @@ nb::dict file_object(nb::handle filename, const char* type, nb::handle body) {
 
 // base64 of the UTF-8 bytes of the standard writer's text of `value`.
 nb::object json_body(const Call& c, nb::handle value) {
-    nb::object text = call_method(c.global(n_json), n_dumps, {value});
+    nb::object text = call_method(c.global(names::json), names::dumps, {value});
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
     if (!data)
@@ -215,31 +199,32 @@ nb::object json_body(const Call& c, nb::handle value) {
 nb::object generate_job_content(Call& c) {
     auto [self] = c.args<1>();
     nb::dict model = file_object(nb::str("input.rfx"), "rfx",
-                                 base64_text(input_bytes(c, getattr(self, n_rfx_file))));
+                                 base64_text(input_bytes(c, getattr(self, names::rfx_file))));
     nb::list configs;
     nb::list ids;
-    nb::object iterator = iterate(getattr(self, n_actions));
+    nb::object iterator = iterate(getattr(self, names::actions));
     long counter = 0;
     for (nb::object action = next_item(iterator); action.is_valid(); action = next_item(iterator)) {
-        nb::object body = json_body(c, getattr(action, n_config));
+        nb::object body = json_body(c, getattr(action, names::config));
         configs.append(
             file_object(make_str("config" + std::to_string(counter + 1) + ".json"), "json", body));
         ++counter;
-        ids.append(getattr(action, n_id));
+        ids.append(getattr(action, names::id));
     }
     nb::dict actions = file_object(nb::str("actions.json"), "json", json_body(c, ids));
-    return call_kw(c.global(n_JobContent), {},
-                   {{n_model, model}, {n_plindor_configs, configs}, {n_actions_key, actions}});
+    return call_kw(
+        c.global(analysis::names::JobContent), {},
+        {{names::model, model}, {names::plindor_configs, configs}, {names::actions_key, actions}});
 }
 
 constexpr const char* input_error =
     "Error creating PLINDOR input file, please check worker installation and permissions";
 constexpr MessageRow messages[] = {
-    {"Error creating PLINDOR input", n_ExecutionError, input_error},
-    {"Error creating signature file", n_ExecutionError, input_error},
-    {"Error hashing file", n_ExecutionError, input_error},
-    {"Error signing hash", n_ExecutionError, input_error},
-    {"Error running PLINDOR analysis", n_ExecutionError,
+    {"Error creating PLINDOR input", analysis::names::ExecutionError, input_error},
+    {"Error creating signature file", analysis::names::ExecutionError, input_error},
+    {"Error hashing file", analysis::names::ExecutionError, input_error},
+    {"Error signing hash", analysis::names::ExecutionError, input_error},
+    {"Error running PLINDOR analysis", analysis::names::ExecutionError,
      "Error running PLINDOR analysis, please check all inputs, license and server"},
 };
 
@@ -265,32 +250,35 @@ nb::object get_plindor_result_content(Call& c) {
     auto [self] = c.args<1>();
     nb::object result = result_content(self);
     nb::object body;
-    const bool found =
-        without_key_error([&] { body = get_item(get_item(result, n_model), n_body); });
+    const bool found = without_key_error(
+        [&] { body = get_item(get_item(result, names::model), analysis::names::body); });
     nb::object archive;
     if (found)
-        archive = call(c.global(n_get_file_body), {body});
+        archive = call(c.global(analysis::names::get_file_body), {body});
     if (!found || archive.is_none())
-        raise(c.global(n_ExecutionError), "Zip-file with results not available. Call .execute() "
-                                          "before calling .get_model() or .get_result()");
+        raise(c.global(analysis::names::ExecutionError),
+              "Zip-file with results not available. Call .execute() "
+              "before calling .get_model() or .get_result()");
     return archive;
 }
 
 nb::object get_file_from_zip(Call& c) {
     auto [self, file_name, as_file] = c.args<3>();
-    nb::object archive = call_method(self, n_get_plindor_result_content);
-    nb::object zip = call_method(c.global(n_zipfile), n_ZipFile, {archive});
+    nb::object archive = call_method(self, names::get_plindor_result_content);
+    nb::object zip = call_method(c.global(names::zipfile), names::ZipFile, {archive});
     nb::object data = with_context(
-        zip, [&](nb::handle opened) { return call_method(opened, n_read, {file_name}); });
+        zip, [&](nb::handle opened) { return call_method(opened, names::read, {file_name}); });
     if (truth(as_file))
-        return call_method(c.global(n_File), n_from_data, {data});
-    return call(c.global(n_BytesIO), {data});
+        return call_method(c.global(analysis::names::File), analysis::names::from_data, {data});
+    return call(c.global(analysis::names::BytesIO), {data});
 }
 
 nb::object member(nb::handle self, nb::handle name, nb::handle as_file, bool& found) {
     nb::object value;
-    found = without_key_error(
-        [&] { value = call_method_kw(self, n_get_file_from_zip, {name}, {{n_as_file, as_file}}); });
+    found = without_key_error([&] {
+        value = call_method_kw(self, names::get_file_from_zip, {name},
+                               {{analysis::names::as_file, as_file}});
+    });
     return value;
 }
 
@@ -299,7 +287,8 @@ nb::object get_model(Call& c) {
     bool found = false;
     nb::object value = member(self, nb::str("results.rfx"), as_file, found);
     if (!found)
-        raise(c.global(n_ExecutionError), "Could not find model within the result file");
+        raise(c.global(analysis::names::ExecutionError),
+              "Could not find model within the result file");
     return value;
 }
 

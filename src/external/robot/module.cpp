@@ -7,71 +7,65 @@ namespace {
 
 using namespace tarnel::analysis;
 
-Name n_init{"__init__"};
-Name n_input_file{"_input_file"};
-Name n_return_model{"_return_model"};
-Name n_return_results{"_return_results"};
-Name n_requested_results{"_requested_results"};
-Name n_result_content{"_result_content"};
-Name n_getvalue_binary{"getvalue_binary"};
-Name n_base64{"base64"};
-Name n_b64decode{"b64decode"};
-Name n_from_data{"from_data"};
-Name n_str_file{"str_file"};
-Name n_command{"command"};
-Name n_requested_results_key{"requested_results"};
-Name n_model_file{"model_file"};
-Name n_results{"results"};
+namespace names {
+inline Name input_file{"_input_file"}, return_model{"_return_model"},
+    return_results{"_return_results"}, requested_results{"_requested_results"},
+    result_content{"_result_content"}, base64{"base64"}, b64decode{"b64decode"},
+    str_file{"str_file"}, command{"command"}, requested_results_key{"requested_results"},
+    model_file{"model_file"}, results{"results"};
+} // namespace names
 
 nb::object init(Call& c) {
     auto [self, input_file, return_model, return_results, requested_results] = c.args<5>();
-    setattr(self, n_input_file, input_file);
-    setattr(self, n_return_model, return_model);
-    setattr(self, n_return_results, return_results);
-    setattr(self, n_requested_results, requested_results);
-    call(getattr(c.global(n_ExternalProgram), n_init), {self, nb::str("robot"), nb::int_(1)});
+    setattr(self, names::input_file, input_file);
+    setattr(self, names::return_model, return_model);
+    setattr(self, names::return_results, return_results);
+    setattr(self, names::requested_results, requested_results);
+    call(getattr(c.global(analysis::names::ExternalProgram), analysis::names::init),
+         {self, nb::str("robot"), nb::int_(1)});
     return nb::none();
 }
 
 nb::object generate_job_content(Call& c) {
     auto [self] = c.args<1>();
-    const bool results = truth(getattr(self, n_return_results));
-    const bool model = truth(getattr(self, n_return_model));
+    const bool results = truth(getattr(self, names::return_results));
+    const bool model = truth(getattr(self, names::return_model));
     const char* command =
         results ? (model ? "run_return_model" : "run") : (model ? "create_model" : nullptr);
     if (!command)
         raise(nb::handle(PyExc_ValueError),
               "At least one of 'return_results' or 'return_model' should be True.");
-    nb::object data = call_method(getattr(self, n_input_file), n_getvalue_binary);
+    nb::object data =
+        call_method(getattr(self, names::input_file), analysis::names::getvalue_binary);
     if (!PyBytes_Check(data.ptr()))
         data = checked(PyBytes_FromObject(data.ptr()));
-    return call_kw(c.global(n_JobContent), {},
-                   {{n_str_file, base64_text(data)},
-                    {n_command, nb::str(command)},
-                    {n_requested_results_key, getattr(self, n_requested_results)}});
+    return call_kw(c.global(analysis::names::JobContent), {},
+                   {{names::str_file, base64_text(data)},
+                    {names::command, nb::str(command)},
+                    {names::requested_results_key, getattr(self, names::requested_results)}});
 }
 
 nb::object get_model_file(Call& c) {
     auto [self] = c.args<1>();
-    if (!truth(getattr(self, n_return_model)))
+    if (!truth(getattr(self, names::return_model)))
         raise(nb::handle(PyExc_ValueError), "Model not available when 'return_model' is False.");
-    nb::object result = getattr(self, n_result_content);
+    nb::object result = getattr(self, names::result_content);
     if (result.is_none())
         return nb::none();
-    nb::object data =
-        call_method(c.global(n_base64), n_b64decode, {get_item(result, n_model_file)});
-    return call_method(c.global(n_File), n_from_data, {data});
+    nb::object data = call_method(c.global(names::base64), names::b64decode,
+                                  {get_item(result, names::model_file)});
+    return call_method(c.global(analysis::names::File), analysis::names::from_data, {data});
 }
 
 nb::object get_results(Call& c) {
     auto [self] = c.args<1>();
-    if (!truth(getattr(self, n_return_results)))
+    if (!truth(getattr(self, names::return_results)))
         raise(nb::handle(PyExc_ValueError),
               "Results not available when 'return_results' is False.");
-    nb::object result = getattr(self, n_result_content);
+    nb::object result = getattr(self, names::result_content);
     if (result.is_none())
         return nb::none();
-    return get_item(result, n_results);
+    return get_item(result, names::results);
 }
 
 void bind_robot_analysis(Module& m) {

@@ -13,28 +13,28 @@ nb::object none() {
 
 // The base constructor of `own`'s class: the MRO's next __init__ after it.
 void base_init(const Call& c, Own own, nb::handle self, std::initializer_list<nb::handle> args) {
-    call(super_attr(c.state().object(own), self, attrs::init), args);
+    call(super_attr(c.state().object(own), self, names::init), args);
 }
 
 nb::object named_base_init(Call& c) {
     auto [self, name] = c.args<2>();
-    setattr(self, attrs::name, name);
+    setattr(self, names::name, name);
     return none();
 }
 
 nb::object named_input_init(Call& c) {
     auto [self, name, value] = c.args<3>();
     base_init(c, Own::NamedInput, self, {name});
-    setattr(self, attrs::value, value);
-    setattr(self, attrs::stringified, call(c.global(names::stringify), {value}));
+    setattr(self, names::value, value);
+    setattr(self, names::stringified, call(c.global(names::stringify), {value}));
     return none();
 }
 
 nb::object named_input_serialize(Call& c) {
     auto [self, convert] = c.args<2>();
     nb::dict out;
-    out["name"] = getattr(self, attrs::name);
-    out["value"] = getattr(self, truth(convert) ? attrs::stringified : attrs::value);
+    out["name"] = getattr(self, names::name);
+    out["value"] = getattr(self, truth(convert) ? names::stringified : names::value);
     return out;
 }
 
@@ -43,8 +43,8 @@ nb::object named_input_serialize(Call& c) {
 nb::object named_input_serialize_fill(Call& c) {
     auto [self] = c.args<1>();
     nb::dict out;
-    set_item(out, getattr(self, attrs::name),
-             new_dict({{attrs::value, getattr(self, attrs::value)}}));
+    set_item(out, getattr(self, names::name),
+             new_dict({{names::value, getattr(self, names::value)}}));
     return out;
 }
 
@@ -53,20 +53,20 @@ namespace {
 nb::object named_input_repr(Call& c) {
     auto [self] = c.args<1>();
     return nb::str("NamedInputCell(name={}, value={})")
-        .format(nb::repr(getattr(self, attrs::name)), nb::repr(getattr(self, attrs::value)));
+        .format(nb::repr(getattr(self, names::name)), nb::repr(getattr(self, names::value)));
 }
 
 nb::object named_output_init(Call& c) {
     auto [self, name] = c.args<2>();
     base_init(c, Own::NamedOutput, self, {name});
-    setattr(self, attrs::result_value, nb::none());
+    setattr(self, names::result_value, nb::none());
     return none();
 }
 
 nb::object named_output_serialize(Call& c) {
     auto [self] = c.args<1>();
     nb::dict out;
-    out["name"] = getattr(self, attrs::name);
+    out["name"] = getattr(self, names::name);
     return out;
 }
 
@@ -76,18 +76,18 @@ bool equal(nb::handle a, nb::handle b) {
 
 nb::object named_output_equals(Call& c) {
     auto [self, result] = c.args<2>();
-    return nb::bool_(equal(getattr(self, attrs::name), get_item(result, nb::str("name"))));
+    return nb::bool_(equal(getattr(self, names::name), get_item(result, nb::str("name"))));
 }
 
 nb::object named_output_repr(Call& c) {
     auto [self] = c.args<1>();
-    return nb::str("NamedOutputCell(name={})").format(nb::repr(getattr(self, attrs::name)));
+    return nb::str("NamedOutputCell(name={})").format(nb::repr(getattr(self, names::name)));
 }
 
 // The result property of both output cells; the missing-result text is the class's own.
 template <const char* Missing> nb::object result_getter(Call& c) {
     auto [self] = c.args<1>();
-    nb::object stored = getattr(self, attrs::result_value);
+    nb::object stored = getattr(self, names::result_value);
     if (stored.is_none())
         raise(nb::handle(PyExc_RuntimeError), Missing);
     return stored;
@@ -95,9 +95,9 @@ template <const char* Missing> nb::object result_getter(Call& c) {
 
 nb::object result_setter(Call& c) {
     auto [self, value] = c.args<2>();
-    if (!getattr(self, attrs::result_value).is_none())
+    if (!getattr(self, names::result_value).is_none())
         raise(nb::handle(PyExc_AttributeError), "Result value should only be set once");
-    setattr(self, attrs::result_value, value);
+    setattr(self, names::result_value, value);
     return none();
 }
 
@@ -108,22 +108,22 @@ constexpr char direct_missing[] =
 
 nb::object direct_base_init(Call& c) {
     auto [self, sheet_name, column, row] = c.args<4>();
-    setattr(self, attrs::sheet_name, sheet_name);
-    setattr(self, attrs::column, column);
-    setattr(self, attrs::row, row);
+    setattr(self, names::sheet_name, sheet_name);
+    setattr(self, names::column, column);
+    setattr(self, names::row, row);
     return none();
 }
 
 nb::dict direct_address(nb::handle self) {
-    return new_dict({{attrs::sheet_name, getattr(self, attrs::sheet_name)},
-                     {attrs::row, getattr(self, attrs::row)},
-                     {attrs::column, getattr(self, attrs::column)}});
+    return new_dict({{names::sheet_name, getattr(self, names::sheet_name)},
+                     {names::row, getattr(self, names::row)},
+                     {names::column, getattr(self, names::column)}});
 }
 
 nb::object direct_input_init(Call& c) {
     auto [self, sheet_name, column, row, value] = c.args<5>();
     base_init(c, Own::DirectInput, self, {sheet_name, column, row});
-    setattr(self, attrs::value, value);
+    setattr(self, names::value, value);
     call(c.global(names::stringify), {value});
     return none();
 }
@@ -133,8 +133,8 @@ nb::object direct_input_init(Call& c) {
 nb::object direct_input_serialize(Call& c) {
     auto [self, convert] = c.args<2>();
     nb::dict out = direct_address(self);
-    nb::object value = getattr(self, attrs::value);
-    set_item(out, attrs::value, truth(convert) ? call(c.global(names::stringify), {value}) : value);
+    nb::object value = getattr(self, names::value);
+    set_item(out, names::value, truth(convert) ? call(c.global(names::stringify), {value}) : value);
     return out;
 }
 
@@ -143,14 +143,14 @@ namespace {
 nb::object direct_input_repr(Call& c) {
     auto [self] = c.args<1>();
     return nb::str("DirectInputCell(sheet_name={}, column={}, row={}, value={})")
-        .format(nb::repr(getattr(self, attrs::sheet_name)), nb::repr(getattr(self, attrs::column)),
-                nb::repr(getattr(self, attrs::row)), nb::repr(getattr(self, attrs::value)));
+        .format(nb::repr(getattr(self, names::sheet_name)), nb::repr(getattr(self, names::column)),
+                nb::repr(getattr(self, names::row)), nb::repr(getattr(self, names::value)));
 }
 
 nb::object direct_output_init(Call& c) {
     auto [self, sheet_name, column, row] = c.args<4>();
     base_init(c, Own::DirectOutput, self, {sheet_name, column, row});
-    setattr(self, attrs::result_value, nb::none());
+    setattr(self, names::result_value, nb::none());
     return none();
 }
 
@@ -162,7 +162,7 @@ nb::object direct_output_serialize(Call& c) {
 // Compares in the documented order and looks up no key after the first difference.
 nb::object direct_output_equals(Call& c) {
     auto [self, result] = c.args<2>();
-    static Name* const order[] = {&attrs::sheet_name, &attrs::row, &attrs::column};
+    static Name* const order[] = {&names::sheet_name, &names::row, &names::column};
     for (Name* key : order)
         if (!equal(getattr(self, *key), get_item(result, nb::str(key->text()))))
             return nb::bool_(false);
@@ -172,8 +172,8 @@ nb::object direct_output_equals(Call& c) {
 nb::object direct_output_repr(Call& c) {
     auto [self] = c.args<1>();
     return nb::str("DirectOutputCell(sheet_name={}, column={}, row={})")
-        .format(nb::repr(getattr(self, attrs::sheet_name)), nb::repr(getattr(self, attrs::column)),
-                nb::repr(getattr(self, attrs::row)));
+        .format(nb::repr(getattr(self, names::sheet_name)), nb::repr(getattr(self, names::column)),
+                nb::repr(getattr(self, names::row)));
 }
 
 nb::object range_init(Call& c) {
@@ -182,31 +182,31 @@ nb::object range_init(Call& c) {
         raise(nb::handle(PyExc_ValueError), "data should be non-empty");
     if (!truth(call(c.global(names::rectangular), {data})))
         raise(nb::handle(PyExc_ValueError), "data should be rectangular");
-    setattr(self, attrs::range_sheet, sheet_name);
-    setattr(self, attrs::left_column, left_column);
-    setattr(self, attrs::top_row, top_row);
-    setattr(self, attrs::data, data);
+    setattr(self, names::range_sheet, sheet_name);
+    setattr(self, names::left_column, left_column);
+    setattr(self, names::top_row, top_row);
+    setattr(self, names::data, data);
     return none();
 }
 
 nb::object range_serialize(Call& c) {
     auto [self] = c.args<1>();
     nb::dict corner;
-    corner["column"] = getattr(self, attrs::left_column);
-    corner["row"] = getattr(self, attrs::top_row);
-    corner["sheet_name"] = getattr(self, attrs::range_sheet);
+    corner["column"] = getattr(self, names::left_column);
+    corner["row"] = getattr(self, names::top_row);
+    corner["sheet_name"] = getattr(self, names::range_sheet);
     nb::dict out;
     out["top_left_cell"] = corner;
-    out["data"] = getattr(self, attrs::data);
+    out["data"] = getattr(self, names::data);
     return out;
 }
 
 nb::object range_repr(Call& c) {
     auto [self] = c.args<1>();
     return nb::str("InputCellRange(sheet_name={}, left_column={}, top_row={}, data=...)")
-        .format(nb::repr(getattr(self, attrs::range_sheet)),
-                nb::repr(getattr(self, attrs::left_column)),
-                nb::repr(getattr(self, attrs::top_row)));
+        .format(nb::repr(getattr(self, names::range_sheet)),
+                nb::repr(getattr(self, names::left_column)),
+                nb::repr(getattr(self, names::top_row)));
 }
 
 nb::object stringify_value(Call& c) {

@@ -25,14 +25,14 @@ nb::object spreadsheet_error(const Call& c) {
 nb::object result_init(Call& c) {
     auto [self, values, file_content] = c.args<3>();
     check_file_content(file_content);
-    setattr(self, attrs::values, values);
-    setattr(self, attrs::file_content, file_content);
+    setattr(self, names::values, values);
+    setattr(self, names::file_content, file_content);
     return none();
 }
 
 nb::object result_values(Call& c) {
     auto [self] = c.args<1>();
-    nb::object values = getattr(self, attrs::values);
+    nb::object values = getattr(self, names::values);
     if (values.is_none())
         raise(nb::handle(PyExc_ValueError), "This result does not contain values");
     return values;
@@ -43,7 +43,7 @@ constexpr const char* run_evaluate_first =
 
 nb::object result_get_value(Call& c) {
     auto [self, name] = c.args<2>();
-    nb::object values = getattr(self, attrs::values);
+    nb::object values = getattr(self, names::values);
     if (values.is_none())
         raise(spreadsheet_error(c), run_evaluate_first);
     nb::object keys = iterate(values);
@@ -61,7 +61,7 @@ struct Storage {
 };
 
 nb::object reserve(nb::handle api, nb::object* urls) {
-    unpack(call_method(api, attrs::urls), urls, 3);
+    unpack(call_method(api, names::urls), urls, 3);
     return nb::none();
 }
 
@@ -278,15 +278,15 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
     PyObject* own_direct = state.object(Own::DirectInput);
     PyObject* own_named = state.object(Own::NamedInput);
     PyObject* own_calculation = state.object(Own::CalculationInput);
-    FastRoute direct_route({own_direct}, attrs::serialize, direct_input_serialize);
-    FastRoute named_route({own_named, own_calculation}, attrs::serialize_fill,
+    FastRoute direct_route({own_direct}, names::serialize, direct_input_serialize);
+    FastRoute named_route({own_named, own_calculation}, names::serialize_fill,
                           named_input_serialize_fill);
     const AttributeReader direct_read(
-        own_direct, {&attrs::sheet_name, &attrs::row, &attrs::column, &attrs::value});
-    const AttributeReader named_read(own_named, {&attrs::name, &attrs::value});
-    const AttributeReader calculation_read(own_calculation, {&attrs::name, &attrs::value});
-    const DictShape direct_shape{&attrs::sheet_name, &attrs::row, &attrs::column, &attrs::value};
-    const DictShape value_shape{&attrs::value};
+        own_direct, {&names::sheet_name, &names::row, &names::column, &names::value});
+    const AttributeReader named_read(own_named, {&names::name, &names::value});
+    const AttributeReader calculation_read(own_calculation, {&names::name, &names::value});
+    const DictShape direct_shape{&names::sheet_name, &names::row, &names::column, &names::value};
+    const DictShape value_shape{&names::value};
     CellKinds kinds{direct_class, named_class, range_class};
 
     const Counts counts = count_own(cells, own_direct, own_named, own_calculation);
@@ -304,7 +304,7 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
             nb::object serialized =
                 direct_route.takes(cell)
                     ? direct_shape.make({sheet, row, column, direct_read.get(cell, 3)})
-                    : call_method(cell, attrs::serialize);
+                    : call_method(cell, names::serialize);
             if (!addresses.add(sheet, row, column))
                 raise_duplicate_address(c, sheet, row, column);
             direct.push(std::move(serialized));
@@ -321,13 +321,13 @@ FillCells sort_cells(const Call& c, nb::handle cells) {
                     raise_duplicate_name(c, name);
                 return;
             }
-            nb::object serialized = call_method(cell, attrs::serialize_fill);
-            nb::object name = getattr(cell, attrs::name);
+            nb::object serialized = call_method(cell, names::serialize_fill);
+            nb::object name = getattr(cell, names::name);
             if (contains(out.named, name))
                 raise_duplicate_name(c, name);
-            call_method(out.named, attrs::update_, {serialized});
+            call_method(out.named, names::update_, {serialized});
         } else if (kind == Kind::Range) {
-            out.ranges.append(call_method(cell, attrs::serialize));
+            out.ranges.append(call_method(cell, names::serialize));
         } else {
             raise(nb::handle(PyExc_ValueError), "Undefined cell type");
         }
@@ -341,7 +341,7 @@ nb::object create_fill_body(Call& c) {
     FillCells sorted = sort_cells(c, cells);
     nb::object api = call(c.global(names::API));
     Storage s;
-    s.download_url = call_method(api, attrs::upload, {template_});
+    s.download_url = call_method(api, names::upload, {template_});
     reserve(api, s.urls);
     nb::dict body;
     put_storage(body, s, "result_upload_fields");
@@ -352,9 +352,9 @@ nb::object create_fill_body(Call& c) {
 }
 
 nb::object post_addon(const Call& c, const char* path, nb::handle body, nb::handle mapping) {
-    Name& timeout = attrs::kw_timeout;
+    Name& timeout = names::kw_timeout;
     return call_kw(c.global(names::post_addon), {nb::str(path), body},
-                   {{timeout, nb::int_(60)}, {attrs::kw_error_mapping, mapping}});
+                   {{timeout, nb::int_(60)}, {names::kw_error_mapping, mapping}});
 }
 
 nb::object call_fill_addon(Call& c) {
@@ -373,23 +373,23 @@ nb::object render_spreadsheet(Call& c) {
     auto [template_, cells] = c.args<2>();
     nb::object body = call(c.global(names::fill_body), {template_, cells});
     call(c.global(names::call_fill), {body});
-    return call_method(c.global(names::File), attrs::from_url,
+    return call_method(c.global(names::File), names::from_url,
                        {get_item(body, nb::str("result_download_url"))});
 }
 
 nb::object template_init(Call& c) {
     auto [self, file, input_cells] = c.args<3>();
-    setattr(self, attrs::file, file);
-    setattr(self, attrs::input_cells, input_cells);
-    setattr(self, attrs::result, nb::none());
+    setattr(self, names::file, file);
+    setattr(self, names::input_cells, input_cells);
+    setattr(self, names::result, nb::none());
     return none();
 }
 
 // A new BytesIO holding the file's bytes, left at its end.
 nb::object read_into_stream(const Call& c, nb::handle file_path) {
     nb::object stream = call(c.global(names::BytesIO));
-    with_context(call(c.global(attrs::open_), {file_path, nb::str("rb")}), [&](nb::handle f) {
-        call_method(stream, attrs::write, {call_method(f, attrs::read)});
+    with_context(call(c.global(names::open_), {file_path, nb::str("rb")}), [&](nb::handle f) {
+        call_method(stream, names::write, {call_method(f, names::read)});
         return nb::none();
     });
     return stream;
@@ -398,23 +398,23 @@ nb::object read_into_stream(const Call& c, nb::handle file_path) {
 nb::object template_from_path(Call& c) {
     auto [cls, file_path, input_cells] = c.args<3>();
     nb::object stream = read_into_stream(c, file_path);
-    return call_kw(cls, {}, {{attrs::kw_file, stream}, {attrs::kw_input_cells, input_cells}});
+    return call_kw(cls, {}, {{names::kw_file, stream}, {names::kw_input_cells, input_cells}});
 }
 
 nb::object template_render(Call& c) {
     auto [self] = c.args<1>();
     nb::object file = call(c.global(names::render),
-                           {getattr(self, attrs::file), getattr(self, attrs::input_cells)});
-    nb::object content = call_method(file, attrs::getvalue_binary);
+                           {getattr(self, names::file), getattr(self, names::input_cells)});
+    nb::object content = call_method(file, names::getvalue_binary);
     nb::object result =
-        call_kw(c.global(names::SpreadsheetResult), {}, {{attrs::kw_file_content, content}});
-    setattr(self, attrs::result, result);
+        call_kw(c.global(names::SpreadsheetResult), {}, {{names::kw_file_content, content}});
+    setattr(self, names::result, result);
     return result;
 }
 
 nb::object template_result(Call& c) {
     auto [self] = c.args<1>();
-    nb::object result = getattr(self, attrs::result);
+    nb::object result = getattr(self, names::result);
     if (result.is_none())
         raise(spreadsheet_error(c), "Render template first before trying to get results");
     return result;
@@ -424,16 +424,16 @@ nb::object template_result(Call& c) {
 
 nb::object calculation_init(Call& c) {
     auto [self, file, inputs] = c.args<3>();
-    setattr(self, attrs::file, file);
-    setattr(self, attrs::inputs, inputs);
-    setattr(self, attrs::result, nb::none());
+    setattr(self, names::file, file);
+    setattr(self, names::inputs, inputs);
+    setattr(self, names::result, nb::none());
     return none();
 }
 
 nb::object calculation_from_path(Call& c) {
     auto [cls, file_path, inputs] = c.args<3>();
-    nb::object file = call_method(c.global(names::File), attrs::from_path, {file_path});
-    return call_kw(cls, {}, {{attrs::kw_file, file}, {attrs::kw_inputs, inputs}});
+    nb::object file = call_method(c.global(names::File), names::from_path, {file_path});
+    return call_kw(cls, {}, {{names::kw_file, file}, {names::kw_inputs, inputs}});
 }
 
 nb::object calculation_body(Call& c) {
@@ -442,22 +442,22 @@ nb::object calculation_body(Call& c) {
     nb::set names_seen;
     nb::object it = iterate(inputs);
     while (nb::object entry = next_item(it)) {
-        nb::object name = getattr(entry, attrs::name);
+        nb::object name = getattr(entry, names::name);
         if (contains(names_seen, name))
             raise(spreadsheet_error(c),
                   "There are two equal named cell input names for name: " + to_string(name));
         checked_status(PySet_Add(names_seen.ptr(), name.ptr()));
-        set_item(input, name, getattr(entry, attrs::value));
+        set_item(input, name, getattr(entry, names::value));
     }
     nb::object api = call(c.global(names::API));
-    nb::object file = getattr(self, attrs::file);
+    nb::object file = getattr(self, names::file);
     Storage s;
     if (is_instance(file, c.global(names::File))) {
-        s.download_url = with_context(call_method(file, attrs::open_binary), [&](nb::handle f) {
-            return call_method(api, attrs::upload, {f});
+        s.download_url = with_context(call_method(file, names::open_binary), [&](nb::handle f) {
+            return call_method(api, names::upload, {f});
         });
     } else if (is_instance(file, c.global(names::BytesIO))) {
-        s.download_url = call_method(api, attrs::upload, {file});
+        s.download_url = call_method(api, names::upload, {file});
     } else {
         raise(nb::handle(PyExc_NotImplementedError));
     }
@@ -472,7 +472,7 @@ nb::object calculation_body(Call& c) {
 nb::object calculation_evaluate(Call& c) {
     auto [self, include_filled_file] = c.args<2>();
     nb::object body =
-        call_method(self, attrs::create_body, {getattr(self, attrs::inputs), include_filled_file});
+        call_method(self, names::create_body, {getattr(self, names::inputs), include_filled_file});
     nb::dict mapping;
     mapping["InvalidInputError"] = spreadsheet_error(c);
     nb::object answer = post_addon(c, "evaluatespreadsheet/v3/jobs/", body, mapping);
@@ -480,21 +480,21 @@ nb::object calculation_evaluate(Call& c) {
     nb::object result_class = c.global(names::SpreadsheetResult);
     nb::object result;
     if (truth(include_filled_file)) {
-        nb::object file = call_method(c.global(names::File), attrs::from_url,
+        nb::object file = call_method(c.global(names::File), names::from_url,
                                       {get_item(body, nb::str("result_download_url"))});
         result = call_kw(result_class, {},
-                         {{attrs::kw_values, values},
-                          {attrs::kw_file_content, call_method(file, attrs::getvalue_binary)}});
+                         {{names::kw_values, values},
+                          {names::kw_file_content, call_method(file, names::getvalue_binary)}});
     } else {
-        result = call_kw(result_class, {}, {{attrs::kw_values, values}});
+        result = call_kw(result_class, {}, {{names::kw_values, values}});
     }
-    setattr(self, attrs::result, result);
+    setattr(self, names::result, result);
     return result;
 }
 
 nb::object calculation_result(Call& c) {
     auto [self] = c.args<1>();
-    nb::object result = getattr(self, attrs::result);
+    nb::object result = getattr(self, names::result);
     if (result.is_none())
         raise(spreadsheet_error(c), run_evaluate_first);
     return result;

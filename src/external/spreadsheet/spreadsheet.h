@@ -9,8 +9,8 @@ namespace tarnel::spreadsheet {
 namespace nb = nanobind;
 using namespace tarnel::binding;
 
-// Module-level names, looked up in the module namespace when a function runs.
 namespace names {
+// Module-level names, looked up in the module namespace when a function runs.
 inline Name logger{"logger"}, stringify{"stringify_value"},
     rectangular{"_list_of_lists_is_rectangular"};
 inline Name API{"API"}, post_addon{"_post_on_addon_endpoint"}, File{"File"},
@@ -21,10 +21,7 @@ inline Name NamedInputCell{"NamedInputCell"}, NamedOutputCell{"NamedOutputCell"}
     DirectCellBase{"_DirectCellBaseClass"}, CalculationInput{"SpreadsheetCalculationInput"},
     SpreadsheetResult{"SpreadsheetResult"}, render{"render_spreadsheet"},
     fill_body{"_create_fill_spreadsheet_request_body"}, call_fill{"_call_fill_spreadsheet_addon"};
-} // namespace names
-
 // Attribute, method and keyword names.
-namespace attrs {
 inline Name name{"name"}, value{"value"}, stringified{"_stringified_value"},
     result_value{"_result_value"}, sheet_name{"sheet_name"}, column{"column"}, row{"row"},
     range_sheet{"_sheet_name"}, left_column{"_left_column"}, top_row{"_top_row"}, data{"_data"},
@@ -38,7 +35,7 @@ inline Name name{"name"}, value{"value"}, stringified{"_stringified_value"},
 inline Name kw_convert{"convert_value_to_str"}, kw_timeout{"timeout"},
     kw_error_mapping{"error_mapping"}, kw_file{"file"}, kw_input_cells{"input_cells"},
     kw_inputs{"inputs"}, kw_values{"values"}, kw_file_content{"file_content"};
-} // namespace attrs
+} // namespace names
 
 // The module state's slots: the own classes whose exact instances take the fast routes.
 enum class Own {

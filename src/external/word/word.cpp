@@ -17,48 +17,48 @@ nb::object none() {
 
 nb::object component_init(Call& c) {
     auto [self, identifier] = c.args<2>();
-    setattr(self, attrs::identifier, identifier);
+    setattr(self, names::identifier, identifier);
     return none();
 }
 
 void base_init(const Call& c, Own own, nb::handle self, nb::handle identifier) {
-    call(super_attr(c.state().object(own), self, attrs::init), {identifier});
+    call(super_attr(c.state().object(own), self, names::init), {identifier});
 }
 
 nb::object tag_init(Call& c) {
     auto [self, identifier, value] = c.args<3>();
     base_init(c, Own::Tag, self, identifier);
-    setattr(self, attrs::value, value);
+    setattr(self, names::value, value);
     return none();
 }
 
 nb::object tag_serialize(Call& c) {
     auto [self] = c.args<1>();
     nb::dict inner;
-    inner["value"] = getattr(self, attrs::value);
+    inner["value"] = getattr(self, names::value);
     nb::dict out;
-    set_item(out, getattr(self, attrs::identifier), inner);
+    set_item(out, getattr(self, names::identifier), inner);
     return out;
 }
 
 nb::object image_init(Call& c) {
     auto [self, file, identifier, width, height] = c.args<5>();
     base_init(c, Own::Image, self, identifier);
-    setattr(self, attrs::file_content, call_method(self, attrs::get_file_content, {file}));
-    setattr(self, attrs::width, width);
-    setattr(self, attrs::height, height);
+    setattr(self, names::file_content, call_method(self, names::get_file_content, {file}));
+    setattr(self, names::width, width);
+    setattr(self, names::height, height);
     return none();
 }
 
 nb::object image_serialize(Call& c) {
     auto [self] = c.args<1>();
     nb::dict inner;
-    inner["value"] = getattr(self, attrs::file_content);
+    inner["value"] = getattr(self, names::file_content);
     inner["type"] = "image";
-    inner["width"] = getattr(self, attrs::width);
-    inner["height"] = getattr(self, attrs::height);
+    inner["width"] = getattr(self, names::width);
+    inner["height"] = getattr(self, names::height);
     nb::dict out;
-    set_item(out, getattr(self, attrs::identifier), inner);
+    set_item(out, getattr(self, names::identifier), inner);
     return out;
 }
 
@@ -70,10 +70,10 @@ nb::object image_from_path(Call& c) {
 
 // The whole stream from its start as bytes; the stream is left where it was.
 std::string read_whole(nb::handle stream) {
-    nb::object position = call_method(stream, attrs::tell);
-    call_method(stream, attrs::seek, {nb::int_(0)});
-    nb::object data = call_method(stream, attrs::read);
-    call_method(stream, attrs::seek, {position});
+    nb::object position = call_method(stream, names::tell);
+    call_method(stream, names::seek, {nb::int_(0)});
+    nb::object data = call_method(stream, names::read);
+    call_method(stream, names::seek, {position});
     char* bytes = nullptr;
     Py_ssize_t size = 0;
     checked_status(PyBytes_AsStringAndSize(data.ptr(), &bytes, &size));
@@ -96,15 +96,15 @@ nb::object image_get_file_content(Call& c) {
 nb::object result_init(Call& c) {
     auto [self, file_content] = c.args<2>();
     check_file_content(file_content);
-    setattr(self, attrs::stored_content, file_content);
+    setattr(self, names::stored_content, file_content);
     return none();
 }
 
 nb::object template_init(Call& c) {
     auto [self, file, components] = c.args<3>();
-    setattr(self, attrs::file, file);
-    setattr(self, attrs::components, components);
-    setattr(self, attrs::result, nb::none());
+    setattr(self, names::file, file);
+    setattr(self, names::components, components);
+    setattr(self, names::result, nb::none());
     return none();
 }
 
@@ -112,7 +112,7 @@ nb::object template_from_path(Call& c) {
     auto [cls, file_path, components] = c.args<3>();
     nb::object stream = call(c.global(names::BytesIO));
     with_context(call(c.global(names::open_), {file_path, nb::str("rb")}), [&](nb::handle f) {
-        call_method(stream, attrs::write, {call_method(f, attrs::read)});
+        call_method(stream, names::write, {call_method(f, names::read)});
         return nb::none();
     });
     return call(cls, {stream, components});
@@ -123,24 +123,24 @@ nb::object create_body(Call& c) {
     nb::dict tags;
     nb::object it = iterate(components);
     while (nb::object component = next_item(it)) {
-        nb::object identifier = getattr(component, attrs::identifier);
+        nb::object identifier = getattr(component, names::identifier);
         if (contains(tags, identifier))
             raise(c.global(names::WordFileError),
                   "There are two equal tags: " + to_string(identifier));
-        call_method(tags, attrs::update, {call_method(component, attrs::serialize)});
+        call_method(tags, names::update, {call_method(component, names::serialize)});
     }
     const std::string document = read_whole(template_);
     nb::object api = call(c.global(names::API));
     nb::dict payload;
     payload["file_content"] = base64_text(document);
     payload["tags"] = tags;
-    nb::object text = call_method(c.global(names::json), attrs::dumps, {payload});
-    nb::object file = call_method(c.global(names::File), attrs::from_data, {text});
+    nb::object text = call_method(c.global(names::json), names::dumps, {payload});
+    nb::object file = call_method(c.global(names::File), names::from_data, {text});
     nb::object download_url =
-        with_context(call_method(file, attrs::open_binary),
-                     [&](nb::handle stream) { return call_method(api, attrs::upload, {stream}); });
+        with_context(call_method(file, names::open_binary),
+                     [&](nb::handle stream) { return call_method(api, names::upload, {stream}); });
     nb::object urls[3];
-    unpack(call_method(api, attrs::urls), urls, 3);
+    unpack(call_method(api, names::urls), urls, 3);
     nb::dict body;
     body["download_url"] = download_url;
     body["result_upload_url"] = urls[0];
@@ -154,7 +154,7 @@ nb::object call_addon(Call& c) {
     nb::dict mapping;
     mapping["TemplateSyntaxError"] = c.global(names::WordFileError);
     call_kw(c.global(names::post_addon), {nb::str("fillwordfile/v3/jobs/"), body},
-            {{attrs::kw_timeout, nb::int_(60)}, {attrs::kw_error_mapping, mapping}});
+            {{names::kw_timeout, nb::int_(60)}, {names::kw_error_mapping, mapping}});
     return none();
 }
 
@@ -162,7 +162,7 @@ nb::object call_addon(Call& c) {
 nb::object fill(const Call& c, nb::handle template_, nb::handle components) {
     nb::object body = call(c.global(names::create_body), {template_, components});
     call(c.global(names::call_addon), {body});
-    return call_method(c.global(names::File), attrs::from_url,
+    return call_method(c.global(names::File), names::from_url,
                        {get_item(body, nb::str("result_download_url"))});
 }
 
@@ -173,17 +173,17 @@ nb::object render_word_file(Call& c) {
 
 nb::object template_render(Call& c) {
     auto [self] = c.args<1>();
-    nb::object file = fill(c, getattr(self, attrs::file), getattr(self, attrs::components));
-    nb::object content = call_method(file, attrs::getvalue_binary);
+    nb::object file = fill(c, getattr(self, names::file), getattr(self, names::components));
+    nb::object content = call_method(file, names::getvalue_binary);
     nb::object result =
-        call_kw(c.global(names::WordFileResult), {}, {{attrs::kw_file_content, content}});
-    setattr(self, attrs::result, result);
+        call_kw(c.global(names::WordFileResult), {}, {{names::file_content, content}});
+    setattr(self, names::result, result);
     return result;
 }
 
 nb::object template_result(Call& c) {
     auto [self] = c.args<1>();
-    nb::object result = getattr(self, attrs::result);
+    nb::object result = getattr(self, names::result);
     if (result.is_none())
         raise(c.global(names::WordFileError), "Render template first before trying to get results");
     return result;

@@ -14,9 +14,6 @@ inline Name json{"json"}, API{"API"}, File{"File"}, post_addon{"_post_on_addon_e
     WordFileComponent{"WordFileComponent"}, WordFileTag{"WordFileTag"},
     WordFileImage{"WordFileImage"}, create_body{"_create_fill_word_file_request_body"},
     call_addon{"_call_fill_word_file_addon"}, open_{"open"};
-} // namespace names
-
-namespace attrs {
 inline Name identifier{"identifier"}, value{"value"}, file_content{"file_content"}, width{"width"},
     height{"height"}, get_file_content{"_get_file_content"}, serialize{"_serialize"},
     init{"__init__"}, file{"_file"}, components{"_components"}, result{"_result"},
@@ -24,9 +21,8 @@ inline Name identifier{"identifier"}, value{"value"}, file_content{"file_content
     dumps{"dumps"}, from_data{"from_data"}, from_url{"from_url"}, open_binary{"open_binary"},
     upload{"_upload_temporary_file"}, urls{"_generate_temporary_file_urls"},
     getvalue_binary{"getvalue_binary"}, update{"update"};
-inline Name kw_timeout{"timeout"}, kw_error_mapping{"error_mapping"},
-    kw_file_content{"file_content"};
-} // namespace attrs
+inline Name kw_timeout{"timeout"}, kw_error_mapping{"error_mapping"};
+} // namespace names
 
 // The module state's slots: the own classes whose base constructors the components call.
 enum class Own { Component, Tag, Image };
