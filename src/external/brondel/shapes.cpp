@@ -27,14 +27,13 @@ constexpr Enumeration shape_kinds{"_Shape",
 
 // {"num": number, "name": label, "data": self._data} from the pair of self._shape.
 nb::object shape_serialize(Call& c) {
-    static Name shape{"_shape"}, data{"_data"}, num{"num"}, name{"name"}, data_key{"data"};
     nb::object pair[2];
-    unpack(enum_member_value(getattr(c.self(), shape)), pair, 2);
-    nb::object rows = getattr(c.self(), data);
+    unpack(enum_member_value(getattr(c.self(), names::_shape)), pair, 2);
+    nb::object rows = getattr(c.self(), names::_data);
     nb::object out = checked(PyDict_New());
-    checked_status(PyDict_SetItem(out.ptr(), num.ptr(), pair[0].ptr()));
-    checked_status(PyDict_SetItem(out.ptr(), name.ptr(), pair[1].ptr()));
-    checked_status(PyDict_SetItem(out.ptr(), data_key.ptr(), rows.ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), names::num.ptr(), pair[0].ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), names::name.ptr(), pair[1].ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), names::data.ptr(), rows.ptr()));
     return out;
 }
 
@@ -170,9 +169,8 @@ constexpr RecordTable taper{
 // external_diameter - (2 * wall_thickness) / 1000, from the current attributes, read in that
 // order; two exact floats are worked out here, as the float operations give it.
 nb::object internal_diameter(Call& c) {
-    static Name external{"external_diameter"}, wall{"wall_thickness"};
-    nb::object outer = getattr(c.self(), external);
-    nb::object thickness = getattr(c.self(), wall);
+    nb::object outer = getattr(c.self(), names::external_diameter);
+    nb::object thickness = getattr(c.self(), names::wall_thickness);
     if (PyFloat_CheckExact(outer.ptr()) && PyFloat_CheckExact(thickness.ptr()))
         return make_float(float_value(outer) - 2.0 * float_value(thickness) / 1000.0);
     nb::object twice = checked(PyNumber_Multiply(nb::int_(2).ptr(), thickness.ptr()));
