@@ -403,16 +403,6 @@ struct Member {
         // that is not 0) with labels[i]; with base_rows, after the rows of the MRO's next
         // property of the same name for self (super().<name>)
         RowsProperty,
-        // Content equality, hashing and text over the attributes `sources`, or, with `source`,
-        // over the tuple of the items of that one attribute:
-        // __eq__(self, other): NotImplemented unless other is an instance of the class; else the
-        // attributes compared with == in order, the first false result (or the last) returned;
-        ContentEq,
-        // __hash__(self): hash of the tuple of the values;
-        ContentHash,
-        // __repr__(self): the class's table name, "(", the values formatted as f"{v}" does,
-        // joined by ", ", then ")".
-        ContentRepr,
     };
     Kind kind;
     const char* name;

@@ -169,34 +169,7 @@ class Maker {
         case K::Attribute:
             cls.attr(member.name, compiler.evaluate(member.source));
             return;
-        case K::ContentEq:
-        case K::ContentHash:
-        case K::ContentRepr:
-            add_content(cls, compiler, member);
-            return;
         }
-    }
-
-    // data: [names, the class (set once it exists), over the items of one attribute, prefix]
-    void add_content(ClassBuilder& cls, Compiler& compiler, const Member& member) {
-        using K = Member::Kind;
-        nb::list names;
-        if (member.source)
-            names.append(intern(member.source));
-        for (const char* source : member.sources)
-            names.append(intern(source));
-        nb::list data;
-        data.append(nb::tuple(names));
-        data.append(nb::none());
-        data.append(nb::bool_(member.source != nullptr));
-        data.append(make_str(std::string(table_.name) + "("));
-        owned_.push_back(data);
-        Impl impl = member.kind == K::ContentEq     ? content_eq
-                    : member.kind == K::ContentHash ? content_hash
-                                                    : content_repr;
-        nb::object fn =
-            engine_function(cls, member.name, impl, member.params, member.ret, member.doc, data);
-        place(cls, compiler, member.name, fn, member.decorators, member.abstract);
     }
 
     // A property whose getter is an engine getter over its data, or the member's hook.
