@@ -399,10 +399,6 @@ struct Member {
         Attribute,           // a class attribute: the value of the expression `source`
         ValuesTupleProperty, // a new tuple of the values of the dict self.<source>
         Creation,            // a creation method: `creation`
-        // a new list of (value, label) rows: self.<sources[i]> (divided by divisors[i] when
-        // that is not 0) with labels[i]; with base_rows, after the rows of the MRO's next
-        // property of the same name for self (super().<name>)
-        RowsProperty,
     };
     Kind kind;
     const char* name;
@@ -420,9 +416,6 @@ struct Member {
     std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
     const char* otherwise = nullptr;                 // NoneOrProperty
     const record::Creation* creation = nullptr;
-    std::initializer_list<const char*> labels = {}; // RowsProperty
-    std::initializer_list<int> divisors = {};       // RowsProperty
-    bool base_rows = false;                         // RowsProperty: the base's rows first
     // Method: per-function data of the module's own that its implementation reads
     // (Call::native), such as a table of a kind that one module alone has.
     const void* native = nullptr;

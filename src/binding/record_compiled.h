@@ -291,6 +291,5 @@ nb::object edge_plane_get(Call& c);
 nb::object path_get(Call& c);
 nb::object or_get(Call& c);
 nb::object values_tuple_get(Call& c);
-nb::object rows_get(Call& c);
 
 } // namespace tarnel::binding::record::engine

@@ -119,43 +119,4 @@ nb::object values_tuple_get(Call& c) {
     return to_tuple(call_method(v, values));
 }
 
-// data: (attributes, labels, divisors or None), or [that, the class, the property's name] for
-// rows that follow those of the MRO's next property of that name, read for self and copied into
-// the new list.
-nb::object rows_get(Call& c) {
-    PyObject* data = c.data().ptr();
-    nb::object out;
-    const bool after_base = PyList_Check(data);
-    if (after_base) {
-        bool unbound = false;
-        nb::object base = mro_next(c.self(), nb::handle(PyList_GET_ITEM(data, 1)),
-                                   nb::handle(PyList_GET_ITEM(data, 2)), unbound);
-        if (unbound) // a function found where a property was: bound, as super() gives it
-            base =
-                checked(Py_TYPE(base.ptr())
-                            ->tp_descr_get(base.ptr(), c.self().ptr(),
-                                           reinterpret_cast<PyObject*>(Py_TYPE(c.self().ptr()))));
-        out = checked(PySequence_List(base.ptr()));
-        data = PyList_GET_ITEM(data, 0);
-    }
-    PyObject* names = PyTuple_GET_ITEM(data, 0);
-    PyObject* labels = PyTuple_GET_ITEM(data, 1);
-    PyObject* divisors = PyTuple_GET_ITEM(data, 2);
-    const Py_ssize_t n = PyTuple_GET_SIZE(names);
-    if (!after_base)
-        out = checked(PyList_New(n));
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        nb::object v = checked(get_attribute(c.self().ptr(), PyTuple_GET_ITEM(names, i)));
-        PyObject* divisor = PyTuple_GET_ITEM(divisors, i);
-        if (divisor != Py_None)
-            v = checked(PyNumber_TrueDivide(v.ptr(), divisor));
-        nb::object row = checked(PyTuple_Pack(2, v.ptr(), PyTuple_GET_ITEM(labels, i)));
-        if (after_base)
-            checked_status(PyList_Append(out.ptr(), row.ptr()));
-        else
-            PyList_SET_ITEM(out.ptr(), i, row.release().ptr());
-    }
-    return out;
-}
-
 } // namespace tarnel::binding::record::engine

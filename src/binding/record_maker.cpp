@@ -141,7 +141,6 @@ class Maker {
         case K::ListOrEmptyProperty:
         case K::NoneOrProperty:
         case K::ValuesTupleProperty:
-        case K::RowsProperty:
             add_property(cls, compiler, member);
             return;
         case K::Creation: {
@@ -219,32 +218,6 @@ class Maker {
             data = nb::make_tuple(intern(member.source), path_names(member.fallback),
                                   member.otherwise ? path_names(member.otherwise) : nb::none());
             break;
-        case K::RowsProperty: {
-            impl = rows_get;
-            if (member.labels.size() != member.sources.size() ||
-                member.divisors.size() > member.sources.size())
-                throw std::logic_error("rows without a label each");
-            nb::list names, labels, divisors;
-            for (const char* source : member.sources)
-                names.append(intern(source));
-            for (const char* label : member.labels)
-                labels.append(make_str(label));
-            for (size_t i = 0; i < member.sources.size(); ++i) {
-                const int d = i < member.divisors.size() ? member.divisors.begin()[i] : 0;
-                divisors.append(d ? nb::object(checked(PyLong_FromLong(d))) : nb::none());
-            }
-            data = nb::make_tuple(nb::tuple(names), nb::tuple(labels), nb::tuple(divisors));
-            if (member.base_rows) {
-                // [rows, the class (set once it exists), the property's name]
-                nb::list with_base;
-                with_base.append(data);
-                with_base.append(nb::none());
-                with_base.append(intern(member.name));
-                data = with_base;
-                owned_.push_back(data);
-            }
-            break;
-        }
         case K::OrProperty:
             impl = or_get;
             data = nb::make_tuple(intern(member.source), compiler.evaluate(member.fallback));

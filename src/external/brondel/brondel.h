@@ -159,6 +159,44 @@ inline Name metadata_serialize_keys[] = {
     Name("file_name"),       Name("company"),    Name("title_1"),
     Name("title_2"),         Name("project_id"), Name("geotechnical_consultant"),
     Name("design_engineer"), Name("principal"),  Name("location")};
+// The labels of the shapes' rows.
+inline Name base_diameter{"base_diameter"};
+inline Name base_height{"base_height"};
+inline Name base_length{"base_length"};
+inline Name base_width{"base_width"};
+inline Name circumference{"circumference"};
+inline Name cross_section{"cross_section"};
+inline Name diameter{"diameter"};
+inline Name diameter_tip{"diameter_tip"};
+inline Name height{"height"};
+inline Name increase{"increase"};
+inline Name internal_diameter{"internal_diameter"};
+inline Name length{"length"};
+inline Name pile_diameter{"pile_diameter"};
+inline Name shaft_length{"shaft_length"};
+inline Name shaft_width{"shaft_width"};
+inline Name thickness_flange{"thickness_flange"};
+inline Name thickness_web{"thickness_web"};
+inline Name width{"width"};
+inline Name base_diameter_label{"Base diameter [m)"};
+inline Name base_height_label{"Base height [m)"};
+inline Name base_length_label{"Base length [m)"};
+inline Name base_width_label{"Base width [m)"};
+inline Name circumference_of_pile_label{"Circumference of pile [m)"};
+inline Name diameter_label{"Diameter [m)"};
+inline Name external_diameter_label{"External diameter [m)"};
+inline Name height_h_shape_label{"Height H-shape [m)"};
+inline Name increase_in_diameter_label{"Increase in diameter [m/m)"};
+inline Name internal_diameter_label{"Internal diameter [m)"};
+inline Name length_label{"Length [m)"};
+inline Name pile_area_label{"Pile area [m)"};
+inline Name pile_diameter_label{"Pile diameter [m)"};
+inline Name shaft_length_label{"Shaft length [m)"};
+inline Name shaft_width_label{"Shaft width [m)"};
+inline Name thickness_flange_label{"Thickness flange [m)"};
+inline Name thickness_web_label{"Thickness web [m)"};
+inline Name width_h_shape_label{"Width H-shape [m)"};
+inline Name width_label{"Width [m)"};
 } // namespace names
 
 // Metadata, the calculation options, _Material, _CPT, ProfileLayer, _Profile.
