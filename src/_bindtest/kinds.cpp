@@ -231,6 +231,11 @@ constexpr Constructor bag_init{
     .steps = {store("size", value_of("size")), store("_extra", value_of("extra"))}};
 constexpr Serializer bag_wire{.keys = {{"size", "size"}}, .leading = "name", .rest = "_extra"};
 constexpr Serializer bag_plain_wire{.keys = {{"size", "size"}}, .rest = "_extra"};
+// Keys that read nothing: constants, evaluated once when the class is made.
+constexpr Serializer bag_tagged_wire{
+    .keys = {{.key = "kind", .source = nullptr, .substitute = "'bag'"},
+             {"size", "size"},
+             {.key = "made", .source = nullptr, .substitute = "(1, 'x')"}}};
 // A base constructor step that reaches object.__init__.
 constexpr Constructor plain_init{
     .params = {self_(), arg("size")},
@@ -239,7 +244,8 @@ constexpr RecordTable plain{.name = "Plain", .init = &plain_init};
 constexpr RecordTable bag{
     .name = "Bag",
     .init = &bag_init,
-    .members = {serializer("_serialize", bag_wire), serializer("_plain", bag_plain_wire)},
+    .members = {serializer("_serialize", bag_wire), serializer("_plain", bag_plain_wire),
+                serializer("_tagged", bag_tagged_wire)},
 };
 
 void body(Module& m) {

@@ -260,7 +260,9 @@ enum class When : uint8_t {
 
 struct Key {
     const char* key;
-    const char* source; // attribute or property of self (null: `sources`)
+    // attribute or property of self (null: `sources`; with neither, a constant: the key writes
+    // its `substitute`)
+    const char* source;
     Wire wire = Wire::AsStored;
     Container container = Container::None;
     When when = When::Always;

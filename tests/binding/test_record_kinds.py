@@ -384,6 +384,13 @@ def test_truthy_or_new_with_constant_arguments(monkeypatch):
         kinds.Mooring()
 
 
+def test_constant_keys_write_their_value_made_once():
+    first, second = kinds.Bag(1)._tagged(), kinds.Bag(2, made=0)._tagged()
+    assert list(first.items()) == [("kind", "bag"), ("size", 1.0), ("made", (1, "x"))]
+    assert second == {"kind": "bag", "size": 2.0, "made": (1, "x")}
+    assert first["made"] is second["made"]
+
+
 @pytest.mark.parametrize(
     "extra, expected",
     [

@@ -464,16 +464,9 @@ nb::object bearing_create_pile(Call& c) {
 }
 
 // {"model_type": number, **the base document}.
-nb::object typed_document(Call& c, Name& cls, long number) {
-    nb::object base = base_call(c, cls, names::_serialize, {});
-    nb::object out = checked(PyDict_New());
-    put(out, names::model_type, nb::int_(number));
-    checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
-    return out;
-}
-nb::object bearing_serialize(Call& c) {
-    return typed_document(c, names::BearingPilesModel, 0);
-}
+constexpr Serializer bearing_wire{
+    .frame = Serializer::Frame::OwnFirst,
+    .keys = {{.key = "model_type", .source = nullptr, .substitute = "0"}}};
 
 constexpr Constructor bearing_init{
     .params = {self_(), arg("construction_sequence", Ann::expr("ConstructionSequence")),
@@ -554,7 +547,7 @@ constexpr RecordTable bearing_model{
                     arg("surcharge", float_ann), arg("limit_state_str_geo", float_ann),
                     arg("serviceability_limit_state", float_ann)),
          hook_property("_default_materials", bearing_default_materials, Ann::expr("List[tuple]")),
-         METHOD("_serialize", bearing_serialize, mapping_ann, self_())},
+         serializer("_serialize", bearing_wire, mapping_ann)},
 };
 
 // TensionPilesModel ---------------------------------------------------------------------------
@@ -604,9 +597,9 @@ nb::object tension_create_pile(Call& c) {
     return nb::none();
 }
 
-nb::object tension_serialize(Call& c) {
-    return typed_document(c, names::TensionPilesModel, 1);
-}
+constexpr Serializer tension_wire{
+    .frame = Serializer::Frame::OwnFirst,
+    .keys = {{.key = "model_type", .source = nullptr, .substitute = "1"}}};
 
 constexpr Constructor tension_init{
     .params = {self_(), arg("construction_sequence", Ann::expr("ConstructionSequence")),
@@ -674,7 +667,7 @@ constexpr RecordTable tension_model{
                     arg("x", float_ann), arg("y", float_ann), arg("pile_head_level", float_ann),
                     arg("load_max_min", Ann::expr("Tuple[float, float]")).def_none()),
          hook_property("_default_materials", tension_default_materials, Ann::expr("List[tuple]")),
-         METHOD("_serialize", tension_serialize, mapping_ann, self_())},
+         serializer("_serialize", tension_wire, mapping_ann)},
 };
 
 #undef DOCUMENTED

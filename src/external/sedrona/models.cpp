@@ -251,7 +251,7 @@ nb::object material_keyword_names() {
 struct ModelSites : ModuleState::Native {
     AttributeSite materials{"_materials"}, other_loads{"_other_loads"}, times{"_calculation_times"},
         verticals{"_verticals"}, non_uniform{"_non_uniform_loads"}, drain{"_vertical_drain"},
-        end{"_end_of_settlement_calculation"}, geometry{"_geometry"};
+        end{"_end_of_settlement_calculation"};
     AttributeSite calculation{"_calculation_model"}, consolidation{"_consolidation_model"},
         strain{"_natural_strain"};
     AttributeSite stored[9] = {AttributeSite("_maintain_profile"),
@@ -618,14 +618,11 @@ nb::object update_geometry(Call& c) {
 }
 
 // The base document, then "model_type" 0 and "geometry".
-nb::object model_1d_serialize(Call& c) {
-    nb::object base = call(super_attr(c.global(names::Model1D), c.self(), names::_serialize));
-    nb::object out = checked(PyDict_New());
-    checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
-    put(out, names::model_type, nb::int_(0));
-    put(out, names::geometry, call_method(sites(c).geometry.get(c.self()), names::_serialize));
-    return out;
-}
+constexpr Serializer model_1d_wire{
+    .frame = Serializer::Frame::BaseFirst,
+    .keys = {
+        {.key = "model_type", .source = nullptr, .substitute = "0"},
+        {.key = "geometry", .source = "_geometry", .wire = Wire::Nested, .name = "_serialize"}}};
 
 constexpr RecordTable model_1d{
     .name = "Model1D",
@@ -657,7 +654,7 @@ constexpr RecordTable model_1d{
                      "        :param layers: Layers from top to bottom as (top level [m], name of "
                      "an existing material).\n"
                      "        :param phreatic_level: Phreatic level [m].\n        "},
-                METHOD("_serialize", model_1d_serialize, Ann::builtin("dict"), self_()),
+                serializer("_serialize", model_1d_wire, Ann::builtin("dict")),
                 path_property("_min_vertical_drains", "bottom_level", Ann::float_()),
                 path_property("_max_vertical_drains", "top_level", Ann::float_())},
 };

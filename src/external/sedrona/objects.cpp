@@ -45,8 +45,6 @@ struct ObjectSites : ModuleState::Native {
                                     AttributeSite("_time"),      AttributeSite("_end_time"),
                                     AttributeSite("_gamma_dry"), AttributeSite("_gamma_wet"),
                                     AttributeSite("_temporary")};
-    AttributeSite uniform[4] = {AttributeSite("time"), AttributeSite("unit_weight"),
-                                AttributeSite("height"), AttributeSite("y_application")};
 };
 
 ObjectSites& sites(const Call& c) {
@@ -776,26 +774,18 @@ constexpr Constructor uniform_init{
 };
 
 // The load's record under the name given, with the code of a uniform load.
-nb::object uniform_serialize(Call& c) {
-    AttributeSite* attributes = sites(c).uniform;
-    nb::object out = checked(presized_dict(2 + std::size(names::uniform_serialize_keys)));
-    checked_status(PyDict_SetItem(out.ptr(), names::name.ptr(), c[1].ptr()));
-    checked_status(PyDict_SetItem(out.ptr(), names::type_.ptr(), integer(3).ptr()));
-    for (size_t i = 0; i < std::size(names::uniform_serialize_keys); ++i)
-        checked_status(PyDict_SetItem(out.ptr(), names::uniform_serialize_keys[i].ptr(),
-                                      attributes[i].get(c.self()).ptr()));
-    return out;
-}
+constexpr Serializer uniform_wire{.keys = {{.key = "type", .source = nullptr, .substitute = "3"},
+                                           {"time", "time"},
+                                           {"unit_weight", "unit_weight"},
+                                           {"height", "height"},
+                                           {"y_application", "y_application"}},
+                                  .leading = "name"};
 
 constexpr RecordTable uniform_load{
     .name = "_UniformLoad",
     .bases = {"_OtherLoad"},
     .init = &uniform_init,
-    .members = {{.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = uniform_serialize,
-                 .params = {self_(), arg("name", Ann::str())},
-                 .ret = Ann::expr("Dict[str, Any]")}},
+    .members = {serializer("_serialize", uniform_wire, Ann::expr("Dict[str, Any]"))},
 };
 
 } // namespace

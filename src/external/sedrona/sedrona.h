@@ -74,7 +74,6 @@ inline Name DrainType{"DrainType"};
 inline Name File{"File"};
 inline Name fillsedronatemplate_v1_jobs{"fillsedronatemplate/v1/jobs/"};
 inline Name from_data{"from_data"};
-inline Name geometry{"geometry"};
 inline Name index{"index"};
 inline Name input{"input"};
 inline Name input_file{"input_file"};
@@ -85,7 +84,6 @@ inline Name layers{"layers"};
 inline Name Linear{"Linear"};
 inline Name material{"material"};
 inline Name Metadata{"Metadata"};
-inline Name Model1D{"Model1D"};
 inline Name Model2D{"Model2D"};
 inline Name model_type{"model_type"};
 inline Name ModelError{"ModelError"};
@@ -107,7 +105,6 @@ inline Name range_to{"range_to"};
 inline Name SAND_WALL{"SAND_WALL"};
 inline Name STRIP{"STRIP"};
 inline Name timeout{"timeout"};
-inline Name type_{"type"};
 inline Name value{"value"};
 inline Name values{"values"};
 inline Name x{"x"};
@@ -154,8 +151,6 @@ inline Name drain_serialize_keys[] = {Name("type"),
 inline Name non_uniform_serialize_keys[] = {Name("name"),     Name("points"),    Name("time"),
                                             Name("end_time"), Name("gamma_dry"), Name("gamma_wet"),
                                             Name("temporary")};
-inline Name uniform_serialize_keys[] = {Name("time"), Name("unit_weight"), Name("height"),
-                                        Name("y_application")};
 } // namespace names
 
 // Raises the module namespace's ModelError with `text`.
