@@ -315,12 +315,18 @@ nb::object create_boundary(Call& c) {
     return boundary;
 }
 
-nb::object create_point(Call& c) {
-    auto [self, x, y] = c.args<3>();
-    nb::object point = call(c.global(names::_point), {x, y});
-    append(sites(c).points.get(self), point);
-    return point;
-}
+constexpr Creation create_point{
+    .cls = "_Point",
+    .registry = "_points",
+    .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_())},
+    .id = Creation::Id::None,
+    .naming = Creation::Naming::None,
+    .build = {{nullptr, value_of("x")}, {nullptr, value_of("y")}},
+    .ret = Ann::expr("_Point"),
+    .doc = "\n        A point for boundaries and pl-lines.\n\n"
+           "        :param x: x-coordinate [m].\n"
+           "        :param y: y-coordinate [m].\n        ",
+};
 
 // A pl-line, or the equal one held; a second phreatic line is refused before anything is added.
 nb::object create_pl_line(Call& c) {
@@ -860,11 +866,7 @@ constexpr RecordTable model_2d{
     .members =
         {hook_property("_curves", curves_view, Ann::expr("List[_Curve]"),
                        " The unique curves of the boundaries and pl-lines. "),
-         METHOD("create_point", create_point, Ann::expr("_Point"),
-                "\n        A point for boundaries and pl-lines.\n\n"
-                "        :param x: x-coordinate [m].\n"
-                "        :param y: y-coordinate [m].\n        ",
-                self_(), arg("x", Ann::float_()), arg("y", Ann::float_())),
+         creation("create_point", create_point),
          METHOD("create_pl_line", create_pl_line, Ann::expr("_PlLine"),
                 "\n        A piezometric level line.\n\n"
                 "        :param points: Points of the pl-line, left to right.\n"
