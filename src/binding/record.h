@@ -574,6 +574,9 @@ FunctionDef stored_getter(const char* name, const char* attribute, Ann ret,
 // in its place while the class keeps its version. Borrowed, interned.
 PyObject* stored_attribute(nb::handle cls, nb::handle property);
 
+// super(owner, self).<name>, found as the engine finds the MRO's next member (a method bound).
+nb::object super_value(nb::handle self, nb::handle owner, nb::handle name);
+
 // Makes the class of `table` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordTable& table);
 

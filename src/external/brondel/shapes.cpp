@@ -70,7 +70,7 @@ nb::object rows_get(Call& c) {
     nb::object out;
     if (table.after_base) {
         nb::handle owner = c.state().native<ShapeClasses>().round_enl;
-        out = checked(PySequence_List(super_attr(owner, self, names::_data).ptr()));
+        out = checked(PySequence_List(super_value(self, owner, names::_data).ptr()));
     } else {
         out = checked(PyList_New(n));
     }

@@ -148,7 +148,7 @@ constexpr RecordTable material{
 // attribute (`items`); the class is the module's own `owner`, kept in the module state.
 struct Content {
     Own owner;
-    const char* text; // the class's name, which the text starts with
+    Name* text; // the class's name and "(", which the text starts with (null: no text)
     std::initializer_list<Name*> attributes;
     bool items = false;
 };
@@ -209,8 +209,7 @@ nb::object content_repr(Call& c) {
     nb::object values = content_values(row, c.self());
     nb::object empty = checked(PyUnicode_FromStringAndSize(nullptr, 0));
     nb::object parts = checked(PyList_New(0));
-    checked_status(PyList_Append(parts.ptr(),
-                                 nb::object(checked(PyUnicode_FromFormat("%s(", row.text))).ptr()));
+    checked_status(PyList_Append(parts.ptr(), row.text->ptr()));
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(values.ptr()); ++i) {
         if (i)
             checked_status(PyList_Append(parts.ptr(), nb::object(make_str(", ")).ptr()));
@@ -246,7 +245,7 @@ constexpr Constructor point_init{
     .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_())},
     .steps = {store("_x", value_of("x")), store("_y", value_of("y"))},
 };
-constexpr Content point_content{Own::Point, "_Point", {&names::_x, &names::_y}};
+constexpr Content point_content{Own::Point, &names::point_text, {&names::_x, &names::_y}};
 constexpr RecordTable point{
     .name = "_Point",
     .init = &point_init,
@@ -281,7 +280,7 @@ constexpr Constructor curve_init{
                .prefix = "Curve cannot consist of duplicate points"},
               hook(order_points)},
 };
-constexpr Content curve_content{Own::Curve, "_Curve", {&names::_p1, &names::_p2}};
+constexpr Content curve_content{Own::Curve, &names::curve_text, {&names::_p1, &names::_p2}};
 constexpr RecordTable curve{
     .name = "_Curve",
     .init = &curve_init,
@@ -375,7 +374,7 @@ nb::object area_above_horizontal(Call& c) {
     return area;
 }
 
-constexpr Content curve_list_content{Own::CurveList, "_CurveList", {&names::_curves}, true};
+constexpr Content curve_list_content{Own::CurveList, nullptr, {&names::_curves}, true};
 constexpr RecordTable curve_list{
     .name = "_CurveList",
     .doc = " Boundaries and Pl-lines are curve lists. ",

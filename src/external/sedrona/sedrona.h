@@ -55,6 +55,8 @@ inline Name _uniformload{"_UniformLoad"};
 inline Name _validate{"_validate"};
 inline Name _vertical{"_Vertical"};
 inline Name _x{"_x"};
+// The texts of the content classes, which begin with the class's name.
+inline Name point_text{"_Point("}, curve_text{"_Curve("};
 inline Name _y{"_y"};
 inline Name area_above_horizontal{"area_above_horizontal"};
 inline Name bottom_position{"bottom_position"};
