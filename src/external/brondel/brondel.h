@@ -9,13 +9,14 @@ namespace tarnel::brondel {
 
 using namespace tarnel::binding;
 
-// Interned names, looked up through the call layer.
+// Interned names: module-level names (looked up in the module namespace when a function runs),
+// attributes, keys, methods and the shapes' row labels.
 namespace names {
-inline Name _bearingpiletypeconfig{"_BearingPileTypeConfig"};
+inline Name BearingPileTypeConfig{"_BearingPileTypeConfig"};
 inline Name _calculation_options{"_calculation_options"};
 inline Name _calculation_type{"_calculation_type"};
 inline Name _cone_resistance_reduction_type{"_cone_resistance_reduction_type"};
-inline Name _cpt{"_CPT"};
+inline Name CPT{"_CPT"};
 inline Name _cpt_from_gef_data{"_cpt_from_gef_data"};
 inline Name _create_default_materials{"_create_default_materials"};
 inline Name _create_material{"_create_material"};
@@ -27,24 +28,24 @@ inline Name _default_materials{"_default_materials"};
 inline Name _generate_input{"_generate_input"};
 inline Name _generate_temporary_file_urls{"_generate_temporary_file_urls"};
 inline Name _main_calculation_type{"_main_calculation_type"};
-inline Name _maincalculationtype{"_MainCalculationType"};
-inline Name _material{"_Material"};
-inline Name _pile{"_Pile"};
+inline Name MainCalculationType{"_MainCalculationType"};
+inline Name Material{"_Material"};
+inline Name Pile{"_Pile"};
 inline Name _pile_type{"_pile_type"};
-inline Name _piletype{"_PileType"};
+inline Name PileTypeRecord{"_PileType"};
 inline Name _post_on_addon_endpoint{"_post_on_addon_endpoint"};
-inline Name _profile{"_Profile"};
-inline Name _reductionconeresistance{"_ReductionConeResistance"};
+inline Name Profile{"_Profile"};
+inline Name ReductionConeResistance{"_ReductionConeResistance"};
 inline Name _serialize{"_serialize"};
 inline Name _serialize_materials{"_serialize_materials"};
 inline Name _serialize_pile_types{"_serialize_pile_types"};
 inline Name _serialize_piles{"_serialize_piles"};
 inline Name _serialize_profiles{"_serialize_profiles"};
 inline Name _shape{"_shape"};
-inline Name _tensionpiletypeconfig{"_TensionPileTypeConfig"};
+inline Name TensionPileTypeConfig{"_TensionPileTypeConfig"};
 inline Name _type_sand_gravel{"_type_sand_gravel"};
 inline Name _upload_temporary_file{"_upload_temporary_file"};
-inline Name _valid_types{"_VALID_TYPES"};
+inline Name VALID_TYPES{"_VALID_TYPES"};
 inline Name _validate{"_validate"};
 inline Name ACCORDING_TO_STANDARD{"ACCORDING_TO_STANDARD"};
 inline Name according_to_standard{"According to standard"};

@@ -118,7 +118,7 @@ nb::object cpt_from_gef_data(Call& c) {
     collect_metadata(c, gef, keywords);
     nb::object test_name = getattr(gef, names::name);
     nb::object args = nb::make_tuple(rows, level, rule, thickness);
-    nb::object cpt = call_star(c.global(names::_cpt), args, keywords);
+    nb::object cpt = call_star(c.global(names::CPT), args, keywords);
     return nb::make_tuple(test_name, cpt);
 }
 

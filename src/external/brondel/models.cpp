@@ -105,7 +105,7 @@ nb::object create_default_materials(Call& c) {
     for (nb::object row = next_item(it); row.is_valid(); row = next_item(it)) {
         nb::object v[11];
         unpack(row, v, 11);
-        nb::object material = call_kw(c.global(names::_material), {v[1], v[2], v[3]},
+        nb::object material = call_kw(c.global(names::Material), {v[1], v[2], v[3]},
                                       {{names::phi, v[4]},
                                        {names::cohesion, v[5]},
                                        {names::e0, v[9]},
@@ -140,7 +140,7 @@ nb::object validate(Call& c) {
 // None: SAFE; an int or a float (subclasses and bool included): BEGEMANN; else MANUAL.
 nb::object reduction_type(Call& c) {
     nb::object v = sites(c).distance.get(c.self());
-    nb::object members = c.global(names::_reductionconeresistance);
+    nb::object members = c.global(names::ReductionConeResistance);
     if (v.is_none())
         return getattr(members, names::SAFE);
     if (PyLong_Check(v.ptr()) || PyFloat_Check(v.ptr()))
@@ -370,7 +370,7 @@ nb::object base_call(Call& c, Name& cls, Name& name, std::initializer_list<nb::h
 nb::object bearing_create_material(Call& c) {
     auto [self, name, soil_type, gamma_unsat, gamma_sat, friction_angle, d50, color] = c.args<8>();
     nb::object material =
-        call_kw(c.global(names::_material), {soil_type, gamma_unsat, gamma_sat, color},
+        call_kw(c.global(names::Material), {soil_type, gamma_unsat, gamma_sat, color},
                 {{names::phi, friction_angle}, {names::diameter_d50, d50}});
     call_method(self, names::_create_material, {name, material});
     return nb::none();
@@ -384,14 +384,14 @@ nb::object measured_cpt(Call& c, nb::handle measurements, nb::handle rule, nb::h
     for_each_item(measurements, [&](nb::handle row) {
         checked_status(PyList_Append(rows.ptr(), checked(PySequence_List(row.ptr())).ptr()));
     });
-    return call_kw(c.global(names::_cpt), {rows, ground, rule, thickness},
+    return call_kw(c.global(names::CPT), {rows, ground, rule, thickness},
                    {{names::imported, Py_False}});
 }
 
 nb::object bearing_create_profile(Call& c) {
     nb::handle self = c.self(), name = c[1], layers = c[2], x = c[3], y = c[4];
     nb::object cpt = measured_cpt(c, c[5], c[12], c[13]);
-    nb::object profile = call_kw(c.global(names::_profile), {cpt, layers, x, y, c[6]},
+    nb::object profile = call_kw(c.global(names::Profile), {cpt, layers, x, y, c[6]},
                                  {{names::pile_tip_level, c[7]},
                                   {names::overconsolidation_ratio, c[8]},
                                   {names::top_positive_skin_friction, c[9]},
@@ -418,7 +418,7 @@ nb::handle chosen_name(nb::handle name, nb::handle file_name) {
 
 nb::object bearing_import_profile(Call& c) {
     auto [file_name, cpt] = imported_cpt(c, c[1], c[12], c[13], c[14]);
-    nb::object profile = call_kw(c.global(names::_profile), {cpt, c[2], c[3], c[4], c[5]},
+    nb::object profile = call_kw(c.global(names::Profile), {cpt, c[2], c[3], c[4], c[5]},
                                  {{names::pile_tip_level, c[6]},
                                   {names::overconsolidation_ratio, c[7]},
                                   {names::top_positive_skin_friction, c[8]},
@@ -432,7 +432,7 @@ nb::object bearing_register_pile_type(Call& c) {
     auto [self, name, pile_type] = c.args<3>();
     nb::object kind =
         getattr(getattr(self, names::_calculation_options), names::_main_calculation_type);
-    if (eq(kind, getattr(c.global(names::_maincalculationtype), names::VERIFICATION)) &&
+    if (eq(kind, getattr(c.global(names::MainCalculationType), names::VERIFICATION)) &&
         length(sites(c).pile_types.get(self)) >= 1)
         refuse(c, "Cannot create more than 1 pile type in combination with calculation of type "
                   "'Verification'");
@@ -445,16 +445,16 @@ nb::object bearing_create_pile_type(Call& c) {
     for (size_t i = 3; i < c.size(); ++i)
         values.push_back(c[i]);
     nb::object config = checked(PyObject_Vectorcall(
-        c.global(names::_bearingpiletypeconfig).ptr(),
+        c.global(names::BearingPileTypeConfig).ptr(),
         reinterpret_cast<PyObject* const*>(values.data()), values.size(), nullptr));
-    nb::object pile_type = call(c.global(names::_piletype), {c[2], config});
+    nb::object pile_type = call(c.global(names::PileTypeRecord), {c[2], config});
     call_method(c.self(), names::_create_pile_type, {c[1], pile_type});
     return nb::none();
 }
 
 nb::object bearing_create_pile(Call& c) {
     auto [self, name, x, y, head_level, load, limit, service] = c.args<8>();
-    nb::object pile = call_kw(c.global(names::_pile), {x, y},
+    nb::object pile = call_kw(c.global(names::Pile), {x, y},
                               {{names::pile_head_level, head_level},
                                {names::surcharge, load},
                                {names::limit_state_str_geo, limit},
@@ -553,7 +553,7 @@ constexpr RecordTable bearing_model{
 // TensionPilesModel ---------------------------------------------------------------------------
 
 nb::object tension_create_material(Call& c) {
-    nb::object material = call_kw(c.global(names::_material), {c[2], c[3], c[4], c[12]},
+    nb::object material = call_kw(c.global(names::Material), {c[2], c[3], c[4], c[12]},
                                   {{names::phi, c[5]},
                                    {names::diameter_d50, c[6]},
                                    {names::max_cone_resist_type, c[7]},
@@ -567,7 +567,7 @@ nb::object tension_create_material(Call& c) {
 
 nb::object tension_create_profile(Call& c) {
     nb::object cpt = measured_cpt(c, c[5], c[9], c[10]);
-    nb::object profile = call_kw(c.global(names::_profile), {cpt, c[2], c[3], c[4], c[6]},
+    nb::object profile = call_kw(c.global(names::Profile), {cpt, c[2], c[3], c[4], c[6]},
                                  {{names::pile_tip_level, c[7]}, {names::top_tension_zone, c[8]}});
     call_method(c.self(), names::_create_profile, {c[1], profile});
     return nb::none();
@@ -575,7 +575,7 @@ nb::object tension_create_profile(Call& c) {
 
 nb::object tension_import_profile(Call& c) {
     auto [file_name, cpt] = imported_cpt(c, c[1], c[9], c[10], c[11]);
-    nb::object profile = call_kw(c.global(names::_profile), {cpt, c[2], c[3], c[4], c[5]},
+    nb::object profile = call_kw(c.global(names::Profile), {cpt, c[2], c[3], c[4], c[5]},
                                  {{names::pile_tip_level, c[6]}, {names::top_tension_zone, c[7]}});
     call_method(c.self(), names::_create_profile, {chosen_name(c[8], file_name), profile});
     return nb::none();
@@ -583,15 +583,15 @@ nb::object tension_import_profile(Call& c) {
 
 nb::object tension_create_pile_type(Call& c) {
     nb::object config =
-        call(c.global(names::_tensionpiletypeconfig), {c[3], c[4], c[5], c[6], c[7], c[8]});
-    nb::object pile_type = call(c.global(names::_piletype), {c[2], config});
+        call(c.global(names::TensionPileTypeConfig), {c[3], c[4], c[5], c[6], c[7], c[8]});
+    nb::object pile_type = call(c.global(names::PileTypeRecord), {c[2], config});
     call_method(c.self(), names::_create_pile_type, {c[1], pile_type});
     return nb::none();
 }
 
 nb::object tension_create_pile(Call& c) {
     auto [self, name, x, y, head_level, loads] = c.args<6>();
-    nb::object pile = call_kw(c.global(names::_pile), {x, y},
+    nb::object pile = call_kw(c.global(names::Pile), {x, y},
                               {{names::pile_head_level, head_level}, {names::load_max_min, loads}});
     call_method(self, names::_create_pile, {name, pile});
     return nb::none();

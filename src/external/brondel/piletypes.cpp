@@ -38,7 +38,7 @@ nb::object validate_shape(Call& c, Name& refused, Name& attribute, const char* m
                                                to_string(getattr(shape, names::dunder_name)) +
                                                "' is not a valid option for " + model + " model");
     nb::object row =
-        checked(PyObject_GetItem(getattr(self, names::_valid_types).ptr(), shape.ptr()));
+        checked(PyObject_GetItem(getattr(self, names::VALID_TYPES).ptr(), shape.ptr()));
     nb::object v = getattr(self, attribute);
     if (PyList_CheckExact(row.ptr()) && contains(row, v))
         return nb::none();

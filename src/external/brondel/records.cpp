@@ -223,7 +223,7 @@ nb::object main_calculation_type(Call& c) {
     nb::object all = c.global(names::CalculationType);
     const bool verifying = eq(v, getattr(all, names::DESIGN_CALCULATION)) ||
                            eq(v, getattr(all, names::COMPLETE_CALCULATION));
-    return getattr(c.global(names::_maincalculationtype),
+    return getattr(c.global(names::MainCalculationType),
                    verifying ? names::VERIFICATION : names::PRELIMINARY_DESIGN);
 }
 

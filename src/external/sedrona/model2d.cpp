@@ -219,7 +219,7 @@ CurveIndex* curve_index(const Call& c, nb::handle self) {
 // A new curve, or the first equal curve of _curves.
 nb::object create_curve(Call& c) {
     auto [self, p1, p2] = c.args<3>();
-    nb::object made = call(c.global(names::_curve), {p1, p2});
+    nb::object made = call(c.global(names::Curve), {p1, p2});
     if (is_own(c, Own::Model2D, self))
         if (std::optional<CurveKey> key = curve_key(c, sites(c), made))
             if (CurveIndex* index = curve_index(c, self)) {
@@ -299,7 +299,7 @@ void register_boundary(Model2DSites& s, nb::handle self, nb::handle boundary) {
 // A boundary of the points: the registered equal one, or a new one not yet registered.
 nb::object boundary_of(Call& c, nb::handle self, nb::handle points, bool& is_new) {
     nb::object curves = call_method(self, names::_create_curves, {points});
-    nb::object made = chain_of(c, names::_boundary, curves,
+    nb::object made = chain_of(c, names::Boundary, curves,
                                "Points of the boundary must be ascending in X-direction");
     nb::object existing = first_in(sites(c).boundaries.get(self), made);
     is_new = !existing.is_valid();
@@ -333,7 +333,7 @@ nb::object create_pl_line(Call& c) {
     auto [self, points, is_phreatic] = c.args<3>();
     Model2DSites& s = sites(c);
     nb::object curves = call_method(self, names::_create_curves, {points});
-    nb::object made = chain_of(c, names::_plline, curves,
+    nb::object made = chain_of(c, names::PlLine, curves,
                                "Points of the pl-line must be ascending in X-direction");
     nb::object lines = s.pl_lines.get(self);
     if (nb::object existing = first_in(lines, made); existing.is_valid())
@@ -396,8 +396,7 @@ nb::object create_layer(Call& c) {
     }
     if (truth(rich_compare(top, bottom, Py_EQ)))
         refuse(c, "Boundary top is similar to boundary bottom.");
-    nb::object layer =
-        call(c.global(names::_layer), {top, bottom, material, top_line, bottom_line});
+    nb::object layer = call(c.global(names::Layer), {top, bottom, material, top_line, bottom_line});
     if (is_new)
         register_boundary(s, self, top);
     append(layers, layer);
@@ -471,7 +470,7 @@ nb::object create_vertical(Call& c) {
             if (truth(rich_compare(getattr(v, names::x), x, Py_EQ)))
                 return v;
     }
-    nb::object made = call(c.global(names::_vertical), {x});
+    nb::object made = call(c.global(names::Vertical), {x});
     insert_by_x(c, verticals, made, at,
                 own && is_own(c, Own::Vertical, made) ? &positions : nullptr);
     return made;
@@ -587,7 +586,7 @@ nb::object create_non_uniform_load(Call& c) {
                           " is not in points or in points of non-uniform load.");
     }
     nb::object load =
-        call(c.global(names::_nonuniformload), {name, points, c[3], c[4], c[5], c[6], c[7]});
+        call(c.global(names::NonUniformLoad), {name, points, c[3], c[4], c[5], c[6], c[7]});
     checked_status(PyObject_SetItem(loads.ptr(), name.ptr(), load.ptr()));
     return load;
 }
@@ -728,7 +727,7 @@ nb::object serialize_layers(Call& c) {
     nb::handle self = c.self();
     Model2DSites& s = sites(c);
     nb::object boundaries = s.boundaries.get(self), lines = s.pl_lines.get(self);
-    nb::object pl_class = c.global(names::_plline);
+    nb::object pl_class = c.global(names::PlLine);
     auto line_ref = [&](nb::handle v) -> nb::object {
         if (is_instance(v, pl_class))
             return nb::int_(list_index(lines, v) + 1);

@@ -57,7 +57,7 @@ nb::object has_drains(Call& c) {
 
 nb::object drain_or_default(Call& c) {
     nb::handle given = c[VerticalDrainArg];
-    return truth(given) ? nb::borrow(given) : getattr(c.self(), names::_default_vertical_drain);
+    return truth(given) ? nb::borrow(given) : getattr(c.self(), names::DEFAULT_VERTICAL_DRAIN);
 }
 
 nb::object new_ordered_dict(Call& c) {
@@ -69,7 +69,7 @@ nb::object defaults_when_asked(Call& c) {
     if (!truth(c[CreateDefaults]))
         return nb::none();
     nb::handle self = c.self();
-    nb::object rows = call_method(getattr(self, names::_default_materials), names::items);
+    nb::object rows = call_method(getattr(self, names::DEFAULT_MATERIALS), names::items);
     for (nb::object it = iterate(rows), row = next_item(it); row.is_valid(); row = next_item(it)) {
         nb::object entry[2], values[3];
         unpack(row, entry, 2);
@@ -283,13 +283,13 @@ nb::object create_material(Call& c) {
     for (size_t i = 0; i <= material_keywords; ++i)
         args[2 + i] = c[material_fixed - 1 + i].ptr();
     nb::object material =
-        checked(PyObject_Vectorcall(c.global(names::_material).ptr(), args, 2, names.ptr()));
+        checked(PyObject_Vectorcall(c.global(names::Material).ptr(), args, 2, names.ptr()));
     put(registry, name, material);
     return nb::none();
 }
 
 nb::object create_uniform_load(Call& c) {
-    nb::object load = call(c.global(names::_uniformload), {c[2], c[3], c[4], c[5]});
+    nb::object load = call(c.global(names::UniformLoad), {c[2], c[3], c[4], c[5]});
     call_method(c.self(), names::_add_other_load, {c[1], load});
     return nb::none();
 }
@@ -540,13 +540,13 @@ nb::object default_geometry(Call& c) {
     nb::object layers = checked(PyList_New(0));
     nb::object layer = nb::make_tuple(make_float(0.0), make_str("Undetermined"));
     checked_status(PyList_Append(layers.ptr(), layer.ptr()));
-    return call(c.global(names::_geometry1d), {make_float(-10.0), layers});
+    return call(c.global(names::Geometry1D), {make_float(-10.0), layers});
 }
 
 nb::object first_vertical(Call& c) {
     nb::object out = checked(PyList_New(0));
     checked_status(
-        PyList_Append(out.ptr(), call(c.global(names::_vertical), {make_float(0.0)}).ptr()));
+        PyList_Append(out.ptr(), call(c.global(names::Vertical), {make_float(0.0)}).ptr()));
     return out;
 }
 
@@ -612,7 +612,7 @@ nb::object update_geometry(Call& c) {
             refuse(c, "Material with name '" + to_string(name) + "' does not exist (layer " +
                           std::to_string(number) + ")");
     }
-    nb::object geometry = call(c.global(names::_geometry1d), {bottom, given, phreatic});
+    nb::object geometry = call(c.global(names::Geometry1D), {bottom, given, phreatic});
     checked_status(PyObject_SetAttr(self.ptr(), names::_geometry.ptr(), geometry.ptr()));
     return nb::none();
 }
