@@ -12,10 +12,6 @@ using namespace tarnel::binding::record;
 
 namespace {
 
-namespace names {
-inline Name outer{"outer"}, inner{"inner"};
-} // namespace names
-
 // Bounds: plain, when set, when a member is given.
 constexpr Enumeration grade{"Grade", {{"STANDARD", 0}, {"CUSTOM", 1}, {"OWN", 2}}};
 constexpr Constructor bounded_init{
@@ -105,47 +101,15 @@ constexpr Constructor sized_init{
               store("inner", value_of("inner")),
               store("wall", value_of("wall"))},
 };
-// Labelled rows: attributes and properties, one scaled.
+// A pair-valued nested enumeration.
 constexpr Enumeration form{"_Form",
                            {{"ROUND", 0, nullptr, "Round form"},
                             {"SQUARE", 1, nullptr, "Square form"},
                             {"OTHER", 2, nullptr, "Other [m)"}}};
-nb::object sized_gap(Call& c) {
-    return subtract(getattr(c.self(), names::outer), getattr(c.self(), names::inner));
-}
-constexpr Serializer sized_wire{.keys = {{"data", "_data"}}};
 constexpr RecordTable sized{
     .name = "Sized",
     .enums = {&form},
     .init = &sized_init,
-    .members = {hook_property("gap", sized_gap, Ann::float_()),
-                {.kind = Member::Kind::RowsProperty,
-                 .name = "_data",
-                 .ret = Ann::expr("List[Tuple[float, str]]"),
-                 .sources = {"outer", "gap", "wall"},
-                 .labels = {"Outer [m)", "Gap [m)", "Wall [m)"},
-                 .divisors = {0, 0, 1000}},
-                serializer("_serialize", sized_wire)},
-};
-
-// Rows after those of the base: Sized's constructor and rows, then the depth.
-constexpr Constructor deeper_init{
-    .params = {self_(), arg("outer", Ann::float_()), arg("inner", Ann::float_()),
-               arg("depth", Ann::float_())},
-    .steps = {{.kind = Step::Kind::Base,
-               .base_arguments = {{nullptr, value_of("outer")}, {nullptr, value_of("inner")}}},
-              store("depth", value_of("depth"))},
-};
-constexpr RecordTable deeper{
-    .name = "Deeper",
-    .bases = {"Sized"},
-    .init = &deeper_init,
-    .members = {{.kind = Member::Kind::RowsProperty,
-                 .name = "_data",
-                 .ret = Ann::expr("List[Tuple[float, str]]"),
-                 .sources = {"depth"},
-                 .labels = {"Depth [m)"},
-                 .base_rows = true}},
 };
 
 // A colour-like class: a code, and a class method giving a new white one.
@@ -293,7 +257,7 @@ void body(Module& m) {
         checked_status(PyDict_SetItem(naming.ptr(), tone.attr(name).ptr(),
                                       make_str(std::string(name) + " tone").ptr()));
     m.bind("_TONE_NAMING", naming);
-    for (const RecordTable* table : {&bounded, &titled, &picked, &sized, &deeper, &paint, &painted,
+    for (const RecordTable* table : {&bounded, &titled, &picked, &sized, &paint, &painted,
                                      &labelled, &named, &ahead, &rebound})
         make_record(m, *table);
 }

@@ -225,53 +225,17 @@ constexpr Constructor mooring_init{
               store("stern", truthy_or_new("stern", "Anchor", "(1, 'aft')"))}};
 constexpr RecordTable mooring{.name = "Mooring", .init = &mooring_init};
 
-// Content equality, hashing and text over two attributes, and over the items of one; a mapping
-// of further keyword arguments written after the fixed keys.
-constexpr Constructor pair_init{
-    .params = {self_(), arg("left"), arg("right")},
-    .steps = {store("_left", value_of("left")), store("_right", value_of("right"))}};
-constexpr RecordTable pair{
-    .name = "Pair",
-    .init = &pair_init,
-    .members = {{.kind = Member::Kind::ContentEq,
-                 .name = "__eq__",
-                 .params = {self_(), arg("other")},
-                 .ret = Ann::bool_(),
-                 .sources = {"_left", "_right"}},
-                {.kind = Member::Kind::ContentHash,
-                 .name = "__hash__",
-                 .params = {self_()},
-                 .ret = Ann::int_(),
-                 .sources = {"_left", "_right"}},
-                {.kind = Member::Kind::ContentRepr,
-                 .name = "__repr__",
-                 .params = {self_()},
-                 .ret = Ann::str(),
-                 .sources = {"_left", "_right"}}},
-};
-constexpr Constructor chain_init{.params = {self_(), arg("links")},
-                                 .steps = {store("_links", value_of("links"))}};
-constexpr RecordTable chain{
-    .name = "Chain",
-    .init = &chain_init,
-    .members = {{.kind = Member::Kind::ContentEq,
-                 .name = "__eq__",
-                 .params = {self_(), arg("other")},
-                 .source = "_links"},
-                {.kind = Member::Kind::ContentHash,
-                 .name = "__hash__",
-                 .params = {self_()},
-                 .source = "_links"},
-                {.kind = Member::Kind::ContentRepr,
-                 .name = "__repr__",
-                 .params = {self_()},
-                 .source = "_links"}},
-};
+// A mapping of further keyword arguments written after the fixed keys.
 constexpr Constructor bag_init{
     .params = {self_(), arg("size", Ann::float_()), starstar("extra")},
     .steps = {store("size", value_of("size")), store("_extra", value_of("extra"))}};
 constexpr Serializer bag_wire{.keys = {{"size", "size"}}, .leading = "name", .rest = "_extra"};
 constexpr Serializer bag_plain_wire{.keys = {{"size", "size"}}, .rest = "_extra"};
+// Keys that read nothing: constants, evaluated once when the class is made.
+constexpr Serializer bag_tagged_wire{
+    .keys = {{.key = "kind", .source = nullptr, .substitute = "'bag'"},
+             {"size", "size"},
+             {.key = "made", .source = nullptr, .substitute = "(1, 'x')"}}};
 // A base constructor step that reaches object.__init__.
 constexpr Constructor plain_init{
     .params = {self_(), arg("size")},
@@ -280,14 +244,15 @@ constexpr RecordTable plain{.name = "Plain", .init = &plain_init};
 constexpr RecordTable bag{
     .name = "Bag",
     .init = &bag_init,
-    .members = {serializer("_serialize", bag_wire), serializer("_plain", bag_plain_wire)},
+    .members = {serializer("_serialize", bag_wire), serializer("_plain", bag_plain_wire),
+                serializer("_tagged", bag_tagged_wire)},
 };
 
 void body(Module& m) {
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List"});
-    for (const RecordTable* table : {&item, &gauge, &edged, &axes, &tally, &patch, &anchor,
-                                     &mooring, &pair, &chain, &bag, &plain})
+    for (const RecordTable* table :
+         {&item, &gauge, &edged, &axes, &tally, &patch, &anchor, &mooring, &bag, &plain})
         make_record(m, *table);
 }
 

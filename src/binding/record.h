@@ -261,7 +261,9 @@ enum class When : uint8_t {
 
 struct Key {
     const char* key;
-    const char* source; // attribute or property of self (null: `sources`)
+    // attribute or property of self (null: `sources`; with neither, a constant: the key writes
+    // its `substitute`)
+    const char* source;
     Wire wire = Wire::AsStored;
     Container container = Container::None;
     When when = When::Always;
@@ -402,20 +404,6 @@ struct Member {
         Attribute,           // a class attribute: the value of the expression `source`
         ValuesTupleProperty, // a new tuple of the values of the dict self.<source>
         Creation,            // a creation method: `creation`
-        // a new list of (value, label) rows: self.<sources[i]> (divided by divisors[i] when
-        // that is not 0) with labels[i]; with base_rows, after the rows of the MRO's next
-        // property of the same name for self (super().<name>)
-        RowsProperty,
-        // Content equality, hashing and text over the attributes `sources`, or, with `source`,
-        // over the tuple of the items of that one attribute:
-        // __eq__(self, other): NotImplemented unless other is an instance of the class; else the
-        // attributes compared with == in order, the first false result (or the last) returned;
-        ContentEq,
-        // __hash__(self): hash of the tuple of the values;
-        ContentHash,
-        // __repr__(self): the class's table name, "(", the values formatted as f"{v}" does,
-        // joined by ", ", then ")".
-        ContentRepr,
     };
     Kind kind;
     const char* name;
@@ -433,9 +421,6 @@ struct Member {
     std::initializer_list<const char*> sources = {}; // TupleProperty over several attributes
     const char* otherwise = nullptr;                 // NoneOrProperty
     const record::Creation* creation = nullptr;
-    std::initializer_list<const char*> labels = {}; // RowsProperty
-    std::initializer_list<int> divisors = {};       // RowsProperty
-    bool base_rows = false;                         // RowsProperty: the base's rows first
     // Method: per-function data of the module's own that its implementation reads
     // (Call::native), such as a table of a kind that one module alone has.
     const void* native = nullptr;
@@ -591,6 +576,9 @@ FunctionDef stored_getter(const char* name, const char* attribute, Ann ret,
 // result check), else null: a body reading the property of many records may read the attribute
 // in its place while the class keeps its version. Borrowed, interned.
 PyObject* stored_attribute(nb::handle cls, nb::handle property);
+
+// super(owner, self).<name>, found as the engine finds the MRO's next member (a method bound).
+nb::object super_value(nb::handle self, nb::handle owner, nb::handle name);
 
 // Makes the class of `table` and binds it in the module namespace; returns it.
 nb::object make_record(Module& m, const RecordTable& table);

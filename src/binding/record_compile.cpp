@@ -112,6 +112,8 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
             key.home = checked(PyWeakref_NewRef(m_.object().ptr(), nullptr));
         if (k.substitute)
             key.substitute = evaluate(k.substitute);
+        else if (!k.source && k.sources.size() == 0)
+            throw std::logic_error(std::string("a key reads nothing and writes nothing: ") + k.key);
         table->keys.push_back(std::move(key));
     }
     table->enum_value = enum_value_descriptor();

@@ -294,10 +294,5 @@ nb::object edge_plane_get(Call& c);
 nb::object path_get(Call& c);
 nb::object or_get(Call& c);
 nb::object values_tuple_get(Call& c);
-nb::object rows_get(Call& c);
-// Content equality, hash and text (Member::Kind::ContentEq, ContentHash, ContentRepr).
-nb::object content_eq(Call& c);
-nb::object content_hash(Call& c);
-nb::object content_repr(Call& c);
 
 } // namespace tarnel::binding::record::engine

@@ -482,4 +482,14 @@ void refuse_none(Call& c, const CheckRow& row) {
             refuse_with(c, row, c[index]);
 }
 
+nb::object super_value(nb::handle self, nb::handle owner, nb::handle name) {
+    bool unbound = false;
+    nb::object found = engine::mro_next(self, owner, name, unbound);
+    if (!unbound)
+        return found;
+    return checked(Py_TYPE(found.ptr())
+                       ->tp_descr_get(found.ptr(), self.ptr(),
+                                      reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))));
+}
+
 } // namespace tarnel::binding::record

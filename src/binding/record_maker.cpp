@@ -141,7 +141,6 @@ class Maker {
         case K::ListOrEmptyProperty:
         case K::NoneOrProperty:
         case K::ValuesTupleProperty:
-        case K::RowsProperty:
             add_property(cls, compiler, member);
             return;
         case K::Creation: {
@@ -169,34 +168,7 @@ class Maker {
         case K::Attribute:
             cls.attr(member.name, compiler.evaluate(member.source));
             return;
-        case K::ContentEq:
-        case K::ContentHash:
-        case K::ContentRepr:
-            add_content(cls, compiler, member);
-            return;
         }
-    }
-
-    // data: [names, the class (set once it exists), over the items of one attribute, prefix]
-    void add_content(ClassBuilder& cls, Compiler& compiler, const Member& member) {
-        using K = Member::Kind;
-        nb::list names;
-        if (member.source)
-            names.append(intern(member.source));
-        for (const char* source : member.sources)
-            names.append(intern(source));
-        nb::list data;
-        data.append(nb::tuple(names));
-        data.append(nb::none());
-        data.append(nb::bool_(member.source != nullptr));
-        data.append(make_str(std::string(table_.name) + "("));
-        owned_.push_back(data);
-        Impl impl = member.kind == K::ContentEq     ? content_eq
-                    : member.kind == K::ContentHash ? content_hash
-                                                    : content_repr;
-        nb::object fn =
-            engine_function(cls, member.name, impl, member.params, member.ret, member.doc, data);
-        place(cls, compiler, member.name, fn, member.decorators, member.abstract);
     }
 
     // A property whose getter is an engine getter over its data, or the member's hook.
@@ -246,32 +218,6 @@ class Maker {
             data = nb::make_tuple(intern(member.source), path_names(member.fallback),
                                   member.otherwise ? path_names(member.otherwise) : nb::none());
             break;
-        case K::RowsProperty: {
-            impl = rows_get;
-            if (member.labels.size() != member.sources.size() ||
-                member.divisors.size() > member.sources.size())
-                throw std::logic_error("rows without a label each");
-            nb::list names, labels, divisors;
-            for (const char* source : member.sources)
-                names.append(intern(source));
-            for (const char* label : member.labels)
-                labels.append(make_str(label));
-            for (size_t i = 0; i < member.sources.size(); ++i) {
-                const int d = i < member.divisors.size() ? member.divisors.begin()[i] : 0;
-                divisors.append(d ? nb::object(checked(PyLong_FromLong(d))) : nb::none());
-            }
-            data = nb::make_tuple(nb::tuple(names), nb::tuple(labels), nb::tuple(divisors));
-            if (member.base_rows) {
-                // [rows, the class (set once it exists), the property's name]
-                nb::list with_base;
-                with_base.append(data);
-                with_base.append(nb::none());
-                with_base.append(intern(member.name));
-                data = with_base;
-                owned_.push_back(data);
-            }
-            break;
-        }
         case K::OrProperty:
             impl = or_get;
             data = nb::make_tuple(intern(member.source), compiler.evaluate(member.fallback));

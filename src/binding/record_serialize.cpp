@@ -219,6 +219,8 @@ bool holds(const Compiled::Plan* plan, nb::handle self) {
 nb::object read_key(nb::handle self, const CompiledKey& key) {
     if (key.source.is_valid())
         return read_attr(self, key.source, key.slot);
+    if (key.sources.empty()) // a constant: None, for which the substitute is written
+        return nb::none();
     if (key.wire == Wire::ValueLabelOf) {
         nb::object member = checked(get_attribute(self.ptr(), key.sources[0].ptr()));
         if (member.is_none())

@@ -133,46 +133,6 @@ def test_ordered_pairs_pass_and_divide_rather_than_multiply():
     forms.Sized(0.5, math.nan)  # NaN is not at least anything
 
 
-def test_labelled_rows_are_new_lists_of_current_values():
-    s = forms.Sized(0.5, 0.4, 20)
-    rows = s._data
-    assert rows == [(0.5, "Outer [m)"), (0.5 - 0.4, "Gap [m)"), (0.02, "Wall [m)")]
-    assert s._data is not rows and s._data == rows
-    s.wall = 250  # plain attributes: read when the rows are made
-    assert s._data[2] == (0.25, "Wall [m)")
-    assert s._serialize() == {"data": s._data}
-    assert forms.Sized._data.fget.__annotations__ == {"return": forms.List[forms.Tuple[float, str]]}
-
-
-def test_rows_after_the_base_rows(monkeypatch):
-    d = forms.Deeper(0.5, 0.4, 2)
-    assert vars(d) == {"outer": 0.5, "inner": 0.4, "wall": 1.0, "depth": 2.0}
-    rows = d._data
-    assert rows == [(0.5, "Outer [m)"), (0.5 - 0.4, "Gap [m)"), (0.001, "Wall [m)"),
-                    (2.0, "Depth [m)")]
-    assert type(rows) is list and d._data is not rows
-    assert d._serialize() == {"data": rows}  # the base's serializer reads the subclass's rows
-    assert forms.Sized(0.5, 0.4)._data == rows[:3]
-    # the base's property is looked up when the rows are read, as super()._data is
-    monkeypatch.setattr(forms.Sized, "_data", property(lambda self: ((self.outer, "Own [m)"),)))
-    assert d._data == [(0.5, "Own [m)"), (2.0, "Depth [m)")]
-    monkeypatch.setattr(forms.Sized, "_data", property(lambda self: []))
-    assert d._data == [(2.0, "Depth [m)")]
-
-    class Between(forms.Sized):  # the next class on the instance's MRO, not the named base
-        @property
-        def _data(self):
-            return [("between", "row")]
-
-    class Both(forms.Deeper, Between):
-        pass
-
-    assert Both(1, 0.5, 3)._data == [("between", "row"), (3.0, "Depth [m)")]
-    monkeypatch.setattr(forms.Sized, "_data", property(lambda self: 5))
-    with pytest.raises(TypeError):
-        d._data
-
-
 def test_pair_valued_enumeration():
     Form = forms.Sized._Form
     assert [m.value for m in Form] == [(0, "Round form"), (1, "Square form"), (2, "Other [m)")]

@@ -384,71 +384,11 @@ def test_truthy_or_new_with_constant_arguments(monkeypatch):
         kinds.Mooring()
 
 
-class Other:
-    """Compares equal to anything, so a NotImplemented answer is seen to reach it."""
-
-    def __eq__(self, other):
-        return "other decides"
-
-    __hash__ = object.__hash__
-
-
-@pytest.mark.parametrize(
-    "a, b, expected",
-    [
-        ((1, 2), (1, 2), True),
-        ((1, 2), (1.0, 2.0), True),
-        ((1, 2), (1, 3), False),
-        ((1, 2), (0, 2), False),
-        ((float("nan"), 2), (float("nan"), 2), False),
-    ],
-)
-def test_content_equality_and_hash(a, b, expected):
-    assert (kinds.Pair(*a) == kinds.Pair(*b)) is expected
-    assert (kinds.Pair(*a) != kinds.Pair(*b)) is not expected
-    if expected:
-        assert hash(kinds.Pair(*a)) == hash(kinds.Pair(*b)) == hash(tuple(a))
-
-
-def test_content_equality_gives_the_first_false_result_or_the_last():
-    class Verdict:
-        def __init__(self, answer):
-            self.answer = answer
-
-        def __eq__(self, other):
-            return self.answer
-
-    assert kinds.Pair(Verdict(0), Verdict("last")).__eq__(kinds.Pair(1, 2)) == 0
-    assert kinds.Pair(Verdict(1), Verdict("last")).__eq__(kinds.Pair(1, 2)) == "last"
-
-
-def test_content_equality_of_foreign_objects_and_subclasses():
-    p = kinds.Pair(1, 2)
-    assert p.__eq__((1, 2)) is NotImplemented
-    assert (p == (1, 2)) is False
-    assert (p == Other()) == "other decides"
-
-    class Sub(kinds.Pair):
-        pass
-
-    assert p == Sub(1, 2) and Sub(1, 2) == p
-
-
-def test_content_over_one_attributes_items():
-    links = [kinds.Pair(0, 1), kinds.Pair(1, 2)]
-    chain = kinds.Chain(links)
-    assert chain == kinds.Chain(tuple(links)) and chain != kinds.Chain(links[::-1])
-    assert hash(chain) == hash(tuple(links))
-    assert repr(chain) == "Chain(Pair(0, 1), Pair(1, 2))"
-    assert chain.__eq__(links) is NotImplemented
-    with pytest.raises(TypeError):
-        hash(kinds.Chain([[1]]))
-
-
-def test_content_text_formats_each_value():
-    assert repr(kinds.Pair(1.0, "a")) == "Pair(1.0, a)"
-    assert repr(kinds.Pair(kinds.Pair(1, 2), -0.5)) == "Pair(Pair(1, 2), -0.5)"
-    assert list(vars(kinds.Pair))[2:5] == ["__eq__", "__hash__", "__repr__"]
+def test_constant_keys_write_their_value_made_once():
+    first, second = kinds.Bag(1)._tagged(), kinds.Bag(2, made=0)._tagged()
+    assert list(first.items()) == [("kind", "bag"), ("size", 1.0), ("made", (1, "x"))]
+    assert second == {"kind": "bag", "size": 2.0, "made": (1, "x")}
+    assert first["made"] is second["made"]
 
 
 @pytest.mark.parametrize(

@@ -177,3 +177,46 @@ def test_enlarged_base_rows_read_those_of_the_lost_tip_base(monkeypatch):
     assert enlarged._data == [(0.4, "Tip [m)"), (0.5, "Base height [m)")]
     assert driven._serialize()["data"] == [(0.4, "Tip [m)"), (0.5, "Base height [m)")]
     assert br.LostTipPile(0.6, 0.4)._data == [(0.4, "Tip [m)")]
+
+
+@pytest.mark.parametrize("web, expected", [
+    (250, 0.25),
+    (3, 0.003),  # divided, not multiplied: 3 * 0.001 is 0.0030000000000000005
+    (3.0, 0.003),
+    (7, 0.007),
+])
+def test_rows_read_the_current_values_and_divide_the_scaled_ones(web, expected):
+    shape = br.HShapedPile(0.3, 0.3, 12, 20)
+    rows = shape._data
+    shape.thickness_web = web  # plain attributes: read when the rows are made
+    assert shape._data[2] == (expected, "Thickness web [m)") and type(shape._data[2][0]) is float
+    assert rows[2] == (0.012, "Thickness web [m)")
+    assert br.HShapedPile._data.fget.__annotations__ == {
+        "return": typing.List[typing.Tuple[float, str]]}
+
+
+def test_rows_after_the_base_rows(monkeypatch):
+    pile = br.RoundEnlPile(0.6, 0.4, 0.5)
+    rows = pile._data
+    assert type(rows) is list and pile._data is not rows
+    # the base's property is looked up when the rows are read, as super()._data is
+    monkeypatch.setattr(br.LostTipPile, "_data",
+                        property(lambda self: ((self.base_diameter, "Own [m)"),)))
+    assert pile._data == [(0.6, "Own [m)"), (0.5, "Base height [m)")]
+    assert br.DrivenBasePile(0.6, 0.4, 2)._data == [(0.6, "Own [m)"), (2.0, "Base height [m)")]
+    monkeypatch.setattr(br.LostTipPile, "_data", property(lambda self: []))
+    assert pile._data == [(0.5, "Base height [m)")]
+    monkeypatch.undo()
+
+    class Between(br.LostTipPile):  # the next class on the instance's MRO, not the named base
+        @property
+        def _data(self):
+            return [("between", "row")]
+
+    class Both(br.RoundEnlPile, Between):
+        pass
+
+    assert Both(0.6, 0.4, 3)._data == [("between", "row"), (3.0, "Base height [m)")]
+    monkeypatch.setattr(br.LostTipPile, "_data", property(lambda self: 5))
+    with pytest.raises(TypeError):
+        pile._data

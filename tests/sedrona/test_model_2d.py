@@ -117,6 +117,21 @@ def test_points_and_shared_curves():
     assert m._serialize_curves() == reference(m)["curves"]
 
 
+def test_create_point_builds_the_module_class_it_finds_and_registers_it(monkeypatch):
+    m = model()
+    p = m.create_point(1, 2)
+    assert type(p) is sd._Point and (p.x, p.y) == (1.0, 2.0) and m._points[-1] is p
+
+    class Marked(sd._Point):
+        pass
+
+    monkeypatch.setattr(sd, "_Point", Marked)
+    assert type(m.create_point(3, 4)) is Marked and m._points[-1].x == 3.0
+    with pytest.raises(TypeError):
+        m.create_point("1", 2)
+    assert len(m._points) == 4  # nothing registered for a refused call
+
+
 def test_pl_lines_and_the_phreatic_line():
     m = model()
     first = m.create_pl_line(line(m, (0, 1), (100, 1)), is_phreatic=True)

@@ -74,6 +74,58 @@ def test_curve_list_points_area_equality():
         empty.points
 
 
+class Verdict:
+    """Answers every == with a fixed value."""
+
+    def __init__(self, answer):
+        self.answer = answer
+
+    def __eq__(self, other):
+        return self.answer
+
+    __hash__ = object.__hash__
+
+
+@pytest.mark.parametrize(
+    "first, second, expected",
+    [(0, "last", 0), (1, "last", "last"), ([], None, [])],
+)
+def test_content_equality_gives_the_first_false_result_or_the_last(first, second, expected):
+    p = P(0, 0)
+    p._x, p._y = Verdict(first), Verdict(second)
+    assert p.__eq__(P(1, 2)) == expected and type(p.__eq__(P(1, 2))) is type(expected)
+
+
+def test_content_equality_of_foreign_objects_and_subclasses():
+    class Sub(P):
+        pass
+
+    class CurveSub(C):
+        pass
+
+    p = P(1, 2)
+    assert (p == Verdict("other decides")) == "other decides"
+    assert p == Sub(1, 2) and Sub(1, 2) == p and hash(Sub(1, 2)) == hash(p)
+    assert repr(Sub(1, 2)) == "_Point(1.0, 2.0)"  # the class's own name, not the subclass's
+    assert C(P(0, 0), P(1, 1)) == CurveSub(P(0, 0), P(1, 1))
+    assert list(vars(P))[2:7] == ["x", "y", "__eq__", "__hash__", "__repr__"]
+
+
+def test_content_of_a_curve_list_reads_the_items_of_its_list():
+    curves = chain((0, 0), (5, 1), (10, 0))
+    assert sd._CurveList(curves) == sd._CurveList(tuple(curves))
+    assert sd._CurveList(curves) != sd._CurveList(curves[1:])
+    with pytest.raises(TypeError):
+        hash(sd._CurveList([[1]]))
+
+
+def test_content_text_formats_each_value():
+    p = P(1, 2)
+    p._y = "a"
+    assert repr(p) == "_Point(1.0, a)"
+    assert repr(C(P(0, -0.5), P(1e16, 1))) == "_Curve(_Point(0.0, -0.5), _Point(1e+16, 1.0))"
+
+
 def test_curve_list_holds_the_given_list_and_hands_out_copies():
     curves = chain((0, 0), (5, 1))
     line = sd._Boundary(curves)

@@ -7,7 +7,6 @@ namespace tarnel::brondel {
 namespace {
 
 enum class Soil : uint8_t { GRAVEL, SAND, LOAM, CLAY, PEAT };
-constexpr const char* soil_names[] = {"GRAVEL", "SAND", "LOAM", "CLAY", "PEAT"};
 
 // name, soil type, gam_dry, gam_wet, phi, cohesion, cu, cc, ca, e0, colour code.
 struct Row {
@@ -213,16 +212,13 @@ constexpr Row tension_rows[] = {
 
 // A new list of the rows as tuples, with the SoilType member and a new Color per row.
 template <size_t N> nb::object rows_of(Call& c, const Row (&rows)[N]) {
-    static Name soil_type{"SoilType"}, color{"Color"}, from_hollant{"from_hollant"};
-    static Name members[] = {Name(soil_names[0]), Name(soil_names[1]), Name(soil_names[2]),
-                             Name(soil_names[3]), Name(soil_names[4])};
-    nb::object kinds = c.global(soil_type);
-    nb::object colours = c.global(color);
+    nb::object kinds = c.global(names::SoilType);
+    nb::object colours = c.global(names::Color);
     nb::object out = checked(PyList_New(0));
     for (const Row& r : rows) {
-        nb::object colour = call_method(colours, from_hollant, {nb::int_(r.colour)});
+        nb::object colour = call_method(colours, names::from_hollant, {nb::int_(r.colour)});
         nb::object row = nb::make_tuple(
-            make_str(r.name), getattr(kinds, members[static_cast<int>(r.soil)]),
+            make_str(r.name), getattr(kinds, names::soil_type_members[static_cast<int>(r.soil)]),
             make_float(r.gam_dry), make_float(r.gam_wet), make_float(r.phi), make_float(r.cohesion),
             make_float(r.cu), make_float(r.cc), make_float(r.ca), make_float(r.e0), colour);
         checked_status(PyList_Append(out.ptr(), row.ptr()));

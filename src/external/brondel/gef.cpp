@@ -15,13 +15,12 @@ nb::object optional(nb::handle gef, Name& name) {
 // The rows [L, qc(, fs)(, filler, Rf * 100)] of the pairs of elevation and qc, a row holding a
 // None dropped.
 nb::object measurement_rows(nb::handle gef) {
-    static Name elevation{"elevation"}, qc{"qc"}, fs_name{"fs"}, rf_name{"Rf"};
-    nb::object fs = find_attr(gef, fs_name);
-    nb::object rf = find_attr(gef, rf_name);
+    nb::object fs = find_attr(gef, names::fs);
+    nb::object rf = find_attr(gef, names::Rf);
     const bool with_fs = fs.is_valid() && truth(fs);
     const bool with_rf = rf.is_valid() && truth(rf);
-    nb::object levels = iterate(getattr(gef, elevation));
-    nb::object resistances = iterate(getattr(gef, qc));
+    nb::object levels = iterate(getattr(gef, names::elevation));
+    nb::object resistances = iterate(getattr(gef, names::qc));
     nb::object thousand = nb::int_(1000), hundred = nb::int_(100);
     nb::object filler = make_float(987000000.0);
     const Py_ssize_t width = 2 + (with_fs ? 1 : 0) + (with_rf ? 2 : 0);
@@ -60,12 +59,11 @@ nb::object measurement_rows(nb::handle gef) {
 
 // A given manual level as it is; else the file's level in millimetres, which must be a number.
 nb::object ground_level(Call& c, nb::handle gef, nb::handle manual) {
-    static Name ground{"ground_level_wrt_reference"}, model_error{"ModelError"};
     if (!manual.is_none())
         return nb::borrow(manual);
-    nb::object level = getattr(gef, ground);
+    nb::object level = getattr(gef, names::ground_level_wrt_reference);
     if (!PyLong_Check(level.ptr()) && !PyFloat_Check(level.ptr()))
-        raise(c.global(model_error),
+        raise(c.global(names::ModelError),
               "Could not read ground level from cpt. Please provide a manual ground level.");
     nb::object thousand = nb::int_(1000);
     return checked(PyNumber_TrueDivide(level.ptr(), thousand.ptr()));
@@ -73,38 +71,34 @@ nb::object ground_level(Call& c, nb::handle gef, nb::handle manual) {
 
 // The metadata the file gives (true values only), as the record's keywords.
 void collect_metadata(Call& c, nb::handle gef, nb::handle keywords) {
-    static Name project_name{"project_name"}, project_id{"project_id"}, client{"client"},
-        client_name{"client_name"}, coordinates{"x_y_coordinates"}, x{"x"}, y{"y"},
-        excavation_depth{"excavation_depth"}, version{"gef_version_number"},
-        gef_version{"gef_version"}, file_date_name{"gef_file_date"}, file_date{"file_date"},
-        datetime{"datetime"}, strptime{"strptime"}, date_format{"%Y-%m-%d"};
     auto keep = [&](Name& key, nb::handle v) {
         checked_status(PyDict_SetItem(keywords.ptr(), key.ptr(), v.ptr()));
     };
-    for (auto [from, to] : {std::pair<Name*, Name*>{&project_name, &project_name},
-                            {&project_id, &project_id},
-                            {&client, &client_name}}) {
+    for (auto [from, to] : {std::pair<Name*, Name*>{&names::project_name, &names::project_name},
+                            {&names::project_id, &names::project_id},
+                            {&names::client, &names::client_name}}) {
         nb::object v = optional(gef, *from);
         if (truth(v))
             keep(*to, v);
     }
-    nb::object pair = optional(gef, coordinates);
+    nb::object pair = optional(gef, names::x_y_coordinates);
     if (truth(pair)) {
-        keep(x, item(pair, 0));
-        keep(y, item(pair, 1));
+        keep(names::x, item(pair, 0));
+        keep(names::y, item(pair, 1));
     }
-    nb::object depth = optional(gef, excavation_depth);
+    nb::object depth = optional(gef, names::excavation_depth);
     if (truth(depth))
-        keep(excavation_depth, depth);
-    nb::object number = optional(gef, version);
+        keep(names::excavation_depth, depth);
+    nb::object number = optional(gef, names::gef_version_number);
     if (truth(number))
-        keep(gef_version, number);
-    nb::object date = optional(gef, file_date_name);
+        keep(names::gef_version, number);
+    nb::object date = optional(gef, names::gef_file_date);
     if (truth(date)) {
-        PyObject* parsed = PyObject_CallMethodObjArgs(c.global(datetime).ptr(), strptime.ptr(),
-                                                      date.ptr(), date_format.ptr(), nullptr);
+        PyObject* parsed =
+            PyObject_CallMethodObjArgs(c.global(names::datetime).ptr(), names::strptime.ptr(),
+                                       date.ptr(), names::y_m_d.ptr(), nullptr);
         if (parsed) {
-            keep(file_date, nb::steal(parsed));
+            keep(names::file_date, nb::steal(parsed));
         } else if (PyErr_ExceptionMatches(PyExc_ValueError)) {
             PyErr_Clear(); // a text of another form gives no date
         } else {
@@ -116,16 +110,15 @@ void collect_metadata(Call& c, nb::handle gef, nb::handle keywords) {
 } // namespace
 
 nb::object cpt_from_gef_data(Call& c) {
-    static Name cpt_class{"_CPT"}, imported{"imported"}, name{"name"};
     nb::handle gef = c[0], manual = c[1], rule = c[2], thickness = c[3];
     nb::object rows = measurement_rows(gef);
     nb::object level = ground_level(c, gef, manual);
     nb::object keywords = checked(PyDict_New());
-    checked_status(PyDict_SetItem(keywords.ptr(), imported.ptr(), Py_True));
+    checked_status(PyDict_SetItem(keywords.ptr(), names::imported.ptr(), Py_True));
     collect_metadata(c, gef, keywords);
-    nb::object test_name = getattr(gef, name);
+    nb::object test_name = getattr(gef, names::name);
     nb::object args = nb::make_tuple(rows, level, rule, thickness);
-    nb::object cpt = call_star(c.global(cpt_class), args, keywords);
+    nb::object cpt = call_star(c.global(names::CPT), args, keywords);
     return nb::make_tuple(test_name, cpt);
 }
 

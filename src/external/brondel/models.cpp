@@ -12,12 +12,10 @@ using namespace tarnel::binding::record;
 
 namespace {
 
-Name model_error{"ModelError"};
-
 // ModelError with the text made by PyUnicode_FromFormat.
 template <typename... Args> [[noreturn]] void refuse(Call& c, const char* format, Args... args) {
     nb::object text = checked(PyUnicode_FromFormat(format, args...));
-    raise_with(c.global(model_error), text);
+    raise_with(c.global(names::ModelError), text);
 }
 
 // self.<registry>, refusing `name` when it is a key already.
@@ -57,7 +55,6 @@ nb::object create_material(Call& c) {
 }
 
 nb::object create_profile(Call& c) {
-    static Name layers{"layers"};
     auto [self, name, profile] = c.args<3>();
     ModelSites& s = sites(c);
     nb::object held = s.profiles.get(self);
@@ -68,7 +65,7 @@ nb::object create_profile(Call& c) {
         registry_without(c, s.profiles, name, "Profile with name '%S' already exists");
     nb::object materials = s.materials.get(self);
     Py_ssize_t number = 0;
-    nb::object it = iterate(getattr(profile, layers));
+    nb::object it = iterate(getattr(profile, names::layers));
     for (nb::object layer = next_item(it); layer.is_valid(); layer = next_item(it)) {
         ++number;
         nb::object material = s.layer_material.get(layer);
@@ -102,33 +99,29 @@ nb::object create_pile(Call& c) {
 
 // The rows of _default_materials, read once, each a _Material registered under its name.
 nb::object create_default_materials(Call& c) {
-    static Name rows_name{"_default_materials"}, material_class{"_Material"},
-        create{"_create_material"}, phi{"phi"}, cohesion{"cohesion"}, e0{"e0"}, cu{"cu"}, cc{"cc"},
-        ca{"ca"}, color{"color"};
     nb::handle self = c.self();
-    nb::object rows = getattr(self, rows_name);
+    nb::object rows = getattr(self, names::_default_materials);
     nb::object it = iterate(rows);
     for (nb::object row = next_item(it); row.is_valid(); row = next_item(it)) {
         nb::object v[11];
         unpack(row, v, 11);
-        nb::object material = call_kw(c.global(material_class), {v[1], v[2], v[3]},
-                                      {{phi, v[4]},
-                                       {cohesion, v[5]},
-                                       {e0, v[9]},
-                                       {cu, v[6]},
-                                       {cc, v[7]},
-                                       {ca, v[8]},
-                                       {color, v[10]}});
-        call_method(self, create, {v[0], material});
+        nb::object material = call_kw(c.global(names::Material), {v[1], v[2], v[3]},
+                                      {{names::phi, v[4]},
+                                       {names::cohesion, v[5]},
+                                       {names::e0, v[9]},
+                                       {names::cu, v[6]},
+                                       {names::cc, v[7]},
+                                       {names::ca, v[8]},
+                                       {names::color, v[10]}});
+        call_method(self, names::_create_material, {v[0], material});
     }
     return nb::none();
 }
 
 // The constructor's last step: the default materials when asked for.
 nb::object defaults_when_asked(Call& c) {
-    static Name create{"_create_default_materials"};
     if (truth(c[5]))
-        call_method(c.self(), create);
+        call_method(c.self(), names::_create_default_materials);
     return nb::none();
 }
 
@@ -146,21 +139,18 @@ nb::object validate(Call& c) {
 
 // None: SAFE; an int or a float (subclasses and bool included): BEGEMANN; else MANUAL.
 nb::object reduction_type(Call& c) {
-    static Name kinds{"_ReductionConeResistance"}, safe{"SAFE"}, begemann{"BEGEMANN"},
-        manual{"MANUAL"};
     nb::object v = sites(c).distance.get(c.self());
-    nb::object members = c.global(kinds);
+    nb::object members = c.global(names::ReductionConeResistance);
     if (v.is_none())
-        return getattr(members, safe);
+        return getattr(members, names::SAFE);
     if (PyLong_Check(v.ptr()) || PyFloat_Check(v.ptr()))
-        return getattr(members, begemann);
-    return getattr(members, manual);
+        return getattr(members, names::BEGEMANN);
+    return getattr(members, names::MANUAL);
 }
 
 // The registry's (name, entry) pairs, in order.
 template <typename F> void each_entry(nb::handle registry, F&& f) {
-    static Name items{"items"};
-    nb::object it = iterate(call_method(registry, items));
+    nb::object it = iterate(call_method(registry, names::items));
     for (nb::object entry = next_item(it); entry.is_valid(); entry = next_item(it)) {
         nb::object pair[2];
         unpack(entry, pair, 2);
@@ -169,20 +159,19 @@ template <typename F> void each_entry(nb::handle registry, F&& f) {
 }
 
 nb::object serialize_materials(Call& c) {
-    static Name serialize{"serialize"};
     nb::object out = checked(PyDict_New());
     each_entry(sites(c).materials.get(c.self()), [&](nb::handle name, nb::handle material) {
-        put(out, name, call_method(material, serialize));
+        put(out, name, call_method(material, names::serialize));
     });
     return out;
 }
 
 // A new list of entry.serialize(name) over the registry.
 nb::object named_views(nb::handle registry) {
-    static Name serialize{"serialize"};
     nb::object out = checked(PyList_New(0));
     each_entry(registry, [&](nb::handle name, nb::handle entry) {
-        checked_status(PyList_Append(out.ptr(), call_method(entry, serialize, {name}).ptr()));
+        checked_status(
+            PyList_Append(out.ptr(), call_method(entry, names::serialize, {name}).ptr()));
     });
     return out;
 }
@@ -201,100 +190,84 @@ nb::object view_of(Call& c, Name& view) {
     return call_method(c.self(), view);
 }
 nb::object materials_view(Call& c) {
-    static Name view{"_serialize_materials"};
-    return view_of(c, view);
+    return view_of(c, names::_serialize_materials);
 }
 nb::object profiles_view(Call& c) {
-    static Name view{"_serialize_profiles"};
-    return view_of(c, view);
+    return view_of(c, names::_serialize_profiles);
 }
 nb::object pile_types_view(Call& c) {
-    static Name view{"_serialize_pile_types"};
-    return view_of(c, view);
+    return view_of(c, names::_serialize_pile_types);
 }
 nb::object piles_view(Call& c) {
-    static Name view{"_serialize_piles"};
-    return view_of(c, view);
+    return view_of(c, names::_serialize_piles);
 }
 
 // The base document: members 2 to 11 of the model document.
 nb::object model_serialize(Call& c) {
-    static Name serialize{"_serialize"}, reduction_kind{"_cone_resistance_reduction_type"},
-        construction_key{"construction_sequence"}, options_key{"calculation_options"},
-        level_key{"excavation_level"}, kind_key{"cone_resistance_reduction_type"},
-        distance_key{"reduction_cone_resistance"}, names_key{"soil_names"}, soils_key{"soils"},
-        profiles_key{"profiles"}, pile_types_key{"pile_types"}, piles_key{"piles"},
-        soils_view{"_serialize_materials"}, profiles_view{"_serialize_profiles"},
-        pile_types_view{"_serialize_pile_types"}, piles_view{"_serialize_piles"};
     ModelSites& s = sites(c);
     nb::handle self = c.self();
     nb::object out = checked(presized_dict(10));
-    put(out, construction_key, enum_member_value(s.sequence.get(self)));
-    put(out, options_key, call_method(s.options.get(self), serialize));
-    put(out, level_key, s.level.get(self));
-    put(out, kind_key, enum_member_value(getattr(self, reduction_kind)));
+    put(out, names::construction_sequence, enum_member_value(s.sequence.get(self)));
+    put(out, names::calculation_options, call_method(s.options.get(self), names::_serialize));
+    put(out, names::excavation_level, s.level.get(self));
+    put(out, names::cone_resistance_reduction_type,
+        enum_member_value(getattr(self, names::_cone_resistance_reduction_type)));
     nb::object given = s.distance.get(self);
-    put(out, distance_key, given.is_none() ? nb::object(nb::int_(0)) : given);
+    put(out, names::reduction_cone_resistance, given.is_none() ? nb::object(nb::int_(0)) : given);
     nb::object names = checked(PySequence_List(s.materials.get(self).ptr()));
     checked_status(PyList_Sort(names.ptr()));
-    put(out, names_key, names);
-    put(out, soils_key, call_method(self, soils_view));
-    put(out, profiles_key, call_method(self, profiles_view));
-    put(out, pile_types_key, call_method(self, pile_types_view));
-    put(out, piles_key, call_method(self, piles_view));
+    put(out, names::soil_names, names);
+    put(out, names::soils, call_method(self, names::_serialize_materials));
+    put(out, names::profiles, call_method(self, names::_serialize_profiles));
+    put(out, names::pile_types, call_method(self, names::_serialize_pile_types));
+    put(out, names::piles, call_method(self, names::_serialize_piles));
     return out;
 }
 
 // The model document: the model's own _serialize, then "metadata" (a new Metadata() for a false
 // metadata).
 nb::object generate_input(Call& c) {
-    static Name metadata_class{"Metadata"}, serialize{"_serialize"}, metadata_key{"metadata"};
     auto [self, given] = c.args<2>();
-    nb::object metadata = truth(given) ? nb::borrow(given) : call(c.global(metadata_class));
-    nb::object document = call_method(self, serialize);
+    nb::object metadata = truth(given) ? nb::borrow(given) : call(c.global(names::Metadata));
+    nb::object document = call_method(self, names::_serialize);
     nb::object out = checked(PyDict_New());
     checked_status(PyDict_Merge(out.ptr(), document.ptr(), 1));
-    put(out, metadata_key, call_method(metadata, serialize));
+    put(out, names::metadata, call_method(metadata, names::_serialize));
     return out;
 }
 
 // The input file: the complete model's document as JSON text in the platform's temporary storage,
 // filled into the template by the add-on service, fetched from the second temporary file.
 nb::object generate_input_file(Call& c) {
-    static Name validate{"_validate"}, generate{"_generate_input"}, api_name{"API"},
-        bytes_io{"BytesIO"}, upload{"_upload_temporary_file"},
-        urls{"_generate_temporary_file_urls"}, post{"_post_on_addon_endpoint"},
-        internal_error{"InternalError"}, file_class{"File"}, from_url{"from_url"},
-        content{"getvalue_binary"}, timeout{"timeout"}, input_key{"input_url"},
-        upload_key{"upload_url"}, data_key{"upload_data"}, path{"fillbrondeltemplate/v2/jobs/"};
     auto [self, metadata, as_file] = c.args<3>();
-    call_method(self, validate);
-    nb::object document = call_method(self, generate, {metadata});
-    nb::object api = call(c.global(api_name));
+    call_method(self, names::_validate);
+    nb::object document = call_method(self, names::_generate_input, {metadata});
+    nb::object api = call(c.global(names::API));
     std::string text;
     json::write(document, text);
     nb::object bytes =
         checked(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
-    nb::object stream = call(c.global(bytes_io), {bytes});
-    nb::object input_url = call_method(api, upload, {stream});
+    nb::object stream = call(c.global(names::BytesIO), {bytes});
+    nb::object input_url = call_method(api, names::_upload_temporary_file, {stream});
     nb::object locations[3];
-    unpack(call_method(api, urls), locations, 3);
+    unpack(call_method(api, names::_generate_temporary_file_urls), locations, 3);
     nb::object body = checked(PyDict_New());
-    put(body, input_key, input_url);
-    put(body, upload_key, locations[0]);
-    put(body, data_key, locations[1]);
+    put(body, names::input_url, input_url);
+    put(body, names::upload_url, locations[0]);
+    put(body, names::upload_data, locations[1]);
     try {
-        call_kw(c.global(post), {path, body}, {{timeout, nb::int_(60)}});
+        call_kw(c.global(names::_post_on_addon_endpoint),
+                {names::fillbrondeltemplate_v2_jobs, body}, {{names::timeout, nb::int_(60)}});
     } catch (nb::python_error& e) {
-        if (!e.matches(c.global(internal_error)))
+        if (!e.matches(c.global(names::InternalError)))
             throw;
         raise_from(PyExc_Exception, "Input file could not be generated, please check your model",
                    e.value());
     }
-    nb::object file = call_method(c.global(file_class), from_url, {locations[2]});
+    nb::object file = call_method(c.global(names::File), names::from_url, {locations[2]});
     if (truth(as_file))
         return file;
-    return call(c.global(bytes_io), {call_method(file, content)});
+    return call(c.global(names::BytesIO), {call_method(file, names::getvalue_binary)});
 }
 
 constexpr Ann none_ann = Ann::returns_none();
@@ -394,57 +367,46 @@ nb::object base_call(Call& c, Name& cls, Name& name, std::initializer_list<nb::h
     return call(super_attr(c.global(cls), c.self(), name), args);
 }
 
-Name bearing_name{"BearingPilesModel"}, tension_name{"TensionPilesModel"};
-
 nb::object bearing_create_material(Call& c) {
-    static Name material_class{"_Material"}, create{"_create_material"}, phi{"phi"},
-        diameter_d50{"diameter_d50"};
     auto [self, name, soil_type, gamma_unsat, gamma_sat, friction_angle, d50, color] = c.args<8>();
     nb::object material =
-        call_kw(c.global(material_class), {soil_type, gamma_unsat, gamma_sat, color},
-                {{phi, friction_angle}, {diameter_d50, d50}});
-    call_method(self, create, {name, material});
+        call_kw(c.global(names::Material), {soil_type, gamma_unsat, gamma_sat, color},
+                {{names::phi, friction_angle}, {names::diameter_d50, d50}});
+    call_method(self, names::_create_material, {name, material});
     return nb::none();
 }
 
 // The test record of measurements given by hand: the level of the first row as ground level, the
 // rows copied as lists.
 nb::object measured_cpt(Call& c, nb::handle measurements, nb::handle rule, nb::handle thickness) {
-    static Name cpt_class{"_CPT"}, imported{"imported"};
     nb::object ground = item(item(measurements, 0), 0);
     nb::object rows = checked(PyList_New(0));
     for_each_item(measurements, [&](nb::handle row) {
         checked_status(PyList_Append(rows.ptr(), checked(PySequence_List(row.ptr())).ptr()));
     });
-    return call_kw(c.global(cpt_class), {rows, ground, rule, thickness}, {{imported, Py_False}});
+    return call_kw(c.global(names::CPT), {rows, ground, rule, thickness},
+                   {{names::imported, Py_False}});
 }
 
 nb::object bearing_create_profile(Call& c) {
-    static Name profile_class{"_Profile"}, create{"_create_profile"},
-        pile_tip_level{"pile_tip_level"}, ocr{"overconsolidation_ratio"},
-        top_positive{"top_positive_skin_friction"},
-        bottom_negative{"bottom_negative_skin_friction"},
-        settlement{"expected_ground_level_settlement"};
     nb::handle self = c.self(), name = c[1], layers = c[2], x = c[3], y = c[4];
     nb::object cpt = measured_cpt(c, c[5], c[12], c[13]);
-    nb::object profile = call_kw(c.global(profile_class), {cpt, layers, x, y, c[6]},
-                                 {{pile_tip_level, c[7]},
-                                  {ocr, c[8]},
-                                  {top_positive, c[9]},
-                                  {bottom_negative, c[10]},
-                                  {settlement, c[11]}});
-    call_method(self, create, {name, profile});
+    nb::object profile = call_kw(c.global(names::Profile), {cpt, layers, x, y, c[6]},
+                                 {{names::pile_tip_level, c[7]},
+                                  {names::overconsolidation_ratio, c[8]},
+                                  {names::top_positive_skin_friction, c[9]},
+                                  {names::bottom_negative_skin_friction, c[10]},
+                                  {names::expected_ground_level_settlement, c[11]}});
+    call_method(self, names::_create_profile, {name, profile});
     return nb::none();
 }
 
 // The test record and the name of a parsed GEF file, through the model.
 std::pair<nb::object, nb::object> imported_cpt(Call& c, nb::handle gef, nb::handle manual,
                                                nb::handle rule, nb::handle thickness) {
-    static Name from_gef{"_cpt_from_gef_data"}, cpt_rule{"cpt_rule"},
-        min_layer_thickness{"min_layer_thickness"};
     nb::object pair[2];
-    unpack(call_method_kw(c.self(), from_gef, {gef, manual},
-                          {{cpt_rule, rule}, {min_layer_thickness, thickness}}),
+    unpack(call_method_kw(c.self(), names::_cpt_from_gef_data, {gef, manual},
+                          {{names::cpt_rule, rule}, {names::min_layer_thickness, thickness}}),
            pair, 2);
     return {pair[0], pair[1]};
 }
@@ -455,72 +417,56 @@ nb::handle chosen_name(nb::handle name, nb::handle file_name) {
 }
 
 nb::object bearing_import_profile(Call& c) {
-    static Name profile_class{"_Profile"}, create{"_create_profile"},
-        pile_tip_level{"pile_tip_level"}, ocr{"overconsolidation_ratio"},
-        top_positive{"top_positive_skin_friction"},
-        bottom_negative{"bottom_negative_skin_friction"},
-        settlement{"expected_ground_level_settlement"};
     auto [file_name, cpt] = imported_cpt(c, c[1], c[12], c[13], c[14]);
-    nb::object profile = call_kw(c.global(profile_class), {cpt, c[2], c[3], c[4], c[5]},
-                                 {{pile_tip_level, c[6]},
-                                  {ocr, c[7]},
-                                  {top_positive, c[8]},
-                                  {bottom_negative, c[9]},
-                                  {settlement, c[10]}});
-    call_method(c.self(), create, {chosen_name(c[11], file_name), profile});
+    nb::object profile = call_kw(c.global(names::Profile), {cpt, c[2], c[3], c[4], c[5]},
+                                 {{names::pile_tip_level, c[6]},
+                                  {names::overconsolidation_ratio, c[7]},
+                                  {names::top_positive_skin_friction, c[8]},
+                                  {names::bottom_negative_skin_friction, c[9]},
+                                  {names::expected_ground_level_settlement, c[10]}});
+    call_method(c.self(), names::_create_profile, {chosen_name(c[11], file_name), profile});
     return nb::none();
 }
 
 nb::object bearing_register_pile_type(Call& c) {
-    static Name options{"_calculation_options"}, main_type{"_main_calculation_type"},
-        kinds{"_MainCalculationType"}, verification{"VERIFICATION"}, create{"_create_pile_type"};
     auto [self, name, pile_type] = c.args<3>();
-    nb::object kind = getattr(getattr(self, options), main_type);
-    if (eq(kind, getattr(c.global(kinds), verification)) &&
+    nb::object kind =
+        getattr(getattr(self, names::_calculation_options), names::_main_calculation_type);
+    if (eq(kind, getattr(c.global(names::MainCalculationType), names::VERIFICATION)) &&
         length(sites(c).pile_types.get(self)) >= 1)
         refuse(c, "Cannot create more than 1 pile type in combination with calculation of type "
                   "'Verification'");
-    base_call(c, bearing_name, create, {name, pile_type});
+    base_call(c, names::BearingPilesModel, names::_create_pile_type, {name, pile_type});
     return nb::none();
 }
 
 nb::object bearing_create_pile_type(Call& c) {
-    static Name config_class{"_BearingPileTypeConfig"}, pile_type_class{"_PileType"},
-        create{"_create_pile_type"};
     std::vector<nb::handle> values;
     for (size_t i = 3; i < c.size(); ++i)
         values.push_back(c[i]);
     nb::object config = checked(PyObject_Vectorcall(
-        c.global(config_class).ptr(), reinterpret_cast<PyObject* const*>(values.data()),
-        values.size(), nullptr));
-    nb::object pile_type = call(c.global(pile_type_class), {c[2], config});
-    call_method(c.self(), create, {c[1], pile_type});
+        c.global(names::BearingPileTypeConfig).ptr(),
+        reinterpret_cast<PyObject* const*>(values.data()), values.size(), nullptr));
+    nb::object pile_type = call(c.global(names::PileTypeRecord), {c[2], config});
+    call_method(c.self(), names::_create_pile_type, {c[1], pile_type});
     return nb::none();
 }
 
 nb::object bearing_create_pile(Call& c) {
-    static Name pile_class{"_Pile"}, create{"_create_pile"}, head{"pile_head_level"},
-        surcharge{"surcharge"}, str_geo{"limit_state_str_geo"}, sls{"serviceability_limit_state"};
     auto [self, name, x, y, head_level, load, limit, service] = c.args<8>();
-    nb::object pile =
-        call_kw(c.global(pile_class), {x, y},
-                {{head, head_level}, {surcharge, load}, {str_geo, limit}, {sls, service}});
-    call_method(self, create, {name, pile});
+    nb::object pile = call_kw(c.global(names::Pile), {x, y},
+                              {{names::pile_head_level, head_level},
+                               {names::surcharge, load},
+                               {names::limit_state_str_geo, limit},
+                               {names::serviceability_limit_state, service}});
+    call_method(self, names::_create_pile, {name, pile});
     return nb::none();
 }
 
 // {"model_type": number, **the base document}.
-nb::object typed_document(Call& c, Name& cls, long number) {
-    static Name serialize{"_serialize"}, model_type{"model_type"};
-    nb::object base = base_call(c, cls, serialize, {});
-    nb::object out = checked(PyDict_New());
-    put(out, model_type, nb::int_(number));
-    checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
-    return out;
-}
-nb::object bearing_serialize(Call& c) {
-    return typed_document(c, bearing_name, 0);
-}
+constexpr Serializer bearing_wire{
+    .frame = Serializer::Frame::OwnFirst,
+    .keys = {{.key = "model_type", .source = nullptr, .substitute = "0"}}};
 
 constexpr Constructor bearing_init{
     .params = {self_(), arg("construction_sequence", Ann::expr("ConstructionSequence")),
@@ -601,70 +547,59 @@ constexpr RecordTable bearing_model{
                     arg("surcharge", float_ann), arg("limit_state_str_geo", float_ann),
                     arg("serviceability_limit_state", float_ann)),
          hook_property("_default_materials", bearing_default_materials, Ann::expr("List[tuple]")),
-         METHOD("_serialize", bearing_serialize, mapping_ann, self_())},
+         serializer("_serialize", bearing_wire, mapping_ann)},
 };
 
 // TensionPilesModel ---------------------------------------------------------------------------
 
 nb::object tension_create_material(Call& c) {
-    static Name material_class{"_Material"}, create{"_create_material"}, phi{"phi"},
-        diameter_d50{"diameter_d50"}, resist_type{"max_cone_resist_type"},
-        resist{"max_cone_resist"}, min_void{"min_void_ratio"}, max_void{"max_void_ratio"},
-        use_tension{"use_tension"};
-    nb::object material = call_kw(c.global(material_class), {c[2], c[3], c[4], c[12]},
-                                  {{phi, c[5]},
-                                   {diameter_d50, c[6]},
-                                   {resist_type, c[7]},
-                                   {resist, c[8]},
-                                   {min_void, c[10]},
-                                   {max_void, c[11]},
-                                   {use_tension, c[9]}});
-    call_method(c.self(), create, {c[1], material});
+    nb::object material = call_kw(c.global(names::Material), {c[2], c[3], c[4], c[12]},
+                                  {{names::phi, c[5]},
+                                   {names::diameter_d50, c[6]},
+                                   {names::max_cone_resist_type, c[7]},
+                                   {names::max_cone_resist, c[8]},
+                                   {names::min_void_ratio, c[10]},
+                                   {names::max_void_ratio, c[11]},
+                                   {names::use_tension, c[9]}});
+    call_method(c.self(), names::_create_material, {c[1], material});
     return nb::none();
 }
 
 nb::object tension_create_profile(Call& c) {
-    static Name profile_class{"_Profile"}, create{"_create_profile"},
-        pile_tip_level{"pile_tip_level"}, top_tension_zone{"top_tension_zone"};
     nb::object cpt = measured_cpt(c, c[5], c[9], c[10]);
-    nb::object profile = call_kw(c.global(profile_class), {cpt, c[2], c[3], c[4], c[6]},
-                                 {{pile_tip_level, c[7]}, {top_tension_zone, c[8]}});
-    call_method(c.self(), create, {c[1], profile});
+    nb::object profile = call_kw(c.global(names::Profile), {cpt, c[2], c[3], c[4], c[6]},
+                                 {{names::pile_tip_level, c[7]}, {names::top_tension_zone, c[8]}});
+    call_method(c.self(), names::_create_profile, {c[1], profile});
     return nb::none();
 }
 
 nb::object tension_import_profile(Call& c) {
-    static Name profile_class{"_Profile"}, create{"_create_profile"},
-        pile_tip_level{"pile_tip_level"}, top_tension_zone{"top_tension_zone"};
     auto [file_name, cpt] = imported_cpt(c, c[1], c[9], c[10], c[11]);
-    nb::object profile = call_kw(c.global(profile_class), {cpt, c[2], c[3], c[4], c[5]},
-                                 {{pile_tip_level, c[6]}, {top_tension_zone, c[7]}});
-    call_method(c.self(), create, {chosen_name(c[8], file_name), profile});
+    nb::object profile = call_kw(c.global(names::Profile), {cpt, c[2], c[3], c[4], c[5]},
+                                 {{names::pile_tip_level, c[6]}, {names::top_tension_zone, c[7]}});
+    call_method(c.self(), names::_create_profile, {chosen_name(c[8], file_name), profile});
     return nb::none();
 }
 
 nb::object tension_create_pile_type(Call& c) {
-    static Name config_class{"_TensionPileTypeConfig"}, pile_type_class{"_PileType"},
-        create{"_create_pile_type"};
-    nb::object config = call(c.global(config_class), {c[3], c[4], c[5], c[6], c[7], c[8]});
-    nb::object pile_type = call(c.global(pile_type_class), {c[2], config});
-    call_method(c.self(), create, {c[1], pile_type});
+    nb::object config =
+        call(c.global(names::TensionPileTypeConfig), {c[3], c[4], c[5], c[6], c[7], c[8]});
+    nb::object pile_type = call(c.global(names::PileTypeRecord), {c[2], config});
+    call_method(c.self(), names::_create_pile_type, {c[1], pile_type});
     return nb::none();
 }
 
 nb::object tension_create_pile(Call& c) {
-    static Name pile_class{"_Pile"}, create{"_create_pile"}, head{"pile_head_level"},
-        load_max_min{"load_max_min"};
     auto [self, name, x, y, head_level, loads] = c.args<6>();
-    nb::object pile =
-        call_kw(c.global(pile_class), {x, y}, {{head, head_level}, {load_max_min, loads}});
-    call_method(self, create, {name, pile});
+    nb::object pile = call_kw(c.global(names::Pile), {x, y},
+                              {{names::pile_head_level, head_level}, {names::load_max_min, loads}});
+    call_method(self, names::_create_pile, {name, pile});
     return nb::none();
 }
 
-nb::object tension_serialize(Call& c) {
-    return typed_document(c, tension_name, 1);
-}
+constexpr Serializer tension_wire{
+    .frame = Serializer::Frame::OwnFirst,
+    .keys = {{.key = "model_type", .source = nullptr, .substitute = "1"}}};
 
 constexpr Constructor tension_init{
     .params = {self_(), arg("construction_sequence", Ann::expr("ConstructionSequence")),
@@ -732,7 +667,7 @@ constexpr RecordTable tension_model{
                     arg("x", float_ann), arg("y", float_ann), arg("pile_head_level", float_ann),
                     arg("load_max_min", Ann::expr("Tuple[float, float]")).def_none()),
          hook_property("_default_materials", tension_default_materials, Ann::expr("List[tuple]")),
-         METHOD("_serialize", tension_serialize, mapping_ann, self_())},
+         serializer("_serialize", tension_wire, mapping_ann)},
 };
 
 #undef DOCUMENTED

@@ -14,56 +14,53 @@ constexpr Ann wire_ann = Ann::expr("Dict[str, Any]");
 
 // The labels of the clay, loam and peat choice, a new dict on every read.
 nb::object clay_naming(Call& c, Name& standard) {
-    static Name kinds{"PileTypeClayLoamPeat"}, according{"ACCORDING_TO_STANDARD"},
-        user{"USER_DEFINED"}, user_text{"User defined"};
-    nb::object members = c.global(kinds);
+    nb::object members = c.global(names::PileTypeClayLoamPeat);
     nb::object out = checked(PyDict_New());
-    checked_status(PyDict_SetItem(out.ptr(), getattr(members, according).ptr(), standard.ptr()));
-    checked_status(PyDict_SetItem(out.ptr(), getattr(members, user).ptr(), user_text.ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), getattr(members, names::ACCORDING_TO_STANDARD).ptr(),
+                                  standard.ptr()));
+    checked_status(PyDict_SetItem(out.ptr(), getattr(members, names::USER_DEFINED).ptr(),
+                                  names::user_defined.ptr()));
     return out;
 }
 nb::object bearing_clay_naming(Call& c) {
-    static Name standard{
-        "alpha_s clay/loam/peat according to table 7.f, art. 7.6.2.3 NEN 9997-1:2016 (i)"};
-    return clay_naming(c, standard);
+    return clay_naming(c, names::alpha_s_standard_text);
 }
 nb::object tension_clay_naming(Call& c) {
-    static Name standard{"According to standard"};
-    return clay_naming(c, standard);
+    return clay_naming(c, names::according_to_standard);
 }
 
 // The shape class refused outright, then the value of `attribute` against the shape's row of
 // _VALID_TYPES extended by the two vibrating user-defined types (the row alone first).
 nb::object validate_shape(Call& c, Name& refused, Name& attribute, const char* model) {
-    static Name valid_types{"_VALID_TYPES"}, pile_types{"PileType"},
-        vibrating{"USER_DEFINED_VIBRATING"}, low_vibrating{"USER_DEFINED_LOW_VIBRATING"},
-        model_error{"ModelError"}, name{"__name__"};
     auto [self, shape] = c.args<2>();
     if (shape.is(c.global(refused)))
-        raise(c.global(model_error), "Shape '" + to_string(getattr(shape, name)) +
-                                         "' is not a valid option for " + model + " model");
-    nb::object row = checked(PyObject_GetItem(getattr(self, valid_types).ptr(), shape.ptr()));
+        raise(c.global(names::ModelError), "Shape '" +
+                                               to_string(getattr(shape, names::dunder_name)) +
+                                               "' is not a valid option for " + model + " model");
+    nb::object row =
+        checked(PyObject_GetItem(getattr(self, names::VALID_TYPES).ptr(), shape.ptr()));
     nb::object v = getattr(self, attribute);
     if (PyList_CheckExact(row.ptr()) && contains(row, v))
         return nb::none();
-    nb::object types = c.global(pile_types);
+    nb::object types = c.global(names::PileType);
     nb::object extra = checked(PyList_New(0));
-    checked_status(PyList_Append(extra.ptr(), getattr(types, vibrating).ptr()));
-    checked_status(PyList_Append(extra.ptr(), getattr(types, low_vibrating).ptr()));
+    checked_status(PyList_Append(extra.ptr(), getattr(types, names::USER_DEFINED_VIBRATING).ptr()));
+    checked_status(
+        PyList_Append(extra.ptr(), getattr(types, names::USER_DEFINED_LOW_VIBRATING).ptr()));
     nb::object allowed = add(row, extra);
     if (!contains(allowed, v))
-        raise(c.global(model_error), "'" + std::string(attribute.text() + 1) + "' for " + model +
-                                         " model must be one of " + to_string(allowed) +
-                                         " (currently: " + to_string(v) + ")");
+        raise(c.global(names::ModelError), "'" + std::string(attribute.text() + 1) + "' for " +
+                                               model + " model must be one of " +
+                                               to_string(allowed) + " (currently: " + to_string(v) +
+                                               ")");
     return nb::none();
 }
 nb::object bearing_validate(Call& c) {
-    static Name user{"UserPile"}, pile_type{"_pile_type"};
-    return validate_shape(c, user, pile_type, "Bearing Piles (EC7-NL)");
+    return validate_shape(c, names::UserPile, names::_pile_type, "Bearing Piles (EC7-NL)");
 }
 nb::object tension_validate(Call& c) {
-    static Name section{"SectionPile"}, type_sand_gravel{"_type_sand_gravel"};
-    return validate_shape(c, section, type_sand_gravel, "Tension Piles (EC7-NL)");
+    return validate_shape(c, names::SectionPile, names::_type_sand_gravel,
+                          "Tension Piles (EC7-NL)");
 }
 
 #define USER_TYPES                                                                                 \
@@ -327,9 +324,8 @@ constexpr RecordTable tension_config{
 
 // config.validate(type(shape)), through the configuration.
 nb::object validate_config(Call& c) {
-    static Name validate{"validate"};
     auto [self, shape, config] = c.args<3>();
-    call_method(config, validate, {type_of(shape)});
+    call_method(config, names::validate, {type_of(shape)});
     return nb::none();
 }
 

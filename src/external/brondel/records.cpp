@@ -58,12 +58,9 @@ struct MetadataSites : ModuleState::Native {
 
 // The header record: the clock read once, first; the flags read when it is written.
 nb::object metadata_serialize(Call& c) {
-    static Name keys[] = {
-        Name("file_name"),       Name("company"),    Name("title_1"),
-        Name("title_2"),         Name("project_id"), Name("geotechnical_consultant"),
-        Name("design_engineer"), Name("principal"),  Name("location")};
     MetadataSites& s = c.state().native<MetadataSites>();
-    return clock_stamped_header(c, s.date_flag, s.time_flag, keys, s.texts);
+    return clock_stamped_header(c, s.date_flag, s.time_flag, names::metadata_serialize_keys,
+                                s.texts);
 }
 
 constexpr RecordTable metadata{
@@ -222,14 +219,12 @@ constexpr Constructor options_init{
 
 // VERIFICATION for a design or a complete calculation, else PRELIMINARY_DESIGN.
 nb::object main_calculation_type(Call& c) {
-    static Name calculation_type{"_calculation_type"}, types{"CalculationType"},
-        main_types{"_MainCalculationType"}, design{"DESIGN_CALCULATION"},
-        complete{"COMPLETE_CALCULATION"}, verification{"VERIFICATION"},
-        preliminary{"PRELIMINARY_DESIGN"};
-    nb::object v = getattr(c.self(), calculation_type);
-    nb::object all = c.global(types);
-    const bool verifying = eq(v, getattr(all, design)) || eq(v, getattr(all, complete));
-    return getattr(c.global(main_types), verifying ? verification : preliminary);
+    nb::object v = getattr(c.self(), names::_calculation_type);
+    nb::object all = c.global(names::CalculationType);
+    const bool verifying = eq(v, getattr(all, names::DESIGN_CALCULATION)) ||
+                           eq(v, getattr(all, names::COMPLETE_CALCULATION));
+    return getattr(c.global(names::MainCalculationType),
+                   verifying ? names::VERIFICATION : names::PRELIMINARY_DESIGN);
 }
 
 constexpr Serializer options_wire{

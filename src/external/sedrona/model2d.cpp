@@ -24,16 +24,6 @@ using geometry::FirstPositions;
 using geometry::PointKey;
 using geometry::PointSet;
 
-Name n_point{"_Point"}, n_curve{"_Curve"}, n_boundary{"_Boundary"}, n_pl_line_class{"_PlLine"},
-    n_layer{"_Layer"}, n_vertical{"_Vertical"}, n_non_uniform{"_NonUniformLoad"},
-    n_model_2d{"Model2D"};
-Name n_x{"x"}, n_y{"y"}, n_p1{"p1"}, n_p2{"p2"}, n_curves{"curves"}, n_points_prop{"points"},
-    n_curves_view{"_curves"}, n_create_curve{"_create_curve"}, n_create_curves{"_create_curves"},
-    n_create_point{"create_point"}, n_create_boundary{"_create_boundary"},
-    n_area{"area_above_horizontal"}, n_boundary_top{"boundary_top"},
-    n_boundary_bottom{"boundary_bottom"}, n_pl_line_top{"pl_line_top"},
-    n_pl_line_bottom{"pl_line_bottom"}, n_material{"material"}, n_values{"values"};
-
 // Where the model and its objects keep their attributes.
 struct Model2DSites : ModuleState::Native {
     AttributeSite points{"_points"}, pl_lines{"_pl_lines"}, phreatic{"_phreatic_line"},
@@ -82,8 +72,7 @@ bool own_curve_list(const Call& c, nb::handle obj) {
 // The first position in `list` of an item equal to `value` (list.index: identity, then ==), or
 // the list's ValueError.
 Py_ssize_t list_index(nb::handle list, nb::handle value) {
-    static Name index{"index"};
-    nb::object at = call_method(list, index, {value});
+    nb::object at = call_method(list, names::index, {value});
     return PyLong_AsSsize_t(at.ptr());
 }
 
@@ -129,7 +118,7 @@ nb::object all_curves(Model2DSites& s, nb::handle self) {
     for (AttributeSite* site : {&s.boundaries, &s.pl_lines}) {
         nb::object lists = site->get(self);
         for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
-            nb::object curves = getattr(l, n_curves);
+            nb::object curves = getattr(l, names::curves);
             checked_status(PyList_SetSlice(out.ptr(), PY_SSIZE_T_MAX, PY_SSIZE_T_MAX,
                                            exact_list(curves).ptr()));
         }
@@ -230,14 +219,14 @@ CurveIndex* curve_index(const Call& c, nb::handle self) {
 // A new curve, or the first equal curve of _curves.
 nb::object create_curve(Call& c) {
     auto [self, p1, p2] = c.args<3>();
-    nb::object made = call(c.global(n_curve), {p1, p2});
+    nb::object made = call(c.global(names::Curve), {p1, p2});
     if (is_own(c, Own::Model2D, self))
         if (std::optional<CurveKey> key = curve_key(c, sites(c), made))
             if (CurveIndex* index = curve_index(c, self)) {
                 std::optional<size_t> at = index->index.find(*key);
                 return at ? index->curves[*at] : made;
             }
-    nb::object curves = getattr(self, n_curves_view);
+    nb::object curves = getattr(self, names::_curves);
     for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
          curve = next_item(it))
         if (truth(rich_compare(curve, made, Py_EQ)))
@@ -250,13 +239,13 @@ nb::object create_curves(Call& c) {
     nb::object limits[2];
     unpack(sites(c).limits.get(self), limits, 2);
     nb::object first = item(points, 0), last = get_item(points, nb::int_(-1));
-    if (compare(getattr(first, n_x), limits[0], Py_NE) ||
-        compare(getattr(last, n_x), limits[1], Py_NE))
+    if (compare(getattr(first, names::x), limits[0], Py_NE) ||
+        compare(getattr(last, names::x), limits[1], Py_NE))
         refuse(c, "First and last points must be on the left and right boundary limits "
                   "respectively");
     nb::object out = checked(PyList_New(0));
     const Py_ssize_t n = length(points);
-    nb::object make = getattr(self, n_create_curve);
+    nb::object make = getattr(self, names::_create_curve);
     for (Py_ssize_t i = 0; i + 1 < n; ++i)
         append(out, call(make, {item(points, i), item(points, i + 1)}));
     return out;
@@ -284,7 +273,7 @@ nb::object first_in(nb::handle list, nb::handle value) {
 }
 
 nb::object area_of(nb::handle boundary) {
-    return call_method(boundary, n_area);
+    return call_method(boundary, names::area_above_horizontal);
 }
 
 // Appends `boundary` to _boundaries and sorts them by area, ascending, stably.
@@ -309,9 +298,9 @@ void register_boundary(Model2DSites& s, nb::handle self, nb::handle boundary) {
 
 // A boundary of the points: the registered equal one, or a new one not yet registered.
 nb::object boundary_of(Call& c, nb::handle self, nb::handle points, bool& is_new) {
-    nb::object curves = call_method(self, n_create_curves, {points});
-    nb::object made =
-        chain_of(c, n_boundary, curves, "Points of the boundary must be ascending in X-direction");
+    nb::object curves = call_method(self, names::_create_curves, {points});
+    nb::object made = chain_of(c, names::Boundary, curves,
+                               "Points of the boundary must be ascending in X-direction");
     nb::object existing = first_in(sites(c).boundaries.get(self), made);
     is_new = !existing.is_valid();
     return is_new ? made : existing;
@@ -326,20 +315,25 @@ nb::object create_boundary(Call& c) {
     return boundary;
 }
 
-nb::object create_point(Call& c) {
-    auto [self, x, y] = c.args<3>();
-    nb::object point = call(c.global(n_point), {x, y});
-    append(sites(c).points.get(self), point);
-    return point;
-}
+constexpr Creation create_point{
+    .cls = "_Point",
+    .registry = "_points",
+    .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_())},
+    .id = Creation::Id::None,
+    .naming = Creation::Naming::None,
+    .build = {{nullptr, value_of("x")}, {nullptr, value_of("y")}},
+    .ret = Ann::expr("_Point"),
+    .doc = "\n        A point for boundaries and pl-lines.\n\n"
+           "        :param x: x-coordinate [m].\n"
+           "        :param y: y-coordinate [m].\n        ",
+};
 
 // A pl-line, or the equal one held; a second phreatic line is refused before anything is added.
 nb::object create_pl_line(Call& c) {
-    static Name phreatic_name{"_phreatic_line"};
     auto [self, points, is_phreatic] = c.args<3>();
     Model2DSites& s = sites(c);
-    nb::object curves = call_method(self, n_create_curves, {points});
-    nb::object made = chain_of(c, n_pl_line_class, curves,
+    nb::object curves = call_method(self, names::_create_curves, {points});
+    nb::object made = chain_of(c, names::PlLine, curves,
                                "Points of the pl-line must be ascending in X-direction");
     nb::object lines = s.pl_lines.get(self);
     if (nb::object existing = first_in(lines, made); existing.is_valid())
@@ -352,8 +346,8 @@ nb::object create_pl_line(Call& c) {
     }
     append(lines, made);
     if (phreatic)
-        checked_status(
-            PyObject_SetAttr(self.ptr(), phreatic_name.ptr(), nb::int_(length(lines)).ptr()));
+        checked_status(PyObject_SetAttr(self.ptr(), names::_phreatic_line.ptr(),
+                                        nb::int_(length(lines)).ptr()));
     return made;
 }
 
@@ -385,7 +379,7 @@ nb::object create_layer(Call& c) {
     nb::object top = boundary_of(c, self, points, is_new);
     nb::object bottom;
     if (!first) {
-        bottom = getattr(get_item(layers, nb::int_(-1)), n_boundary_top);
+        bottom = getattr(get_item(layers, nb::int_(-1)), names::boundary_top);
     } else {
         nb::object boundaries = s.boundaries.get(self);
         bottom = item(boundaries, 0);
@@ -402,7 +396,7 @@ nb::object create_layer(Call& c) {
     }
     if (truth(rich_compare(top, bottom, Py_EQ)))
         refuse(c, "Boundary top is similar to boundary bottom.");
-    nb::object layer = call(c.global(n_layer), {top, bottom, material, top_line, bottom_line});
+    nb::object layer = call(c.global(names::Layer), {top, bottom, material, top_line, bottom_line});
     if (is_new)
         register_boundary(s, self, top);
     append(layers, layer);
@@ -441,7 +435,7 @@ void insert_by_x(const Call& c, nb::handle verticals, nb::handle made, double x,
     std::vector<std::pair<nb::object, nb::object>> keyed;
     for (Py_ssize_t i = 0; i < n; ++i) {
         nb::object v = item(verticals, i);
-        keyed.emplace_back(getattr(v, n_x), v);
+        keyed.emplace_back(getattr(v, names::x), v);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return compare(a.first, b.first, Py_LT); });
@@ -473,10 +467,10 @@ nb::object create_vertical(Call& c) {
                 return nb::borrow(PyList_GET_ITEM(verticals.ptr(), static_cast<Py_ssize_t>(i)));
     } else {
         for (nb::object it = iterate(verticals), v = next_item(it); v.is_valid(); v = next_item(it))
-            if (truth(rich_compare(getattr(v, n_x), x, Py_EQ)))
+            if (truth(rich_compare(getattr(v, names::x), x, Py_EQ)))
                 return v;
     }
-    nb::object made = call(c.global(n_vertical), {x});
+    nb::object made = call(c.global(names::Vertical), {x});
     insert_by_x(c, verticals, made, at,
                 own && is_own(c, Own::Vertical, made) ? &positions : nullptr);
     return made;
@@ -527,10 +521,10 @@ std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
     if (!boundary)
         return std::nullopt;
     bool found = boundary->count(key) != 0;
-    nb::object loads = call_method(sites(c).non_uniform.get(self), n_values);
+    nb::object loads = call_method(sites(c).non_uniform.get(self), names::values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
-        nb::object points = getattr(load, n_points_prop);
+        nb::object points = getattr(load, names::points);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi)) {
             std::optional<PointKey> other = plain_pair(p);
             if (!other)
@@ -544,19 +538,19 @@ std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
 // The snapping points as a set of the loads' point items and the boundaries' (x, y) pairs.
 nb::object snapping_set(Model2DSites& s, nb::handle self) {
     nb::object out = checked(PySet_New(nullptr));
-    nb::object loads = call_method(s.non_uniform.get(self), n_values);
+    nb::object loads = call_method(s.non_uniform.get(self), names::values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
-        nb::object points = getattr(load, n_points_prop);
+        nb::object points = getattr(load, names::points);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi))
             checked_status(PySet_Add(out.ptr(), p.ptr()));
     }
     nb::object boundaries = s.boundaries.get(self);
     for (nb::object it = iterate(boundaries), b = next_item(it); b.is_valid(); b = next_item(it)) {
-        nb::object points = getattr(b, n_points_prop);
+        nb::object points = getattr(b, names::points);
         for (nb::object pi = iterate(points), p = next_item(pi); p.is_valid(); p = next_item(pi))
-            checked_status(
-                PySet_Add(out.ptr(), nb::make_tuple(getattr(p, n_x), getattr(p, n_y)).ptr()));
+            checked_status(PySet_Add(
+                out.ptr(), nb::make_tuple(getattr(p, names::x), getattr(p, names::y)).ptr()));
     }
     return out;
 }
@@ -591,7 +585,8 @@ nb::object create_non_uniform_load(Call& c) {
             refuse(c, std::string(which[i]) + " point of non-uniform load " + to_string(ends[i]) +
                           " is not in points or in points of non-uniform load.");
     }
-    nb::object load = call(c.global(n_non_uniform), {name, points, c[3], c[4], c[5], c[6], c[7]});
+    nb::object load =
+        call(c.global(names::NonUniformLoad), {name, points, c[3], c[4], c[5], c[6], c[7]});
     checked_status(PyObject_SetItem(loads.ptr(), name.ptr(), load.ptr()));
     return load;
 }
@@ -608,10 +603,10 @@ nb::object highest_y(Call& c, Py_ssize_t which, Name& boundary) {
         PyErr_Clear();
         refuse(c, "Create at least 1 layer");
     }
-    nb::object points = getattr(getattr(nb::steal(layer), boundary), n_points_prop);
+    nb::object points = getattr(getattr(nb::steal(layer), boundary), names::points);
     nb::object best;
     for (nb::object it = iterate(points), p = next_item(it); p.is_valid(); p = next_item(it)) {
-        nb::object y = getattr(p, n_y);
+        nb::object y = getattr(p, names::y);
         if (!best.is_valid() || compare(y, best, Py_GT))
             best = y;
     }
@@ -621,18 +616,17 @@ nb::object highest_y(Call& c, Py_ssize_t which, Name& boundary) {
 }
 
 nb::object max_vertical_drains(Call& c) {
-    return highest_y(c, -1, n_boundary_top);
+    return highest_y(c, -1, names::boundary_top);
 }
 
 nb::object min_vertical_drains(Call& c) {
-    return highest_y(c, 0, n_boundary_bottom);
+    return highest_y(c, 0, names::boundary_bottom);
 }
 
 nb::object validate(Call& c) {
-    static Name validate_name{"_validate"};
     nb::handle self = c.self();
     Model2DSites& s = sites(c);
-    call(super_attr(c.global(n_model_2d), self, validate_name));
+    call(super_attr(c.global(names::Model2D), self, names::_validate));
     nb::object layers = s.layers.get(self);
     PyObject* last = PySequence_GetItem(layers.ptr(), -1);
     if (!last) {
@@ -641,7 +635,7 @@ nb::object validate(Call& c) {
         PyErr_Clear();
         refuse(c, "Model should have at least 1 layer.");
     }
-    nb::object top = getattr(nb::steal(last), n_pl_line_top);
+    nb::object top = getattr(nb::steal(last), names::pl_line_top);
     if (truth(rich_compare(top, nb::int_(99), Py_EQ)))
         refuse(c,
                "pl_line_top for top layer cannot have interpolation value (99): " + to_string(top));
@@ -651,26 +645,20 @@ nb::object validate(Call& c) {
 }
 
 nb::object serialize(Call& c) {
-    static Name serialize_name{"_serialize"}, points_view{"_serialize_points"},
-        curves_list{"_serialize_curves"}, boundaries_view{"_serialize_boundaries"},
-        pl_lines_view{"_serialize_pl_lines"}, layers_view{"_serialize_layers"},
-        model_type{"model_type"}, points_key{"points"}, curves_key{"curves"},
-        boundaries_key{"boundaries"}, pl_lines_key{"pl_lines"}, layers_key{"layers"},
-        phreatic_key{"phreatic_line"};
     nb::handle self = c.self();
-    nb::object base = call(super_attr(c.global(n_model_2d), self, serialize_name));
+    nb::object base = call(super_attr(c.global(names::Model2D), self, names::_serialize));
     nb::object out = checked(PyDict_New());
     checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
     auto put = [&](Name& key, nb::handle v) {
         checked_status(PyDict_SetItem(out.ptr(), key.ptr(), v.ptr()));
     };
-    put(model_type, nb::int_(1));
-    put(points_key, call_method(self, points_view));
-    put(curves_key, call_method(self, curves_list));
-    put(boundaries_key, call_method(self, boundaries_view));
-    put(pl_lines_key, call_method(self, pl_lines_view));
-    put(layers_key, call_method(self, layers_view));
-    put(phreatic_key, sites(c).phreatic.get(self));
+    put(names::model_type, nb::int_(1));
+    put(names::points, call_method(self, names::_serialize_points));
+    put(names::curves, call_method(self, names::_serialize_curves));
+    put(names::boundaries, call_method(self, names::_serialize_boundaries));
+    put(names::pl_lines, call_method(self, names::_serialize_pl_lines));
+    put(names::layers, call_method(self, names::_serialize_layers));
+    put(names::phreatic_line, sites(c).phreatic.get(self));
     return out;
 }
 
@@ -688,7 +676,7 @@ nb::object serialize_points(Call& c) {
     nb::object out = checked(PyList_New(0));
     nb::object zero = nb::int_(0);
     for (nb::object it = iterate(points), p = next_item(it); p.is_valid(); p = next_item(it))
-        append(out, list_of({getattr(p, n_x), getattr(p, n_y), zero}));
+        append(out, list_of({getattr(p, names::x), getattr(p, names::y), zero}));
     return out;
 }
 
@@ -696,13 +684,13 @@ nb::object serialize_curves(Call& c) {
     Model2DSites& s = sites(c);
     auto key_of = [&](nb::handle p) { return point_key(c, s, p); };
     nb::object points = exact_list(s.points.get(c.self()));
-    nb::object curves = getattr(c.self(), n_curves_view);
+    nb::object curves = getattr(c.self(), names::_curves);
     auto positions = positions_of<PointKey>(points, key_of);
     nb::object out = checked(PyList_New(0));
     for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
          curve = next_item(it)) {
-        nb::object a = first_equal(positions, points, getattr(curve, n_p1), key_of);
-        nb::object b = first_equal(positions, points, getattr(curve, n_p2), key_of);
+        nb::object a = first_equal(positions, points, getattr(curve, names::p1), key_of);
+        nb::object b = first_equal(positions, points, getattr(curve, names::p2), key_of);
         append(out, list_of({a, b}));
     }
     return out;
@@ -712,13 +700,13 @@ nb::object serialize_curves(Call& c) {
 nb::object curve_positions(Call& c, AttributeSite Model2DSites::* site) {
     Model2DSites& s = sites(c);
     auto key_of = [&](nb::handle curve) { return curve_key(c, s, curve); };
-    nb::object curves = exact_list(getattr(c.self(), n_curves_view));
+    nb::object curves = exact_list(getattr(c.self(), names::_curves));
     auto positions = positions_of<CurveKey>(curves, key_of);
     nb::object out = checked(PyList_New(0));
     nb::object lists = (s.*site).get(c.self());
     for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
         nb::object row = checked(PyList_New(0));
-        nb::object own = getattr(l, n_curves);
+        nb::object own = getattr(l, names::curves);
         for (nb::object ci = iterate(own), curve = next_item(ci); curve.is_valid();
              curve = next_item(ci))
             append(row, first_equal(positions, curves, curve, key_of));
@@ -736,12 +724,10 @@ nb::object serialize_pl_lines(Call& c) {
 }
 
 nb::object serialize_layers(Call& c) {
-    static Name keys[] = {Name("material"), Name("boundary_top"), Name("boundary_bottom"),
-                          Name("pl_top"), Name("pl_bottom")};
     nb::handle self = c.self();
     Model2DSites& s = sites(c);
     nb::object boundaries = s.boundaries.get(self), lines = s.pl_lines.get(self);
-    nb::object pl_class = c.global(n_pl_line_class);
+    nb::object pl_class = c.global(names::PlLine);
     auto line_ref = [&](nb::handle v) -> nb::object {
         if (is_instance(v, pl_class))
             return nb::int_(list_index(lines, v) + 1);
@@ -751,14 +737,16 @@ nb::object serialize_layers(Call& c) {
     nb::object layers = s.layers.get(self);
     for (nb::object it = iterate(layers), layer = next_item(it); layer.is_valid();
          layer = next_item(it)) {
-        nb::object values[5] = {getattr(layer, n_material),
-                                nb::int_(list_index(boundaries, getattr(layer, n_boundary_top))),
-                                nb::int_(list_index(boundaries, getattr(layer, n_boundary_bottom))),
-                                line_ref(getattr(layer, n_pl_line_top)),
-                                line_ref(getattr(layer, n_pl_line_bottom))};
+        nb::object values[5] = {
+            getattr(layer, names::material),
+            nb::int_(list_index(boundaries, getattr(layer, names::boundary_top))),
+            nb::int_(list_index(boundaries, getattr(layer, names::boundary_bottom))),
+            line_ref(getattr(layer, names::pl_line_top)),
+            line_ref(getattr(layer, names::pl_line_bottom))};
         nb::object entry = checked(PyDict_New());
         for (size_t i = 0; i < 5; ++i)
-            checked_status(PyDict_SetItem(entry.ptr(), keys[i].ptr(), values[i].ptr()));
+            checked_status(PyDict_SetItem(entry.ptr(), names::serialize_layers_keys[i].ptr(),
+                                          values[i].ptr()));
         append(out, entry);
     }
     return out;
@@ -768,14 +756,14 @@ nb::object serialize_layers(Call& c) {
 nb::object bottom_boundary(Call& c) {
     nb::handle self = c.self();
     nb::object points = checked(PyList_New(0));
-    nb::object make = getattr(self, n_create_point);
+    nb::object make = getattr(self, names::create_point);
     for (nb::object it = iterate(c[3]), pair = next_item(it); pair.is_valid();
          pair = next_item(it)) {
         nb::object xy[2];
         unpack(pair, xy, 2);
         append(points, call(make, {xy[0], xy[1]}));
     }
-    call_method(self, n_create_boundary, {points});
+    call_method(self, names::_create_boundary, {points});
     return nb::none();
 }
 
@@ -877,11 +865,7 @@ constexpr RecordTable model_2d{
     .members =
         {hook_property("_curves", curves_view, Ann::expr("List[_Curve]"),
                        " The unique curves of the boundaries and pl-lines. "),
-         METHOD("create_point", create_point, Ann::expr("_Point"),
-                "\n        A point for boundaries and pl-lines.\n\n"
-                "        :param x: x-coordinate [m].\n"
-                "        :param y: y-coordinate [m].\n        ",
-                self_(), arg("x", Ann::float_()), arg("y", Ann::float_())),
+         creation("create_point", create_point),
          METHOD("create_pl_line", create_pl_line, Ann::expr("_PlLine"),
                 "\n        A piezometric level line.\n\n"
                 "        :param points: Points of the pl-line, left to right.\n"

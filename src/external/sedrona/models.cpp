@@ -37,13 +37,11 @@ enum ModelArg : size_t {
 
 // NEN_BJERRUM: linear, ISOTACHE: natural, NEN_KOPPEJAN: as asked; another value: KeyError.
 nb::object strain_of(Call& c) {
-    static Name models{"CalculationModel"}, bjerrum{"NEN_BJERRUM"}, isotache{"ISOTACHE"},
-        koppejan{"NEN_KOPPEJAN"};
-    nb::object members = c.global(models);
+    nb::object members = c.global(names::CalculationModel);
     nb::object mapping = checked(PyDict_New());
-    put(mapping, getattr(members, bjerrum), Py_False);
-    put(mapping, getattr(members, isotache), Py_True);
-    put(mapping, getattr(members, koppejan), c[NaturalStrain]);
+    put(mapping, getattr(members, names::NEN_BJERRUM), Py_False);
+    put(mapping, getattr(members, names::ISOTACHE), Py_True);
+    put(mapping, getattr(members, names::NEN_KOPPEJAN), c[NaturalStrain]);
     return get_item(mapping, c[CalculationModelArg]);
 }
 
@@ -58,29 +56,26 @@ nb::object has_drains(Call& c) {
 }
 
 nb::object drain_or_default(Call& c) {
-    static Name fallback{"_DEFAULT_VERTICAL_DRAIN"};
     nb::handle given = c[VerticalDrainArg];
-    return truth(given) ? nb::borrow(given) : getattr(c.self(), fallback);
+    return truth(given) ? nb::borrow(given) : getattr(c.self(), names::DEFAULT_VERTICAL_DRAIN);
 }
 
 nb::object new_ordered_dict(Call& c) {
-    static Name ordered{"OrderedDict"};
-    return call(c.global(ordered));
+    return call(c.global(names::OrderedDict));
 }
 
 // The default materials, in their order, through the model's own create_material.
 nb::object defaults_when_asked(Call& c) {
-    static Name defaults{"_DEFAULT_MATERIALS"}, items{"items"}, create{"create_material"},
-        color{"color"};
     if (!truth(c[CreateDefaults]))
         return nb::none();
     nb::handle self = c.self();
-    nb::object rows = call_method(getattr(self, defaults), items);
+    nb::object rows = call_method(getattr(self, names::DEFAULT_MATERIALS), names::items);
     for (nb::object it = iterate(rows), row = next_item(it); row.is_valid(); row = next_item(it)) {
         nb::object entry[2], values[3];
         unpack(row, entry, 2);
         unpack(entry[1], values, 3);
-        call_kw(getattr(self, create), {entry[0], values[0], values[1]}, {{color, values[2]}});
+        call_kw(getattr(self, names::create_material), {entry[0], values[0], values[1]},
+                {{names::color, values[2]}});
     }
     return nb::none();
 }
@@ -256,7 +251,7 @@ nb::object material_keyword_names() {
 struct ModelSites : ModuleState::Native {
     AttributeSite materials{"_materials"}, other_loads{"_other_loads"}, times{"_calculation_times"},
         verticals{"_verticals"}, non_uniform{"_non_uniform_loads"}, drain{"_vertical_drain"},
-        end{"_end_of_settlement_calculation"}, geometry{"_geometry"};
+        end{"_end_of_settlement_calculation"};
     AttributeSite calculation{"_calculation_model"}, consolidation{"_consolidation_model"},
         strain{"_natural_strain"};
     AttributeSite stored[9] = {AttributeSite("_maintain_profile"),
@@ -275,7 +270,6 @@ ModelSites& sites(const Call& c) {
 }
 
 nb::object create_material(Call& c) {
-    static Name material_class{"_Material"};
     nb::handle self = c.self(), name = c[1];
     nb::object registry = sites(c).materials.get(self);
     if (contains(registry, name))
@@ -289,15 +283,14 @@ nb::object create_material(Call& c) {
     for (size_t i = 0; i <= material_keywords; ++i)
         args[2 + i] = c[material_fixed - 1 + i].ptr();
     nb::object material =
-        checked(PyObject_Vectorcall(c.global(material_class).ptr(), args, 2, names.ptr()));
+        checked(PyObject_Vectorcall(c.global(names::Material).ptr(), args, 2, names.ptr()));
     put(registry, name, material);
     return nb::none();
 }
 
 nb::object create_uniform_load(Call& c) {
-    static Name load_class{"_UniformLoad"}, add{"_add_other_load"};
-    nb::object load = call(c.global(load_class), {c[2], c[3], c[4], c[5]});
-    call_method(c.self(), add, {c[1], load});
+    nb::object load = call(c.global(names::UniformLoad), {c[2], c[3], c[4], c[5]});
+    call_method(c.self(), names::_add_other_load, {c[1], load});
     return nb::none();
 }
 
@@ -311,7 +304,6 @@ nb::object add_other_load(Call& c) {
 
 // Distinct values (by value, as a set counts them), each within 0 and the end of the calculation.
 nb::object set_calculation_times(Call& c) {
-    static Name times_name{"_calculation_times"};
     nb::handle self = c.self(), times = c[1];
     nb::object distinct = checked(PySet_New(times.ptr()));
     if (PySet_GET_SIZE(distinct.ptr()) != PyTuple_GET_SIZE(times.ptr()))
@@ -323,119 +315,93 @@ nb::object set_calculation_times(Call& c) {
             refuse(c, "All times must be >= 0 and <= end of settlement calculation (" +
                           to_string(end) + ")");
     nb::object fresh = checked(PySequence_List(times.ptr()));
-    checked_status(PyObject_SetAttr(self.ptr(), times_name.ptr(), fresh.ptr()));
+    checked_status(PyObject_SetAttr(self.ptr(), names::_calculation_times.ptr(), fresh.ptr()));
     return nb::none();
 }
 
 // Validation, the document, the input file -------------------------------------------------------
 
 nb::object validate(Call& c) {
-    static Name has{"_has_vertical_drains"}, limits_name{"_limits"}, range_to{"range_to"},
-        range_from{"range_from"}, bottom{"bottom_position"}, position{"position_drain"},
-        low_name{"_min_vertical_drains"}, high_name{"_max_vertical_drains"};
     nb::handle self = c.self();
-    if (!truth(getattr(self, has)))
+    if (!truth(getattr(self, names::_has_vertical_drains)))
         return nb::none();
     nb::object drain = sites(c).drain.get(self);
     nb::object limits[2];
-    unpack(getattr(self, limits_name), limits, 2);
-    for (Name* which : {&range_to, &range_from}) {
+    unpack(getattr(self, names::_limits), limits, 2);
+    for (Name* which : {&names::range_to, &names::range_from}) {
         nb::object v = getattr(drain, *which);
         if (!within(v, limits[0], limits[1]))
             refuse(c, std::string("Vertical drains '") + which->text() + "' (" + to_string(v) +
                           ") must be between model limits (" + to_string(limits[0]) + " - " +
                           to_string(limits[1]) + ")");
     }
-    for (Name* which : {&bottom, &position}) {
+    for (Name* which : {&names::bottom_position, &names::position_drain}) {
         nb::object v = getattr(drain, *which);
-        if (which == &position && v.is_none())
+        if (which == &names::position_drain && v.is_none())
             continue;
-        nb::object low = getattr(self, low_name), high = getattr(self, high_name);
+        nb::object low = getattr(self, names::_min_vertical_drains),
+                   high = getattr(self, names::_max_vertical_drains);
         if (!within(v, low, high))
             refuse(c, std::string("Vertical drains '") + which->text() + "' (" + to_string(v) +
                           ") must be between top and bottom limits (" +
-                          to_string(getattr(self, low_name)) + " - " +
-                          to_string(getattr(self, high_name)) + ")");
+                          to_string(getattr(self, names::_min_vertical_drains)) + " - " +
+                          to_string(getattr(self, names::_max_vertical_drains)) + ")");
     }
     return nb::none();
 }
 
 nb::object model_serialize(Call& c) {
-    static Name value{"value"}, serialize{"_serialize"}, materials_view{"_serialize_materials"},
-        verticals_view{"_serialize_verticals"}, non_uniform_view{"_serialize_non_uniform_loads"},
-        other_view{"_serialize_other_loads"}, natural{"Natural"}, linear{"Linear"};
-    static Name keys[] = {Name("calculation_model"),
-                          Name("consolidation_model"),
-                          Name("strain_type"),
-                          Name("maintain_profile"),
-                          Name("profile_time"),
-                          Name("profile_unit_weight_above_phreatic_level"),
-                          Name("profile_unit_weight_below_phreatic_level"),
-                          Name("end_of_settlement_calculation"),
-                          Name("verticals_discretization"),
-                          Name("verticals_z_coordinate"),
-                          Name("stress_distribution_loads"),
-                          Name("has_vertical_drains"),
-                          Name("soils"),
-                          Name("verticals"),
-                          Name("non_uniform_loads"),
-                          Name("other_loads"),
-                          Name("residual_times"),
-                          Name("vertical_drain")};
     ModelSites& s = sites(c);
     nb::handle self = c.self();
-    nb::object values[std::size(keys)];
-    values[0] = getattr(s.calculation.get(self), value);
-    values[1] = getattr(s.consolidation.get(self), value);
-    values[2] = nb::borrow(truth(s.strain.get(self)) ? natural.ptr() : linear.ptr());
+    nb::object values[std::size(names::model_serialize_keys)];
+    values[0] = getattr(s.calculation.get(self), names::value);
+    values[1] = getattr(s.consolidation.get(self), names::value);
+    values[2] = nb::borrow(truth(s.strain.get(self)) ? names::Natural.ptr() : names::Linear.ptr());
     for (size_t i = 0; i < std::size(s.stored); ++i)
         values[3 + i] = s.stored[i].get(self);
-    values[12] = call_method(self, materials_view);
-    values[13] = call_method(self, verticals_view);
-    values[14] = call_method(self, non_uniform_view);
-    values[15] = call_method(self, other_view);
+    values[12] = call_method(self, names::_serialize_materials);
+    values[13] = call_method(self, names::_serialize_verticals);
+    values[14] = call_method(self, names::_serialize_non_uniform_loads);
+    values[15] = call_method(self, names::_serialize_other_loads);
     values[16] = s.times.get(self);
-    values[17] = call_method(s.drain.get(self), serialize);
+    values[17] = call_method(s.drain.get(self), names::_serialize);
     nb::object out = checked(PyDict_New());
-    for (size_t i = 0; i < std::size(keys); ++i)
-        put(out, keys[i], values[i]);
+    for (size_t i = 0; i < std::size(names::model_serialize_keys); ++i)
+        put(out, names::model_serialize_keys[i], values[i]);
     return out;
 }
 
 // Each material under its name, by ascending name.
 nb::object serialize_materials(Call& c) {
-    static Name serialize{"_serialize"};
     nb::object registry = sites(c).materials.get(c.self());
     nb::object names = checked(PySequence_List(registry.ptr()));
     checked_status(PyList_Sort(names.ptr()));
     nb::object out = checked(PyList_New(0));
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(names.ptr()); ++i) {
         nb::handle name = PyList_GET_ITEM(names.ptr(), i);
-        nb::object entry = call_method(get_item(registry, name), serialize, {name});
+        nb::object entry = call_method(get_item(registry, name), names::_serialize, {name});
         checked_status(PyList_Append(out.ptr(), entry.ptr()));
     }
     return out;
 }
 
 nb::object serialize_verticals(Call& c) {
-    static Name serialize{"_serialize"};
     nb::object out = checked(PyList_New(0));
     nb::object held = sites(c).verticals.get(c.self());
     for (nb::object it = iterate(held), v = next_item(it); v.is_valid(); v = next_item(it))
-        checked_status(PyList_Append(out.ptr(), call_method(v, serialize).ptr()));
+        checked_status(PyList_Append(out.ptr(), call_method(v, names::_serialize).ptr()));
     return out;
 }
 
 // load._serialize(name) of each entry of a registry by name, in its order.
 nb::object serialize_named(nb::handle registry) {
-    static Name serialize{"_serialize"}, items{"items"};
     nb::object out = checked(PyList_New(0));
-    nb::object rows = call_method(registry, items);
+    nb::object rows = call_method(registry, names::items);
     for (nb::object it = iterate(rows), row = next_item(it); row.is_valid(); row = next_item(it)) {
         nb::object entry[2];
         unpack(row, entry, 2);
         checked_status(
-            PyList_Append(out.ptr(), call_method(entry[1], serialize, {entry[0]}).ptr()));
+            PyList_Append(out.ptr(), call_method(entry[1], names::_serialize, {entry[0]}).ptr()));
     }
     return out;
 }
@@ -450,41 +416,38 @@ nb::object serialize_other_loads(Call& c) {
 
 // The model document: the model's own, the metadata's entries, the dissipation vertical's x.
 nb::object generate_input(Call& c) {
-    static Name validate_name{"_validate"}, metadata_class{"Metadata"}, serialize{"_serialize"},
-        dissipation{"dissipation_calculation"}, x{"x"};
     auto [self, given, vertical] = c.args<3>();
-    call_method(self, validate_name);
-    nb::object metadata = truth(given) ? nb::borrow(given) : call(c.global(metadata_class));
+    call_method(self, names::_validate);
+    nb::object metadata = truth(given) ? nb::borrow(given) : call(c.global(names::Metadata));
     nb::object out = checked(PyDict_New());
-    checked_status(PyDict_Merge(out.ptr(), call_method(self, serialize).ptr(), 1));
-    checked_status(PyDict_Merge(out.ptr(), call_method(metadata, serialize).ptr(), 1));
-    put(out, dissipation, truth(vertical) ? getattr(vertical, x) : nb::none());
+    checked_status(PyDict_Merge(out.ptr(), call_method(self, names::_serialize).ptr(), 1));
+    checked_status(PyDict_Merge(out.ptr(), call_method(metadata, names::_serialize).ptr(), 1));
+    put(out, names::dissipation_calculation,
+        truth(vertical) ? getattr(vertical, names::x) : nb::none());
     return out;
 }
 
 // The input file: the document posted to the template service, its text handed back.
 nb::object generate_input_file(Call& c) {
-    static Name generate{"_generate_input"}, post{"_post_on_addon_endpoint"},
-        internal_error{"InternalError"}, file_class{"File"}, from_data{"from_data"},
-        bytes_io{"BytesIO"}, timeout{"timeout"}, input{"input"}, input_file{"input_file"},
-        path{"fillsedronatemplate/v1/jobs/"};
     auto [self, metadata, vertical, as_file] = c.args<4>();
     nb::object body = checked(PyDict_New());
-    put(body, input, call_method(self, generate, {metadata, vertical}));
+    put(body, names::input, call_method(self, names::_generate_input, {metadata, vertical}));
     nb::object result;
     try {
-        result = call_kw(c.global(post), {path, body}, {{timeout, nb::int_(60)}});
+        result =
+            call_kw(c.global(names::_post_on_addon_endpoint),
+                    {names::fillsedronatemplate_v1_jobs, body}, {{names::timeout, nb::int_(60)}});
     } catch (nb::python_error& e) {
-        if (!e.matches(c.global(internal_error)))
+        if (!e.matches(c.global(names::InternalError)))
             throw;
         raise_from(PyExc_Exception, "Input file could not be generated, please check your model",
                    e.value());
     }
-    nb::object text = get_item(result, input_file);
+    nb::object text = get_item(result, names::input_file);
     if (truth(as_file))
-        return call_method(c.global(file_class), from_data, {text});
+        return call_method(c.global(names::File), names::from_data, {text});
     nb::object encoded = checked(PyUnicode_AsUTF8String(text.ptr()));
-    return call(c.global(bytes_io), {encoded});
+    return call(c.global(names::BytesIO), {encoded});
 }
 
 #define METHOD(name_, impl_, ret_, ...)                                                            \
@@ -574,18 +537,16 @@ constexpr RecordTable model{
 // Model1D ---------------------------------------------------------------------------------------
 
 nb::object default_geometry(Call& c) {
-    static Name geometry_class{"_Geometry1D"};
     nb::object layers = checked(PyList_New(0));
     nb::object layer = nb::make_tuple(make_float(0.0), make_str("Undetermined"));
     checked_status(PyList_Append(layers.ptr(), layer.ptr()));
-    return call(c.global(geometry_class), {make_float(-10.0), layers});
+    return call(c.global(names::Geometry1D), {make_float(-10.0), layers});
 }
 
 nb::object first_vertical(Call& c) {
-    static Name vertical_class{"_Vertical"};
     nb::object out = checked(PyList_New(0));
     checked_status(
-        PyList_Append(out.ptr(), call(c.global(vertical_class), {make_float(0.0)}).ptr()));
+        PyList_Append(out.ptr(), call(c.global(names::Vertical), {make_float(0.0)}).ptr()));
     return out;
 }
 
@@ -640,7 +601,6 @@ constexpr Constructor model_1d_init{
 
 // Every material name known first, then the geometry's own tests; replaced only when both pass.
 nb::object update_geometry(Call& c) {
-    static Name geometry_class{"_Geometry1D"}, geometry_name{"_geometry"};
     auto [self, bottom, given, phreatic] = c.args<4>();
     nb::object materials = sites(c).materials.get(self);
     Py_ssize_t number = 0;
@@ -652,22 +612,17 @@ nb::object update_geometry(Call& c) {
             refuse(c, "Material with name '" + to_string(name) + "' does not exist (layer " +
                           std::to_string(number) + ")");
     }
-    nb::object geometry = call(c.global(geometry_class), {bottom, given, phreatic});
-    checked_status(PyObject_SetAttr(self.ptr(), geometry_name.ptr(), geometry.ptr()));
+    nb::object geometry = call(c.global(names::Geometry1D), {bottom, given, phreatic});
+    checked_status(PyObject_SetAttr(self.ptr(), names::_geometry.ptr(), geometry.ptr()));
     return nb::none();
 }
 
 // The base document, then "model_type" 0 and "geometry".
-nb::object model_1d_serialize(Call& c) {
-    static Name cls{"Model1D"}, serialize{"_serialize"}, model_type{"model_type"},
-        geometry_key{"geometry"};
-    nb::object base = call(super_attr(c.global(cls), c.self(), serialize));
-    nb::object out = checked(PyDict_New());
-    checked_status(PyDict_Merge(out.ptr(), base.ptr(), 1));
-    put(out, model_type, nb::int_(0));
-    put(out, geometry_key, call_method(sites(c).geometry.get(c.self()), serialize));
-    return out;
-}
+constexpr Serializer model_1d_wire{
+    .frame = Serializer::Frame::BaseFirst,
+    .keys = {
+        {.key = "model_type", .source = nullptr, .substitute = "0"},
+        {.key = "geometry", .source = "_geometry", .wire = Wire::Nested, .name = "_serialize"}}};
 
 constexpr RecordTable model_1d{
     .name = "Model1D",
@@ -699,7 +654,7 @@ constexpr RecordTable model_1d{
                      "        :param layers: Layers from top to bottom as (top level [m], name of "
                      "an existing material).\n"
                      "        :param phreatic_level: Phreatic level [m].\n        "},
-                METHOD("_serialize", model_1d_serialize, Ann::builtin("dict"), self_()),
+                serializer("_serialize", model_1d_wire, Ann::builtin("dict")),
                 path_property("_min_vertical_drains", "bottom_level", Ann::float_()),
                 path_property("_max_vertical_drains", "top_level", Ann::float_())},
 };

@@ -45,8 +45,6 @@ struct ObjectSites : ModuleState::Native {
                                     AttributeSite("_time"),      AttributeSite("_end_time"),
                                     AttributeSite("_gamma_dry"), AttributeSite("_gamma_wet"),
                                     AttributeSite("_temporary")};
-    AttributeSite uniform[4] = {AttributeSite("time"), AttributeSite("unit_weight"),
-                                AttributeSite("height"), AttributeSite("y_application")};
 };
 
 ObjectSites& sites(const Call& c) {
@@ -110,10 +108,9 @@ constexpr Constructor metadata_init{
 
 // The identification record: the clock read once, first; the flags read when it is written.
 nb::object metadata_serialize(Call& c) {
-    static Name keys[] = {Name("file_name"), Name("company"), Name("created_by"),
-                          Name("title_1"),   Name("title_2"), Name("title_3")};
     ObjectSites& s = sites(c);
-    return clock_stamped_header(c, s.write_date, s.write_time, keys, s.metadata_texts);
+    return clock_stamped_header(c, s.write_date, s.write_time, names::metadata_serialize_keys,
+                                s.metadata_texts);
 }
 
 constexpr RecordTable metadata{
@@ -145,32 +142,116 @@ constexpr RecordTable material{
                 serializer("_serialize", material_wire, Ann::expr("Dict[str, Any]"))},
 };
 
+// Content equality, hashing and text ----------------------------------------------------------
+
+// What a content member of a value class reads: its attributes, or the items of its one
+// attribute (`items`); the class is the module's own `owner`, kept in the module state.
+struct Content {
+    Own owner;
+    Name* text; // the class's name and "(", which the text starts with (null: no text)
+    std::initializer_list<Name*> attributes;
+    bool items = false;
+};
+
+const Content& content_of(const Call& c) {
+    return *static_cast<const Content*>(c.native());
+}
+
+// The values obj gives for the content: its attributes, or the items of the one attribute.
+nb::object content_values(const Content& row, nb::handle obj) {
+    if (row.items)
+        return checked(PySequence_Tuple(
+            nb::object(checked(get_attribute(obj.ptr(), (*row.attributes.begin())->ptr()))).ptr()));
+    const auto n = static_cast<Py_ssize_t>(row.attributes.size());
+    nb::object out = checked(PyTuple_New(n));
+    Py_ssize_t i = 0;
+    for (Name* name : row.attributes)
+        PyTuple_SET_ITEM(out.ptr(), i++,
+                         checked(get_attribute(obj.ptr(), name->ptr())).release().ptr());
+    return out;
+}
+
+// __eq__: NotImplemented unless other is an instance of the class; else the attributes compared
+// with == in order, the first false result (or the last) returned.
+nb::object content_eq(Call& c) {
+    const Content& row = content_of(c);
+    nb::handle other = c[1];
+    const int is = PyObject_IsInstance(other.ptr(), c.state().object(row.owner));
+    if (is < 0)
+        throw_pending();
+    if (!is)
+        return nb::borrow(Py_NotImplemented);
+    if (row.items)
+        return checked(PyObject_RichCompare(content_values(row, c.self()).ptr(),
+                                            content_values(row, other).ptr(), Py_EQ));
+    nb::object result;
+    for (Name* name : row.attributes) {
+        nb::object mine = checked(get_attribute(c.self().ptr(), name->ptr()));
+        nb::object theirs = checked(get_attribute(other.ptr(), name->ptr()));
+        result = checked(PyObject_RichCompare(mine.ptr(), theirs.ptr(), Py_EQ));
+        if (!truth(result))
+            break;
+    }
+    return result.is_valid() ? result : nb::borrow(Py_True);
+}
+
+// __hash__: the hash of the tuple of the values.
+nb::object content_hash(Call& c) {
+    const Py_hash_t h = PyObject_Hash(content_values(content_of(c), c.self()).ptr());
+    if (h == -1 && PyErr_Occurred())
+        throw_pending();
+    return checked(PyLong_FromSsize_t(h));
+}
+
+// __repr__: the class's name, "(", the values formatted as f"{v}" does, joined by ", ", ")".
+nb::object content_repr(Call& c) {
+    const Content& row = content_of(c);
+    nb::object values = content_values(row, c.self());
+    nb::object empty = checked(PyUnicode_FromStringAndSize(nullptr, 0));
+    nb::object parts = checked(PyList_New(0));
+    checked_status(PyList_Append(parts.ptr(), row.text->ptr()));
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(values.ptr()); ++i) {
+        if (i)
+            checked_status(PyList_Append(parts.ptr(), nb::object(make_str(", ")).ptr()));
+        nb::object text = checked(PyObject_Format(PyTuple_GET_ITEM(values.ptr(), i), empty.ptr()));
+        checked_status(PyList_Append(parts.ptr(), text.ptr()));
+    }
+    checked_status(PyList_Append(parts.ptr(), nb::object(make_str(")")).ptr()));
+    return checked(PyUnicode_Join(empty.ptr(), parts.ptr()));
+}
+
+#define CONTENT_MEMBERS(row_)                                                                      \
+    {.kind = Member::Kind::Method,                                                                 \
+     .name = "__eq__",                                                                             \
+     .impl = content_eq,                                                                           \
+     .params = {self_(), arg("other", Ann::expr("Any"))},                                          \
+     .ret = Ann::bool_(),                                                                          \
+     .native = &row_},                                                                             \
+    {                                                                                              \
+        .kind = Member::Kind::Method, .name = "__hash__", .impl = content_hash,                    \
+        .params = {self_()}, .ret = Ann::int_(), .native = &row_                                   \
+    }
+#define CONTENT_REPR(row_)                                                                         \
+    {.kind = Member::Kind::Method,                                                                 \
+     .name = "__repr__",                                                                           \
+     .impl = content_repr,                                                                         \
+     .params = {self_()},                                                                          \
+     .ret = Ann::str(),                                                                            \
+     .native = &row_}
+
 // _Point, _Curve --------------------------------------------------------------------------------
 
 constexpr Constructor point_init{
     .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_())},
     .steps = {store("_x", value_of("x")), store("_y", value_of("y"))},
 };
+constexpr Content point_content{Own::Point, &names::point_text, {&names::_x, &names::_y}};
 constexpr RecordTable point{
     .name = "_Point",
     .init = &point_init,
     .members = {stored_property("x", "_x", Ann::float_()),
-                stored_property("y", "_y", Ann::float_()),
-                {.kind = Member::Kind::ContentEq,
-                 .name = "__eq__",
-                 .params = {self_(), arg("other", Ann::expr("Any"))},
-                 .ret = Ann::bool_(),
-                 .sources = {"_x", "_y"}},
-                {.kind = Member::Kind::ContentHash,
-                 .name = "__hash__",
-                 .params = {self_()},
-                 .ret = Ann::int_(),
-                 .sources = {"_x", "_y"}},
-                {.kind = Member::Kind::ContentRepr,
-                 .name = "__repr__",
-                 .params = {self_()},
-                 .ret = Ann::str(),
-                 .sources = {"_x", "_y"}}},
+                stored_property("y", "_y", Ann::float_()), CONTENT_MEMBERS(point_content),
+                CONTENT_REPR(point_content)},
 };
 
 // {p1, p2}: two points that compare equal (`p1 == p2`, by its truth) are refused.
@@ -181,13 +262,12 @@ void distinct(Call& c, const CheckRow& row) {
 
 // The end points ordered by x, as a stable sort: p2 goes first only when its x is smaller.
 nb::object order_points(Call& c) {
-    static Name x{"x"}, p1_name{"_p1"}, p2_name{"_p2"};
     nb::handle p1 = c[1], p2 = c[2];
-    nb::object x1 = checked(PyObject_GetAttr(p1.ptr(), x.ptr()));
-    nb::object x2 = checked(PyObject_GetAttr(p2.ptr(), x.ptr()));
+    nb::object x1 = checked(PyObject_GetAttr(p1.ptr(), names::x.ptr()));
+    nb::object x2 = checked(PyObject_GetAttr(p2.ptr(), names::x.ptr()));
     const bool swap = compare(x2, x1, Py_LT);
-    checked_status(PyObject_SetAttr(c.self().ptr(), p1_name.ptr(), (swap ? p2 : p1).ptr()));
-    checked_status(PyObject_SetAttr(c.self().ptr(), p2_name.ptr(), (swap ? p1 : p2).ptr()));
+    checked_status(PyObject_SetAttr(c.self().ptr(), names::_p1.ptr(), (swap ? p2 : p1).ptr()));
+    checked_status(PyObject_SetAttr(c.self().ptr(), names::_p2.ptr(), (swap ? p1 : p2).ptr()));
     return nb::none();
 }
 
@@ -200,38 +280,24 @@ constexpr Constructor curve_init{
                .prefix = "Curve cannot consist of duplicate points"},
               hook(order_points)},
 };
+constexpr Content curve_content{Own::Curve, &names::curve_text, {&names::_p1, &names::_p2}};
 constexpr RecordTable curve{
     .name = "_Curve",
     .init = &curve_init,
     .members = {stored_property("p1", "_p1", Ann::expr("_Point")),
-                stored_property("p2", "_p2", Ann::expr("_Point")),
-                {.kind = Member::Kind::ContentEq,
-                 .name = "__eq__",
-                 .params = {self_(), arg("other", Ann::expr("Any"))},
-                 .ret = Ann::bool_(),
-                 .sources = {"_p1", "_p2"}},
-                {.kind = Member::Kind::ContentHash,
-                 .name = "__hash__",
-                 .params = {self_()},
-                 .ret = Ann::int_(),
-                 .sources = {"_p1", "_p2"}},
-                {.kind = Member::Kind::ContentRepr,
-                 .name = "__repr__",
-                 .params = {self_()},
-                 .ret = Ann::str(),
-                 .sources = {"_p1", "_p2"}}},
+                stored_property("p2", "_p2", Ann::expr("_Point")), CONTENT_MEMBERS(curve_content),
+                CONTENT_REPR(curve_content)},
 };
 
 // _CurveList, _PlLine, _Boundary ----------------------------------------------------------------
 
 // {curves}: each curve's p2 equals the next one's p1.
 void connected(Call& c, const CheckRow& row) {
-    static Name p1{"p1"}, p2{"p2"};
     nb::handle curves = row.param(c, 0);
     const Py_ssize_t n = length(curves);
     for (Py_ssize_t i = 0; i + 1 < n; ++i) {
-        nb::object end = checked(PyObject_GetAttr(item(curves, i).ptr(), p2.ptr()));
-        nb::object start = checked(PyObject_GetAttr(item(curves, i + 1).ptr(), p1.ptr()));
+        nb::object end = checked(PyObject_GetAttr(item(curves, i).ptr(), names::p2.ptr()));
+        nb::object start = checked(PyObject_GetAttr(item(curves, i + 1).ptr(), names::p1.ptr()));
         if (!truth(rich_compare(end, start, Py_EQ)))
             refuse_with(c, row, nb::none());
     }
@@ -249,15 +315,15 @@ constexpr Constructor curve_list_init{
 
 // Every curve's p1, then the last curve's p2.
 nb::object curve_list_points(Call& c) {
-    static Name curves_name{"_curves"}, p1{"p1"}, p2{"p2"};
-    nb::object curves = checked(PyObject_GetAttr(c.self().ptr(), curves_name.ptr()));
+    nb::object curves = checked(PyObject_GetAttr(c.self().ptr(), names::_curves.ptr()));
     nb::object out = checked(PyList_New(0));
     for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
          curve = next_item(it))
-        checked_status(
-            PyList_Append(out.ptr(), checked(PyObject_GetAttr(curve.ptr(), p1.ptr())).ptr()));
+        checked_status(PyList_Append(
+            out.ptr(), checked(PyObject_GetAttr(curve.ptr(), names::p1.ptr())).ptr()));
     nb::object last = get_item(curves, nb::int_(-1));
-    checked_status(PyList_Append(out.ptr(), checked(PyObject_GetAttr(last.ptr(), p2.ptr())).ptr()));
+    checked_status(
+        PyList_Append(out.ptr(), checked(PyObject_GetAttr(last.ptr(), names::p2.ptr())).ptr()));
     return out;
 }
 
@@ -292,36 +358,28 @@ std::optional<double> float_area(const Call& c, nb::handle curves, double level)
 
 // The sum of ((p1.y + p2.y) / 2 - y) * (p2.x - p1.x) over the curves, from 0.0.
 nb::object area_above_horizontal(Call& c) {
-    static Name curves_name{"_curves"}, p1{"p1"}, p2{"p2"}, x{"x"}, y{"y"};
     nb::handle level = c[1];
-    nb::object curves = checked(PyObject_GetAttr(c.self().ptr(), curves_name.ptr()));
+    nb::object curves = checked(PyObject_GetAttr(c.self().ptr(), names::_curves.ptr()));
     if (std::optional<double> area = float_area(c, curves, float_value(level)))
         return make_float(*area);
     nb::object area = make_float(0.0), two = integer(2);
     for (nb::object it = iterate(curves), curve = next_item(it); curve.is_valid();
          curve = next_item(it)) {
-        nb::object a = checked(PyObject_GetAttr(curve.ptr(), p1.ptr()));
-        nb::object b = checked(PyObject_GetAttr(curve.ptr(), p2.ptr()));
-        nb::object mean = true_divide(add(a.attr(y), b.attr(y)), two);
-        area = add(area, multiply(subtract(mean, level), subtract(b.attr(x), a.attr(x))));
+        nb::object a = checked(PyObject_GetAttr(curve.ptr(), names::p1.ptr()));
+        nb::object b = checked(PyObject_GetAttr(curve.ptr(), names::p2.ptr()));
+        nb::object mean = true_divide(add(a.attr(names::y), b.attr(names::y)), two);
+        area = add(area,
+                   multiply(subtract(mean, level), subtract(b.attr(names::x), a.attr(names::x))));
     }
     return area;
 }
 
+constexpr Content curve_list_content{Own::CurveList, nullptr, {&names::_curves}, true};
 constexpr RecordTable curve_list{
     .name = "_CurveList",
     .doc = " Boundaries and Pl-lines are curve lists. ",
     .init = &curve_list_init,
-    .members = {{.kind = Member::Kind::ContentEq,
-                 .name = "__eq__",
-                 .params = {self_(), arg("other", Ann::expr("Any"))},
-                 .ret = Ann::bool_(),
-                 .source = "_curves"},
-                {.kind = Member::Kind::ContentHash,
-                 .name = "__hash__",
-                 .params = {self_()},
-                 .ret = Ann::int_(),
-                 .source = "_curves"},
+    .members = {CONTENT_MEMBERS(curve_list_content),
                 list_property("curves", "_curves", Ann::expr("List[_Curve]")),
                 hook_property("points", curve_list_points, Ann::expr("List[_Point]")),
                 {.kind = Member::Kind::Method,
@@ -331,6 +389,9 @@ constexpr RecordTable curve_list{
                  .ret = Ann::float_(),
                  .doc = " Area above horizontal line defined by y-coordinate. "}},
 };
+#undef CONTENT_MEMBERS
+#undef CONTENT_REPR
+
 constexpr RecordTable pl_line{
     .name = "_PlLine", .bases = {"_CurveList"}, .doc = " Piezometric level line. "};
 constexpr RecordTable boundary{.name = "_Boundary", .bases = {"_CurveList"}, .doc = " Boundary. "};
@@ -387,25 +448,23 @@ enum DrainArg : size_t {
 
 // The tests of a drain that do not depend on a model, in order; the first failure is refused.
 nb::object drain_checks(Call& c) {
-    static Name drain_types{"DrainType"}, simple_modes{"DrainageSimpleMode"}, strip{"STRIP"},
-        sand_wall{"SAND_WALL"};
     nb::handle drain_type = c[DrainTypeArg], schedule = c[Schedule];
     const bool is_list = PyList_Check(schedule.ptr());
-    const bool is_simple =
-        !is_list && !schedule.is_none() && is_instance(schedule, c.global(simple_modes));
+    const bool is_simple = !is_list && !schedule.is_none() &&
+                           is_instance(schedule, c.global(names::DrainageSimpleMode));
     if (!is_list && !is_simple && !schedule.is_none())
         raise(PyExc_TypeError, "schedule must be None, a DrainageSimpleMode or a list");
-    nb::object types = c.global(drain_types);
+    nb::object types = c.global(names::DrainType);
     auto type_text = [&] { return to_string(drain_type); };
     constexpr double zero = 0, limit = 100000, thousand = 1000, smallest = 0.001;
-    if (truth(rich_compare(drain_type, types.attr(strip), Py_EQ))) {
+    if (truth(rich_compare(drain_type, types.attr(names::STRIP), Py_EQ))) {
         nb::handle thickness = c[Thickness];
         if (!truth(thickness))
             refuse(c, "'thickness' must be set for vertical drain of type '" + type_text() + "'");
         if (!within(thickness, smallest, thousand))
             refuse(c, "'thickness' must be between 0.001 and 1000 (" + to_string(thickness) + ")");
     }
-    const bool sand = truth(rich_compare(drain_type, types.attr(sand_wall), Py_EQ));
+    const bool sand = truth(rich_compare(drain_type, types.attr(names::SAND_WALL), Py_EQ));
     if (sand) {
         if (truth(schedule) && c[PositionDrain].is_none())
             refuse(c, "'position_drain' must be set for vertical drain of type '" + type_text() +
@@ -509,24 +568,6 @@ constexpr Constructor drain_init{
 
 // The drain's record: absent values as their fixed numbers, the schedule by its form.
 nb::object drain_serialize(Call& c) {
-    static Name value{"value"}, simple_modes{"DrainageSimpleMode"};
-    static Name keys[] = {Name("type"),
-                          Name("range_from"),
-                          Name("range_to"),
-                          Name("bottom_position"),
-                          Name("center_to_center"),
-                          Name("width_diameter"),
-                          Name("thickness"),
-                          Name("position_drain"),
-                          Name("grid"),
-                          Name("schedule_type"),
-                          Name("start_of_drainage"),
-                          Name("phreatic_level"),
-                          Name("begin_time"),
-                          Name("end_time"),
-                          Name("underpressure"),
-                          Name("dewatering_head_or_pressure"),
-                          Name("detailed_schedule")};
     ObjectSites& s = sites(c);
     nb::handle self = c.self();
     auto or_else = [](nb::object v, double fallback) {
@@ -534,10 +575,11 @@ nb::object drain_serialize(Call& c) {
     };
     nb::object schedule = s.schedule.get(self);
     const bool is_list = PyList_Check(schedule.ptr());
-    const bool is_simple = !schedule.is_none() && is_instance(schedule, c.global(simple_modes));
+    const bool is_simple =
+        !schedule.is_none() && is_instance(schedule, c.global(names::DrainageSimpleMode));
     nb::object grid_value = s.grid.get(self);
-    nb::object values[std::size(keys)];
-    values[0] = checked(PyObject_GetAttr(s.drain_type.get(self).ptr(), value.ptr()));
+    nb::object values[std::size(names::drain_serialize_keys)];
+    values[0] = checked(PyObject_GetAttr(s.drain_type.get(self).ptr(), names::value.ptr()));
     values[1] = s.range_from.get(self);
     values[2] = s.range_to.get(self);
     values[3] = s.bottom.get(self);
@@ -545,8 +587,9 @@ nb::object drain_serialize(Call& c) {
     values[5] = s.width.get(self);
     values[6] = or_else(s.thickness.get(self), 0.001);
     values[7] = or_else(s.position.get(self), 0.0);
-    values[8] = grid_value.is_none() ? integer(0)
-                                     : checked(PyObject_GetAttr(grid_value.ptr(), value.ptr()));
+    values[8] = grid_value.is_none()
+                    ? integer(0)
+                    : checked(PyObject_GetAttr(grid_value.ptr(), names::value.ptr()));
     values[9] = integer(schedule.is_none() ? 0 : is_simple ? 1 : 2);
     values[10] = or_else(s.start.get(self), 0.0);
     values[11] = or_else(s.phreatic.get(self), 0.0);
@@ -561,9 +604,10 @@ nb::object drain_serialize(Call& c) {
         nb::object entry = nb::make_tuple(make_float(0.0), make_float(40.0), make_float(0.0));
         checked_status(PyList_Append(values[16].ptr(), entry.ptr()));
     }
-    nb::object out = checked(presized_dict(std::size(keys)));
-    for (size_t i = 0; i < std::size(keys); ++i)
-        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), values[i].ptr()));
+    nb::object out = checked(presized_dict(std::size(names::drain_serialize_keys)));
+    for (size_t i = 0; i < std::size(names::drain_serialize_keys); ++i)
+        checked_status(
+            PyDict_SetItem(out.ptr(), names::drain_serialize_keys[i].ptr(), values[i].ptr()));
     return out;
 }
 
@@ -610,15 +654,14 @@ constexpr Constructor geometry_init{
 
 // Entry 0 of the first layer.
 nb::object geometry_top_level(Call& c) {
-    static Name layers{"_layers"};
-    nb::object held = checked(PyObject_GetAttr(c.self().ptr(), layers.ptr()));
+    nb::object held = checked(PyObject_GetAttr(c.self().ptr(), names::_layers.ptr()));
     return item(item(held, 0), 0);
 }
 
 // The list's own copy.
 nb::object geometry_layers(Call& c) {
-    static Name layers{"_layers"}, copy{"copy"};
-    return call_method(checked(PyObject_GetAttr(c.self().ptr(), layers.ptr())), copy);
+    return call_method(checked(PyObject_GetAttr(c.self().ptr(), names::_layers.ptr())),
+                       names::copy);
 }
 
 constexpr Serializer geometry_wire{.keys = {{"layers", "_layers"},
@@ -694,12 +737,11 @@ constexpr Constructor non_uniform_init{
 
 // The load's record under its own name; the name given is only type-tested.
 nb::object non_uniform_serialize(Call& c) {
-    static Name keys[] = {Name("name"),      Name("points"),    Name("time"),     Name("end_time"),
-                          Name("gamma_dry"), Name("gamma_wet"), Name("temporary")};
     AttributeSite* attributes = sites(c).non_uniform;
-    nb::object out = checked(presized_dict(std::size(keys)));
-    for (size_t i = 0; i < std::size(keys); ++i)
-        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), attributes[i].get(c.self()).ptr()));
+    nb::object out = checked(presized_dict(std::size(names::non_uniform_serialize_keys)));
+    for (size_t i = 0; i < std::size(names::non_uniform_serialize_keys); ++i)
+        checked_status(PyDict_SetItem(out.ptr(), names::non_uniform_serialize_keys[i].ptr(),
+                                      attributes[i].get(c.self()).ptr()));
     return out;
 }
 
@@ -731,27 +773,18 @@ constexpr Constructor uniform_init{
 };
 
 // The load's record under the name given, with the code of a uniform load.
-nb::object uniform_serialize(Call& c) {
-    static Name name{"name"}, type{"type"};
-    static Name keys[] = {Name("time"), Name("unit_weight"), Name("height"), Name("y_application")};
-    AttributeSite* attributes = sites(c).uniform;
-    nb::object out = checked(presized_dict(2 + std::size(keys)));
-    checked_status(PyDict_SetItem(out.ptr(), name.ptr(), c[1].ptr()));
-    checked_status(PyDict_SetItem(out.ptr(), type.ptr(), integer(3).ptr()));
-    for (size_t i = 0; i < std::size(keys); ++i)
-        checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), attributes[i].get(c.self()).ptr()));
-    return out;
-}
+constexpr Serializer uniform_wire{.keys = {{.key = "type", .source = nullptr, .substitute = "3"},
+                                           {"time", "time"},
+                                           {"unit_weight", "unit_weight"},
+                                           {"height", "height"},
+                                           {"y_application", "y_application"}},
+                                  .leading = "name"};
 
 constexpr RecordTable uniform_load{
     .name = "_UniformLoad",
     .bases = {"_OtherLoad"},
     .init = &uniform_init,
-    .members = {{.kind = Member::Kind::Method,
-                 .name = "_serialize",
-                 .impl = uniform_serialize,
-                 .params = {self_(), arg("name", Ann::str())},
-                 .ret = Ann::expr("Dict[str, Any]")}},
+    .members = {serializer("_serialize", uniform_wire, Ann::expr("Dict[str, Any]"))},
 };
 
 } // namespace
