@@ -97,14 +97,6 @@ Tag tag_of_text(std::string_view text) {
     return found == table.end() ? t_other : found->second;
 }
 
-// The element type of the standard tree's C accelerator, whose iter, findall and find walk the
-// children exactly as its sequence protocol gives them.
-bool standard_element_type(PyTypeObject* type) {
-    const unsigned long flags = PyType_GetFlags(type);
-    return std::strcmp(type->tp_name, "xml.etree.ElementTree.Element") == 0 &&
-           (!(flags & Py_TPFLAGS_HEAPTYPE) || (flags & Py_TPFLAGS_IMMUTABLETYPE));
-}
-
 // "".join(e.itertext()), compared with `expected`: an element whose tag is not a str (a comment)
 // gives nothing.
 bool whole_text_is(Tree& t, uint32_t e, const char* expected) {

@@ -1,9 +1,11 @@
 // The result readers' shared parts: interned names, the tag table of the getters, the reading of
-// elements through their Python interface (a reader of the standard type's descriptors and a
-// tree read once per element), and the declarations the reader files share.
+// elements through their Python interface (a tree read once per element) and the declarations
+// the reader files share.
 #pragma once
 
 #include "fennick.h"
+
+#include "xml/builder.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -75,71 +77,7 @@ bool id_equals(nb::handle text, nb::handle id);
 // The getters' tag of that name, t_other for any other.
 Tag tag_of_text(std::string_view text);
 
-// The element type of the standard tree's C accelerator, whose iter, findall and find walk the
-// children exactly as its sequence protocol gives them.
-bool standard_element_type(PyTypeObject* type);
-
-// An attribute of the standard element type read through its data descriptor: the type's own
-// attribute, which no instance dict can shadow.
-class Attribute {
-  public:
-    Attribute() = default;
-    Attribute(PyTypeObject* type, Name& name)
-        : type_(type),
-          descriptor_(checked(PyObject_GetAttr(reinterpret_cast<PyObject*>(type), name.ptr()))),
-          name_(&name) {
-        if (PyDescr_IsData(descriptor_.ptr())) {
-            get_ = Py_TYPE(descriptor_.ptr())->tp_descr_get;
-            set_ = Py_TYPE(descriptor_.ptr())->tp_descr_set;
-        }
-    }
-    nb::object operator()(nb::handle e) const {
-        return get_ ? checked(get_(descriptor_.ptr(), e.ptr(), reinterpret_cast<PyObject*>(type_)))
-                    : getattr(e, *name_);
-    }
-    void set(nb::handle e, nb::handle value) const {
-        if (set_)
-            checked_status(set_(descriptor_.ptr(), e.ptr(), value.ptr()));
-        else
-            setattr(e, *name_, value);
-    }
-
-  private:
-    PyTypeObject* type_ = nullptr;
-    nb::object descriptor_;
-    Name* name_ = nullptr;
-    descrgetfunc get_ = nullptr;
-    descrsetfunc set_ = nullptr;
-};
-
-// Tags and texts of elements, through the standard type's descriptors where it is theirs.
-class Reader {
-  public:
-    bool standard(nb::handle e) {
-        PyTypeObject* type = Py_TYPE(e.ptr());
-        if (type == type_)
-            return true;
-        if (!standard_element_type(type))
-            return false;
-        type_ = type;
-        tag_ = Attribute(type, n_tag);
-        text_ = Attribute(type, n_text);
-        tail_ = Attribute(type, n_tail);
-        return true;
-    }
-    nb::object tag(nb::handle e) { return standard(e) ? tag_(e) : getattr(e, n_tag); }
-    nb::object text(nb::handle e) { return standard(e) ? text_(e) : getattr(e, n_text); }
-    void set_text(nb::handle e, nb::handle value) {
-        standard(e) ? text_.set(e, value) : setattr(e, n_text, value);
-    }
-    void set_tail(nb::handle e, nb::handle value) {
-        standard(e) ? tail_.set(e, value) : setattr(e, n_tail, value);
-    }
-
-  private:
-    PyTypeObject* type_ = nullptr;
-    Attribute tag_, text_, tail_;
-};
+using xml::ElementReader;
 
 constexpr uint32_t none_ = UINT32_MAX;
 
@@ -257,7 +195,7 @@ class Tree {
         Tag name = t_other;
     };
     Seen seen_[64];
-    Reader reader_;
+    ElementReader reader_;
 };
 
 // Found and holding at least one child element.

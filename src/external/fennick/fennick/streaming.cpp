@@ -4,123 +4,37 @@
 #include "readers.h"
 
 #include "binding/iterator.h"
+#include "xml/builder.h"
 #include "xml/reader.h"
 
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tarnel::fennick::readers {
 
 namespace {
 
-// The section elements of a document as the standard tree builder builds them, elements made
-// only inside sections; completed sections are queued until handed out.
-class SectionBuilder final : public xml::Handler {
+// The section elements of a document, elements built only inside sections; completed sections
+// are queued until handed out.
+class SectionBuilder final : public xml::ElementBuilder {
   public:
     SectionBuilder(nb::handle element_class, nb::handle sub_element)
-        : element_class_(element_class), sub_element_(sub_element) {}
-
-    bool start(const char* name, const xml::Attributes& attributes) override {
-        const bool section = std::strcmp(name, "SectionConcreteCheckResult") == 0;
-        if (!section && open_sections_ == 0) {
-            // Text before it is the tail of the section closed last; nothing is built here.
-            flush();
-            last_ = nb::object();
-            stack_.push_back({});
-            return true;
-        }
-        flush();
-        nb::object attrib; // made for the first attribute
-        for (xml::Attribute a : attributes) {
-            if (!attrib.is_valid())
-                attrib = nb::dict();
-            put(attrib, tag(a.name), make_str(a.value));
-        }
-        const bool nested = !stack_.empty() && stack_.back().element.is_valid();
-        nb::object e;
-        if (nested)
-            e = attrib.is_valid() ? call(sub_element_, {stack_.back().element, tag(name), attrib})
-                                  : call(sub_element_, {stack_.back().element, tag(name)});
-        else
-            e = attrib.is_valid() ? call(element_class_, {tag(name), attrib})
-                                  : call(element_class_, {tag(name)});
-        stack_.push_back({e, section});
-        open_sections_ += section;
-        last_ = e;
-        last_for_tail_ = false;
-        return true;
-    }
-
-    bool end(const char*) override {
-        Open closed = std::move(stack_.back());
-        stack_.pop_back();
-        flush();
-        if (!closed.element.is_valid()) {
-            last_ = nb::object();
-            return true;
-        }
-        last_ = closed.element;
-        last_for_tail_ = true;
-        if (closed.section) {
-            --open_sections_;
-            done_.push_back(closed.element);
-        }
-        return true;
-    }
-
-    bool text(std::string_view piece) override {
-        if (last_.is_valid())
-            data_.append(piece);
-        return true;
-    }
+        : ElementBuilder(element_class, sub_element) {}
 
     std::vector<nb::object> done_;
     size_t taken_ = 0;
 
   private:
-    struct Open {
-        nb::object element; // invalid outside sections
-        bool section = false;
-    };
-
-    // One str per name, as the standard reader keeps its names.
-    nb::object tag(const char* name) {
-        const std::string_view key(name);
-        auto found = names_.find(key);
-        if (found != names_.end())
-            return found->second;
-        nb::object text =
-            std::strchr(name, '}') ? make_str(std::string("{") + name) : make_str(name);
-        names_.emplace(spellings_.emplace_back(key), text);
-        return text;
+    static bool section(const char* name) {
+        return std::strcmp(name, "SectionConcreteCheckResult") == 0;
     }
-
-    // The text gathered since the last tag: the last element's text, or the tail of the last
-    // closed one.
-    void flush() {
-        if (data_.empty() || !last_.is_valid()) {
-            data_.clear();
-            return;
-        }
-        nb::object text = make_str(data_);
-        data_.clear();
-        // Each text and tail is gathered whole between two tags, so it is set once.
-        last_for_tail_ ? reader_.set_tail(last_, text) : reader_.set_text(last_, text);
+    bool opens(const char* name, const xml::Attributes&) override { return section(name); }
+    // Nested sections are queued too, the inner first.
+    void closed(const char* name, const nb::object& element, bool) override {
+        if (element.is_valid() && section(name))
+            done_.push_back(element);
     }
-
-    nb::handle element_class_, sub_element_;
-    Reader reader_;
-    std::deque<std::string> spellings_; // the keys of names_
-    std::unordered_map<std::string_view, nb::object> names_;
-    std::vector<Open> stack_;
-    int open_sections_ = 0;
-    nb::object last_;
-    bool last_for_tail_ = false;
-    std::string data_;
 };
 
 class SectionPass final : public IteratorState {

@@ -27,7 +27,7 @@ nb::object parse_whole(Call& c) {
 // share one str per name.
 class TagTest {
   public:
-    TagTest(Reader& reader, const char* name) : reader_(reader), name_(name) {}
+    TagTest(ElementReader& reader, const char* name) : reader_(reader), name_(name) {}
     bool operator()(nb::handle e) {
         nb::object t = reader_.tag(e);
         if (t.ptr() == same_.ptr())
@@ -41,7 +41,7 @@ class TagTest {
     }
 
   private:
-    Reader& reader_;
+    ElementReader& reader_;
     const char* name_;
     nb::object same_;
 };
@@ -56,7 +56,7 @@ Py_ssize_t size_of(nb::handle e) {
 // The root's children tagged SectionConcreteCheckResult with the text of their SectionId, in
 // order, until `visit` answers true.
 template <class Visit> void scan_sections(nb::handle root, Visit&& visit) {
-    Reader reader;
+    ElementReader reader;
     TagTest is_section(reader, "SectionConcreteCheckResult"), is_id(reader, "SectionId");
     for (Py_ssize_t i = 0, n = size_of(root); i < n; ++i) {
         nb::object s = checked(PySequence_GetItem(root.ptr(), i));
@@ -114,7 +114,7 @@ nb::object element_dict(nb::handle root) {
         nb::object items; // a list of `count` slots, filled in order
     };
     // {e.tag: value}, the value read before the tag.
-    Reader reader;
+    ElementReader reader;
     auto entry = [&](nb::handle e, nb::handle value) {
         nb::dict d;
         put(d, reader.tag(e), value);
