@@ -108,12 +108,29 @@ nb::object create_matreinforcement(Call& c) {
 
 // Sections, members and member data -------------------------------------------------------------
 
-nb::object create_cross_section_component(Call& c) {
-    auto [self, name] = c.args<2>();
-    auto [list, id] = target(self, cross_section_list);
-    nb::object given = name_or(name, "", id);
-    return append_to(list, construct(c.global(n_CrossSectionComponent), {id, given}));
+// The build arguments the creation rows compute: a false name given as "", and the references
+// to the objects given.
+nb::object name_or_empty(Call& c) {
+    return truth(c[1]) ? nb::borrow(c[1]) : nb::str("");
 }
+nb::object cross_section_link(Call& c) {
+    return link(c, c[1], t_CrossSection);
+}
+nb::object check_member_link(Call& c) {
+    return link(c, c[1], t_CheckMember);
+}
+nb::object reinf_section_link(Call& c) {
+    return link(c, c[2], t_ReinforcedCrossSection);
+}
+
+constexpr Creation create_cross_section_component{
+    .cls = "CrossSectionComponent",
+    .registry = "_cross_section_list",
+    .params = {self_(), arg("name", Ann::str()).def_none()},
+    .naming = Creation::Naming::None,
+    .build = {{nullptr, the_id()}, {nullptr, computed(name_or_empty)}},
+    .ret = Ann::expr("CrossSectionComponent"),
+};
 
 // self, cross_section_type, material, name, parameters
 nb::object create_cross_section_parameter(Call& c) {
@@ -127,30 +144,42 @@ nb::object create_cross_section_parameter(Call& c) {
     return append_to(list, section);
 }
 
-nb::object create_reinforced_cross_section(Call& c) {
-    auto [self, cross_section, name] = c.args<3>();
-    auto [list, id] = target(self, reinforced_cross_section_list);
-    nb::object given = name_or(name, "R", id);
-    nb::object section = link(c, cross_section, t_CrossSection);
-    return append_to(list, construct(c.global(n_ReinforcedCrossSection), {id, given, section}));
-}
+constexpr Creation create_reinforced_cross_section{
+    .cls = "ReinforcedCrossSection",
+    .registry = "_reinforced_cross_section_list",
+    .params = {self_(), arg("cross_section", Ann::expr("CrossSection")),
+               arg("name", Ann::str()).def_none()},
+    .naming = Creation::Naming::DefaultPrefix,
+    .prefix = "R",
+    .build = {{nullptr, the_id()}, {nullptr, the_name()}, {nullptr, computed(cross_section_link)}},
+    .ret = Ann::expr("ReinforcedCrossSection"),
+};
 
-nb::object create_check_member1d(Call& c) {
-    auto [self, name] = c.args<2>();
-    auto [list, id] = target(self, check_member_list);
-    nb::object given = name_or(name, "M ", id);
-    return append_to(list, construct(c.global(n_CheckMember1D), {id, given}));
-}
+constexpr Creation create_check_member1d{
+    .cls = "CheckMember1D",
+    .registry = "_check_member_list",
+    .params = {self_(), arg("name", Ann::str()).def_none()},
+    .naming = Creation::Naming::DefaultPrefix,
+    .prefix = "M ",
+    .build = {{nullptr, the_id()}, {nullptr, the_name()}},
+    .ret = Ann::expr("CheckMember1D"),
+};
 
-nb::object add_check_section(Call& c) {
-    auto [self, check_member, reinf_section, description] = c.args<4>();
-    auto [list, id] = target(self, check_section_list);
-    nb::object given = name_or(description, "S", id);
-    nb::object member = link(c, check_member, t_CheckMember);
-    nb::object section = link(c, reinf_section, t_ReinforcedCrossSection);
-    return append_to(list,
-                     construct(c.global(n_StandardCheckSection), {id, given, member, section}));
-}
+constexpr Creation add_check_section{
+    .cls = "StandardCheckSection",
+    .registry = "_check_section_list",
+    .params = {self_(), arg("check_member", Ann::expr("CheckMember")),
+               arg("reinf_section", Ann::expr("ReinforcedCrossSection")),
+               arg("description", Ann::str()).def_none()},
+    .naming = Creation::Naming::DefaultPrefix,
+    .prefix = "S",
+    .name_param = "description",
+    .build = {{nullptr, the_id()},
+              {nullptr, the_name()},
+              {nullptr, computed(check_member_link)},
+              {nullptr, computed(reinf_section_link)}},
+    .ret = Ann::expr("CheckSection"),
+};
 
 // self, member, member_type, two_way_slab_type, calculation_setup, coeff_kx_for_wmax,
 // exposure_class_data, creep_coefficient, relative_humidity
@@ -223,11 +252,7 @@ constexpr RecordTable model{
           .impl = create_matreinforcement,
           .params = {FENNICK_REINFORCEMENT_PARAMS(arg)},
           .ret = Ann::expr("MatReinforcementEc2")},
-         {.kind = Member::Kind::Method,
-          .name = "_create_cross_section_component",
-          .impl = create_cross_section_component,
-          .params = {self_(), arg("name", Ann::str()).def_none()},
-          .ret = Ann::expr("CrossSectionComponent")},
+         creation("_create_cross_section_component", create_cross_section_component),
          {.kind = Member::Kind::Method,
           .name = "_create_cross_section_parameter",
           .impl = create_cross_section_parameter,
@@ -235,24 +260,9 @@ constexpr RecordTable model{
                      arg("material", Ann::expr("MatConcrete")), arg("name", Ann::str()).def_none(),
                      starstar("parameters", Ann::expr("Any"))},
           .ret = Ann::expr("CrossSectionParameter")},
-         {.kind = Member::Kind::Method,
-          .name = "_create_reinforced_cross_section",
-          .impl = create_reinforced_cross_section,
-          .params = {self_(), arg("cross_section", Ann::expr("CrossSection")),
-                     arg("name", Ann::str()).def_none()},
-          .ret = Ann::expr("ReinforcedCrossSection")},
-         {.kind = Member::Kind::Method,
-          .name = "_create_check_member1d",
-          .impl = create_check_member1d,
-          .params = {self_(), arg("name", Ann::str()).def_none()},
-          .ret = Ann::expr("CheckMember1D")},
-         {.kind = Member::Kind::Method,
-          .name = "_add_check_section",
-          .impl = add_check_section,
-          .params = {self_(), arg("check_member", Ann::expr("CheckMember")),
-                     arg("reinf_section", Ann::expr("ReinforcedCrossSection")),
-                     arg("description", Ann::str()).def_none()},
-          .ret = Ann::expr("CheckSection")},
+         creation("_create_reinforced_cross_section", create_reinforced_cross_section),
+         creation("_create_check_member1d", create_check_member1d),
+         creation("_add_check_section", add_check_section),
          {.kind = Member::Kind::Method,
           .name = "_add_member_data_ec2",
           .impl = add_member_data_ec2,
