@@ -3,25 +3,18 @@
 
 namespace tarnel::fennick {
 
-namespace {
+namespace names {
+Name _attribute_list{"_attribute_list"}, _cross_section_list{"_cross_section_list"},
+    _mat_concrete_list{"_mat_concrete_list"}, _mat_reinforcement_list{"_mat_reinforcement_list"},
+    append{"append"}, CheckMember{"CheckMember"}, ConcreteMemberDataEc2{"ConcreteMemberDataEc2"},
+    CrossSection{"CrossSection"}, CrossSectionParameter{"CrossSectionParameter"}, fck{"fck"},
+    id{"id"}, MatConcrete{"MatConcrete"}, MatConcreteEc2{"MatConcreteEc2"},
+    MATERIAL_NAMES{"_MATERIAL_NAMES"}, MatReinforcementEc2{"MatReinforcementEc2"}, name{"name"},
+    ReferenceElement{"_ReferenceElement"}, ReinforcedCrossSection{"ReinforcedCrossSection"},
+    ThermalState{"ThermalState"};
+} // namespace names
 
-Name n_MatConcreteEc2{"MatConcreteEc2"}, n_MatReinforcementEc2{"MatReinforcementEc2"},
-    n_CrossSectionComponent{"CrossSectionComponent"},
-    n_CrossSectionParameter{"CrossSectionParameter"},
-    n_ReinforcedCrossSection{"ReinforcedCrossSection"}, n_CheckMember1D{"CheckMember1D"},
-    n_StandardCheckSection{"StandardCheckSection"},
-    n_ConcreteMemberDataEc2{"ConcreteMemberDataEc2"}, n_ReferenceElement{"_ReferenceElement"},
-    n_ThermalState{"ThermalState"}, n_MATERIAL_NAMES{"_MATERIAL_NAMES"},
-    n_MATERIAL_PROPERTIES{"_MATERIAL_PROPERTIES"};
-Name n_id{"id"}, n_append{"append"};
-Name mat_concrete_list{"_mat_concrete_list"}, mat_reinforcement_list{"_mat_reinforcement_list"},
-    cross_section_list{"_cross_section_list"},
-    reinforced_cross_section_list{"_reinforced_cross_section_list"},
-    check_member_list{"_check_member_list"}, check_section_list{"_check_section_list"},
-    attribute_list{"_attribute_list"};
-Name t_MatConcrete{"MatConcrete"}, t_CrossSection{"CrossSection"}, t_CheckMember{"CheckMember"},
-    t_ReinforcedCrossSection{"ReinforcedCrossSection"};
-Name k_name{"name"}, k_fck{"fck"}, k_fyk{"fyk"}, k_ftk_by_fyk{"ftk_by_fyk"}, k_epsuk{"epsuk"};
+namespace {
 
 // The list self.<registry>, read once, and the identifier of its next object: its length + 1.
 struct Target {
@@ -42,8 +35,8 @@ nb::object name_or(nb::handle given, const char* prefix, nb::handle id) {
 
 // _ReferenceElement(obj.id, type_name)
 nb::object link(const Call& c, nb::handle obj, Name& type_name) {
-    nb::object id = getattr(obj, n_id);
-    return construct(c.global(n_ReferenceElement), {id, type_name});
+    nb::object id = getattr(obj, names::id);
+    return construct(c.global(names::ReferenceElement), {id, type_name});
 }
 
 nb::object converted(nb::handle modulus) {
@@ -63,15 +56,17 @@ nb::object table_value(const Call& c, Name& table, nb::handle grade, Name& key) 
 // plain_concrete_diagram, dep_params
 nb::object create_matconcrete(Call& c) {
     nb::handle self = c.self(), grade = c[1];
-    auto [list, id] = target(self, mat_concrete_list);
+    auto [list, id] = target(self, names::_mat_concrete_list);
     nb::object name =
-        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
-    nb::object fck = multiply_by(truth(c[13]) ? nb::borrow(c[13])
-                                              : table_value(c, n_MATERIAL_PROPERTIES, grade, k_fck),
-                                 1000000.0);
-    nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(n_ThermalState), {});
+        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, names::MATERIAL_NAMES, grade, names::name);
+    nb::object fck =
+        multiply_by(truth(c[13]) ? nb::borrow(c[13])
+                                 : table_value(c, names::MATERIAL_PROPERTIES, grade, names::fck),
+                    1000000.0);
+    nb::object thermal =
+        truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(names::ThermalState), {});
     nb::object material =
-        construct(c.global(n_MatConcreteEc2),
+        construct(c.global(names::MatConcreteEc2),
                   {id,    name,  converted(c[3]), converted(c[4]), c[5],    c[6], c[7],
                    c[8],  c[9],  c[10],           c[11],           thermal, fck,  c[14],
                    c[15], c[16], c[17],           c[18],           c[19],   c[20]});
@@ -83,23 +78,24 @@ nb::object create_matconcrete(Call& c) {
 // fyk, ftk_by_fyk, epsuk, ftk, class_, type_, fabrication, diagram_type
 nb::object create_matreinforcement(Call& c) {
     nb::handle self = c.self(), grade = c[1];
-    auto [list, id] = target(self, mat_reinforcement_list);
+    auto [list, id] = target(self, names::_mat_reinforcement_list);
     nb::object name =
-        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
-    nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(n_ThermalState), {});
-    auto row = [&](Name& key) { return table_value(c, n_MATERIAL_PROPERTIES, grade, key); };
-    nb::object fyk = multiply_by(truth(c[14]) ? nb::borrow(c[14]) : row(k_fyk), 1000000.0);
-    nb::object ratio = truth(c[15]) ? nb::borrow(c[15]) : row(k_ftk_by_fyk);
+        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, names::MATERIAL_NAMES, grade, names::name);
+    nb::object thermal =
+        truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(names::ThermalState), {});
+    auto row = [&](Name& key) { return table_value(c, names::MATERIAL_PROPERTIES, grade, key); };
+    nb::object fyk = multiply_by(truth(c[14]) ? nb::borrow(c[14]) : row(names::fyk), 1000000.0);
+    nb::object ratio = truth(c[15]) ? nb::borrow(c[15]) : row(names::ftk_by_fyk);
     nb::object ftk;
     if (truth(c[17])) {
         ftk = multiply_by(c[17], 1000000.0);
     } else {
-        nb::object base_fyk = row(k_fyk);
-        ftk = multiply_by(multiply(base_fyk, row(k_ftk_by_fyk)), 1000000.0);
+        nb::object base_fyk = row(names::fyk);
+        ftk = multiply_by(multiply(base_fyk, row(names::ftk_by_fyk)), 1000000.0);
     }
-    nb::object epsuk = multiply_by(truth(c[16]) ? nb::borrow(c[16]) : row(k_epsuk), 0.0001);
+    nb::object epsuk = multiply_by(truth(c[16]) ? nb::borrow(c[16]) : row(names::epsuk), 0.0001);
     nb::object material =
-        construct(c.global(n_MatReinforcementEc2),
+        construct(c.global(names::MatReinforcementEc2),
                   {id,   name,  converted(c[3]), converted(c[4]), c[5],  c[6], c[7],  c[8],
                    c[9], c[10], c[11],           thermal,         c[13], fyk,  ratio, epsuk,
                    ftk,  c[18], c[19],           c[20],           c[21]});
@@ -114,13 +110,13 @@ nb::object name_or_empty(Call& c) {
     return truth(c[1]) ? nb::borrow(c[1]) : nb::str("");
 }
 nb::object cross_section_link(Call& c) {
-    return link(c, c[1], t_CrossSection);
+    return link(c, c[1], names::CrossSection);
 }
 nb::object check_member_link(Call& c) {
-    return link(c, c[1], t_CheckMember);
+    return link(c, c[1], names::CheckMember);
 }
 nb::object reinf_section_link(Call& c) {
-    return link(c, c[2], t_ReinforcedCrossSection);
+    return link(c, c[2], names::ReinforcedCrossSection);
 }
 
 constexpr Creation create_cross_section_component{
@@ -135,11 +131,11 @@ constexpr Creation create_cross_section_component{
 // self, cross_section_type, material, name, parameters
 nb::object create_cross_section_parameter(Call& c) {
     nb::handle self = c.self();
-    auto [list, id] = target(self, cross_section_list);
+    auto [list, id] = target(self, names::_cross_section_list);
     nb::object name = name_or(c[3], "", id);
-    nb::object material = link(c, c[2], t_MatConcrete);
+    nb::object material = link(c, c[2], names::MatConcrete);
     // c[4] is the call's own new dict of the further keywords; the class binds its own copy.
-    nb::object section = call_star(c.global(n_CrossSectionParameter),
+    nb::object section = call_star(c.global(names::CrossSectionParameter),
                                    nb::make_tuple(id, name, c[1], material), c[4]);
     return append_to(list, section);
 }
@@ -184,10 +180,10 @@ constexpr Creation add_check_section{
 // self, member, member_type, two_way_slab_type, calculation_setup, coeff_kx_for_wmax,
 // exposure_class_data, creep_coefficient, relative_humidity
 nb::object add_member_data_ec2(Call& c) {
-    nb::object member = link(c, c[1], t_CheckMember);
-    nb::object data = construct(c.global(n_ConcreteMemberDataEc2),
+    nb::object member = link(c, c[1], names::CheckMember);
+    nb::object data = construct(c.global(names::ConcreteMemberDataEc2),
                                 {member, c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
-    append_to(getattr(c.self(), attribute_list), data);
+    append_to(getattr(c.self(), names::_attribute_list), data);
     return nb::none();
 }
 
@@ -493,11 +489,9 @@ constexpr RecordTable open_model{
           .native = &to_member_data}},
 };
 
-Name n_json{"json"}, n_JSONEncoder{"JSONEncoder"};
-
 void bind_encoder(Module& m) {
     nb::handle json = m.state().object(Kept::Json);
-    nb::object base = getattr(json, n_JSONEncoder);
+    nb::object base = getattr(json, names::JSONEncoder);
     ClassBuilder cls(m, "_EnumEncoder", {base}, " To auto-serialize Enum type. ");
     cls.method(
         {"default", enum_encoder_default, {self_(), arg("o", Ann::expr("Any"))}, Ann::expr("Any")});
@@ -510,7 +504,7 @@ nb::object append_to(nb::handle list, nb::object obj) {
     if (PyList_CheckExact(list.ptr()))
         checked_status(PyList_Append(list.ptr(), obj.ptr()));
     else
-        call_method(list, n_append, {obj});
+        call_method(list, names::append, {obj});
     return obj;
 }
 

@@ -12,25 +12,8 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnel::fennick::readers {
-
-inline Name n_tag{"tag"}, n_text{"text"}, n_tail{"tail"}, n_clear{"clear"}, n_Element{"Element"},
-    n_SubElement{"SubElement"}, n_ParseError{"ParseError"}, n_seek{"seek"}, n_tell{"tell"},
-    n_file{"_file"}, n_pos{"_pos"}, n_id{"_id"}, n_id_property{"id_"}, n_element{"_element"},
-    n_root{"_root"}, n_reset_file{"_reset_file"}, n_SectionResult{"SectionResult"},
-    n_section_results{"section_results"}, n_section_element{"_section_element"},
-    n_element_to_dict{"_element_to_dict"}, n_getvalue{"getvalue"}, n_fromstring{"fromstring"},
-    n_ET{"ET"}, n_ParsingError{"ParsingError"}, n_lower{"lower"},
-    n_RcsOutputFileParser{"RcsOutputFileParser"};
-
-inline Name g_capacity{"capacity"}, g_shear{"shear"}, g_torsion{"torsion"},
-    g_interaction{"interaction"}, g_crack_width{"crack_width"}, g_detailing{"detailing"},
-    g_stress_limitation{"stress_limitation"}, g_fatigue{"fatigue"};
-
-inline Name n_findall{"findall"}, n_find{"find"}, n_iter{"iter"}, n_ResultType{"ResultType"},
-    n_CheckResults{"CheckResults"}, n_ConcreteCheckResultBase{"ConcreteCheckResultBase"};
-
-// The names the getters look for and the keys of their results, each an interned str.
+// The names the getters look for and the keys of their results, each an interned str of
+// names::tags.
 // clang-format off
 #define FENNICK_TAGS(X)                                                                            \
     X(ExtremeResults) X(SectionId) X(ResultType) X(CheckResults) X(ConcreteCheckResultBase)        \
@@ -42,15 +25,20 @@ inline Name n_findall{"findall"}, n_find{"find"}, n_iter{"iter"}, n_ResultType{"
     X(W) X(Wlim)
 // clang-format on
 
+namespace tarnel::fennick::names {
+inline Name _element{"_element"}, capacity{"capacity"}, crack_width{"crack_width"},
+    detailing{"detailing"}, ParseError{"ParseError"}, SectionResult{"SectionResult"},
+    shear{"shear"}, stress_limitation{"stress_limitation"}, tag{"tag"}, text{"text"};
+#define FENNICK_NAME(name) Name(#name),
+inline Name tags[] = {FENNICK_TAGS(FENNICK_NAME)};
+#undef FENNICK_NAME
+} // namespace tarnel::fennick::names
+
+namespace tarnel::fennick::readers {
+
 #define FENNICK_ENUM(name) t_##name,
 enum Tag : int { FENNICK_TAGS(FENNICK_ENUM) t_other };
 #undef FENNICK_ENUM
-#define FENNICK_NAME(name) Name(#name),
-inline Name tag_names[] = {FENNICK_TAGS(FENNICK_NAME)};
-#undef FENNICK_NAME
-
-inline Name k_short{"short"}, k_long{"long"}, k_max{"max"}, k_min{"min"},
-    k_longitudinal{"longitudinal"}, k_DecisionMethod{"DecisionMethod"}, k_nan{"nan"};
 
 // The children of an element, through the sequence protocol.
 std::vector<nb::object> children(nb::handle e);
@@ -103,7 +91,7 @@ class Tree {
 
     bool is(uint32_t i, Tag t) {
         const Node& n = resolved(i);
-        return n.plain ? n.name == t : eq(n.tag, tag_names[t]);
+        return n.plain ? n.name == t : eq(n.tag, names::tags[t]);
     }
     // The first direct child tagged `t`, or none_.
     uint32_t child(uint32_t i, Tag t) {
@@ -204,7 +192,7 @@ inline bool present(Tree& t, uint32_t i) {
 }
 // The text of a found node, and float() of it; None's missing attribute when none was found.
 inline nb::object text_of(Tree& t, uint32_t i) {
-    return i == none_ ? getattr(nb::handle(Py_None), n_text) : nb::borrow(t.text(i));
+    return i == none_ ? getattr(nb::handle(Py_None), names::text) : nb::borrow(t.text(i));
 }
 inline nb::object number_of(Tree& t, uint32_t i) {
     return number(text_of(t, i));

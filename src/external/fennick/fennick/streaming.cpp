@@ -11,6 +11,12 @@
 #include <memory>
 #include <vector>
 
+namespace tarnel::fennick::names {
+Name _file{"_file"}, _id{"_id"}, _pos{"_pos"}, _reset_file{"_reset_file"}, clear{"clear"},
+    Element{"Element"}, id_{"id_"}, section_results{"section_results"}, seek{"seek"},
+    SubElement{"SubElement"}, tell{"tell"};
+} // namespace tarnel::fennick::names
+
 namespace tarnel::fennick::readers {
 
 namespace {
@@ -40,19 +46,19 @@ class SectionBuilder final : public xml::ElementBuilder {
 class SectionPass final : public IteratorState {
   public:
     SectionPass(nb::handle parser, nb::handle element_tree)
-        : parser_(nb::borrow(parser)), element_class_(getattr(element_tree, n_Element)),
-          sub_element_(getattr(element_tree, n_SubElement)),
-          parse_error_(getattr(element_tree, n_ParseError)) {}
+        : parser_(nb::borrow(parser)), element_class_(getattr(element_tree, names::Element)),
+          sub_element_(getattr(element_tree, names::SubElement)),
+          parse_error_(getattr(element_tree, names::ParseError)) {}
 
     nb::object next() override {
         if (!builder_) {
-            stream_ = getattr(parser_, n_file);
-            call_method(stream_, n_seek, {nb::int_(0)});
+            stream_ = getattr(parser_, names::_file);
+            call_method(stream_, names::seek, {nb::int_(0)});
             builder_ = std::make_unique<SectionBuilder>(element_class_, sub_element_);
             reading_ = std::make_unique<xml::Reading>(stream_, *builder_, parse_error_);
         }
         if (handed_.is_valid()) {
-            call_method(handed_, n_clear);
+            call_method(handed_, names::clear);
             handed_ = nb::object();
         }
         for (;;) {
@@ -60,7 +66,7 @@ class SectionPass final : public IteratorState {
                 nb::object element = builder_->done_[builder_->taken_];
                 builder_->done_[builder_->taken_++] = nb::object();
                 nb::object id = integer(text_of(child(element, "SectionId")));
-                nb::object section = call(getattr(parser_, n_SectionResult), {id, element});
+                nb::object section = call(getattr(parser_, names::SectionResult), {id, element});
                 handed_ = element;
                 return section;
             }
@@ -73,7 +79,7 @@ class SectionPass final : public IteratorState {
                 throw_pending();
             }
             if (ended_) {
-                call_method(parser_, n_reset_file);
+                call_method(parser_, names::_reset_file);
                 return {};
             }
             try {
@@ -108,10 +114,10 @@ nb::object section_results(Call& c) {
 
 nb::object section_result(Call& c) {
     auto [self, id] = c.args<2>();
-    nb::object pass = call_method(self, n_section_results);
+    nb::object pass = call_method(self, names::section_results);
     while (nb::object section = next_item(pass)) {
-        if (eq(getattr(section, n_id_property), id)) {
-            call_method(self, n_reset_file);
+        if (eq(getattr(section, names::id_), id)) {
+            call_method(self, names::_reset_file);
             return section;
         }
     }
@@ -120,29 +126,29 @@ nb::object section_result(Call& c) {
 
 nb::object reset_file(Call& c) {
     nb::handle self = c.self();
-    call_method(getattr(self, n_file), n_seek, {getattr(self, n_pos)});
+    call_method(getattr(self, names::_file), names::seek, {getattr(self, names::_pos)});
     return nb::none();
 }
 
 nb::object stream_position(Call& c) {
-    return call_method(c[1], n_tell);
+    return call_method(c[1], names::tell);
 }
 
 nb::object section_result_init(Call& c) {
     auto [self, id, element] = c.args<3>();
-    setattr(self, n_id, id);
-    setattr(self, n_element, element);
+    setattr(self, names::_id, id);
+    setattr(self, names::_element, element);
     return nb::none();
 }
 
 nb::object section_id(Call& c) {
-    return getattr(c.self(), n_id);
+    return getattr(c.self(), names::_id);
 }
 
 nb::object parser_init(Call& c) {
     auto [self, xml_file] = c.args<2>();
-    setattr(self, n_pos, call_method(xml_file, n_tell));
-    setattr(self, n_file, xml_file);
+    setattr(self, names::_pos, call_method(xml_file, names::tell));
+    setattr(self, names::_file, xml_file);
     return nb::none();
 }
 
