@@ -26,11 +26,9 @@ Target target(nb::handle self, Name& registry) {
     return {std::move(list), std::move(id)};
 }
 
-// `given` when it is a non-empty text, else `prefix` followed by the identifier.
-nb::object name_or(nb::handle given, const char* prefix, nb::handle id) {
-    if (truth(given))
-        return nb::borrow(given);
-    return *prefix ? prefixed(prefix, id) : nb::str("");
+// `given` when it is a non-empty text, else "".
+nb::object name_or_empty(nb::handle given) {
+    return truth(given) ? nb::borrow(given) : nb::str("");
 }
 
 // _ReferenceElement(obj.id, type_name)
@@ -106,8 +104,8 @@ nb::object create_matreinforcement(Call& c) {
 
 // The build arguments the creation rows compute: a false name given as "", and the references
 // to the objects given.
-nb::object name_or_empty(Call& c) {
-    return truth(c[1]) ? nb::borrow(c[1]) : nb::str("");
+nb::object component_name(Call& c) {
+    return name_or_empty(c[1]);
 }
 nb::object cross_section_link(Call& c) {
     return link(c, c[1], names::CrossSection);
@@ -124,7 +122,7 @@ constexpr Creation create_cross_section_component{
     .registry = "_cross_section_list",
     .params = {self_(), arg("name", Ann::str()).def_none()},
     .naming = Creation::Naming::None,
-    .build = {{nullptr, the_id()}, {nullptr, computed(name_or_empty)}},
+    .build = {{nullptr, the_id()}, {nullptr, computed(component_name)}},
     .ret = Ann::expr("CrossSectionComponent"),
 };
 
@@ -132,7 +130,7 @@ constexpr Creation create_cross_section_component{
 nb::object create_cross_section_parameter(Call& c) {
     nb::handle self = c.self();
     auto [list, id] = target(self, names::_cross_section_list);
-    nb::object name = name_or(c[3], "", id);
+    nb::object name = name_or_empty(c[3]);
     nb::object material = link(c, c[2], names::MatConcrete);
     // c[4] is the call's own new dict of the further keywords; the class binds its own copy.
     nb::object section = call_star(c.global(names::CrossSectionParameter),
