@@ -365,6 +365,7 @@ struct Creation {
     Id id = Id::Count;
     Naming naming = Naming::AsGiven;
     const char* prefix = nullptr;
+    const char* name_param = nullptr; // the parameter that names: "name" when null
     // The class's arguments: positional ones (keyword null) first, then keywords.
     std::initializer_list<BaseArgument> build = {};
     Register reg = Register::Append;

@@ -164,7 +164,7 @@ std::unique_ptr<Compiled> Compiler::creation(const Creation& row, size_t& path_s
     if (row.id == C::Id::Caller)
         out->id_param = param_index(row.params, "object_id");
     if (row.naming == C::Naming::AsGiven || row.naming == C::Naming::DefaultPrefix)
-        out->name_param = param_index(row.params, "name");
+        out->name_param = param_index(row.params, row.name_param ? row.name_param : "name");
     const bool prefixed =
         row.naming == C::Naming::DefaultPrefix || row.naming == C::Naming::AlwaysPrefix;
     if (prefixed && (!row.prefix || row.id == C::Id::None))

@@ -16,6 +16,10 @@ namespace tarnel::xml {
 
 using namespace tarnel::binding;
 
+namespace names {
+Name read{"read"}, code{"code"}, position{"position"};
+} // namespace names
+
 bool Handler::start(const char*, const Attributes&) {
     return true;
 }
@@ -34,10 +38,6 @@ bool Handler::finishing() const {
 }
 
 namespace {
-
-Name n_read{"read"};
-Name n_code{"code"};
-Name n_position{"position"};
 
 // iterparse reads its source in pieces of this size; a document whose tokens fit in it is fed
 // in the same pieces, so errors surface with the stream where iterparse leaves it.
@@ -149,8 +149,8 @@ int XMLCALL on_unknown_encoding(void* data, const XML_Char* name, XML_Encoding* 
     nb::object message = checked(PyUnicode_FromFormat("%s: line %lu, column %lu", text,
                                                       (unsigned long)line, (unsigned long)column));
     nb::object error = call(parse_error, {message});
-    setattr(error, n_code, nb::int_(code));
-    setattr(error, n_position, nb::make_tuple(nb::int_(line), nb::int_(column)));
+    setattr(error, names::code, nb::int_(code));
+    setattr(error, names::position, nb::make_tuple(nb::int_(line), nb::int_(column)));
     PyErr_SetObject(parse_error.ptr(), error.ptr());
     throw_pending();
 }
@@ -200,7 +200,7 @@ struct Reading::State {
     // themselves until the held bytes have doubled, which such a read satisfies, so the reading
     // is the same with or without that deferral.
     const Ending* step() {
-        nb::object chunk = call_method(stream, n_read, {nb::int_(want)});
+        nb::object chunk = call_method(stream, names::read, {nb::int_(want)});
         std::optional<BufferView> buffer;
         const char* data;
         Py_ssize_t left;

@@ -151,6 +151,71 @@ def test_sections_are_built_as_the_standard_reader_builds_them(xml):
     assert got == expected
 
 
+# Random documents: sections nested in each other and in other elements, with texts, tails,
+# comments, instructions and namespaces, past iterparse's 16 KiB pieces, some of them cut short.
+SECTION = "SectionConcreteCheckResult"
+TEXTS = st.sampled_from(["", "", "x", " y ", "&amp;", "<!--c-->", "a<!--c-->b", "<?p i?>",
+                         "<![CDATA[<z>]]>"])
+ATTRIBUTES = st.sampled_from([(), (("k", "v"),), (("p:k", "w"), ("x", "&lt;"))])
+LEAVES = st.sampled_from(["<e/>", "t", "<p:e k='1'/>", "<SectionId>7</SectionId>"])
+
+
+def element(tag, attributes, text, children, tail):
+    attrs = "".join(f' {k}="{v}"' for k, v in attributes)
+    return f"<{tag}{attrs}>{text}{''.join(children)}</{tag}>{tail}"
+
+
+def nodes(inner):
+    plain = st.builds(element, st.sampled_from(["a", "p:b", "c"]), ATTRIBUTES, TEXTS,
+                      st.lists(inner, max_size=3), TEXTS)
+    section = st.builds(
+        lambda attrs, text, id_, children, tail: element(
+            SECTION, attrs, text, [f"<SectionId>{id_}</SectionId>", *children], tail),
+        ATTRIBUTES, TEXTS, st.integers(0, 9), st.lists(inner, max_size=3), TEXTS)
+    return st.one_of(plain, section, section)
+
+
+TREES = st.recursive(LEAVES, nodes, max_leaves=12)
+
+
+@st.composite
+def section_documents(draw):
+    parts = draw(st.lists(st.one_of(TREES, TREES, st.integers(0, 4500).map(lambda n: "<f/>" * n)),
+                          max_size=5))
+    data = f'<r xmlns:p="urn:p">{"".join(parts)}</r>'.encode()
+    if draw(st.integers(0, 3)) == 0:
+        data = data[:draw(st.integers(0, len(data)))]
+    return data
+
+
+def iterparse_sections(data):
+    """Each section as iterparse's tree holds it at its end event, emptied before the next."""
+    out = []
+    try:
+        for _, e in ET.iterparse(io.BytesIO(data)):
+            if e.tag == SECTION:
+                out.append((int(e.find("SectionId").text), ET.tostring(e)))
+                e.clear()
+    except ET.ParseError as error:
+        return out, str(error)
+    return out, None
+
+
+def streamed_sections(data):
+    out = []
+    try:
+        for s in ff.RcsOutputFileParser(io.BytesIO(data)).section_results():
+            out.append((s.id_, ET.tostring(s._element)))
+    except ET.ParseError as error:
+        return out, str(error)
+    return out, None
+
+
+@given(section_documents())
+def test_generated_sections_as_iterparse(data):
+    assert streamed_sections(data) == iterparse_sections(data)
+
+
 def test_pass_positions_and_emptying():
     data = fennick.result_xml([(1, 1), (2, 1)])
     stream = io.BytesIO(b"x" * 100 + data)

@@ -5,15 +5,16 @@
 
 namespace tarnel::fennick {
 
+namespace names {
+Name _get_result{"_get_result"}, _return_rcs_file{"_return_rcs_file"},
+    _return_result_xml{"_return_result_xml"}, as_file{"as_file"}, body{"body"},
+    ExecutionError{"ExecutionError"}, input_file{"input_file"}, JobContent{"_JobContent"},
+    return_rcs_file{"return_rcs_file"}, return_result_xml{"return_result_xml"};
+} // namespace names
+
 namespace {
 
 using analysis::MessageRow;
-
-Name n_ExecutionError{"ExecutionError"}, n_JobContent{"_JobContent"};
-Name n_input_file{"input_file"}, n_return_result_xml{"_return_result_xml"},
-    n_return_rcs_file{"_return_rcs_file"}, n_get_result{"_get_result"}, n_as_file{"as_file"},
-    kw_body{"body"}, kw_return_result_xml{"return_result_xml"},
-    kw_return_rcs_file{"return_rcs_file"};
 
 // self, input_file, return_result_xml, return_rcs_file
 nb::object job_version(Call& c) {
@@ -41,22 +42,23 @@ constexpr Constructor analysis_init{
 
 nb::object generate_job_content(Call& c) {
     auto [self] = c.args<1>();
-    nb::bytes data = analysis::input_bytes(c, getattr(self, n_input_file));
+    nb::bytes data = analysis::input_bytes(c, getattr(self, names::input_file));
     nb::object body = analysis::base64_text(data);
-    nb::object result_xml = getattr(self, n_return_result_xml);
-    nb::object rcs_file = getattr(self, n_return_rcs_file);
-    return call_kw(
-        c.global(n_JobContent), {},
-        {{kw_body, body}, {kw_return_result_xml, result_xml}, {kw_return_rcs_file, rcs_file}});
+    nb::object result_xml = getattr(self, names::_return_result_xml);
+    nb::object rcs_file = getattr(self, names::_return_rcs_file);
+    return call_kw(c.global(names::JobContent), {},
+                   {{names::body, body},
+                    {names::return_result_xml, result_xml},
+                    {names::return_rcs_file, rcs_file}});
 }
 
 constexpr MessageRow worker_messages[] = {
-    {"Tarnel Fennick link not found", n_ExecutionError,
+    {"Tarnel Fennick link not found", names::ExecutionError,
      "Tarnel Fennick Link not found, please check worker installation on server"},
-    {"Missing input", n_ExecutionError, "Input is missing, please check input file"},
-    {"Failed creating model", n_ExecutionError,
+    {"Missing input", names::ExecutionError, "Input is missing, please check input file"},
+    {"Failed creating model", names::ExecutionError,
      "Fennick model cannot be generated, please check correctness of input file"},
-    {"Failed calculation", n_ExecutionError,
+    {"Failed calculation", names::ExecutionError,
      "Fennick analysis cannot be completed, please check input, license and server"},
 };
 
@@ -71,16 +73,16 @@ struct Getter {
     const char* key;
     const char* refusal;
 };
-Getter output_getter{n_return_result_xml, "body",
+Getter output_getter{names::_return_result_xml, "body",
                      "The result file is not available when 'return_result_xml' = False"};
-Getter fennick_getter{n_return_rcs_file, "fennick_body",
+Getter fennick_getter{names::_return_rcs_file, "fennick_body",
                       "The rcs file is not available when 'return_rcs_file' = False"};
 
 template <Getter& g> nb::object result_getter(Call& c) {
     auto [self, as_file] = c.args<2>();
     if (!truth(getattr(self, g.flag)))
         raise(nb::handle(PyExc_ValueError), g.refusal);
-    return call_method_kw(self, n_get_result, {nb::str(g.key)}, {{n_as_file, as_file}});
+    return call_method_kw(self, names::_get_result, {nb::str(g.key)}, {{names::as_file, as_file}});
 }
 
 constexpr Param as_file = kwonly("as_file", Ann::bool_()).def(false);

@@ -5,52 +5,52 @@
 
 namespace tarnel::fennick {
 
-namespace {
+namespace names {
+Name _add_check_section{"_add_check_section"}, _add_member_data_ec2{"_add_member_data_ec2"},
+    _check_section{"_check_section"}, _create_1d_section{"_create_1d_section"},
+    _create_check_member1d{"_create_check_member1d"},
+    _create_cross_section_component{"_create_cross_section_component"},
+    _create_cross_section_parameter{"_create_cross_section_parameter"},
+    _create_matconcrete_ec2{"_create_matconcrete_ec2"},
+    _create_matreinforcement_ec2{"_create_matreinforcement_ec2"},
+    _create_reinforced_cross_section{"_create_reinforced_cross_section"}, _height{"_height"},
+    _openings{"_openings"}, _outline{"_outline"}, _parameters{"_parameters"}, _rcs{"_rcs"},
+    _type{"_type"}, _width{"_width"}, accidental{"accidental"}, aggregate_type{"aggregate_type"},
+    bar_surface{"bar_surface"}, bars{"bars"}, BEAM{"BEAM"}, Beam{"Beam"}, BEAM_SLAB{"BEAM_SLAB"},
+    calculation_setup{"calculation_setup"}, cement_class{"cement_class"},
+    characteristic{"characteristic"}, class_{"class_"}, coeff_kx_for_wmax{"coeff_kx_for_wmax"},
+    COLUMN{"COLUMN"}, CompressionMember{"CompressionMember"}, create_bar{"create_bar"},
+    create_bar_layer{"create_bar_layer"}, create_component{"create_component"},
+    create_extreme{"create_extreme"}, create_stirrup{"create_stirrup"},
+    creep_coefficient{"creep_coefficient"}, CrossSectionType{"CrossSectionType"},
+    delta_y{"delta_y"}, delta_z{"delta_z"}, dep_params{"dep_params"}, description{"description"},
+    design_member_name{"design_member_name"}, diagram_type{"diagram_type"}, diameter{"diameter"},
+    e_modulus{"e_modulus"}, exposure_class_data{"exposure_class_data"}, extremes{"extremes"},
+    fabrication{"fabrication"}, fck_28{"fck_28"}, frequent{"frequent"}, ftk{"ftk"},
+    fundamental{"fundamental"}, GENERAL{"GENERAL"}, GeneralShape{"GeneralShape"},
+    material{"material"}, MemberType{"MemberType"}, number_of_bars{"number_of_bars"},
+    OneWaySlab{"OneWaySlab"}, openings{"openings"}, origin{"origin"},
+    plain_concrete_diagram{"plain_concrete_diagram"}, quasi_permanent{"quasi_permanent"},
+    RECT{"RECT"}, relative_humidity{"relative_humidity"}, silica_fume{"silica_fume"}, SLAB{"SLAB"},
+    stirrups{"stirrups"}, stone_diameter{"stone_diameter"}, TwoWaySlabType{"TwoWaySlabType"},
+    type_{"type_"}, unit_mass{"unit_mass"};
+} // namespace names
 
-Name n_CrossSectionType{"CrossSectionType"}, n_GeneralShape{"GeneralShape"},
-    n_MemberType{"MemberType"}, n_TwoWaySlabType{"TwoWaySlabType"},
-    n_MATERIAL_PROPERTIES{"_MATERIAL_PROPERTIES"}, n_Beam{"Beam"},
-    n_CompressionMember{"CompressionMember"}, n_OneWaySlab{"OneWaySlab"};
-Name n_RECT{"RECT"}, n_GENERAL{"GENERAL"}, n_BEAM{"BEAM"}, n_COLUMN{"COLUMN"},
-    n_BEAM_SLAB{"BEAM_SLAB"}, n_SLAB{"SLAB"};
-Name a_width{"_width"}, a_height{"_height"}, a_outline{"_outline"}, a_openings{"_openings"},
-    a_type{"_type"}, a_parameters{"_parameters"}, a_rcs{"_rcs"}, a_check_section{"_check_section"};
-Name m_bars{"bars"}, m_stirrups{"stirrups"}, m_extremes{"extremes"}, m_create_bar{"create_bar"},
-    m_create_bar_layer{"create_bar_layer"}, m_create_stirrup{"create_stirrup"},
-    m_create_extreme{"create_extreme"}, m_create_component{"create_component"},
-    m_matconcrete{"_create_matconcrete_ec2"}, m_matreinforcement{"_create_matreinforcement_ec2"},
-    m_component{"_create_cross_section_component"}, m_parameter{"_create_cross_section_parameter"},
-    m_reinforced{"_create_reinforced_cross_section"}, m_check_member{"_create_check_member1d"},
-    m_check_section{"_add_check_section"}, m_member_data{"_add_member_data_ec2"},
-    m_1d_section{"_create_1d_section"};
-Name k_origin{"origin"}, k_diameter{"diameter"}, k_material{"material"},
-    k_number_of_bars{"number_of_bars"}, k_delta_y{"delta_y"}, k_delta_z{"delta_z"},
-    k_description{"description"}, k_accidental{"accidental"}, k_fatigue{"fatigue"},
-    k_frequent{"frequent"}, k_fundamental{"fundamental"}, k_characteristic{"characteristic"},
-    k_quasi_permanent{"quasi_permanent"}, k_openings{"openings"}, k_unit_mass{"unit_mass"},
-    k_fck_28{"fck_28"}, k_stone_diameter{"stone_diameter"}, k_cement_class{"cement_class"},
-    k_aggregate_type{"aggregate_type"}, k_diagram_type{"diagram_type"},
-    k_silica_fume{"silica_fume"}, k_plain_concrete_diagram{"plain_concrete_diagram"},
-    k_dep_params{"dep_params"}, k_e_modulus{"e_modulus"}, k_fyk{"fyk"}, k_ftk_by_fyk{"ftk_by_fyk"},
-    k_ftk{"ftk"}, k_epsuk{"epsuk"}, k_type_{"type_"}, k_bar_surface{"bar_surface"},
-    k_class_{"class_"}, k_fabrication{"fabrication"}, k_calculation_setup{"calculation_setup"},
-    k_coeff_kx_for_wmax{"coeff_kx_for_wmax"}, k_exposure_class_data{"exposure_class_data"},
-    k_creep_coefficient{"creep_coefficient"}, k_relative_humidity{"relative_humidity"},
-    k_design_member_name{"design_member_name"};
+namespace {
 
 // Section prototypes ----------------------------------------------------------------------------
 
 nb::object rect_type(Call& c) {
-    return getattr(c.global(n_CrossSectionType), n_RECT);
+    return getattr(c.global(names::CrossSectionType), names::RECT);
 }
 nb::object general_type(Call& c) {
-    return getattr(c.global(n_CrossSectionType), n_GENERAL);
+    return getattr(c.global(names::CrossSectionType), names::GENERAL);
 }
 nb::object rect_parameters(Call& c) {
     nb::handle self = c.self();
     nb::dict out;
-    out["Width"] = getattr(self, a_width);
-    out["Height"] = getattr(self, a_height);
+    out["Width"] = getattr(self, names::_width);
+    out["Height"] = getattr(self, names::_height);
     return out;
 }
 nb::object no_parameters(Call&) {
@@ -144,26 +144,26 @@ template <Name& owner, Name& property> nb::object member_list(Call& c) {
 
 nb::object member_create_bar(Call& c) {
     auto [self, coordinates, diameter, material] = c.args<4>();
-    call_method(getattr(self, a_rcs), m_create_bar, {coordinates, diameter, material});
+    call_method(getattr(self, names::_rcs), names::create_bar, {coordinates, diameter, material});
     return nb::none();
 }
 
 nb::object member_create_bar_layer(Call& c) {
     auto [self, origin, diameter, material, number_of_bars, delta_y, delta_z] = c.args<7>();
-    call_method_kw(getattr(self, a_rcs), m_create_bar_layer, {},
-                   {{k_origin, origin},
-                    {k_diameter, diameter},
-                    {k_material, material},
-                    {k_number_of_bars, number_of_bars},
-                    {k_delta_y, delta_y},
-                    {k_delta_z, delta_z}});
+    call_method_kw(getattr(self, names::_rcs), names::create_bar_layer, {},
+                   {{names::origin, origin},
+                    {names::diameter, diameter},
+                    {names::material, material},
+                    {names::number_of_bars, number_of_bars},
+                    {names::delta_y, delta_y},
+                    {names::delta_z, delta_z}});
     return nb::none();
 }
 
 nb::object member_create_stirrup(Call& c) {
     auto [self, points, diameter, material, distance, shear, torsion, mandrel, anchorage] =
         c.args<9>();
-    call_method(getattr(self, a_rcs), m_create_stirrup,
+    call_method(getattr(self, names::_rcs), names::create_stirrup,
                 {points, diameter, material, distance, shear, torsion, mandrel, anchorage});
     return nb::none();
 }
@@ -171,14 +171,14 @@ nb::object member_create_stirrup(Call& c) {
 nb::object member_create_extreme(Call& c) {
     auto [self, description, accidental, fatigue, frequent, fundamental, characteristic,
           quasi_permanent] = c.args<8>();
-    call_method_kw(getattr(self, a_check_section), m_create_extreme, {},
-                   {{k_description, description},
-                    {k_accidental, accidental},
-                    {k_fatigue, fatigue},
-                    {k_frequent, frequent},
-                    {k_fundamental, fundamental},
-                    {k_characteristic, characteristic},
-                    {k_quasi_permanent, quasi_permanent}});
+    call_method_kw(getattr(self, names::_check_section), names::create_extreme, {},
+                   {{names::description, description},
+                    {names::accidental, accidental},
+                    {names::fatigue, fatigue},
+                    {names::frequent, frequent},
+                    {names::fundamental, fundamental},
+                    {names::characteristic, characteristic},
+                    {names::quasi_permanent, quasi_permanent}});
     return nb::none();
 }
 
@@ -193,11 +193,11 @@ constexpr RecordTable member{
     .doc = " Base class of all member types. ",
     .init = &member_init,
     .members =
-        {hook_property("bars", member_list<a_rcs, m_bars>, Ann::expr("List[ReinforcedBar]"),
-                       " The bars of the member. "),
-         hook_property("stirrups", member_list<a_rcs, m_stirrups>, Ann::expr("List[Stirrup]"),
-                       " The stirrups of the member. "),
-         hook_property("extremes", member_list<a_check_section, m_extremes>,
+        {hook_property("bars", member_list<names::_rcs, names::bars>,
+                       Ann::expr("List[ReinforcedBar]"), " The bars of the member. "),
+         hook_property("stirrups", member_list<names::_rcs, names::stirrups>,
+                       Ann::expr("List[Stirrup]"), " The stirrups of the member. "),
+         hook_property("extremes", member_list<names::_check_section, names::extremes>,
                        Ann::expr("List[CheckSectionExtreme]"), " The extremes of the member. "),
          {.kind = Member::Kind::Method,
           .name = "create_bar",
@@ -296,19 +296,17 @@ constexpr RecordTable one_way_slab{
 // self, base_material, name, unit_mass, fck, stone_diameter, cement_class, aggregate_type,
 // diagram_type, silica_fume, plain_concrete_diagram, dep_params
 nb::object create_concrete_material(Call& c) {
-    return call_method_kw(c.self(), m_matconcrete, {c[1], c[2]},
-                          {{k_unit_mass, c[3]},
-                           {k_fck_28, c[4]},
-                           {k_stone_diameter, c[5]},
-                           {k_cement_class, c[6]},
-                           {k_aggregate_type, c[7]},
-                           {k_diagram_type, c[8]},
-                           {k_silica_fume, c[9]},
-                           {k_plain_concrete_diagram, c[10]},
-                           {k_dep_params, c[11]}});
+    return call_method_kw(c.self(), names::_create_matconcrete_ec2, {c[1], c[2]},
+                          {{names::unit_mass, c[3]},
+                           {names::fck_28, c[4]},
+                           {names::stone_diameter, c[5]},
+                           {names::cement_class, c[6]},
+                           {names::aggregate_type, c[7]},
+                           {names::diagram_type, c[8]},
+                           {names::silica_fume, c[9]},
+                           {names::plain_concrete_diagram, c[10]},
+                           {names::dep_params, c[11]}});
 }
-
-Name k_fyk_row{"fyk"}, k_ratio_row{"ftk_by_fyk"};
 
 // self, base_material, name, unit_mass, e_modulus, fyk, ftk_by_fyk, epsuk, type_, bar_surface,
 // class_, fabrication, diagram_type
@@ -317,24 +315,24 @@ nb::object create_reinforcement_material(Call& c) {
     nb::object row;
     auto from_row = [&](Name& key) {
         if (!row.is_valid())
-            row = get_item(c.global(n_MATERIAL_PROPERTIES), c[1]);
+            row = get_item(c.global(names::MATERIAL_PROPERTIES), c[1]);
         return get_item(row, key);
     };
-    nb::object fyk = truth(c[5]) ? nb::borrow(c[5]) : from_row(k_fyk_row);
-    nb::object ratio = truth(c[6]) ? nb::borrow(c[6]) : from_row(k_ratio_row);
+    nb::object fyk = truth(c[5]) ? nb::borrow(c[5]) : from_row(names::fyk);
+    nb::object ratio = truth(c[6]) ? nb::borrow(c[6]) : from_row(names::ftk_by_fyk);
     nb::object ftk = multiply(fyk, ratio);
-    return call_method_kw(c.self(), m_matreinforcement, {c[1], c[2]},
-                          {{k_unit_mass, c[3]},
-                           {k_e_modulus, c[4]},
-                           {k_fyk, fyk},
-                           {k_ftk_by_fyk, ratio},
-                           {k_ftk, ftk},
-                           {k_epsuk, c[7]},
-                           {k_type_, c[8]},
-                           {k_bar_surface, c[9]},
-                           {k_class_, c[10]},
-                           {k_fabrication, c[11]},
-                           {k_diagram_type, c[12]}});
+    return call_method_kw(c.self(), names::_create_matreinforcement_ec2, {c[1], c[2]},
+                          {{names::unit_mass, c[3]},
+                           {names::e_modulus, c[4]},
+                           {names::fyk, fyk},
+                           {names::ftk_by_fyk, ratio},
+                           {names::ftk, ftk},
+                           {names::epsuk, c[7]},
+                           {names::type_, c[8]},
+                           {names::bar_surface, c[9]},
+                           {names::class_, c[10]},
+                           {names::fabrication, c[11]},
+                           {names::diagram_type, c[12]}});
 }
 
 // A member builder: its member type and class.
@@ -342,18 +340,19 @@ struct MemberKind {
     Name& member_type;
     Name& cls;
 };
-MemberKind beam_kind{n_BEAM, n_Beam}, column_kind{n_COLUMN, n_CompressionMember},
-    slab_kind{n_BEAM_SLAB, n_OneWaySlab};
+MemberKind beam_kind{names::BEAM, names::Beam},
+    column_kind{names::COLUMN, names::CompressionMember},
+    slab_kind{names::BEAM_SLAB, names::OneWaySlab};
 
 // self, cs, material, calculation_control, name, rcs_name, design_member_name, exposure_classes,
 // coeff_kx, creep_coefficient, relative_humidity
 nb::object create_member(Call& c) {
     auto& kind = *static_cast<MemberKind*>(c.native());
-    nb::object member_type = getattr(c.global(n_MemberType), kind.member_type);
+    nb::object member_type = getattr(c.global(names::MemberType), kind.member_type);
     nb::object pair =
-        call_method_kw(c.self(), m_1d_section,
+        call_method_kw(c.self(), names::_create_1d_section,
                        {member_type, c[1], c[2], c[3], c[4], c[5], c[7], c[8], c[9], c[10]},
-                       {{k_design_member_name, c[6]}});
+                       {{names::design_member_name, c[6]}});
     nb::object parts[2];
     unpack(pair, parts, 2);
     return construct(c.global(kind.cls), {parts[0], parts[1]});
@@ -364,28 +363,29 @@ nb::object create_member(Call& c) {
 nb::object create_1d_section(Call& c) {
     nb::handle self = c.self(), cs = c[2], material = c[3];
     nb::object section;
-    if (is_instance(cs, c.global(n_GeneralShape))) {
-        section = call_method(self, m_component);
-        call_method_kw(section, m_create_component, {getattr(cs, a_outline), material},
-                       {{k_openings, getattr(cs, a_openings)}});
+    if (is_instance(cs, c.global(names::GeneralShape))) {
+        section = call_method(self, names::_create_cross_section_component);
+        call_method_kw(section, names::create_component, {getattr(cs, names::_outline), material},
+                       {{names::openings, getattr(cs, names::_openings)}});
     } else {
-        nb::object type = getattr(cs, a_type);
-        nb::object parameters = getattr(cs, a_parameters);
+        nb::object type = getattr(cs, names::_type);
+        nb::object parameters = getattr(cs, names::_parameters);
         nb::object copy = checked(PyDict_New());
         checked_status(PyDict_Update(copy.ptr(), parameters.ptr()));
-        section =
-            call_star(getattr(self, m_parameter), nb::make_tuple(type, material, nb::none()), copy);
+        section = call_star(getattr(self, names::_create_cross_section_parameter),
+                            nb::make_tuple(type, material, nb::none()), copy);
     }
-    nb::object rcs = call_method(self, m_reinforced, {section, c[6]});
-    nb::object check_member = call_method(self, m_check_member, {c[11]});
-    nb::object check_section = call_method(self, m_check_section, {check_member, rcs, c[5]});
-    call_method_kw(self, m_member_data,
-                   {check_member, c[1], getattr(c.global(n_TwoWaySlabType), n_SLAB)},
-                   {{k_calculation_setup, c[4]},
-                    {k_coeff_kx_for_wmax, c[8]},
-                    {k_exposure_class_data, c[7]},
-                    {k_creep_coefficient, c[9]},
-                    {k_relative_humidity, c[10]}});
+    nb::object rcs = call_method(self, names::_create_reinforced_cross_section, {section, c[6]});
+    nb::object check_member = call_method(self, names::_create_check_member1d, {c[11]});
+    nb::object check_section =
+        call_method(self, names::_add_check_section, {check_member, rcs, c[5]});
+    call_method_kw(self, names::_add_member_data_ec2,
+                   {check_member, c[1], getattr(c.global(names::TwoWaySlabType), names::SLAB)},
+                   {{names::calculation_setup, c[4]},
+                    {names::coeff_kx_for_wmax, c[8]},
+                    {names::exposure_class_data, c[7]},
+                    {names::creep_coefficient, c[9]},
+                    {names::relative_humidity, c[10]}});
     return nb::make_tuple(rcs, check_section);
 }
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <unordered_map>
 
+namespace tarnel::fennick::names {
+Name tail{"tail"};
+} // namespace tarnel::fennick::names
+
 namespace tarnel::fennick::readers {
 
 std::vector<nb::object> children(nb::handle e) {
@@ -22,7 +26,7 @@ std::vector<nb::object> children(nb::handle e) {
 }
 
 bool tag_is(nb::handle e, const char* tag) {
-    nb::object t = getattr(e, n_tag);
+    nb::object t = getattr(e, names::tag);
     if (PyUnicode_CheckExact(t.ptr()))
         return PyUnicode_CompareWithASCIIString(t.ptr(), tag) == 0;
     return eq(t, nb::str(tag));
@@ -43,7 +47,7 @@ nb::object child(nb::handle e, const char* tag) {
 
 // e.text of a found element; None's missing attribute otherwise, as `find(...).text` fails.
 nb::object text_of(nb::handle e) {
-    return getattr(e.is_valid() ? e : nb::handle(Py_None), n_text);
+    return getattr(e.is_valid() ? e : nb::handle(Py_None), names::text);
 }
 
 // float() and int() of a text, as the interpreter converts it.
@@ -90,19 +94,11 @@ Tag tag_of_text(std::string_view text) {
     static const auto table = [] {
         std::unordered_map<std::string_view, Tag> out;
         for (int i = 0; i < t_other; ++i)
-            out.emplace(tag_names[i].text(), Tag(i));
+            out.emplace(names::tags[i].text(), Tag(i));
         return out;
     }();
     auto found = table.find(text);
     return found == table.end() ? t_other : found->second;
-}
-
-// The element type of the standard tree's C accelerator, whose iter, findall and find walk the
-// children exactly as its sequence protocol gives them.
-bool standard_element_type(PyTypeObject* type) {
-    const unsigned long flags = PyType_GetFlags(type);
-    return std::strcmp(type->tp_name, "xml.etree.ElementTree.Element") == 0 &&
-           (!(flags & Py_TPFLAGS_HEAPTYPE) || (flags & Py_TPFLAGS_IMMUTABLETYPE));
 }
 
 // "".join(e.itertext()), compared with `expected`: an element whose tag is not a str (a comment)
@@ -143,13 +139,13 @@ bool whole_text_is(Tree& t, uint32_t e, const char* expected) {
         if (top.next == top.end) {
             const uint32_t done = top.node;
             stack.pop_back();
-            if (!stack.empty() && !add(getattr(t.element(done), n_tail)))
+            if (!stack.empty() && !add(getattr(t.element(done), names::tail)))
                 return false;
             continue;
         }
         const uint32_t kid = top.next++;
         if (!t.textual(kid)) {
-            if (!add(getattr(t.element(kid), n_tail)))
+            if (!add(getattr(t.element(kid), names::tail)))
                 return false;
             continue;
         }
@@ -219,9 +215,9 @@ nb::object find_text(Tree& t, uint32_t found) {
 nb::object values(Tree& t, uint32_t e, std::initializer_list<Tag> keys, bool result) {
     nb::dict out;
     for (Tag key : keys)
-        put(out, tag_names[key], number_of(t, t.child(e, key)));
+        put(out, names::tags[key], number_of(t, t.child(e, key)));
     if (result)
-        put(out, tag_names[t_Result], text_of(t, t.child(e, t_Result)));
+        put(out, names::tags[t_Result], text_of(t, t.child(e, t_Result)));
     return out;
 }
 

@@ -10,6 +10,12 @@ namespace tarnel::fennick {
 using namespace tarnel::binding;
 using namespace tarnel::binding::record;
 
+// The names that several units use.
+namespace names {
+inline Name epsuk{"epsuk"}, fatigue{"fatigue"}, ftk_by_fyk{"ftk_by_fyk"}, fyk{"fyk"},
+    JSONEncoder{"JSONEncoder"}, MATERIAL_PROPERTIES{"_MATERIAL_PROPERTIES"};
+} // namespace names
+
 // The module state's slots: the standard library objects that the bodies call, and the set of
 // the objects module's own serialisers (the fast route of _Model._serialize).
 enum class Kept { Gzip, Json, ElementTree, Enum, OwnSerializers };

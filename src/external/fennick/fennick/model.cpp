@@ -3,25 +3,18 @@
 
 namespace tarnel::fennick {
 
-namespace {
+namespace names {
+Name _attribute_list{"_attribute_list"}, _cross_section_list{"_cross_section_list"},
+    _mat_concrete_list{"_mat_concrete_list"}, _mat_reinforcement_list{"_mat_reinforcement_list"},
+    append{"append"}, CheckMember{"CheckMember"}, ConcreteMemberDataEc2{"ConcreteMemberDataEc2"},
+    CrossSection{"CrossSection"}, CrossSectionParameter{"CrossSectionParameter"}, fck{"fck"},
+    id{"id"}, MatConcrete{"MatConcrete"}, MatConcreteEc2{"MatConcreteEc2"},
+    MATERIAL_NAMES{"_MATERIAL_NAMES"}, MatReinforcementEc2{"MatReinforcementEc2"}, name{"name"},
+    ReferenceElement{"_ReferenceElement"}, ReinforcedCrossSection{"ReinforcedCrossSection"},
+    ThermalState{"ThermalState"};
+} // namespace names
 
-Name n_MatConcreteEc2{"MatConcreteEc2"}, n_MatReinforcementEc2{"MatReinforcementEc2"},
-    n_CrossSectionComponent{"CrossSectionComponent"},
-    n_CrossSectionParameter{"CrossSectionParameter"},
-    n_ReinforcedCrossSection{"ReinforcedCrossSection"}, n_CheckMember1D{"CheckMember1D"},
-    n_StandardCheckSection{"StandardCheckSection"},
-    n_ConcreteMemberDataEc2{"ConcreteMemberDataEc2"}, n_ReferenceElement{"_ReferenceElement"},
-    n_ThermalState{"ThermalState"}, n_MATERIAL_NAMES{"_MATERIAL_NAMES"},
-    n_MATERIAL_PROPERTIES{"_MATERIAL_PROPERTIES"};
-Name n_id{"id"}, n_append{"append"};
-Name mat_concrete_list{"_mat_concrete_list"}, mat_reinforcement_list{"_mat_reinforcement_list"},
-    cross_section_list{"_cross_section_list"},
-    reinforced_cross_section_list{"_reinforced_cross_section_list"},
-    check_member_list{"_check_member_list"}, check_section_list{"_check_section_list"},
-    attribute_list{"_attribute_list"};
-Name t_MatConcrete{"MatConcrete"}, t_CrossSection{"CrossSection"}, t_CheckMember{"CheckMember"},
-    t_ReinforcedCrossSection{"ReinforcedCrossSection"};
-Name k_name{"name"}, k_fck{"fck"}, k_fyk{"fyk"}, k_ftk_by_fyk{"ftk_by_fyk"}, k_epsuk{"epsuk"};
+namespace {
 
 // The list self.<registry>, read once, and the identifier of its next object: its length + 1.
 struct Target {
@@ -33,17 +26,15 @@ Target target(nb::handle self, Name& registry) {
     return {std::move(list), std::move(id)};
 }
 
-// `given` when it is a non-empty text, else `prefix` followed by the identifier.
-nb::object name_or(nb::handle given, const char* prefix, nb::handle id) {
-    if (truth(given))
-        return nb::borrow(given);
-    return *prefix ? prefixed(prefix, id) : nb::str("");
+// `given` when it is a non-empty text, else "".
+nb::object name_or_empty(nb::handle given) {
+    return truth(given) ? nb::borrow(given) : nb::str("");
 }
 
 // _ReferenceElement(obj.id, type_name)
 nb::object link(const Call& c, nb::handle obj, Name& type_name) {
-    nb::object id = getattr(obj, n_id);
-    return construct(c.global(n_ReferenceElement), {id, type_name});
+    nb::object id = getattr(obj, names::id);
+    return construct(c.global(names::ReferenceElement), {id, type_name});
 }
 
 nb::object converted(nb::handle modulus) {
@@ -63,15 +54,17 @@ nb::object table_value(const Call& c, Name& table, nb::handle grade, Name& key) 
 // plain_concrete_diagram, dep_params
 nb::object create_matconcrete(Call& c) {
     nb::handle self = c.self(), grade = c[1];
-    auto [list, id] = target(self, mat_concrete_list);
+    auto [list, id] = target(self, names::_mat_concrete_list);
     nb::object name =
-        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
-    nb::object fck = multiply_by(truth(c[13]) ? nb::borrow(c[13])
-                                              : table_value(c, n_MATERIAL_PROPERTIES, grade, k_fck),
-                                 1000000.0);
-    nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(n_ThermalState), {});
+        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, names::MATERIAL_NAMES, grade, names::name);
+    nb::object fck =
+        multiply_by(truth(c[13]) ? nb::borrow(c[13])
+                                 : table_value(c, names::MATERIAL_PROPERTIES, grade, names::fck),
+                    1000000.0);
+    nb::object thermal =
+        truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(names::ThermalState), {});
     nb::object material =
-        construct(c.global(n_MatConcreteEc2),
+        construct(c.global(names::MatConcreteEc2),
                   {id,    name,  converted(c[3]), converted(c[4]), c[5],    c[6], c[7],
                    c[8],  c[9],  c[10],           c[11],           thermal, fck,  c[14],
                    c[15], c[16], c[17],           c[18],           c[19],   c[20]});
@@ -83,23 +76,24 @@ nb::object create_matconcrete(Call& c) {
 // fyk, ftk_by_fyk, epsuk, ftk, class_, type_, fabrication, diagram_type
 nb::object create_matreinforcement(Call& c) {
     nb::handle self = c.self(), grade = c[1];
-    auto [list, id] = target(self, mat_reinforcement_list);
+    auto [list, id] = target(self, names::_mat_reinforcement_list);
     nb::object name =
-        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, n_MATERIAL_NAMES, grade, k_name);
-    nb::object thermal = truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(n_ThermalState), {});
-    auto row = [&](Name& key) { return table_value(c, n_MATERIAL_PROPERTIES, grade, key); };
-    nb::object fyk = multiply_by(truth(c[14]) ? nb::borrow(c[14]) : row(k_fyk), 1000000.0);
-    nb::object ratio = truth(c[15]) ? nb::borrow(c[15]) : row(k_ftk_by_fyk);
+        truth(c[2]) ? nb::borrow(c[2]) : table_value(c, names::MATERIAL_NAMES, grade, names::name);
+    nb::object thermal =
+        truth(c[12]) ? nb::borrow(c[12]) : construct(c.global(names::ThermalState), {});
+    auto row = [&](Name& key) { return table_value(c, names::MATERIAL_PROPERTIES, grade, key); };
+    nb::object fyk = multiply_by(truth(c[14]) ? nb::borrow(c[14]) : row(names::fyk), 1000000.0);
+    nb::object ratio = truth(c[15]) ? nb::borrow(c[15]) : row(names::ftk_by_fyk);
     nb::object ftk;
     if (truth(c[17])) {
         ftk = multiply_by(c[17], 1000000.0);
     } else {
-        nb::object base_fyk = row(k_fyk);
-        ftk = multiply_by(multiply(base_fyk, row(k_ftk_by_fyk)), 1000000.0);
+        nb::object base_fyk = row(names::fyk);
+        ftk = multiply_by(multiply(base_fyk, row(names::ftk_by_fyk)), 1000000.0);
     }
-    nb::object epsuk = multiply_by(truth(c[16]) ? nb::borrow(c[16]) : row(k_epsuk), 0.0001);
+    nb::object epsuk = multiply_by(truth(c[16]) ? nb::borrow(c[16]) : row(names::epsuk), 0.0001);
     nb::object material =
-        construct(c.global(n_MatReinforcementEc2),
+        construct(c.global(names::MatReinforcementEc2),
                   {id,   name,  converted(c[3]), converted(c[4]), c[5],  c[6], c[7],  c[8],
                    c[9], c[10], c[11],           thermal,         c[13], fyk,  ratio, epsuk,
                    ftk,  c[18], c[19],           c[20],           c[21]});
@@ -108,57 +102,86 @@ nb::object create_matreinforcement(Call& c) {
 
 // Sections, members and member data -------------------------------------------------------------
 
-nb::object create_cross_section_component(Call& c) {
-    auto [self, name] = c.args<2>();
-    auto [list, id] = target(self, cross_section_list);
-    nb::object given = name_or(name, "", id);
-    return append_to(list, construct(c.global(n_CrossSectionComponent), {id, given}));
+// The build arguments the creation rows compute: a false name given as "", and the references
+// to the objects given.
+nb::object component_name(Call& c) {
+    return name_or_empty(c[1]);
 }
+nb::object cross_section_link(Call& c) {
+    return link(c, c[1], names::CrossSection);
+}
+nb::object check_member_link(Call& c) {
+    return link(c, c[1], names::CheckMember);
+}
+nb::object reinf_section_link(Call& c) {
+    return link(c, c[2], names::ReinforcedCrossSection);
+}
+
+constexpr Creation create_cross_section_component{
+    .cls = "CrossSectionComponent",
+    .registry = "_cross_section_list",
+    .params = {self_(), arg("name", Ann::str()).def_none()},
+    .naming = Creation::Naming::None,
+    .build = {{nullptr, the_id()}, {nullptr, computed(component_name)}},
+    .ret = Ann::expr("CrossSectionComponent"),
+};
 
 // self, cross_section_type, material, name, parameters
 nb::object create_cross_section_parameter(Call& c) {
     nb::handle self = c.self();
-    auto [list, id] = target(self, cross_section_list);
-    nb::object name = name_or(c[3], "", id);
-    nb::object material = link(c, c[2], t_MatConcrete);
+    auto [list, id] = target(self, names::_cross_section_list);
+    nb::object name = name_or_empty(c[3]);
+    nb::object material = link(c, c[2], names::MatConcrete);
     // c[4] is the call's own new dict of the further keywords; the class binds its own copy.
-    nb::object section = call_star(c.global(n_CrossSectionParameter),
+    nb::object section = call_star(c.global(names::CrossSectionParameter),
                                    nb::make_tuple(id, name, c[1], material), c[4]);
     return append_to(list, section);
 }
 
-nb::object create_reinforced_cross_section(Call& c) {
-    auto [self, cross_section, name] = c.args<3>();
-    auto [list, id] = target(self, reinforced_cross_section_list);
-    nb::object given = name_or(name, "R", id);
-    nb::object section = link(c, cross_section, t_CrossSection);
-    return append_to(list, construct(c.global(n_ReinforcedCrossSection), {id, given, section}));
-}
+constexpr Creation create_reinforced_cross_section{
+    .cls = "ReinforcedCrossSection",
+    .registry = "_reinforced_cross_section_list",
+    .params = {self_(), arg("cross_section", Ann::expr("CrossSection")),
+               arg("name", Ann::str()).def_none()},
+    .naming = Creation::Naming::DefaultPrefix,
+    .prefix = "R",
+    .build = {{nullptr, the_id()}, {nullptr, the_name()}, {nullptr, computed(cross_section_link)}},
+    .ret = Ann::expr("ReinforcedCrossSection"),
+};
 
-nb::object create_check_member1d(Call& c) {
-    auto [self, name] = c.args<2>();
-    auto [list, id] = target(self, check_member_list);
-    nb::object given = name_or(name, "M ", id);
-    return append_to(list, construct(c.global(n_CheckMember1D), {id, given}));
-}
+constexpr Creation create_check_member1d{
+    .cls = "CheckMember1D",
+    .registry = "_check_member_list",
+    .params = {self_(), arg("name", Ann::str()).def_none()},
+    .naming = Creation::Naming::DefaultPrefix,
+    .prefix = "M ",
+    .build = {{nullptr, the_id()}, {nullptr, the_name()}},
+    .ret = Ann::expr("CheckMember1D"),
+};
 
-nb::object add_check_section(Call& c) {
-    auto [self, check_member, reinf_section, description] = c.args<4>();
-    auto [list, id] = target(self, check_section_list);
-    nb::object given = name_or(description, "S", id);
-    nb::object member = link(c, check_member, t_CheckMember);
-    nb::object section = link(c, reinf_section, t_ReinforcedCrossSection);
-    return append_to(list,
-                     construct(c.global(n_StandardCheckSection), {id, given, member, section}));
-}
+constexpr Creation add_check_section{
+    .cls = "StandardCheckSection",
+    .registry = "_check_section_list",
+    .params = {self_(), arg("check_member", Ann::expr("CheckMember")),
+               arg("reinf_section", Ann::expr("ReinforcedCrossSection")),
+               arg("description", Ann::str()).def_none()},
+    .naming = Creation::Naming::DefaultPrefix,
+    .prefix = "S",
+    .name_param = "description",
+    .build = {{nullptr, the_id()},
+              {nullptr, the_name()},
+              {nullptr, computed(check_member_link)},
+              {nullptr, computed(reinf_section_link)}},
+    .ret = Ann::expr("CheckSection"),
+};
 
 // self, member, member_type, two_way_slab_type, calculation_setup, coeff_kx_for_wmax,
 // exposure_class_data, creep_coefficient, relative_humidity
 nb::object add_member_data_ec2(Call& c) {
-    nb::object member = link(c, c[1], t_CheckMember);
-    nb::object data = construct(c.global(n_ConcreteMemberDataEc2),
+    nb::object member = link(c, c[1], names::CheckMember);
+    nb::object data = construct(c.global(names::ConcreteMemberDataEc2),
                                 {member, c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
-    append_to(getattr(c.self(), attribute_list), data);
+    append_to(getattr(c.self(), names::_attribute_list), data);
     return nb::none();
 }
 
@@ -223,11 +246,7 @@ constexpr RecordTable model{
           .impl = create_matreinforcement,
           .params = {FENNICK_REINFORCEMENT_PARAMS(arg)},
           .ret = Ann::expr("MatReinforcementEc2")},
-         {.kind = Member::Kind::Method,
-          .name = "_create_cross_section_component",
-          .impl = create_cross_section_component,
-          .params = {self_(), arg("name", Ann::str()).def_none()},
-          .ret = Ann::expr("CrossSectionComponent")},
+         creation("_create_cross_section_component", create_cross_section_component),
          {.kind = Member::Kind::Method,
           .name = "_create_cross_section_parameter",
           .impl = create_cross_section_parameter,
@@ -235,24 +254,9 @@ constexpr RecordTable model{
                      arg("material", Ann::expr("MatConcrete")), arg("name", Ann::str()).def_none(),
                      starstar("parameters", Ann::expr("Any"))},
           .ret = Ann::expr("CrossSectionParameter")},
-         {.kind = Member::Kind::Method,
-          .name = "_create_reinforced_cross_section",
-          .impl = create_reinforced_cross_section,
-          .params = {self_(), arg("cross_section", Ann::expr("CrossSection")),
-                     arg("name", Ann::str()).def_none()},
-          .ret = Ann::expr("ReinforcedCrossSection")},
-         {.kind = Member::Kind::Method,
-          .name = "_create_check_member1d",
-          .impl = create_check_member1d,
-          .params = {self_(), arg("name", Ann::str()).def_none()},
-          .ret = Ann::expr("CheckMember1D")},
-         {.kind = Member::Kind::Method,
-          .name = "_add_check_section",
-          .impl = add_check_section,
-          .params = {self_(), arg("check_member", Ann::expr("CheckMember")),
-                     arg("reinf_section", Ann::expr("ReinforcedCrossSection")),
-                     arg("description", Ann::str()).def_none()},
-          .ret = Ann::expr("CheckSection")},
+         creation("_create_reinforced_cross_section", create_reinforced_cross_section),
+         creation("_create_check_member1d", create_check_member1d),
+         creation("_add_check_section", add_check_section),
          {.kind = Member::Kind::Method,
           .name = "_add_member_data_ec2",
           .impl = add_member_data_ec2,
@@ -483,11 +487,9 @@ constexpr RecordTable open_model{
           .native = &to_member_data}},
 };
 
-Name n_json{"json"}, n_JSONEncoder{"JSONEncoder"};
-
 void bind_encoder(Module& m) {
     nb::handle json = m.state().object(Kept::Json);
-    nb::object base = getattr(json, n_JSONEncoder);
+    nb::object base = getattr(json, names::JSONEncoder);
     ClassBuilder cls(m, "_EnumEncoder", {base}, " To auto-serialize Enum type. ");
     cls.method(
         {"default", enum_encoder_default, {self_(), arg("o", Ann::expr("Any"))}, Ann::expr("Any")});
@@ -500,7 +502,7 @@ nb::object append_to(nb::handle list, nb::object obj) {
     if (PyList_CheckExact(list.ptr()))
         checked_status(PyList_Append(list.ptr(), obj.ptr()));
     else
-        call_method(list, n_append, {obj});
+        call_method(list, names::append, {obj});
     return obj;
 }
 

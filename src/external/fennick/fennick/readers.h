@@ -1,34 +1,19 @@
 // The result readers' shared parts: interned names, the tag table of the getters, the reading of
-// elements through their Python interface (a reader of the standard type's descriptors and a
-// tree read once per element), and the declarations the reader files share.
+// elements through their Python interface (a tree read once per element) and the declarations
+// the reader files share.
 #pragma once
 
 #include "fennick.h"
+
+#include "xml/builder.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
 
-namespace tarnel::fennick::readers {
-
-inline Name n_tag{"tag"}, n_text{"text"}, n_tail{"tail"}, n_clear{"clear"}, n_Element{"Element"},
-    n_SubElement{"SubElement"}, n_ParseError{"ParseError"}, n_seek{"seek"}, n_tell{"tell"},
-    n_file{"_file"}, n_pos{"_pos"}, n_id{"_id"}, n_id_property{"id_"}, n_element{"_element"},
-    n_root{"_root"}, n_reset_file{"_reset_file"}, n_SectionResult{"SectionResult"},
-    n_section_results{"section_results"}, n_section_element{"_section_element"},
-    n_element_to_dict{"_element_to_dict"}, n_getvalue{"getvalue"}, n_fromstring{"fromstring"},
-    n_ET{"ET"}, n_ParsingError{"ParsingError"}, n_lower{"lower"},
-    n_RcsOutputFileParser{"RcsOutputFileParser"};
-
-inline Name g_capacity{"capacity"}, g_shear{"shear"}, g_torsion{"torsion"},
-    g_interaction{"interaction"}, g_crack_width{"crack_width"}, g_detailing{"detailing"},
-    g_stress_limitation{"stress_limitation"}, g_fatigue{"fatigue"};
-
-inline Name n_findall{"findall"}, n_find{"find"}, n_iter{"iter"}, n_ResultType{"ResultType"},
-    n_CheckResults{"CheckResults"}, n_ConcreteCheckResultBase{"ConcreteCheckResultBase"};
-
-// The names the getters look for and the keys of their results, each an interned str.
+// The names the getters look for and the keys of their results, each an interned str of
+// names::tags.
 // clang-format off
 #define FENNICK_TAGS(X)                                                                            \
     X(ExtremeResults) X(SectionId) X(ResultType) X(CheckResults) X(ConcreteCheckResultBase)        \
@@ -40,15 +25,20 @@ inline Name n_findall{"findall"}, n_find{"find"}, n_iter{"iter"}, n_ResultType{"
     X(W) X(Wlim)
 // clang-format on
 
+namespace tarnel::fennick::names {
+inline Name _element{"_element"}, capacity{"capacity"}, crack_width{"crack_width"},
+    detailing{"detailing"}, ParseError{"ParseError"}, SectionResult{"SectionResult"},
+    shear{"shear"}, stress_limitation{"stress_limitation"}, tag{"tag"}, text{"text"};
+#define FENNICK_NAME(name) Name(#name),
+inline Name tags[] = {FENNICK_TAGS(FENNICK_NAME)};
+#undef FENNICK_NAME
+} // namespace tarnel::fennick::names
+
+namespace tarnel::fennick::readers {
+
 #define FENNICK_ENUM(name) t_##name,
 enum Tag : int { FENNICK_TAGS(FENNICK_ENUM) t_other };
 #undef FENNICK_ENUM
-#define FENNICK_NAME(name) Name(#name),
-inline Name tag_names[] = {FENNICK_TAGS(FENNICK_NAME)};
-#undef FENNICK_NAME
-
-inline Name k_short{"short"}, k_long{"long"}, k_max{"max"}, k_min{"min"},
-    k_longitudinal{"longitudinal"}, k_DecisionMethod{"DecisionMethod"}, k_nan{"nan"};
 
 // The children of an element, through the sequence protocol.
 std::vector<nb::object> children(nb::handle e);
@@ -75,71 +65,7 @@ bool id_equals(nb::handle text, nb::handle id);
 // The getters' tag of that name, t_other for any other.
 Tag tag_of_text(std::string_view text);
 
-// The element type of the standard tree's C accelerator, whose iter, findall and find walk the
-// children exactly as its sequence protocol gives them.
-bool standard_element_type(PyTypeObject* type);
-
-// An attribute of the standard element type read through its data descriptor: the type's own
-// attribute, which no instance dict can shadow.
-class Attribute {
-  public:
-    Attribute() = default;
-    Attribute(PyTypeObject* type, Name& name)
-        : type_(type),
-          descriptor_(checked(PyObject_GetAttr(reinterpret_cast<PyObject*>(type), name.ptr()))),
-          name_(&name) {
-        if (PyDescr_IsData(descriptor_.ptr())) {
-            get_ = Py_TYPE(descriptor_.ptr())->tp_descr_get;
-            set_ = Py_TYPE(descriptor_.ptr())->tp_descr_set;
-        }
-    }
-    nb::object operator()(nb::handle e) const {
-        return get_ ? checked(get_(descriptor_.ptr(), e.ptr(), reinterpret_cast<PyObject*>(type_)))
-                    : getattr(e, *name_);
-    }
-    void set(nb::handle e, nb::handle value) const {
-        if (set_)
-            checked_status(set_(descriptor_.ptr(), e.ptr(), value.ptr()));
-        else
-            setattr(e, *name_, value);
-    }
-
-  private:
-    PyTypeObject* type_ = nullptr;
-    nb::object descriptor_;
-    Name* name_ = nullptr;
-    descrgetfunc get_ = nullptr;
-    descrsetfunc set_ = nullptr;
-};
-
-// Tags and texts of elements, through the standard type's descriptors where it is theirs.
-class Reader {
-  public:
-    bool standard(nb::handle e) {
-        PyTypeObject* type = Py_TYPE(e.ptr());
-        if (type == type_)
-            return true;
-        if (!standard_element_type(type))
-            return false;
-        type_ = type;
-        tag_ = Attribute(type, n_tag);
-        text_ = Attribute(type, n_text);
-        tail_ = Attribute(type, n_tail);
-        return true;
-    }
-    nb::object tag(nb::handle e) { return standard(e) ? tag_(e) : getattr(e, n_tag); }
-    nb::object text(nb::handle e) { return standard(e) ? text_(e) : getattr(e, n_text); }
-    void set_text(nb::handle e, nb::handle value) {
-        standard(e) ? text_.set(e, value) : setattr(e, n_text, value);
-    }
-    void set_tail(nb::handle e, nb::handle value) {
-        standard(e) ? tail_.set(e, value) : setattr(e, n_tail, value);
-    }
-
-  private:
-    PyTypeObject* type_ = nullptr;
-    Attribute tag_, text_, tail_;
-};
+using xml::ElementReader;
 
 constexpr uint32_t none_ = UINT32_MAX;
 
@@ -165,7 +91,7 @@ class Tree {
 
     bool is(uint32_t i, Tag t) {
         const Node& n = resolved(i);
-        return n.plain ? n.name == t : eq(n.tag, tag_names[t]);
+        return n.plain ? n.name == t : eq(n.tag, names::tags[t]);
     }
     // The first direct child tagged `t`, or none_.
     uint32_t child(uint32_t i, Tag t) {
@@ -257,7 +183,7 @@ class Tree {
         Tag name = t_other;
     };
     Seen seen_[64];
-    Reader reader_;
+    ElementReader reader_;
 };
 
 // Found and holding at least one child element.
@@ -266,7 +192,7 @@ inline bool present(Tree& t, uint32_t i) {
 }
 // The text of a found node, and float() of it; None's missing attribute when none was found.
 inline nb::object text_of(Tree& t, uint32_t i) {
-    return i == none_ ? getattr(nb::handle(Py_None), n_text) : nb::borrow(t.text(i));
+    return i == none_ ? getattr(nb::handle(Py_None), names::text) : nb::borrow(t.text(i));
 }
 inline nb::object number_of(Tree& t, uint32_t i) {
     return number(text_of(t, i));

@@ -6,6 +6,17 @@
 #include <memory>
 #include <vector>
 
+namespace tarnel::fennick::names {
+Name CheckResults{"CheckResults"}, ConcreteCheckResultBase{"ConcreteCheckResultBase"},
+    DecisionMethod{"DecisionMethod"}, find{"find"}, findall{"findall"}, interaction{"interaction"},
+    iter{"iter"}, long_{"long"}, longitudinal{"longitudinal"}, lower{"lower"}, max{"max"},
+    min{"min"}, nan{"nan"}, ResultType{"ResultType"}, short_{"short"}, torsion{"torsion"};
+// The check types of the stress limitation terms, in their order.
+Name stress_types[] = {Name("Check_7_2_2_Concrete_fck"), Name("Check_7_2_3_Concrete_fck"),
+                       Name("Check_7_2_5_Tendons_fpk"),  Name("Check_7_2_5_ReinforcementBars_fyk"),
+                       Name("Check_5_10_3_2_Tendons"),   Name("Check_5_10_2_1_1_Tendons")};
+} // namespace tarnel::fennick::names
+
 namespace tarnel::fennick::readers {
 
 namespace {
@@ -29,10 +40,6 @@ constexpr std::initializer_list<Tag> crack_keys = {t_N, t_My, t_Mz, t_W, t_Wlim,
 
 constexpr Tag force_keys[] = {t_N, t_Qy, t_Qz, t_Mx, t_My, t_Mz};
 
-Name stress_types[] = {Name("Check_7_2_2_Concrete_fck"), Name("Check_7_2_3_Concrete_fck"),
-                       Name("Check_7_2_5_Tendons_fpk"),  Name("Check_7_2_5_ReinforcementBars_fyk"),
-                       Name("Check_5_10_3_2_Tendons"),   Name("Check_5_10_2_1_1_Tendons")};
-
 // The force dictionary of a force element, None when it is not present.
 nb::object forces(Tree& t, uint32_t e) {
     if (!present(t, e))
@@ -47,9 +54,9 @@ nb::object forces(Tree& t, uint32_t e) {
 nb::object capacity_entry(Tree& t, uint32_t r) {
     nb::dict out;
     for (Tag key : {t_Fu, t_Fu1, t_Fu2})
-        put(out, tag_names[key], forces(t, t.child(r, key)));
-    put(out, tag_names[t_CheckValue], number_of(t, t.child(r, t_CheckValue)));
-    put(out, tag_names[t_Result], text_of(t, t.child(r, t_Result)));
+        put(out, names::tags[key], forces(t, t.child(r, key)));
+    put(out, names::tags[t_CheckValue], number_of(t, t.child(r, t_CheckValue)));
+    put(out, names::tags[t_Result], text_of(t, t.child(r, t_Result)));
     return out;
 }
 
@@ -74,12 +81,12 @@ nb::object crack_width_entry(Tree& t, uint32_t r) {
     nb::object short_values = present(t, s) ? values(t, s, crack_keys, false) : nb::none();
     nb::object long_values = present(t, l) ? values(t, l, crack_keys, false) : nb::none();
     if (!short_values.is_none())
-        put(short_values, tag_names[t_Result], text_of(t, t.child(s, t_Result)));
+        put(short_values, names::tags[t_Result], text_of(t, t.child(s, t_Result)));
     if (!long_values.is_none())
-        put(long_values, tag_names[t_Result], text_of(t, t.child(l, t_Result)));
+        put(long_values, names::tags[t_Result], text_of(t, t.child(l, t_Result)));
     nb::dict out;
-    put(out, k_short, short_values);
-    put(out, k_long, long_values);
+    put(out, names::short_, short_values);
+    put(out, names::long_, long_values);
     return out;
 }
 
@@ -88,12 +95,12 @@ nb::object detailing_entry(Tree& t, uint32_t r) {
     const uint32_t shear = t.child(r, t_CheckValueShearReinf);
     auto optional = [&](uint32_t e) { return e != none_ ? number_of(t, e) : nb::none(); };
     nb::dict out;
-    put(out, k_longitudinal, optional(longitudinal));
-    put(out, g_shear, optional(shear));
-    put(out, tag_names[t_CheckValue], number_of(t, t.child(r, t_CheckValue)));
-    put(out, tag_names[t_CheckValueLongReinf], optional(longitudinal));
-    put(out, tag_names[t_CheckValueShearReinf], optional(shear));
-    put(out, tag_names[t_Result], text_of(t, t.child(r, t_Result)));
+    put(out, names::longitudinal, optional(longitudinal));
+    put(out, names::shear, optional(shear));
+    put(out, names::tags[t_CheckValue], number_of(t, t.child(r, t_CheckValue)));
+    put(out, names::tags[t_CheckValueLongReinf], optional(longitudinal));
+    put(out, names::tags[t_CheckValueShearReinf], optional(shear));
+    put(out, names::tags[t_Result], text_of(t, t.child(r, t_Result)));
     return out;
 }
 
@@ -105,7 +112,7 @@ nb::object term_map(Tree& t, const std::vector<uint32_t>& elements) {
         if (type == none_ || stress == none_)
             continue;
         nb::handle text = t.text(stress);
-        nb::object value = number(truth(text) ? text : nb::handle(k_nan.ptr()));
+        nb::object value = number(truth(text) ? text : nb::handle(names::nan.ptr()));
         if (std::isnan(PyFloat_AS_DOUBLE(value.ptr())))
             value = nb::none();
         put(map, t.text(type), value);
@@ -122,31 +129,31 @@ bool text_is(nb::handle text, const char* expected) {
 
 nb::object stress_limitation_entry(Tree& t, uint32_t r) {
     nb::dict out;
-    put(out, k_short,
+    put(out, names::short_,
         term_map(t, find_all(t, r, t_ConcreteCheckResultBase, t_Check, "StressLimitationShort")));
-    put(out, k_long,
+    put(out, names::long_,
         term_map(t, find_all(t, r, t_ConcreteCheckResultBase, t_Check, "StressLimitationLong")));
-    for (Name& type : stress_types) {
+    for (Name& type : names::stress_types) {
         nb::object value = nb::none();
         for (uint32_t e : find_all(t, r, t_ConcreteCheckResultBase, t_TypeCheck, type.text())) {
             nb::object check = text_of(t, t.child(e, t_Check));
             Name* term;
             if (text_is(check, "StressLimitationShort"))
-                term = &k_short;
+                term = &names::short_;
             else if (text_is(check, "StressLimitationLong"))
-                term = &k_long;
+                term = &names::long_;
             else
                 raise(nb::handle(PyExc_NotImplementedError));
             if (value.is_none())
                 value = nb::dict();
             nb::object stress_text = text_of(t, t.child(e, t_Stress));
             nb::object stress = nb::none();
-            if (!stress_text.is_none() && !text_is(call_method(stress_text, n_lower), "nan"))
+            if (!stress_text.is_none() && !text_is(call_method(stress_text, names::lower), "nan"))
                 stress = number(stress_text);
             nb::dict entry;
-            put(entry, tag_names[t_Stress], stress);
-            put(entry, tag_names[t_CheckValue], number_of(t, t.child(e, t_CheckValue)));
-            put(entry, tag_names[t_Result], text_of(t, t.child(e, t_Result)));
+            put(entry, names::tags[t_Stress], stress);
+            put(entry, names::tags[t_CheckValue], number_of(t, t.child(e, t_CheckValue)));
+            put(entry, names::tags[t_Result], text_of(t, t.child(e, t_Result)));
             put(value, *term, entry);
         }
         put(out, type, value);
@@ -170,19 +177,19 @@ nb::object fatigue_entry(Tree& t, uint32_t r) {
     const uint32_t high = first_leaf(t, fatigue, t_InternalForceMax);
     const uint32_t low = first_leaf(t, fatigue, t_InternalForceMin);
     nb::dict values_;
-    put(values_, tag_names[t_CheckValue], number_of(t, first_leaf(t, fatigue, t_CheckValue)));
-    put(values_, k_DecisionMethod, text_of(t, first_leaf(t, fatigue, t_DecissionMethod)));
-    put(values_, tag_names[t_Result], text_of(t, first_leaf(t, fatigue, t_Result)));
+    put(values_, names::tags[t_CheckValue], number_of(t, first_leaf(t, fatigue, t_CheckValue)));
+    put(values_, names::DecisionMethod, text_of(t, first_leaf(t, fatigue, t_DecissionMethod)));
+    put(values_, names::tags[t_Result], text_of(t, first_leaf(t, fatigue, t_Result)));
     nb::dict shear;
     for (uint32_t v : find_all(t, r, t_ConcreteCheckResultBase, t_Check, "Shear")) {
         if (same_forces(t, v, high))
-            put(shear, k_max, values(t, v, shear_keys));
+            put(shear, names::max, values(t, v, shear_keys));
         if (same_forces(t, v, low))
-            put(shear, k_min, values(t, v, shear_keys));
+            put(shear, names::min, values(t, v, shear_keys));
     }
     nb::dict out;
-    put(out, g_fatigue, values_);
-    put(out, g_shear, shear);
+    put(out, names::fatigue, values_);
+    put(out, names::shear, shear);
     return out;
 }
 
@@ -251,7 +258,7 @@ bool find_checks(Tree& t, uint32_t x, const Getter* const* kinds, Found* found, 
 void find_checks_by_methods(nb::handle e, const Getter* const* kinds, Found* found, size_t n,
                             std::vector<std::unique_ptr<Tree>>& owned) {
     size_t left = n;
-    nb::object walk = call_method(e, n_iter);
+    nb::object walk = call_method(e, names::iter);
     nb::object first = next_item(walk); // e itself
     while (left) {
         nb::object d = next_item(walk);
@@ -262,7 +269,7 @@ void find_checks_by_methods(nb::handle e, const Getter* const* kinds, Found* fou
             throw_pending();
         if (size == 0)
             continue;
-        nb::object types = call_method(d, n_findall, {n_ResultType});
+        nb::object types = call_method(d, names::findall, {names::ResultType});
         const Py_ssize_t count = PySequence_Size(types.ptr());
         if (count < 0)
             throw_pending();
@@ -271,11 +278,11 @@ void find_checks_by_methods(nb::handle e, const Getter* const* kinds, Found* fou
             for (size_t i = 0; i < n; ++i) {
                 if (found[i].tree || !whole_text_is(type, 0, kinds[i]->kind))
                     continue;
-                nb::object results = call_method(d, n_findall, {n_CheckResults});
+                nb::object results = call_method(d, names::findall, {names::CheckResults});
                 for (Py_ssize_t m = 0, k = PySequence_Size(results.ptr()); m < k; ++m) {
                     nb::object r = item(results, m);
                     if (kinds[i]->base) {
-                        r = call_method(r, n_find, {n_ConcreteCheckResultBase.ptr()});
+                        r = call_method(r, names::find, {names::ConcreteCheckResultBase.ptr()});
                         if (r.is_none())
                             continue;
                     }
@@ -312,7 +319,7 @@ const Getter capacity_getter{"Capacity", true, capacity_entry},
 // One entry per extreme element of the section.
 nb::object section_getter(Call& c) {
     const Getter* g = static_cast<const Getter*>(c.native());
-    Tree t(getattr(c.self(), n_element));
+    Tree t(getattr(c.self(), names::_element));
     nb::list out;
     const uint32_t results = t.child(0, t_ExtremeResults);
     if (!present(t, results))
@@ -333,15 +340,16 @@ const Getter* const all_getters[] = {
 
 nb::object extremes(Call& c) {
     nb::handle self = c.self();
-    Name* getters[] = {&g_capacity,    &g_shear,     &g_torsion,           &g_interaction,
-                       &g_crack_width, &g_detailing, &g_stress_limitation, &g_fatigue};
+    Name* getters[] = {&names::capacity,          &names::shear,       &names::torsion,
+                       &names::interaction,       &names::crack_width, &names::detailing,
+                       &names::stress_limitation, &names::fatigue};
     // While the eight getters are the class's own, one walk per extreme finds all the checks;
     // the entries are built in the getters' order, so the first failure is the same.
     bool own = true;
     for (size_t i = 0; i < 8 && own; ++i)
         own = runs(getattr(type_of(self), *getters[i]), section_getter);
     if (own) {
-        Tree t(getattr(self, n_element));
+        Tree t(getattr(self, names::_element));
         nb::list out;
         const uint32_t results = t.child(0, t_ExtremeResults);
         if (!present(t, results))

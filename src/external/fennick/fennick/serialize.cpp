@@ -12,15 +12,17 @@
 
 namespace tarnel::fennick {
 
-namespace {
+namespace names {
+Name _code_settings{"_code_settings"}, _post_on_addon_endpoint{"_post_on_addon_endpoint"},
+    _project_data{"_project_data"}, _serialize{"_serialize"}, b64decode{"b64decode"},
+    base64{"base64"}, BytesIO{"BytesIO"}, cls{"cls"}, compress{"compress"},
+    decompress{"decompress"}, default_{"default"}, dumps{"dumps"}, dunder_name{"__name__"},
+    Enum{"Enum"}, EnumEncoder{"_EnumEncoder"}, File{"File"}, from_data{"from_data"}, gzip{"gzip"},
+    InternalError{"InternalError"}, json{"json"}, loads{"loads"}, timeout{"timeout"},
+    value{"value"};
+} // namespace names
 
-Name n_EnumEncoder{"_EnumEncoder"}, n_json{"json"}, n_gzip{"gzip"}, n_base64{"base64"},
-    n_BytesIO{"BytesIO"}, n_File{"File"}, n_post_addon{"_post_on_addon_endpoint"},
-    n_InternalError{"InternalError"};
-Name n_dumps{"dumps"}, n_loads{"loads"}, n_cls{"cls"}, n_compress{"compress"},
-    n_decompress{"decompress"}, n_b64decode{"b64decode"}, n_from_data{"from_data"},
-    n_timeout{"timeout"}, n_serialize{"_serialize"}, n_value{"value"}, n_default{"default"},
-    n_JSONEncoder{"JSONEncoder"}, n_name{"__name__"}, n_Enum{"Enum"};
+namespace {
 
 struct Registry {
     const char* key;
@@ -35,7 +37,6 @@ Registry registries[] = {
     {"check_section_list", Name{"_check_section_list"}},
     {"attribute_list", Name{"_attribute_list"}},
 };
-Name n_project_data{"_project_data"}, n_code_settings{"_code_settings"};
 
 // The dictionary that the writer is given: the pairs of the seven lists, then the two settings.
 // The direct route takes the pairs as lists, which the writer treats as it treats tuples: they can
@@ -46,7 +47,7 @@ nb::object document(nb::handle self, bool pairs_as_lists) {
         nb::list pairs;
         nb::object walk = iterate(getattr(self, r.attribute));
         while (nb::object obj = next_item(walk)) {
-            nb::object name = getattr(type_of(obj), n_name);
+            nb::object name = getattr(type_of(obj), names::dunder_name);
             if (!pairs_as_lists) {
                 pairs.append(nb::make_tuple(name, obj));
                 continue;
@@ -58,16 +59,17 @@ nb::object document(nb::handle self, bool pairs_as_lists) {
         }
         doc[r.key] = pairs;
     }
-    doc["project_data"] = getattr(self, n_project_data);
-    doc["code_settings"] = getattr(self, n_code_settings);
+    doc["project_data"] = getattr(self, names::_project_data);
+    doc["code_settings"] = getattr(self, names::_code_settings);
     return doc;
 }
 
 // json.loads(json.dumps(doc, cls=_EnumEncoder)), with the names of the module namespace.
 nb::object standard(const Call& c, nb::handle doc) {
-    nb::object json = c.global(n_json);
-    nb::object text = call_kw(getattr(json, n_dumps), {doc}, {{n_cls, c.global(n_EnumEncoder)}});
-    return call_method(json, n_loads, {text});
+    nb::object json = c.global(names::json);
+    nb::object text =
+        call_kw(getattr(json, names::dumps), {doc}, {{names::cls, c.global(names::EnumEncoder)}});
+    return call_method(json, names::loads, {text});
 }
 
 } // namespace
@@ -76,8 +78,8 @@ nb::object serialize(Call& c) {
     auto [self] = c.args<1>();
     ModuleState& state = c.state();
     nb::object plain =
-        json::plain_direct(document(self, true), n_serialize, state.object(Kept::OwnSerializers),
-                           state.object(Kept::Enum));
+        json::plain_direct(document(self, true), names::_serialize,
+                           state.object(Kept::OwnSerializers), state.object(Kept::Enum));
     if (plain.is_valid())
         return plain;
     return standard(c, document(self, false));
@@ -85,18 +87,18 @@ nb::object serialize(Call& c) {
 
 nb::object enum_encoder_default(Call& c) {
     auto [self, o] = c.args<2>();
-    nb::object base = getattr(c.state().object(Kept::Json), n_JSONEncoder);
+    nb::object base = getattr(c.state().object(Kept::Json), names::JSONEncoder);
     try {
-        return call_method(base, n_default, {self, o});
+        return call_method(base, names::default_, {self, o});
     } catch (nb::python_error& e) {
         if (!e.matches(PyExc_TypeError))
             throw;
-        if (is_instance(o, c.global(n_Enum)))
-            return getattr(o, n_value);
+        if (is_instance(o, c.global(names::Enum)))
+            return getattr(o, names::value);
         // o._serialize() raised while the TypeError is handled: it becomes the context.
         PyObject* handled = PyErr_GetHandledException();
         PyErr_SetHandledException(e.value().ptr());
-        PyObject* result = PyObject_CallMethodNoArgs(o.ptr(), n_serialize.ptr());
+        PyObject* result = PyObject_CallMethodNoArgs(o.ptr(), names::_serialize.ptr());
         PyErr_SetHandledException(handled);
         Py_XDECREF(handled);
         if (!result)
@@ -107,29 +109,30 @@ nb::object enum_encoder_default(Call& c) {
 
 nb::object generate_xml_input(Call& c) {
     auto [self, as_file] = c.args<2>();
-    nb::object doc = call_method(self, n_serialize);
+    nb::object doc = call_method(self, names::_serialize);
     std::string text;
     json::write(doc, text);
     nb::object data = checked(PyBytes_FromStringAndSize(text.data(), Py_ssize_t(text.size())));
-    nb::object compressed = call_method(c.global(n_gzip), n_compress, {data});
+    nb::object compressed = call_method(c.global(names::gzip), names::compress, {data});
     nb::dict body;
     body["input"] = analysis::base64_text(compressed);
     nb::object answer;
     try {
-        answer = call_kw(c.global(n_post_addon), {nb::str("fillfennicktemplate/v3/jobs/"), body},
-                         {{n_timeout, nb::int_(60)}});
+        answer = call_kw(c.global(names::_post_on_addon_endpoint),
+                         {nb::str("fillfennicktemplate/v3/jobs/"), body},
+                         {{names::timeout, nb::int_(60)}});
     } catch (nb::python_error& e) {
-        if (!e.matches(c.global(n_InternalError)))
+        if (!e.matches(c.global(names::InternalError)))
             throw;
         raise_from(PyExc_Exception, "Input file could not be generated, please check your model",
                    e.value());
     }
     nb::object encoded = get_item(answer, nb::str("input_file"));
-    nb::object packed = call_method(c.global(n_base64), n_b64decode, {encoded});
-    nb::object xml = call_method(c.global(n_gzip), n_decompress, {packed});
+    nb::object packed = call_method(c.global(names::base64), names::b64decode, {encoded});
+    nb::object xml = call_method(c.global(names::gzip), names::decompress, {packed});
     if (truth(as_file))
-        return call_method(c.global(n_File), n_from_data, {xml});
-    return call(c.global(n_BytesIO), {xml});
+        return call_method(c.global(names::File), names::from_data, {xml});
+    return call(c.global(names::BytesIO), {xml});
 }
 
 } // namespace tarnel::fennick

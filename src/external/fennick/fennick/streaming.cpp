@@ -4,141 +4,61 @@
 #include "readers.h"
 
 #include "binding/iterator.h"
+#include "xml/builder.h"
 #include "xml/reader.h"
 
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
+
+namespace tarnel::fennick::names {
+Name _file{"_file"}, _id{"_id"}, _pos{"_pos"}, _reset_file{"_reset_file"}, clear{"clear"},
+    Element{"Element"}, id_{"id_"}, section_results{"section_results"}, seek{"seek"},
+    SubElement{"SubElement"}, tell{"tell"};
+} // namespace tarnel::fennick::names
 
 namespace tarnel::fennick::readers {
 
 namespace {
 
-// The section elements of a document as the standard tree builder builds them, elements made
-// only inside sections; completed sections are queued until handed out.
-class SectionBuilder final : public xml::Handler {
+// The section elements of a document, elements built only inside sections; completed sections
+// are queued until handed out.
+class SectionBuilder final : public xml::ElementBuilder {
   public:
     SectionBuilder(nb::handle element_class, nb::handle sub_element)
-        : element_class_(element_class), sub_element_(sub_element) {}
-
-    bool start(const char* name, const xml::Attributes& attributes) override {
-        const bool section = std::strcmp(name, "SectionConcreteCheckResult") == 0;
-        if (!section && open_sections_ == 0) {
-            // Text before it is the tail of the section closed last; nothing is built here.
-            flush();
-            last_ = nb::object();
-            stack_.push_back({});
-            return true;
-        }
-        flush();
-        nb::object attrib; // made for the first attribute
-        for (xml::Attribute a : attributes) {
-            if (!attrib.is_valid())
-                attrib = nb::dict();
-            put(attrib, tag(a.name), make_str(a.value));
-        }
-        const bool nested = !stack_.empty() && stack_.back().element.is_valid();
-        nb::object e;
-        if (nested)
-            e = attrib.is_valid() ? call(sub_element_, {stack_.back().element, tag(name), attrib})
-                                  : call(sub_element_, {stack_.back().element, tag(name)});
-        else
-            e = attrib.is_valid() ? call(element_class_, {tag(name), attrib})
-                                  : call(element_class_, {tag(name)});
-        stack_.push_back({e, section});
-        open_sections_ += section;
-        last_ = e;
-        last_for_tail_ = false;
-        return true;
-    }
-
-    bool end(const char*) override {
-        Open closed = std::move(stack_.back());
-        stack_.pop_back();
-        flush();
-        if (!closed.element.is_valid()) {
-            last_ = nb::object();
-            return true;
-        }
-        last_ = closed.element;
-        last_for_tail_ = true;
-        if (closed.section) {
-            --open_sections_;
-            done_.push_back(closed.element);
-        }
-        return true;
-    }
-
-    bool text(std::string_view piece) override {
-        if (last_.is_valid())
-            data_.append(piece);
-        return true;
-    }
+        : ElementBuilder(element_class, sub_element) {}
 
     std::vector<nb::object> done_;
     size_t taken_ = 0;
 
   private:
-    struct Open {
-        nb::object element; // invalid outside sections
-        bool section = false;
-    };
-
-    // One str per name, as the standard reader keeps its names.
-    nb::object tag(const char* name) {
-        const std::string_view key(name);
-        auto found = names_.find(key);
-        if (found != names_.end())
-            return found->second;
-        nb::object text =
-            std::strchr(name, '}') ? make_str(std::string("{") + name) : make_str(name);
-        names_.emplace(spellings_.emplace_back(key), text);
-        return text;
+    static bool section(const char* name) {
+        return std::strcmp(name, "SectionConcreteCheckResult") == 0;
     }
-
-    // The text gathered since the last tag: the last element's text, or the tail of the last
-    // closed one.
-    void flush() {
-        if (data_.empty() || !last_.is_valid()) {
-            data_.clear();
-            return;
-        }
-        nb::object text = make_str(data_);
-        data_.clear();
-        // Each text and tail is gathered whole between two tags, so it is set once.
-        last_for_tail_ ? reader_.set_tail(last_, text) : reader_.set_text(last_, text);
+    bool opens(const char* name, const xml::Attributes&) override { return section(name); }
+    // Nested sections are queued too, the inner first.
+    void closed(const char* name, const nb::object& element, bool) override {
+        if (element.is_valid() && section(name))
+            done_.push_back(element);
     }
-
-    nb::handle element_class_, sub_element_;
-    Reader reader_;
-    std::deque<std::string> spellings_; // the keys of names_
-    std::unordered_map<std::string_view, nb::object> names_;
-    std::vector<Open> stack_;
-    int open_sections_ = 0;
-    nb::object last_;
-    bool last_for_tail_ = false;
-    std::string data_;
 };
 
 class SectionPass final : public IteratorState {
   public:
     SectionPass(nb::handle parser, nb::handle element_tree)
-        : parser_(nb::borrow(parser)), element_class_(getattr(element_tree, n_Element)),
-          sub_element_(getattr(element_tree, n_SubElement)),
-          parse_error_(getattr(element_tree, n_ParseError)) {}
+        : parser_(nb::borrow(parser)), element_class_(getattr(element_tree, names::Element)),
+          sub_element_(getattr(element_tree, names::SubElement)),
+          parse_error_(getattr(element_tree, names::ParseError)) {}
 
     nb::object next() override {
         if (!builder_) {
-            stream_ = getattr(parser_, n_file);
-            call_method(stream_, n_seek, {nb::int_(0)});
+            stream_ = getattr(parser_, names::_file);
+            call_method(stream_, names::seek, {nb::int_(0)});
             builder_ = std::make_unique<SectionBuilder>(element_class_, sub_element_);
             reading_ = std::make_unique<xml::Reading>(stream_, *builder_, parse_error_);
         }
         if (handed_.is_valid()) {
-            call_method(handed_, n_clear);
+            call_method(handed_, names::clear);
             handed_ = nb::object();
         }
         for (;;) {
@@ -146,7 +66,7 @@ class SectionPass final : public IteratorState {
                 nb::object element = builder_->done_[builder_->taken_];
                 builder_->done_[builder_->taken_++] = nb::object();
                 nb::object id = integer(text_of(child(element, "SectionId")));
-                nb::object section = call(getattr(parser_, n_SectionResult), {id, element});
+                nb::object section = call(getattr(parser_, names::SectionResult), {id, element});
                 handed_ = element;
                 return section;
             }
@@ -159,7 +79,7 @@ class SectionPass final : public IteratorState {
                 throw_pending();
             }
             if (ended_) {
-                call_method(parser_, n_reset_file);
+                call_method(parser_, names::_reset_file);
                 return {};
             }
             try {
@@ -194,10 +114,10 @@ nb::object section_results(Call& c) {
 
 nb::object section_result(Call& c) {
     auto [self, id] = c.args<2>();
-    nb::object pass = call_method(self, n_section_results);
+    nb::object pass = call_method(self, names::section_results);
     while (nb::object section = next_item(pass)) {
-        if (eq(getattr(section, n_id_property), id)) {
-            call_method(self, n_reset_file);
+        if (eq(getattr(section, names::id_), id)) {
+            call_method(self, names::_reset_file);
             return section;
         }
     }
@@ -206,29 +126,29 @@ nb::object section_result(Call& c) {
 
 nb::object reset_file(Call& c) {
     nb::handle self = c.self();
-    call_method(getattr(self, n_file), n_seek, {getattr(self, n_pos)});
+    call_method(getattr(self, names::_file), names::seek, {getattr(self, names::_pos)});
     return nb::none();
 }
 
 nb::object stream_position(Call& c) {
-    return call_method(c[1], n_tell);
+    return call_method(c[1], names::tell);
 }
 
 nb::object section_result_init(Call& c) {
     auto [self, id, element] = c.args<3>();
-    setattr(self, n_id, id);
-    setattr(self, n_element, element);
+    setattr(self, names::_id, id);
+    setattr(self, names::_element, element);
     return nb::none();
 }
 
 nb::object section_id(Call& c) {
-    return getattr(c.self(), n_id);
+    return getattr(c.self(), names::_id);
 }
 
 nb::object parser_init(Call& c) {
     auto [self, xml_file] = c.args<2>();
-    setattr(self, n_pos, call_method(xml_file, n_tell));
-    setattr(self, n_file, xml_file);
+    setattr(self, names::_pos, call_method(xml_file, names::tell));
+    setattr(self, names::_file, xml_file);
     return nb::none();
 }
 

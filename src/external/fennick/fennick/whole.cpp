@@ -6,19 +6,25 @@
 
 #include <vector>
 
+namespace tarnel::fennick::names {
+Name _element_to_dict{"_element_to_dict"}, _root{"_root"}, _section_element{"_section_element"},
+    ET{"ET"}, fromstring{"fromstring"}, getvalue{"getvalue"}, ParsingError{"ParsingError"},
+    RcsOutputFileParser{"RcsOutputFileParser"};
+} // namespace tarnel::fennick::names
+
 namespace tarnel::fennick::readers {
 
 namespace {
 
 nb::object parse_whole(Call& c) {
-    nb::object value = call_method(c[1], n_getvalue);
-    nb::object et = c.global(n_ET);
+    nb::object value = call_method(c[1], names::getvalue);
+    nb::object et = c.global(names::ET);
     try {
-        return call_method(et, n_fromstring, {value});
+        return call_method(et, names::fromstring, {value});
     } catch (nb::python_error& e) {
-        if (!e.matches(getattr(et, n_ParseError)))
+        if (!e.matches(getattr(et, names::ParseError)))
             throw;
-        raise_from(c.global(n_ParsingError), "Provided 'xml_file' is not a valid XML file.",
+        raise_from(c.global(names::ParsingError), "Provided 'xml_file' is not a valid XML file.",
                    e.value());
     }
 }
@@ -27,7 +33,7 @@ nb::object parse_whole(Call& c) {
 // share one str per name.
 class TagTest {
   public:
-    TagTest(Reader& reader, const char* name) : reader_(reader), name_(name) {}
+    TagTest(ElementReader& reader, const char* name) : reader_(reader), name_(name) {}
     bool operator()(nb::handle e) {
         nb::object t = reader_.tag(e);
         if (t.ptr() == same_.ptr())
@@ -41,7 +47,7 @@ class TagTest {
     }
 
   private:
-    Reader& reader_;
+    ElementReader& reader_;
     const char* name_;
     nb::object same_;
 };
@@ -56,7 +62,7 @@ Py_ssize_t size_of(nb::handle e) {
 // The root's children tagged SectionConcreteCheckResult with the text of their SectionId, in
 // order, until `visit` answers true.
 template <class Visit> void scan_sections(nb::handle root, Visit&& visit) {
-    Reader reader;
+    ElementReader reader;
     TagTest is_section(reader, "SectionConcreteCheckResult"), is_id(reader, "SectionId");
     for (Py_ssize_t i = 0, n = size_of(root); i < n; ++i) {
         nb::object s = checked(PySequence_GetItem(root.ptr(), i));
@@ -75,7 +81,7 @@ template <class Visit> void scan_sections(nb::handle root, Visit&& visit) {
 
 nb::object section_ids(Call& c) {
     nb::list out;
-    scan_sections(getattr(c.self(), n_root), [&](nb::handle, nb::handle text) {
+    scan_sections(getattr(c.self(), names::_root), [&](nb::handle, nb::handle text) {
         long long value = 0;
         out.append(plain_digits(text, value) ? checked(PyLong_FromLongLong(value)) : integer(text));
         return false;
@@ -86,7 +92,7 @@ nb::object section_ids(Call& c) {
 nb::object section_element(Call& c) {
     auto [self, id] = c.args<2>();
     nb::object found;
-    scan_sections(getattr(self, n_root), [&](nb::handle s, nb::handle text) {
+    scan_sections(getattr(self, names::_root), [&](nb::handle s, nb::handle text) {
         if (!id_equals(text, id))
             return false;
         found = nb::borrow(s);
@@ -100,8 +106,8 @@ nb::object section_element(Call& c) {
 nb::object result_method(Call& c) {
     Name& getter = *static_cast<Name*>(c.native());
     auto [self, id] = c.args<2>();
-    nb::object element = call_method(self, n_section_element, {id});
-    nb::object cls = getattr(c.global(n_RcsOutputFileParser), n_SectionResult);
+    nb::object element = call_method(self, names::_section_element, {id});
+    nb::object cls = getattr(c.global(names::RcsOutputFileParser), names::SectionResult);
     return call_method(call(cls, {id, element}), getter);
 }
 
@@ -114,7 +120,7 @@ nb::object element_dict(nb::handle root) {
         nb::object items; // a list of `count` slots, filled in order
     };
     // {e.tag: value}, the value read before the tag.
-    Reader reader;
+    ElementReader reader;
     auto entry = [&](nb::handle e, nb::handle value) {
         nb::dict d;
         put(d, reader.tag(e), value);
@@ -155,7 +161,7 @@ nb::object element_dict(nb::handle root) {
 
 nb::object element_to_dict(Call& c) {
     auto [cls, e] = c.args<2>();
-    nb::object method = getattr(cls, n_element_to_dict);
+    nb::object method = getattr(cls, names::_element_to_dict);
     nb::object f = PyMethod_Check(method.ptr()) ? nb::borrow(PyMethod_GET_FUNCTION(method.ptr()))
                                                 : nb::object();
     if (f.is_valid() && f.ptr() == c.function().ptr())
@@ -165,20 +171,20 @@ nb::object element_to_dict(Call& c) {
     for (nb::object kid : children(e))
         items.append(call(method, {kid}));
     nb::dict d;
-    nb::object value = PyList_GET_SIZE(items.ptr()) ? nb::object(items) : getattr(e, n_text);
-    checked_status(PyDict_SetItem(d.ptr(), getattr(e, n_tag).ptr(), value.ptr()));
+    nb::object value = PyList_GET_SIZE(items.ptr()) ? nb::object(items) : getattr(e, names::text);
+    checked_status(PyDict_SetItem(d.ptr(), getattr(e, names::tag).ptr(), value.ptr()));
     return d;
 }
 
 nb::object raw_results(Call& c) {
     nb::handle self = c.self();
-    return call_method(type_of(self), n_element_to_dict, {getattr(self, n_root)});
+    return call_method(type_of(self), names::_element_to_dict, {getattr(self, names::_root)});
 }
 
 nb::object whole_init(Call& c) {
     auto [self, xml_file] = c.args<2>();
     nb::object root = parse_whole(c);
-    setattr(self, n_root, root);
+    setattr(self, names::_root, root);
     return nb::none();
 }
 
@@ -197,8 +203,8 @@ FunctionDef result_def(const char* name, Name& g, const char* ret, const char* d
     const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
     if (!data)
         throw_pending();
-    raise(c.global(n_ParsingError), std::string(before) + std::string(data, size_t(size)) +
-                                        "' is not available in the result file.");
+    raise(c.global(names::ParsingError), std::string(before) + std::string(data, size_t(size)) +
+                                             "' is not available in the result file.");
 }
 
 void bind_whole(Module& m) {
@@ -233,21 +239,21 @@ void bind_whole(Module& m) {
                    {self_(), arg("section_id", Ann::int_())},
                    Ann::expr("ET.Element")});
     parser.method(result_def(
-        "capacity_results", g_capacity, "List[Optional[Dict[str, Any]]]",
+        "capacity_results", names::capacity, "List[Optional[Dict[str, Any]]]",
         " The capacity results: the result of the applied internal forces." FENNICK_PER_EXTREME));
-    parser.method(result_def("shear_results", g_shear, "List[Optional[Dict[str, Any]]]",
+    parser.method(result_def("shear_results", names::shear, "List[Optional[Dict[str, Any]]]",
                              " The shear results: the shear resistances." FENNICK_PER_EXTREME));
-    parser.method(result_def("crack_width_results", g_crack_width,
+    parser.method(result_def("crack_width_results", names::crack_width,
                              "List[Optional[Dict[str, Optional[Dict[str, Any]]]]]",
                              " The short- and long-term crack widths." FENNICK_PER_EXTREME));
     parser.method(result_def(
-        "detailing_results", g_detailing, "List[Optional[Dict[str, Optional[float]]]]",
+        "detailing_results", names::detailing, "List[Optional[Dict[str, Optional[float]]]]",
         " The unity checks of the longitudinal and the shear reinforcement." FENNICK_PER_EXTREME));
     parser.method(
-        result_def("stress_limitation_results", g_stress_limitation,
+        result_def("stress_limitation_results", names::stress_limitation,
                    "List[Optional[Dict[str, Optional[float]]]]",
                    " The short- and long-term stress limitation results." FENNICK_PER_EXTREME));
-    parser.method(result_def("fatigue_results", g_fatigue, "List[Optional[dict]]",
+    parser.method(result_def("fatigue_results", names::fatigue, "List[Optional[dict]]",
                              " The fatigue results." FENNICK_PER_EXTREME));
     parser.finish_and_bind();
 }

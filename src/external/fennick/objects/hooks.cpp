@@ -12,19 +12,19 @@
 
 namespace tarnel::fennick_objects {
 
-namespace {
+namespace names {
+Name _serialize{"_serialize"}, accidental{"accidental"}, append{"append"},
+    characteristic{"characteristic"}, check_member{"check_member"}, CssComponent{"_CssComponent"},
+    date_format{"%Y-%m-%d"}, day{"day"}, description{"description"}, extreme_infix{" - E "},
+    extremes{"extremes"}, fatigue{"fatigue"}, frequent{"frequent"}, fundamental{"fundamental"},
+    id{"id"}, MatConcrete{"MatConcrete"}, MatReinforcement{"MatReinforcement"}, month{"month"},
+    quasi_permanent{"quasi_permanent"}, ReferenceElement{"_ReferenceElement"},
+    reinf_section{"reinf_section"}, ReinforcedBar{"ReinforcedBar"},
+    StandardCheckSectionExtreme{"StandardCheckSectionExtreme"}, Stirrup{"Stirrup"},
+    strftime{"strftime"}, year{"year"};
+} // namespace names
 
-Name reference_name{"_ReferenceElement"}, css_component_name{"_CssComponent"},
-    bar_name{"ReinforcedBar"}, stirrup_name{"Stirrup"},
-    standard_extreme_name{"StandardCheckSectionExtreme"};
-Name id_attr{"id"}, serialize_name{"_serialize"}, strftime{"strftime"}, append{"append"};
-Name description_key{"description"};
-Name check_member_key{"check_member"}, reinf_section_key{"reinf_section"}, extremes_key{"extremes"};
-Name accidental{"accidental"}, frequent{"frequent"}, fundamental{"fundamental"},
-    characteristic{"characteristic"}, quasi_permanent{"quasi_permanent"}, fatigue{"fatigue"};
-Name mat_concrete_text{"MatConcrete"}, mat_reinforcement_text{"MatReinforcement"};
-Name date_format{"%Y-%m-%d"}, extreme_infix{" - E "};
-Name year_attr{"year"}, month_attr{"month"}, day_attr{"day"};
+namespace {
 
 constexpr double degree = 0.017453292519943295; // pi / 180 as a double
 
@@ -80,13 +80,13 @@ void append_to(nb::handle list, nb::handle item) {
     if (PyList_CheckExact(list.ptr()))
         checked_status(PyList_Append(list.ptr(), item.ptr()));
     else
-        call_method(list, append, {item});
+        call_method(list, names::append, {item});
 }
 
 // _ReferenceElement(material.id, type_name)
 nb::object link(Call& c, nb::handle material, Name& type_name) {
-    nb::object id = getattr(material, id_attr);
-    return construct(c.global(reference_name), {id, type_name});
+    nb::object id = getattr(material, names::id);
+    return construct(c.global(names::ReferenceElement), {id, type_name});
 }
 
 // The class whose namespace holds the running function under `name`, as super() knows it.
@@ -109,16 +109,16 @@ nb::handle defining_class(Call& c, nb::handle self, Name& name) {
 }
 
 // date.strftime("%Y-%m-%d"). For the standard library's own date and datetime (static types, so
-// their strftime is theirs) of a four-digit year, the C library's text is "YYYY-MM-DD", written
-// here without the round through the time tuple; anything else is asked.
+// their names::strftime is theirs) of a four-digit year, the C library's text is "YYYY-MM-DD",
+// written here without the round through the time tuple; anything else is asked.
 nb::object date_text(nb::handle date) {
     PyTypeObject* type = Py_TYPE(date.ptr());
     if (!PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) &&
         (std::strcmp(type->tp_name, "datetime.date") == 0 ||
          std::strcmp(type->tp_name, "datetime.datetime") == 0)) {
-        const long year = PyLong_AsLong(getattr(date, year_attr).ptr());
-        const long month = PyLong_AsLong(getattr(date, month_attr).ptr());
-        const long day = PyLong_AsLong(getattr(date, day_attr).ptr());
+        const long year = PyLong_AsLong(getattr(date, names::year).ptr());
+        const long month = PyLong_AsLong(getattr(date, names::month).ptr());
+        const long day = PyLong_AsLong(getattr(date, names::day).ptr());
         if (PyErr_Occurred())
             throw_pending();
         if (year >= 1000 && year <= 9999) {
@@ -127,7 +127,7 @@ nb::object date_text(nb::handle date) {
             return make_str(text);
         }
     }
-    return call_method(date, strftime, {date_format});
+    return call_method(date, names::strftime, {names::date_format});
 }
 
 [[noreturn]] void refuse(const char* message) {
@@ -169,13 +169,13 @@ nb::object check_section_serialize(Call& c) {
     HookAttrs& a = hook_attrs(c);
     nb::handle self = c.self();
     nb::object base =
-        call(super_attr(defining_class(c, self, serialize_name), self, serialize_name));
+        call(super_attr(defining_class(c, self, names::_serialize), self, names::_serialize));
     nb::object out = PyDict_CheckExact(base.ptr())
                          ? checked(PyDict_Copy(base.ptr()))
                          : call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {base});
-    set(out, description_key, read(self, a.section_description));
-    set(out, check_member_key, read(self, a.section_member));
-    set(out, reinf_section_key, read(self, a.section_reinforced));
+    set(out, names::description, read(self, a.section_description));
+    set(out, names::check_member, read(self, a.section_member));
+    set(out, names::reinf_section, read(self, a.section_reinforced));
     nb::object extremes = read(self, a.section_extremes);
     if (truth(extremes)) {
         nb::object pairs = checked(PyList_New(0));
@@ -185,7 +185,7 @@ nb::object check_section_serialize(Call& c) {
             nb::object pair = nb::make_tuple(name, e);
             checked_status(PyList_Append(pairs.ptr(), pair.ptr()));
         }
-        set(out, extremes_key, pairs);
+        set(out, names::extremes, pairs);
     }
     return out;
 }
@@ -218,18 +218,18 @@ nb::object stirrup_start_point(Call& c) {
 // CrossSectionComponent.create_component(self, outline, material, *, openings=None)
 nb::object create_component(Call& c) {
     nb::handle self = c.self();
-    nb::object material = link(c, c[2], mat_concrete_text);
+    nb::object material = link(c, c[2], names::MatConcrete);
     nb::object components = read(self, hook_attrs(c).components);
     nb::object id = checked(PyLong_FromSsize_t(length(components) + 1));
-    nb::object component = construct(c.global(css_component_name), {id, material, c[1], c[3]});
+    nb::object component = construct(c.global(names::CssComponent), {id, material, c[1], c[3]});
     append_to(components, component);
     return nb::none();
 }
 
 // ReinforcedCrossSection.create_bar(self, coordinates, diameter, material)
 nb::object create_bar(Call& c) {
-    nb::object material = link(c, c[3], mat_reinforcement_text);
-    nb::object bar = construct(c.global(bar_name), {c[1], c[2], material});
+    nb::object material = link(c, c[3], names::MatReinforcement);
+    nb::object bar = construct(c.global(names::ReinforcedBar), {c[1], c[2], material});
     append_to(read(c.self(), hook_attrs(c).bars), bar);
     return nb::none();
 }
@@ -244,13 +244,13 @@ nb::object create_bar_layer(Call& c) {
         refuse("'number_of_bars' should be > 1");
     if (delta_y.is_none() && delta_z.is_none())
         refuse("Either 'delta_y' or 'delta_z' should be defined");
-    nb::object material = link(c, c[3], mat_reinforcement_text);
+    nb::object material = link(c, c[3], names::MatReinforcement);
     nb::object zero_step = make_float(0.0);
     nb::object step_y = delta_y.is_none() ? zero_step : true_divide(delta_y, subtract(count, one));
     nb::object step_z = delta_z.is_none() ? zero_step : true_divide(delta_z, subtract(count, one));
     // range(number_of_bars), which refuses what it refuses (3.0 among them).
     nb::object indices = call(nb::handle(reinterpret_cast<PyObject*>(&PyRange_Type)), {count});
-    nb::object cls = c.global(bar_name);
+    nb::object cls = c.global(names::ReinforcedBar);
     nb::object bars = checked(PyList_New(0));
     nb::object zero = checked(PyLong_FromLong(0));
     nb::object it = iterate(indices);
@@ -266,21 +266,22 @@ nb::object create_bar_layer(Call& c) {
         checked_status(PyList_SetSlice(target.ptr(), PY_SSIZE_T_MAX, PY_SSIZE_T_MAX, bars.ptr()));
     else
         for (Py_ssize_t k = 0; k < PyList_GET_SIZE(bars.ptr()); ++k)
-            call_method(target, append, {nb::handle(PyList_GET_ITEM(bars.ptr(), k))});
+            call_method(target, names::append, {nb::handle(PyList_GET_ITEM(bars.ptr(), k))});
     return nb::none();
 }
 
 // ReinforcedCrossSection.create_stirrup(self, points, diameter, material, distance, ...)
 nb::object create_stirrup(Call& c) {
-    nb::object material = link(c, c[3], mat_reinforcement_text);
+    nb::object material = link(c, c[3], names::MatReinforcement);
     nb::object stirrup =
-        construct(c.global(stirrup_name), {c[1], c[2], material, c[4], c[5], c[6], c[7], c[8]});
+        construct(c.global(names::Stirrup), {c[1], c[2], material, c[4], c[5], c[6], c[7], c[8]});
     append_to(read(c.self(), hook_attrs(c).stirrups), stirrup);
     return nb::none();
 }
 
-// CheckSection.create_extreme(self, *, description=None, accidental=None, fatigue=None,
-// frequent=None, fundamental=None, characteristic=None, quasi_permanent=None)
+// CheckSection.create_extreme(self, *, description=None, names::accidental=None,
+// names::fatigue=None, names::frequent=None, names::fundamental=None, names::characteristic=None,
+// names::quasi_permanent=None)
 nb::object create_extreme(Call& c) {
     HookAttrs& a = hook_attrs(c);
     nb::handle self = c.self();
@@ -289,18 +290,18 @@ nb::object create_extreme(Call& c) {
     if (!truth(description)) {
         nb::object own = checked(PyObject_Str(read(self, a.section_description).ptr()));
         nb::object number = checked(PyLong_FromSsize_t(length(extremes) + 1));
-        nb::object text = checked(PyUnicode_Concat(own.ptr(), extreme_infix.ptr()));
+        nb::object text = checked(PyUnicode_Concat(own.ptr(), names::extreme_infix.ptr()));
         nb::object digits = checked(PyObject_Str(number.ptr()));
         description = checked(PyUnicode_Concat(text.ptr(), digits.ptr()));
     }
-    nb::object extreme = construct(c.global(standard_extreme_name), {},
-                                   {{accidental, c[2]},
-                                    {frequent, c[4]},
-                                    {fundamental, c[5]},
-                                    {characteristic, c[6]},
-                                    {quasi_permanent, c[7]},
-                                    {fatigue, c[3]},
-                                    {description_key, description}});
+    nb::object extreme = construct(c.global(names::StandardCheckSectionExtreme), {},
+                                   {{names::accidental, c[2]},
+                                    {names::frequent, c[4]},
+                                    {names::fundamental, c[5]},
+                                    {names::characteristic, c[6]},
+                                    {names::quasi_permanent, c[7]},
+                                    {names::fatigue, c[3]},
+                                    {names::description, description}});
     append_to(extremes, extreme);
     return nb::none();
 }

@@ -4,6 +4,7 @@
 // work on real ElementTree elements, built only for the candidate tables.
 #include "model.h"
 
+#include "xml/builder.h"
 #include "xml/reader.h"
 
 #include <cstring>
@@ -53,15 +54,6 @@ Name s_brace{"}"};
 const char* local_of(const char* name) {
     const char* brace = std::strrchr(name, '}');
     return brace ? brace + 1 : name;
-}
-
-// ElementTree's form of a reader name: "{uri}local".
-nb::object universal(const char* name) {
-    if (!std::strchr(name, '}'))
-        return make_str(name);
-    std::string text = "{";
-    text += name;
-    return make_str(text);
 }
 
 // The UTF-8 text of a str, or none for one that no document text can equal (lone surrogates).
@@ -464,118 +456,61 @@ nb::object fast_result(Call& c, std::string_view uri) {
 
 // ---- Real elements --------------------------------------------------------------------------
 
-// The candidate tables as ElementTree's tree builder holds them under iterparse: texts and tails
-// placed when the next start, end or comment comes, tables passed over cleared once their piece
-// has been read (so a tail that arrives later is kept), the search ended with the piece of the
-// match. Nothing outside the candidates is built.
-struct Builder final : xml::Handler {
-    const TableNames& names;
-    nb::handle element_type;
+// The candidate tables as ElementTree's tree builder holds them under iterparse: tables passed
+// over cleared once their piece has been read (so a tail that arrives later is kept), the search
+// ended with the piece of the match. Nothing outside the candidates is built.
+class TableBuilder final : public xml::ElementBuilder {
+  public:
+    TableBuilder(const TableNames& names, nb::handle element_type)
+        : ElementBuilder(element_type), names_(names) {}
 
+    nb::object found;
+
+  private:
     struct Open {
-        nb::object element; // invalid outside the candidates
         bool table = false;
         TableNames::Standing part;
     };
-    std::vector<Open> open;
-    size_t open_candidates = 0;
-    bool parent_found = false;
-    nb::object found;
-    std::vector<nb::object> to_clear;
-    // The element whose text (or tail) gathers the character data, and what was gathered.
-    nb::object last;
-    bool tail = false;
-    std::string gathered;
 
-    Builder(const TableNames& names, nb::handle element_type)
-        : names(names), element_type(element_type) {}
-
-    // The tree builder extends a text or tail already placed.
-    void place() {
-        if (gathered.empty())
-            return;
-        if (last.is_valid()) {
-            Name& field = tail ? n_tail : n_text;
-            nb::object text = make_str(gathered);
-            nb::object before = getattr(last, field);
-            setattr(last, field, before.is_none() ? text : add(before, text));
-        }
-        gathered.clear();
-    }
-
-    bool start(const char* name, const xml::Attributes& attributes) override {
-        place();
+    bool opens(const char* name, const xml::Attributes& attributes) override {
         Open element;
-        if (!found.is_valid() && std::strcmp(local_of(name), "table") == 0) {
+        if (std::strcmp(local_of(name), "table") == 0) {
             element.table = true;
-            element.part = names.of(attributes);
+            element.part = names_.of(attributes);
         }
-        if (!found.is_valid() && (open_candidates > 0 || element.part.candidate)) {
-            nb::object tag = universal(name);
-            if (attributes.begin() == attributes.end()) {
-                element.element = call(element_type, {tag});
-            } else {
-                nb::dict attrib;
-                for (xml::Attribute attribute : attributes)
-                    set_item(attrib, universal(attribute.name), make_str(attribute.value));
-                element.element = call(element_type, {tag, attrib});
-            }
-            if (!open.empty() && open.back().element.is_valid())
-                call_method(open.back().element, n_append, {element.element});
-            if (element.part.candidate)
-                ++open_candidates;
-        }
-        last = element.element;
-        tail = false;
-        open.push_back(std::move(element));
-        return true;
+        open_.push_back(element);
+        return element.part.candidate;
     }
 
-    bool end(const char*) override {
-        place();
-        Open element = std::move(open.back());
-        open.pop_back();
-        if (found.is_valid()) {
-            last = nb::object();
-            return true;
+    void closed(const char*, const nb::object& element, bool) override {
+        const Open closed = open_.back();
+        open_.pop_back();
+        if (!closed.table)
+            return;
+        if (closed.part.parent) {
+            parent_found_ = true;
+            if (element.is_valid())
+                to_clear_.push_back(element);
+        } else if (closed.part.candidate && (!names_.has_parent || parent_found_)) {
+            found = element;
+            stop();
+        } else if (element.is_valid()) {
+            to_clear_.push_back(element);
         }
-        last = element.element;
-        tail = true;
-        if (element.table) {
-            if (element.part.parent) {
-                parent_found = true;
-                if (element.element.is_valid())
-                    to_clear.push_back(element.element);
-            } else if (element.part.candidate && (!names.has_parent || parent_found)) {
-                found = element.element;
-                return true;
-            } else if (element.element.is_valid()) {
-                to_clear.push_back(element.element);
-            }
-        }
-        if (element.part.candidate && --open_candidates == 0)
-            last = nb::object();
-        return true;
-    }
-
-    bool text(std::string_view piece) override {
-        if (last.is_valid())
-            gathered += piece;
-        return true;
-    }
-
-    bool comment() override {
-        place();
-        return true;
     }
 
     void fed() override {
-        for (nb::object& element : to_clear)
+        for (nb::object& element : to_clear_)
             call_method(element, n_clear);
-        to_clear.clear();
+        to_clear_.clear();
     }
 
     bool finishing() const override { return found.is_valid(); }
+
+    const TableNames& names_;
+    std::vector<Open> open_;
+    bool parent_found_ = false;
+    std::vector<nb::object> to_clear_;
 };
 
 // ---- The methods ----------------------------------------------------------------------------
@@ -584,7 +519,7 @@ nb::object get_table_element(Call& c) {
     auto [cls, file, table_name, parent] = c.args<4>();
     TableNames names(table_name, parent);
     nb::object element_type = getattr(nb::handle(c.state().object(Kept::ElementTree)), n_Element);
-    Builder builder(names, element_type);
+    TableBuilder builder(names, element_type);
     xml::read(file, builder, parse_error(c));
     if (!builder.found.is_valid())
         raise_not_found(c, table_name, parent, names.has_parent);
