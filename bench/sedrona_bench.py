@@ -443,8 +443,8 @@ class Model2D(Model):
         out = dict(super()._serialize())
         curves = self._curves
         out["model_type"] = 1
-        out["points"] = [(p.x, p.y, 0) for p in self._points]
-        out["curves"] = [(self._points.index(c.p1) + 1, self._points.index(c.p2) + 1)
+        out["points"] = [[p.x, p.y, 0] for p in self._points]
+        out["curves"] = [[self._points.index(c.p1) + 1, self._points.index(c.p2) + 1]
                          for c in curves]
         out["boundaries"] = [[curves.index(c) + 1 for c in b.curves] for b in self._boundaries]
         out["pl_lines"] = [[curves.index(c) + 1 for c in p.curves] for p in self._pl_lines]
