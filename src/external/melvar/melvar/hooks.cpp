@@ -1,6 +1,7 @@
 // The rim node of a circular plane, worked out with the geometry module's Vector (looked up when
 // the method runs, so its arithmetic is the one the vertex gets) and registered through
-// self.create_node; dropped again when the plane itself is refused.
+// self.create_node; dropped again when the plane itself is refused. And what an edge argument
+// refers to.
 #include "planes.h"
 
 namespace tarnel::melvar_model::rows {
@@ -58,6 +59,11 @@ nb::object circular_plane_vertex(Call& c) {
     nb::object point =
         checked(PyTuple_Pack(3, axis_point[0].ptr(), axis_point[1].ptr(), axis_point[2].ptr()));
     return checked(PyTuple_Pack(2, node.ptr(), point.ptr()));
+}
+
+nb::object edge_reference(nb::handle edge, bool& internal) {
+    internal = !PyTuple_Check(edge.ptr());
+    return internal ? nb::borrow(edge) : item(edge, 0);
 }
 
 void circular_plane_drop_vertex(Call& c, nb::handle prepared) {
