@@ -334,6 +334,10 @@ struct Serializer {
 // registration; nothing is registered when a step raises (`undo` then runs, when `prepare` did;
 // an exception of `undo` goes on in place of the first, which becomes its context).
 
+// A reference check's pick of a module's own: the object the argument refers to, with `other`
+// set when it belongs in the other registry.
+using PickFn = nb::object (*)(nb::handle arg, bool& other);
+
 struct Reference {
     enum class Kind : uint8_t {
         Required,   // the argument is in `registry`
@@ -355,8 +359,7 @@ struct Reference {
     const char* message; // the ValueError's text
     const char* other_registry = nullptr;
     const char* other_message = nullptr;
-    // Either: returns the object to look for, its registry the other one when `other` is set.
-    nb::object (*pick)(nb::handle arg, bool& other) = nullptr;
+    PickFn pick = nullptr; // Either
 };
 
 struct Creation {

@@ -115,7 +115,7 @@ struct CompiledReference {
     size_t param = 0;
     nb::object registry, other_registry;
     std::string message, other_message;
-    nb::object (*pick)(nb::handle arg, bool& other) = nullptr;
+    PickFn pick = nullptr;
     mutable RegistryPlace slot, other_slot; // the registries' places in the builders
 };
 
