@@ -204,12 +204,24 @@ constexpr Creation update_material{
               {"fck", value_of("fck")}},
 };
 
+// A strip's anchor: a dict's "node" is a node, anything else a beam.
+nb::object anchor_of(nb::handle anchor, bool& beam) {
+    beam = !PyDict_Check(anchor.ptr());
+    return beam ? nb::borrow(anchor)
+                : checked(PyObject_GetItem(anchor.ptr(), make_str("node").ptr()));
+}
+
 constexpr Creation create_strip{
     .cls = "Strip",
     .registry = "_strips",
     .params = {self_(), arg("edge")},
-    .references = {{Reference::Kind::Edge, "edge", "_nodes", "Node not defined in current model",
-                    "_beams", "Beam not defined in current model"}},
+    .references = {{.kind = Reference::Kind::Either,
+                    .param = "edge",
+                    .registry = "_nodes",
+                    .message = "Node not defined in current model",
+                    .other_registry = "_beams",
+                    .other_message = "Beam not defined in current model",
+                    .pick = anchor_of}},
     .naming = Creation::Naming::AlwaysPrefix,
     .prefix = "S",
     .build = {{nullptr, the_id()}, {nullptr, the_name()}, {nullptr, value_of("edge")}},

@@ -89,8 +89,7 @@ constexpr RecordTable gauge{
                 serializer("_serialize_properties", gauge_wire)},
 };
 
-// Edges and positions: packed lists, tuple, edge-plane and path properties; edge, nullable-value
-// and several-attribute keys.
+// Positions: packed lists, tuple and path properties; nullable-value and several-attribute keys.
 constexpr Enumeration kind{"Kind", {{"ABSOLUTE", 0}, {"RELATIVE", 1}}};
 constexpr Constructor edge_init{
     .params = {self_(), arg("edge"), arg("c_def").def_none(), arg("x1").def_none(),
@@ -104,8 +103,7 @@ constexpr Constructor edge_init{
               store("_nodes", value_of("node"), Transform::ListOrNewWhenEmpty)},
 };
 constexpr Serializer edge_wire{
-    .keys = {{"edge", "_edge", Wire::Edge},
-             {"c_def", "_c_def", Wire::ValueOrNull},
+    .keys = {{"c_def", "_c_def", Wire::ValueOrNull},
              {.key = "xs", .source = "_xs", .when = When::AnyNotNone},
              {.key = "pair",
               .source = nullptr,
@@ -118,8 +116,7 @@ constexpr RecordTable edged{
     .name = "Edged",
     .enums = {&kind},
     .init = &edge_init,
-    .members = {edge_plane_property("plane", "_edge", Ann::text_ref("Plane")),
-                tuple_property("xs", "_xs", Ann::expr("tuple")),
+    .members = {tuple_property("xs", "_xs", Ann::expr("tuple")),
                 path_property("absolute", "Kind.ABSOLUTE", Ann::text_ref("Edged.Kind")),
                 serializer("to_dict", edge_wire)},
 };
@@ -151,8 +148,17 @@ constexpr RecordTable axes{
                 {.kind = Member::Kind::TupleProperty, .name = "raw", .sources = {"_a", "_b"}}},
 };
 
-// Weighted sets: factors by object, copied dicts; a check against a constant, raising a built-in
-// other than ValueError.
+// Weighted sets: a wire form of the module's own over the objects, copied dicts; a check against a
+// constant, raising a built-in other than ValueError.
+
+// The test-only wire form, plugged in as a module's own form is: [id, type name] of an object.
+nb::object id_and_type(nb::handle v, const ObjectIds& id_of) {
+    nb::object pair = checked(PyList_New(2));
+    PyList_SET_ITEM(pair.ptr(), 0, id_of(v).release().ptr());
+    PyList_SET_ITEM(pair.ptr(), 1, checked(PyType_GetName(Py_TYPE(v.ptr()))).release().ptr());
+    return pair;
+}
+
 constexpr Constructor tally_init{
     .params = {self_(), arg("weights"), arg("left").def_none(), arg("right").def_none(),
                kwonly("mode").def_none()},
@@ -166,7 +172,11 @@ constexpr Constructor tally_init{
               store("_weights", value_of("weights")),
               store("_left", value_of("left"))},
 };
-constexpr Serializer tally_wire{.keys = {{"weights", "_weights", Wire::IdFactors}}};
+constexpr Serializer tally_wire{.keys = {{.key = "weights",
+                                          .source = "_weights",
+                                          .wire = Wire::Native,
+                                          .container = Container::Tuple,
+                                          .form = id_and_type}}};
 constexpr RecordTable tally{
     .name = "Tally",
     .init = &tally_init,

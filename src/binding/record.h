@@ -13,7 +13,8 @@
 
 namespace tarnel::binding {
 class AttributeSite;
-}
+struct AttributeSlot;
+} // namespace tarnel::binding
 
 namespace tarnel::binding::record {
 
@@ -232,8 +233,7 @@ enum class Wire : uint8_t {
     EnumValue,   // member.value
     Id,          // object.object_id
     ValueOrNull, // member.value, None kept
-    Edge,        // (plane.object_id, number) for a tuple edge, else the internal edge's id
-    IdFactors,   // a mapping of objects to factors: [(object.object_id, factor), ...]
+    Native,      // the key's `form`, a function of the module's own
     // The forms below, but the last, read the key's `name`.
     Attribute, // value.<name>
     // (member.value, <name>[member]) with <name> a dict of the module namespace, looked up when
@@ -259,6 +259,26 @@ enum class When : uint8_t {
     AnyNotNone, // a container written when any of its items is not None
 };
 
+namespace engine {
+struct Compiled;
+}
+
+// Reads objects' ids as the Id wire form does (an object whose class keeps the engine's stored
+// `object_id` property gives the attribute that property reads), with the caches of one key.
+class ObjectIds {
+  public:
+    ObjectIds(const engine::Compiled& table, AttributeSlot& slot) : table_(table), slot_(slot) {}
+    nb::object operator()(nb::handle obj) const;
+
+  private:
+    const engine::Compiled& table_;
+    AttributeSlot& slot_;
+};
+
+// A wire form of a module's own: the written value of a key's value (of each item, in a
+// container), given the reader of object ids.
+using WireFn = nb::object (*)(nb::handle value, const ObjectIds& id_of);
+
 struct Key {
     const char* key;
     // attribute or property of self (null: `sources`; with neither, a constant: the key writes
@@ -271,6 +291,7 @@ struct Key {
     const char* name = nullptr;                      // the operand of the wire forms that read one
     // An expression evaluated when the class is made, written in place of a value that is None.
     const char* substitute = nullptr;
+    WireFn form = nullptr; // Wire::Native
 };
 
 struct Serializer {
@@ -318,6 +339,10 @@ struct Serializer {
 // registration; nothing is registered when a step raises (`undo` then runs, when `prepare` did;
 // an exception of `undo` goes on in place of the first, which becomes its context).
 
+// A reference check's pick of a module's own: the object the argument refers to, with `other`
+// set when it belongs in the other registry.
+using PickFn = nb::object (*)(nb::handle arg, bool& other);
+
 struct Reference {
     enum class Kind : uint8_t {
         Required,   // the argument is in `registry`
@@ -328,9 +353,10 @@ struct Reference {
         EachItem,
         // The same, checked only when the argument is true (None and empty collections pass).
         EachItemWhenTruthy,
-        // A plane edge: a tuple (or a tuple subclass) has its first item checked in `registry`
-        // with `message`; anything else is checked in `other_registry` with `other_message`.
-        Edge,
+        // One of two: the module's `pick` tells which object the argument refers to and where it
+        // must be, in `registry` (refused with `message`) or in `other_registry` (with
+        // `other_message`).
+        Either,
     };
     Kind kind;
     const char* param;
@@ -338,6 +364,7 @@ struct Reference {
     const char* message; // the ValueError's text
     const char* other_registry = nullptr;
     const char* other_message = nullptr;
+    PickFn pick = nullptr; // Either
 };
 
 struct Creation {
@@ -395,7 +422,6 @@ struct Member {
         // a new tuple of the items of self.<source>, or of the attributes `sources`, each false
         // one replaced by the self path `fallback` when there is one
         TupleProperty,
-        EdgePlaneProperty,   // self.<source>[0] for a tuple edge, else self.<source>.plane
         PathProperty,        // the dotted path `source` from self ("Constraint.CUSTOM")
         ListOrEmptyProperty, // a new list of the items of self.<source>, an empty one for None
         // self.<source>, or the path `fallback` when it is None; with `otherwise`, that path in
@@ -497,9 +523,6 @@ constexpr Member choice_property(const char* name, const char* attribute, const 
             .source = attribute,
             .fallback = when_none,
             .otherwise = otherwise};
-}
-constexpr Member edge_plane_property(const char* name, const char* attribute, Ann ret) {
-    return {.kind = Member::Kind::EdgePlaneProperty, .name = name, .ret = ret, .source = attribute};
 }
 constexpr Member path_property(const char* name, const char* path, Ann ret) {
     return {.kind = Member::Kind::PathProperty, .name = name, .ret = ret, .source = path};

@@ -92,6 +92,10 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
         key.plain = k.source && k.wire == Wire::AsStored && k.container == Container::None &&
                     (k.when == When::Always || k.when == When::NotNone) && !k.substitute;
         key.stored = k.source && k.wire == Wire::AsStored && k.container == Container::None;
+        if ((k.wire == Wire::Native) != (k.form != nullptr))
+            throw std::logic_error(std::string("a native wire form without its function: ") +
+                                   k.key);
+        key.form = k.form;
         if (k.wire == Wire::ValueLabelOf && k.sources.size() != 2)
             throw std::logic_error(std::string("a value-label key reads two sources: ") + k.key);
         if (k.wire >= Wire::Attribute && k.wire != Wire::ValueLabelOf) {
@@ -150,11 +154,12 @@ std::unique_ptr<Compiled> Compiler::creation(const Creation& row, size_t& path_s
     for (const Reference& r : row.references) {
         CompiledReference ref{r.kind, param_index(row.params, r.param), intern(r.registry)};
         ref.message = r.message ? r.message : "";
-        if (r.kind == Reference::Kind::Edge) {
-            if (!r.other_registry)
-                throw std::logic_error("an edge reference names no other registry");
+        if (r.kind == Reference::Kind::Either) {
+            if (!r.other_registry || !r.pick)
+                throw std::logic_error("a reference to one of two names no other registry or pick");
             ref.other_registry = intern(r.other_registry);
             ref.other_message = r.other_message ? r.other_message : "";
+            ref.pick = r.pick;
         }
         out->references.push_back(std::move(ref));
     }

@@ -91,6 +91,7 @@ struct CompiledKey {
     bool stored = false;
     nb::object name;       // the wire form's operand, interned
     nb::object substitute; // written for None, when given
+    WireFn form = nullptr; // Wire::Native
     nb::object home;       // ValueLabel: a weak reference to the module whose table is read
     // Nested: the attributes of a dotted name read before the method, in turn.
     std::vector<nb::object> through;
@@ -116,6 +117,7 @@ struct CompiledReference {
     size_t param = 0;
     nb::object registry, other_registry;
     std::string message, other_message;
+    PickFn pick = nullptr;
     mutable RegistryPlace slot, other_slot; // the registries' places in the builders
 };
 
@@ -290,7 +292,6 @@ nb::object list_or_empty_get(Call& c);
 nb::object none_or_get(Call& c);
 nb::object dict_get(Call& c);
 nb::object tuple_get(Call& c);
-nb::object edge_plane_get(Call& c);
 nb::object path_get(Call& c);
 nb::object or_get(Call& c);
 nb::object values_tuple_get(Call& c);

@@ -406,12 +406,15 @@ void check_references(Call& c, Identities& ids, const CompiledCreation& t, PyObj
             }
             break;
         }
-        case K::Edge:
-            if (PyTuple_Check(arg.ptr()))
-                require(ids, self, r.registry, r.slot, item(arg, 0), r.message);
+        case K::Either: {
+            bool other = false;
+            nb::object obj = r.pick(arg, other);
+            if (other)
+                require(ids, self, r.other_registry, r.other_slot, obj, r.other_message);
             else
-                require(ids, self, r.other_registry, r.other_slot, arg, r.other_message);
+                require(ids, self, r.registry, r.slot, obj, r.message);
             break;
+        }
         }
     }
 }

@@ -89,12 +89,6 @@ nb::object tuple_get(Call& c) {
     return out;
 }
 
-nb::object edge_plane_get(Call& c) {
-    static Name plane{"plane"};
-    nb::object edge = checked(get_attribute(c.self().ptr(), c.data().ptr()));
-    return PyTuple_Check(edge.ptr()) ? item(edge, 0) : getattr(edge, plane);
-}
-
 // data: the path's names
 nb::object path_get(Call& c) {
     nb::object v = nb::borrow(c.self());

@@ -136,7 +136,6 @@ class Maker {
         case K::DictProperty:
         case K::OrProperty:
         case K::TupleProperty:
-        case K::EdgePlaneProperty:
         case K::PathProperty:
         case K::ListOrEmptyProperty:
         case K::NoneOrProperty:
@@ -200,9 +199,6 @@ class Maker {
                 data = nb::make_tuple(nb::tuple(names),
                                       member.fallback ? path_names(member.fallback) : nb::none());
             }
-            break;
-        case K::EdgePlaneProperty:
-            impl = edge_plane_get, data = intern(member.source);
             break;
         case K::PathProperty:
             impl = path_get, data = path_names(member.source);

@@ -116,23 +116,8 @@ nb::object wire_item(const Compiled& table, nb::handle v, const CompiledKey& key
         return operand_wire(table, v, key);
     if (wire == Wire::Id)
         return id_of(table, v, key.id_slot);
-    if (wire == Wire::Edge) {
-        if (!PyTuple_Check(v.ptr()))
-            return id_of(table, v, key.id_slot);
-        return nb::make_tuple(id_of(table, item(v, 0), key.id_slot), item(v, 1));
-    }
-    if (wire == Wire::IdFactors) {
-        static Name items_name{"items"};
-        nb::object pairs = checked(PyList_New(0));
-        nb::object it = iterate(call_method(v, items_name));
-        for (nb::object entry = next_item(it); entry.is_valid(); entry = next_item(it)) {
-            nb::object pair[2];
-            unpack(entry, pair, 2);
-            nb::object out = nb::make_tuple(id_of(table, pair[0], key.id_slot), pair[1]);
-            checked_status(PyList_Append(pairs.ptr(), out.ptr()));
-        }
-        return pairs;
-    }
+    if (wire == Wire::Native)
+        return key.form(v, ObjectIds(table, key.id_slot));
     if (wire == Wire::ValueOrNull && v.is_none())
         return nb::none();
     return enum_value_of(table, v, key);
@@ -747,6 +732,10 @@ nb::object run_serializer(Call& c) {
 } // namespace tarnel::binding::record::engine
 
 namespace tarnel::binding::record {
+
+nb::object ObjectIds::operator()(nb::handle obj) const {
+    return engine::id_of(table_, obj, slot_);
+}
 
 nb::object clock_stamped_header(Call& c, AttributeSite& date_flag, AttributeSite& time_flag,
                                 std::span<Name> keys, std::span<AttributeSite> texts) {

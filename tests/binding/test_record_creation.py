@@ -227,27 +227,27 @@ def test_each_item_when_truthy_checks_true_arguments(model, spans):
     assert model.create_bundle("b", beam).object_id == 3
 
 
-# Edges --------------------------------------------------------------------------------------
+# A reference to one of two registries ---------------------------------------------------------
 
 
-class Pair(tuple):
+class Anchors(dict):
     pass
 
 
-def test_edge(model):
+def test_reference_to_one_of_two(model):
     n = model.create_node()
     beam = model.create_beam(n, n)
-    for edge in [(n, 1), Pair((n, 2)), beam]:
-        assert model.create_strip(edge).edge is edge
-    for edge, message in [((object(), 1), "Node not defined in current model"),
-                          ((beam, 1), "Node not defined in current model"),
-                          ([n, 1], "Beam not defined in current model"),
-                          (n, "Beam not defined in current model")]:
+    for anchor in [{"node": n}, Anchors(node=n), beam]:
+        assert model.create_strip(anchor).edge is anchor
+    for anchor, message in [({"node": object()}, "Node not defined in current model"),
+                            ({"node": beam}, "Node not defined in current model"),
+                            ([n], "Beam not defined in current model"),
+                            (n, "Beam not defined in current model")]:
         with pytest.raises(ValueError) as info:
-            model.create_strip(edge)
+            model.create_strip(anchor)
         assert str(info.value) == message
-    with pytest.raises(IndexError, match="tuple index out of range"):
-        model.create_strip(())
+    with pytest.raises(KeyError):
+        model.create_strip({})
     assert [s.name for s in model._strips] == ["S1", "S2", "S3"]
 
 

@@ -161,34 +161,26 @@ def test_round_trips_keep_memory_flat(sanitized, flat_memory):
                 memory=64 * 1024)
 
 
-class Inner:
-    def __init__(self, plane, object_id):
-        self.plane, self.object_id = plane, object_id
-
-
 Edged, Kind = kinds.Edged, kinds.Edged.Kind
 PLANE = Owner(5)
 
 
-@pytest.mark.parametrize("edge, c_def, x1, x2, wire", [
-    ((PLANE, 2), None, None, None, {"edge": (5, 2), "c_def": None}),
-    (Inner(PLANE, 8), Kind.RELATIVE, 0, None,
-     {"edge": 8, "c_def": 1, "xs": [0, None], "pair": (1, 1)}),
-    ((PLANE, 1), Kind.ABSOLUTE, 1, 2, {"edge": (5, 1), "c_def": 0, "xs": [1, 2], "pair": (0, 0)}),
+@pytest.mark.parametrize("c_def, x1, x2, wire", [
+    (None, None, None, {"c_def": None}),
+    (Kind.RELATIVE, 0, None, {"c_def": 1, "xs": [0, None], "pair": (1, 1)}),
+    (Kind.ABSOLUTE, 1, 2, {"c_def": 0, "xs": [1, 2], "pair": (0, 0)}),
 ])
-def test_edge_and_nullable_keys(edge, c_def, x1, x2, wire):
-    got = Edged(edge, c_def, x1, x2).to_dict()
+def test_nullable_keys(c_def, x1, x2, wire):
+    got = Edged((PLANE, 1), c_def, x1, x2).to_dict()
     assert got == wire and list(got) == list(wire)
 
 
-def test_edge_properties_and_packed_lists():
-    inner = Inner(PLANE, 8)
-    assert Edged((PLANE, 1)).plane is PLANE and Edged(inner).plane is PLANE
-    edged = Edged(inner, None, 1, 2)
+def test_tuple_and_path_properties_and_packed_lists():
+    edged = Edged(PLANE, None, 1, 2)
     assert vars(edged)["_xs"] == [1, 2] and edged.xs == (1, 2) and type(edged.xs) is tuple
     assert edged.absolute is Kind.ABSOLUTE
     for node, kept in [(None, False), ([], False), ((), False), (["n"], True)]:
-        stored = vars(Edged(inner, node=node))["_nodes"]
+        stored = vars(Edged(PLANE, node=node))["_nodes"]
         assert (stored is node) is kept and (stored == []) is (not kept)
         assert type(stored) is (type(node) if kept else list)
 
@@ -245,36 +237,57 @@ A, B = Owner(1), Owner(2)
 def test_check_against_a_constant(mode, right, refused):
     make = lambda: Tally({}, [A], right, mode=mode)  # noqa: E731
     if not refused:
-        assert make().to_dict() == {"weights": []}
+        assert make().to_dict() == {"weights": ()}
         return
     with pytest.raises(LookupError) as info:
         make()
     assert type(info.value) is LookupError and info.value.args == ("right needed with mode ('a', 'b')!",)
 
 
+class Stamped:
+    """An object whose id is a property of its class."""
+
+    object_id = property(lambda self: "stamped")
+
+
 @pytest.mark.parametrize("weights, wire", [
-    ({A: 1.5, B: 1}, [(1, 1.5), (2, 1)]),
-    ({}, []),
+    ({A: 1.5, B: 1}, ([1, "Owner"], [2, "Owner"])),
+    ([B, A, B], ([2, "Owner"], [1, "Owner"], [2, "Owner"])),
+    ((x for x in [A, Stamped()]), ([1, "Owner"], ["stamped", "Stamped"])),
+    ({}, ()),
 ])
-def test_id_factor_pairs_and_copied_dicts(weights, wire):
+def test_native_form_per_item_and_copied_dicts(weights, wire):
     tally = Tally(weights, [A], [])
-    assert tally.to_dict() == {"weights": wire}
-    assert all(type(pair) is tuple for pair in tally.to_dict()["weights"])
-    copy = tally.weights
-    assert copy == weights and copy is not weights and tally.weights is not copy
-    copy[Owner(3)] = 2
-    assert len(tally.to_dict()["weights"]) == len(wire)
+    assert tally.to_dict() == {"weights": wire} and type(tally.to_dict()["weights"]) is tuple
+    if isinstance(weights, dict):
+        copy = tally.weights
+        assert copy == weights and copy is not weights and tally.weights is not copy
+        copy[Owner(3)] = 2
+        assert len(tally.to_dict()["weights"]) == len(wire)
 
 
-def test_id_factor_pairs_of_no_mapping():
+def test_native_form_reads_ids_as_the_id_form():
+    class Record(kinds.Item):
+        def _serialize_properties(self):
+            return {}
+
+    owner = Record(7, "o")
+    assert Tally([owner], [A], []).to_dict()["weights"] == ([7, "Record"],)  # stored property
+    vars(owner)["_object_id"] = 8
+    assert Tally([owner], [A], []).to_dict()["weights"] == ([8, "Record"],)
+    Record.object_id = property(lambda self: "patched")
+    assert Tally([owner], [A], []).to_dict()["weights"] == (["patched", "Record"],)
+
+
+def test_native_form_refusals_and_dict_copies_of_no_mapping():
     class Pairs(dict):
         pass
 
     assert Tally(Pairs({A: 2}), [A], []).weights == {A: 2}
     assert type(Tally(Pairs({A: 2}), [A], []).weights) is dict
-    with pytest.raises(AttributeError) as info:
+    with pytest.raises(TypeError) as info:
         Tally(None, [A], []).to_dict()
-    assert str(info.value) == "'NoneType' object has no attribute 'items'"
+    assert str(info.value) == "'NoneType' object is not iterable"
     with pytest.raises(AttributeError):
         Tally({object(): 1}, [A], []).to_dict()
 

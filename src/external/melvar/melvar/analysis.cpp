@@ -12,34 +12,33 @@
 
 namespace tarnel::melvar_model {
 
+namespace names {
+inline Name File{"File"};
+inline Name ResultType{"ResultType"};
+inline Name ExecutionError{"ExecutionError"};
+inline Name LicenseError{"LicenseError"};
+inline Name open_binary{"open_binary"};
+inline Name close{"close"};
+inline Name write{"write"};
+inline Name value{"value"};
+inline Name input_file{"input_file"};
+inline Name xml_def_file{"xml_def_file"};
+inline Name melvar_model{"melvar_model"};
+inline Name calculation_setting{"calculation_setting"};
+inline Name xml_doc_name{"xml_doc_name"};
+inline Name _result_type{"_result_type"};
+inline Name _output_document{"_output_document"};
+inline Name _write_file_content_to_file{"_write_file_content_to_file"};
+inline Name base64_encoding{"base64_encoding"};
+inline Name _get_result{"_get_result"};
+inline Name as_file{"as_file"};
+inline Name MODEL{"MODEL"};
+inline Name ENGINEERING_REPORT{"ENGINEERING_REPORT"};
+} // namespace names
+
 namespace {
 
 using analysis::MessageRow;
-
-Name n_File{"File"};
-Name n_ResultType{"ResultType"};
-Name n_ExecutionError{"ExecutionError"};
-Name n_LicenseError{"LicenseError"};
-Name n_ParseError{"ParseError"};
-Name n_open_binary{"open_binary"};
-Name n_close{"close"};
-Name n_write{"write"};
-Name n_tell{"tell"};
-Name n_seek{"seek"};
-Name n_value{"value"};
-Name n_input_file{"input_file"};
-Name n_xml_def_file{"xml_def_file"};
-Name n_melvar_model{"melvar_model"};
-Name n_calculation_setting{"calculation_setting"};
-Name n_xml_doc_name{"xml_doc_name"};
-Name n_result_type{"_result_type"};
-Name n_output_document{"_output_document"};
-Name n_write_file_content{"_write_file_content_to_file"};
-Name n_base64_encoding{"base64_encoding"};
-Name n_get_result{"_get_result"};
-Name n_as_file{"as_file"};
-Name n_MODEL{"MODEL"};
-Name n_ENGINEERING_REPORT{"ENGINEERING_REPORT"};
 
 // Enumerations ---------------------------------------------------------------------------------
 
@@ -99,7 +98,7 @@ void bind_text_enum(Module& m, const char* name, const char* title,
 constexpr size_t result_type_index = 6, output_document_index = 7;
 
 nb::object check_report(Call& c) {
-    if (!eq(c[result_type_index], getattr(c.global(n_ResultType), n_ENGINEERING_REPORT)))
+    if (!eq(c[result_type_index], getattr(c.global(names::ResultType), names::ENGINEERING_REPORT)))
         return nb::none();
     nb::handle document = c[output_document_index];
     if (document.is_none() || PyUnicode_GET_LENGTH(document.ptr()) == 0)
@@ -184,11 +183,11 @@ struct DefSearch final : xml::Handler {
 };
 
 nb::object def_name(const Call& c, nb::handle stream) {
-    nb::object position = call_method(stream, n_tell);
-    call_method(stream, n_seek, {nb::int_(0)});
+    nb::object position = call_method(stream, names::tell);
+    call_method(stream, names::seek, {nb::int_(0)});
     DefSearch search;
-    xml::read(stream, search, getattr(c.state().object(Kept::ElementTree), n_ParseError));
-    call_method(stream, n_seek, {position});
+    xml::read(stream, search, getattr(c.state().object(Kept::ElementTree), names::ParseError));
+    call_method(stream, names::seek, {position});
     if (!search.found)
         return nb::str("");
     if (!search.uri)
@@ -204,7 +203,7 @@ nb::object get_xml_def_name(Call& c) {
 // The job content -------------------------------------------------------------------------------
 
 void write(nb::handle w, nb::handle text) {
-    call_method(w, n_write, {text});
+    call_method(w, names::write, {text});
 }
 void write(nb::handle w, std::string_view text) {
     write(w, make_str(text));
@@ -226,7 +225,7 @@ struct Inputs {
         for (size_t i = 0; i < 3; ++i)
             if (opened[i]) {
                 opened[i] = false;
-                call_method(streams[i], n_close);
+                call_method(streams[i], names::close);
             }
     }
 };
@@ -249,31 +248,31 @@ void write_members(const Call& c, nb::handle self, nb::handle w, const Inputs& i
     write(w, "\"files\": [");
     for (size_t i = 0; i < 3; ++i) {
         write(w, i == 0 ? heads[i] : ", " + heads[i]);
-        call_method_kw(self, n_write_file_content, {w, inputs.streams[i]},
-                       {{n_base64_encoding, nb::bool_(true)}});
+        call_method_kw(self, names::_write_file_content_to_file, {w, inputs.streams[i]},
+                       {{names::base64_encoding, nb::bool_(true)}});
         write(w, "\"}");
     }
     write(w, "]");
 
-    nb::handle result_types = c.global(n_ResultType);
-    nb::object result_type = getattr(self, n_result_type);
-    const char* extension = eq(result_type, getattr(result_types, n_MODEL)) ? "\"esa\""
-                            : eq(result_type, getattr(result_types, n_ENGINEERING_REPORT))
+    nb::handle result_types = c.global(names::ResultType);
+    nb::object result_type = getattr(self, names::_result_type);
+    const char* extension = eq(result_type, getattr(result_types, names::MODEL)) ? "\"esa\""
+                            : eq(result_type, getattr(result_types, names::ENGINEERING_REPORT))
                                 ? "\"pdf\""
                                 : "\"xml\"";
     write(w, ", \"calculation_setting\": " +
-                 dumps(getattr(getattr(self, n_calculation_setting), n_value)));
-    write(w, ", \"xml_doc_name\": " + dumps(getattr(self, n_xml_doc_name)));
-    write(w, ", \"result_type\": " + dumps(getattr(result_type, n_value)));
+                 dumps(getattr(getattr(self, names::calculation_setting), names::value)));
+    write(w, ", \"xml_doc_name\": " + dumps(getattr(self, names::xml_doc_name)));
+    write(w, ", \"result_type\": " + dumps(getattr(result_type, names::value)));
     write(w, std::string(", \"result_extension\": ") + extension);
-    write(w, ", \"output_document\": " + dumps(getattr(self, n_output_document)));
+    write(w, ", \"output_document\": " + dumps(getattr(self, names::_output_document)));
 }
 
 nb::object write_job_content(Call& c) {
     auto [self, w] = c.args<2>();
-    nb::handle file = c.global(n_File), bytes_io = c.state().object(Kept::BytesIO);
-    nb::object inputs[3] = {getattr(self, n_input_file), getattr(self, n_xml_def_file),
-                            getattr(self, n_melvar_model)};
+    nb::handle file = c.global(names::File), bytes_io = c.state().object(Kept::BytesIO);
+    nb::object inputs[3] = {getattr(self, names::input_file), getattr(self, names::xml_def_file),
+                            getattr(self, names::melvar_model)};
     // Every input is tested before any is opened: a bad one leaves nothing open.
     bool is_file[3];
     for (size_t i = 0; i < 3; ++i) {
@@ -285,7 +284,7 @@ nb::object write_job_content(Call& c) {
     try {
         for (size_t i = 0; i < 3; ++i) {
             if (is_file[i]) {
-                streams.streams[i] = call_method(inputs[i], n_open_binary);
+                streams.streams[i] = call_method(inputs[i], names::open_binary);
                 streams.opened[i] = true;
             } else {
                 streams.streams[i] = inputs[i];
@@ -305,22 +304,22 @@ nb::object write_job_content(Call& c) {
 
 constexpr const char* running = "Error running MELVAR analysis";
 constexpr MessageRow exit_statuses[] = {
-    {"Melvar execution error: exit status 1", n_ExecutionError,
+    {"Melvar execution error: exit status 1", names::ExecutionError,
      "Error running MELVAR analysis, unable to initialize MFC"},
-    {"Melvar execution error: exit status 2", n_ExecutionError, running},
-    {"Melvar execution error: exit status 3", n_ExecutionError, running},
-    {"Melvar execution error: exit status 4", n_ExecutionError,
+    {"Melvar execution error: exit status 2", names::ExecutionError, running},
+    {"Melvar execution error: exit status 3", names::ExecutionError, running},
+    {"Melvar execution error: exit status 4", names::ExecutionError,
      "Error running MELVAR analysis, cannot open project file"},
-    {"Melvar execution error: exit status 5", n_ExecutionError,
+    {"Melvar execution error: exit status 5", names::ExecutionError,
      "Error running MELVAR analysis, cannot perform calculation with current settings and input"},
-    {"Melvar execution error: exit status 6", n_LicenseError,
+    {"Melvar execution error: exit status 6", names::LicenseError,
      "Error running MELVAR analysis, no license available"},
-    {"Melvar execution error: exit status 7", n_ExecutionError,
+    {"Melvar execution error: exit status 7", names::ExecutionError,
      "Error running MELVAR analysis, cannot update the project file with the given input XML "
      "file"},
-    {"Melvar execution error: exit status 8", n_ExecutionError,
+    {"Melvar execution error: exit status 8", names::ExecutionError,
      "Error running MELVAR analysis, cannot generate exports"},
-    {"Melvar execution error: exit status 9", n_ExecutionError,
+    {"Melvar execution error: exit status 9", names::ExecutionError,
      "Error running MELVAR analysis, cannot create output XML file"},
 };
 
@@ -332,7 +331,7 @@ nb::object handle_execution_error(Call& c) {
 
 template <const char* key> nb::object result_getter(Call& c) {
     auto [self, as_file] = c.args<2>();
-    return call_method_kw(self, n_get_result, {nb::str(key)}, {{n_as_file, as_file}});
+    return call_method_kw(self, names::_get_result, {nb::str(key)}, {{names::as_file, as_file}});
 }
 constexpr char output_xml[] = "output_xml";
 constexpr char esa_model[] = "esa_model";

@@ -6,21 +6,16 @@
 
 namespace tarnel::melvar_model {
 
-namespace {
-
 namespace names {
 inline Name Concrete{"Concrete"}, NumericalCrossSection{"NumericalCrossSection"},
     post_addon{"_post_on_addon_endpoint"}, InternalError{"InternalError"},
-    StreamedDict{"_StreamedDict"};
-} // namespace names
-
-namespace attrs {
-inline Name ECPart{"ECPart"}, GENERAL{"GENERAL"}, BRIDGES{"BRIDGES"}, ec_part{"ec_part"},
+    StreamedDict{"_StreamedDict"}, ECPart{"ECPart"}, ec_part{"ec_part"},
     concrete_materials{"_concrete_materials"}, cross_sections{"_cross_sections"},
     serialize{"_serialize"}, from_dict{"from_dict"}, get_value_as_file{"get_value_as_file"},
-    b64decode{"b64decode"}, decompress{"decompress"}, kw_timeout{"timeout"},
-    kw_decompress{"decompress"};
-} // namespace attrs
+    b64decode{"b64decode"}, decompress{"decompress"}, timeout{"timeout"};
+} // namespace names
+
+namespace {
 
 // The members of the document, in order, and where each comes from.
 struct DocumentMember {
@@ -94,7 +89,7 @@ nb::object concrete_part(nb::handle registry, nb::handle part) {
     nb::list out;
     nb::object walk = iterate(registry);
     while (nb::object obj = next_item(walk))
-        if (eq(getattr(obj, attrs::ec_part), part))
+        if (eq(getattr(obj, names::ec_part), part))
             out.append(obj);
     return out;
 }
@@ -113,9 +108,9 @@ nb::object sections(nb::handle registry, nb::handle cls, bool numerical) {
 
 nb::object serialize(Call& c) {
     nb::handle self = c.self();
-    nb::object ec_part = getattr(c.global(names::Concrete), attrs::ECPart);
-    nb::object concrete = getattr(self, attrs::concrete_materials);
-    nb::object cross_sections = getattr(self, attrs::cross_sections);
+    nb::object ec_part = getattr(c.global(names::Concrete), names::ECPart);
+    nb::object concrete = getattr(self, names::concrete_materials);
+    nb::object cross_sections = getattr(self, names::cross_sections);
     nb::object numerical = c.global(names::NumericalCrossSection);
     nb::dict doc;
     for (const DocumentMember& member : document_members) {
@@ -135,32 +130,32 @@ nb::object serialize(Call& c) {
         }
         doc[member.key] = value;
     }
-    return json::plain(doc, attrs::serialize);
+    return json::plain(doc, names::serialize);
 }
 
 nb::object generate_xml_input(Call& c) {
     auto [self, as_file] = c.args<2>();
-    nb::object doc = call_method(self, attrs::serialize);
+    nb::object doc = call_method(self, names::serialize);
     nb::dict body;
     body["input"] = doc;
     nb::object answer;
     try {
         answer =
             call_kw(c.global(names::post_addon), {nb::str("fillmelvartemplate/v8/jobs/"), body},
-                    {{attrs::kw_timeout, nb::int_(60)}});
+                    {{names::timeout, nb::int_(60)}});
     } catch (nb::python_error& e) {
         if (!e.matches(c.global(names::InternalError)))
             throw;
         raise_from(PyExc_Exception, "Input file could not be generated, please check your model",
                    e.value());
     }
-    nb::object streamed = call_method(c.global(names::StreamedDict), attrs::from_dict, {answer});
+    nb::object streamed = call_method(c.global(names::StreamedDict), names::from_dict, {answer});
     nb::str input_key("input_file"), def_key("def_file");
     if (truth(as_file)) {
-        nb::object input_file = call_method_kw(streamed, attrs::get_value_as_file, {input_key},
-                                               {{attrs::kw_decompress, nb::bool_(true)}});
-        nb::object def_file = call_method_kw(streamed, attrs::get_value_as_file, {def_key},
-                                             {{attrs::kw_decompress, nb::bool_(true)}});
+        nb::object input_file = call_method_kw(streamed, names::get_value_as_file, {input_key},
+                                               {{names::decompress, nb::bool_(true)}});
+        nb::object def_file = call_method_kw(streamed, names::get_value_as_file, {def_key},
+                                             {{names::decompress, nb::bool_(true)}});
         if (input_file.is_none())
             raise(nb::handle(PyExc_ValueError), "Could not generate xml input file");
         if (def_file.is_none())
@@ -171,8 +166,8 @@ nb::object generate_xml_input(Call& c) {
     nb::handle base64 = state.object(Kept::Base64), gzip = state.object(Kept::Gzip);
     auto decoded = [&](nb::handle key) {
         nb::object text = get_item(streamed, key);
-        nb::object compressed = call_method(base64, attrs::b64decode, {text});
-        return call_method(gzip, attrs::decompress, {compressed});
+        nb::object compressed = call_method(base64, names::b64decode, {text});
+        return call_method(gzip, names::decompress, {compressed});
     };
     nb::object input_bytes = decoded(input_key);
     nb::object def_bytes = decoded(def_key);

@@ -4,6 +4,11 @@
 
 namespace tarnel::melvar_model {
 
+namespace names {
+inline Name id{"id"}, type{"type"}, _object_id{"_object_id"}, _name{"_name"},
+    dunder_name{"__name__"};
+} // namespace names
+
 namespace {
 
 // Constructor ---------------------------------------------------------------------------------
@@ -932,15 +937,13 @@ constexpr RecordTable model{
 // One mapping per selected object, in the order the argument yields them (read once): its id,
 // its name and its class's name.
 nb::object selection_objects(Call& c) {
-    static Name id_key{"id"}, name_key{"name"}, type_key{"type"};
-    static Name object_id{"_object_id"}, object_name{"_name"}, dunder_name{"__name__"};
     nb::list out;
     nb::object walk = iterate(c[2]);
     while (nb::object obj = next_item(walk)) {
         nb::dict entry;
-        entry[id_key] = getattr(obj, object_id);
-        entry[name_key] = getattr(obj, object_name);
-        entry[type_key] = getattr(type_of(obj), dunder_name);
+        entry[names::id] = getattr(obj, names::_object_id);
+        entry[names::name] = getattr(obj, names::_name);
+        entry[names::type] = getattr(type_of(obj), names::dunder_name);
         out.append(entry);
     }
     return out;

@@ -10,6 +10,11 @@ namespace tarnel::melvar_model {
 using namespace tarnel::binding;
 using namespace tarnel::binding::record;
 
+// Interned names that several units of the module read; each unit keeps its own at its top.
+namespace names {
+inline Name ParseError{"ParseError"}, tell{"tell"}, seek{"seek"}, name{"name"};
+} // namespace names
+
 // Parameters that many creation methods share.
 inline constexpr Param name = arg("name", Ann::str());
 inline constexpr Param optional_name = kwonly("name", Ann::str()).def_none();

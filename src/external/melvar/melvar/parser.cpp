@@ -16,37 +16,34 @@
 
 namespace tarnel::melvar_model {
 
-namespace {
+namespace names {
+inline Name MelvarParsingError{"MelvarParsingError"};
+inline Name Element{"Element"};
+inline Name _NS{"_NS"};
+inline Name _get_table_element{"_get_table_element"};
+inline Name _result_element_to_dict{"_result_element_to_dict"};
+inline Name _tag_without_ns{"_tag_without_ns"};
+inline Name find{"find"};
+inline Name findall{"findall"};
+inline Name get{"get"};
+inline Name attrib{"attrib"};
+inline Name tag{"tag"};
+inline Name append{"append"};
+inline Name clear{"clear"};
+inline Name replace{"replace"};
+inline Name rpartition{"rpartition"};
+inline Name melvar{"melvar"};
+inline Name obj_path{"melvar:obj"};
+inline Name h_path{"melvar:h"};
+inline Name row_path{"melvar:row"};
+inline Name h{"h"};
+inline Name p{"p"};
+inline Name t{"t"};
+inline Name v{"v"};
+inline Name brace{"}"};
+} // namespace names
 
-Name n_MelvarParsingError{"MelvarParsingError"};
-Name n_ParseError{"ParseError"};
-Name n_Element{"Element"};
-Name n_NS{"_NS"};
-Name n_get_table_element{"_get_table_element"};
-Name n_result_element_to_dict{"_result_element_to_dict"};
-Name n_tag_without_ns{"_tag_without_ns"};
-Name n_tell{"tell"};
-Name n_seek{"seek"};
-Name n_find{"find"};
-Name n_findall{"findall"};
-Name n_get{"get"};
-Name n_attrib{"attrib"};
-Name n_tag{"tag"};
-Name n_text{"text"};
-Name n_tail{"tail"};
-Name n_append{"append"};
-Name n_clear{"clear"};
-Name n_replace{"replace"};
-Name n_rpartition{"rpartition"};
-Name n_melvar{"melvar"};
-Name s_obj_path{"melvar:obj"};
-Name s_h_path{"melvar:h"};
-Name s_row_path{"melvar:row"};
-Name s_h{"h"};
-Name s_p{"p"};
-Name s_t{"t"};
-Name s_v{"v"};
-Name s_brace{"}"};
+namespace {
 
 // ---- Names and messages -------------------------------------------------------------------------
 
@@ -68,7 +65,7 @@ std::optional<std::string> utf8_of(nb::handle text) {
 }
 
 [[noreturn]] void raise_parsing(const Call& c, nb::object message) {
-    raise_with(c.global(n_MelvarParsingError), message);
+    raise_with(c.global(names::MelvarParsingError), message);
 }
 
 [[noreturn]] void raise_not_found(const Call& c, nb::handle table_name, nb::handle parent,
@@ -132,7 +129,7 @@ bool own_class_method(nb::handle cls, Name& name, Impl impl) {
 }
 
 bool own_tag_method(nb::handle cls) {
-    nb::object member = find_attr(cls, n_tag_without_ns);
+    nb::object member = find_attr(cls, names::_tag_without_ns);
     return member.is_valid() && runs(member, tag_without_ns);
 }
 
@@ -140,7 +137,7 @@ bool own_tag_method(nb::handle cls) {
 std::optional<std::string> namespace_uri(nb::handle ns) {
     if (!ns.is_valid() || !PyDict_CheckExact(ns.ptr()) || PyDict_GET_SIZE(ns.ptr()) != 1)
         return std::nullopt;
-    PyObject* uri = PyDict_GetItemWithError(ns.ptr(), n_melvar.ptr());
+    PyObject* uri = PyDict_GetItemWithError(ns.ptr(), names::melvar.ptr());
     if (!uri) {
         if (PyErr_Occurred())
             throw_pending();
@@ -155,15 +152,15 @@ std::optional<std::string> namespace_uri(nb::handle ns) {
 // The URI of the output namespace while `cls` holds the module's own three methods and a plain
 // `_NS`; otherwise none, and the methods meet through the class.
 std::optional<std::string> fast_namespace(nb::handle cls) {
-    if (!own_class_method(cls, n_get_table_element, get_table_element) ||
-        !own_class_method(cls, n_result_element_to_dict, result_element_to_dict) ||
+    if (!own_class_method(cls, names::_get_table_element, get_table_element) ||
+        !own_class_method(cls, names::_result_element_to_dict, result_element_to_dict) ||
         !own_tag_method(cls))
         return std::nullopt;
-    return namespace_uri(find_attr(cls, n_NS));
+    return namespace_uri(find_attr(cls, names::_NS));
 }
 
 nb::object parse_error(const Call& c) {
-    return getattr(nb::handle(c.state().object(Kept::ElementTree)), n_ParseError);
+    return getattr(nb::handle(c.state().object(Kept::ElementTree)), names::ParseError);
 }
 
 // ---- The compact search -------------------------------------------------------------------------
@@ -501,7 +498,7 @@ class TableBuilder final : public xml::ElementBuilder {
 
     void fed() override {
         for (nb::object& element : to_clear_)
-            call_method(element, n_clear);
+            call_method(element, names::clear);
         to_clear_.clear();
     }
 
@@ -518,7 +515,8 @@ class TableBuilder final : public xml::ElementBuilder {
 nb::object get_table_element(Call& c) {
     auto [cls, file, table_name, parent] = c.args<4>();
     TableNames names(table_name, parent);
-    nb::object element_type = getattr(nb::handle(c.state().object(Kept::ElementTree)), n_Element);
+    nb::object element_type =
+        getattr(nb::handle(c.state().object(Kept::ElementTree)), names::Element);
     TableBuilder builder(names, element_type);
     xml::read(file, builder, parse_error(c));
     if (!builder.found.is_valid())
@@ -529,7 +527,7 @@ nb::object get_table_element(Call& c) {
 // The local name of a tag: what follows the last "}".
 nb::object local_name(nb::handle tag) {
     if (!PyUnicode_CheckExact(tag.ptr()))
-        return item(call_method(tag, n_rpartition, {s_brace}), 2);
+        return item(call_method(tag, names::rpartition, {names::brace}), 2);
     const Py_ssize_t size = PyUnicode_GET_LENGTH(tag.ptr());
     const Py_ssize_t brace = PyUnicode_FindChar(tag.ptr(), '}', 0, size, -1);
     if (brace == -2)
@@ -541,7 +539,7 @@ nb::object local_name(nb::handle tag) {
 
 nb::object tag_without_ns(Call& c) {
     auto [elem] = c.args<1>();
-    return local_name(getattr(elem, n_tag));
+    return local_name(getattr(elem, names::tag));
 }
 
 // `cls._tag_without_ns(elem)`, computed here while it is the module's own.
@@ -550,14 +548,15 @@ struct TagOf {
     bool own;
     explicit TagOf(nb::handle cls) : cls(cls), own(own_tag_method(cls)) {}
     nb::object operator()(nb::handle elem) const {
-        return own ? local_name(getattr(elem, n_tag)) : call_method(cls, n_tag_without_ns, {elem});
+        return own ? local_name(getattr(elem, names::tag))
+                   : call_method(cls, names::_tag_without_ns, {elem});
     }
 };
 
 nb::object result_element_to_dict(Call& c) {
     auto [cls, element] = c.args<2>();
-    nb::object ns = getattr(cls, n_NS);
-    nb::object header = call_method(element, n_find, {s_h_path, ns});
+    nb::object ns = getattr(cls, names::_NS);
+    nb::object header = call_method(element, names::find, {names::h_path, ns});
     if (header.is_none())
         raise_no_headers(c);
     const TagOf tag_of(cls);
@@ -567,26 +566,26 @@ nb::object result_element_to_dict(Call& c) {
     while (nb::object cell = next_item(cells)) {
         nb::object key = tag_of(cell);
         key = PyUnicode_CheckExact(key.ptr())
-                  ? checked(PyUnicode_Replace(key.ptr(), s_h.ptr(), s_p.ptr(), -1))
-                  : call_method(key, n_replace, {s_h, s_p});
-        set_item(headers, key, call_method(cell, n_get, {s_t}));
+                  ? checked(PyUnicode_Replace(key.ptr(), names::h.ptr(), names::p.ptr(), -1))
+                  : call_method(key, names::replace, {names::h, names::p});
+        set_item(headers, key, call_method(cell, names::get, {names::t}));
     }
     nb::dict result;
     cells = iterate(header);
     while (nb::object cell = next_item(cells))
-        set_item(result, call_method(cell, n_get, {s_t}), nb::list());
+        set_item(result, call_method(cell, names::get, {names::t}), nb::list());
 
-    nb::object rows = iterate(call_method(element, n_findall, {s_row_path, ns}));
+    nb::object rows = iterate(call_method(element, names::findall, {names::row_path, ns}));
     while (nb::object row = next_item(rows)) {
         nb::dict row_dict;
         for (auto [key, value] : headers)
             set_item(row_dict, key, nb::none());
         nb::object row_cells = iterate(row);
         while (nb::object cell = next_item(row_cells))
-            set_item(row_dict, tag_of(cell), call_method(cell, n_get, {s_v}));
+            set_item(row_dict, tag_of(cell), call_method(cell, names::get, {names::v}));
         for (auto [key, value] : row_dict) {
             nb::object values = get_item(result, get_item(headers, key));
-            call_method(values, n_append, {value});
+            call_method(values, names::append, {value});
         }
     }
     return std::move(result);
@@ -594,28 +593,29 @@ nb::object result_element_to_dict(Call& c) {
 
 nb::object get_result(Call& c) {
     auto [cls, file, table_name, parent] = c.args<4>();
-    nb::object position = call_method(file, n_tell);
-    call_method(file, n_seek, {nb::int_(0)});
+    nb::object position = call_method(file, names::tell);
+    call_method(file, names::seek, {nb::int_(0)});
 
     nb::object result;
     if (std::optional<std::string> uri = fast_namespace(cls)) {
         result = fast_result(c, *uri);
     } else {
-        nb::object table = call_method(cls, n_get_table_element, {file, table_name, parent});
-        nb::object obj = call_method(table, n_find, {s_obj_path, getattr(cls, n_NS)});
+        nb::object table = call_method(cls, names::_get_table_element, {file, table_name, parent});
+        nb::object obj =
+            call_method(table, names::find, {names::obj_path, getattr(cls, names::_NS)});
         if (obj.is_none())
             raise_no_results(c, table_name);
         nb::dict results;
         nb::object children = iterate(obj);
         while (nb::object child = next_item(children)) {
-            nb::object converted = call_method(cls, n_result_element_to_dict, {child});
+            nb::object converted = call_method(cls, names::_result_element_to_dict, {child});
             nb::object name =
-                nb::steal(PyObject_GetItem(getattr(child, n_attrib).ptr(), s_h.ptr()));
+                nb::steal(PyObject_GetItem(getattr(child, names::attrib).ptr(), names::h.ptr()));
             if (!name.is_valid()) {
                 if (!PyErr_ExceptionMatches(PyExc_KeyError))
                     throw_pending();
                 PyErr_Clear();
-                name = call_method(cls, n_tag_without_ns, {child});
+                name = call_method(cls, names::_tag_without_ns, {child});
             }
             set_item(results, name, converted);
         }
@@ -623,7 +623,7 @@ nb::object get_result(Call& c) {
             raise_no_results(c, table_name);
         result = std::move(results);
     }
-    call_method(file, n_seek, {position});
+    call_method(file, names::seek, {position});
     return result;
 }
 
@@ -639,7 +639,7 @@ void bind_output_parser(Module& m) {
                      "        forces = OutputFileParser.get_result(output, '2D internal forces')\n"
                      "    ");
     nb::dict ns;
-    set_item(ns, n_melvar, make_str(output_namespace));
+    set_item(ns, names::melvar, make_str(output_namespace));
     cls.attr("_NS", ns);
     cls.class_method({"get_result",
                       get_result,

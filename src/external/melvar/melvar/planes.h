@@ -24,6 +24,10 @@ constexpr size_t param_index(std::initializer_list<Param> params, std::string_vi
 nb::object circular_plane_vertex(Call& c);
 void circular_plane_drop_vertex(Call& c, nb::handle prepared);
 
+// An edge reference: a tuple's (or a tuple subclass's) first item, a plane; anything else, an
+// internal edge.
+nb::object edge_reference(nb::handle edge, bool& internal);
+
 namespace shared {
 
 // Keyword-only parameters defaulting to None.
@@ -46,12 +50,13 @@ inline constexpr Reference beam_ref =
 inline constexpr Reference node_ref =
     required("node", "_nodes", "Node not defined in current model");
 // A tuple's plane, anything else an internal edge.
-inline constexpr Reference edge_ref{Reference::Kind::Edge,
-                                    "edge",
-                                    "_planes",
-                                    "Plane not defined in current model",
-                                    "_internal_edges",
-                                    "InternalEdge not defined in current model"};
+inline constexpr Reference edge_ref{.kind = Reference::Kind::Either,
+                                    .param = "edge",
+                                    .registry = "_planes",
+                                    .message = "Plane not defined in current model",
+                                    .other_registry = "_internal_edges",
+                                    .other_message = "InternalEdge not defined in current model",
+                                    .pick = edge_reference};
 inline constexpr Reference corner_nodes_ref =
     each_item("corner_nodes", "_nodes", "One or more corner nodes not defined in current model");
 inline constexpr Reference internal_nodes_ref = each_truthy_item(

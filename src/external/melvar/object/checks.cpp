@@ -2,6 +2,10 @@
 // given its row (object.h lists what each reads).
 #include "object.h"
 
+namespace tarnel::melvar_object::names {
+inline Name corner_nodes{"corner_nodes"}, internal_nodes{"internal_nodes"};
+} // namespace tarnel::melvar_object::names
+
 namespace tarnel::melvar_object::check {
 
 namespace {
@@ -20,12 +24,11 @@ bool matches(Call& c, const CheckRow& row, nb::handle v) {
 // The number of an (plane, number) edge against the plane's corner nodes, when `edge` is a
 // tuple.
 void edge(Call& c, const CheckRow& row, bool skip_without_corners) {
-    static Name corner_nodes{"corner_nodes"};
     nb::handle edge = row.param(c, 0);
     if (!PyTuple_Check(edge.ptr()))
         return;
     nb::object plane = item(edge, 0), number = item(edge, 1);
-    const Py_ssize_t n = length(getattr(plane, corner_nodes));
+    const Py_ssize_t n = length(getattr(plane, names::corner_nodes));
     if (skip_without_corners && n == 0)
         return;
     nb::object count = checked(PyLong_FromSsize_t(n)), zero = checked(PyLong_FromLong(0));
@@ -56,9 +59,9 @@ void positions_when_absolute(Call& c, const CheckRow& row) {
 }
 
 void node_of_plane(Call& c, const CheckRow& row) {
-    static Name corner_nodes{"corner_nodes"}, internal_nodes{"internal_nodes"};
     nb::handle plane = row.param(c, 0);
-    nb::object nodes = add(getattr(plane, corner_nodes), getattr(plane, internal_nodes));
+    nb::object nodes =
+        add(getattr(plane, names::corner_nodes), getattr(plane, names::internal_nodes));
     for (size_t i = 1; i < row.params.size(); ++i)
         if (!contains(nodes, row.param(c, i)))
             refuse_with(c, row, checked(PyLong_FromSize_t(i)));

@@ -7,19 +7,22 @@
 
 namespace tarnel::melvar_object {
 
-namespace {
+namespace names {
+inline Name LoadGroup{"LoadGroup"}, LoadCase{"LoadCase"};
+inline Name LoadOption{"LoadOption"}, RelationOption{"RelationOption"},
+    LoadTypeOption{"LoadTypeOption"};
+inline Name PermanentLoadType{"PermanentLoadType"}, VariableLoadType{"VariableLoadType"},
+    Specification{"Specification"};
+inline Name PERMANENT{"PERMANENT"}, VARIABLE{"VARIABLE"}, ACCIDENTAL{"ACCIDENTAL"},
+    SEISMIC{"SEISMIC"};
+inline Name EXCLUSIVE{"EXCLUSIVE"}, TOGETHER{"TOGETHER"};
+inline Name SELF_WEIGHT{"SELF_WEIGHT"}, PRIMARY_EFFECT{"PRIMARY_EFFECT"}, STANDARD{"STANDARD"};
+inline Name load_option{"load_option"}, _relation{"_relation"}, _load_type{"_load_type"};
+inline Name _direction{"_direction"}, _primary_effect{"_primary_effect"},
+    _specification{"_specification"}, _duration{"_duration"};
+} // namespace names
 
-Name load_group_name{"LoadGroup"}, load_case_name{"LoadCase"};
-Name load_option_enum{"LoadOption"}, relation_enum{"RelationOption"},
-    load_type_enum{"LoadTypeOption"};
-Name permanent_type_enum{"PermanentLoadType"}, variable_type_enum{"VariableLoadType"},
-    specification_enum{"Specification"};
-Name permanent{"PERMANENT"}, variable{"VARIABLE"}, accidental{"ACCIDENTAL"}, seismic{"SEISMIC"};
-Name exclusive{"EXCLUSIVE"}, together{"TOGETHER"};
-Name self_weight{"SELF_WEIGHT"}, primary_effect{"PRIMARY_EFFECT"}, standard{"STANDARD"};
-Name load_option_attr{"load_option"}, relation_attr{"_relation"}, load_type_attr{"_load_type"};
-Name direction_attr{"_direction"}, primary_effect_attr{"_primary_effect"},
-    specification_attr{"_specification"}, duration_attr{"_duration"};
+namespace {
 
 // owner.<enumeration>, or owner.<enumeration>.<name>, remembered while the owner is the same
 // object and the path of class attributes it was found by holds.
@@ -72,12 +75,13 @@ nb::object member(nb::handle owner, Name& enumeration, Name& name) {
 
 // What the load group's constructor step looks up and where its instances keep what it stores.
 struct GroupSites : ModuleState::Native {
-    Lookup option_permanent{load_option_enum, &permanent},
-        option_variable{load_option_enum, &variable},
-        option_accidental{load_option_enum, &accidental},
-        option_seismic{load_option_enum, &seismic}, relation_exclusive{relation_enum, &exclusive},
-        relation_together{relation_enum, &together}, relation_class{relation_enum},
-        load_type_class{load_type_enum};
+    Lookup option_permanent{names::LoadOption, &names::PERMANENT},
+        option_variable{names::LoadOption, &names::VARIABLE},
+        option_accidental{names::LoadOption, &names::ACCIDENTAL},
+        option_seismic{names::LoadOption, &names::SEISMIC},
+        relation_exclusive{names::RelationOption, &names::EXCLUSIVE},
+        relation_together{names::RelationOption, &names::TOGETHER},
+        relation_class{names::RelationOption}, load_type_class{names::LoadTypeOption};
     AttributeSlot load_option_slot, relation_slot, load_type_slot;
 
     int traverse(visitproc visit, void* arg) override {
@@ -107,29 +111,29 @@ constexpr const char* no_primary_effect = "Primary effect must be a valid load c
 nb::object load_group_options(Call& c) {
     nb::handle self = c.self(), option = c[3], relation = c[4], load_type = c[5];
     GroupSites& s = c.state().native<GroupSites>();
-    nb::object group = c.global(load_group_name);
-    store(self, load_option_attr, s.load_option_slot, option);
+    nb::object group = c.global(names::LoadGroup);
+    store(self, names::load_option, s.load_option_slot, option);
     nb::object none = nb::none();
     if (eq(option, s.option_permanent.get(group))) {
-        store(self, relation_attr, s.relation_slot, none);
-        store(self, load_type_attr, s.load_type_slot, none);
+        store(self, names::_relation, s.relation_slot, none);
+        store(self, names::_load_type, s.load_type_slot, none);
     } else if (eq(option, s.option_variable.get(group))) {
         if (!is_instance(relation, s.relation_class.get(group)))
             refuse("Relation type '", relation, "' is not a valid option'");
-        store(self, relation_attr, s.relation_slot, relation);
+        store(self, names::_relation, s.relation_slot, relation);
         if (!is_instance(load_type, s.load_type_class.get(group)))
             refuse("Load type '", load_type, "' is not a valid option'");
-        store(self, load_type_attr, s.load_type_slot, load_type);
+        store(self, names::_load_type, s.load_type_slot, load_type);
     } else if (eq(option, s.option_accidental.get(group))) {
-        store(self, relation_attr, s.relation_slot, s.relation_exclusive.get(group));
-        store(self, load_type_attr, s.load_type_slot, none);
+        store(self, names::_relation, s.relation_slot, s.relation_exclusive.get(group));
+        store(self, names::_load_type, s.load_type_slot, none);
     } else if (eq(option, s.option_seismic.get(group))) {
         if (!eq(relation, s.relation_exclusive.get(group)) &&
             !eq(relation, s.relation_together.get(group)))
             refuse("Relation type '", relation,
                    "' is not valid in combination with load type 'seismic'");
-        store(self, relation_attr, s.relation_slot, relation);
-        store(self, load_type_attr, s.load_type_slot, none);
+        store(self, names::_relation, s.relation_slot, relation);
+        store(self, names::_load_type, s.load_type_slot, none);
     } else {
         refuse("Load option '", option, "' is currently not implemented");
     }
@@ -138,19 +142,19 @@ nb::object load_group_options(Call& c) {
 
 nb::object permanent_load_type(Call& c) {
     nb::handle self = c.self(), load_type = c[5], direction = c[6], effect = c[7];
-    nb::object cases = c.global(load_case_name);
+    nb::object cases = c.global(names::LoadCase);
     nb::object none = nb::none();
-    if (eq(load_type, member(cases, permanent_type_enum, self_weight))) {
-        setattr(self, direction_attr, direction);
-        setattr(self, primary_effect_attr, none);
-    } else if (eq(load_type, member(cases, permanent_type_enum, primary_effect))) {
+    if (eq(load_type, member(cases, names::PermanentLoadType, names::SELF_WEIGHT))) {
+        setattr(self, names::_direction, direction);
+        setattr(self, names::_primary_effect, none);
+    } else if (eq(load_type, member(cases, names::PermanentLoadType, names::PRIMARY_EFFECT))) {
         if (effect.is_none())
             raise(PyExc_ValueError, no_primary_effect);
-        setattr(self, direction_attr, none);
-        setattr(self, primary_effect_attr, effect);
+        setattr(self, names::_direction, none);
+        setattr(self, names::_primary_effect, effect);
     } else {
-        setattr(self, direction_attr, none);
-        setattr(self, primary_effect_attr, none);
+        setattr(self, names::_direction, none);
+        setattr(self, names::_primary_effect, none);
     }
     return none;
 }
@@ -158,23 +162,23 @@ nb::object permanent_load_type(Call& c) {
 nb::object variable_load_type(Call& c) {
     nb::handle self = c.self(), load_type = c[5], specification = c[6], duration = c[7],
                effect = c[8];
-    nb::object cases = c.global(load_case_name);
+    nb::object cases = c.global(names::LoadCase);
     nb::object none = nb::none();
-    nb::object standard_case = member(cases, specification_enum, standard);
-    if (eq(load_type, member(cases, variable_type_enum, primary_effect))) {
+    nb::object standard_case = member(cases, names::Specification, names::STANDARD);
+    if (eq(load_type, member(cases, names::VariableLoadType, names::PRIMARY_EFFECT))) {
         if (effect.is_none())
             raise(PyExc_ValueError, no_primary_effect);
-        setattr(self, primary_effect_attr, effect);
-        setattr(self, specification_attr, standard_case);
+        setattr(self, names::_primary_effect, effect);
+        setattr(self, names::_specification, standard_case);
     } else {
         if (specification.is_none())
             refuse("Specification '", none, "' is not a valid option'");
-        setattr(self, specification_attr, specification);
+        setattr(self, names::_specification, specification);
     }
     if (eq(specification, standard_case)) {
         if (duration.is_none())
             refuse("Duration '", none, "' is not a valid option'");
-        setattr(self, duration_attr, duration);
+        setattr(self, names::_duration, duration);
     }
     return none;
 }

@@ -222,7 +222,10 @@ constexpr Constructor nonlinear_combination_init = MELVAR_COMBINATION_INIT(
     ":meth:`~.melvar.Model.create_nonlinear_load_combination`\n        ");
 constexpr Serializer combination_wire{
     .keys = {{"combination_type", "combination_type", Wire::EnumValue},
-             {"load_cases", "_load_cases", Wire::IdFactors},
+             {.key = "load_cases",
+              .source = "_load_cases",
+              .wire = Wire::Native,
+              .form = form::id_factors},
              optional("description", "_description")}};
 constexpr RecordTable load_combination{
     .name = "LoadCombination",
@@ -726,7 +729,7 @@ constexpr Param beam_param = arg("beam", Ann::expr("Beam"));
 constexpr Member beam_property = stored_property("beam", "_beam", Ann::expr("Beam"));
 constexpr Member load_case_property =
     stored_property("load_case", "_load_case", Ann::expr("LoadCase"));
-constexpr Member plane_property = edge_plane_property("plane", "_edge", Ann::expr("Plane"));
+constexpr Member plane_property = edge_plane_property(Ann::expr("Plane"));
 
 // Both positions with an ABSOLUTE coordinate definition of the class `owner`.
 #define MELVAR_POSITIONS_WHEN_ABSOLUTE(owner)                                                      \
@@ -824,7 +827,7 @@ constexpr Constructor line_moment_on_plane_init{
               store("_edge", value_of("edge")), MELVAR_MOMENT_STORES},
     .doc = MELVAR_MOMENT_DOC("create_line_moment_on_plane"),
 };
-constexpr Serializer line_moment_on_plane_wire{.keys = {{"edge", "_edge", Wire::Edge},
+constexpr Serializer line_moment_on_plane_wire{.keys = {edge_key,
                                                         {"load_case", "_load_case", Wire::Id},
                                                         {"m1", "m1"},
                                                         MELVAR_LINE_OPTIONAL_KEYS("m2")}};
@@ -868,7 +871,7 @@ constexpr Constructor line_force_surface_init{
     .doc = MELVAR_CREATE_DOC("create_line_load_on_plane"),
 };
 constexpr Serializer line_force_surface_wire{
-    .keys = {{"edge", "_edge", Wire::Edge},
+    .keys = {edge_key,
              {"load_case", "_load_case", Wire::Id},
              {"p1", "p1"},
              optional("p2", "p2"),

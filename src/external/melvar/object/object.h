@@ -85,6 +85,22 @@ constexpr Key optional(const char* key, const char* source, Wire wire = Wire::As
     return {key, source, wire, Container::None, When::NotNone};
 }
 
+// Edges and factors (forms.cpp). An edge is a (plane, number) tuple, or an internal edge.
+namespace form {
+// (plane.object_id, number) for a tuple edge, else the internal edge's id.
+nb::object edge(nb::handle edge, const ObjectIds& id_of);
+// [(object.object_id, factor), ...] of a mapping's items, in order.
+nb::object id_factors(nb::handle factors, const ObjectIds& id_of);
+// The edge's plane: the tuple's first item, else the internal edge's `plane`.
+nb::object edge_plane(Call& c);
+} // namespace form
+
+constexpr Key edge_key{.key = "edge", .source = "_edge", .wire = Wire::Native, .form = form::edge};
+// The `plane` property of a class that keeps an edge in `_edge`.
+constexpr Member edge_plane_property(Ann ret) {
+    return hook_property("plane", form::edge_plane, ret);
+}
+
 constexpr Member serialize_properties(const Serializer& s) {
     return serializer("_serialize_properties", s);
 }

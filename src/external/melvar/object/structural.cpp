@@ -680,25 +680,20 @@ constexpr Constructor hinge_on_plane_init{
               store("_position_x2", value_of("position_x2")), store("_origin", value_of("origin"))},
     .doc = MELVAR_CREATE_DOC("create_hinge_on_plane"),
 };
-constexpr Serializer hinge_on_plane_wire{.keys = {{"edge", "_edge", Wire::Edge},
-                                                  optional("ux", "_ux", Wire::EnumValue),
-                                                  optional("stiffness_ux", "_stiffness_ux"),
-                                                  optional("uy", "_uy", Wire::EnumValue),
-                                                  optional("stiffness_uy", "_stiffness_uy"),
-                                                  optional("uz", "_uz", Wire::EnumValue),
-                                                  optional("stiffness_uz", "_stiffness_uz"),
-                                                  optional("fix", "_fix", Wire::EnumValue),
-                                                  optional("stiffness_fix", "_stiffness_fix"),
-                                                  optional("c_def", "_c_def", Wire::EnumValue),
-                                                  optional("position_x1", "_position_x1"),
-                                                  optional("position_x2", "_position_x2"),
-                                                  optional("origin", "_origin", Wire::EnumValue)}};
+constexpr Serializer hinge_on_plane_wire{
+    .keys = {
+        edge_key, optional("ux", "_ux", Wire::EnumValue), optional("stiffness_ux", "_stiffness_ux"),
+        optional("uy", "_uy", Wire::EnumValue), optional("stiffness_uy", "_stiffness_uy"),
+        optional("uz", "_uz", Wire::EnumValue), optional("stiffness_uz", "_stiffness_uz"),
+        optional("fix", "_fix", Wire::EnumValue), optional("stiffness_fix", "_stiffness_fix"),
+        optional("c_def", "_c_def", Wire::EnumValue), optional("position_x1", "_position_x1"),
+        optional("position_x2", "_position_x2"), optional("origin", "_origin", Wire::EnumValue)}};
 constexpr RecordTable hinge_on_plane{
     .name = "HingeOnPlane",
     .bases = {"MelvarObject"},
     .enums = {&cdef_edge, &freedom, &origin_edge},
     .init = &hinge_on_plane_init,
-    .members = {edge_plane_property("plane", "_edge", Ann::text_ref("Plane")),
+    .members = {edge_plane_property(Ann::text_ref("Plane")),
                 serialize_properties(hinge_on_plane_wire)},
 };
 
@@ -1027,7 +1022,7 @@ constexpr Constructor line_support_surface_init{
     .doc = MELVAR_CREATE_DOC("create_line_support_on_plane"),
 };
 constexpr Serializer line_support_surface_wire{
-    .keys = {{"edge", "_edge", Wire::Edge},
+    .keys = {edge_key,
              {.key = "freedom",
               .source = nullptr,
               .wire = Wire::ValueOrNull,
@@ -1044,7 +1039,7 @@ constexpr RecordTable line_support_surface{
     .name = "LineSupportSurface",
     .bases = {"LineSupport"},
     .init = &line_support_surface_init,
-    .members = {edge_plane_property("plane", "_edge", Ann::expr("Plane")),
+    .members = {edge_plane_property(Ann::expr("Plane")),
                 serialize_properties(line_support_surface_wire)},
 };
 
