@@ -12,6 +12,10 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+namespace names {
+inline Name strftime{"strftime"}, iso_date{"%Y-%m-%d"};
+} // namespace names
+
 // Bounds: plain, when set, when a member is given.
 constexpr Enumeration grade{"Grade", {{"STANDARD", 0}, {"CUSTOM", 1}, {"OWN", 2}}};
 constexpr Constructor bounded_init{
@@ -131,6 +135,11 @@ constexpr RecordTable paint{
                  .params = {cls_()}}},
 };
 
+// A wire form of the module's own: a date as its text.
+nb::object date_text(nb::handle value, const ObjectIds&) {
+    return call_method(value, names::strftime, {names::iso_date});
+}
+
 // Stand-ins for false arguments; wire forms that read an operand; a substitute for None.
 constexpr Constructor painted_init{
     .params = {self_(), arg("color").def_none(), arg("stamp").def_none(), arg("tone").def_none(),
@@ -144,7 +153,7 @@ constexpr Constructor painted_init{
 constexpr Serializer painted_wire{
     .keys =
         {{.key = "color", .source = "_color", .wire = Wire::Attribute, .name = "hollant"},
-         {.key = "stamp", .source = "_stamp", .wire = Wire::DateText, .name = "%Y-%m-%d"},
+         {.key = "stamp", .source = "_stamp", .wire = Wire::Native, .form = date_text},
          {.key = "tone", .source = "_tone", .wire = Wire::ValueLabelOrNull, .name = "_TONE_NAMING"},
          {.key = "parts",
           .source = "_parts",

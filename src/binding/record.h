@@ -242,7 +242,6 @@ enum class Wire : uint8_t {
     ValueLabelOrNull, // the same, None kept
     Nested,           // value.<name>(), a method called through the value; a dotted name
                       // reads the attributes before the method in turn (value.a.b())
-    DateText,         // value.strftime(<name>)
     // A key of two `sources`, (member, table): (member.value, table[member]); None kept, and
     // the table not read for it
     ValueLabelOf,

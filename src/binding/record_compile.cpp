@@ -101,7 +101,7 @@ std::unique_ptr<Compiled> Compiler::serializer(const char* name, const Serialize
         if (k.wire >= Wire::Attribute && k.wire != Wire::ValueLabelOf) {
             if (!k.name)
                 throw std::logic_error(std::string("a wire form names no operand: ") + k.key);
-            key.name = k.wire == Wire::DateText ? make_str(k.name) : intern(k.name);
+            key.name = intern(k.name);
             if (k.wire == Wire::Nested) {
                 std::string_view dotted(k.name);
                 for (size_t dot = dotted.find('.'); dot != std::string_view::npos;

@@ -63,7 +63,6 @@ nb::object enum_value_of(const Compiled& table, nb::handle v, const CompiledKey&
 
 // The wire forms that read the key's operand.
 nb::object operand_wire(const Compiled& table, nb::handle v, const CompiledKey& key) {
-    static Name strftime{"strftime"};
     switch (key.wire) {
     case Wire::Attribute:
         return checked(get_attribute(v.ptr(), key.name.ptr()));
@@ -73,8 +72,6 @@ nb::object operand_wire(const Compiled& table, nb::handle v, const CompiledKey& 
             target = checked(get_attribute(target.ptr(), attribute.ptr()));
         return checked(PyObject_CallMethodNoArgs(target.ptr(), key.name.ptr()));
     }
-    case Wire::DateText:
-        return call_method(v, strftime, {key.name});
     case Wire::ValueLabelOf: {
         nb::object pair[2];
         unpack(v, pair, 2);

@@ -152,6 +152,7 @@ inline Name x{"x"};
 inline Name x_y_coordinates{"x_y_coordinates"};
 inline Name y{"y"};
 inline Name y_m_d{"%Y-%m-%d"};
+inline Name strftime{"strftime"};
 inline Name soil_type_members[] = {Name("GRAVEL"), Name("SAND"), Name("LOAM"), Name("CLAY"),
                                    Name("PEAT")};
 inline Name metadata_serialize_keys[] = {

@@ -13,6 +13,11 @@ using namespace tarnel::binding::record;
 
 namespace {
 
+// A date written as its text: value.strftime("%Y-%m-%d").
+nb::object date_text(nb::handle value, const ObjectIds&) {
+    return call_method(value, names::strftime, {names::y_m_d});
+}
+
 // Metadata ------------------------------------------------------------------------------------
 
 // A text longer than its limit, refused with its length.
@@ -480,20 +485,19 @@ constexpr Constructor cpt_init{
     .ret = Ann::returns_none(),
 };
 constexpr Serializer cpt_wire{
-    .keys =
-        {{"measurements", "_measurements"},
-         {"ground_level", "_ground_level"},
-         {"rule", "_rule", Wire::EnumValue},
-         {"min_layer_thickness", "_min_layer_thickness"},
-         {"imported", "_imported"},
-         {"project_name", "_project_name"},
-         {"project_id", "_project_id"},
-         {"client_name", "_client_name"},
-         {.key = "file_date", .source = "_file_date", .wire = Wire::DateText, .name = "%Y-%m-%d"},
-         {"gef_version", "_gef_version"},
-         {"x", "_x"},
-         {"y", "_y"},
-         {"excavation_depth", "_excavation_depth"}},
+    .keys = {{"measurements", "_measurements"},
+             {"ground_level", "_ground_level"},
+             {"rule", "_rule", Wire::EnumValue},
+             {"min_layer_thickness", "_min_layer_thickness"},
+             {"imported", "_imported"},
+             {"project_name", "_project_name"},
+             {"project_id", "_project_id"},
+             {"client_name", "_client_name"},
+             {.key = "file_date", .source = "_file_date", .wire = Wire::Native, .form = date_text},
+             {"gef_version", "_gef_version"},
+             {"x", "_x"},
+             {"y", "_y"},
+             {"excavation_depth", "_excavation_depth"}},
 };
 constexpr RecordTable cpt{
     .name = "_CPT",
