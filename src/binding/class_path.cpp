@@ -1,6 +1,7 @@
 #include "binding/class_path.h"
 
 #include "binding/function.h"
+#include "binding/names.h"
 
 namespace tarnel::binding {
 
@@ -25,12 +26,11 @@ PyObject* ClassPath::from_instance(PyTypeObject* type, PyObject* name) {
 }
 
 PyObject* ClassPath::from_class(PyObject* cls, PyObject* name) {
-    static Name getattribute{"__getattribute__"};
     PyObject* v = nullptr;
     if (PyType_Check(cls)) {
         PyTypeObject* meta = Py_TYPE(cls);
-        if (type_lookup(meta, getattribute.ptr()) ==
-                type_lookup(&PyType_Type, getattribute.ptr()) &&
+        if (type_lookup(meta, names::getattribute.ptr()) ==
+                type_lookup(&PyType_Type, names::getattribute.ptr()) &&
             !type_lookup(meta, name))
             v = type_lookup(reinterpret_cast<PyTypeObject*>(cls), name);
     }

@@ -4,6 +4,7 @@
 #include "binding/call.h"
 #include "binding/function_object.h"
 #include "binding/interpreter.h"
+#include "binding/names.h"
 
 #include <algorithm>
 #include <array>
@@ -154,7 +155,6 @@ struct FoundInits : InterpreterState::Part {
 // type.__init__ when construction can run it directly with the instance first: a Python function,
 // or a kit function of any module (`kit` set); else null.
 PyObject* direct_init(PyTypeObject* type, bool& kit) {
-    static Name init_name{"__init__"};
     if (type->tp_new != PyBaseObject_Type.tp_new || PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT))
         return nullptr;
     FoundInits* found = InterpreterState::part<FoundInits>();
@@ -167,7 +167,7 @@ PyObject* direct_init(PyTypeObject* type, bool& kit) {
             return entry->init;
         }
     }
-    PyObject* init = type_lookup(type, init_name.ptr());
+    PyObject* init = type_lookup(type, names::init.ptr());
     if (!init)
         return nullptr;
     kit = is_kit_function(init);

@@ -2,6 +2,7 @@
 
 #include "binding/classes.h"
 #include "binding/interpreter.h"
+#include "binding/names.h"
 #include "binding/services.h"
 
 #include <array>
@@ -232,22 +233,20 @@ InstanceMaker::InstanceMaker(std::initializer_list<Name*> names,
 }
 
 void InstanceMaker::bind(nb::handle cls) {
-    static Name init_name{"__init__"};
     if (!PyType_Check(cls.ptr()))
         return;
-    PyObject* init = type_lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), init_name.ptr());
+    PyObject* init = type_lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), names::init.ptr());
     Py_XSETREF(init_, Py_XNewRef(init));
     type_ = nullptr;
 }
 
 bool InstanceMaker::ready(PyTypeObject* tp) {
-    static Name init_name{"__init__"};
     if (tp == type_ && version_ != 0 && type_tag(tp) == version_)
         return true;
     type_ = nullptr; // the slots are found anew
     if (!init_ || tp->tp_new != PyBaseObject_Type.tp_new ||
         PyType_HasFeature(tp, Py_TPFLAGS_IS_ABSTRACT) ||
-        tp->tp_setattro != PyObject_GenericSetAttr || type_lookup(tp, init_name.ptr()) != init_)
+        tp->tp_setattro != PyObject_GenericSetAttr || type_lookup(tp, names::init.ptr()) != init_)
         return false;
     // Until an instance has stored every name, the class's shared keys may lack some of them:
     // nothing is kept then, and the class call runs.
@@ -313,18 +312,17 @@ struct EnumValue : InterpreterState::Part {
 } // namespace
 
 nb::object enum_member_value(nb::handle member) {
-    static Name value_name{"value"};
     EnumValue* known = InterpreterState::part<EnumValue>();
     if (known && !known->looked) {
         known->looked = true;
         nb::object Enum = checked(PyImport_ImportModule("enum")).attr("Enum");
-        PyObject* d = type_lookup(reinterpret_cast<PyTypeObject*>(Enum.ptr()), value_name.ptr());
+        PyObject* d = type_lookup(reinterpret_cast<PyTypeObject*>(Enum.ptr()), names::value.ptr());
         known->own = Py_XNewRef(d);
     }
-    PyObject* descriptor = type_lookup(Py_TYPE(member.ptr()), value_name.ptr());
+    PyObject* descriptor = type_lookup(Py_TYPE(member.ptr()), names::value.ptr());
     if (known && known->own && descriptor == known->own)
         return known->stored.get(member);
-    return getattr(member, value_name);
+    return getattr(member, names::value);
 }
 
 } // namespace tarnel::binding

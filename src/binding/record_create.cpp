@@ -6,6 +6,7 @@
 
 #include "binding/classes.h"
 
+#include "binding/names.h"
 #include "binding/services.h"
 
 #include <algorithm>
@@ -334,7 +335,6 @@ nb::object registry_of(nb::handle self, const nb::object& attribute, RegistryPla
 // `obj in registry` as the registry judges it (a dict: among its values), after the index.
 bool registered(Identities& ids, nb::handle self, const nb::object& attribute, RegistryPlace& place,
                 nb::handle registry, nb::handle obj) {
-    static Name values{"values"};
     if (PyList_CheckExact(registry.ptr())) {
         // A short list is scanned, a longer one indexed.
         constexpr Py_ssize_t scanned = 8;
@@ -360,7 +360,8 @@ bool registered(Identities& ids, nb::handle self, const nb::object& attribute, R
         }
     }
     if (PyDict_Check(registry.ptr()))
-        return checked_status(PySequence_Contains(call_method(registry, values).ptr(), obj.ptr()));
+        return checked_status(
+            PySequence_Contains(call_method(registry, names::values).ptr(), obj.ptr()));
     return checked_status(PySequence_Contains(registry.ptr(), obj.ptr()));
 }
 
@@ -479,12 +480,11 @@ nb::object build_and_register(Call& c, Identities& ids, const CompiledCreation& 
                                         t.positional.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,
                                         t.keywords.is_valid() ? t.keywords.ptr() : nullptr));
 
-    static Name append{"append"};
     if (t.reg == C::Register::Append) {
         if (PyList_CheckExact(registry.ptr()))
             checked_status(PyList_Append(registry.ptr(), obj.ptr()));
         else
-            call_method(registry, append, {obj});
+            call_method(registry, names::append, {obj});
     } else {
         checked_status(PyObject_SetItem(registry.ptr(), name.ptr(), obj.ptr()));
     }

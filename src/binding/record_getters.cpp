@@ -1,5 +1,6 @@
 // Property getters: each reads self and its function's data (an interned attribute name, a
 // constant, or a tuple of names and paths) when it runs.
+#include "binding/names.h"
 #include "binding/record_compiled.h"
 
 namespace tarnel::binding::record::engine {
@@ -106,11 +107,10 @@ nb::object or_get(Call& c) {
 }
 
 nb::object values_tuple_get(Call& c) {
-    static Name values{"values"};
     nb::object v = checked(get_attribute(c.self().ptr(), c.data().ptr()));
     if (PyDict_CheckExact(v.ptr()))
         return checked(PyList_AsTuple(checked(PyDict_Values(v.ptr())).ptr()));
-    return to_tuple(call_method(v, values));
+    return to_tuple(call_method(v, names::values));
 }
 
 } // namespace tarnel::binding::record::engine

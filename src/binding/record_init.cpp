@@ -5,6 +5,7 @@
 #include "binding/classes.h"
 
 #include "binding/function_object.h"
+#include "binding/names.h"
 #include "binding/services.h"
 
 #include <iterator>
@@ -219,13 +220,12 @@ namespace {
 
 // The MRO's next __init__ for type(self), and whether it takes self as its first argument.
 nb::object next_init(Call& c, const CompiledStep& step, bool& unbound) {
-    static Name init{"__init__"};
     PyTypeObject* type = Py_TYPE(c.self().ptr());
     if (step.next.stamp.holds(type)) {
         unbound = true;
         return nb::borrow(step.next.init);
     }
-    nb::object found = mro_next(c.self(), owner_of(c), init.ptr(), unbound);
+    nb::object found = mro_next(c.self(), owner_of(c), names::init.ptr(), unbound);
     if (unbound && step.next.stamp.take(type))
         step.next.init = found.ptr();
     return found;

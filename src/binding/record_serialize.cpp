@@ -4,6 +4,7 @@
 
 #include "binding/function_object.h"
 #include "binding/instance.h"
+#include "binding/names.h"
 #include "binding/services.h"
 
 #include <algorithm>
@@ -23,17 +24,16 @@ nb::object read_attr(nb::handle obj, nb::handle name, AttributeSlot& slot) {
 // v.object_id; an object whose class keeps the engine's stored `object_id` property gives the
 // attribute that property reads, without calling it.
 nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
-    static Name object_id{"object_id"}, fget{"fget"};
     // The slot is found only for a class whose `object_id` is the engine's stored property, and
     // holds while the class keeps that version: the property and the attribute it reads stand.
     if (slot.holds(Py_TYPE(v.ptr())))
         if (PyObject* held = held_value(v.ptr(), slot))
             return nb::borrow(held);
-    PyObject* found = type_lookup(Py_TYPE(v.ptr()), object_id.ptr());
+    PyObject* found = type_lookup(Py_TYPE(v.ptr()), names::object_id.ptr());
     if (found && found == table.id_property.ptr())
         return read_attr(v, table.id_attribute, slot);
     if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
-        nb::object getter = checked(PyObject_GetAttr(found, fget.ptr()));
+        nb::object getter = checked(PyObject_GetAttr(found, names::fget.ptr()));
         if (runs(getter, stored_get)) {
             auto* fn = reinterpret_cast<FunctionObject*>(getter.ptr());
             if (fn->sig->result_check == Check::None) {
@@ -43,22 +43,21 @@ nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
             }
         }
     }
-    return getattr(v, object_id);
+    return getattr(v, names::object_id);
 }
 
 // member.value; a member whose `value` is Enum's own gives the `_value_` it keeps. The key's
 // place of `_value_` is found only once that held for the member's class, so while the class
 // keeps that version, the place stands for the test too.
 nb::object enum_value_of(const Compiled& table, nb::handle v, const CompiledKey& key) {
-    static Name value_name{"value"}, stored_value{"_value_"};
     const AttributeSlot& slot = key.value_slot;
     if (slot.holds(Py_TYPE(v.ptr())))
         if (PyObject* held = held_value(v.ptr(), slot))
             return nb::borrow(held);
-    PyObject* descriptor = type_lookup(Py_TYPE(v.ptr()), value_name.ptr());
+    PyObject* descriptor = type_lookup(Py_TYPE(v.ptr()), names::value.ptr());
     if (descriptor && descriptor == table.enum_value.ptr())
-        return read_attr(v, stored_value.ptr(), key.value_slot);
-    return getattr(v, value_name);
+        return read_attr(v, names::_value_.ptr(), key.value_slot);
+    return getattr(v, names::value);
 }
 
 // The wire forms that read the key's operand.
@@ -476,10 +475,9 @@ nb::object plain_dict(const Compiled& table, nb::handle self) {
 
 // dict(target).update(mapping) for a mapping; anything else is refused as `{**x}` refuses it.
 void merge(nb::handle target, nb::handle mapping, bool call_style) {
-    static Name keys{"keys"};
     if (call_style && mapping.is_none())
         raise(nb::handle(PyExc_TypeError), "argument after ** must be a mapping, not NoneType");
-    if (!PyDict_Check(mapping.ptr()) && !find_attr(mapping, keys).is_valid())
+    if (!PyDict_Check(mapping.ptr()) && !find_attr(mapping, names::keys).is_valid())
         raise_format(PyExc_TypeError, "'%.200s' object is not a mapping",
                      Py_TYPE(mapping.ptr())->tp_name);
     checked_status(PyDict_Merge(target.ptr(), mapping.ptr(), 1));
@@ -660,7 +658,6 @@ nb::object run_serializer(Call& c) {
         return out;
     }
     case Serializer::Frame::OwnFirst: {
-        static Name update{"update"};
         nb::object out = Entries(table, self).dict();
         bool unbound = false;
         nb::object next = mro_next(self, owner_of(c), table.name, unbound);
@@ -670,7 +667,7 @@ nb::object run_serializer(Call& c) {
         if (PyDict_Check(base.ptr()))
             checked_status(PyDict_Update(out.ptr(), base.ptr()));
         else
-            call_method(out, update, {base});
+            call_method(out, names::update, {base});
         return out;
     }
     case Serializer::Frame::BaseFirst: {
@@ -736,18 +733,17 @@ nb::object ObjectIds::operator()(nb::handle obj) const {
 
 nb::object clock_stamped_header(Call& c, AttributeSite& date_flag, AttributeSite& time_flag,
                                 std::span<Name> keys, std::span<AttributeSite> texts) {
-    static Name datetime{"datetime"}, now{"now"}, strftime{"strftime"}, date_key{"date"},
-        time_key{"time"}, date_format{"%d/%m/%Y"}, time_format{"%H:%M:%S"}, no_date{"01/01/1900"},
-        no_time{"00:00:00"};
     nb::handle self = c.self();
-    nb::object instant = call_method(c.global(datetime), now);
+    nb::object instant = call_method(c.global(names::datetime), names::now);
     nb::object out = checked(presized_dict(static_cast<Py_ssize_t>(2 + keys.size())));
-    nb::object date = truth(date_flag.get(self)) ? call_method(instant, strftime, {date_format})
-                                                 : nb::borrow(no_date.ptr());
-    checked_status(PyDict_SetItem(out.ptr(), date_key.ptr(), date.ptr()));
-    nb::object time = truth(time_flag.get(self)) ? call_method(instant, strftime, {time_format})
-                                                 : nb::borrow(no_time.ptr());
-    checked_status(PyDict_SetItem(out.ptr(), time_key.ptr(), time.ptr()));
+    nb::object date = truth(date_flag.get(self))
+                          ? call_method(instant, names::strftime, {names::date_format})
+                          : nb::borrow(names::no_date.ptr());
+    checked_status(PyDict_SetItem(out.ptr(), names::date.ptr(), date.ptr()));
+    nb::object time = truth(time_flag.get(self))
+                          ? call_method(instant, names::strftime, {names::time_format})
+                          : nb::borrow(names::no_time.ptr());
+    checked_status(PyDict_SetItem(out.ptr(), names::time.ptr(), time.ptr()));
     for (size_t i = 0; i < keys.size(); ++i)
         checked_status(PyDict_SetItem(out.ptr(), keys[i].ptr(), texts[i].get(self).ptr()));
     return out;

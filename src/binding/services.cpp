@@ -2,6 +2,7 @@
 
 #include "binding/call.h"
 #include "binding/context.h"
+#include "binding/names.h"
 #include "binding/numeric.h"
 
 #include <algorithm>
@@ -249,8 +250,7 @@ void check_file_content(nb::handle value) {
 }
 
 nb::object stored_file_content(Call& c) {
-    static Name stored{"_file_content"};
-    nb::object content = getattr(c.self(), stored);
+    nb::object content = getattr(c.self(), names::_file_content);
     if (content.is_none())
         raise(nb::handle(PyExc_ValueError), "This result does not have file_content");
     return content;
