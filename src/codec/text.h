@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -68,5 +69,31 @@ template <typename F> void for_each_line(Text s, Span within, F&& f) {
 std::vector<Span> split_lines(Text s, Span within);
 // str.split(): the words between runs of white space.
 void split_words(Text s, Span within, std::vector<Span>& out);
+
+// --- numbers ---
+
+// The plain grammar of a number: sign, digits, point, exponent, nothing around.
+struct PlainNumber {
+    Text text; // without a plus sign, which from_chars refuses
+    bool negative = false;
+    size_t digits = 0;      // before and after the point
+    size_t significant = 0; // the digits after the leading zeros
+    bool decimal = false;   // written with a point or an exponent
+    long exponent = 0;      // the power of ten of the last digit, its written part capped at 1000
+};
+// False for a text outside the grammar.
+bool plain_number(Text t, PlainNumber& n);
+
+// float() and int() of a text on the plain grammar with ASCII blanks around; false for anything
+// else (other blanks and digits, underscores, names, a value out of range), which the
+// interpreter's own conversion then reads.
+bool python_float(Text t, double& value);
+bool python_int(Text t, long long& value);
+
+// A column value as pandas' numeric conversion reads it, on the plain grammar alone and where it
+// is exact: an integer within int64 (`number` its decimal value, -0.0 for "-0"), or a decimal of
+// at most 15 significant digits times a power of ten up to 22. Other values are left to pandas.
+enum class ColumnNumber { Int, Float, Other };
+ColumnNumber column_number(Text t, int64_t& integer, double& number);
 
 } // namespace tarnel::codec::text

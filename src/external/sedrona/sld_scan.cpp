@@ -11,7 +11,6 @@
 #include "codec/search.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace tarnel::sedrona::sld {
@@ -525,79 +524,6 @@ Span find_file_name(Text s) {
             return {begin, last_cr};
     }
     return {};
-}
-
-namespace {
-
-bool ascii_blank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
-}
-
-Text trimmed(Text t) {
-    while (!t.empty() && ascii_blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && ascii_blank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
-
-} // namespace
-
-bool plain_float(Text t, double& value) {
-    t = trimmed(t);
-    bool negative = false;
-    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-        negative = t[0] == '-';
-        t.remove_prefix(1);
-    }
-    size_t i = 0;
-    size_t digits = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        const size_t start = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        if (i == start)
-            return false;
-    }
-    if (i != t.size())
-        return false;
-    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (error != std::errc() || end != t.data() + t.size())
-        return false;
-    if (negative)
-        value = -value;
-    return true;
-}
-
-bool plain_int(Text t, long long& value) {
-    t = trimmed(t);
-    bool negative = false;
-    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-        negative = t[0] == '-';
-        t.remove_prefix(1);
-    }
-    if (t.empty() || t.size() > 18)
-        return false;
-    long long v = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    value = negative ? -v : v;
-    return true;
 }
 
 } // namespace tarnel::sedrona::sld
