@@ -1,6 +1,8 @@
 // Characters, runs, the standard library's ways of splitting a text and the plain number grammar.
 #include "text.h"
 
+#include "search.h"
+
 #include <charconv>
 
 namespace tarnel::codec::text {
@@ -53,6 +55,40 @@ size_t digit_run(Text s, size_t i, DigitTest digit) {
         i += n;
     }
     return i;
+}
+
+size_t find_from(Text s, Text word, size_t from) {
+    if (from > s.size())
+        return npos;
+    const size_t at = find_bytes(s.substr(from), word);
+    return at == npos ? npos : from + at;
+}
+
+std::vector<BlockMatch> find_blocks(Text s, Text open, Text close, bool break_after, bool first) {
+    const Closings closings(s, close, [&](size_t c) {
+        const size_t e = c + close.size();
+        if (!break_after)
+            return e;
+        const size_t n = line_break(s, e);
+        return n ? e + n : npos;
+    });
+    std::vector<BlockMatch> blocks;
+    for (size_t a = find_from(s, open, 0); a != npos;) {
+        bool exhausted = false;
+        size_t end = 0;
+        const Span data = closings.block(a + open.size(), &end, &exhausted);
+        if (exhausted)
+            break;
+        if (!data.found()) {
+            a = find_from(s, open, a + 1);
+            continue;
+        }
+        blocks.push_back({a, end, data});
+        if (first)
+            break;
+        a = find_from(s, open, end);
+    }
+    return blocks;
 }
 
 size_t line_boundary(Text s, size_t i) {

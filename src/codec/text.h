@@ -2,9 +2,11 @@
 // scanners of the output parsers share. Positions are byte offsets.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnel::codec::text {
@@ -42,6 +44,76 @@ inline size_t line_break(Text s, size_t i) {
         return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
     return s[i] == '\n' ? 1 : 0;
 }
+
+// The first `word` in `s` from `from`, or npos.
+size_t find_from(Text s, Text word, size_t from);
+
+// --- lazy blocks ---
+
+// The closing lines of a lazy group under DOTALL, `(?P<data>.*?)(?:\r\n|\n|\r)<closing>`: the
+// places of `key` that a line break precedes, each with the end of the match that `close(place)`
+// gives (npos where it closes nothing), indexed once.
+class Closings {
+  public:
+    template <typename Close> Closings(Text s, Text key, Close close) : s_(s) {
+        for (size_t c = find_from(s, key, 0); c != npos; c = find_from(s, key, c + 1)) {
+            if (c == 0 || (s[c - 1] != '\n' && s[c - 1] != '\r'))
+                continue;
+            const size_t e = close(c);
+            if (e != npos)
+                at_.push_back({c, e});
+        }
+    }
+
+    // The smallest q >= d at which (?:\r\n|\n|\r) and a closing line follow, and the match's end.
+    size_t lazy_end(size_t d, size_t* end) const {
+        auto it = std::lower_bound(at_.begin(), at_.end(), d + 1,
+                                   [](const auto& a, size_t v) { return a.first < v; });
+        if (it == at_.end())
+            return npos;
+        *end = it->second;
+        const size_t c = it->first;
+        return c >= d + 2 && s_[c - 2] == '\r' && s_[c - 1] == '\n' ? c - 2 : c - 1;
+    }
+
+    // (?:\r\n|\n|\r)(?P<data>.*?) and the closing line, for an opening that ends at `o`: the
+    // data, trying the two-character line break first. `exhausted` is set when no closing line
+    // follows, so none follows a later opening either.
+    Span block(size_t o, size_t* end, bool* exhausted) const {
+        const size_t n = line_break(s_, o);
+        if (!n)
+            return {};
+        size_t match_end = 0;
+        size_t q = lazy_end(o + n, &match_end);
+        size_t d = o + n;
+        if (q == npos && n == 2) {
+            q = lazy_end(o + 1, &match_end);
+            d = o + 1;
+        }
+        if (q == npos) {
+            *exhausted = true;
+            return {};
+        }
+        if (end)
+            *end = match_end;
+        return {d, q};
+    }
+
+  private:
+    Text s_;
+    std::vector<std::pair<size_t, size_t>> at_;
+};
+
+// The matches, left to right and without overlap (all, or the first), of
+//   <open>(?:\r\n|\n|\r)(?P<data>.*?)(?:\r\n|\n|\r)<close>
+// under DOTALL, `open` and `close` literals, with one more line break after <close> when
+// `break_after` is set.
+struct BlockMatch {
+    size_t begin, end;
+    Span data;
+};
+std::vector<BlockMatch> find_blocks(Text s, Text open, Text close, bool break_after = false,
+                                    bool first = false);
 
 // --- the standard library's splitting ---
 

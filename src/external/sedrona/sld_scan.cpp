@@ -5,10 +5,9 @@
 // L_j, the last position where F_j matches with an end from which the rest still matches; the
 // L_j are found once per text, from the last segment back. A gap then takes the first position, and
 // a fixed segment the first of its endings in the pattern's order, from which the rest matches:
-// what backtracking finds, in time linear in the text.
+// what backtracking finds, in time linear in the text. A block that is one gap between two markers
+// is codec/text's lazy block.
 #include "sld_scan.h"
-
-#include "codec/search.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,14 +43,6 @@ Tok open(int g) {
 }
 Tok close(int g) {
     return {Op::Close, {}, g};
-}
-
-// The first `word` in `s` from `from`, or npos.
-size_t find_word(Text s, Text word, size_t from) {
-    if (from > s.size())
-        return npos;
-    const size_t at = codec::find_bytes(s.substr(from), word);
-    return at == npos ? npos : from + at;
 }
 
 // The start of the code point that ends at `i`.
@@ -213,8 +204,8 @@ class ChainScanner {
         for (size_t j = k; j >= 1; --j) {
             std::vector<size_t>& at = candidates_[j];
             const Text marker = chain_.segments[j][1].lit;
-            for (size_t q = find_word(s_, marker, first); q != npos;
-                 q = find_word(s_, marker, q + 1)) {
+            for (size_t q = find_from(s_, marker, first); q != npos;
+                 q = find_from(s_, marker, q + 1)) {
                 if (q >= 2 && s_[q - 2] == '\r' && s_[q - 1] == '\n')
                     at.push_back(q - 2);
                 if (q >= 1 && (s_[q - 1] == '\n' || s_[q - 1] == '\r'))
@@ -239,12 +230,12 @@ class ChainScanner {
     Match search(size_t from) {
         Match m;
         const Text marker = chain_.segments[0][0].lit;
-        size_t i = find_word(s_, marker, from);
+        size_t i = find_from(s_, marker, from);
         if (i != npos && !prepared_)
             prepare(i);
         if (!possible_)
             return m;
-        for (; i != npos; i = find_word(s_, marker, i + 1)) {
+        for (; i != npos; i = find_from(s_, marker, i + 1)) {
             Span groups[3];
             size_t y = matchers_[0].first_end(i, limits_[1], groups);
             if (y == npos)
@@ -280,11 +271,39 @@ class ChainScanner {
     bool possible_ = true;
 };
 
-Chain simple(Text open_marker, Text close_marker, bool break_after) {
-    Segment end{lb, lit(close_marker)};
-    if (break_after)
-        end.push_back(lb);
-    return {{{lit(open_marker), lb}, end}, {-1, 0}};
+// The blocks that are one lazy group between two markers.
+struct Enclosed {
+    Text open, close;
+    bool break_after;
+};
+const Enclosed* enclosed(Block block) {
+    static constexpr Enclosed results{"[Results]", "[End of Results]", false};
+    static constexpr Enclosed vertical{"[Vertical]", "[End of Vertical]", false};
+    static constexpr Enclosed depths{"[Depths]", "[End of Depths]", true};
+    static constexpr Enclosed leakages{"[Leakages]", "[End of Leakages]", true};
+    static constexpr Enclosed drained{"[Drained Layers]", "[End of Drained Layers]", true};
+    switch (block) {
+    case Block::Results:
+        return &results;
+    case Block::Vertical:
+        return &vertical;
+    case Block::Depths:
+        return &depths;
+    case Block::Leakages:
+        return &leakages;
+    case Block::DrainedLayers:
+        return &drained;
+    default:
+        return nullptr;
+    }
+}
+
+Match match_of(const BlockMatch& b) {
+    Match m;
+    m.begin = b.begin;
+    m.end = b.end;
+    m.groups[0] = b.data;
+    return m;
 }
 
 Chain headers_chain(Text open_marker, std::vector<Segment> rest, std::vector<int> gaps) {
@@ -296,11 +315,6 @@ Chain headers_chain(Text open_marker, std::vector<Segment> rest, std::vector<int
 }
 
 const Chain& chain_of(Block block) {
-    static const Chain results = simple("[Results]", "[End of Results]", false);
-    static const Chain vertical = simple("[Vertical]", "[End of Vertical]", false);
-    static const Chain depths = simple("[Depths]", "[End of Depths]", true);
-    static const Chain leakages = simple("[Leakages]", "[End of Leakages]", true);
-    static const Chain drained = simple("[Drained Layers]", "[End of Drained Layers]", true);
     static const Chain time_settlement{{{lit("[Time-Settlement per Load]"),
                                          lb,
                                          star,
@@ -379,40 +393,39 @@ const Chain& chain_of(Block block) {
                        {lb, lit("[END OF RESIDUAL SETTLEMENT DATA]")}},
                       {0, -1, 1});
     switch (block) {
-    case Block::Results:
-        return results;
-    case Block::Vertical:
-        return vertical;
     case Block::TimeSettlement:
         return time_settlement;
-    case Block::Depths:
-        return depths;
-    case Block::Leakages:
-        return leakages;
-    case Block::DrainedLayers:
-        return drained;
     case Block::Stresses:
         return stresses;
     case Block::TimeDependent:
         return time_dependent;
     case Block::TimeBlock:
         return time_block;
-    case Block::Residual:
-        break;
+    default:
+        return residual;
     }
-    return residual;
 }
 
 } // namespace
 
 Match search(Text s, Block block, DigitTest digit) {
+    if (const Enclosed* e = enclosed(block)) {
+        const std::vector<BlockMatch> found =
+            find_blocks(s, e->open, e->close, e->break_after, true);
+        return found.empty() ? Match{} : match_of(found[0]);
+    }
     ChainScanner scanner(s, chain_of(block), digit);
     return scanner.search(0);
 }
 
 std::vector<Match> find_all(Text s, Block block, DigitTest digit) {
-    ChainScanner scanner(s, chain_of(block), digit);
     std::vector<Match> all;
+    if (const Enclosed* e = enclosed(block)) {
+        for (const BlockMatch& b : find_blocks(s, e->open, e->close, e->break_after))
+            all.push_back(match_of(b));
+        return all;
+    }
+    ChainScanner scanner(s, chain_of(block), digit);
     for (Match m = scanner.search(0); m.found(); m = scanner.search(m.end))
         all.push_back(m);
     return all;
@@ -438,7 +451,7 @@ std::vector<Coordinate> find_coordinates(Text s) {
     };
     std::vector<Tail> tails;
     constexpr Text word = "co-ordinate";
-    for (size_t c = find_word(s, word, 0); c != npos; c = find_word(s, word, c + 1)) {
+    for (size_t c = find_from(s, word, 0); c != npos; c = find_from(s, word, c + 1)) {
         if (c < 4)
             continue;
         const size_t blank = previous(s, c);
@@ -511,7 +524,7 @@ Span find_file_name(Text s) {
     constexpr Text word = "FILENAME";
     size_t line_end = 0;
     const size_t last_cr = s.rfind('\r');
-    for (size_t f = find_word(s, word, 0); f != npos; f = find_word(s, word, f + 1)) {
+    for (size_t f = find_from(s, word, 0); f != npos; f = find_from(s, word, f + 1)) {
         const size_t run = space_run(s, f + word.size());
         if (run == f + word.size() || !starts(s, run, ": "))
             continue;

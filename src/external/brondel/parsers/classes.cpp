@@ -499,11 +499,11 @@ nb::object tension_results(Call& c) {
         // the last one in place, without a copy.
         size_t from = 0;
         bool from_line_start = true;
-        const std::vector<scan::Block> removed =
-            scan::find_blocks(full, tension_block, tension_block);
+        const std::vector<scan::BlockMatch> removed =
+            scan::find_sections(full, tension_block, tension_block);
         if (!removed.empty()) {
             size_t kept = 0;
-            for (const scan::Block& b : removed) {
+            for (const scan::BlockMatch& b : removed) {
                 stripped.append(full.substr(kept, b.begin - kept));
                 kept = b.end;
             }
