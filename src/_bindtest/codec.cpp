@@ -116,6 +116,20 @@ nb::object column_number(Call& c) {
     return nb::none();
 }
 
+// The lazy blocks of `text` between the literals `open` and `close`: (start, end, data start,
+// data end) in bytes of its UTF-8.
+nb::object find_blocks(Call& c) {
+    auto [text, open, close, break_after] = c.args<4>();
+    const Utf8Text u = utf8_passing(text);
+    const Utf8Text o = utf8_passing(open);
+    const Utf8Text e = utf8_passing(close);
+    nb::list found;
+    for (const codec::text::BlockMatch& b :
+         codec::text::find_blocks(u.text, o.text, e.text, PyObject_IsTrue(break_after.ptr())))
+        found.append(nb::make_tuple(b.begin, b.end, b.data.begin, b.data.end));
+    return found;
+}
+
 void body(Module& m) {
     m.state().keep(Kept::Binascii, m.import_hidden("binascii"));
     m.function({"base64_levels", base64_levels});
@@ -125,6 +139,9 @@ void body(Module& m) {
     m.function({"python_float", python_float, {arg("text")}});
     m.function({"python_int", python_int, {arg("text")}});
     m.function({"column_number", column_number, {arg("text")}});
+    m.function({"find_blocks",
+                find_blocks,
+                {arg("text"), arg("open"), arg("close"), arg("break_after").def(false)}});
 }
 
 const ModuleSpec definition{"tarnel._bindtest_codec", body};
