@@ -8,8 +8,8 @@
 namespace tarnel::sedrona {
 
 namespace names {
-inline Name re{"re"}, compile{"compile"}, DOTALL{"DOTALL"}, getvalue{"getvalue"},
-    results{"_results"}, parse_results{"_parse_results"}, parse_verticals{"_parse_verticals"},
+inline Name compile{"compile"}, DOTALL{"DOTALL"}, getvalue{"getvalue"}, results{"_results"},
+    parse_results{"_parse_results"}, parse_verticals{"_parse_verticals"},
     parse_vertical{"_parse_vertical"}, parse_residual{"_parse_residual_settlements"},
     ParsingError{"ParsingError"}, search{"search"}, finditer{"finditer"}, group{"group"},
     lower{"lower"}, splitlines{"splitlines"};
