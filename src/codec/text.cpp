@@ -3,8 +3,6 @@
 
 #include "search.h"
 
-#include <charconv>
-
 namespace tarnel::codec::text {
 
 size_t decode(Text s, size_t i, char32_t& cp) {
@@ -134,10 +132,6 @@ void split_words(Text s, Span within, std::vector<Span>& out) {
 
 namespace {
 
-bool ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The blanks that float() and int() strip within ASCII: not the separators 0x1C to 0x1F, which
 // str.isspace() counts.
 bool ascii_blank(char c) {
@@ -152,83 +146,17 @@ Text trimmed(Text t) {
     return t;
 }
 
-// The whole number read by from_chars: false where its value is out of range.
-template <typename T> bool convert(const PlainNumber& n, T& value) {
-    const Text t = n.text;
-    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return error == std::errc() && end == t.data() + t.size();
-}
-
 } // namespace
-
-bool plain_number(Text t, PlainNumber& n) {
-    n = {};
-    size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        n.negative = t[i++] == '-';
-    n.text = n.negative ? t : t.substr(i);
-    bool leading = true;
-    auto digit_run = [&] {
-        for (; i < t.size() && ascii_digit(t[i]); ++i) {
-            ++n.digits;
-            if (leading && t[i] == '0')
-                continue;
-            leading = false;
-            ++n.significant;
-        }
-    };
-    digit_run();
-    if (i < t.size() && t[i] == '.') {
-        n.decimal = true;
-        ++i;
-        const size_t whole = n.digits;
-        digit_run();
-        n.exponent = -static_cast<long>(n.digits - whole);
-    }
-    if (n.digits == 0)
-        return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        n.decimal = true;
-        ++i;
-        bool negative = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            negative = t[i++] == '-';
-        const size_t start = i;
-        long written = 0;
-        for (; i < t.size() && ascii_digit(t[i]); ++i)
-            if (written < 1000)
-                written = written * 10 + (t[i] - '0');
-        if (i == start)
-            return false;
-        n.exponent += negative ? -written : written;
-    }
-    return i == t.size();
-}
 
 bool python_float(Text t, double& value) {
     PlainNumber n;
-    return plain_number(trimmed(t), n) && convert(n, value);
+    return plain_number(trimmed(t), n) && plain_value(n, value);
 }
 
 bool python_int(Text t, long long& value) {
     PlainNumber n;
     // Up to 18 digits a long long holds every value.
-    return plain_number(trimmed(t), n) && !n.decimal && n.digits <= 18 && convert(n, value);
-}
-
-ColumnNumber column_number(Text t, int64_t& integer, double& number) {
-    PlainNumber n;
-    if (!plain_number(t, n))
-        return ColumnNumber::Other;
-    if (!n.decimal) {
-        if (!convert(n, integer))
-            return ColumnNumber::Other;
-        number = integer == 0 && n.negative ? -0.0 : static_cast<double>(integer);
-        return ColumnNumber::Int;
-    }
-    if (n.significant > 15 || n.exponent < -22 || n.exponent > 22)
-        return ColumnNumber::Other;
-    return convert(n, number) ? ColumnNumber::Float : ColumnNumber::Other;
+    return plain_number(trimmed(t), n) && !n.decimal && n.digits <= 18 && plain_value(n, value);
 }
 
 } // namespace tarnel::codec::text

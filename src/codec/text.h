@@ -1,8 +1,10 @@
-// Characters, runs and the standard library's ways of splitting a text, on UTF-8: what the
-// scanners of the output parsers share. Positions are byte offsets.
+// Characters, runs, lazy blocks, the standard library's ways of splitting a text and the plain
+// number grammar, on UTF-8: what the scanners of the output parsers share. Positions are byte
+// offsets.
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -153,8 +155,77 @@ struct PlainNumber {
     bool decimal = false;   // written with a point or an exponent
     long exponent = 0;      // the power of ten of the last digit, its written part capped at 1000
 };
-// False for a text outside the grammar.
-bool plain_number(Text t, PlainNumber& n);
+inline bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+// False for a text outside the grammar. Inline, as the table readers call it per value.
+inline bool plain_number(Text t, PlainNumber& n) {
+    // Counted in locals: the caller's record is written once.
+    const size_t size = t.size();
+    size_t i = 0;
+    bool negative = false;
+    if (i < size && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    const size_t first = i;
+    while (i < size && t[i] == '0')
+        ++i;
+    const size_t nonzero = i;
+    while (i < size && is_ascii_digit(t[i]))
+        ++i;
+    size_t digits = i - first;
+    size_t significant = i - nonzero;
+    bool decimal = false;
+    long exponent = 0;
+    if (i < size && t[i] == '.') {
+        decimal = true;
+        const size_t start = ++i;
+        if (significant == 0) {
+            while (i < size && t[i] == '0')
+                ++i;
+            const size_t from = i;
+            while (i < size && is_ascii_digit(t[i]))
+                ++i;
+            significant = i - from;
+        } else {
+            while (i < size && is_ascii_digit(t[i]))
+                ++i;
+            significant += i - start;
+        }
+        digits += i - start;
+        exponent = -static_cast<long>(i - start);
+    }
+    if (digits == 0)
+        return false;
+    if (i < size && (t[i] == 'e' || t[i] == 'E')) {
+        decimal = true;
+        ++i;
+        bool below = false;
+        if (i < size && (t[i] == '+' || t[i] == '-'))
+            below = t[i++] == '-';
+        const size_t start = i;
+        long written = 0;
+        for (; i < size && is_ascii_digit(t[i]); ++i)
+            if (written < 1000)
+                written = written * 10 + (t[i] - '0');
+        if (i == start)
+            return false;
+        exponent += below ? -written : written;
+    }
+    if (i != size)
+        return false;
+    n.text = negative ? t : t.substr(first);
+    n.negative = negative;
+    n.digits = digits;
+    n.significant = significant;
+    n.decimal = decimal;
+    n.exponent = exponent;
+    return true;
+}
+// The value of a number of the plain grammar: false where it is out of range.
+template <typename T> bool plain_value(const PlainNumber& n, T& value) {
+    auto [end, error] = std::from_chars(n.text.data(), n.text.data() + n.text.size(), value);
+    return error == std::errc() && end == n.text.data() + n.text.size();
+}
 
 // float() and int() of a text on the plain grammar with ASCII blanks around; false for anything
 // else (other blanks and digits, underscores, names, a value out of range), which the
@@ -166,6 +237,19 @@ bool python_int(Text t, long long& value);
 // is exact: an integer within int64 (`number` its decimal value, -0.0 for "-0"), or a decimal of
 // at most 15 significant digits times a power of ten up to 22. Other values are left to pandas.
 enum class ColumnNumber { Int, Float, Other };
-ColumnNumber column_number(Text t, int64_t& integer, double& number);
+inline ColumnNumber column_number(Text t, int64_t& integer, double& number) {
+    PlainNumber n;
+    if (!plain_number(t, n))
+        return ColumnNumber::Other;
+    if (!n.decimal) {
+        if (!plain_value(n, integer))
+            return ColumnNumber::Other;
+        number = integer == 0 && n.negative ? -0.0 : static_cast<double>(integer);
+        return ColumnNumber::Int;
+    }
+    if (n.significant > 15 || n.exponent < -22 || n.exponent > 22)
+        return ColumnNumber::Other;
+    return plain_value(n, number) ? ColumnNumber::Float : ColumnNumber::Other;
+}
 
 } // namespace tarnel::codec::text
