@@ -158,71 +158,61 @@ struct PlainNumber {
 inline bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
 }
-// False for a text outside the grammar. Inline, as the table readers call it per value.
-inline bool plain_number(Text t, PlainNumber& n) {
-    // Counted in locals: the caller's record is written once.
-    const size_t size = t.size();
+// False for a text outside the grammar. Forced inline with its value reader: the table readers
+// call them per value, and a call per value costs about a tenth of the read.
+[[gnu::always_inline]] inline bool plain_number(Text t, PlainNumber& n) {
     size_t i = 0;
-    bool negative = false;
-    if (i < size && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
-    const size_t first = i;
-    while (i < size && t[i] == '0')
-        ++i;
-    const size_t nonzero = i;
-    while (i < size && is_ascii_digit(t[i]))
-        ++i;
-    size_t digits = i - first;
-    size_t significant = i - nonzero;
-    bool decimal = false;
-    long exponent = 0;
-    if (i < size && t[i] == '.') {
-        decimal = true;
-        const size_t start = ++i;
-        if (significant == 0) {
-            while (i < size && t[i] == '0')
-                ++i;
-            const size_t from = i;
-            while (i < size && is_ascii_digit(t[i]))
-                ++i;
-            significant = i - from;
-        } else {
-            while (i < size && is_ascii_digit(t[i]))
-                ++i;
-            significant += i - start;
+    n.negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        n.negative = t[i++] == '-';
+    n.text = n.negative ? t : t.substr(i);
+    size_t significant = 0;
+    bool leading = true;
+    auto digit_run = [&]() {
+        const size_t start = i;
+        for (; i < t.size() && is_ascii_digit(t[i]); ++i) {
+            if (leading && t[i] == '0')
+                continue;
+            leading = false;
+            ++significant;
         }
-        digits += i - start;
-        exponent = -static_cast<long>(i - start);
+        return i - start;
+    };
+    const size_t whole = digit_run();
+    size_t fraction = 0;
+    bool decimal = false;
+    if (i < t.size() && t[i] == '.') {
+        decimal = true;
+        ++i;
+        fraction = digit_run();
     }
-    if (digits == 0)
+    if (whole + fraction == 0)
         return false;
-    if (i < size && (t[i] == 'e' || t[i] == 'E')) {
+    long exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         decimal = true;
         ++i;
         bool below = false;
-        if (i < size && (t[i] == '+' || t[i] == '-'))
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
             below = t[i++] == '-';
         const size_t start = i;
-        long written = 0;
-        for (; i < size && is_ascii_digit(t[i]); ++i)
-            if (written < 1000)
-                written = written * 10 + (t[i] - '0');
+        for (; i < t.size() && is_ascii_digit(t[i]); ++i)
+            if (exponent < 1000)
+                exponent = exponent * 10 + (t[i] - '0');
         if (i == start)
             return false;
-        exponent += below ? -written : written;
+        if (below)
+            exponent = -exponent;
     }
-    if (i != size)
-        return false;
-    n.text = negative ? t : t.substr(first);
-    n.negative = negative;
-    n.digits = digits;
+    n.digits = whole + fraction;
     n.significant = significant;
     n.decimal = decimal;
-    n.exponent = exponent;
-    return true;
+    n.exponent = exponent - static_cast<long>(fraction);
+    return i == t.size();
 }
 // The value of a number of the plain grammar: false where it is out of range.
-template <typename T> bool plain_value(const PlainNumber& n, T& value) {
+template <typename T>
+[[gnu::always_inline]] inline bool plain_value(const PlainNumber& n, T& value) {
     auto [end, error] = std::from_chars(n.text.data(), n.text.data() + n.text.size(), value);
     return error == std::errc() && end == n.text.data() + n.text.size();
 }
@@ -237,7 +227,7 @@ bool python_int(Text t, long long& value);
 // is exact: an integer within int64 (`number` its decimal value, -0.0 for "-0"), or a decimal of
 // at most 15 significant digits times a power of ten up to 22. Other values are left to pandas.
 enum class ColumnNumber { Int, Float, Other };
-inline ColumnNumber column_number(Text t, int64_t& integer, double& number) {
+[[gnu::always_inline]] inline ColumnNumber column_number(Text t, int64_t& integer, double& number) {
     PlainNumber n;
     if (!plain_number(t, n))
         return ColumnNumber::Other;
