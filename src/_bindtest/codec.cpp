@@ -1,8 +1,9 @@
-// Test-only module: the codec library's base64 kernels on every instruction set, to be compared
-// with the standard library's.
+// Test-only module: the codec library's base64 kernels on every instruction set and its number
+// readers, to be compared with the standard library's and pandas'.
 #include "binding/binding.h"
 #include "codec/base64.h"
 #include "codec/search.h"
+#include "codec/text.h"
 
 #include <string>
 
@@ -81,12 +82,66 @@ nb::object find_bytes(Call& c) {
     return nb::int_(at == std::string_view::npos ? -1 : static_cast<Py_ssize_t>(at));
 }
 
+// float(text) where the plain reader takes it, else None.
+nb::object python_float(Call& c) {
+    auto [text] = c.args<1>();
+    const Utf8Text u = utf8_passing(text);
+    double value;
+    return codec::text::python_float(u.text, value) ? nb::object(nb::float_(value)) : nb::none();
+}
+
+// int(text) where the plain reader takes it, else None.
+nb::object python_int(Call& c) {
+    auto [text] = c.args<1>();
+    const Utf8Text u = utf8_passing(text);
+    long long value;
+    return codec::text::python_int(u.text, value) ? nb::object(nb::int_(value)) : nb::none();
+}
+
+// A column value: (integer, its decimal value) for an integer, a float for a decimal, None for a
+// value left to pandas.
+nb::object column_number(Call& c) {
+    auto [text] = c.args<1>();
+    const Utf8Text u = utf8_passing(text);
+    int64_t integer = 0;
+    double number = 0.0;
+    switch (codec::text::column_number(u.text, integer, number)) {
+    case codec::text::ColumnNumber::Int:
+        return nb::make_tuple(nb::int_(integer), nb::float_(number));
+    case codec::text::ColumnNumber::Float:
+        return nb::float_(number);
+    case codec::text::ColumnNumber::Other:
+        break;
+    }
+    return nb::none();
+}
+
+// The lazy blocks of `text` between the literals `open` and `close`: (start, end, data start,
+// data end) in bytes of its UTF-8.
+nb::object find_blocks(Call& c) {
+    auto [text, open, close, break_after] = c.args<4>();
+    const Utf8Text u = utf8_passing(text);
+    const Utf8Text o = utf8_passing(open);
+    const Utf8Text e = utf8_passing(close);
+    nb::list found;
+    for (const codec::text::BlockMatch& b :
+         codec::text::find_blocks(u.text, o.text, e.text, PyObject_IsTrue(break_after.ptr())))
+        found.append(nb::make_tuple(b.begin, b.end, b.data.begin, b.data.end));
+    return found;
+}
+
 void body(Module& m) {
     m.state().keep(Kept::Binascii, m.import_hidden("binascii"));
     m.function({"base64_levels", base64_levels});
     m.function({"base64_encode", base64_encode, {arg("data"), arg("level").def_none()}});
     m.function({"base64_decode", base64_decode, {arg("data"), arg("level").def_none()}});
     m.function({"find_bytes", find_bytes, {arg("data"), arg("word"), arg("level").def_none()}});
+    m.function({"python_float", python_float, {arg("text")}});
+    m.function({"python_int", python_int, {arg("text")}});
+    m.function({"column_number", column_number, {arg("text")}});
+    m.function({"find_blocks",
+                find_blocks,
+                {arg("text"), arg("open"), arg("close"), arg("break_after").def(false)}});
 }
 
 const ModuleSpec definition{"tarnel._bindtest_codec", body};

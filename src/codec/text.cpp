@@ -1,5 +1,7 @@
-// Characters, runs and the standard library's ways of splitting a text.
+// Characters, runs, the standard library's ways of splitting a text and the plain number grammar.
 #include "text.h"
+
+#include "search.h"
 
 namespace tarnel::codec::text {
 
@@ -53,6 +55,40 @@ size_t digit_run(Text s, size_t i, DigitTest digit) {
     return i;
 }
 
+size_t find_from(Text s, Text word, size_t from) {
+    if (from > s.size())
+        return npos;
+    const size_t at = find_bytes(s.substr(from), word);
+    return at == npos ? npos : from + at;
+}
+
+std::vector<BlockMatch> find_blocks(Text s, Text open, Text close, bool break_after, bool first) {
+    const Closings closings(s, close, [&](size_t c) {
+        const size_t e = c + close.size();
+        if (!break_after)
+            return e;
+        const size_t n = line_break(s, e);
+        return n ? e + n : npos;
+    });
+    std::vector<BlockMatch> blocks;
+    for (size_t a = find_from(s, open, 0); a != npos;) {
+        bool exhausted = false;
+        size_t end = 0;
+        const Span data = closings.block(a + open.size(), &end, &exhausted);
+        if (exhausted)
+            break;
+        if (!data.found()) {
+            a = find_from(s, open, a + 1);
+            continue;
+        }
+        blocks.push_back({a, end, data});
+        if (first)
+            break;
+        a = find_from(s, open, end);
+    }
+    return blocks;
+}
+
 size_t line_boundary(Text s, size_t i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == '\r')
@@ -92,6 +128,35 @@ void split_words(Text s, Span within, std::vector<Span>& out) {
         }
         out.push_back({start, i});
     }
+}
+
+namespace {
+
+// The blanks that float() and int() strip within ASCII: not the separators 0x1C to 0x1F, which
+// str.isspace() counts.
+bool ascii_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+Text trimmed(Text t) {
+    while (!t.empty() && ascii_blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && ascii_blank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+} // namespace
+
+bool python_float(Text t, double& value) {
+    PlainNumber n;
+    return plain_number(trimmed(t), n) && plain_value(n, value);
+}
+
+bool python_int(Text t, long long& value) {
+    PlainNumber n;
+    // Up to 18 digits a long long holds every value.
+    return plain_number(trimmed(t), n) && !n.decimal && n.digits <= 18 && plain_value(n, value);
 }
 
 } // namespace tarnel::codec::text

@@ -226,7 +226,7 @@ def test_residual_failures(rows, error, message):
 
 
 NUMBERS = [" 1_000.5 ", "inf", "-nan", "1E+2", "+.5", "7.", "١٢", "\u20031.5\u2003",
-           "123456789012345678901234", "0x10", "1e500", "-0"]
+           "123456789012345678901234", "0x10", "1e500", "-0", "2.5\x1f", "\x1f2.5"]
 
 
 @pytest.mark.parametrize("token", NUMBERS)

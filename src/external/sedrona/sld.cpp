@@ -7,22 +7,19 @@
 
 namespace tarnel::sedrona {
 
+namespace names {
+inline Name compile{"compile"}, DOTALL{"DOTALL"}, getvalue{"getvalue"}, results{"_results"},
+    parse_results{"_parse_results"}, parse_verticals{"_parse_verticals"},
+    parse_vertical{"_parse_vertical"}, parse_residual{"_parse_residual_settlements"},
+    ParsingError{"ParsingError"}, search{"search"}, finditer{"finditer"}, group{"group"},
+    lower{"lower"}, splitlines{"splitlines"};
+} // namespace names
+
 namespace {
 
 using sld::Block;
 using sld::Span;
 using sld::Text;
-
-Name n_re{"re"};
-Name n_compile{"compile"};
-Name n_DOTALL{"DOTALL"};
-Name n_getvalue{"getvalue"};
-Name n_results{"_results"};
-Name n_parse_results{"_parse_results"};
-Name n_parse_verticals{"_parse_verticals"};
-Name n_parse_vertical{"_parse_vertical"};
-Name n_parse_residual{"_parse_residual_settlements"};
-Name n_ParsingError{"ParsingError"};
 
 #define LB "(?:\\r\\n|\\n|\\r)"
 
@@ -121,12 +118,6 @@ struct OwnPatterns : ModuleState::Native {
     }
 };
 
-Name n_search{"search"};
-Name n_finditer{"finditer"};
-Name n_group{"group"};
-Name n_lower{"lower"};
-Name n_splitlines{"splitlines"};
-
 Span span_of(nb::handle match, nb::handle group, Utf8Positions& at) {
     const auto [begin, end] = match_span(match, group, at);
     return {begin, end};
@@ -150,7 +141,7 @@ class Finder {
         if (own(row_of(block), p))
             return sld::search(s, block, is_decimal);
         nb::object text = str_or(str, s);
-        nb::object m = call_method(p, n_search, {text});
+        nb::object m = call_method(p, names::search, {text});
         if (m.is_none())
             return {};
         Utf8Positions at(text, s);
@@ -164,7 +155,7 @@ class Finder {
         nb::object text = str_or(str, s);
         Utf8Positions at(text, s);
         std::vector<sld::Match> all;
-        nb::object it = iterate(call_method(p, n_finditer, {text}));
+        nb::object it = iterate(call_method(p, names::finditer, {text}));
         while (PyObject* m = PyIter_Next(it.ptr()))
             all.push_back(match_of(nb::steal(m), block, at));
         if (PyErr_Occurred())
@@ -191,7 +182,7 @@ class Finder {
                     checked(PyNumber_Long(Py_None));
                 if (row.number[g] == 'f')
                     checked(PyNumber_Float(Py_None));
-                call_method(nb::none(), n_splitlines);
+                call_method(nb::none(), names::splitlines);
             }
         }
         return out;
@@ -203,7 +194,7 @@ class Finder {
 
 nb::object float_of(Text s, Span span) {
     double value;
-    if (sld::plain_float(span.of(s), value))
+    if (sld::python_float(span.of(s), value))
         return checked(PyFloat_FromDouble(value));
     nb::object text = text_of(s, span);
     return checked(PyFloat_FromString(text.ptr()));
@@ -211,7 +202,7 @@ nb::object float_of(Text s, Span span) {
 
 nb::object int_of(Text s, Span span) {
     long long value;
-    if (sld::plain_int(span.of(s), value))
+    if (sld::python_int(span.of(s), value))
         return checked(PyLong_FromLongLong(value));
     nb::object text = text_of(s, span);
     return checked(PyLong_FromUnicodeObject(text.ptr(), 10));
@@ -324,12 +315,13 @@ nb::object coordinates_of(const Finder& f, nb::handle str, Text s) {
         }
         return coordinates;
     }
-    nb::object it = iterate(call_method(p, n_finditer, {str}));
+    nb::object it = iterate(call_method(p, names::finditer, {str}));
     while (PyObject* found = PyIter_Next(it.ptr())) {
         nb::object m = nb::steal(found);
         nb::object value =
-            checked(PyNumber_Float(call_method(m, n_group, {nb::str("coordinate")}).ptr()));
-        nb::object axes = call_method(call_method(m, n_group, {nb::str("axes")}), n_lower);
+            checked(PyNumber_Float(call_method(m, names::group, {nb::str("coordinate")}).ptr()));
+        nb::object axes =
+            call_method(call_method(m, names::group, {nb::str("axes")}), names::lower);
         set_item(coordinates, axes, value);
     }
     if (PyErr_Occurred())
@@ -416,23 +408,23 @@ nb::object parse_residual(const Finder& f, nb::handle str, Text s) {
 
 nb::object init(Call& c) {
     auto [self, sld_file] = c.args<2>();
-    nb::object text = call_method(sld_file, n_getvalue);
-    setattr(self, n_results, call_method(self, n_parse_results, {text}));
+    nb::object text = call_method(sld_file, names::getvalue);
+    setattr(self, names::results, call_method(self, names::parse_results, {text}));
     return nb::none();
 }
 
 nb::object get_raw_results(Call& c) {
-    return getattr(c.self(), n_results);
+    return getattr(c.self(), names::results);
 }
 
 nb::object get_vertical_results(Call& c) {
     nb::handle self = c.self();
-    return call_method(self, n_parse_verticals, {getattr(self, n_results)});
+    return call_method(self, names::parse_verticals, {getattr(self, names::results)});
 }
 
 nb::object get_residual_times(Call& c) {
     nb::handle self = c.self();
-    return call_method(self, n_parse_residual, {getattr(self, n_results)});
+    return call_method(self, names::parse_residual, {getattr(self, names::results)});
 }
 
 nb::object parse_results(Call& c) {
@@ -445,14 +437,14 @@ nb::object parse_results(Call& c) {
         return text_of(s, m.whole());
     nb::object p;
     if (!f.own(FileName, p)) {
-        nb::object found = call_method(p, n_search, {text});
+        nb::object found = call_method(p, names::search, {text});
         nb::object name = nb::str("sld-file");
         if (!found.is_none()) {
-            nb::object path = call_method(found, n_group, {nb::str("path")});
+            nb::object path = call_method(found, names::group, {nb::str("path")});
             nb::object parts = checked(PyUnicode_Split(path.ptr(), nb::str("\\").ptr(), -1));
             name = nb::borrow(PyList_GET_ITEM(parts.ptr(), PyList_GET_SIZE(parts.ptr()) - 1));
         }
-        raise_with(c.global(n_ParsingError),
+        raise_with(c.global(names::ParsingError),
                    checked(PyUnicode_Concat(name.ptr(), nb::str(" contains no [Results]").ptr())));
     }
     const Span path = sld::find_file_name(s);
@@ -462,7 +454,7 @@ nb::object parse_results(Call& c) {
         const size_t slash = p.rfind('\\');
         message = std::string(slash == Text::npos ? p : p.substr(slash + 1));
     }
-    raise_with(c.global(n_ParsingError), str_passing(message + " contains no [Results]"));
+    raise_with(c.global(names::ParsingError), str_passing(message + " contains no [Results]"));
 }
 
 nb::object parse_verticals(Call& c) {
@@ -472,7 +464,7 @@ nb::object parse_verticals(Call& c) {
     nb::object verticals = checked(PyDict_New());
     long number = 0;
     for (const sld::Match& m : Finder(c, cls).find_all(results, s, Block::Vertical)) {
-        nb::object vertical = call_method(cls, n_parse_vertical, {text_of(s, m.whole())});
+        nb::object vertical = call_method(cls, names::parse_vertical, {text_of(s, m.whole())});
         set_item(verticals, nb::int_(++number), vertical);
     }
     return verticals;
@@ -498,12 +490,13 @@ void bind_output_parser(Module& m) {
                      "        results = parser.vertical_results\n"
                      "        residual_times = parser.residual_times\n    ");
     nb::object re = m.globals()["re"];
-    nb::object compile = getattr(re, n_compile);
+    nb::object compile = getattr(re, names::compile);
     OwnPatterns& own = m.state().native<OwnPatterns>();
     for (size_t k = 0; k < std::size(patterns); ++k) {
         const PatternRow& row = patterns[k];
-        own.objects[k] = row.dotall ? call(compile, {nb::str(row.pattern), getattr(re, n_DOTALL)})
-                                    : call(compile, {nb::str(row.pattern)});
+        own.objects[k] = row.dotall
+                             ? call(compile, {nb::str(row.pattern), getattr(re, names::DOTALL)})
+                             : call(compile, {nb::str(row.pattern)});
         cls.attr(row.name.text(), own.objects[k]);
     }
     cls.method({"__init__",

@@ -5,13 +5,11 @@
 // L_j, the last position where F_j matches with an end from which the rest still matches; the
 // L_j are found once per text, from the last segment back. A gap then takes the first position, and
 // a fixed segment the first of its endings in the pattern's order, from which the rest matches:
-// what backtracking finds, in time linear in the text.
+// what backtracking finds, in time linear in the text. A block that is one gap between two markers
+// is codec/text's lazy block.
 #include "sld_scan.h"
 
-#include "codec/search.h"
-
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace tarnel::sedrona::sld {
@@ -45,14 +43,6 @@ Tok open(int g) {
 }
 Tok close(int g) {
     return {Op::Close, {}, g};
-}
-
-// The first `word` in `s` from `from`, or npos.
-size_t find_word(Text s, Text word, size_t from) {
-    if (from > s.size())
-        return npos;
-    const size_t at = codec::find_bytes(s.substr(from), word);
-    return at == npos ? npos : from + at;
 }
 
 // The start of the code point that ends at `i`.
@@ -214,8 +204,8 @@ class ChainScanner {
         for (size_t j = k; j >= 1; --j) {
             std::vector<size_t>& at = candidates_[j];
             const Text marker = chain_.segments[j][1].lit;
-            for (size_t q = find_word(s_, marker, first); q != npos;
-                 q = find_word(s_, marker, q + 1)) {
+            for (size_t q = find_from(s_, marker, first); q != npos;
+                 q = find_from(s_, marker, q + 1)) {
                 if (q >= 2 && s_[q - 2] == '\r' && s_[q - 1] == '\n')
                     at.push_back(q - 2);
                 if (q >= 1 && (s_[q - 1] == '\n' || s_[q - 1] == '\r'))
@@ -240,12 +230,12 @@ class ChainScanner {
     Match search(size_t from) {
         Match m;
         const Text marker = chain_.segments[0][0].lit;
-        size_t i = find_word(s_, marker, from);
+        size_t i = find_from(s_, marker, from);
         if (i != npos && !prepared_)
             prepare(i);
         if (!possible_)
             return m;
-        for (; i != npos; i = find_word(s_, marker, i + 1)) {
+        for (; i != npos; i = find_from(s_, marker, i + 1)) {
             Span groups[3];
             size_t y = matchers_[0].first_end(i, limits_[1], groups);
             if (y == npos)
@@ -281,11 +271,39 @@ class ChainScanner {
     bool possible_ = true;
 };
 
-Chain simple(Text open_marker, Text close_marker, bool break_after) {
-    Segment end{lb, lit(close_marker)};
-    if (break_after)
-        end.push_back(lb);
-    return {{{lit(open_marker), lb}, end}, {-1, 0}};
+// The blocks that are one lazy group between two markers.
+struct Enclosed {
+    Text open, close;
+    bool break_after;
+};
+const Enclosed* enclosed(Block block) {
+    static constexpr Enclosed results{"[Results]", "[End of Results]", false};
+    static constexpr Enclosed vertical{"[Vertical]", "[End of Vertical]", false};
+    static constexpr Enclosed depths{"[Depths]", "[End of Depths]", true};
+    static constexpr Enclosed leakages{"[Leakages]", "[End of Leakages]", true};
+    static constexpr Enclosed drained{"[Drained Layers]", "[End of Drained Layers]", true};
+    switch (block) {
+    case Block::Results:
+        return &results;
+    case Block::Vertical:
+        return &vertical;
+    case Block::Depths:
+        return &depths;
+    case Block::Leakages:
+        return &leakages;
+    case Block::DrainedLayers:
+        return &drained;
+    default:
+        return nullptr;
+    }
+}
+
+Match match_of(const BlockMatch& b) {
+    Match m;
+    m.begin = b.begin;
+    m.end = b.end;
+    m.groups[0] = b.data;
+    return m;
 }
 
 Chain headers_chain(Text open_marker, std::vector<Segment> rest, std::vector<int> gaps) {
@@ -297,11 +315,6 @@ Chain headers_chain(Text open_marker, std::vector<Segment> rest, std::vector<int
 }
 
 const Chain& chain_of(Block block) {
-    static const Chain results = simple("[Results]", "[End of Results]", false);
-    static const Chain vertical = simple("[Vertical]", "[End of Vertical]", false);
-    static const Chain depths = simple("[Depths]", "[End of Depths]", true);
-    static const Chain leakages = simple("[Leakages]", "[End of Leakages]", true);
-    static const Chain drained = simple("[Drained Layers]", "[End of Drained Layers]", true);
     static const Chain time_settlement{{{lit("[Time-Settlement per Load]"),
                                          lb,
                                          star,
@@ -380,40 +393,39 @@ const Chain& chain_of(Block block) {
                        {lb, lit("[END OF RESIDUAL SETTLEMENT DATA]")}},
                       {0, -1, 1});
     switch (block) {
-    case Block::Results:
-        return results;
-    case Block::Vertical:
-        return vertical;
     case Block::TimeSettlement:
         return time_settlement;
-    case Block::Depths:
-        return depths;
-    case Block::Leakages:
-        return leakages;
-    case Block::DrainedLayers:
-        return drained;
     case Block::Stresses:
         return stresses;
     case Block::TimeDependent:
         return time_dependent;
     case Block::TimeBlock:
         return time_block;
-    case Block::Residual:
-        break;
+    default:
+        return residual;
     }
-    return residual;
 }
 
 } // namespace
 
 Match search(Text s, Block block, DigitTest digit) {
+    if (const Enclosed* e = enclosed(block)) {
+        const std::vector<BlockMatch> found =
+            find_blocks(s, e->open, e->close, e->break_after, true);
+        return found.empty() ? Match{} : match_of(found[0]);
+    }
     ChainScanner scanner(s, chain_of(block), digit);
     return scanner.search(0);
 }
 
 std::vector<Match> find_all(Text s, Block block, DigitTest digit) {
-    ChainScanner scanner(s, chain_of(block), digit);
     std::vector<Match> all;
+    if (const Enclosed* e = enclosed(block)) {
+        for (const BlockMatch& b : find_blocks(s, e->open, e->close, e->break_after))
+            all.push_back(match_of(b));
+        return all;
+    }
+    ChainScanner scanner(s, chain_of(block), digit);
     for (Match m = scanner.search(0); m.found(); m = scanner.search(m.end))
         all.push_back(m);
     return all;
@@ -439,7 +451,7 @@ std::vector<Coordinate> find_coordinates(Text s) {
     };
     std::vector<Tail> tails;
     constexpr Text word = "co-ordinate";
-    for (size_t c = find_word(s, word, 0); c != npos; c = find_word(s, word, c + 1)) {
+    for (size_t c = find_from(s, word, 0); c != npos; c = find_from(s, word, c + 1)) {
         if (c < 4)
             continue;
         const size_t blank = previous(s, c);
@@ -512,7 +524,7 @@ Span find_file_name(Text s) {
     constexpr Text word = "FILENAME";
     size_t line_end = 0;
     const size_t last_cr = s.rfind('\r');
-    for (size_t f = find_word(s, word, 0); f != npos; f = find_word(s, word, f + 1)) {
+    for (size_t f = find_from(s, word, 0); f != npos; f = find_from(s, word, f + 1)) {
         const size_t run = space_run(s, f + word.size());
         if (run == f + word.size() || !starts(s, run, ": "))
             continue;
@@ -525,79 +537,6 @@ Span find_file_name(Text s) {
             return {begin, last_cr};
     }
     return {};
-}
-
-namespace {
-
-bool ascii_blank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
-}
-
-Text trimmed(Text t) {
-    while (!t.empty() && ascii_blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && ascii_blank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
-
-} // namespace
-
-bool plain_float(Text t, double& value) {
-    t = trimmed(t);
-    bool negative = false;
-    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-        negative = t[0] == '-';
-        t.remove_prefix(1);
-    }
-    size_t i = 0;
-    size_t digits = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        const size_t start = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        if (i == start)
-            return false;
-    }
-    if (i != t.size())
-        return false;
-    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (error != std::errc() || end != t.data() + t.size())
-        return false;
-    if (negative)
-        value = -value;
-    return true;
-}
-
-bool plain_int(Text t, long long& value) {
-    t = trimmed(t);
-    bool negative = false;
-    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-        negative = t[0] == '-';
-        t.remove_prefix(1);
-    }
-    if (t.empty() || t.size() > 18)
-        return false;
-    long long v = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    value = negative ? -v : v;
-    return true;
 }
 
 } // namespace tarnel::sedrona::sld

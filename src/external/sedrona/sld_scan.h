@@ -49,9 +49,4 @@ std::vector<Coordinate> find_coordinates(Text s);
 // The group `path` of the first FILENAME line.
 Span find_file_name(Text s);
 
-// The plain grammar of float() and int() (ASCII blanks around, sign, digits, point, exponent);
-// false for anything else, which the interpreter's own conversion then reads.
-bool plain_float(Text t, double& value);
-bool plain_int(Text t, long long& value);
-
 } // namespace tarnel::sedrona::sld

@@ -10,36 +10,6 @@ namespace {
 using scan::Span;
 using scan::Text;
 
-Name n_re{"re"};
-Name n_compile{"compile"};
-Name n_getvalue{"getvalue"};
-Name n_raw_results{"_raw_results"};
-Name n_parse_tables{"_parse_tables"};
-Name n_ParsingError{"ParsingError"};
-Name n_OutputFileParser{"OutputFileParser"};
-Name n_new{"__new__"};
-Name n_setdefault{"setdefault"};
-Name n_append{"append"};
-Name n_VerificationParserV17{"_VerificationParserV17"};
-Name n_PreliminaryBearingParserV17{"_PreliminaryBearingParserV17"};
-Name n_PreliminaryTensionParserV17{"_PreliminaryTensionParserV17"};
-Name n_VerificationParserV19{"_VerificationParserV19"};
-Name n_PreliminaryBearingParserV19{"_PreliminaryBearingParserV19"};
-Name n_PreliminaryTensionParserV19{"_PreliminaryTensionParserV19"};
-Name n_search{"search"};
-Name n_finditer{"finditer"};
-Name n_sub{"sub"};
-Name n_splitlines{"splitlines"};
-Name n_split{"split"};
-Name n_VERSION_PATTERN{"_VERSION_PATTERN"};
-Name n_MODEL_PATTERN{"_MODEL_PATTERN"};
-Name n_CALCULATION_TYPE_PATTERN{"_CALCULATION_TYPE_PATTERN"};
-Name n_OUTPUT_PATTERN{"_OUTPUT_PATTERN"};
-Name n_DATAFRAME_PATTERN{"_DATAFRAME_PATTERN"};
-Name n_CALCULATION_PARAMETERS_PATTERN{"_CALCULATION_PARAMETERS_PATTERN"};
-Name n_DATA_PATTERN{"_DATA_PATTERN"};
-Name n_RESULTS_PATTERN{"_RESULTS_PATTERN"};
-
 #define LB "(?:\\r\\n|\\n|\\r)"
 
 constexpr const char* version_pattern = "\\[VERSION EXTERNALS\\]" LB "[^=\\r\\n]+\\.(?i:dll)="
@@ -103,8 +73,8 @@ struct OwnPatterns : ModuleState::Native {
 
 nb::object compiled(Module& m, Pat slot, const char* pattern, const char* flag = nullptr) {
     nb::object re = m.globals()["re"];
-    nb::object p = flag ? call(getattr(re, n_compile), {nb::str(pattern), re.attr(flag)})
-                        : call(getattr(re, n_compile), {nb::str(pattern)});
+    nb::object p = flag ? call(getattr(re, names::compile), {nb::str(pattern), re.attr(flag)})
+                        : call(getattr(re, names::compile), {nb::str(pattern)});
     m.state().native<OwnPatterns>().objects[static_cast<int>(slot)] = p;
     return p;
 }
@@ -126,12 +96,12 @@ nb::object group_of(nb::handle match, const char* group) {
 Span span_of(nb::handle match, const char* group, Utf8Positions& at, Py_ssize_t base = 0) {
     const auto [begin, end] = match_span(match, nb::str(group), at, base);
     if (begin == scan::npos)
-        call_method(nb::none(), n_splitlines);
+        call_method(nb::none(), names::splitlines);
     return {begin, end};
 }
 
 [[noreturn]] void parsing_error(const Call& c, std::string_view message) {
-    raise(c.global(n_ParsingError), message);
+    raise(c.global(names::ParsingError), message);
 }
 
 // The UTF-8 of a text that a pattern would search.
@@ -150,21 +120,21 @@ bool is_decimal(char32_t cp) {
 }
 
 nb::object raw_results(nb::handle self) {
-    return getattr(self, n_raw_results);
+    return getattr(self, names::raw_results);
 }
 
 // --- OutputFileParser ---
 
 nb::object bare_instance(nb::handle cls) {
     nb::handle object_type = reinterpret_cast<PyObject*>(&PyBaseObject_Type);
-    return call(getattr(object_type, n_new), {cls});
+    return call(getattr(object_type, names::dunder_new), {cls});
 }
 
 nb::object parser_new(Call& c) {
     auto [cls, fod_file] = c.args<2>();
-    if (!cls.is(c.global(n_OutputFileParser)))
+    if (!cls.is(c.global(names::OutputFileParser)))
         return bare_instance(cls);
-    nb::object value = call_method(fod_file, n_getvalue);
+    nb::object value = call_method(fod_file, names::getvalue);
     constexpr const char* no_version =
         "Could not extract version number ([VERSION EXTERNALS]) from the output file.";
     constexpr const char* no_model = "Could not extract model-type ([MODEL]) from the output file.";
@@ -174,9 +144,9 @@ nb::object parser_new(Call& c) {
     Text s;
     scan::Header h;
     const bool own =
-        !foreign_pattern(c, cls, n_VERSION_PATTERN, Pat::Version).is_valid() &&
-        !foreign_pattern(c, cls, n_MODEL_PATTERN, Pat::Model).is_valid() &&
-        !foreign_pattern(c, cls, n_CALCULATION_TYPE_PATTERN, Pat::CalculationType).is_valid();
+        !foreign_pattern(c, cls, names::VERSION_PATTERN, Pat::Version).is_valid() &&
+        !foreign_pattern(c, cls, names::MODEL_PATTERN, Pat::Model).is_valid() &&
+        !foreign_pattern(c, cls, names::CALCULATION_TYPE_PATTERN, Pat::CalculationType).is_valid();
     if (own) {
         u = utf8_of(value);
         s = u.text;
@@ -184,12 +154,12 @@ nb::object parser_new(Call& c) {
     } else {
         // The groups that the class's patterns give, joined into one text with their spans.
         const std::pair<Name*, const char*> searches[] = {
-            {&n_VERSION_PATTERN, no_version},
-            {&n_MODEL_PATTERN, no_model},
-            {&n_CALCULATION_TYPE_PATTERN, no_calculation_type}};
+            {&names::VERSION_PATTERN, no_version},
+            {&names::MODEL_PATTERN, no_model},
+            {&names::CALCULATION_TYPE_PATTERN, no_calculation_type}};
         nb::object found[3];
         for (int k = 0; k < 3; ++k) {
-            found[k] = call_method(getattr(cls, *searches[k].first), n_search, {value});
+            found[k] = call_method(getattr(cls, *searches[k].first), names::search, {value});
             if (found[k].is_none())
                 parsing_error(c, searches[k].second);
         }
@@ -224,29 +194,31 @@ nb::object parser_new(Call& c) {
     if (major == "17" || major == "19") {
         const bool v17 = major == "17";
         if (main == "1")
-            chosen = v17 ? &n_VerificationParserV17 : &n_VerificationParserV19;
+            chosen = v17 ? &names::VerificationParserV17 : &names::VerificationParserV19;
         else if (model == "0")
-            chosen = v17 ? &n_PreliminaryBearingParserV17 : &n_PreliminaryBearingParserV19;
+            chosen =
+                v17 ? &names::PreliminaryBearingParserV17 : &names::PreliminaryBearingParserV19;
         else if (model == "1")
-            chosen = v17 ? &n_PreliminaryTensionParserV17 : &n_PreliminaryTensionParserV19;
+            chosen =
+                v17 ? &names::PreliminaryTensionParserV17 : &names::PreliminaryTensionParserV19;
     }
     if (!chosen) {
         std::string message = "Parser for model type '";
         message.append(model).append(": ").append(h.model_type_name.of(s));
         message.append("' is not (yet) implemented for version ").append(major).append(".");
-        raise_with(c.global(n_ParsingError), str_passing(message));
+        raise_with(c.global(names::ParsingError), str_passing(message));
     }
     return bare_instance(c.global(*chosen));
 }
 
 nb::object parser_init(Call& c) {
     auto [self, fod_file] = c.args<2>();
-    nb::object value = call_method(fod_file, n_getvalue);
-    if (nb::object p = foreign_pattern(c, self, n_OUTPUT_PATTERN, Pat::Output); p.is_valid()) {
-        nb::object m = call_method(p, n_search, {value});
+    nb::object value = call_method(fod_file, names::getvalue);
+    if (nb::object p = foreign_pattern(c, self, names::OUTPUT_PATTERN, Pat::Output); p.is_valid()) {
+        nb::object m = call_method(p, names::search, {value});
         if (m.is_none())
             parsing_error(c, "Could not extract output ([DUMPFILE OUTPUT]) from the output file.");
-        setattr(self, n_raw_results, group_of(m, "data"));
+        setattr(self, names::raw_results, group_of(m, "data"));
         return nb::none();
     }
     const Utf8Text u = utf8_of(value);
@@ -254,7 +226,7 @@ nb::object parser_init(Call& c) {
     const Span data = scan::find_dump(s);
     if (!data.found())
         parsing_error(c, "Could not extract output ([DUMPFILE OUTPUT]) from the output file.");
-    setattr(self, n_raw_results, text_of(s, data));
+    setattr(self, names::raw_results, text_of(s, data));
     return nb::none();
 }
 
@@ -275,12 +247,12 @@ nb::object empty_dict(Call&) {
 // The group `data` of a parameter block of the dump data, as lines; `missing` when there is none.
 nb::object block_lines(const Call& c, Text block, Pat slot, const char* missing) {
     nb::object raw = raw_results(c.self());
-    if (nb::object p = foreign_pattern(c, c.self(), n_CALCULATION_PARAMETERS_PATTERN, slot);
+    if (nb::object p = foreign_pattern(c, c.self(), names::CALCULATION_PARAMETERS_PATTERN, slot);
         p.is_valid()) {
-        nb::object m = call_method(p, n_search, {raw});
+        nb::object m = call_method(p, names::search, {raw});
         if (m.is_none())
             parsing_error(c, missing);
-        return call_method(group_of(m, "data"), n_splitlines);
+        return call_method(group_of(m, "data"), names::splitlines);
     }
     const Utf8Text u = utf8_of(raw);
     const Text s = u.text;
@@ -352,13 +324,13 @@ void add_tension_parameter(nb::handle result, nb::handle line) {
 nb::object tension_parameters(Call& c) {
     nb::object raw = raw_results(c.self());
     nb::object result = checked(PyDict_New());
-    if (nb::object p =
-            foreign_pattern(c, c.self(), n_CALCULATION_PARAMETERS_PATTERN, Pat::TensionParameters);
+    if (nb::object p = foreign_pattern(c, c.self(), names::CALCULATION_PARAMETERS_PATTERN,
+                                       Pat::TensionParameters);
         p.is_valid()) {
-        nb::object m = call_method(p, n_search, {raw});
+        nb::object m = call_method(p, names::search, {raw});
         if (m.is_none())
             parsing_error(c, no_tension_parameters);
-        nb::object lines = call_method(group_of(m, "data"), n_splitlines);
+        nb::object lines = call_method(group_of(m, "data"), names::splitlines);
         nb::object it = iterate(lines);
         while (PyObject* line = PyIter_Next(it.ptr()))
             add_tension_parameter(result, nb::steal(line));
@@ -385,12 +357,12 @@ std::vector<Span> lines_of(Text s, Span span) {
 // The table blocks of `string` (whose UTF-8 is `s`) as the class's `_DATAFRAME_PATTERN` finds
 // them.
 std::vector<scan::Table> tables_of(const Call& c, nb::handle cls, nb::handle string, Text s) {
-    nb::object p = foreign_pattern(c, cls, n_DATAFRAME_PATTERN, Pat::Dataframe);
+    nb::object p = foreign_pattern(c, cls, names::DATAFRAME_PATTERN, Pat::Dataframe);
     if (!p.is_valid())
         return scan::find_tables(s);
     std::vector<scan::Table> tables;
     Utf8Positions at(string, s);
-    nb::object it = iterate(call_method(p, n_finditer, {string}));
+    nb::object it = iterate(call_method(p, names::finditer, {string}));
     while (PyObject* found = PyIter_Next(it.ptr())) {
         nb::object m = nb::steal(found);
         const Span data = span_of(m, "data", at);
@@ -420,7 +392,7 @@ nb::object parse_tables(Call& c) {
 
 nb::object v19_results(Call& c) {
     auto [self, as_pandas] = c.args<2>();
-    return call_method(self, n_parse_tables, {raw_results(self), as_pandas});
+    return call_method(self, names::parse_tables, {raw_results(self), as_pandas});
 }
 
 nb::object refuse_preliminary_bearing_v19(Call& c) {
@@ -470,19 +442,20 @@ void place_pile_group(const Call& c, nb::handle groups, nb::handle number, nb::h
 // tension parameter blocks (whose UTF-8 `s` is kept by `text`).
 std::vector<scan::ResultBlock> result_blocks_of(nb::handle self, nb::handle raw, Utf8Text& text,
                                                 Text& s) {
-    nb::object stripped =
-        call_method(getattr(self, n_CALCULATION_PARAMETERS_PATTERN), n_sub, {nb::str(""), raw});
+    nb::object stripped = call_method(getattr(self, names::CALCULATION_PARAMETERS_PATTERN),
+                                      names::sub, {nb::str(""), raw});
     text = utf8_of(stripped);
     s = text.text;
     Utf8Positions at(stripped, s);
     std::vector<scan::ResultBlock> blocks;
-    nb::object data_pattern = getattr(self, n_DATA_PATTERN);
-    nb::object it = iterate(call_method(getattr(self, n_RESULTS_PATTERN), n_finditer, {stripped}));
+    nb::object data_pattern = getattr(self, names::DATA_PATTERN);
+    nb::object it =
+        iterate(call_method(getattr(self, names::RESULTS_PATTERN), names::finditer, {stripped}));
     while (PyObject* found = PyIter_Next(it.ptr())) {
         nb::object block = nb::steal(found);
         scan::ResultBlock b{span_of(block, "name", at), {}};
         nb::object data = group_of(block, "data");
-        nb::object tables = iterate(call_method(data_pattern, n_finditer, {data}));
+        nb::object tables = iterate(call_method(data_pattern, names::finditer, {data}));
         const Py_ssize_t base =
             PyLong_AsSsize_t(checked(PyObject_CallMethod(block.ptr(), "start", "s", "data")).ptr());
         while (PyObject* table = PyIter_Next(tables.ptr())) {
@@ -514,10 +487,10 @@ nb::object tension_results(Call& c) {
     Text s = full;
     std::vector<scan::ResultBlock> blocks;
     const bool own =
-        !foreign_pattern(c, self, n_CALCULATION_PARAMETERS_PATTERN, Pat::TensionParameters)
+        !foreign_pattern(c, self, names::CALCULATION_PARAMETERS_PATTERN, Pat::TensionParameters)
              .is_valid() &&
-        !foreign_pattern(c, self, n_RESULTS_PATTERN, Pat::Results).is_valid() &&
-        !foreign_pattern(c, self, n_DATA_PATTERN, Pat::Data).is_valid();
+        !foreign_pattern(c, self, names::RESULTS_PATTERN, Pat::Results).is_valid() &&
+        !foreign_pattern(c, self, names::DATA_PATTERN, Pat::Data).is_valid();
     if (!own) {
         blocks = result_blocks_of(self, raw, u, s);
     } else {
@@ -526,11 +499,11 @@ nb::object tension_results(Call& c) {
         // the last one in place, without a copy.
         size_t from = 0;
         bool from_line_start = true;
-        const std::vector<scan::Block> removed =
-            scan::find_blocks(full, tension_block, tension_block);
+        const std::vector<scan::BlockMatch> removed =
+            scan::find_sections(full, tension_block, tension_block);
         if (!removed.empty()) {
             size_t kept = 0;
-            for (const scan::Block& b : removed) {
+            for (const scan::BlockMatch& b : removed) {
                 stripped.append(full.substr(kept, b.begin - kept));
                 kept = b.end;
             }
@@ -565,11 +538,11 @@ nb::object tension_results(Call& c) {
             nb::object table = make_table(c, s, columns, t.frame, RowSplit::Words, as_pandas);
             nb::object place = tables;
             if (t.cpt_name.found())
-                place = call_method(tables, n_setdefault,
+                place = call_method(tables, names::setdefault,
                                     {text_of(s, t.cpt_name), checked(PyDict_New())});
-            nb::object list =
-                call_method(place, n_setdefault, {text_of(s, t.pile_type), checked(PyList_New(0))});
-            call_method(list, n_append, {table});
+            nb::object list = call_method(place, names::setdefault,
+                                          {text_of(s, t.pile_type), checked(PyList_New(0))});
+            call_method(list, names::append, {table});
         }
         if (PyDict_GET_SIZE(tables.ptr()) > 0)
             checked_status(PyDict_SetItem(data.ptr(), text_of(s, block.name).ptr(), tables.ptr()));

@@ -1,7 +1,7 @@
 // The header sections, the dump block and the parameter blocks.
 #include "scan.h"
 
-#include <algorithm>
+#include <string>
 
 namespace tarnel::brondel::scan {
 
@@ -134,59 +134,6 @@ Span find_calculation_type(Text s, DigitTest digit) {
     return {};
 }
 
-// The closing lines of a lazy group, each preceded by a line break: (its position, the end of
-// the match), indexed once.
-class Closings {
-  public:
-    template <typename Close> Closings(Text s, Text key, Close close) : s_(s) {
-        for (size_t c = s.find(key); c != npos; c = s.find(key, c + 1)) {
-            if (c == 0 || (s[c - 1] != '\n' && s[c - 1] != '\r'))
-                continue;
-            const size_t e = close(c);
-            if (e != npos)
-                at_.push_back({c, e});
-        }
-    }
-
-    // The smallest q >= d at which (?:\r\n|\n|\r) and a closing line follow.
-    size_t lazy_end(size_t d, size_t* end) const {
-        auto it = std::lower_bound(at_.begin(), at_.end(), d + 1,
-                                   [](const auto& a, size_t v) { return a.first < v; });
-        if (it == at_.end())
-            return npos;
-        *end = it->second;
-        const size_t c = it->first;
-        return c >= d + 2 && s_[c - 2] == '\r' && s_[c - 1] == '\n' ? c - 2 : c - 1;
-    }
-
-    // OPEN (?:\r\n|\n|\r)(?P<data>.*?)(?:\r\n|\n|\r) CLOSE under DOTALL, for an opening that
-    // ends at `o`: the data, trying the two-character line break first. `exhausted` is set when
-    // no closing line follows, so none follows a later opening either.
-    Span block(size_t o, size_t* end, bool* exhausted) const {
-        const size_t n = line_break(s_, o);
-        if (!n)
-            return {};
-        size_t match_end = 0;
-        size_t q = lazy_end(o + n, &match_end);
-        size_t d = o + n;
-        if (q == npos && n == 2) {
-            q = lazy_end(o + 1, &match_end);
-            d = o + 1;
-        }
-        if (q == npos) {
-            *exhausted = true;
-            return {};
-        }
-        if (end)
-            *end = match_end;
-        return {d, q};
-    }
-
-  private:
-    Text s_;
-    std::vector<std::pair<size_t, size_t>> at_;
-};
-
 } // namespace
 
 Header find_header(Text s, DigitTest digit) {
@@ -230,31 +177,14 @@ Span find_dump(Text s) {
     return {};
 }
 
-std::vector<Block> find_blocks(Text s, Text open, Text close, bool first) {
+std::vector<BlockMatch> find_sections(Text s, Text open, Text close, bool first) {
     const std::string opening = "[" + std::string(open) + "]";
-    const std::string key = "[END OF " + std::string(close) + "]";
-    const Closings closings(s, key, [&](size_t c) { return c + key.size(); });
-    std::vector<Block> blocks;
-    for (size_t a = s.find(opening); a != npos;) {
-        bool exhausted = false;
-        size_t end = 0;
-        const Span data = closings.block(a + opening.size(), &end, &exhausted);
-        if (exhausted)
-            break;
-        if (!data.found()) {
-            a = s.find(opening, a + 1);
-            continue;
-        }
-        blocks.push_back({a, end, data});
-        if (first)
-            break;
-        a = s.find(opening, end);
-    }
-    return blocks;
+    const std::string closing = "[END OF " + std::string(close) + "]";
+    return find_blocks(s, opening, closing, false, first);
 }
 
 Span find_block(Text s, Text open, Text close) {
-    const std::vector<Block> blocks = find_blocks(s, open, close, true);
+    const std::vector<BlockMatch> blocks = find_sections(s, open, close, true);
     return blocks.empty() ? Span{} : blocks[0].data;
 }
 

@@ -55,14 +55,10 @@ Header find_header(Text s, DigitTest digit);
 
 // The dump data: the group `data` of the first dump block.
 Span find_dump(Text s);
-// The matches, left to right and without overlap (all, or the first), of
+// The matches of
 //   \[<open>\](?:\r\n|\n|\r)(?P<data>.*?)(?:\r\n|\n|\r)\[END OF <close>\]
-// under DOTALL; `open` and `close` are section names.
-struct Block {
-    size_t begin, end;
-    Span data;
-};
-std::vector<Block> find_blocks(Text s, Text open, Text close, bool first = false);
+// as find_blocks gives them; `open` and `close` are section names.
+std::vector<BlockMatch> find_sections(Text s, Text open, Text close, bool first = false);
 // The group `data` of the first match.
 Span find_block(Text s, Text open, Text close);
 

@@ -7,7 +7,6 @@
 
 #include <nanobind/ndarray.h>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -16,82 +15,6 @@ namespace tarnel::brondel {
 namespace {
 
 using scan::Span;
-
-Name n_pd{"pd"};
-Name n_DataFrame{"DataFrame"};
-Name n_Series{"Series"};
-Name n_to_numeric{"to_numeric"};
-Name n_to_dict{"to_dict"};
-Name n_columns{"columns"};
-Name n_copy{"copy"};
-
-enum class Number { Int, Float, Other };
-
-// A token of the plain grammar as pd.to_numeric reads it.
-Number read_number(std::string_view t, int64_t& integer, double& number) {
-    size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        ++i;
-    const size_t digits = i;
-    size_t significant = 0;
-    bool leading = true;
-    auto digit_run = [&]() {
-        const size_t start = i;
-        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-            if (leading && t[i] == '0')
-                continue;
-            leading = false;
-            ++significant;
-        }
-        return i - start;
-    };
-    const size_t whole = digit_run();
-    size_t fraction = 0;
-    bool point = false;
-    if (i < t.size() && t[i] == '.') {
-        point = true;
-        ++i;
-        fraction = digit_run();
-    }
-    if (whole + fraction == 0)
-        return Number::Other;
-    long exponent = 0;
-    bool has_exponent = false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        has_exponent = true;
-        ++i;
-        bool negative = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            negative = t[i++] == '-';
-        const size_t start = i;
-        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
-            if (exponent < 1000)
-                exponent = exponent * 10 + (t[i] - '0');
-        if (i == start)
-            return Number::Other;
-        if (negative)
-            exponent = -exponent;
-    }
-    if (i != t.size())
-        return Number::Other;
-    if (!point && !has_exponent) {
-        const char* first = t.data() + (t[0] == '+' ? 1 : 0);
-        auto [end, error] = std::from_chars(first, t.data() + t.size(), integer);
-        if (error != std::errc() || end != t.data() + t.size())
-            return Number::Other;
-        // "-0" is the integer 0, and -0.0 where the column becomes decimal.
-        number = integer == 0 && t[0] == '-' ? -0.0 : static_cast<double>(integer);
-        return Number::Int;
-    }
-    (void)digits;
-    // The exactly rounded cases only: at most 15 significant digits and a power of ten up to 22.
-    const long scale = exponent - static_cast<long>(fraction);
-    if (significant > 15 || scale < -22 || scale > 22)
-        return Number::Other;
-    const char* first = t.data() + (t[0] == '+' ? 1 : 0);
-    auto [end, error] = std::from_chars(first, t.data() + t.size(), number);
-    return error == std::errc() && end == t.data() + t.size() ? Number::Float : Number::Other;
-}
 
 struct Column {
     enum class Kind { Int, Float, Text } kind = Kind::Int;
@@ -109,16 +32,16 @@ struct Column {
         std::vector<size_t>().swap(negative_zeros);
         kind = Kind::Float;
     }
-    void add(Number n, int64_t integer, double number) {
+    void add(scan::ColumnNumber n, int64_t integer, double number) {
         if (kind == Kind::Text)
             return;
-        if (n == Number::Other) {
+        if (n == scan::ColumnNumber::Other) {
             kind = Kind::Text;
             std::vector<int64_t>().swap(ints);
             std::vector<double>().swap(floats);
             return;
         }
-        if (n == Number::Float && kind == Kind::Int)
+        if (n == scan::ColumnNumber::Float && kind == Kind::Int)
             to_floats();
         if (kind == Kind::Float) {
             floats.push_back(number);
@@ -181,8 +104,8 @@ nb::object frame_from_rows(const Call& c, std::string_view text, nb::handle name
         }
         checked_status(PyList_Append(list.ptr(), row.ptr()));
     });
-    nb::object pd = c.global(n_pd);
-    return call_kw(getattr(pd, n_DataFrame), {list}, {{n_columns, names}});
+    nb::object pd = c.global(names::pd);
+    return call_kw(getattr(pd, names::DataFrame), {list}, {{names::columns, names}});
 }
 
 } // namespace
@@ -209,7 +132,7 @@ nb::object make_table(const Call& c, std::string_view text, const std::vector<Sp
             }
             int64_t integer = 0;
             double number = 0.0;
-            const Number n = read_number(tokens[j].of(text), integer, number);
+            const scan::ColumnNumber n = scan::column_number(tokens[j].of(text), integer, number);
             parsed[j].add(n, integer, number);
         }
     });
@@ -218,7 +141,7 @@ nb::object make_table(const Call& c, std::string_view text, const std::vector<Sp
     if (count == 0 || width == 0 || longest != width) {
         frame = frame_from_rows(c, text, names, rows, split, longest);
     } else {
-        nb::object pd = c.global(n_pd);
+        nb::object pd = c.global(names::pd);
         // The text columns' values, read again from the rows.
         std::vector<nb::object> texts(width);
         bool any_text = false;
@@ -248,10 +171,10 @@ nb::object make_table(const Call& c, std::string_view text, const std::vector<Sp
             else if (parsed[j].kind == Column::Kind::Float)
                 column = numpy_of(parsed[j].floats);
             else {
-                nb::object series = call(getattr(pd, n_Series), {texts[j]});
+                nb::object series = call(getattr(pd, names::Series), {texts[j]});
                 texts[j].reset();
                 try {
-                    column = call(getattr(pd, n_to_numeric), {series});
+                    column = call(getattr(pd, names::to_numeric), {series});
                 } catch (nb::python_error& e) {
                     if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError))
                         throw;
@@ -261,10 +184,10 @@ nb::object make_table(const Call& c, std::string_view text, const std::vector<Sp
             nb::object key = checked(PyLong_FromSize_t(j));
             checked_status(PyDict_SetItem(data.ptr(), key.ptr(), column.ptr()));
         }
-        frame = call_kw(getattr(pd, n_DataFrame), {data}, {{n_copy, nb::bool_(false)}});
-        setattr(frame, n_columns, names);
+        frame = call_kw(getattr(pd, names::DataFrame), {data}, {{names::copy, nb::bool_(false)}});
+        setattr(frame, names::columns, names);
     }
-    return as_pandas ? frame : call_method(frame, n_to_dict);
+    return as_pandas ? frame : call_method(frame, names::to_dict);
 }
 
 } // namespace tarnel::brondel
