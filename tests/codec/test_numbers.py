@@ -17,6 +17,10 @@ from tests.scale import examples
 ASCII_BLANKS = " \t\n\x0b\x0c\r"
 PLAIN = re.compile(r"([+-]?)([0-9]*)(?:(\.)([0-9]*))?(?:[eE]([+-]?[0-9]+))?")
 INT64 = range(-(2**63), 2**63)
+# pandas before 3.1 reads a few long texts a unit in the last place away from float(); the column
+# reader gives float()'s value, as later pandas does. pandas is the reference where it is exact.
+PANDAS_EXACT = pd.to_numeric(pd.Series(["9223372036854775807", "1e-30", "0.5"])).tolist()[:2] == [
+    float("9223372036854775807"), 1e-30]
 
 
 def plain_parts(text):
@@ -72,13 +76,16 @@ def check_column_number(text):
         assert parts is not None and not parts[3] and parts[2] is None, text
         column = pd.to_numeric(pd.Series([text]))
         assert column.dtype == "int64" and column[0] == integer == int(text), text
-        decimal = pd.to_numeric(pd.Series([text, "0.5"]))
-        assert same_float(float(decimal[0]), number), text
+        assert same_float(float(text), number), text
+        if PANDAS_EXACT:
+            decimal = pd.to_numeric(pd.Series([text, "0.5"]))
+            assert same_float(float(decimal[0]), number), text
         return
     if isinstance(got, float):
         column = pd.to_numeric(pd.Series([text]))
         assert column.dtype == "float64", text
-        assert same_float(float(column[0]), got) and same_float(float(text), got), text
+        assert same_float(float(text), got), text
+        assert not PANDAS_EXACT or same_float(float(column[0]), got), text
         return
     assert got is None
     if parts is None:
