@@ -249,6 +249,17 @@ void check_file_content(nb::handle value) {
         raise_argument_type("file_content", "bytes", value);
 }
 
+nb::object named_entries(nb::handle mapping, Name& method) {
+    nb::object out = checked(PyList_New(0));
+    nb::object it = iterate(call_method(mapping, names::items));
+    for (nb::object row = next_item(it); row.is_valid(); row = next_item(it)) {
+        nb::object entry[2];
+        unpack(row, entry, 2);
+        checked_status(PyList_Append(out.ptr(), call_method(entry[1], method, {entry[0]}).ptr()));
+    }
+    return out;
+}
+
 nb::object stored_file_content(Call& c) {
     nb::object content = getattr(c.self(), names::_file_content);
     if (content.is_none())

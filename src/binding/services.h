@@ -24,6 +24,10 @@ namespace tarnel::binding {
 // The file content a result class is given: None or exactly bytes, else refused as the typed
 // argument `file_content`.
 void check_file_content(nb::handle value);
+// [entry.<method>(name) for name, entry in mapping.items()]: a registry by name written entry by
+// entry.
+nb::object named_entries(nb::handle mapping, Name& method);
+
 // The getter of a result's `file_content`: self._file_content; None raises ValueError.
 nb::object stored_file_content(Call& c);
 // `raise type(message) from cause`; a null cause means `from None` (context suppressed).

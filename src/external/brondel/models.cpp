@@ -166,23 +166,14 @@ nb::object serialize_materials(Call& c) {
     return out;
 }
 
-// A new list of entry.serialize(name) over the registry.
-nb::object named_views(nb::handle registry) {
-    nb::object out = checked(PyList_New(0));
-    each_entry(registry, [&](nb::handle name, nb::handle entry) {
-        checked_status(
-            PyList_Append(out.ptr(), call_method(entry, names::serialize, {name}).ptr()));
-    });
-    return out;
-}
 nb::object serialize_profiles(Call& c) {
-    return named_views(sites(c).profiles.get(c.self()));
+    return named_entries(sites(c).profiles.get(c.self()), names::serialize);
 }
 nb::object serialize_pile_types(Call& c) {
-    return named_views(sites(c).pile_types.get(c.self()));
+    return named_entries(sites(c).pile_types.get(c.self()), names::serialize);
 }
 nb::object serialize_piles(Call& c) {
-    return named_views(sites(c).piles.get(c.self()));
+    return named_entries(sites(c).piles.get(c.self()), names::serialize);
 }
 
 // The listing properties: the registry views as the instance resolves them.

@@ -393,25 +393,12 @@ nb::object serialize_verticals(Call& c) {
     return out;
 }
 
-// load._serialize(name) of each entry of a registry by name, in its order.
-nb::object serialize_named(nb::handle registry) {
-    nb::object out = checked(PyList_New(0));
-    nb::object rows = call_method(registry, names::items);
-    for (nb::object it = iterate(rows), row = next_item(it); row.is_valid(); row = next_item(it)) {
-        nb::object entry[2];
-        unpack(row, entry, 2);
-        checked_status(
-            PyList_Append(out.ptr(), call_method(entry[1], names::_serialize, {entry[0]}).ptr()));
-    }
-    return out;
-}
-
 nb::object serialize_non_uniform_loads(Call& c) {
-    return serialize_named(sites(c).non_uniform.get(c.self()));
+    return named_entries(sites(c).non_uniform.get(c.self()), names::_serialize);
 }
 
 nb::object serialize_other_loads(Call& c) {
-    return serialize_named(sites(c).other_loads.get(c.self()));
+    return named_entries(sites(c).other_loads.get(c.self()), names::_serialize);
 }
 
 // The model document: the model's own, the metadata's entries, the dissipation vertical's x.
