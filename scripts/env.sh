@@ -1,20 +1,20 @@
 # Sourced by the scripts: a virtual environment with the build tools, and the package built into
 # it. A caller may set venv_name, build_name, build_settings (an array of scikit-build-core
-# settings) and build_time (what a first build takes) first, to keep an environment and build of
-# its own.
+# settings), build_time (what a first build takes) and phase_kind (what its timed phases are
+# labelled with) first, to keep an environment and build of its own.
 #
-# TARNEL_PYTHON picks the interpreter (3.11, the default, 3.12 or 3.13: pyenv's, else pythonX.Y
-# on PATH); TARNEL_LAYOUTS=OFF builds without the routes that read the interpreter's layouts;
-# TARNEL_DEPS=lowest installs the lowest versions of the dependencies' ranges
+# TARNEL_PYTHON picks the interpreter (3.11, 3.12 or 3.13; without it the first of these found,
+# see python.sh); TARNEL_LAYOUTS=OFF builds without the routes that read the interpreter's
+# layouts; TARNEL_DEPS=lowest installs the lowest versions of the dependencies' ranges
 # (constraints-lowest.txt over constraints.txt). Each interpreter and each switch keeps a virtual
-# environment and build directory of its own. Every install uses the pins of constraints.txt.
+# environment (.venv-3.11, .venv-3.12-layouts-OFF, ...) and build directory of its own. Every
+# install uses the pins of constraints.txt.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-python_version=${TARNEL_PYTHON:-3.11}
+source "$root/scripts/python.sh"
 layouts=${TARNEL_LAYOUTS:-}
 deps=${TARNEL_DEPS:-}
-flavour=""
-[ "$python_version" = 3.11 ] || flavour+="-$python_version"
+flavour="-$python_version"
 [ -z "$layouts" ] || flavour+="-layouts-$layouts"
 [ -z "$deps" ] || flavour+="-$deps"
 venv="$root/${venv_name:-.venv}$flavour"
@@ -25,15 +25,7 @@ build_time=${build_time:-"about 4.5 minutes on 2 cores, under 2 on 8"}
 build_dir="build/${build_name:-}${layouts:+layouts-$layouts-}${deps:+$deps-}{wheel_tag}"
 build_settings+=("build-dir=$build_dir")
 
-find_python() {
-  local found
-  for found in "${PYENV_ROOT:-$HOME/.pyenv}"/versions/"$python_version".*/bin/python"$python_version"; do
-    [ -x "$found" ] && { echo "$found"; return; }
-  done
-  command -v "python$python_version" || { echo "no Python $python_version found" >&2; exit 1; }
-}
-
-[ -x "$venv/bin/python" ] || "$(find_python)" -m venv "$venv"
+[ -x "$venv/bin/python" ] || "$python_exe" -m venv "$venv"
 export PATH="$venv/bin:$PATH"
 export PIP_DISABLE_PIP_VERSION_CHECK=1
 export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
@@ -52,9 +44,10 @@ fi
 
 # timed LABEL COMMAND...: runs the command and reports how long it took, as "--- LABEL: N s", and
 # as a line of the file TARNEL_TIMES when the caller (.ci/run) names one. The label starts with
-# the run's name (phase_name, which a caller may set); timed_start=N counts from second N of the
-# script instead of from now.
-phase_name=${phase_name:-"Python $python_version${layouts:+, layouts $layouts}${deps:+, $deps dependencies}"}
+# the run's name: the caller's phase_kind and the interpreter and switches; timed_start=N counts
+# from second N of the script instead of from now.
+phase_name="${phase_kind:+$phase_kind, }Python $python_version${layouts:+, layouts $layouts}"
+phase_name+="${deps:+, $deps dependencies}"
 timed() {
   local label="$phase_name: $1" start=${timed_start:-$SECONDS} status=0
   shift
@@ -120,8 +113,9 @@ install_package() {
 # run_pytest ARGS...: pytest over the suite in TARNEL_TEST_SHARDS processes at once (by default
 # one per core, at most 4), each taking its share of the test files (tests/conftest.py deselects
 # the rest) with a temporary directory of its own. The first shard prints as it runs, the others
-# when they end. Fails if any shard fails; a shard left without tests is no failure. A caller's
-# `pytest_preload` is preloaded into pytest alone (and what it starts), not into the tools here.
+# when they end; a last line totals every shard. Fails if any shard fails; a shard left without
+# tests is no failure. A caller's `pytest_preload` is preloaded into pytest alone (and what it
+# starts), not into the tools here.
 run_pytest() {
   local shards=${TARNEL_TEST_SHARDS:-$(nproc)}
   [ "$shards" -le 4 ] || shards=4
@@ -131,15 +125,16 @@ run_pytest() {
     env "${preload[@]}" python -m pytest "$@"
     return
   fi
-  local work pids=() status=0 code index empty=0
+  local work pids=() status=0 code index empty=0 missing=""
   work=$(mktemp -d)
   for ((index = 0; index < shards; index++)); do
+    local shard=(env "${preload[@]}" TARNEL_SHARD="$index/$shards"
+      TARNEL_SHARD_COUNTS="$work/counts$index" python -m pytest -p no:cacheprovider
+      --basetemp="$work/tmp$index" "$@")
     if [ "$index" -eq 0 ]; then
-      env "${preload[@]}" TARNEL_SHARD="$index/$shards" python -m pytest -p no:cacheprovider \
-        --basetemp="$work/tmp$index" "$@" &
+      "${shard[@]}" &
     else
-      env "${preload[@]}" TARNEL_SHARD="$index/$shards" python -m pytest -p no:cacheprovider \
-        --basetemp="$work/tmp$index" "$@" > "$work/log$index" 2>&1 &
+      "${shard[@]}" > "$work/log$index" 2>&1 &
     fi
     pids+=($!)
   done
@@ -150,6 +145,7 @@ run_pytest() {
       echo "----- test shard $((index + 1)) of $shards -----"
       cat "$work/log$index"
     fi
+    [ -f "$work/counts$index" ] || missing+=" $((index + 1)) (exit code $code)"
     # pytest's 5: this shard's share held no test.
     if [ "$code" -eq 5 ]; then
       empty=$((empty + 1))
@@ -157,6 +153,14 @@ run_pytest() {
       status=$code
     fi
   done
+  cat "$work"/counts* 2> /dev/null | awk -v missing="$missing" '
+    { for (i = 1; i <= 4; i++) total[i] += $i }
+    END {
+      printf "total: %d passed, %d failed, %d skipped, %d errors", total[1], total[2], total[3],
+        total[4]
+      if (missing != "") printf "; no summary from test shard%s", missing
+      printf "\n"
+    }'
   rm -rf "$work"
   [ "$empty" -lt "$shards" ] || status=5
   return "$status"

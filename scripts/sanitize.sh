@@ -6,7 +6,7 @@ venv_name=.venv-sanitize
 build_name=sanitize-
 build_settings=(install.strip=false)
 build_time="about 8 minutes on 2 cores, 3 minutes on 13"
-phase_name="sanitizers, Python ${TARNEL_PYTHON:-3.11}"
+phase_kind=sanitizers
 source "$(dirname "$0")/env.sh"
 install_package "[test]" TARNEL_BUILD_TESTS=ON TARNEL_SANITIZE=ON
 cd "$root"

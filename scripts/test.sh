@@ -6,5 +6,5 @@ install_package "[test]" TARNEL_BUILD_TESTS=ON
 cd "$root"
 status=0
 timed tests run_pytest "$@" || status=$?
-bash scripts/format.sh || { echo "format check failed (clang-format: bash scripts/format.sh --fix)"; status=1; }
+TARNEL_PYTHON=$python_version bash scripts/format.sh || { echo "format check failed (clang-format: bash scripts/format.sh --fix)"; status=1; }
 exit "$status"

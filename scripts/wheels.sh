@@ -38,7 +38,7 @@ smoke() (
   local env
   env=$(mktemp -d)
   trap 'rm -rf "$env"' EXIT
-  "$(find_python)" -m venv "$env/venv"
+  "$python_exe" -m venv "$env/venv"
   echo "Installing ${2##*/} into a fresh environment"
   env PATH="$env/venv/bin" "$env/venv/bin/python" -m pip install --only-binary :all: \
     -c "$constraints" "$2" 2>&1 | filter '^(Collecting|Successfully|ERROR)'

@@ -1,0 +1,95 @@
+"""The scripts' choice of interpreter, over a pyenv root and a PATH that hold only stand-in
+interpreters (files that are never run), so nothing is built."""
+
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+SCRIPTS = Path(__file__).resolve().parent.parent / "scripts"
+BASH = shutil.which("bash")
+
+
+def executable(path):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text("#!/bin/sh\nexit 1\n")
+    path.chmod(0o755)
+    return str(path)
+
+
+def interpreters(tmp_path, pyenv=(), path=()):
+    """Stand-ins of pyenv's interpreters of the versions in `pyenv` and of pythonX.Y on PATH of
+    those in `path`; returns the environment that sees them alone, and their paths by place."""
+    made = {}
+    for version in pyenv:
+        made["pyenv", version] = executable(
+            tmp_path / "pyenv" / "versions" / f"{version}.4" / "bin" / f"python{version}")
+    for version in path:
+        made["path", version] = executable(tmp_path / "bin" / f"python{version}")
+    (tmp_path / "bin").mkdir(exist_ok=True)
+    env = {"PATH": str(tmp_path / "bin"), "HOME": str(tmp_path / "home"),
+           "PYENV_ROOT": str(tmp_path / "pyenv")}
+    return env, made
+
+
+def choose(env, wanted=None):
+    if wanted is not None:
+        env = {**env, "TARNEL_PYTHON": wanted}
+    script = f'source "{SCRIPTS}/python.sh"; echo "chose $python_version $python_exe"'
+    return subprocess.run([BASH, "-c", script], env=env, capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("pyenv, path, wanted, chosen", [
+    ((), ("3.13",), None, ("path", "3.13")),
+    (("3.12",), (), None, ("pyenv", "3.12")),
+    (("3.13",), ("3.12",), None, ("path", "3.12")),  # the version order first
+    (("3.11",), ("3.11", "3.12"), None, ("pyenv", "3.11")),  # pyenv's first
+    (("3.11", "3.13"), ("3.12",), "3.13", ("pyenv", "3.13")),
+    ((), ("3.11", "3.12"), "3.12", ("path", "3.12")),
+])
+def test_the_interpreter_chosen(tmp_path, pyenv, path, wanted, chosen):
+    env, made = interpreters(tmp_path, pyenv, path)
+    run = choose(env, wanted)
+    assert run.returncode == 0, run.stderr
+    version = chosen[1]
+    lines = run.stdout.splitlines()
+    if wanted is None:
+        assert lines[0] == (f"Using Python {version} ({made[chosen]}); TARNEL_PYTHON=3.X picks "
+                            "another")
+        lines = lines[1:]
+    assert lines == [f"chose {version} {made[chosen]}"]
+    assert run.stderr == ""
+
+
+def test_a_pyenv_file_that_is_not_executable_is_passed_over(tmp_path):
+    env, made = interpreters(tmp_path, pyenv=("3.11",), path=("3.12",))
+    Path(made["pyenv", "3.11"]).chmod(0o644)
+    assert choose(env).stdout.splitlines()[-1] == f"chose 3.12 {made['path', '3.12']}"
+
+
+NONE_FOUND = ("no supported Python found: install CPython 3.11, 3.12 or 3.13 (pyenv's or "
+              "python3.X on PATH), or name one with TARNEL_PYTHON\n")
+
+
+def wanted_missing(version):
+    return (f"no Python {version} found (TARNEL_PYTHON={version}): neither pyenv's nor "
+            f"python{version} on PATH\n")
+
+
+@pytest.mark.parametrize("script", ["demo.sh", "test.sh", "sanitize.sh"])
+@pytest.mark.parametrize("pyenv, path, wanted, message", [
+    ((), (), None, NONE_FOUND),
+    (("3.10",), ("3.10", "3.14"), None, NONE_FOUND),
+    (("3.11",), ("3.13",), "3.12", wanted_missing("3.12")),
+])
+def test_a_missing_interpreter_stops_the_script_with_one_line(tmp_path, script, pyenv, path,
+                                                               wanted, message):
+    env, _ = interpreters(tmp_path, pyenv, path)
+    # What the scripts call before they look for an interpreter.
+    (tmp_path / "bin" / "dirname").symlink_to(shutil.which("dirname"))
+    if wanted is not None:
+        env["TARNEL_PYTHON"] = wanted
+    run = subprocess.run([BASH, str(SCRIPTS / script)], env=env, capture_output=True, text=True,
+                         stdin=subprocess.DEVNULL)
+    assert (run.returncode, run.stdout, run.stderr) == (1, "", message)
