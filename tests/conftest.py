@@ -3,6 +3,7 @@
 import abc
 import gc
 import importlib
+import importlib.util
 import os
 import sys
 import time as real_time
@@ -19,6 +20,24 @@ import devplatform  # noqa: E402
 import tarnel.core  # noqa: E402
 
 from tests.scale import DIVISOR, examples  # noqa: E402
+
+BINDTEST_REASON = ("the binding layer's test modules (tarnel._bindtest*) are not installed: "
+                   "build with TARNEL_BUILD_TESTS=ON, as scripts/test.sh does")
+
+
+class _SkipMissingTestModules:
+    """Last on the import path where the binding layer's test modules are not installed: importing
+    one skips the test file or test that imports it, and the rest of the suite runs."""
+
+    @staticmethod
+    def find_spec(name, path=None, target=None):
+        if name.startswith("tarnel._bindtest"):
+            pytest.skip(BINDTEST_REASON, allow_module_level=True)
+        return None
+
+
+if importlib.util.find_spec("tarnel._bindtest") is None:
+    sys.meta_path.append(_SkipMissingTestModules())
 
 # Property tests are differential checks, not searches: the same bounded set of examples on every
 # run, so the suite stays fast and a failure reproduces. scripts/fuzz.sh does the searching.
@@ -60,6 +79,18 @@ def pytest_collection_modifyitems(config, items):
     if dropped:
         config.hook.pytest_deselected(items=dropped)
         items[:] = kept
+
+
+def pytest_terminal_summary(terminalreporter):
+    """Under the sharded runs, writes this shard's counts (passed, failed, skipped, errors, as its
+    summary line counts them) to TARNEL_SHARD_COUNTS, for the scripts' total over every shard."""
+    path = os.environ.get("TARNEL_SHARD_COUNTS")
+    if not path:
+        return
+    stats = terminalreporter.stats
+    counts = [sum(getattr(report, "count_towards_summary", True) for report in stats.get(key, ()))
+              for key in ("passed", "failed", "skipped", "error")]
+    Path(path).write_text(" ".join(map(str, counts)) + "\n")
 
 
 @pytest.fixture(scope="session")

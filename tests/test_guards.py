@@ -55,10 +55,10 @@ def installed_modules():
 
 
 def test_the_table_holds_every_installed_module():
-    # The other _bindtest modules are the binding layer's test tables and failing loads.
-    tested = {name for name in installed_modules()
-              if name == "tarnel._bindtest" or not name.startswith("tarnel._bindtest")}
-    assert tested == set(MODULES)
+    # The other _bindtest modules are the binding layer's test tables and failing loads; the table
+    # holds the binding layer's own whether or not the test modules are installed.
+    tested = {name for name in installed_modules() if not name.startswith("tarnel._bindtest")}
+    assert tested | {"tarnel._bindtest"} == set(MODULES)
 
 
 @pytest.mark.parametrize("name", MODULES)
