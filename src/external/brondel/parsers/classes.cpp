@@ -617,8 +617,9 @@ void bind_parsers(Module& m) {
         cls.attr("_CALCULATION_PARAMETERS_PATTERN",
                  compiled(m, Pat::TensionParameters, tension_parameters_pattern, "DOTALL"));
         cls.attr("_DATA_PATTERN", compiled(m, Pat::Data, data_pattern, "MULTILINE"));
-        const std::string results = std::string("^\\[(?P<name>.+)\\](?:\\r\\n|\\n|\\r)(?P<data>(") +
-                                    data_pattern + ")+)^\\[END OF (?P=name)\\]";
+        std::string results = "^\\[(?P<name>.+)\\](?:\\r\\n|\\n|\\r)(?P<data>(";
+        results += data_pattern;
+        results += ")+)^\\[END OF (?P=name)\\]";
         cls.attr("_RESULTS_PATTERN", compiled(m, Pat::Results, results.c_str(), "MULTILINE"));
         cls.property(parameters_def(tension_parameters));
         cls.method(results_def(tension_results, "Dict[str, Any]"));

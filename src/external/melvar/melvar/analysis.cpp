@@ -256,15 +256,16 @@ void write_members(const Call& c, nb::handle self, nb::handle w, const Inputs& i
 
     nb::handle result_types = c.global(names::ResultType);
     nb::object result_type = getattr(self, names::_result_type);
-    const char* extension = eq(result_type, getattr(result_types, names::MODEL)) ? "\"esa\""
+    const char* extension = eq(result_type, getattr(result_types, names::MODEL))
+                                ? ", \"result_extension\": \"esa\""
                             : eq(result_type, getattr(result_types, names::ENGINEERING_REPORT))
-                                ? "\"pdf\""
-                                : "\"xml\"";
+                                ? ", \"result_extension\": \"pdf\""
+                                : ", \"result_extension\": \"xml\"";
     write(w, ", \"calculation_setting\": " +
                  dumps(getattr(getattr(self, names::calculation_setting), names::value)));
     write(w, ", \"xml_doc_name\": " + dumps(getattr(self, names::xml_doc_name)));
     write(w, ", \"result_type\": " + dumps(getattr(result_type, names::value)));
-    write(w, std::string(", \"result_extension\": ") + extension);
+    write(w, extension);
     write(w, ", \"output_document\": " + dumps(getattr(self, names::_output_document)));
 }
 
