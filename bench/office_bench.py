@@ -7,7 +7,7 @@ for 5,000 named and 5,000 direct output cells against the nested loop, with its 
 1,000 to 20,000 cells of each kind. Each case first checks that both sides give the same result. The collector is off while timing, as with timeit, and the
 bodies and contents are dropped after their times are taken.
 
-    .venv/bin/python bench/office_bench.py
+    .venv-3.11/bin/python bench/office_bench.py
 """
 
 import base64

@@ -4,7 +4,7 @@ A DynamicArray of 1,000 rows x 10 fields (numbers with RowLookup limits, options
 toggles, a DynamicArrayConstraint visibility) through `_generate` and `_validate`; both sides
 must give equal results.
 
-    .venv/bin/python bench/parametrization_array_bench.py
+    .venv-3.11/bin/python bench/parametrization_array_bench.py
 """
 
 import abc

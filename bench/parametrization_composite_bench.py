@@ -9,7 +9,7 @@ rows by "sub_types" included.
 Each section is a function that builds its inputs, checks that kit and twin agree and prints its
 timings; `main` runs them in order.
 
-    .venv/bin/python bench/parametrization_composite_bench.py
+    .venv-3.11/bin/python bench/parametrization_composite_bench.py
 """
 
 import copy

@@ -6,7 +6,7 @@ Lookup visibility, output fields with a FunctionLookup) through its three entry 
 option field of 5,000 options: construction (sanitising), evaluation and validation of a stored
 value.
 
-    .venv/bin/python bench/parametrization_fields_bench.py
+    .venv-3.11/bin/python bench/parametrization_fields_bench.py
 """
 
 import copy

@@ -6,7 +6,7 @@ and misses raising _ParamNotFoundError), 100,000 replacing writes, 100,000 write
 fresh sets, and 100,000 child reads through the _AttrGroup store of a section; the three kinds of
 read are also timed on their own.
 
-    .venv/bin/python bench/parametrization_frame_bench.py
+    .venv-3.11/bin/python bench/parametrization_frame_bench.py
 """
 
 import sys

@@ -6,7 +6,7 @@ id, name and entity type of every handle, 1,000 index reads, the iteration again
 and 10,000 evicting single-entity reads. Both sides must read the same ids, names and entity types
 in the same order before they are timed.
 
-    .venv/bin/python bench/quenlo_bench.py
+    .venv-3.11/bin/python bench/quenlo_bench.py
 """
 
 import hashlib

@@ -52,17 +52,18 @@ def materials(scene):
     return [geometry.visual.material for geometry in scene.geometry.values()]
 
 
-def test_example_runs():
+def test_example_prints_what_the_readme_shows():
     example = README.parent / "examples" / "quickstart.py"
     done = subprocess.run([sys.executable, str(example)], capture_output=True, text=True,
                           timeout=120)
     assert done.returncode == 0, done.stderr
-    lines = done.stdout.splitlines()
-    assert lines[0] == "Report: 9 words, 43 characters"
-    assert "Dynamo output of 'span': 12.5" in lines
-    assert "brondel table RESULTS PILE P1: 5 rows of Level, Qc, Force, Label, Row" in lines
-    assert any(line.startswith("sedrona vertical 1 at {'x': 0.0, 'z': 0.0}") for line in lines)
-    assert lines[-1].startswith(("melvar output XML:", "melvar displacement of K3 in UGT:"))
+    text = README.read_text(encoding="utf-8")
+    shown = text[text.index("`examples/quickstart.py` goes further"):]
+    shown = [line[4:] for line in shown.split("\n\n", 2)[1].splitlines()]
+    # The upload and object ids are new on every run.
+    ids = re.compile(r"/[0-9a-f]{16}\b")
+    assert [ids.sub("/<id>", line) for line in done.stdout.splitlines()] == \
+        [ids.sub("/<id>", line) for line in shown]
 
 
 def test_example_names_what_it_misses():
