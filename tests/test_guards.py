@@ -4,6 +4,8 @@ module, a second module object and a second interpreter are refused."""
 import importlib
 import importlib.machinery
 import importlib.util
+import inspect
+import subprocess
 import sys
 from pathlib import Path
 
@@ -128,3 +130,77 @@ def isolated_refusal(name):
 def test_second_interpreter_is_refused(name, isolated):
     importlib.import_module(name)  # loaded in this interpreter first
     assert import_refusal(name, isolated) == (isolated_refusal(name) if isolated else GUARD)
+
+
+# A load in a new interpreter, made to fail there by an import that the interpreter refuses, then
+# the module imported in the main interpreter and called; in a process of its own, where nothing
+# of the kit has loaded yet.
+ELSEWHERE = '''
+import inspect
+import sys
+try:
+    import _interpreters as interpreters
+except ImportError:  # before 3.13
+    import _xxsubinterpreters as interpreters
+
+name, blocked, keep, call = sys.argv[1:]
+
+
+def run(interp, code):
+    if hasattr(interpreters, "new_config"):
+        failure = interpreters.run_string(interp, code)
+        return None if failure is None else failure.type.__name__
+    try:
+        interpreters.run_string(interp, code)
+    except interpreters.RunFailedError as error:
+        return str(error).partition(":")[0]
+
+
+interp = interpreters.create("legacy") if hasattr(interpreters, "new_config") else \\
+    interpreters.create(isolated=False)
+blocking = f"import sys; sys.modules[{blocked!r}] = None; " if blocked else ""
+print(run(interp, blocking + "import " + name))
+if keep == "ended":
+    interpreters.destroy(interp)
+try:
+    import importlib
+    m = importlib.import_module(name)
+except ImportError as error:
+    print("refused:", error)
+else:
+    print(repr(eval(call)))
+'''
+
+# What each module is asked once loaded, and the imports that fail its load in the new interpreter:
+# pandas as brondel's last, where the kit modules it imports before (ostrel, quenlo) have loaded
+# there and hold the process while that interpreter lives; the platform's core as the first.
+CALLS = {
+    "tarnel.external.brondel": "m._Material(m.SoilType.SAND, 18, 20, cohesion=2).serialize()",
+    "tarnel.external.kestrum": "m.Node(1, 2, 3, 4).z",
+    "tarnel.external.sedrona": "repr(m._Curve(m._Point(10, 1), m._Point(0, 0)))",
+    "tarnel.quenlo": "[p.name for p in inspect.signature(m.API).parameters]",
+}
+FAILED_ELSEWHERE = [("tarnel.external.brondel", "pandas", "ended")] + [
+    (name, "tarnel.core", keep) for name in CALLS for keep in ("alive", "ended")]
+
+
+def elsewhere_first(name, blocked, keep, call):
+    done = subprocess.run([sys.executable, "-c", ELSEWHERE, name, blocked, keep, call],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    return done.stdout.splitlines()
+
+
+@pytest.mark.parametrize("name, blocked, keep", FAILED_ELSEWHERE)
+def test_a_load_that_failed_elsewhere_leaves_the_process_free(name, blocked, keep):
+    expected = eval(CALLS[name], {"m": importlib.import_module(name), "inspect": inspect})
+    failed, result = elsewhere_first(name, blocked, keep, CALLS[name])
+    assert failed in {"ModuleNotFoundError", "<class 'ModuleNotFoundError'>"}
+    assert result == repr(expected)
+
+
+@pytest.mark.parametrize("keep, outcome", [("alive", f"refused: {GUARD}"), ("ended", "True")])
+def test_a_load_elsewhere_holds_the_process_while_its_interpreter_lives(keep, outcome):
+    loaded, result = elsewhere_first("tarnel.external.ostrel", "", keep,
+                                     "inspect.isclass(m.ExternalProgram)")
+    assert (loaded, result) == ("None", outcome)

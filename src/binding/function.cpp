@@ -13,8 +13,13 @@
 
 namespace tarnel::binding {
 
+uint32_t name_generation = 1;
+
 PyObject* Name::make() {
     obj_ = PyUnicode_InternFromString(text_);
+    made_in_ = name_generation;
+    found_in_ = found_ = nullptr;
+    found_at_ = 0;
     return obj_;
 }
 
@@ -620,6 +625,14 @@ void init_function_type() {
     function_type = reinterpret_cast<PyTypeObject*>(t);
 }
 
+void forget_function_type() {
+    function_type = nullptr;
+}
+
+void forget_names() {
+    ++name_generation;
+}
+
 bool is_function(nb::handle obj) {
     return function_type && Py_TYPE(obj.ptr()) == function_type;
 }
@@ -681,7 +694,8 @@ nb::handle Call::data() const {
 nb::handle Call::find_global(Name& name) const {
     PyObject* globals = as_fn(fn_)->globals;
     const uint64_t stamp = dict_stamp(globals);
-    if (stamp != 0 && name.found_in_ == globals && name.found_at_ == stamp)
+    if (stamp != 0 && name.found_in_ == globals && name.found_at_ == stamp &&
+        name.made_in_ == name_generation)
         return name.found_;
     PyObject* v = PyDict_GetItemWithError(globals, name.ptr());
     if (v) {

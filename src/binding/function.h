@@ -14,17 +14,22 @@ namespace nb = nanobind;
 
 // An interned name, created on first use and kept for the life of the process. Functions keep
 // names, never the objects they stand for, so a patched module attribute is seen at call time.
+// The generation of the names made so far; forget_names() starts a new one, whose names are made
+// anew when next used.
+extern uint32_t name_generation;
+
 class Name {
   public:
     constexpr explicit Name(const char* text) : text_(text) {}
-    PyObject* ptr() { return obj_ ? obj_ : make(); }
+    PyObject* ptr() { return obj_ && made_in_ == name_generation ? obj_ : make(); }
     const char* text() const { return text_; }
     operator nb::handle() { return ptr(); }
     // Drops the name's reference (made again on next use): for a name held by an object that
     // ends while the interpreter runs, never by a static.
     void release() {
-        Py_CLEAR(obj_);
-        found_in_ = found_ = nullptr;
+        if (made_in_ == name_generation)
+            Py_XDECREF(obj_);
+        obj_ = found_in_ = found_ = nullptr;
         found_at_ = 0;
     }
 
@@ -38,6 +43,7 @@ class Name {
     PyObject* found_in_ = nullptr;
     uint64_t found_at_ = 0;
     PyObject* found_ = nullptr;
+    uint32_t made_in_ = 0; // the generation of obj_ and of what was found
 };
 
 // How the annotation of a parameter or result is declared: a literal, so declarations can be
@@ -268,5 +274,9 @@ void set_error_from_exception();
 
 // Readies the function type; called once when a module loads.
 void init_function_type();
+// Forget, without releasing, the function type and the names' texts and what they found in module
+// namespaces: objects of an interpreter whose load of the module failed, which may be gone.
+void forget_function_type();
+void forget_names();
 
 } // namespace tarnel::binding

@@ -1,5 +1,9 @@
 #include "binding/interpreter.h"
 
+#include "binding/access.h"
+#include "binding/function.h"
+#include "binding/iterator.h"
+
 #include <cstdio>
 #include <new>
 
@@ -52,6 +56,14 @@ InterpreterState* InterpreterState::make() {
     }
     Py_DECREF(capsule); // the interpreter's dict keeps it
     return state;
+}
+
+void forget_interpreter() {
+    made = nullptr; // that interpreter's dict owns it
+    forget_function_type();
+    forget_iterator_type();
+    forget_dict_watch();
+    forget_names();
 }
 
 } // namespace tarnel::binding

@@ -46,4 +46,10 @@ class InterpreterState {
     std::vector<std::pair<const void*, std::unique_ptr<Part>>> parts_;
 };
 
+// Forgets, without releasing them, the objects this copy of the binding layer made in the
+// interpreter that last loaded the module, where the load failed (that interpreter may be gone):
+// its caches, types and the names' found values. What the next load needs is made anew in the
+// interpreter that runs it.
+void forget_interpreter();
+
 } // namespace tarnel::binding

@@ -101,6 +101,10 @@ PyType_Spec iterator_spec = {
 
 } // namespace
 
+void forget_iterator_type() {
+    iterator_type = nullptr;
+}
+
 nb::object make_iterator(std::unique_ptr<IteratorState> state) {
     if (!iterator_type) {
         PyObject* t = PyType_FromSpec(&iterator_spec);

@@ -3,9 +3,12 @@
 #include "binding/cpython/internals.h"
 
 #include "binding/call.h"
+#include "binding/interpreter.h"
 #include "binding/state.h"
 
 #include <frameobject.h>
+
+#include <cstdio>
 
 namespace tarnel::binding {
 
@@ -19,9 +22,31 @@ struct Frame {
     const ModuleSpec* definition = nullptr;
     PyObject* module = nullptr;    // the one initialised module object (not owned)
     PyObject* nb_anchor = nullptr; // private module anchoring the nanobind internals (immortal)
-    int64_t interpreter = -1;
+    int64_t interpreter = -1;      // the interpreter that loads or loaded the module
+    bool loaded = false;           // a load succeeded there: the process is that interpreter's
 };
 Frame frame;
+
+// The interpreter's dict keeps this capsule from a load that succeeded until the interpreter ends:
+// then the process is no longer that interpreter's, and another may load the module.
+void interpreter_ended(PyObject*) {
+    frame.loaded = false;
+    frame.module = nullptr;
+}
+
+bool keep_claim() {
+    PyObject* registry = PyInterpreterState_GetDict(PyInterpreterState_Get());
+    if (!registry)
+        return false;
+    char key[48];
+    std::snprintf(key, sizeof key, "tarnel.binding.claim.%p", static_cast<void*>(&frame));
+    if (PyDict_GetItemString(registry, key))
+        return true; // an earlier load here keeps it
+    PyObject* capsule = PyCapsule_New(&frame, nullptr, interpreter_ended);
+    const bool kept = capsule && PyDict_SetItemString(registry, key, capsule) == 0;
+    Py_XDECREF(capsule);
+    return kept;
+}
 
 const char* leaf_name(const char* dotted) {
     const char* dot = strrchr(dotted, '.');
@@ -32,12 +57,20 @@ PyObject* frame_create(PyObject* import_spec, PyModuleDef*) {
     int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
     if (current == -1)
         return nullptr;
-    if (frame.interpreter == -1) {
+    if (frame.interpreter != current) {
+        if (frame.loaded) {
+            PyErr_SetString(PyExc_ImportError, "Interpreter change detected - this module can only "
+                                               "be loaded into one interpreter per process.");
+            return nullptr;
+        }
+        // Only a load that succeeds claims the process, while its interpreter lives: what a failed
+        // load or an ended interpreter left belongs to that interpreter, and this one starts
+        // afresh.
+        if (frame.interpreter != -1) {
+            frame.nb_anchor = nullptr;
+            forget_interpreter();
+        }
         frame.interpreter = current;
-    } else if (frame.interpreter != current) {
-        PyErr_SetString(PyExc_ImportError, "Interpreter change detected - this module can only be "
-                                           "loaded into one interpreter per process.");
-        return nullptr;
     }
     PyObject* name = PyObject_GetAttrString(import_spec, "name");
     if (!name)
@@ -116,6 +149,9 @@ int frame_exec(PyObject* m) {
             throw_pending();
         Module module(m, *frame.definition);
         frame.definition->body(module);
+        if (!keep_claim())
+            throw_pending();
+        frame.loaded = true;
         return 0;
     } catch (nb::python_error& e) {
         e.restore();

@@ -298,6 +298,8 @@ uint64_t dict_stamp(PyObject* dict) {
     return dict_version(dict);
 }
 
+void forget_dict_watch() {}
+
 #else
 
 namespace {
@@ -353,6 +355,11 @@ Watch* watch() {
 
 } // namespace
 
+void forget_dict_watch() {
+    shared = nullptr;
+    watched_changes = nullptr;
+}
+
 uint64_t watch_dict(PyObject* dict) {
     Watch* w = watch();
     if (!w || PyDict_Watch(w->id, dict) < 0) {
@@ -367,6 +374,8 @@ uint64_t watch_dict(PyObject* dict) {
 uint64_t watch_dict(PyObject*) {
     return 0;
 }
+
+void forget_dict_watch() {}
 
 #endif
 #endif
