@@ -48,13 +48,13 @@ nb::object find_time(Call& c) {
 
 nb::object log_info(Call& c) {
     auto [message] = c.args<1>();
-    log(c.global(names::logger), "info", to_string(message));
+    log(c.global(names::logger), "info", to_text(message));
     return nb::none();
 }
 
 nb::object raise_error(Call& c) {
     auto [name, message] = c.args<2>();
-    raise(error_class(to_string(name).c_str()), to_string(message));
+    raise(error_class(to_string(name).c_str()), to_text(message));
 }
 
 nb::object raise_with_cause(Call&) {
@@ -100,7 +100,7 @@ nb::object call_with_dict(Call& c) {
 
 nb::object warn_impl(Call& c) {
     auto [message] = c.args<1>();
-    warn(nb::handle(PyExc_UserWarning), to_string(message));
+    warn(nb::handle(PyExc_UserWarning), to_text(message));
     return nb::none();
 }
 

@@ -127,7 +127,7 @@ void ordered_pair(Call& c, const CheckRow& row) {
     if (row.constants.size() > 1)
         b = checked(PyNumber_Multiply(b.ptr(), row.constants[1].ptr()));
     if (compare(a, b, Py_GE))
-        refuse_with(c, row, make_str(to_string(a) + " >= " + to_string(b)));
+        refuse_with(c, row, str_passing(to_text(a) + " >= " + to_text(b)));
 }
 
 } // namespace tarnel::binding::record

@@ -449,7 +449,7 @@ nb::object build_and_register(Call& c, Identities& ids, const CompiledCreation& 
     if (t.reg == C::Register::ByName &&
         checked_status(PySequence_Contains(registry.ptr(), name.ptr())))
         raise(nb::handle(PyExc_ValueError),
-              t.duplicate_prefix + to_string(name) + t.duplicate_suffix);
+              t.duplicate_prefix + to_text(name) + t.duplicate_suffix);
 
     const Made made{id, name, prepared};
     // The arguments, owned by `stack` from its second item on (the first is the vectorcall's

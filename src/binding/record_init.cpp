@@ -472,7 +472,7 @@ void refuse_with(Call& c, const CheckRow& row, nb::handle shown) {
     }
     std::string message = row.prefix;
     if (row.show_value)
-        message += to_string(shown) + row.suffix;
+        message += to_text(shown) + row.suffix;
     raise(type, message);
 }
 

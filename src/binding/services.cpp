@@ -14,7 +14,7 @@
 namespace tarnel::binding {
 
 void raise(nb::handle type, std::string_view message) {
-    nb::str text(message.data(), message.size());
+    nb::object text = str_passing(message);
     PyErr_SetObject(type.ptr(), text.ptr());
     throw_pending();
 }
@@ -39,7 +39,7 @@ void raise_format(PyObject* type, const char* format, ...) {
 }
 
 void raise_from(nb::handle type, std::string_view message, nb::handle cause) {
-    nb::object exc = nb::borrow(type)(nb::str(message.data(), message.size()));
+    nb::object exc = nb::borrow(type)(str_passing(message));
     if (cause.is_valid()) {
         PyException_SetCause(exc.ptr(), Py_NewRef(cause.ptr()));
         PyException_SetContext(exc.ptr(), Py_NewRef(cause.ptr()));
@@ -53,7 +53,7 @@ void raise_from(nb::handle type, std::string_view message, nb::handle cause) {
 }
 
 void raise_in_handler(nb::handle handled, nb::handle type, std::string_view message) {
-    nb::str text(message.data(), message.size());
+    nb::object text = str_passing(message);
     PyObject* previous = PyErr_GetHandledException();
     PyErr_SetHandledException(handled.ptr());
     PyErr_SetObject(type.ptr(), text.ptr()); // chains the handled exception as the context
@@ -67,12 +67,12 @@ nb::object error_class(const char* name) {
 }
 
 void log(nb::handle logger, const char* level, std::string_view message) {
-    logger.attr(level)(nb::str(message.data(), message.size()));
+    logger.attr(level)(str_passing(message));
 }
 
 void warn(nb::handle category, std::string_view message, int stacklevel) {
-    std::string text(message);
-    if (PyErr_WarnEx(category.ptr(), text.c_str(), stacklevel) < 0)
+    nb::object text = str_passing(message);
+    if (PyErr_WarnFormat(category.ptr(), stacklevel, "%U", text.ptr()) < 0)
         throw_pending();
 }
 
@@ -146,6 +146,11 @@ std::string to_string(nb::handle obj) {
     if (!data)
         throw_pending();
     return std::string(data, size);
+}
+
+std::string to_text(nb::handle obj) {
+    nb::str text = nb::str(obj);
+    return std::string(utf8_passing(text).text);
 }
 
 Utf8Text utf8_passing(nb::handle str) {
@@ -222,7 +227,7 @@ nb::object prefixed(std::string_view prefix, nb::handle id) {
         }
         PyErr_Clear();
     }
-    return make_str(std::string(prefix) + to_string(id));
+    return str_passing(std::string(prefix) + to_text(id));
 }
 
 void with_warnings_ignored(void (*body)(void*), void* ctx) {

@@ -11,7 +11,9 @@
 
 namespace tarnel::binding {
 
-// Raises `type` (an exception class) with a message. Never returns.
+// Raises `type` (an exception class) with a message. Never returns. A message's UTF-8 may hold
+// lone surrogates (to_text): they come back in the str, here and in the services below that
+// take a message.
 [[noreturn]] void raise(nb::handle type, std::string_view message);
 [[noreturn]] void raise(nb::handle type);
 // Raises type(argument) with any object as its one argument.
@@ -77,8 +79,12 @@ std::string float_repr(double value);
 inline constexpr size_t float_repr_size = 32;
 char* write_float_repr(char* out, double value);
 
-// str() of any object, as UTF-8.
+// str() of any object, as UTF-8; a lone surrogate fails as str.encode() does. For text that
+// leaves as bytes: file content, JSON, a request.
 std::string to_string(nb::handle obj);
+// str() of any object as UTF-8 with its lone surrogates kept (surrogatepass): for text that
+// becomes a str again, as an f-string keeps it: a message, a name, a repr (with str_passing).
+std::string to_text(nb::handle obj);
 
 // The UTF-8 of a str with its lone surrogates kept, each as its own three-byte form (the
 // "surrogatepass" handler): what a scanner reads where a text pattern would. `owner` keeps the

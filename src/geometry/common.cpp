@@ -320,7 +320,7 @@ nb::object no_children(Call& c) {
     auto [self] = c.args<1>();
     nb::object type_name = getattr(type_of(self), names::dunder_name);
     raise(nb::handle(PyExc_AttributeError),
-          "'" + to_string(type_name) + "' has no attribute 'children'");
+          "'" + to_text(type_name) + "' has no attribute 'children'");
 }
 
 } // namespace tarnel::geometry

@@ -258,7 +258,7 @@ nb::object circular_init(Call& c) {
         if (compare(shell, make_float(radius), Py_GT))
             raise(nb::handle(PyExc_ValueError),
                   "'shell_thickness' of CircularExtrusion cannot be larger than its radius (" +
-                      to_string(shell) + "/" + float_repr(radius) + ")");
+                      to_text(shell) + "/" + float_repr(radius) + ")");
     }
     setattr(self, names::line_attr, line);
     setattr(self, names::diameter_attr, diameter);

@@ -41,10 +41,10 @@ nb::object point_repr(Call& c) {
     auto [self] = c.args<1>();
     nb::object format = make_str(".3e");
     std::string text = "GeoPoint(lat=";
-    text += to_string(checked(PyObject_Format(getattr(self, names::lat).ptr(), format.ptr())));
+    text += to_text(checked(PyObject_Format(getattr(self, names::lat).ptr(), format.ptr())));
     text += ", lon=";
-    text += to_string(checked(PyObject_Format(getattr(self, names::lon).ptr(), format.ptr())));
-    return make_str(text + ")");
+    text += to_text(checked(PyObject_Format(getattr(self, names::lon).ptr(), format.ptr())));
+    return str_passing(text + ")");
 }
 
 nb::object from_rd(Call& c) {
@@ -119,9 +119,9 @@ template <const Shape& shape> nb::object shape_repr(Call& c) {
         if (!first)
             text += ", ";
         first = false;
-        text += to_string(checked(PyObject_Repr(point.ptr())));
+        text += to_text(checked(PyObject_Repr(point.ptr())));
     }
-    return make_str(text + ")");
+    return str_passing(text + ")");
 }
 
 constexpr Ann any = Ann::expr("Any");

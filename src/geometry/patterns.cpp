@@ -136,7 +136,7 @@ nb::object to_trimesh(Call& c) {
         is_scene && type_of(geometry).is(scene_cls) && adds_scenes_as_own(c, gltf);
     nb::object children = getattr(self, names::children);
     const Py_ssize_t count = length(children);
-    nb::object prefix = make_str(to_string(base_name) + "-");
+    nb::object prefix = str_passing(to_text(base_name) + "-");
     // The merge leaves the base scene as it is, so its edges are read once for all copies.
     nb::object base_edges;
     if (merge_edges)

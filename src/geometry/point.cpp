@@ -28,9 +28,9 @@ nb::object repr(Call& c) {
         nb::object formatted = checked(PyObject_Format(value.ptr(), format.ptr()));
         if (i)
             text += ", ";
-        text += to_string(formatted);
+        text += to_text(formatted);
     }
-    return make_str(text + ")");
+    return str_passing(text + ")");
 }
 
 nb::object coordinates(Call& c) {

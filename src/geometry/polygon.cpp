@@ -245,7 +245,7 @@ void check_duplicates(Call& c, nb::handle self) {
         const int i = kernels::first_duplicate(v.pts, v.tol);
         if (i >= 0)
             value_error("Duplicate points are not supported (" +
-                        to_string(v.object(static_cast<size_t>(i))) + ")");
+                        to_text(v.object(static_cast<size_t>(i))) + ")");
         return;
     }
     nb::object points = getattr(self, names::points_name);
@@ -256,7 +256,7 @@ void check_duplicates(Call& c, nb::handle self) {
                 continue;
             nb::object a = item(points, i);
             if (truth(rich_compare(a, item(points, j), Py_EQ)))
-                value_error("Duplicate points are not supported (" + to_string(a) + ")");
+                value_error("Duplicate points are not supported (" + to_text(a) + ")");
         }
 }
 

@@ -421,8 +421,8 @@ nb::object split(Call& c) {
     }
     if (!truth(call_method(self, names::point_on_polyline_name, {point})))
         raise(nb::handle(PyExc_ValueError), "Trying to split a polyline on point " +
-                                                to_string(point) + " that is not on the polyline " +
-                                                to_string(getattr(self, names::points_name)));
+                                                to_text(point) + " that is not on the polyline " +
+                                                to_text(getattr(self, names::points_name)));
     nb::list before, after;
     bool found = false;
     Py_ssize_t i = 0;

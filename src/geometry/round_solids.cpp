@@ -155,7 +155,7 @@ nb::object cone_to_trimesh(Call& c) {
         nb::object pair[2];
         unpack(entry, pair, 2);
         nb::object label_text =
-            make_str(to_string(getattr(self, names::name)) + "-" + to_string(pair[0]));
+            str_passing(to_text(getattr(self, names::name)) + "-" + to_text(pair[0]));
         nb::object geometry = call_method(pair[1], names::to_trimesh, {});
         call_kw(getattr(gltf, names::add_geometry_to_scene), {scene, geometry},
                 {{names::transform_kw, getattr(pair[1], names::transformation)},

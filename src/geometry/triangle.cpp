@@ -173,9 +173,9 @@ nb::object repr(Call& c) {
     for (int i = 0; i < 3; ++i) {
         if (i)
             text += ", ";
-        text += to_string(checked(PyObject_Str(points[i].ptr())));
+        text += to_text(checked(PyObject_Str(points[i].ptr())));
     }
-    return make_str(text + ")>");
+    return str_passing(text + ")>");
 }
 
 constexpr Ann point_ann = Ann::expr("Point");

@@ -23,9 +23,9 @@ nb::object repr(Call& c) {
     for (int i = 0; i < 3; ++i) {
         if (i)
             text += ", ";
-        text += to_string(getattr(self, *components[i]));
+        text += to_text(getattr(self, *components[i]));
     }
-    return make_str(text + ")");
+    return str_passing(text + ")");
 }
 
 nb::object neg(Call& c) {

@@ -60,7 +60,7 @@ nb::object button_base_init(Call& c) {
     auto [self, ui_name, method, longpoll, visible, always_available, flex, description,
           interaction] = c.args<9>();
     check_signature(c, visible, ui_name);
-    check_limit("The 'description' in button '", to_string(ui_name), description, 200);
+    check_limit("The 'description' in button '", to_text(ui_name), description, 200);
     setattr(self, names::ui_name, ui_name);
     setattr(self, names::method, method);
     setattr(self, names::longpoll, longpoll);
@@ -121,7 +121,7 @@ nb::object button_generate(Call& c) {
 nb::object child_manager_init(Call& c) {
     auto [self, entity_type_name, visible] = c.args<3>();
     setattr(self, names::entity_type_name, entity_type_name);
-    nb::object label = make_str("ChildEntityManager ('" + to_string(entity_type_name) + "')");
+    nb::object label = str_passing("ChildEntityManager ('" + to_text(entity_type_name) + "')");
     call_kw(getattr(c.global(names::Field), names::dunder_init), {self},
             {{names::kw_ui_name, label}, {names::kw_visible, visible}});
     return nb::none();

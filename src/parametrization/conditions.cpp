@@ -9,7 +9,7 @@ namespace tarnel::parametrization {
 namespace {
 
 std::string name_text(nb::handle obj) {
-    return to_string(getattr(obj, names::dunder_name));
+    return to_text(getattr(obj, names::dunder_name));
 }
 
 bool is_a(Call& c, nb::handle obj, Name& cls) {
@@ -27,7 +27,7 @@ void check_bool_operand(Call& c, nb::handle operand) {
     if (is_a(c, operand, names::Lookup) || is_a(c, operand, names::BoolOperator) ||
         PyBool_Check(operand.ptr()))
         return;
-    raise(PyExc_TypeError, "Operand '" + to_string(operand) +
+    raise(PyExc_TypeError, "Operand '" + to_text(operand) +
                                "' cannot evaluate to a boolean. Please use types Lookup, "
                                "BoolOperator, or boolean.");
 }
@@ -84,11 +84,11 @@ nb::object lookup_init(Call& c) {
 }
 
 nb::object lookup_repr(Call& c) {
-    return make_str("Lookup('" + to_string(getattr(c.self(), names::target)) + "')");
+    return str_passing("Lookup('" + to_text(getattr(c.self(), names::target)) + "')");
 }
 
 nb::object row_lookup_repr(Call& c) {
-    return make_str("RowLookup('" + to_string(getattr(c.self(), names::target)) + "')");
+    return str_passing("RowLookup('" + to_text(getattr(c.self(), names::target)) + "')");
 }
 
 nb::object lookup_evaluate(Call& c) {
@@ -120,7 +120,7 @@ nb::object function_lookup_init(Call& c) {
 }
 
 nb::object function_lookup_repr(Call& c) {
-    return make_str("FunctionLookup(" + name_text(getattr(c.self(), names::func)) + ", ...)");
+    return str_passing("FunctionLookup(" + name_text(getattr(c.self(), names::func)) + ", ...)");
 }
 
 nb::object function_lookup_evaluate(Call& c) {
@@ -185,8 +185,8 @@ nb::object array_constraint_init(Call& c) {
 }
 
 nb::object array_constraint_repr(Call& c) {
-    return make_str("DynamicArrayConstraint('" + to_string(getattr(c.self(), names::array_name)) +
-                    "', ...)");
+    return str_passing("DynamicArrayConstraint('" + to_text(getattr(c.self(), names::array_name)) +
+                       "', ...)");
 }
 
 nb::object array_constraint_evaluate(Call& c) {
@@ -225,12 +225,9 @@ nb::object check_string_body(Call& c) {
                 return nb::none();
             throw;
         }
-        const std::string text = to_string(operand);
-        call_method(c.global(names::warnings), names::warn,
-                    {make_str("Operand '" + text +
-                              "' is found in the params. Did you mean to use "
-                              "Lookup('" +
-                              text + "') instead?")});
+        const std::string text = to_text(operand);
+        warn_user(c, "Operand '" + text + "' is found in the params. Did you mean to use Lookup('" +
+                         text + "') instead?");
     }
     return nb::none();
 }

@@ -10,16 +10,12 @@ namespace tarnel::parametrization {
 
 namespace {
 
-void warn_text(Call& c, const std::string& message) {
-    call_method(c.global(names::warnings), names::warn, {make_str(message)});
-}
-
 std::string text_of(nb::handle obj) {
-    return to_string(obj);
+    return to_text(obj);
 }
 
 std::string name_of(nb::handle obj) {
-    return to_string(getattr(obj, names::dunder_name));
+    return to_text(getattr(obj, names::dunder_name));
 }
 
 bool is_a(Call& c, nb::handle obj, Name& cls) {
@@ -185,7 +181,7 @@ nb::object valid_min_max(const Fast& f, nb::handle operand, nb::handle params, n
                          nb::handle entity_name) {
     Call& c = f.c;
     auto not_a_number = [&] {
-        warn_text(c, "Operand '" + text_of(operand) +
+        warn_user(c, "Operand '" + text_of(operand) +
                          "' that is used to set the min / max of an input field does not "
                          "evaluate to a number, please check your logic. Boundary will be set "
                          "to None.");
@@ -199,7 +195,7 @@ nb::object valid_min_max(const Fast& f, nb::handle operand, nb::handle params, n
             return not_a_number();
         if (!e.matches(c.global(names::param_not_found)))
             throw;
-        warn_text(c, "Operand '" + text_of(missing_key(e)) +
+        warn_user(c, "Operand '" + text_of(missing_key(e)) +
                          "' that is used to set the min / max of an input field points to a "
                          "target which cannot be found in the parametrization, please check "
                          "your logic. Boundary will be set to None.");
@@ -209,7 +205,7 @@ nb::object valid_min_max(const Fast& f, nb::handle operand, nb::handle params, n
         const Py_ssize_t n = PyList_GET_SIZE(min_max.ptr());
         for (Py_ssize_t i = 0; i < n; ++i) {
             if (!exact_number(PyList_GET_ITEM(min_max.ptr(), i))) {
-                warn_text(c, "Operand '" + text_of(operand) +
+                warn_user(c, "Operand '" + text_of(operand) +
                                  "' that is used to set the min / max of an input field does "
                                  "not evaluate to a list of numbers, please check your logic. "
                                  "Boundary will be set to None.");
@@ -282,7 +278,7 @@ nb::object valid_visible(const Fast& f, nb::handle operand, nb::handle params, n
     } catch (nb::python_error& e) {
         if (e.matches(PyExc_TypeError)) {
             visibility = bool_object(true);
-            warn_text(c, "Operand '" + text_of(operand) +
+            warn_user(c, "Operand '" + text_of(operand) +
                              "' that is used to set visibility of an input field does not "
                              "evaluate to a boolean, please check your logic. Visibility will "
                              "be set to True.");
@@ -290,7 +286,7 @@ nb::object valid_visible(const Fast& f, nb::handle operand, nb::handle params, n
         }
         if (!e.matches(c.global(names::param_not_found)))
             throw;
-        warn_text(c, "Operand 'Lookup(" + text_of(missing_key(e)) +
+        warn_user(c, "Operand 'Lookup(" + text_of(missing_key(e)) +
                          ")' that is used to set visibility of an input field points to a "
                          "target which cannot be found in the parametrization, please check "
                          "your logic. Visibility will be set to True.");
@@ -302,7 +298,7 @@ nb::object valid_visible(const Fast& f, nb::handle operand, nb::handle params, n
         const Py_ssize_t n = PyList_GET_SIZE(visibility.ptr());
         for (Py_ssize_t i = 0; i < n; ++i) {
             if (!PyBool_Check(PyList_GET_ITEM(visibility.ptr(), i))) {
-                warn_text(c, "Operand '" + text_of(operand) +
+                warn_user(c, "Operand '" + text_of(operand) +
                                  "' that is used to set visibility of an input field does not "
                                  "evaluate to a list of booleans, please check your logic. "
                                  "Visibility will be set to True.");
@@ -311,7 +307,7 @@ nb::object valid_visible(const Fast& f, nb::handle operand, nb::handle params, n
         }
         return visibility;
     }
-    warn_text(c, "Operand '" + text_of(operand) +
+    warn_user(c, "Operand '" + text_of(operand) +
                      "' that is used to set visibility of an input field does not evaluate "
                      "to a boolean, please check your logic. Visibility will be set to "
                      "True.");
@@ -331,7 +327,7 @@ nb::object get_visibility(const Fast& f, nb::handle cls, nb::handle visible, nb:
             return nb::borrow(visible);
         if (is_kind(f, visible, Kept::DynamicArrayConstraint, names::DynamicArrayConstraint) ||
             is_kind(f, visible, Kept::RowLookup, names::RowLookup)) {
-            warn_text(c, "Operand " + text_of(visible) +
+            warn_user(c, "Operand " + text_of(visible) +
                              " is used on a field which is not part of a dynamic array. "
                              "Constraint is ignored and visibility will be set to True.");
             return bool_object(true);
@@ -350,12 +346,12 @@ nb::object get_visibility(const Fast& f, nb::handle cls, nb::handle visible, nb:
     if (size_of(visibility) == n)
         return visibility;
     if (is_callable(visible))
-        warn_text(c, "Callback function '" + name_of(visible) +
+        warn_user(c, "Callback function '" + name_of(visible) +
                          "' used to set the visibility of a field within a dynamic array does "
                          "not evaluate to the correct amount of rows. Constraint is ignored and "
                          "will be set to True for each row.");
     else
-        warn_text(c, "Operand " + text_of(visible) +
+        warn_user(c, "Operand " + text_of(visible) +
                          " that is used to set the visibility of a field within a dynamic array "
                          "does not evaluate to the correct amount of rows. Constraint is ignored "
                          "and will be set to True for each row.");
@@ -411,7 +407,7 @@ nb::object get_min_max(const Fast& f, nb::handle cls, nb::handle constraint, nb:
                         is_kind(f, constraint, Kept::FunctionLookup, names::FunctionLookup);
     if (array_name.is_none()) {
         if (is_kind(f, constraint, Kept::RowLookup, names::RowLookup)) {
-            warn_text(c, "Operand " + text_of(constraint) +
+            warn_user(c, "Operand " + text_of(constraint) +
                              " is used on a field which is not part of a dynamic array. "
                              "Constraint is ignored and will be set to None.");
             return nb::none();
@@ -426,12 +422,12 @@ nb::object get_min_max(const Fast& f, nb::handle cls, nb::handle constraint, nb:
         if (!PyList_Check(min_max.ptr()) || size_of(min_max) == size_of(rows))
             return min_max;
         if (lookup) {
-            warn_text(c, "Constraint '" + text_of(constraint) +
+            warn_user(c, "Constraint '" + text_of(constraint) +
                              "' used to set the min or max of a field within a dynamic array "
                              "does not evaluate to the correct amount of rows.");
             return min_max;
         }
-        warn_text(c, "Callback function '" + name_of(constraint) +
+        warn_user(c, "Callback function '" + name_of(constraint) +
                          "' used to set the min or max of a field within a dynamic array does "
                          "not evaluate to the correct amount of rows. Constraint is ignored and "
                          "will be set to None for each row.");

@@ -76,7 +76,7 @@ nb::object output_value(Call& c, nb::handle source, nb::handle params, nb::handl
 
 nb::object output_init(Call& c) {
     auto [self, ui_name, value, prefix, suffix, visible, flex, description] = c.args<8>();
-    check_limit("The 'description' in field '", to_string(ui_name), description, 200);
+    check_limit("The 'description' in field '", to_text(ui_name), description, 200);
     check_signature(c, visible, ui_name);
     check_signature(c, value, ui_name);
     setattr(self, names::ui_name, ui_name);
@@ -154,9 +154,9 @@ nb::object text_init(Call& c) {
     nb::object preview =
         n <= 20 ? nb::borrow(value)
                 : add(checked(PyUnicode_Substring(value.ptr(), 0, 20)), make_str("..."));
-    nb::object ui_name = make_str("Text ('" + to_string(preview) + "')");
+    nb::object ui_name = str_passing("Text ('" + to_text(preview) + "')");
     init_display_field(c, self, ui_name, flex, visible);
-    check_limit("The 'value' in field '", to_string(ui_name), value, 1800);
+    check_limit("The 'value' in field '", to_text(ui_name), value, 1800);
     setattr(self, names::_value, value);
     return nb::none();
 }
@@ -171,9 +171,9 @@ nb::object text_display_entry(Call& c) {
 
 nb::object image_init(Call& c) {
     auto [self, path, align, caption, flex, max_width, visible] = c.args<7>();
-    nb::object ui_name = make_str("Image ('" + to_string(path) + "')");
+    nb::object ui_name = str_passing("Image ('" + to_text(path) + "')");
     init_display_field(c, self, ui_name, flex, visible);
-    check_limit("The 'caption' in field '", to_string(ui_name), caption, 200);
+    check_limit("The 'caption' in field '", to_text(ui_name), caption, 200);
     setattr(self, names::path, path);
     setattr(self, names::align, align);
     setattr(self, names::caption, caption);

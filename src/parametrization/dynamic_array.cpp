@@ -30,7 +30,7 @@ const Refusal refusals[] = {
 };
 
 std::string field_path(nb::handle path, nb::handle key) {
-    return to_string(path) + "." + to_string(key);
+    return to_text(path) + "." + to_text(key);
 }
 
 void check_row_element(Call& c, nb::handle path, nb::handle key, nb::handle element) {
@@ -92,7 +92,7 @@ nb::object array_init(Call& c) {
     auto [self, ui_name, min, max, copylast, visible, default_, description, row_label] =
         c.args<9>();
     call(getattr(c.global(names::attr_group), names::dunder_init), {self});
-    const std::string label = to_string(ui_name);
+    const std::string label = to_text(ui_name);
     check_limit("The 'row_label' in DynamicArray '", label, row_label, 30);
     check_limit("The 'description' in DynamicArray '", label, description, 200);
     check_signature(c, visible, ui_name);
@@ -181,15 +181,15 @@ nb::object array_generate(Call& c) {
         set_item(options, names::k_min, lower.value);
         if (compare(defaults, zero, Py_GT) && compare(defaults, lower.value, Py_LT))
             warn_user(c, "There are not enough default values provided for dynamic array `" +
-                             to_string(label) + "`. Default values: " + to_string(defaults) +
-                             ", minimum length " + to_string(lower.value) + ".");
+                             to_text(label) + "`. Default values: " + to_text(defaults) +
+                             ", minimum length " + to_text(lower.value) + ".");
     }
     if (!upper.value.is_none()) {
         set_item(options, names::k_max, upper.value);
         if (compare(upper.value, defaults, Py_LT))
             warn_user(c, "There are too many default values provided for dynamic array `" +
-                             to_string(label) + "`. Default values: " + to_string(defaults) +
-                             ", maximum length " + to_string(upper.value) + ".");
+                             to_text(label) + "`. Default values: " + to_text(defaults) +
+                             ", maximum length " + to_text(upper.value) + ".");
     }
     set_item(entry, names::k_array_items, items);
     set_item(entry, names::kw_visible, visible);
@@ -254,7 +254,7 @@ nb::object array_validate(Call& c) {
         nb::object value = read_key(c, params, name);
         if (!PyList_Check(value.ptr()))
             raise(PyExc_ValueError,
-                  "Parameter for dynamic array " + to_string(name) + " does not contain a list");
+                  "Parameter for dynamic array " + to_text(name) + " does not contain a list");
         if (PyList_GET_SIZE(value.ptr()) > 0) {
             nb::object field = c.global(names::Field);
             nb::object prefix = add(name, names::dot);

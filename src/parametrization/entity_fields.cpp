@@ -23,7 +23,7 @@ nb::object generic_init(Call& c, const char* family) {
     auto [self, ui_name, entity_type_names, name, visible, flex, description] = c.args<7>();
     base_init(c, self, ui_name, name, visible, flex, entity_type_names, description);
     if (length(entity_type_names) < 1)
-        raise(PyExc_ValueError, std::string(family) + " '" + to_string(ui_name) +
+        raise(PyExc_ValueError, std::string(family) + " '" + to_text(ui_name) +
                                     "' should specify at least 1 'entity_type_names'.");
     setattr(self, names::common_ancestor, nb::none());
     return nb::none();

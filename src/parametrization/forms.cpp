@@ -429,7 +429,7 @@ void check_name(nb::handle blacklist, Texts& texts, nb::handle name) {
         texts.read(blacklist); // the test may have run code
     }
     if (listed == 1)
-        raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
+        raise(PyExc_ValueError, "Not allowed to use '" + to_text(name) + "' as field name.");
 }
 
 // Walks the definitions.
@@ -480,7 +480,7 @@ nb::object form_validate_field_name(Call& c) {
         nb::object definition = nb::borrow(PyList_GET_ITEM(parametrization.ptr(), i));
         nb::object name = call_method(definition, names::get, {names::kw_name});
         if (contains(blacklist, name))
-            raise(PyExc_ValueError, "Not allowed to use '" + to_string(name) + "' as field name.");
+            raise(PyExc_ValueError, "Not allowed to use '" + to_text(name) + "' as field name.");
         nb::object content = call_method(definition, names::get, {names::content, nb::list()});
         call_method(self, names::validate_field_name, {content});
     }
@@ -531,7 +531,7 @@ void check_length(nb::handle self, nb::handle title, nb::handle text, const char
     if (n <= limit)
         return;
     raise(PyExc_ValueError, std::string("The '") + setting + "' in " +
-                                to_string(getattr(self, names::_type)) + " '" + to_string(title) +
+                                to_text(getattr(self, names::_type)) + " '" + to_text(title) +
                                 "' exceeds the maximum number of characters (" + std::to_string(n) +
                                 " / " + std::to_string(limit) + ")");
 }
@@ -559,9 +559,9 @@ nb::object page_views(nb::handle views) {
             throw_pending();
         PyErr_Clear();
         nb::object exc = call(nb::handle(PyExc_TypeError),
-                              {make_str("Page/Step input 'views' should be of type 'str' or "
-                                        "'Sequence[str]', got " +
-                                        to_string(type_of(views)))});
+                              {str_passing("Page/Step input 'views' should be of type 'str' or "
+                                           "'Sequence[str]', got " +
+                                           to_text(type_of(views)))});
         PyException_SetCause(exc.ptr(), nullptr);
         PyErr_SetObject(PyExc_TypeError, exc.ptr());
         throw_pending();
@@ -586,8 +586,8 @@ nb::object step_init(Call& c) {
         nb::object text = checked(PyObject_Str(call(c.global(names::signature), {on_next}).ptr()));
         if (!contains(text, names::kwargs_marker))
             raise(PyExc_TypeError, "Signature of `on_next` callback '" +
-                                       to_string(getattr(on_next, names::dunder_name)) +
-                                       "' in Step '" + to_string(title) +
+                                       to_text(getattr(on_next, names::dunder_name)) +
+                                       "' in Step '" + to_text(title) +
                                        "' should be of format func(..., **kwargs)");
     }
     setattr(self, names::_previous_label, previous_label);
@@ -632,7 +632,7 @@ void check_nesting(Call& c, nb::handle store, nb::handle name,
         size_t i = 0;
         for (const Refusal& row : rows)
             if (plain_isinstance(child, classes[i++]))
-                raise(PyExc_TypeError, row.text + to_string(child_path(name, key)) + "')");
+                raise(PyExc_TypeError, row.text + to_text(child_path(name, key)) + "')");
     });
 }
 

@@ -61,7 +61,7 @@ nb::object number_init(Call& c) {
     check_signature(c, min, ui_name);
     check_signature(c, max, ui_name);
     if (!variant.is_none() && !text_equals(variant, "standard") && !text_equals(variant, "slider"))
-        raise(PyExc_ValueError, "NumberField '" + to_string(variant) + "' is not a valid variant.");
+        raise(PyExc_ValueError, "NumberField '" + to_text(variant) + "' is not a valid variant.");
     if (text_equals(variant, "slider")) {
         if (min.is_none() || max.is_none())
             raise(PyExc_ValueError,
@@ -243,11 +243,11 @@ nb::object number_validation(Call& c) {
 
 void check_number_value(Call& c, nb::handle self, nb::handle value, nb::handle params) {
     if (!is_number(c, value))
-        raise(PyExc_ValueError, "NumberField value " + to_string(value) + " is not a number but " +
-                                    to_string(type_of(value)));
+        raise(PyExc_ValueError, "NumberField value " + to_text(value) + " is not a number but " +
+                                    to_text(type_of(value)));
     if (text_equals(getattr(self, names::_type), "integer") && !PyLong_Check(value.ptr()))
-        raise(PyExc_ValueError, "IntegerField value " + to_string(value) +
-                                    " is not an integer but " + to_string(type_of(value)));
+        raise(PyExc_ValueError, "IntegerField value " + to_text(value) + " is not an integer but " +
+                                    to_text(type_of(value)));
     if (runs_own(self, names::validate_parameters, number_validate_parameters)) {
         nb::object min = getattr(self, names::min), max = getattr(self, names::max);
         check_limits(c, min, max, [&] { return getattr(self, names::step); });
@@ -256,11 +256,11 @@ void check_number_value(Call& c, nb::handle self, nb::handle value, nb::handle p
     nb::object lower = limit_of(self, names::min, params);
     nb::object upper = limit_of(self, names::max, params);
     if (!lower.is_none() && compare(value, lower, Py_LT))
-        raise(PyExc_ValueError, "NumberField value " + to_string(value) +
-                                    " is lower than minimum " + to_string(lower));
+        raise(PyExc_ValueError,
+              "NumberField value " + to_text(value) + " is lower than minimum " + to_text(lower));
     if (!upper.is_none() && compare(value, upper, Py_GT))
-        raise(PyExc_ValueError, "NumberField value " + to_string(value) +
-                                    " is higher than maximum " + to_string(upper));
+        raise(PyExc_ValueError,
+              "NumberField value " + to_text(value) + " is higher than maximum " + to_text(upper));
 }
 
 } // namespace tarnel::parametrization
@@ -381,22 +381,22 @@ void number_value_test(const Fast& f, nb::handle self, const nb::object* a, nb::
                        nb::handle params) {
     Call& c = f.c;
     if (!is_number(c, value))
-        raise(PyExc_ValueError, "NumberField value " + to_string(value) + " is not a number but " +
-                                    to_string(type_of(value)));
+        raise(PyExc_ValueError, "NumberField value " + to_text(value) + " is not a number but " +
+                                    to_text(type_of(value)));
     if (text_equals(Fast::type_text(self), "integer") && !PyLong_Check(value.ptr()))
-        raise(PyExc_ValueError, "IntegerField value " + to_string(value) +
-                                    " is not an integer but " + to_string(type_of(value)));
+        raise(PyExc_ValueError, "IntegerField value " + to_text(value) + " is not an integer but " +
+                                    to_text(type_of(value)));
     check_limits(c, a[Min], a[Max], [&] { return a[Step]; });
     nb::object lower = get_min_max(f, type_of(self), a[Min], params, nb::none(), placeholder_id(),
                                    placeholder_name());
     nb::object upper = get_min_max(f, type_of(self), a[Max], params, nb::none(), placeholder_id(),
                                    placeholder_name());
     if (!lower.is_none() && compare(value, lower, Py_LT))
-        raise(PyExc_ValueError, "NumberField value " + to_string(value) +
-                                    " is lower than minimum " + to_string(lower));
+        raise(PyExc_ValueError,
+              "NumberField value " + to_text(value) + " is lower than minimum " + to_text(lower));
     if (!upper.is_none() && compare(value, upper, Py_GT))
-        raise(PyExc_ValueError, "NumberField value " + to_string(value) +
-                                    " is higher than maximum " + to_string(upper));
+        raise(PyExc_ValueError,
+              "NumberField value " + to_text(value) + " is higher than maximum " + to_text(upper));
 }
 
 } // namespace

@@ -294,7 +294,8 @@ nb::object field_valid_min_max(Call& c);
 nb::object field_validate(Call& c);
 nb::object field_default_generate(Call& c);
 nb::object empty_body(Call& c);
-// warnings.warn(message), through the module's `warnings`.
+// warnings.warn(message), through the module's `warnings`; the message may hold surrogates
+// (to_text).
 void warn_user(Call& c, const std::string& message);
 // Whether obj.<name> is the module's own `impl` bound as a method, not an override.
 bool runs_own(nb::handle obj, Name& name, Impl impl);

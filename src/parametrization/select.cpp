@@ -14,7 +14,7 @@ namespace tarnel::parametrization {
 namespace {
 
 std::string text(nb::handle obj) {
-    return to_string(obj);
+    return to_text(obj);
 }
 
 // Equality of option values: Python ==, with no identity shortcut, so NaN stays distinct.
@@ -28,10 +28,6 @@ bool same_value(nb::handle a, nb::handle b) {
             return PyFloat_AS_DOUBLE(a.ptr()) == PyFloat_AS_DOUBLE(b.ptr());
     }
     return truth(rich_compare(a, b, Py_EQ));
-}
-
-void warn_text(Call& c, const std::string& message) {
-    call_method(c.global(names::warnings), names::warn, {make_str(message)});
 }
 
 nb::object placeholder_visibility(Call& c, nb::handle operand, nb::handle params) {
@@ -286,7 +282,7 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
         }
         const Py_hash_t h = ValueIndex::hash(value);
         if (seen.contains(value, h)) {
-            warn_text(c, "There is a duplicate option in selection field " + text(field_name) +
+            warn_user(c, "There is a duplicate option in selection field " + text(field_name) +
                              ": " + text(value) + ", only the first option is used.");
             return;
         }
@@ -299,7 +295,7 @@ nb::object sanitize(Call& c, nb::handle options, nb::handle field_name) {
         kept.push(std::move(option));
     });
     if (PySet_GET_SIZE(kinds.ptr()) > 1)
-        warn_text(c, "Mixed types are used in selection field " + text(field_name) + ": " +
+        warn_user(c, "Mixed types are used in selection field " + text(field_name) + ": " +
                          text(kinds));
     return kept.finish();
 }

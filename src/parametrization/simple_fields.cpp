@@ -48,8 +48,8 @@ nb::object serialized_default(nb::handle self) {
 [[noreturn]] void refuse(const char* lead, nb::handle value, const char* middle, const char* tail) {
     nb::object empty = make_str("");
     raise(PyExc_ValueError,
-          lead + to_string(checked(PyObject_Format(value.ptr(), empty.ptr()))) + middle +
-              to_string(checked(PyObject_Format(type_of(value).ptr(), empty.ptr()))) + tail);
+          lead + to_text(checked(PyObject_Format(value.ptr(), empty.ptr()))) + middle +
+              to_text(checked(PyObject_Format(type_of(value).ptr(), empty.ptr()))) + tail);
 }
 
 nb::object text_field_init(Call& c) {

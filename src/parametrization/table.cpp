@@ -15,7 +15,7 @@ nb::object attr_or(nb::handle obj, Name& name, nb::handle fallback) {
 }
 
 std::string column_path(nb::handle path, nb::handle key) {
-    return to_string(path) + "." + to_string(key);
+    return to_text(path) + "." + to_text(key);
 }
 
 bool is_supported(nb::handle self, nb::handle element) {
@@ -23,8 +23,8 @@ bool is_supported(nb::handle self, nb::handle element) {
 }
 
 void warn_unsupported(Call& c, nb::handle element, nb::handle key) {
-    warn_user(c, "Field of type '" + to_string(type_of(element)) + "' not allowed in a table, '" +
-                     to_string(key) + "' will be ignored.");
+    warn_user(c, "Field of type '" + to_text(type_of(element)) + "' not allowed in a table, '" +
+                     to_text(key) + "' will be ignored.");
 }
 
 void warn_number_option(Call& c, nb::handle path, nb::handle key) {
@@ -50,7 +50,7 @@ bool unequal(nb::handle value, nb::handle other) {
 } // namespace
 
 void warn_user(Call& c, const std::string& message) {
-    call_method(c.global(names::warnings), names::warn, {make_str(message)});
+    call_method(c.global(names::warnings), names::warn, {str_passing(message)});
 }
 
 nb::object table_init(Call& c) {
@@ -69,7 +69,7 @@ nb::object table_init(Call& c) {
 nb::object table_validate_column(Call& c) {
     auto [self, field_name] = c.args<2>();
     nb::object element = get_item(getattr(self, names::attrs), field_name);
-    const std::string key = to_string(field_name);
+    const std::string key = to_text(field_name);
     nb::object default_ = attr_or(element, names::default_, Py_None);
     if (unequal(default_, Py_None) && unequal(default_, Py_False) &&
         unequal(default_, names::empty))
@@ -131,7 +131,7 @@ nb::object table_entry(Call& c) {
         call_method(self, names::validate_column, {key});
     }
     if (length(columns) == 0)
-        warn_user(c, "No columns defined on table '" + to_string(name) + "'!");
+        warn_user(c, "No columns defined on table '" + to_text(name) + "'!");
     nb::dict entry = entry_head(self, name);
     set_item(entry, names::k_options, nb::list());
     set_item(entry, names::k_default, getattr(self, names::default_));

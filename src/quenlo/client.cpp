@@ -310,7 +310,7 @@ nb::object request_type_id(Call& c) {
     while (nb::object type = next_item(walk))
         if (eq(getattr(type, names::name), name))
             return getattr(type, names::id);
-    raise_from(nb::handle(PyExc_ValueError), "Entity type '" + to_string(name) + "' does not exist",
+    raise_from(nb::handle(PyExc_ValueError), "Entity type '" + to_text(name) + "' does not exist",
                {});
 }
 

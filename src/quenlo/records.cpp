@@ -101,8 +101,8 @@ template <Name& cls, Name*... fields> nb::object fields_equal(Call& c) {
 
 nb::object full_name(Call& c) {
     auto [self] = c.args<1>();
-    return make_str(to_string(getattr(self, names::kw_first_name)) + " " +
-                    to_string(getattr(self, names::kw_last_name)));
+    return str_passing(to_text(getattr(self, names::kw_first_name)) + " " +
+                       to_text(getattr(self, names::kw_last_name)));
 }
 
 constexpr Constructor user_init{

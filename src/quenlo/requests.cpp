@@ -172,7 +172,7 @@ nb::object address(const Call& c, nb::handle client, std::initializer_list<nb::h
 void check_id(nb::handle id, const char* what) {
     if (!PyLong_CheckExact(id.ptr()))
         raise(nb::handle(PyExc_TypeError),
-              std::string("Incorrect ") + what + " id '" + to_string(id) + "' (must be integer)");
+              std::string("Incorrect ") + what + " id '" + to_text(id) + "' (must be integer)");
 }
 
 nb::object import_parametrization(const char* name) {
@@ -201,15 +201,15 @@ nb::object flag_text(nb::handle value) {
 void raise_text(nb::handle cls, std::initializer_list<nb::handle> parts) {
     std::string message;
     for (nb::handle part : parts)
-        message += to_string(part);
+        message += to_text(part);
     raise(cls, message);
 }
 
 void raise_multiple_values(nb::handle f, nb::handle key) {
     nb::object name = find_attr(f, names::dunder_qualname);
-    std::string text = name.is_valid() ? to_string(name) : Py_TYPE(f.ptr())->tp_name;
-    raise_format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'",
-                 text.c_str(), key.ptr());
+    nb::object text = name.is_valid() ? nb::str(name) : make_str(Py_TYPE(f.ptr())->tp_name);
+    raise_format(PyExc_TypeError, "%U() got multiple values for keyword argument '%U'", text.ptr(),
+                 key.ptr());
 }
 
 // Whether an instance holding its attributes elsewhere than its values shadows the name.

@@ -137,6 +137,19 @@ def test_raising_services():
     assert info.value.__cause__ is None and info.value.__suppress_context__
 
 
+@pytest.mark.parametrize("text", ["\ud800", "a\udcffb", "é \U0001f600"], ids=ascii)
+def test_messages_keep_the_text(caplog, text):
+    with pytest.raises(ExecutionError) as info:
+        bt.raise_error("ExecutionError", text)
+    assert info.value.args == (text,)
+    with pytest.warns(UserWarning) as caught:
+        bt.warn(text)
+    assert [str(w.message) for w in caught] == [text]
+    with caplog.at_level(logging.INFO, logger="tarnel._bindtest"):
+        bt.log_info(text)
+    assert [r.getMessage() for r in caplog.records] == [text]
+
+
 def test_logging_service(caplog):
     with caplog.at_level(logging.INFO, logger="tarnel._bindtest"):
         bt.log_info("hello")

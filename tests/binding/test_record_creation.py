@@ -300,6 +300,14 @@ def test_layers_by_name(model):
     assert model.layers == (second,)
 
 
+@pytest.mark.parametrize("name", ["\ud800", "a\udcffb"], ids=ascii)
+def test_taken_name_is_quoted_as_given(model, name):
+    model.create_layer(name)
+    with pytest.raises(ValueError) as info:
+        model.create_layer(name)
+    assert info.value.args == (f"Layer '{name}' already exists in current model.",)
+
+
 def test_layers_by_name_default_collides():
     model = Model()
     model.create_layer("Layer2")

@@ -110,6 +110,14 @@ def test_forbidden_members_are_looked_up_when_the_body_runs(monkeypatch):
         forms.Picked("shrill")
 
 
+@pytest.mark.parametrize("text", ["shrill", "\ud800", "a\udcffb"], ids=ascii)
+def test_refused_text_is_shown_as_str_gives_it(monkeypatch, text):
+    monkeypatch.setattr(forms, "Tone", type("Tones", (), {"LOUD": "loud", "SHRILL": text}))
+    with pytest.raises(ValueError) as info:
+        forms.Picked(text)
+    assert info.value.args == (f"'{text}' is not a valid 'kind' option",)
+
+
 @pytest.mark.parametrize("args, message", [
     ((0.5, 0.6), "'inner' must be smaller than 'outer' (currently 0.6 >= 0.5)"),
     ((0.5, 0.5), "'inner' must be smaller than 'outer' (currently 0.5 >= 0.5)"),

@@ -81,6 +81,8 @@ def test_fill_body_members_and_storage(office_platform, workbook):
          SpreadsheetError, "There are two equal direct cell addresses for address: ('S', 3, 'B')"),
         ([NamedInputCell("n", 1), SpreadsheetCalculationInput("n", 2)], SpreadsheetError,
          "There are two equal named cells for name: n"),
+        ([NamedInputCell("a\udcffb", 1), NamedInputCell("a\udcffb", 2)], SpreadsheetError,
+         "There are two equal named cells for name: a\udcffb"),
         ([NamedOutputCell("n")], ValueError, "Undefined cell type"),
         ([DirectOutputCell("S", "A", 1)], ValueError, "Undefined cell type"),
         ([None], ValueError, "Undefined cell type"),

@@ -5,7 +5,7 @@ import pytest
 
 from tarnel.quenlo import FileResource
 
-BAD_IDS = ["12/../34", "5/?privileged=true&x=", True, None, 5.0, np.int64(5)]
+BAD_IDS = ["12/../34", "5/?privileged=true&x=", "1/\udcff", True, None, 5.0, np.int64(5)]
 
 ENTITY_ID_CALLS = [
     ("rename_entity", lambda api, i: api.rename_entity(i, "n")),

@@ -34,8 +34,7 @@ nb::object tension_clay_naming(Call& c) {
 nb::object validate_shape(Call& c, Name& refused, Name& attribute, const char* model) {
     auto [self, shape] = c.args<2>();
     if (shape.is(c.global(refused)))
-        raise(c.global(names::ModelError), "Shape '" +
-                                               to_string(getattr(shape, names::dunder_name)) +
+        raise(c.global(names::ModelError), "Shape '" + to_text(getattr(shape, names::dunder_name)) +
                                                "' is not a valid option for " + model + " model");
     nb::object row =
         checked(PyObject_GetItem(getattr(self, names::VALID_TYPES).ptr(), shape.ptr()));
@@ -50,9 +49,8 @@ nb::object validate_shape(Call& c, Name& refused, Name& attribute, const char* m
     nb::object allowed = add(row, extra);
     if (!contains(allowed, v))
         raise(c.global(names::ModelError), "'" + std::string(attribute.text() + 1) + "' for " +
-                                               model + " model must be one of " +
-                                               to_string(allowed) + " (currently: " + to_string(v) +
-                                               ")");
+                                               model + " model must be one of " + to_text(allowed) +
+                                               " (currently: " + to_text(v) + ")");
     return nb::none();
 }
 nb::object bearing_validate(Call& c) {

@@ -104,7 +104,7 @@ void valid_calculation_type(Call& c, const CheckRow& row) {
     nb::handle v = row.param(c, 0);
     nb::object valid = source_value(c, row);
     if (!contains(valid, v))
-        refuse_with(c, row, make_str(to_string(valid) + " (current: " + to_string(v)));
+        refuse_with(c, row, str_passing(to_text(valid) + " (current: " + to_text(v)));
 }
 
 // A tuple or list as given; any other iterable as the tuple of its three values.

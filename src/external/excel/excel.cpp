@@ -199,13 +199,9 @@ nb::object handle_execution_error(Call& c) {
         return none();
     static const char* const prefixes[] = {"Filling named cell ", "Filling direct cell ",
                                            "Error running macro "};
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(message.ptr(), &size);
-    if (!text)
-        throw_pending();
-    const std::string_view view(text, static_cast<size_t>(size));
+    const Utf8Text text = utf8_passing(message);
     for (const char* prefix : prefixes)
-        if (view.starts_with(prefix))
+        if (text.text.starts_with(prefix))
             raise_with(c.global(names::ExecutionError), message);
     return none();
 }
@@ -308,7 +304,7 @@ nb::object get_named_cell_result(Call& c) {
         if (equal(getattr(cell, names::name), name))
             return getattr(cell, names::result);
     raise(nb::handle(PyExc_RuntimeError),
-          "[Excel] Cell with name " + to_string(name) + " could not be found in output");
+          "[Excel] Cell with name " + to_text(name) + " could not be found in output");
 }
 
 nb::object get_direct_cell_result(Call& c) {
@@ -319,8 +315,8 @@ nb::object get_direct_cell_result(Call& c) {
         if (equal(getattr(cell, names::sheet_name), sheet_name) &&
             equal(getattr(cell, names::column), column) && equal(getattr(cell, names::row), row))
             return getattr(cell, names::result);
-    raise(nb::handle(PyExc_RuntimeError), "[Excel] Cell with signature (" + to_string(sheet_name) +
-                                              ", " + to_string(column) + ", " + to_string(row) +
+    raise(nb::handle(PyExc_RuntimeError), "[Excel] Cell with signature (" + to_text(sheet_name) +
+                                              ", " + to_text(column) + ", " + to_text(row) +
                                               ") could not be found in output");
 }
 

@@ -191,14 +191,14 @@ nb::object create_error_string(Call& c) {
     if (has(result_content, "warning_message")) {
         nb::object warning = get_item(result_content, nb::str("warning_message"));
         if (truth(rich_compare(warning, empty, Py_NE)))
-            text += "Warning: " + to_string(warning) + " \n";
+            text += "Warning: " + to_text(warning) + " \n";
     }
     if (has(result_content, "error_message")) {
         nb::object error = get_item(result_content, nb::str("error_message"));
         if (truth(rich_compare(error, empty, Py_NE)))
-            text += "Error: " + to_string(error);
+            text += "Error: " + to_text(error);
     }
-    return make_str(text.empty() ? std::string("unknown errors") : text);
+    return str_passing(text.empty() ? std::string("unknown errors") : text);
 }
 
 nb::object process_result(Call& c) {
@@ -223,7 +223,7 @@ nb::object process_result(Call& c) {
     setattr(self, names::success, success);
     if (success.ptr() == Py_False)
         raise(nb::handle(PyExc_RuntimeError),
-              "External Excel run failed: " + to_string(getattr(self, names::error_string)));
+              "External Excel run failed: " + to_text(getattr(self, names::error_string)));
     nb::object decoded = call_method(c.global(names::base64), names::b64decode,
                                      {get_item(cells, nb::str("filled_template"))});
     setattr(self, names::filled, call(c.global(names::BytesIO), {decoded}));

@@ -507,7 +507,7 @@ nb::object eccentricity_given(Call& c) {
         if (c[index].is_none())
             raise(c.global(names::ModelError), std::string(text) +
                                                    " must be set for eccentricity_type = " +
-                                                   to_string(getattr(type, names::name)));
+                                                   to_text(getattr(type, names::name)));
     };
     if (is_constant || is_one_way || is_two_way)
         need(3, "'ecc_1'");

@@ -281,7 +281,7 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
     }
     if (held)
         raise(c.global(names::ModelError),
-              std::string(run.table.row->duplicate) + to_string(name) + "' already exists");
+              std::string(run.table.row->duplicate) + to_text(name) + "' already exists");
     return name;
 }
 

@@ -87,7 +87,7 @@ nb::object handle_generic_error(Call& c) {
                 raise(error, text);
     std::string text =
         "Current worker version does not support the feature you are requesting on '" +
-        to_string(getattr(type_of(self), names::dunder_name)) +
+        to_text(getattr(type_of(self), names::dunder_name)) +
         "'. Please contact TARNEL to receive the latest worker.";
     if (!status.is_none() &&
         PyUnicode_CompareWithASCIIString(status.ptr(), "CONTENT_VERSION_NOT_SUPPORTED_ERROR") == 0)
@@ -247,8 +247,8 @@ nb::object poll_job(const Run& run, nb::handle path) {
                 " seconds to retry...");
         call_method(c.global(names::time), names::sleep, {nb::int_(wait_time)});
     }
-    raise(nb::handle(PyExc_TimeoutError), "Timeout: external analysis has taken longer than " +
-                                              to_string(run.timeout) + " seconds");
+    raise(nb::handle(PyExc_TimeoutError),
+          "Timeout: external analysis has taken longer than " + to_text(run.timeout) + " seconds");
 }
 
 // The result of the reported job: a failed job raises once the error hooks had their turn; a

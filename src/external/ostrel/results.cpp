@@ -52,7 +52,7 @@ nb::object get_rendal_file_body(Call& c) {
             if (entry["extension"].equal(extension))
                 return call(file_body, {entry["body"]});
         }
-        log_error(c, "No file with extension '" + to_string(extension) + "' returned by analysis");
+        log_error(c, "No file with extension '" + to_text(extension) + "' returned by analysis");
         return nb::none();
     }
     if (contains(result, nb::str("body")))

@@ -22,7 +22,7 @@ constexpr size_t base64_piece = 65536;                   // base64_quantum ** 8
 constexpr char non_ascii_mark = static_cast<char>(0x80); // stands for one non-ASCII character
 
 [[noreturn]] void raise_not_found(nb::handle what) {
-    raise(nb::handle(PyExc_ValueError), "Could not find " + to_string(what) + " in file.");
+    raise(nb::handle(PyExc_ValueError), "Could not find " + to_text(what) + " in file.");
 }
 
 // cls._find_word_position(file, word, start=start, buffer_size=buffer_size), through the class
@@ -95,7 +95,7 @@ class ValueIterator final : public IteratorState {
                 find_through(self_, file, key_string, nb::int_(0), nb::int_(default_buffer));
             if (pos == -1)
                 raise(nb::handle(PyExc_ValueError),
-                      "Could not find key " + to_string(key_) + " in file");
+                      "Could not find key " + to_text(key_) + " in file");
             pieces_ =
                 iterate(call_method_kw(self_, names::stream_between_strings, {file, quotes, quotes},
                                        {{names::start, nb::int_(pos + length(key_string))},
@@ -374,7 +374,7 @@ void decode_in_one_pass(nb::handle self, nb::handle key, nb::handle encoding, Pi
     const ByteStream file(stream.value());
     const Py_ssize_t key_position = find_word_position(file, key_string, 0, default_buffer);
     if (key_position == -1)
-        raise(nb::handle(PyExc_ValueError), "Could not find key " + to_string(key) + " in file");
+        raise(nb::handle(PyExc_ValueError), "Could not find key " + to_text(key) + " in file");
     nb::bytes quote("\"", 1);
     const Py_ssize_t opening =
         find_word_position(file, quote, key_position + length(key_string), default_buffer);
@@ -470,7 +470,7 @@ nb::object value_as_file(Call& c, nb::handle self, nb::handle key, bool decode, 
         return nb::none();
     } catch (TruncatedGzip&) {
         writer.exit();
-        log_error(c, "Value of key " + to_string(key) +
+        log_error(c, "Value of key " + to_text(key) +
                          " could not be decompressed: the gzip stream is truncated");
         return nb::none();
     } catch (IsalRefused&) {

@@ -294,9 +294,9 @@ nb::object get_model(Call& c) {
 
 nb::object get_result(Call& c) {
     auto [self, load_case, as_file] = c.args<3>();
-    const std::string case_text = to_string(nb::str(load_case));
+    const std::string case_text = to_text(nb::str(load_case));
     bool found = false;
-    nb::object value = member(self, make_str("summary_" + case_text + ".json"), as_file, found);
+    nb::object value = member(self, str_passing("summary_" + case_text + ".json"), as_file, found);
     if (!found)
         raise(nb::handle(PyExc_ValueError),
               "Could not find results for load case/combination " + case_text +

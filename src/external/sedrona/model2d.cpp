@@ -342,7 +342,7 @@ nb::object create_pl_line(Call& c) {
     if (phreatic) {
         nb::object current = s.phreatic.get(self);
         if (compare(current, nb::int_(0), Py_NE))
-            refuse(c, "Phreatic line is already set: " + to_string(current));
+            refuse(c, "Phreatic line is already set: " + to_text(current));
     }
     append(lines, made);
     if (phreatic)
@@ -363,7 +363,7 @@ nb::object create_layer(Call& c) {
     auto [self, points, material, top_line, bottom_line] = c.args<5>();
     Model2DSites& s = sites(c);
     if (!contains(s.materials.get(self), material))
-        refuse(c, "Material with name '" + to_string(material) + "' does not exist");
+        refuse(c, "Material with name '" + to_text(material) + "' does not exist");
     pl_line_choice(
         c, top_line,
         "'pl_line_top' must be 0 or 99 or of type _PlLine created with 'create_pl_line'");
@@ -452,11 +452,11 @@ nb::object create_vertical(Call& c) {
     nb::object limits[2];
     unpack(s.limits.get(self), limits, 2);
     if (compare(x, limits[0], Py_LT))
-        refuse(c, "Vertical with x-coordinate " + to_string(x) +
-                      " is smaller than left limit of geometry (" + to_string(limits[0]) + ").");
+        refuse(c, "Vertical with x-coordinate " + to_text(x) +
+                      " is smaller than left limit of geometry (" + to_text(limits[0]) + ").");
     if (compare(x, limits[1], Py_GT))
-        refuse(c, "Vertical with x-coordinate " + to_string(x) +
-                      " is greater than right limit of geometry (" + to_string(limits[1]) + ").");
+        refuse(c, "Vertical with x-coordinate " + to_text(x) +
+                      " is greater than right limit of geometry (" + to_text(limits[1]) + ").");
     nb::object verticals = s.verticals.get(self);
     std::vector<double> positions;
     const double at = float_value(x);
@@ -561,10 +561,10 @@ nb::object create_non_uniform_load(Call& c) {
     const Py_ssize_t size = length(name);
     if (size > 25)
         refuse(c, "Name of non-uniform load can be max 25 characters long (is " +
-                      std::to_string(size) + " for " + to_string(name) + ").");
+                      std::to_string(size) + " for " + to_text(name) + ").");
     nb::object loads = s.non_uniform.get(self);
     if (contains(loads, name))
-        refuse(c, "Non-uniform load with name '" + to_string(name) + "' already exists.");
+        refuse(c, "Non-uniform load with name '" + to_text(name) + "' already exists.");
     nb::object ends[2] = {item(points, 0), get_item(points, nb::int_(-1))};
     std::optional<bool> found[2];
     for (int i = 0; i < 2; ++i)
@@ -582,7 +582,7 @@ nb::object create_non_uniform_load(Call& c) {
             found[i] = in != 0;
         }
         if (!*found[i])
-            refuse(c, std::string(which[i]) + " point of non-uniform load " + to_string(ends[i]) +
+            refuse(c, std::string(which[i]) + " point of non-uniform load " + to_text(ends[i]) +
                           " is not in points or in points of non-uniform load.");
     }
     nb::object load =
@@ -638,7 +638,7 @@ nb::object validate(Call& c) {
     nb::object top = getattr(nb::steal(last), names::pl_line_top);
     if (truth(rich_compare(top, nb::int_(99), Py_EQ)))
         refuse(c,
-               "pl_line_top for top layer cannot have interpolation value (99): " + to_string(top));
+               "pl_line_top for top layer cannot have interpolation value (99): " + to_text(top));
     if (truth(rich_compare(s.phreatic.get(self), nb::int_(0), Py_EQ)))
         refuse(c, "No phreatic line is set for the model.");
     return nb::none();

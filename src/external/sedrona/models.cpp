@@ -273,7 +273,7 @@ nb::object create_material(Call& c) {
     nb::handle self = c.self(), name = c[1];
     nb::object registry = sites(c).materials.get(self);
     if (contains(registry, name))
-        refuse(c, "Material with name '" + to_string(name) + "' already exists");
+        refuse(c, "Material with name '" + to_text(name) + "' already exists");
     if (length(name) > 25)
         refuse(c, "Name can be max. 25 characters long");
     nb::object names = material_keyword_names();
@@ -297,7 +297,7 @@ nb::object create_uniform_load(Call& c) {
 nb::object add_other_load(Call& c) {
     nb::object registry = sites(c).other_loads.get(c.self());
     if (contains(registry, c[1]))
-        refuse(c, "Load with name '" + to_string(c[1]) + "' already exists");
+        refuse(c, "Load with name '" + to_text(c[1]) + "' already exists");
     put(registry, c[1], c[2]);
     return nb::none();
 }
@@ -313,7 +313,7 @@ nb::object set_calculation_times(Call& c) {
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(times.ptr()); ++i)
         if (!within(PyTuple_GET_ITEM(times.ptr(), i), zero, end))
             refuse(c, "All times must be >= 0 and <= end of settlement calculation (" +
-                          to_string(end) + ")");
+                          to_text(end) + ")");
     nb::object fresh = checked(PySequence_List(times.ptr()));
     checked_status(PyObject_SetAttr(self.ptr(), names::_calculation_times.ptr(), fresh.ptr()));
     return nb::none();
@@ -331,9 +331,9 @@ nb::object validate(Call& c) {
     for (Name* which : {&names::range_to, &names::range_from}) {
         nb::object v = getattr(drain, *which);
         if (!within(v, limits[0], limits[1]))
-            refuse(c, std::string("Vertical drains '") + which->text() + "' (" + to_string(v) +
-                          ") must be between model limits (" + to_string(limits[0]) + " - " +
-                          to_string(limits[1]) + ")");
+            refuse(c, std::string("Vertical drains '") + which->text() + "' (" + to_text(v) +
+                          ") must be between model limits (" + to_text(limits[0]) + " - " +
+                          to_text(limits[1]) + ")");
     }
     for (Name* which : {&names::bottom_position, &names::position_drain}) {
         nb::object v = getattr(drain, *which);
@@ -342,10 +342,10 @@ nb::object validate(Call& c) {
         nb::object low = getattr(self, names::_min_vertical_drains),
                    high = getattr(self, names::_max_vertical_drains);
         if (!within(v, low, high))
-            refuse(c, std::string("Vertical drains '") + which->text() + "' (" + to_string(v) +
+            refuse(c, std::string("Vertical drains '") + which->text() + "' (" + to_text(v) +
                           ") must be between top and bottom limits (" +
-                          to_string(getattr(self, names::_min_vertical_drains)) + " - " +
-                          to_string(getattr(self, names::_max_vertical_drains)) + ")");
+                          to_text(getattr(self, names::_min_vertical_drains)) + " - " +
+                          to_text(getattr(self, names::_max_vertical_drains)) + ")");
     }
     return nb::none();
 }
@@ -596,7 +596,7 @@ nb::object update_geometry(Call& c) {
         ++number;
         nb::object name = item(layer, 1);
         if (!contains(materials, name))
-            refuse(c, "Material with name '" + to_string(name) + "' does not exist (layer " +
+            refuse(c, "Material with name '" + to_text(name) + "' does not exist (layer " +
                           std::to_string(number) + ")");
     }
     nb::object geometry = call(c.global(names::Geometry1D), {bottom, given, phreatic});

@@ -455,14 +455,14 @@ nb::object drain_checks(Call& c) {
     if (!is_list && !is_simple && !schedule.is_none())
         raise(PyExc_TypeError, "schedule must be None, a DrainageSimpleMode or a list");
     nb::object types = c.global(names::DrainType);
-    auto type_text = [&] { return to_string(drain_type); };
+    auto type_text = [&] { return to_text(drain_type); };
     constexpr double zero = 0, limit = 100000, thousand = 1000, smallest = 0.001;
     if (truth(rich_compare(drain_type, types.attr(names::STRIP), Py_EQ))) {
         nb::handle thickness = c[Thickness];
         if (!truth(thickness))
             refuse(c, "'thickness' must be set for vertical drain of type '" + type_text() + "'");
         if (!within(thickness, smallest, thousand))
-            refuse(c, "'thickness' must be between 0.001 and 1000 (" + to_string(thickness) + ")");
+            refuse(c, "'thickness' must be between 0.001 and 1000 (" + to_text(thickness) + ")");
     }
     const bool sand = truth(rich_compare(drain_type, types.attr(names::SAND_WALL), Py_EQ));
     if (sand) {
@@ -481,19 +481,18 @@ nb::object drain_checks(Call& c) {
             refuse(c, "'start_of_drainage' and 'phreatic_level_in_drain' must be set if drainage "
                       "schedule is not of type 'List' (detailed input)");
         if (!within(start, zero, limit))
-            refuse(c,
-                   "'start_of_drainage' must be between 0 and 100000 (" + to_string(start) + ")");
+            refuse(c, "'start_of_drainage' must be between 0 and 100000 (" + to_text(start) + ")");
         if (is_simple) {
             for (const char* name : {"begin_time", "end_time", "underpressure"}) {
                 nb::object v = schedule.attr(name);
                 if (!within(v, zero, limit))
                     refuse(c, std::string("'schedule.") + name +
-                                  "' must be between 0 and 100000 (" + to_string(v) + ")");
+                                  "' must be between 0 and 100000 (" + to_text(v) + ")");
             }
             nb::object v = schedule.attr("dewatering_head_or_pressure");
             if (!within(v, head_lo, head_hi))
                 refuse(c, "'schedule.dewatering_head_or_pressure' must be between " + bounds +
-                              " (" + to_string(v) + ")");
+                              " (" + to_text(v) + ")");
         }
     } else {
         const char* messages[] = {
@@ -518,7 +517,7 @@ nb::object drain_checks(Call& c) {
                                std::pair{size_t(WidthDiameter), "width_diameter"}})
         if (!within(c[index], smallest, thousand))
             refuse(c, std::string("'") + name + "' must be between 0.001 and 1000 (" +
-                          to_string(c[index]) + ")");
+                          to_text(c[index]) + ")");
     return nb::none();
 }
 
@@ -692,7 +691,7 @@ void not_after_end(Call& c, const CheckRow& row) {
     nb::handle time = row.param(c, 0), end = row.param(c, 1);
     if (compare(time, end, Py_GT))
         refuse_with(c, row,
-                    make_str(to_string(time) + ") cannot exceed end_time (" + to_string(end)));
+                    str_passing(to_text(time) + ") cannot exceed end_time (" + to_text(end)));
 }
 
 // {points}: the x of each point after the first not below entry 0 of the point before it.

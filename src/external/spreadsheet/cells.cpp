@@ -241,7 +241,7 @@ nb::object stringify(const Call& c, nb::handle value) {
     if (type != &PyUnicode_Type && type != &PyLong_Type && type != &PyBool_Type &&
         type != &PyFloat_Type)
         log(c.global(names::logger), "warning",
-            "[EXCEL] WARNING: Type " + to_string(nb::repr(type_of(value))) +
+            "[EXCEL] WARNING: Type " + to_text(nb::repr(type_of(value))) +
                 " probably not supported for excel insertion.");
     return nb::str(value);
 }

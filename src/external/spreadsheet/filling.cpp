@@ -50,7 +50,7 @@ nb::object result_get_value(Call& c) {
     while (nb::object key = next_item(keys))
         if (truth(rich_compare(key, name, Py_EQ)))
             return get_item(values, key);
-    raise(spreadsheet_error(c), "Unknown cell: " + to_string(name));
+    raise(spreadsheet_error(c), "Unknown cell: " + to_text(name));
 }
 
 // The three storage steps that every request body shares: a client, the document's upload and
@@ -263,11 +263,11 @@ Counts count_own(nb::handle cells, PyObject* direct, PyObject* named, PyObject* 
                                           nb::handle column) {
     nb::object address = checked(PyTuple_Pack(3, sheet.ptr(), row.ptr(), column.ptr()));
     raise(spreadsheet_error(c),
-          "There are two equal direct cell addresses for address: " + to_string(nb::repr(address)));
+          "There are two equal direct cell addresses for address: " + to_text(nb::repr(address)));
 }
 
 [[noreturn]] void raise_duplicate_name(const Call& c, nb::handle name) {
-    raise(spreadsheet_error(c), "There are two equal named cells for name: " + to_string(name));
+    raise(spreadsheet_error(c), "There are two equal named cells for name: " + to_text(name));
 }
 
 FillCells sort_cells(const Call& c, nb::handle cells) {
@@ -445,7 +445,7 @@ nb::object calculation_body(Call& c) {
         nb::object name = getattr(entry, names::name);
         if (contains(names_seen, name))
             raise(spreadsheet_error(c),
-                  "There are two equal named cell input names for name: " + to_string(name));
+                  "There are two equal named cell input names for name: " + to_text(name));
         checked_status(PySet_Add(names_seen.ptr(), name.ptr()));
         set_item(input, name, getattr(entry, names::value));
     }

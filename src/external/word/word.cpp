@@ -126,7 +126,7 @@ nb::object create_body(Call& c) {
         nb::object identifier = getattr(component, names::identifier);
         if (contains(tags, identifier))
             raise(c.global(names::WordFileError),
-                  "There are two equal tags: " + to_string(identifier));
+                  "There are two equal tags: " + to_text(identifier));
         call_method(tags, names::update, {call_method(component, names::serialize)});
     }
     const std::string document = read_whole(template_);

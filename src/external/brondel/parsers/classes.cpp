@@ -427,7 +427,7 @@ void place_pile_group(const Call& c, nb::handle groups, nb::handle number, nb::h
     int overflow = 0;
     const long long n = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
     if (overflow || n < 1 || n > 10000) {
-        std::string message = "Pile group number " + to_string(number);
+        std::string message = "Pile group number " + to_text(number);
         parsing_error(c, message + " is out of range (1-10000)");
     }
     while (PyList_GET_SIZE(groups.ptr()) < n) {

@@ -199,11 +199,8 @@ FunctionDef result_def(const char* name, Name& g, const char* ret, const char* d
 
 [[noreturn]] void not_available(const Call& c, std::string_view before, nb::handle id) {
     nb::object text = checked(PyObject_Format(id.ptr(), nullptr));
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-    if (!data)
-        throw_pending();
-    raise(c.global(names::ParsingError), std::string(before) + std::string(data, size_t(size)) +
+    raise(c.global(names::ParsingError), std::string(before) +
+                                             std::string(utf8_passing(text).text) +
                                              "' is not available in the result file.");
 }
 

@@ -101,7 +101,7 @@ void store(nb::handle self, Name& name, AttributeSlot& slot, nb::handle value) {
 }
 
 [[noreturn]] void refuse(const char* prefix, nb::handle value, const char* suffix) {
-    raise(PyExc_ValueError, std::string(prefix) + to_string(value) + suffix);
+    raise(PyExc_ValueError, std::string(prefix) + to_text(value) + suffix);
 }
 
 constexpr const char* no_primary_effect = "Primary effect must be a valid load case'";

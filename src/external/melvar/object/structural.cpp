@@ -1256,7 +1256,7 @@ nb::object rigid_arm_name(Call& c) {
     nb::handle given = c[2];
     if (!given.is_none())
         return nb::borrow(given);
-    return make_str("N" + to_string(c[1]));
+    return str_passing("N" + to_text(c[1]));
 }
 constexpr Constructor rigid_arm_init{
     .params = {self_(), object_id, name, arg("master_node", Ann::expr("Node")),
