@@ -158,7 +158,9 @@ def run(interp, code):
 
 interp = interpreters.create("legacy") if hasattr(interpreters, "new_config") else \\
     interpreters.create(isolated=False)
-blocking = f"import sys; sys.modules[{blocked!r}] = None; " if blocked else ""
+blocking = "".join(f"sys.modules[{each!r}] = None; " for each in blocked.split()) if blocked \
+    else ""
+blocking = "import sys; " + blocking
 print(run(interp, blocking + "import " + name))
 if keep == "ended":
     interpreters.destroy(interp)
@@ -173,7 +175,9 @@ else:
 
 # What each module is asked once loaded, and the imports that fail its load in the new interpreter:
 # pandas as brondel's last, where the kit modules it imports before (ostrel, quenlo) have loaded
-# there and hold the process while that interpreter lives; the platform's core as the first.
+# there and hold the process while that interpreter lives; the platform's core as the first. isal
+# too while that interpreter lives: 3.12 frees a single-phase module such as isal's twice at exit
+# once two living interpreters have imported it.
 CALLS = {
     "tarnel.external.brondel": "m._Material(m.SoilType.SAND, 18, 20, cohesion=2).serialize()",
     "tarnel.external.kestrum": "m.Node(1, 2, 3, 4).z",
@@ -181,7 +185,8 @@ CALLS = {
     "tarnel.quenlo": "[p.name for p in inspect.signature(m.API).parameters]",
 }
 FAILED_ELSEWHERE = [("tarnel.external.brondel", "pandas", "ended")] + [
-    (name, "tarnel.core", keep) for name in CALLS for keep in ("alive", "ended")]
+    (name, "tarnel.core isal" if keep == "alive" else "tarnel.core", keep)
+    for name in CALLS for keep in ("alive", "ended")]
 
 
 def elsewhere_first(name, blocked, keep, call):
