@@ -10,7 +10,8 @@ python_for() {
   for found in "${PYENV_ROOT:-$HOME/.pyenv}"/versions/"$1".*/bin/python"$1"; do
     [ -x "$found" ] && { echo "$found"; return 0; }
   done
-  command -v "python$1"
+  # command -v gives a file that is not executable where it finds no other.
+  found=$(command -v "python$1") && [ -x "$found" ] && echo "$found"
 }
 
 if [ -n "${TARNEL_PYTHON:-}" ]; then

@@ -62,10 +62,14 @@ def test_the_interpreter_chosen(tmp_path, pyenv, path, wanted, chosen):
     assert run.stderr == ""
 
 
-def test_a_pyenv_file_that_is_not_executable_is_passed_over(tmp_path):
-    env, made = interpreters(tmp_path, pyenv=("3.11",), path=("3.12",))
-    Path(made["pyenv", "3.11"]).chmod(0o644)
-    assert choose(env).stdout.splitlines()[-1] == f"chose 3.12 {made['path', '3.12']}"
+@pytest.mark.parametrize("pyenv, path, chosen", [
+    (("3.11",), ("3.11",), ("path", "3.11")),
+    ((), ("3.11", "3.12"), ("path", "3.12")),
+])
+def test_a_file_that_is_not_executable_is_passed_over(tmp_path, pyenv, path, chosen):
+    env, made = interpreters(tmp_path, pyenv, path)
+    Path(made["pyenv" if pyenv else "path", "3.11"]).chmod(0o644)
+    assert choose(env).stdout.splitlines()[-1] == f"chose {chosen[1]} {made[chosen]}"
 
 
 NONE_FOUND = ("no supported Python found: install CPython 3.11, 3.12 or 3.13 (pyenv's or "
