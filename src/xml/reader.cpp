@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tarnel::xml {
 
@@ -178,6 +179,8 @@ struct Reading::State {
     nb::handle parse_error;
     XML_Index fed = 0;
     Py_ssize_t want = piece_size;
+    // A text piece's codec error, raised at the next step (read_text).
+    std::exception_ptr codec_failure;
     Ending ending = Ending::Document;
 
     State(nb::handle stream_, Handler& handler_, nb::handle parse_error_)
@@ -198,27 +201,33 @@ struct Reading::State {
     // it (in characters from a text stream, which gives at least as many bytes), which bounds
     // the rescanning by the token's length. Releases from 2.6 defer rescans
     // themselves until the held bytes have doubled, which such a read satisfies, so the reading
-    // is the same with or without that deferral.
+    // is the same with or without that deferral. That read is whole pieces long, so that from a
+    // stream that gives what is asked each read starts where one of iterparse's would (read_text
+    // relies on it).
     const Ending* step() {
+        if (codec_failure)
+            std::rethrow_exception(std::exchange(codec_failure, nullptr));
         nb::object chunk = call_method(stream, names::read, {nb::int_(want)});
+        nb::object readable; // the part of a text piece fed, when not all of it is
         std::optional<BufferView> buffer;
-        const char* data;
-        Py_ssize_t left;
+        const char* data = "";
+        Py_ssize_t left = 0;
         if (PyUnicode_Check(chunk.ptr())) {
-            // A text piece is fed as the standard parser feeds one: its UTF-8 (a lone surrogate
-            // refused by the codec), declared UTF-8 to expat, which then passes over the
-            // document's own encoding declaration. Once parsing has begun expat refuses the
-            // call, as it does there.
+            // A text piece is fed as the standard parser feeds one: its UTF-8, declared UTF-8 to
+            // expat, which then passes over the document's own encoding declaration. Once
+            // parsing has begun expat refuses the call, as it does there.
             data = PyUnicode_AsUTF8AndSize(chunk.ptr(), &left);
             if (!data)
-                throw_pending();
+                data = read_text(chunk, readable, left);
             if (left > 0)
                 XML_SetEncoding(handle.parser, "utf-8");
-        } else {
+        } else if (PyBytes_CheckExact(chunk.ptr()) || truth(chunk)) {
             buffer.emplace(chunk);
             data = static_cast<const char*>(buffer->view.buf);
             left = buffer->view.len;
         }
+        // Any other piece that is not true (None among them) ends the document, as it ends
+        // iterparse's loop.
         const bool last = left == 0;
         XML_Status status = XML_STATUS_OK;
         do {
@@ -252,8 +261,44 @@ struct Reading::State {
             return &(ending = Ending::Document);
         const XML_Index at = XML_GetCurrentByteIndex(handle.parser);
         const XML_Index held = at < 0 ? 0 : fed - at;
-        want = held > piece_size ? Py_ssize_t(std::min<XML_Index>(held, max_feed)) : piece_size;
+        const XML_Index pieces = (held + piece_size - 1) / piece_size;
+        want = pieces > 1 ? Py_ssize_t(std::min<XML_Index>(pieces * piece_size, max_feed))
+                          : piece_size;
         return nullptr;
+    }
+
+    // A text piece with a character that has no UTF-8 (a lone surrogate): iterparse would have
+    // read it as pieces of piece_size, fed those before the one holding the character and failed
+    // there. Those are fed now, in `readable`, and that piece's codec error raised at the next
+    // step, so that what they complete is reported first; with none before it, the error is
+    // raised now.
+    const char* read_text(nb::handle chunk, nb::object& readable, Py_ssize_t& size) {
+        if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError))
+            throw_pending();
+        Py_ssize_t bad;
+        std::exception_ptr failure;
+        {
+            nb::python_error error;
+            checked_status(PyUnicodeEncodeError_GetStart(error.value().ptr(), &bad));
+            failure = std::make_exception_ptr(std::move(error));
+        }
+        const Py_ssize_t cut = bad - bad % piece_size;
+        const Py_ssize_t length = PyUnicode_GET_LENGTH(chunk.ptr());
+        const Py_ssize_t end = std::min(length, cut + piece_size);
+        if (cut > 0 || end < length) {
+            // The error as iterparse's piece gives it: its place counted in that piece.
+            nb::object piece = checked(PyUnicode_Substring(chunk.ptr(), cut, end));
+            if (!PyUnicode_AsUTF8AndSize(piece.ptr(), nullptr))
+                failure = std::make_exception_ptr(nb::python_error());
+        }
+        if (cut == 0)
+            std::rethrow_exception(failure);
+        codec_failure = failure;
+        readable = checked(PyUnicode_Substring(chunk.ptr(), 0, cut));
+        const char* data = PyUnicode_AsUTF8AndSize(readable.ptr(), &size);
+        if (!data)
+            throw_pending();
+        return data;
     }
 };
 

@@ -1,17 +1,21 @@
 """The result readers against straightforward readers on the standard element tree, and the
 streaming reader's passes."""
 
+import copy
 import io
 import os
 import sys
 import xml.etree.ElementTree as ET
 
 import pytest
-from hypothesis import given, strategies as st
+from hypothesis import given, settings, strategies as st
 
 import tarnel.external.fennick.fennick as ff
 from devplatform import fennick
 from tarnel.errors import ParsingError
+
+from tests.iterparse import iterparse
+from tests.scale import examples
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "bench"))
 import fennick_twin as twin  # noqa: E402
@@ -214,6 +218,62 @@ def streamed_sections(data):
 @given(section_documents())
 def test_generated_sections_as_iterparse(data):
     assert streamed_sections(data) == iterparse_sections(data)
+
+
+PIECE = 16 * 1024  # iterparse's read size
+LONG_TOKENS = st.tuples(st.sampled_from(['<e k="{}"/>', "<!--{}-->"]), st.integers(0, 32)).map(
+    lambda p: p[0].format("v" * (PIECE + 1 + p[1] * PIECE // 16)))
+
+
+@st.composite
+def texts_past_long_tokens(draw):
+    """A document of sections among fillers and tokens longer than a piece, as text, with a lone
+    surrogate (what a file read with errors="surrogateescape" holds for a byte it cannot decode)
+    between two parts past a long token."""
+    fillers = st.integers(0, 32).map(lambda k: "<f/>" * (k * 500))
+    parts = draw(st.lists(st.one_of(TREES, TREES, LONG_TOKENS, fillers), max_size=5))
+    long = draw(st.integers(0, len(parts)))
+    parts.insert(long, draw(LONG_TOKENS))
+    parts.insert(draw(st.integers(long + 1, len(parts))), "\udc80")
+    return f'<r xmlns:p="urn:p">{"".join(parts)}</r>'
+
+
+def sections_until_failure(sections):
+    """Each section, with its tail and those of the sections in it dropped: after a long token the
+    kit reads as one piece what iterparse reads as several, so a section that ends in an earlier
+    one of them has its tail placed before it is handed out and emptied, where iterparse places
+    it after."""
+    out = []
+    try:
+        for id_, element in sections:
+            element = copy.deepcopy(element)
+            for section in element.iter(SECTION):
+                section.tail = None
+            out.append((id_, ET.tostring(element)))
+    except Exception as error:  # every failure is compared
+        return out, repr(error)
+    return out, None
+
+
+def iterparse_sections_of(text):
+    def sections():
+        for _, e in iterparse(io.StringIO(text)):
+            if e.tag == SECTION:
+                yield int(e.find("SectionId").text), e
+                e.clear()
+
+    return sections_until_failure(sections())
+
+
+def streamed_sections_of(text):
+    parser = ff.RcsOutputFileParser(io.StringIO(text))
+    return sections_until_failure((s.id_, s._element) for s in parser.section_results())
+
+
+@settings(max_examples=examples(100))
+@given(texts_past_long_tokens())
+def test_generated_texts_past_long_tokens_as_iterparse(text):
+    assert streamed_sections_of(text) == iterparse_sections_of(text)
 
 
 def test_pass_positions_and_emptying():

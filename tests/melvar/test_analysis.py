@@ -15,6 +15,7 @@ from tarnel.core import File
 from tarnel.errors import ExecutionError, LicenseError
 from tarnel.external.ostrel import ExternalProgram
 
+from tests.iterparse import iterparse
 from tests.scale import examples
 
 NS = "urn:tarnel:melvar:io"
@@ -38,11 +39,11 @@ def content(a):
     return w.getvalue()
 
 
-def reference_def_name(stream):
+def reference_def_name(stream, parse=ET.iterparse):
     position = stream.tell()
     stream.seek(0)
     name = ""
-    for _, element in ET.iterparse(stream, events=("end",)):
+    for _, element in parse(stream, events=("end",)):
         if element.tag == "{%s}def" % NS:
             name = element.get("uri")
     stream.seek(position)
@@ -395,6 +396,38 @@ def test_def_name_against_the_standard_reader(data):
             return (str(error), error.code, error.position), stream.tell()
 
     assert outcome(MelvarAnalysis.get_xml_def_name) == outcome(reference_def_name)
+
+
+PIECE = 16 * 1024  # iterparse's read size
+
+
+@st.composite
+def texts_past_long_tokens(draw):
+    """A document as above, as text (a character cut short read as a lone surrogate, as
+    errors="surrogateescape" reads it), after a comment longer than a piece and up to two pieces
+    of white space, damaged past the comment's start by a lone surrogate or markup."""
+    text = draw(documents()).decode("utf-8", "surrogateescape")
+    declaration, _, body = text.partition("\n")
+    comment = "c" * (PIECE + draw(st.integers(0, 32)) * PIECE // 16)
+    space = " " * (draw(st.integers(0, 32)) * PIECE // 16)
+    text = f"{declaration}\n<!--{comment}-->{space}{body}"
+    at = len(declaration) + 5 + (len(text) - len(declaration) - 5) * draw(st.integers(0, 64)) // 64
+    return text[:at] + draw(st.sampled_from(["\udc80", "\udc80\udc80", "<", "&"])) + text[at:]
+
+
+@settings(max_examples=examples(100))
+@given(texts_past_long_tokens())
+def test_def_name_past_a_long_token_against_the_standard_reader(text):
+    # The kit reads more than iterparse at once here, so the stream stands elsewhere after a
+    # failure.
+    def outcome(fn):
+        try:
+            return fn(io.StringIO(text))
+        except Exception as error:  # every failure is compared
+            return type(error).__name__, str(error), getattr(error, "position", None)
+
+    assert outcome(MelvarAnalysis.get_xml_def_name) == outcome(
+        lambda stream: reference_def_name(stream, iterparse))
 
 
 # Exit statuses and results --------------------------------------------------------------------

@@ -14,6 +14,7 @@ from hypothesis import strategies as st
 import tarnel.external.melvar.melvar as mm
 from tarnel.errors import MelvarParsingError
 
+from tests.iterparse import iterparse
 from tests.scale import examples
 
 Parser = mm.OutputFileParser
@@ -26,6 +27,7 @@ class Twin:
     returned table cleared but the tables passed over in it."""
 
     _NS = {"melvar": NS}
+    iterparse = staticmethod(ET.iterparse)
 
     @classmethod
     def get_result(cls, file, table_name, *, parent=None):
@@ -51,7 +53,7 @@ class Twin:
     @classmethod
     def _get_table_element(cls, file, table_name, parent=None):
         parent_found = False
-        for _, elem in ET.iterparse(file, events=("end",)):
+        for _, elem in cls.iterparse(file, events=("end",)):
             if cls._tag_without_ns(elem) != "table":
                 continue
             name = elem.get("name")
@@ -563,6 +565,52 @@ def test_generated_documents_as_the_twin(data, table_name, parent, start):
 def test_generated_elements_as_the_twin(data, table_name, parent):
     assert (element_outcome(Parser, data, table_name, parent)
             == element_outcome(Twin, data, table_name, parent))
+
+
+class LongTokenTwin(Twin):
+    """The twin on iterparse as it reads a token longer than its pieces on 3.11 and 3.12."""
+
+    iterparse = staticmethod(iterparse)
+
+
+LONG_TOKENS = st.tuples(st.sampled_from(['<e k="{}"/>', "<!--{}-->"]), st.integers(0, 32)).map(
+    lambda p: p[0].format("v" * (PIECE + 1 + p[1] * PIECE // 16)))
+
+
+@st.composite
+def texts_past_long_tokens(draw):
+    """A document of tables, fillers and tokens longer than a piece, as text, with a lone
+    surrogate (what a file read with errors="surrogateescape" holds for a byte it cannot decode)
+    past the start of a long token: between two parts or anywhere."""
+    fillers = st.integers(0, 32).map(lambda k: "<f/>" * (k * 500))
+    parts = draw(st.lists(st.one_of(TABLES, TABLES, LONG_TOKENS, fillers), max_size=5))
+    long = draw(st.integers(0, len(parts)))
+    parts.insert(long, draw(LONG_TOKENS))
+    bad = draw(st.sampled_from(["\udc80", "\ud800\udfff"]))
+    if draw(st.booleans()):
+        parts.insert(draw(st.integers(long + 1, len(parts))), "@")
+        return doc("".join(parts)).decode().replace("@", bad)
+    text = doc("".join(parts)).decode()
+    first = text.index("v" * PIECE)
+    at = first + (len(text) - first) * draw(st.integers(0, 64)) // 64
+    return text[:at] + bad + text[at:]
+
+
+@settings(max_examples=examples(100))
+@given(texts_past_long_tokens(), st.sampled_from(["T", "P", None]),
+       st.sampled_from([None, "P"]))
+def test_generated_texts_past_long_tokens_as_the_twin(text, table_name, parent):
+    # The kit reads more than iterparse at once here, so the stream stands elsewhere after a
+    # failure.
+    def result(cls):
+        try:
+            return cls.get_result(io.StringIO(text), table_name, parent=parent)
+        except Exception as error:  # every failure is compared
+            return failure(error)
+
+    expected = result(LongTokenTwin)
+    assert result(Parser) == expected
+    assert result(Slow) == expected
 
 
 # ---- Hostile documents ----------------------------------------------------------------------

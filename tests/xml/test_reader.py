@@ -10,6 +10,7 @@ from hypothesis import strategies as st
 
 import tarnel._bindtest_xml as probe
 
+from tests.iterparse import iterparse
 from tests.scale import examples
 
 PIECE = 16 * 1024  # iterparse's read size
@@ -28,7 +29,7 @@ def opened(data):
     return io.StringIO(data) if isinstance(data, str) else io.BytesIO(data)
 
 
-def standard(data, limit=-1):
+def standard(data, limit=-1, parse=ET.iterparse):
     """iterparse's events as the probe gives them, its outcome and where it left the stream. The
     text after an event reaches the tree with the next one, as the probe keeps it; at an error the
     tree may hold part of the text after the last event (comments and processing instructions
@@ -36,7 +37,7 @@ def standard(data, limit=-1):
     stream = opened(data)
     seen, outcome = [], "document"
     try:
-        for event, element in ET.iterparse(stream, events=("start", "end")):
+        for event, element in parse(stream, events=("start", "end")):
             seen.append((event, element))
             if len(seen) == limit:
                 outcome = "stopped"
@@ -217,6 +218,70 @@ def test_read_failures(make, error, text):
         probe.read_events(make(), [])
     assert str(raised.value) == text
     assert kit(make) == standard(make)
+
+
+@pytest.mark.parametrize("make, outcome, position", [
+    (lambda: Stream(b"", piece=lambda d: d or None),
+     "ParseError: no element found: line 1, column 0 (code 3, position (1, 0))", 0),
+    (lambda: Stream(b"<R><a/>", piece=lambda d: d or None),
+     "ParseError: no element found: line 1, column 7 (code 3, position (1, 7))", 7),
+    (lambda: Stream(b"<R>" + FILLER + b"</R>", piece=lambda d: d or None), "document", 20007),
+    (lambda: Stream("<R>\u00e9</R>".encode(), piece=lambda d: d.decode() or None), "document", 9),
+    (lambda: Stream(b"<R/>", piece=lambda d: d or []), "document", 4),
+], ids=["None at once", "None inside the root", "None after the root", "None from a text stream",
+        "an empty list"])
+def test_a_piece_that_is_not_true_ends_the_document(make, outcome, position):
+    got = kit(make)
+    assert got[1:] == (outcome, position)
+    assert got == standard(make)
+
+
+def long_token(size, gap, bad="\udc80", token='<L a="{}"/>', char="v"):
+    """A token of `size` characters, then the element T, then `gap` characters of text before
+    `bad`."""
+    return "<R>" + token.format(char * size) + "<T/>" + "x" * gap + bad + "</R>"
+
+
+SURROGATE = ("UnicodeEncodeError: 'utf-8' codec can't encode character '\\udc80' in position {}: "
+             "surrogates not allowed")
+
+# (id, text, starts and ends to stop after, outcome): iterparse stops at T when the character
+# without UTF-8 lies in a later one of its pieces than T's end, and fails there otherwise.
+LONG_TOKEN_CASES = [
+    ("in a later piece", long_token(40000, 20000), 4, "stopped"),
+    ("in the element's piece", long_token(40000, 100), 4, SURROGATE.format(7348)),
+    ("last character of the element's piece", long_token(40000, 9135), 4,
+     SURROGATE.format(16383)),
+    ("first character of the next piece", long_token(40000, 9136), 4, "stopped"),
+    ("in the token, in the first piece of the read",
+     long_token(33000, 0, bad="", token='<L a="{}\udc80' + "v" * 7000 + '"/>'), 4,
+     SURROGATE.format(241)),
+    ("a comment", long_token(40000, 20000, token="<!--{}-->"), 2, "stopped"),
+    ("wide characters", long_token(20000, 15000, char="\u00e9\U0001F600"), 4, "stopped"),
+    ("wide characters, the element's piece", long_token(20000, 100, char="\u00e9\U0001F600"), 4,
+     SURROGATE.format(7348)),
+    ("after two long tokens", long_token(40000, 5000, token='<L a="{0}"/><M a="{0}"/>'), 6,
+     "stopped"),
+    ("not sought", long_token(40000, 20000), 100, SURROGATE.format(10864)),
+    # The codec names the run of such characters in iterparse's piece, cut where the piece ends.
+    ("a run across pieces", long_token(40000, 9134, bad="\udc80\udc81\udc82\udc83"), 100,
+     "UnicodeEncodeError: 'utf-8' codec can't encode characters in position 16382-16383: "
+     "surrogates not allowed"),
+    # An error in a piece before the character's comes first.
+    ("a malformed tag before", long_token(40000, 20000).replace("<T/>", "<T></U>"), 100,
+     "ParseError: mismatched tag: line 1, column 40017 (code 7, position (1, 40017))"),
+    ("a malformed tag in the same piece", long_token(40000, 9000).replace("<T/>", "<T></U>"), 100,
+     SURROGATE.format(16251)),
+]
+
+
+@pytest.mark.parametrize("text, limit, outcome",
+                         [pytest.param(*row[1:], id=row[0]) for row in LONG_TOKEN_CASES])
+def test_a_bad_character_past_a_long_token(text, limit, outcome):
+    # The kit reads more than iterparse at once here, so the stream stands elsewhere.
+    events, got, _ = kit(text, limit)
+    assert got == outcome
+    assert (events, got) == standard(text, limit, iterparse)[:2]
 
 
 class Chunks(io.StringIO):
@@ -445,6 +510,63 @@ def text_documents(draw):
 @given(text_documents())
 def test_generated_text_documents_as_the_standard_reader(data):
     assert kit(data) == standard(data)
+
+
+LONG_TOKENS = ['<L a="{}"/>', "<!--{}-->", "<?pi {}?>"]
+
+
+def spread(low, high, draw):
+    """A number from low to a little past high, spread over the range (hypothesis draws small
+    integers most often)."""
+    return low + (high - low) * draw(st.integers(0, 32)) // 32 + draw(st.integers(0, 100))
+
+
+@st.composite
+def long_token_documents(draw):
+    """A document with a token longer than a piece (an attribute value, comment or instruction of
+    narrow or wide characters) after some small elements, then parts, a run of text of up to two
+    pieces and parts again; damaged past the token's start, half the time by a lone surrogate
+    near the end of a run longer than a piece; as text or as its UTF-8 (where a surrogate is
+    malformed); and the starts and ends to stop after, the token's own on."""
+    out = [draw(st.sampled_from(DOCTYPES)), '<R xmlns:x="urn:x">']
+    small = draw(st.integers(0, 300))
+    out.append(("<f/>" + " " * 60) * small)
+    start = len("".join(out))
+    char = draw(st.sampled_from(["v", "\u00e9", "\u00e9\U0001F600"]))
+    size = spread(PIECE + 1, 3 * PIECE, draw)
+    out.append(draw(st.sampled_from(LONG_TOKENS)).format(char * (size // len(char))))
+    write(draw(PARTS), out)
+    aimed = draw(st.booleans())
+    out.append("x" * (spread(PIECE, 2 * PIECE, draw) if aimed else spread(0, 2 * PIECE, draw)))
+    run_end = len("".join(out))
+    write(draw(PARTS), out)
+    out.append("</R>")
+    text = "".join(out)
+    if aimed:
+        at = run_end - spread(0, PIECE // 2, draw)
+        text = text[:at] + draw(st.sampled_from(["\udc80", "\ud800\udc00\udfff"])) + text[at:]
+    else:
+        damage = draw(st.sampled_from(["insert", "replace", "truncate", "none"]))
+        if damage != "none":
+            at = spread(start, len(text), draw)
+            char = draw(st.sampled_from(DAMAGE))
+            text = {"truncate": text[:at], "replace": text[:at] + char + text[at + 1:],
+                    "insert": text[:at] + char + text[at:]}[damage]
+    sought = draw(st.one_of(st.integers(1, 6), st.integers(0, 40)))
+    limit = 1 + 2 * small + sought if sought else -1
+    return (text.encode("utf-8", "surrogatepass") if draw(st.booleans()) else text), limit
+
+
+@settings(max_examples=examples(200))
+@given(long_token_documents())
+def test_generated_long_tokens_as_the_standard_reader(case):
+    # The kit reads more than iterparse at once here, so the stream stands elsewhere but at the end.
+    data, limit = case
+    events, outcome, position = kit(data, limit)
+    expected = standard(data, limit, iterparse)
+    assert (events, outcome) == expected[:2]
+    if outcome == "document":
+        assert position == expected[2]
 
 
 class Pieces(io.BytesIO):

@@ -12,6 +12,8 @@ import tarnel.external.fennick.fennick as ff
 import tarnel.external.melvar.melvar as mm
 from devplatform import fennick
 
+from tests.iterparse import iterparse
+
 NS = mm.OutputFileParser._NS["melvar"]
 
 
@@ -85,9 +87,21 @@ def test_a_text_reads_as_its_bytes(reader, text, codec):
     assert not got[0].startswith("(")
 
 
-def iterparse_failure(text):
+class NoneAtTheEnd(io.StringIO):
+    """Gives None where a text stream gives an empty piece."""
+
+    def read(self, size=-1):
+        return super().read(size) or None
+
+
+@pytest.mark.parametrize("reader, text", [pytest.param(*row[1:3], id=row[0]) for row in READERS])
+def test_a_read_of_none_ends_the_document(reader, text):
+    assert outcome(reader, NoneAtTheEnd(text)) == outcome(reader, io.StringIO(text))
+
+
+def iterparse_failure(text, stream=io.StringIO, parse=ET.iterparse):
     try:
-        for _ in ET.iterparse(io.StringIO(text)):
+        for _ in parse(stream(text)):
             pass
     except Exception as error:
         return type(error).__name__, str(error), getattr(error, "position", None)
@@ -102,7 +116,8 @@ FAILING = [
 ]
 
 
-@pytest.mark.parametrize("reader", [
+# Readers that read to the end.
+MISSING = pytest.mark.parametrize("reader", [
     lambda f: mm.OutputFileParser.get_result(f, "missing"),
     lambda f: Slow.get_result(f, "missing"),
     mm.MelvarAnalysis.get_xml_def_name,
@@ -110,13 +125,67 @@ FAILING = [
     lambda f: dynamo.get_dynamo_result(f, "missing"),
 ], ids=["melvar get_result", "melvar subclass", "melvar get_xml_def_name", "fennick sections",
         "dynamo result"])
-@pytest.mark.parametrize("text", [pytest.param(row[1], id=row[0]) for row in FAILING])
-def test_failures_are_iterparse_s(reader, text):
-    stream = io.StringIO(text)
+
+
+def failure(reader, stream):
     try:
         reader(stream)
     except Exception as error:
-        got = type(error).__name__, str(error), getattr(error, "position", None)
-    else:
-        raise AssertionError("read to the end")
-    assert got == iterparse_failure(text)
+        return type(error).__name__, str(error), getattr(error, "position", None)
+    raise AssertionError("read to the end")
+
+
+@MISSING
+@pytest.mark.parametrize("text", [pytest.param(row[1], id=row[0]) for row in FAILING])
+@pytest.mark.parametrize("stream", [io.StringIO, NoneAtTheEnd], ids=["text stream", "None at the end"])
+def test_failures_are_iterparse_s(reader, text, stream):
+    assert failure(reader, stream(text)) == iterparse_failure(text, stream)
+
+
+# A document around a token longer than iterparse's pieces: the element sought ends some 40,000
+# characters in, in the third piece; BAD stands where a character without UTF-8 goes, after a run
+# of text.
+LONG = "v" * 40000
+BAD = "@"
+MELVAR_LONG = melvar_output("1", f"<z>{BAD}</z>").replace('name="P"', f'name="P" x="{LONG}"')
+AFTER_A_LONG_TOKEN = [
+    ("melvar get_result", lambda f: mm.OutputFileParser.get_result(f, "T \u00e9"), MELVAR_LONG),
+    ("melvar get_result, a subclass's path", lambda f: Slow.get_result(f, "T \u00e9"),
+     MELVAR_LONG),
+    ("fennick section_result", lambda f: ff.RcsOutputFileParser(f).section_result(1).extremes(),
+     fennick_output().replace("<ResultsOfCheck>", f"<ResultsOfCheck><!--{LONG[:34000]}-->")
+     .replace("</SectionConcreteCheckResult>", f"</SectionConcreteCheckResult>{BAD}", 1)),
+    ("dynamo result", lambda f: dynamo.get_dynamo_result(f, "\u00e91"),
+     dynamo_output("1").replace('value="x"', f'value="{LONG}"')
+     .replace("</Results>", f"<z>{BAD}</z></Results>")),
+]
+
+
+@pytest.mark.parametrize("reader, text", [pytest.param(*row[1:], id=row[0])
+                                          for row in AFTER_A_LONG_TOKEN])
+def test_a_bad_character_past_the_element_sought(reader, text):
+    # In a later piece of iterparse's than the element's end, but in the kit's read that ends the
+    # token: the element is found.
+    clean = outcome(reader, io.StringIO(text.replace(BAD, "x" * 15000)))
+    assert not clean[0].startswith("(")
+    assert outcome(reader, io.StringIO(text.replace(BAD, "x" * 15000 + "\udc80"))) == clean
+    # In the element's piece, iterparse fails before it reports the element.
+    text = text.replace(BAD, "x" * 100 + "\udc80")
+    assert failure(reader, io.StringIO(text)) == iterparse_failure(text, parse=iterparse)
+
+
+FAILING_AFTER_A_LONG_TOKEN = [
+    ("a bad character in the read that ends the token",
+     f'<R><a b="{LONG}"/>{"x" * 15000}\udc80</R>'),
+    ("a bad character in a later read", f'<R><a b="{LONG}"/>{"x" * 30000}\udc80</R>'),
+    ("malformed, then a bad character", f'<R><a b="{LONG}"/><a></b>{"x" * 15000}\udc80</R>'),
+    ("truncated", f'<R><a b="{LONG}"/><a'),
+]
+
+
+@MISSING
+@pytest.mark.parametrize("text", [pytest.param(row[1], id=row[0])
+                                  for row in FAILING_AFTER_A_LONG_TOKEN])
+@pytest.mark.parametrize("stream", [io.StringIO, NoneAtTheEnd], ids=["text stream", "None at the end"])
+def test_failures_after_a_long_token_are_iterparse_s(reader, text, stream):
+    assert failure(reader, stream(text)) == iterparse_failure(text, stream, iterparse)
