@@ -175,16 +175,18 @@ else:
 
 # What each module is asked once loaded, and the imports that fail its load in the new interpreter:
 # pandas as brondel's last, where the kit modules it imports before (ostrel, quenlo) have loaded
-# there and hold the process while that interpreter lives; the platform's core as the first. isal
-# too while that interpreter lives: 3.12 frees a single-phase module such as isal's twice at exit
-# once two living interpreters have imported it.
+# there and hold the process while that interpreter lives; the platform's core as the first.
+# Modules of others that keep to the first interpreter that loads them stay out of the new one:
+# charset_normalizer, which requests takes where it is installed, and isal while that interpreter
+# lives (3.12 frees a single-phase module such as isal's twice at exit once two living
+# interpreters have imported it).
 CALLS = {
     "tarnel.external.brondel": "m._Material(m.SoilType.SAND, 18, 20, cohesion=2).serialize()",
     "tarnel.external.kestrum": "m.Node(1, 2, 3, 4).z",
     "tarnel.external.sedrona": "repr(m._Curve(m._Point(10, 1), m._Point(0, 0)))",
     "tarnel.quenlo": "[p.name for p in inspect.signature(m.API).parameters]",
 }
-FAILED_ELSEWHERE = [("tarnel.external.brondel", "pandas", "ended")] + [
+FAILED_ELSEWHERE = [("tarnel.external.brondel", "pandas charset_normalizer", "ended")] + [
     (name, "tarnel.core isal" if keep == "alive" else "tarnel.core", keep)
     for name in CALLS for keep in ("alive", "ended")]
 
@@ -206,6 +208,7 @@ def test_a_load_that_failed_elsewhere_leaves_the_process_free(name, blocked, kee
 
 @pytest.mark.parametrize("keep, outcome", [("alive", f"refused: {GUARD}"), ("ended", "True")])
 def test_a_load_elsewhere_holds_the_process_while_its_interpreter_lives(keep, outcome):
-    loaded, result = elsewhere_first("tarnel.external.ostrel", "", keep,
-                                     "inspect.isclass(m.ExternalProgram)")
+    # The binding layer's test module, which imports the standard library alone.
+    importlib.import_module("tarnel._bindtest")
+    loaded, result = elsewhere_first("tarnel._bindtest", "", keep, "inspect.isclass(m.Record)")
     assert (loaded, result) == ("None", outcome)
