@@ -468,14 +468,46 @@ PyObject* function_reduce(PyObject* self, PyObject*) {
     return Py_NewRef(as_fn(self)->qualname);
 }
 
+// A function's own __doc__, __module__ and __annotations__ are served by getattro and setattro,
+// not by descriptors: the type's namespace keeps plain values under those names (its module
+// "tarnel", no docstring), so that the type reads as any class does.
+struct OwnAttribute {
+    const char* name;
+    getter get;
+    setter set;
+};
+const OwnAttribute own_attributes[] = {
+    {"__doc__", get_doc, set_doc},
+    {"__module__", get_module, set_module},
+    {"__annotations__", get_annotations, set_annotations},
+};
+
+const OwnAttribute* own_attribute(PyObject* name) {
+    if (!PyUnicode_Check(name))
+        return nullptr;
+    for (const OwnAttribute& own : own_attributes)
+        if (PyUnicode_CompareWithASCIIString(name, own.name) == 0)
+            return &own;
+    return nullptr;
+}
+
+PyObject* function_getattro(PyObject* self, PyObject* name) {
+    if (const OwnAttribute* own = own_attribute(name))
+        return own->get(self, nullptr);
+    return PyObject_GenericGetAttr(self, name);
+}
+
+int function_setattro(PyObject* self, PyObject* name, PyObject* value) {
+    if (const OwnAttribute* own = own_attribute(name))
+        return own->set(self, value, nullptr);
+    return PyObject_GenericSetAttr(self, name, value);
+}
+
 PyGetSetDef function_getset[] = {
     {"__name__", get_name, set_name, nullptr, nullptr},
     {"__qualname__", get_qualname, set_qualname, nullptr, nullptr},
-    {"__doc__", get_doc, set_doc, nullptr, nullptr},
-    {"__module__", get_module, set_module, nullptr, nullptr},
     {"__defaults__", get_defaults, set_defaults, nullptr, nullptr},
     {"__kwdefaults__", get_kwdefaults, set_kwdefaults, nullptr, nullptr},
-    {"__annotations__", get_annotations, set_annotations, nullptr, nullptr},
     {"__globals__", get_globals, nullptr, nullptr, nullptr},
     {"__signature__", get_signature, nullptr, nullptr, nullptr},
     {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, nullptr, nullptr},
@@ -501,6 +533,8 @@ PyType_Slot function_slots[] = {
     {Py_tp_call, reinterpret_cast<void*>(function_call)},
     {Py_tp_descr_get, reinterpret_cast<void*>(function_descr_get)},
     {Py_tp_repr, reinterpret_cast<void*>(function_repr)},
+    {Py_tp_getattro, reinterpret_cast<void*>(function_getattro)},
+    {Py_tp_setattro, reinterpret_cast<void*>(function_setattro)},
     {Py_tp_getset, function_getset},
     {Py_tp_methods, function_methods},
     {Py_tp_members, function_members},

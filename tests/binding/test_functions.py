@@ -196,6 +196,37 @@ def test_introspection_attributes():
     assert init.__name__ == "__init__"
 
 
+@pytest.mark.parametrize("name, expected", [
+    ("__module__", "tarnel"),
+    ("__doc__", None),
+    ("__name__", "compiled_function"),
+    ("__qualname__", "compiled_function"),
+    ("__annotations__", {}),
+])
+def test_the_function_type_reads_as_a_class(name, expected):
+    # Tools read these off the type as off any class; each function keeps its own values.
+    assert getattr(type(bt.annotated), name) == expected
+    assert getattr(bt.annotated, name) != expected
+
+
+def test_own_attributes_are_the_functions_not_the_types():
+    fn = bt.returns_str
+    saved = fn.__module__, fn.__doc__, fn.__annotations__
+    try:
+        fn.__module__, fn.__doc__, fn.__annotations__ = "elsewhere", "text", {"return": int}
+        assert (fn.__module__, fn.__doc__, fn.__annotations__) == ("elsewhere", "text", {"return": int})
+        assert str(inspect.signature(fn)) == "(value) -> int"
+        assert "__module__" not in fn.__dict__ and "__doc__" not in fn.__dict__
+        del fn.__doc__
+        assert fn.__doc__ is None
+        with pytest.raises(TypeError, match="__annotations__ must be set to a dict object"):
+            fn.__annotations__ = 1
+        assert type(fn).__module__ == "tarnel" and type(fn).__doc__ is None
+    finally:
+        fn.__module__, fn.__doc__, fn.__annotations__ = saved
+    assert fn.__module__ == "tarnel._bindtest"
+
+
 def test_float_defaults_are_converted_once_at_load():
     assert bt.floats.__defaults__ == (0.0, None)
     assert type(bt.floats.__defaults__[0]) is float
