@@ -28,9 +28,9 @@ class UserError(Exception):
 class _ParamNotFoundError(Exception):
     """A parameter path is absent; the missing dotted key is kept in `_key`."""
 
-    def __init__(self, key=None):
+    def __init__(self, key: str | None = None) -> None:
         super().__init__(*(() if key is None else (key,)))
-        self._key = key
+        self._key: str | None = key
 
 
 class SpreadsheetError(Exception):

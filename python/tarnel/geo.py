@@ -1,5 +1,12 @@
 """Geotechnical data holders."""
 
+from __future__ import annotations
+
+TYPE_CHECKING = False  # as typing.TYPE_CHECKING, without importing typing at run time
+if TYPE_CHECKING:
+    from collections.abc import Mapping
+    from typing import Any
+
 
 class GEFData:
     """Parsed data of one cone penetration test (GEF file).
@@ -11,9 +18,25 @@ class GEFData:
     given are absent, not None.
     """
 
-    def __init__(self, data=None, /, **kwargs):
+    if TYPE_CHECKING:
+        # Set per instance from the given items.
+        name: str
+        elevation: list[float]
+        qc: list[float | None]
+        ground_level_wrt_reference: float
+        fs: list[float | None]
+        Rf: list[float | None]
+        project_name: str
+        project_id: str
+        client: str
+        x_y_coordinates: tuple[float, float]
+        excavation_depth: float
+        gef_version_number: str
+        gef_file_date: str
+
+    def __init__(self, data: Mapping[str, Any] | None = None, /, **kwargs: Any) -> None:
         for key, value in {**(data or {}), **kwargs}.items():
             setattr(self, key, value)
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"GEFData(name={getattr(self, 'name', None)!r})"
