@@ -58,28 +58,31 @@ DYN = {
 class WordCountAnalysis(ExternalProgram):
     """Sends a text to the "wordcount" worker and reads back its report."""
 
-    def __init__(self, text):
+    def __init__(self, text: str) -> None:
         super().__init__(queue_name="wordcount", version=1)
         self.text = text
 
-    def _generate_job_content(self):
+    def _generate_job_content(self) -> _JobContent:
         return _JobContent(input_file=base64.b64encode(self.text.encode()).decode())
 
-    def get_report(self):
-        return _get_file_body(self._get_result_content()["report"]).getvalue().decode()
+    def get_report(self) -> str:
+        body = _get_file_body(self._get_result_content()["report"])
+        assert body is not None
+        return body.getvalue().decode()
 
 
-def word_count_worker(content):
+def word_count_worker(content: bytes) -> tuple[str, str, dict[str, str]]:
     job = json.loads(content)
     text = base64.b64decode(job["input_file"]).decode()
     report = f"{len(text.split())} words, {len(text)} characters"
     return "SUCCESS", "", {"report": base64.b64encode(report.encode()).decode()}
 
 
-def main():
+def main() -> None:
     with devplatform.Platform() as platform:
         import os
 
+        assert platform.url is not None  # set once the platform has started
         os.environ["TARNEL_API_ENDPOINT"] = platform.url
         _Context.job_token = platform.token
         platform.worker("wordcount", word_count_worker, polls=1)
@@ -95,7 +98,7 @@ def main():
         melvar_road(platform)
 
 
-def dynamo_road(platform):
+def dynamo_road(platform: devplatform.Platform) -> None:
     platform.stand_in("generic")
     dyn = DynamoFile(File.from_data(json.dumps(DYN).encode()))
     dyn.update("span", 12.5)
@@ -103,13 +106,16 @@ def dynamo_road(platform):
     analysis = GenericAnalysis(files=[("input.dyn", dyn.generate())], executable_key="dynamo",
                                output_filenames=["output.xml", "geometry.json"])
     analysis.execute(timeout=10)
-    span = get_dynamo_result(analysis.get_output_file("output.xml"), dyn.get_node_id("span"))
+    output = analysis.get_output_file("output.xml")
+    geometry = analysis.get_output_file("geometry.json", as_file=True)
+    assert output is not None and geometry is not None  # both were asked for
+    span = get_dynamo_result(output, dyn.get_node_id("span"))
     print("Dynamo output of 'span':", span)
-    glb = convert_geometry_to_glb(analysis.get_output_file("geometry.json", as_file=True))
+    glb = convert_geometry_to_glb(geometry)
     print("Dynamo geometry as glb:", len(glb.getvalue_binary()), "bytes")
 
 
-def brondel_road(platform):
+def brondel_road(platform: devplatform.Platform) -> None:
     brondel_stand_in.install(platform)
     platform.stand_in("brondel")
     options = brondel.TensionPilesCalculationOptions(
@@ -125,14 +131,16 @@ def brondel_road(platform):
     model.create_pile("P1", 1, 2, -3, (10.0, -5.0))
     analysis = brondel.BrondelAnalysis(model.generate_input_file())
     analysis.execute(timeout=10)
-    text = analysis.get_output_file().getvalue().decode()
+    output = analysis.get_output_file()
+    assert output is not None
+    text = output.getvalue().decode()
     parser = brondel.OutputFileParser(io.StringIO(text))
     print("brondel parameters:", parser.calculation_parameters)
     for name, table in parser.results().items():
         print(f"brondel table {name}: {len(table)} rows of {', '.join(table.columns)}")
 
 
-def sedrona_road(platform):
+def sedrona_road(platform: devplatform.Platform) -> None:
     sedrona_stand_in.install(platform)
     platform.stand_in("sedrona")
     model = sedrona.Model1D(sedrona.CalculationModel.NEN_KOPPEJAN,
@@ -149,7 +157,7 @@ def sedrona_road(platform):
     print("sedrona residual settlements:", parser.residual_times)
 
 
-def melvar_road(platform):
+def melvar_road(platform: devplatform.Platform) -> None:
     melvar_stand_in.install(platform)
     platform.stand_in("melvar")
     model = melvar.Model()
@@ -171,6 +179,7 @@ def melvar_road(platform):
                                      result_type=melvar.ResultType.NONE)
     analysis.execute(timeout=10)
     output = analysis.get_xml_output_file()
+    assert output is not None
     nodes = melvar.OutputFileParser.get_result(output, "Nodes", parent="Result classes - UGT")
     displacements = nodes["Displacements"]
     for node, uz in zip(displacements["Node"], displacements["Uz"]):

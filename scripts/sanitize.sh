@@ -30,6 +30,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ulimit -s 65536 2>/dev/null || true
 # Fewer generated examples and smaller big inputs (tests/scale.py): the same cases, at a quarter.
 export TARNEL_TEST_SCALE=${TARNEL_TEST_SCALE:-4}
+# The stubs and type checkers (tests/typing) run in the plain runs; they check no memory.
+export TARNEL_SANITIZE=1
 status=0
 
 # The whole suite under ASan and UBSan. Allocation stacks take the fast unwinder, which stops at
