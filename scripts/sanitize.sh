@@ -47,23 +47,13 @@ timed tests run_pytest --capture=sys "$@" || status=$?
 # (TARNEL_LEAK_CHECK, tests/scale.py); the runs above measured their growth.
 [ $# -gt 0 ] || set -- tests/test_leaks.py tests/*/test_memory.py
 export TARNEL_LEAK_CHECK=1
-# LeakSanitizer's own tracer sometimes fails at a process's exit ("Tracer caught signal 11",
-# "LeakSanitizer has encountered a fatal error"): then that process was not checked, so the check
-# runs again, up to three times; any other report stands.
-for attempt in 1 2 3; do
-  export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10"
-  ASAN_OPTIONS+=":log_path=$reports/leaks"
-  code=0
-  timed "leak check" run_pytest --capture=sys "$@" || code=$?
-  compgen -G "$reports/leaks.*" > /dev/null && [ "$attempt" -lt 3 ] || break
-  if grep -qv -e 'LeakSanitizer has encountered a fatal error' -e '^==[0-9]*==HINT: ' \
-      -e '^Tracer caught signal' -e '^$' "$reports"/leaks.*; then
-    break
-  fi
-  echo "sanitize.sh: LeakSanitizer's tracer failed, the leak check again:" >&2
-  cat "$reports"/leaks.* >&2
-  rm -f "$reports"/leaks.*
-done
+# LeakSanitizer's own tracer sometimes fails at a process's exit: the check then runs again
+# (leak_retry.sh), and the worst exit code of its attempts counts.
+source "$root/scripts/leak_retry.sh"
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10"
+ASAN_OPTIONS+=":log_path=$reports/leaks"
+code=0
+retry_leak_check "$reports" timed "leak check" run_pytest --capture=sys "$@" || code=$?
 [ "$code" -eq 0 ] || status=$code
 
 if compgen -G "$reports/*" > /dev/null; then

@@ -97,3 +97,41 @@ def test_a_missing_interpreter_stops_the_script_with_one_line(tmp_path, script, 
     run = subprocess.run([BASH, str(SCRIPTS / script)], env=env, capture_output=True, text=True,
                          stdin=subprocess.DEVNULL)
     assert (run.returncode, run.stdout, run.stderr) == (1, "", message)
+
+
+TRACER = "Tracer caught signal 11: addr=0x0 pc=0x0 sp=0x0\n==12==LeakSanitizer has encountered a fatal error.\n"
+LEAK = "==12==ERROR: LeakSanitizer: detected memory leaks\n"
+
+
+@pytest.mark.parametrize("attempts, code, runs, kept", [
+    ([(0, None)], 0, 1, None),
+    ([(1, None)], 1, 1, None),
+    ([(0, TRACER), (0, None)], 0, 2, None),
+    ([(1, TRACER), (0, None)], 1, 2, None),  # the failed test stands after a clean rerun
+    ([(0, TRACER), (2, TRACER), (0, None)], 2, 3, None),
+    ([(0, TRACER), (0, LEAK)], 0, 2, LEAK),  # a leak report stays for the caller
+    ([(1, LEAK)], 1, 1, LEAK),
+    ([(0, TRACER)] * 3, 0, 3, TRACER),  # three tracer failures: the last one's report stays
+])
+def test_the_leak_check_runs_again_only_for_the_tracer_and_keeps_the_worst_code(
+        tmp_path, attempts, code, runs, kept):
+    reports = tmp_path / "reports"
+    reports.mkdir()
+    # A stand-in leak check: its Nth run writes the Nth report, if any, and exits with the Nth code.
+    for index, (exit_code, report) in enumerate(attempts, 1):
+        (tmp_path / f"code{index}").write_text(str(exit_code))
+        if report is not None:
+            (tmp_path / f"report{index}").write_text(report)
+    check = tmp_path / "check.sh"
+    check.write_text(f"""
+        n=$(( $(cat {tmp_path}/runs 2>/dev/null || echo 0) + 1 )); echo $n > {tmp_path}/runs
+        [ ! -f {tmp_path}/report$n ] || cp {tmp_path}/report$n {reports}/leaks.$n
+        exit $(cat {tmp_path}/code$n)
+    """)
+    script = (f'set -euo pipefail; source "{SCRIPTS}/leak_retry.sh"; code=0; '
+              f'retry_leak_check "{reports}" bash "{check}" || code=$?; echo "code $code"')
+    run = subprocess.run([BASH, "-c", script], capture_output=True, text=True)
+    assert run.stdout == f"code {code}\n", run.stderr
+    assert (tmp_path / "runs").read_text() == f"{runs}\n"
+    left = [path.read_text() for path in reports.iterdir()]
+    assert left == ([] if kept is None else [kept])
