@@ -98,7 +98,12 @@ def is_function(value):
 
 def compiled_modules():
     """The dotted names of the package's compiled modules, the binding layer's tests aside."""
-    import tarnel
+    try:
+        import tarnel
+    except ImportError as error:
+        raise StubError(f"tarnel is not installed for {sys.executable} ({error}): run this with "
+                        "the interpreter of an environment that has it, such as "
+                        ".venv-3.11/bin/python") from error
 
     names = []
     for info in pkgutil.walk_packages(tarnel.__path__, "tarnel."):
