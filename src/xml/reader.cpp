@@ -216,25 +216,23 @@ struct Reading::State {
         if (codec_failure)
             std::rethrow_exception(std::exchange(codec_failure, nullptr));
         bool last = false;
-        nb::object piece = next_piece(last);
+        const Pieces read = next_pieces(last);
         nb::object readable; // the part of a text piece fed, when not all of it is
         std::optional<BufferView> buffer;
         const char* data = "";
         Py_ssize_t left = 0;
         if (last) {
             // The end of the document: nothing more to feed.
-        } else if (PyUnicode_Check(piece.ptr())) {
+        } else if (PyUnicode_Check(read.chunk.ptr())) {
             // A text piece is fed as the standard parser feeds one, empty or not: its UTF-8,
             // declared UTF-8 to expat, which then passes over the document's own encoding
             // declaration. Once parsing has begun expat refuses the call, as it does there.
-            data = PyUnicode_AsUTF8AndSize(piece.ptr(), &left);
-            if (!data)
-                data = read_text(piece, readable, left);
+            data = utf8_of(read, readable, left);
             XML_SetEncoding(handle.parser, "utf-8");
         } else {
-            buffer.emplace(piece);
+            buffer.emplace(read.chunk);
             data = static_cast<const char*>(buffer->view.buf);
-            left = buffer->view.len;
+            left = read.length;
         }
         XML_Status status = XML_STATUS_OK;
         do {
@@ -274,15 +272,22 @@ struct Reading::State {
         return nullptr;
     }
 
-    // The next whole pieces of iterparse's, as one object, however many characters or bytes each
-    // read gives; or, with `last` set, the end of the document. iterparse's piece is what a read
-    // of piece_size gives: a read from a piece's start that gives fewer than a piece (and than
-    // asked) is taken as such a piece, a stream that does so giving at most that much a read;
-    // otherwise the pieces are piece_size long, the stream's reads counted across, and the start
-    // of a piece that a read leaves unfinished waits in `carry` for the rest. A piece that is
-    // not true, or one of the other kind (text after bytes or the reverse), finishes the carry's
-    // piece as it is.
-    nb::object next_piece(bool& last) {
+    // Whole pieces of iterparse's: the first `length` characters or bytes of `chunk`, the rest
+    // of which is the carry.
+    struct Pieces {
+        nb::object chunk;
+        Py_ssize_t length = 0;
+    };
+
+    // The next whole pieces of iterparse's, however many characters or bytes each read gives; or,
+    // with `last` set, the end of the document. iterparse's piece is what a read of piece_size
+    // gives: a read from a piece's start that gives fewer than a piece (and than asked) is taken
+    // as such a piece, a stream that does so giving at most that much a read; otherwise the
+    // pieces are piece_size long, the stream's reads counted across, and the start of a piece
+    // that a read leaves unfinished waits in `carry` for the rest. A piece that is not true, or
+    // one of the other kind (text after bytes or the reverse), finishes the carry's piece as it
+    // is.
+    Pieces next_pieces(bool& last) {
         for (;;) {
             nb::object chunk = pending.is_valid()
                                    ? std::exchange(pending, nb::object())
@@ -292,12 +297,12 @@ struct Reading::State {
             const bool text = more && PyUnicode_Check(chunk.ptr());
             if (carry.is_valid() && (!more || text != bool(PyUnicode_Check(carry.ptr())))) {
                 pending = std::move(chunk);
-                phase = 0;
-                return std::exchange(carry, nb::object());
+                const Py_ssize_t length = std::exchange(phase, 0);
+                return {std::exchange(carry, nb::object()), length};
             }
             if (!more) {
                 last = true;
-                return chunk;
+                return {std::move(chunk)};
             }
             const Py_ssize_t got = text ? PyUnicode_GET_LENGTH(chunk.ptr())
                                    : PyBytes_CheckExact(chunk.ptr()) ? PyBytes_GET_SIZE(chunk.ptr())
@@ -305,38 +310,59 @@ struct Reading::State {
             const Py_ssize_t total = phase + got;
             const Py_ssize_t whole =
                 phase == 0 && got < piece_size ? total : total - total % piece_size;
-            if (phase == 0 && whole == total)
-                return chunk;
-            chunk = joined(chunk, text);
+            if (phase)
+                chunk = joined(chunk, text);
             phase = total - whole;
             if (whole == 0) {
                 carry = std::move(chunk);
                 continue;
             }
-            carry = phase ? slice(chunk, whole, total, text) : nb::object();
-            return whole == total ? chunk : slice(chunk, 0, whole, text);
+            carry = phase ? part(chunk, whole, total, text) : nb::object();
+            return {std::move(chunk), whole};
         }
     }
 
     // The carry and then `chunk`, as one str or bytes.
     nb::object joined(nb::handle chunk, bool text) const {
         if (text)
-            return carry.is_valid() ? checked(PyUnicode_Concat(carry.ptr(), chunk.ptr()))
-                                    : nb::borrow(chunk);
+            return checked(PyUnicode_Concat(carry.ptr(), chunk.ptr()));
         BufferView view(chunk);
         nb::object bytes = checked(PyBytes_FromStringAndSize(nullptr, phase + view.view.len));
         char* to = PyBytes_AS_STRING(bytes.ptr());
-        if (phase)
-            std::memcpy(to, PyBytes_AS_STRING(carry.ptr()), size_t(phase));
+        std::memcpy(to, PyBytes_AS_STRING(carry.ptr()), size_t(phase));
         std::memcpy(to + phase, view.view.buf, size_t(view.view.len));
         return bytes;
     }
 
-    static nb::object slice(nb::handle joined, Py_ssize_t from, Py_ssize_t to, bool text) {
+    static nb::object part(nb::handle chunk, Py_ssize_t from, Py_ssize_t to, bool text) {
         if (text)
-            return checked(PyUnicode_Substring(joined.ptr(), from, to));
+            return checked(PyUnicode_Substring(chunk.ptr(), from, to));
+        BufferView view(chunk);
         return checked(
-            PyBytes_FromStringAndSize(PyBytes_AS_STRING(joined.ptr()) + from, to - from));
+            PyBytes_FromStringAndSize(static_cast<const char*>(view.view.buf) + from, to - from));
+    }
+
+    // The UTF-8 of a text's whole pieces: that of the chunk less the carry's, which a chunk that
+    // has UTF-8 has too; or, for a character without UTF-8, read_text's.
+    const char* utf8_of(const Pieces& pieces, nb::object& readable, Py_ssize_t& size) {
+        nb::handle text = pieces.chunk;
+        const bool whole = pieces.length == PyUnicode_GET_LENGTH(text.ptr());
+        if (const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size)) {
+            Py_ssize_t rest = 0;
+            if (!whole && !PyUnicode_AsUTF8AndSize(carry.ptr(), &rest))
+                throw_pending();
+            size -= rest;
+            return data;
+        }
+        if (whole)
+            return read_text(text, readable, size);
+        PyErr_Clear();
+        nb::object start = checked(PyUnicode_Substring(text.ptr(), 0, pieces.length));
+        if (const char* data = PyUnicode_AsUTF8AndSize(start.ptr(), &size)) {
+            readable = std::move(start);
+            return data;
+        }
+        return read_text(start, readable, size);
     }
 
     // A text piece with a character that has no UTF-8 (a lone surrogate): iterparse would have
