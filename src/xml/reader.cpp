@@ -313,7 +313,7 @@ struct Reading::State {
             if (phase)
                 chunk = joined(chunk, text);
             phase = total - whole;
-            if (whole == 0) {
+            if (whole == 0 && phase) {
                 carry = std::move(chunk);
                 continue;
             }

@@ -687,7 +687,7 @@ def standard_pieces(data, finish_after=-1):
     """iterparse's starts, ends and comments, "fed" once a piece's events are handed over; with
     `finish_after`, its loop ends at that event, when the tree builder has seen its whole piece (a
     parse error later in the piece reaches the loop only after the piece's events)."""
-    stream = Pieces(data, [])
+    stream = data() if callable(data) else Pieces(data, [])
     parser = ET.XMLPullParser(events=("start", "end", "comment"))
     events, seen = [], 0
     try:
@@ -714,7 +714,7 @@ def standard_pieces(data, finish_after=-1):
 
 
 def kit_pieces(data, finish_after=-1):
-    stream = io.BytesIO(data)
+    stream = opened(data)
     events = []
     try:
         outcome = probe.read_pieces(stream, events, finish_after)
@@ -728,3 +728,14 @@ def kit_pieces(data, finish_after=-1):
 def test_pieces_comments_and_finishing_as_iterparse(data, finish_after):
     data = data.replace(b"<f/>", b"<f/><!--c-->", 50)
     assert kit_pieces(data, finish_after) == standard_pieces(data, finish_after)
+
+
+@pytest.mark.parametrize("gap", [TrueBytes(), TrueText()], ids=["bytes", "str"])
+def test_a_true_empty_piece_is_a_piece(gap):
+    # It reports nothing, but iterparse's loop goes round once for it.
+    def make():
+        return Gaps(b"<R>" + FILLER + b"</R>", gap)
+
+    events, outcome, _ = kit_pieces(make)
+    assert outcome == "document" and events.count("fed") == 6
+    assert kit_pieces(make) == standard_pieces(make)
