@@ -8,6 +8,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -178,7 +179,15 @@ struct Reading::State {
     Handler& handler;
     nb::handle parse_error;
     XML_Index fed = 0;
-    Py_ssize_t want = piece_size;
+    // What the next step reads up to, counted from the start of iterparse's current piece: a
+    // piece, or as many as expat holds of an open token (step).
+    Py_ssize_t reach = piece_size;
+    // The start of iterparse's current piece when a read ended inside it, fed once the piece is
+    // whole; `phase` is its length.
+    nb::object carry;
+    Py_ssize_t phase = 0;
+    // A read that ended the carry's piece, taken by the next step.
+    nb::object pending;
     // A text piece's codec error, raised at the next step (read_text).
     std::exception_ptr codec_failure;
     Ending ending = Ending::Document;
@@ -197,38 +206,34 @@ struct Reading::State {
     }
 
     // expat rescans an unfinished token on every call, so a token longer than a piece would
-    // take quadratic time; while one is open, the next read is as long as what expat holds of
-    // it (in characters from a text stream, which gives at least as many bytes), which bounds
-    // the rescanning by the token's length. Releases from 2.6 defer rescans
-    // themselves until the held bytes have doubled, which such a read satisfies, so the reading
-    // is the same with or without that deferral. That read is whole pieces long, so that from a
-    // stream that gives what is asked each read starts where one of iterparse's would (read_text
-    // relies on it).
+    // take quadratic time; while one is open, the next feed is as long as what expat holds of it
+    // (in characters from a text stream, which gives at least as many bytes), which bounds the
+    // rescanning by the token's length. Releases from 2.6 defer rescans themselves until the held
+    // bytes have doubled, which such a feed satisfies, so the reading is the same with or without
+    // that deferral. A feed is whole pieces of iterparse's (next_piece), so that a piece's events,
+    // and its codec error (read_text), come where iterparse's do.
     const Ending* step() {
         if (codec_failure)
             std::rethrow_exception(std::exchange(codec_failure, nullptr));
-        nb::object chunk = call_method(stream, names::read, {nb::int_(want)});
+        bool last = false;
+        const Pieces read = next_pieces(last);
         nb::object readable; // the part of a text piece fed, when not all of it is
         std::optional<BufferView> buffer;
         const char* data = "";
         Py_ssize_t left = 0;
-        if (PyUnicode_Check(chunk.ptr())) {
-            // A text piece is fed as the standard parser feeds one: its UTF-8, declared UTF-8 to
-            // expat, which then passes over the document's own encoding declaration. Once
-            // parsing has begun expat refuses the call, as it does there.
-            data = PyUnicode_AsUTF8AndSize(chunk.ptr(), &left);
-            if (!data)
-                data = read_text(chunk, readable, left);
-            if (left > 0)
-                XML_SetEncoding(handle.parser, "utf-8");
-        } else if (PyBytes_CheckExact(chunk.ptr()) || truth(chunk)) {
-            buffer.emplace(chunk);
+        if (last) {
+            // The end of the document: nothing more to feed.
+        } else if (PyUnicode_Check(read.chunk.ptr())) {
+            // A text piece is fed as the standard parser feeds one, empty or not: its UTF-8,
+            // declared UTF-8 to expat, which then passes over the document's own encoding
+            // declaration. Once parsing has begun expat refuses the call, as it does there.
+            data = utf8_of(read, readable, left);
+            XML_SetEncoding(handle.parser, "utf-8");
+        } else {
+            buffer.emplace(read.chunk);
             data = static_cast<const char*>(buffer->view.buf);
-            left = buffer->view.len;
+            left = read.length;
         }
-        // Any other piece that is not true (None among them) ends the document, as it ends
-        // iterparse's loop.
-        const bool last = left == 0;
         XML_Status status = XML_STATUS_OK;
         do {
             const int len = int(std::min(left, max_feed));
@@ -262,9 +267,102 @@ struct Reading::State {
         const XML_Index at = XML_GetCurrentByteIndex(handle.parser);
         const XML_Index held = at < 0 ? 0 : fed - at;
         const XML_Index pieces = (held + piece_size - 1) / piece_size;
-        want = pieces > 1 ? Py_ssize_t(std::min<XML_Index>(pieces * piece_size, max_feed))
-                          : piece_size;
+        reach = pieces > 1 ? Py_ssize_t(std::min<XML_Index>(pieces * piece_size, max_feed))
+                           : piece_size;
         return nullptr;
+    }
+
+    // Whole pieces of iterparse's: the first `length` characters or bytes of `chunk`, the rest
+    // of which is the carry.
+    struct Pieces {
+        nb::object chunk;
+        Py_ssize_t length = 0;
+    };
+
+    // The next whole pieces of iterparse's, however many characters or bytes each read gives; or,
+    // with `last` set, the end of the document. iterparse's piece is what a read of piece_size
+    // gives: a read from a piece's start that gives fewer than a piece (and than asked) is taken
+    // as such a piece, a stream that does so giving at most that much a read; otherwise the
+    // pieces are piece_size long, the stream's reads counted across, and the start of a piece
+    // that a read leaves unfinished waits in `carry` for the rest. A piece that is not true, or
+    // one of the other kind (text after bytes or the reverse), finishes the carry's piece as it
+    // is.
+    Pieces next_pieces(bool& last) {
+        for (;;) {
+            nb::object chunk = pending.is_valid()
+                                   ? std::exchange(pending, nb::object())
+                                   : call_method(stream, names::read, {nb::int_(reach - phase)});
+            // iterparse takes a piece's truth first, whatever its type.
+            const bool more = truth(chunk);
+            const bool text = more && PyUnicode_Check(chunk.ptr());
+            if (carry.is_valid() && (!more || text != bool(PyUnicode_Check(carry.ptr())))) {
+                pending = std::move(chunk);
+                const Py_ssize_t length = std::exchange(phase, 0);
+                return {std::exchange(carry, nb::object()), length};
+            }
+            if (!more) {
+                last = true;
+                return {std::move(chunk)};
+            }
+            const Py_ssize_t got = text ? PyUnicode_GET_LENGTH(chunk.ptr())
+                                   : PyBytes_CheckExact(chunk.ptr()) ? PyBytes_GET_SIZE(chunk.ptr())
+                                                                     : BufferView(chunk).view.len;
+            const Py_ssize_t total = phase + got;
+            const Py_ssize_t whole =
+                phase == 0 && got < piece_size ? total : total - total % piece_size;
+            if (phase)
+                chunk = joined(chunk, text);
+            phase = total - whole;
+            if (whole == 0 && phase) {
+                carry = std::move(chunk);
+                continue;
+            }
+            carry = phase ? part(chunk, whole, total, text) : nb::object();
+            return {std::move(chunk), whole};
+        }
+    }
+
+    // The carry and then `chunk`, as one str or bytes.
+    nb::object joined(nb::handle chunk, bool text) const {
+        if (text)
+            return checked(PyUnicode_Concat(carry.ptr(), chunk.ptr()));
+        BufferView view(chunk);
+        nb::object bytes = checked(PyBytes_FromStringAndSize(nullptr, phase + view.view.len));
+        char* to = PyBytes_AS_STRING(bytes.ptr());
+        std::memcpy(to, PyBytes_AS_STRING(carry.ptr()), size_t(phase));
+        std::memcpy(to + phase, view.view.buf, size_t(view.view.len));
+        return bytes;
+    }
+
+    static nb::object part(nb::handle chunk, Py_ssize_t from, Py_ssize_t to, bool text) {
+        if (text)
+            return checked(PyUnicode_Substring(chunk.ptr(), from, to));
+        BufferView view(chunk);
+        return checked(
+            PyBytes_FromStringAndSize(static_cast<const char*>(view.view.buf) + from, to - from));
+    }
+
+    // The UTF-8 of a text's whole pieces: that of the chunk less the carry's, which a chunk that
+    // has UTF-8 has too; or, for a character without UTF-8, read_text's.
+    const char* utf8_of(const Pieces& pieces, nb::object& readable, Py_ssize_t& size) {
+        nb::handle text = pieces.chunk;
+        const bool whole = pieces.length == PyUnicode_GET_LENGTH(text.ptr());
+        if (const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size)) {
+            Py_ssize_t rest = 0;
+            if (!whole && !PyUnicode_AsUTF8AndSize(carry.ptr(), &rest))
+                throw_pending();
+            size -= rest;
+            return data;
+        }
+        if (whole)
+            return read_text(text, readable, size);
+        PyErr_Clear();
+        nb::object start = checked(PyUnicode_Substring(text.ptr(), 0, pieces.length));
+        if (const char* data = PyUnicode_AsUTF8AndSize(start.ptr(), &size)) {
+            readable = std::move(start);
+            return data;
+        }
+        return read_text(start, readable, size);
     }
 
     // A text piece with a character that has no UTF-8 (a lone surrogate): iterparse would have

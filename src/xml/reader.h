@@ -81,14 +81,18 @@ class Handler {
 enum class Ending { Document, Stopped };
 
 // Reads `stream` (an object whose read(size) gives bytes or str, in any mix) from where it stands
-// to the end of the document (a piece that is not true, such as b"" or None), or until a handler
-// stops. A str piece is read as its UTF-8, the document's declared encoding passed over, as
-// iterparse reads a text stream; a character without UTF-8 (a lone surrogate) raises the codec's
-// error of iterparse's piece that holds it, after the events of its pieces before it. A document
-// that is not well-formed raises `parse_error` (ElementTree's ParseError) with the standard
-// reader's text, `code` and `position`; the stream then stands where iterparse leaves it for a
-// document whose tokens fit in its read size. An encoding that Python's codecs decode as single
-// bytes is read as the standard reader reads it.
+// to the end of the document (a piece that is not true, whatever its type or length, such as b""
+// or None), or until a handler stops. iterparse's pieces are what its reads of 16 KiB give; they
+// are counted across the reading's own reads, whatever each gives: a read from a piece's start
+// that gives less than a piece and than asked is such a piece, any other stream's pieces are
+// 16 KiB, and a piece's events come once the whole piece is read. A str piece is read as its
+// UTF-8, the document's declared encoding passed over, as iterparse reads a text stream; a
+// character without UTF-8 (a lone surrogate) raises the codec's error of iterparse's piece that
+// holds it, after the events of its pieces before it. A document that is not well-formed raises
+// `parse_error` (ElementTree's ParseError) with the standard reader's text, `code` and
+// `position`; the stream then stands where iterparse leaves it for a document whose tokens fit in
+// its read size. An encoding that Python's codecs decode as single bytes is read as the standard
+// reader reads it.
 Ending read(nb::handle stream, Handler& handler, nb::handle parse_error);
 
 // The same reading one piece at a time, for a reader that hands out what it found between

@@ -17,6 +17,7 @@ from tarnel.external.ostrel import ExternalProgram
 
 from tests.iterparse import iterparse
 from tests.scale import examples
+from tests.streams import Chunks
 
 NS = "urn:tarnel:melvar:io"
 CalcSetting, ResultType, MelvarAnalysis = mm.CalcSetting, mm.ResultType, mm.MelvarAnalysis
@@ -416,13 +417,13 @@ def texts_past_long_tokens(draw):
 
 
 @settings(max_examples=examples(100))
-@given(texts_past_long_tokens())
-def test_def_name_past_a_long_token_against_the_standard_reader(text):
+@given(texts_past_long_tokens(), st.one_of(st.none(), st.integers(1000, 3 * PIECE)))
+def test_def_name_past_a_long_token_against_the_standard_reader(text, size):
     # The kit reads more than iterparse at once here, so the stream stands elsewhere after a
-    # failure.
+    # failure. A read gives all asked for, or at most `size` characters.
     def outcome(fn):
         try:
-            return fn(io.StringIO(text))
+            return fn(Chunks(text, size))
         except Exception as error:  # every failure is compared
             return type(error).__name__, str(error), getattr(error, "position", None)
 

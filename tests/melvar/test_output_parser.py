@@ -16,6 +16,7 @@ from tarnel.errors import MelvarParsingError
 
 from tests.iterparse import iterparse
 from tests.scale import examples
+from tests.streams import Chunks
 
 Parser = mm.OutputFileParser
 NS = Parser._NS["melvar"]
@@ -577,6 +578,10 @@ LONG_TOKENS = st.tuples(st.sampled_from(['<e k="{}"/>', "<!--{}-->"]), st.intege
     lambda p: p[0].format("v" * (PIECE + 1 + p[1] * PIECE // 16)))
 
 
+# The most characters a read gives: all asked for, or fewer than a piece, or more.
+READ_SIZES = st.one_of(st.none(), st.integers(1000, 3 * PIECE))
+
+
 @st.composite
 def texts_past_long_tokens(draw):
     """A document of tables, fillers and tokens longer than a piece, as text, with a lone
@@ -598,13 +603,13 @@ def texts_past_long_tokens(draw):
 
 @settings(max_examples=examples(100))
 @given(texts_past_long_tokens(), st.sampled_from(["T", "P", None]),
-       st.sampled_from([None, "P"]))
-def test_generated_texts_past_long_tokens_as_the_twin(text, table_name, parent):
+       st.sampled_from([None, "P"]), READ_SIZES)
+def test_generated_texts_past_long_tokens_as_the_twin(text, table_name, parent, size):
     # The kit reads more than iterparse at once here, so the stream stands elsewhere after a
     # failure.
     def result(cls):
         try:
-            return cls.get_result(io.StringIO(text), table_name, parent=parent)
+            return cls.get_result(Chunks(text, size), table_name, parent=parent)
         except Exception as error:  # every failure is compared
             return failure(error)
 

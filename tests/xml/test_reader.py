@@ -1,6 +1,7 @@
 """The XML reader library against ElementTree's iterparse: events, errors and stream positions,
 over byte and text streams."""
 
+import functools
 import io
 import xml.etree.ElementTree as ET
 
@@ -12,6 +13,7 @@ import tarnel._bindtest_xml as probe
 
 from tests.iterparse import iterparse
 from tests.scale import examples
+from tests.streams import ByteChunks, Chunks
 
 PIECE = 16 * 1024  # iterparse's read size
 
@@ -220,6 +222,40 @@ def test_read_failures(make, error, text):
     assert kit(make) == standard(make)
 
 
+class Truth(str):
+    """A str whose truth is `true`, whatever its length."""
+
+    true = False
+
+    def __bool__(self):
+        return self.true
+
+
+class TrueText(Truth):
+    true = True
+
+
+class TrueBytes(bytes):
+    def __bool__(self):
+        return True
+
+
+class Gaps(Stream):
+    """Gives `gap`, a true piece with nothing in it, before each read."""
+
+    def __init__(self, data, gap):
+        super().__init__(data)
+        self.gap, self.gave = gap, False
+
+    def read(self, size=-1):
+        self.gave = not self.gave
+        return self.gap if self.gave else super().read(size)
+
+
+LATIN1 = declared("latin1", "<R>\u00e9</R>")
+
+
+# iterparse ends the document at the first piece that is not true, whatever its type or length.
 @pytest.mark.parametrize("make, outcome, position", [
     (lambda: Stream(b"", piece=lambda d: d or None),
      "ParseError: no element found: line 1, column 0 (code 3, position (1, 0))", 0),
@@ -228,8 +264,14 @@ def test_read_failures(make, error, text):
     (lambda: Stream(b"<R>" + FILLER + b"</R>", piece=lambda d: d or None), "document", 20007),
     (lambda: Stream("<R>\u00e9</R>".encode(), piece=lambda d: d.decode() or None), "document", 9),
     (lambda: Stream(b"<R/>", piece=lambda d: d or []), "document", 4),
+    (lambda: Stream(b"<R/>", piece=lambda d: Truth(d.decode())),
+     "ParseError: no element found: line 1, column 0 (code 3, position (1, 0))", 4),
+    (lambda: Gaps(LATIN1, TrueBytes()), "document", 47),
+    # A text piece declares UTF-8 to expat, an empty one too.
+    (lambda: Gaps(LATIN1, TrueText()), "ParseError: not well-formed (invalid token): line 1, "
+     "column 42 (code 4, position (1, 42))", 47),
 ], ids=["None at once", "None inside the root", "None after the root", "None from a text stream",
-        "an empty list"])
+        "an empty list", "a false str", "a true empty bytes", "a true empty str, declared latin1"])
 def test_a_piece_that_is_not_true_ends_the_document(make, outcome, position):
     got = kit(make)
     assert got[1:] == (outcome, position)
@@ -284,15 +326,67 @@ def test_a_bad_character_past_a_long_token(text, limit, outcome):
     assert (events, got) == standard(text, limit, iterparse)[:2]
 
 
-class Chunks(io.StringIO):
-    """A text stream that gives at most `size` characters a read."""
+# (id, text, most characters a read gives, starts and ends to stop after, outcome): iterparse's
+# pieces are 16 KiB from a stream that gives more a read, what a read gives from one that gives
+# less; the kit counts them across its own reads.
+SHORT_READ_CASES = [
+    ("a long attribute, a bad character after it", long_token(67000, 3000), 20000, 100,
+     SURROGATE.format(4480)),
+    ("a malformed tag in the bad character's piece",
+     long_token(67000, 3000).replace("<T/>", "<T></U>"), 20000, 100, SURROGATE.format(4483)),
+    ("last character of the element's piece", long_token(40000, 9135), 20000, 4,
+     SURROGATE.format(16383)),
+    ("first character of the next piece", long_token(40000, 9136), 20000, 4, "stopped"),
+    ("a run across two reads", long_token(40000, 12750, bad="\udc80\udc81\udc82\udc83"), 20000,
+     100, "UnicodeEncodeError: 'utf-8' codec can't encode characters in position 3614-3617: "
+     "surrogates not allowed"),
+    ("just above a piece", long_token(40000, 9136), PIECE + 1, 4, "stopped"),
+    ("a piece less one", long_token(40000, 100), PIECE - 1, 4, SURROGATE.format(7350)),
+    ("below a piece", long_token(40000, 3000), 10000, 4, SURROGATE.format(3016)),
+    ("wide characters", long_token(20000, 3000, char="\u00e9\U0001F600"), 20000, 100,
+     SURROGATE.format(10248)),
+    ("no bad character", long_token(67000, 3000, bad=""), 20000, -1, "document"),
+]
 
-    def __init__(self, text, size):
+
+@pytest.mark.parametrize("text, size, limit, outcome",
+                         [pytest.param(*row[1:], id=row[0]) for row in SHORT_READ_CASES])
+@pytest.mark.parametrize("encoded", [False, True], ids=["text", "UTF-8"])
+def test_short_reads_past_a_long_token(text, size, limit, outcome, encoded):
+    def make():
+        if encoded:
+            return ByteChunks(text.encode("utf-8", "surrogatepass"), size)
+        return Chunks(text, size)
+
+    events, got, tell = kit(make, limit)
+    if not encoded:  # in UTF-8 a surrogate is malformed
+        assert got == outcome
+    expected = standard(make, limit, iterparse)
+    assert (events, got) == expected[:2]
+    if got == "document":
+        assert tell == expected[2]
+
+
+class FailsOnRead(io.StringIO):
+    """Raises on its `count`th read."""
+
+    def __init__(self, text, count):
         super().__init__(text)
-        self.size = size
+        self.count = count
 
     def read(self, size=-1):
-        return super().read(self.size if size < 0 else min(size, self.size))
+        self.count -= 1
+        if self.count == 0:
+            raise OSError("disk gone")
+        return super().read(size)
+
+
+def test_a_long_token_takes_fewer_reads_than_iterparse_s():
+    # Five reads reach the end of the document, iterparse's reads of 16 KiB six: a stream failing
+    # on its sixth gives the kit the whole document.
+    text = long_token(67000, 3000, bad="")
+    assert kit(lambda: FailsOnRead(text, 6))[1:] == ("document", len(text))
+    assert standard(lambda: FailsOnRead(text, 6), parse=ET.iterparse)[1] == "OSError: disk gone"
 
 
 class Mixed(io.BytesIO):
@@ -526,8 +620,9 @@ def long_token_documents(draw):
     """A document with a token longer than a piece (an attribute value, comment or instruction of
     narrow or wide characters) after some small elements, then parts, a run of text of up to two
     pieces and parts again; damaged past the token's start, half the time by a lone surrogate
-    near the end of a run longer than a piece; as text or as its UTF-8 (where a surrogate is
-    malformed); and the starts and ends to stop after, the token's own on."""
+    near the end of a run longer than a piece; as its UTF-8 (where a surrogate is malformed) or
+    as text, half of these in reads that give fewer characters than asked (fewer than a piece,
+    about one, or more); and the starts and ends to stop after, the token's own on."""
     out = [draw(st.sampled_from(DOCTYPES)), '<R xmlns:x="urn:x">']
     small = draw(st.integers(0, 300))
     out.append(("<f/>" + " " * 60) * small)
@@ -554,7 +649,13 @@ def long_token_documents(draw):
                     "insert": text[:at] + char + text[at:]}[damage]
     sought = draw(st.one_of(st.integers(1, 6), st.integers(0, 40)))
     limit = 1 + 2 * small + sought if sought else -1
-    return (text.encode("utf-8", "surrogatepass") if draw(st.booleans()) else text), limit
+    if draw(st.booleans()):
+        return text.encode("utf-8", "surrogatepass"), limit
+    if draw(st.booleans()):
+        size = draw(st.one_of(st.integers(1000, PIECE - 1), st.integers(PIECE - 2, PIECE + 2),
+                              st.integers(PIECE + 1, 3 * PIECE)))
+        return functools.partial(Chunks, text, size), limit
+    return text, limit
 
 
 @settings(max_examples=examples(200))
@@ -586,7 +687,7 @@ def standard_pieces(data, finish_after=-1):
     """iterparse's starts, ends and comments, "fed" once a piece's events are handed over; with
     `finish_after`, its loop ends at that event, when the tree builder has seen its whole piece (a
     parse error later in the piece reaches the loop only after the piece's events)."""
-    stream = Pieces(data, [])
+    stream = data() if callable(data) else Pieces(data, [])
     parser = ET.XMLPullParser(events=("start", "end", "comment"))
     events, seen = [], 0
     try:
@@ -613,7 +714,7 @@ def standard_pieces(data, finish_after=-1):
 
 
 def kit_pieces(data, finish_after=-1):
-    stream = io.BytesIO(data)
+    stream = opened(data)
     events = []
     try:
         outcome = probe.read_pieces(stream, events, finish_after)
@@ -627,3 +728,14 @@ def kit_pieces(data, finish_after=-1):
 def test_pieces_comments_and_finishing_as_iterparse(data, finish_after):
     data = data.replace(b"<f/>", b"<f/><!--c-->", 50)
     assert kit_pieces(data, finish_after) == standard_pieces(data, finish_after)
+
+
+@pytest.mark.parametrize("gap", [TrueBytes(), TrueText()], ids=["bytes", "str"])
+def test_a_true_empty_piece_is_a_piece(gap):
+    # It reports nothing, but iterparse's loop goes round once for it.
+    def make():
+        return Gaps(b"<R>" + FILLER + b"</R>", gap)
+
+    events, outcome, _ = kit_pieces(make)
+    assert outcome == "document" and events.count("fed") == 6
+    assert kit_pieces(make) == standard_pieces(make)

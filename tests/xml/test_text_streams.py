@@ -2,6 +2,7 @@
 of its bytes in the encoding it declares (UTF-8 without a declaration), and its failures are
 iterparse's on the same text."""
 
+import functools
 import io
 import xml.etree.ElementTree as ET
 
@@ -13,6 +14,7 @@ import tarnel.external.melvar.melvar as mm
 from devplatform import fennick
 
 from tests.iterparse import iterparse
+from tests.streams import Chunks
 
 NS = mm.OutputFileParser._NS["melvar"]
 
@@ -161,17 +163,26 @@ AFTER_A_LONG_TOKEN = [
 ]
 
 
+PIECE = 16 * 1024  # iterparse's read size
+# Streams whose reads give fewer characters than asked: iterparse's pieces are still 16 KiB from
+# those that give more than one, and what a read gives from those that give less.
+SHORT_READS = [functools.partial(Chunks, size=size) for size in (10000, PIECE + 1, 20000)]
+SHORT_READ_IDS = ["reads below a piece", "reads of a piece and one", "reads of 20,000"]
+
+
 @pytest.mark.parametrize("reader, text", [pytest.param(*row[1:], id=row[0])
                                           for row in AFTER_A_LONG_TOKEN])
-def test_a_bad_character_past_the_element_sought(reader, text):
+@pytest.mark.parametrize("stream", [io.StringIO] + SHORT_READS[1:],
+                         ids=["text stream"] + SHORT_READ_IDS[1:])
+def test_a_bad_character_past_the_element_sought(reader, text, stream):
     # In a later piece of iterparse's than the element's end, but in the kit's read that ends the
     # token: the element is found.
-    clean = outcome(reader, io.StringIO(text.replace(BAD, "x" * 15000)))
+    clean = outcome(reader, stream(text.replace(BAD, "x" * 15000)))
     assert not clean[0].startswith("(")
-    assert outcome(reader, io.StringIO(text.replace(BAD, "x" * 15000 + "\udc80"))) == clean
+    assert outcome(reader, stream(text.replace(BAD, "x" * 15000 + "\udc80"))) == clean
     # In the element's piece, iterparse fails before it reports the element.
     text = text.replace(BAD, "x" * 100 + "\udc80")
-    assert failure(reader, io.StringIO(text)) == iterparse_failure(text, parse=iterparse)
+    assert failure(reader, stream(text)) == iterparse_failure(text, stream, iterparse)
 
 
 FAILING_AFTER_A_LONG_TOKEN = [
@@ -186,6 +197,7 @@ FAILING_AFTER_A_LONG_TOKEN = [
 @MISSING
 @pytest.mark.parametrize("text", [pytest.param(row[1], id=row[0])
                                   for row in FAILING_AFTER_A_LONG_TOKEN])
-@pytest.mark.parametrize("stream", [io.StringIO, NoneAtTheEnd], ids=["text stream", "None at the end"])
+@pytest.mark.parametrize("stream", [io.StringIO, NoneAtTheEnd] + SHORT_READS,
+                         ids=["text stream", "None at the end"] + SHORT_READ_IDS)
 def test_failures_after_a_long_token_are_iterparse_s(reader, text, stream):
     assert failure(reader, stream(text)) == iterparse_failure(text, stream, iterparse)
