@@ -70,18 +70,21 @@ int first_duplicate(const std::vector<Vec3>& pts, Tol tol) {
                     return static_cast<int>(i);
         return -1;
     }
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return pts[static_cast<size_t>(a)].x < pts[static_cast<size_t>(b)].x;
-    });
+    struct Entry {
+        double x;
+        int i;
+    };
+    std::vector<Entry> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = {pts[i].x, static_cast<int>(i)};
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
     int found = -1;
     for (size_t a = 0; a < n; ++a) {
-        const Vec3& p = pts[static_cast<size_t>(order[a])];
+        const Vec3& p = pts[static_cast<size_t>(order[a].i)];
         const double reach = p.x + closeness_reach(p.x, tol);
-        for (size_t b = a + 1; b < n && pts[static_cast<size_t>(order[b])].x <= reach; ++b) {
-            const int low = std::min(order[a], order[b]);
-            if ((found < 0 || low < found) && equal(p, pts[static_cast<size_t>(order[b])], tol))
+        for (size_t b = a + 1; b < n && order[b].x <= reach; ++b) {
+            const int low = std::min(order[a].i, order[b].i);
+            if ((found < 0 || low < found) && equal(p, pts[static_cast<size_t>(order[b].i)], tol))
                 found = low;
         }
     }
@@ -130,27 +133,25 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
     // Edges whose boxes are apart never meet and never fault, as the test compares the boxes
     // first; the pairs whose boxes meet come from a sweep along x, and the first of them in the
     // order of the full scan decides.
-    std::vector<double> lo_x(n), hi_x(n), lo_y(n), hi_y(n);
-    for (size_t k = 0; k < n; ++k) {
-        lo_x[k] = std::min(edges[k].s.x, edges[k].e.x);
-        hi_x[k] = std::max(edges[k].s.x, edges[k].e.x);
-        lo_y[k] = std::min(edges[k].s.y, edges[k].e.y);
-        hi_y[k] = std::max(edges[k].s.y, edges[k].e.y);
-    }
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return lo_x[static_cast<size_t>(a)] < lo_x[static_cast<size_t>(b)];
-    });
+    struct Box {
+        double lo_x, hi_x, lo_y, hi_y;
+        size_t k;
+    };
+    std::vector<Box> boxes(n);
+    for (size_t k = 0; k < n; ++k)
+        boxes[k] = {std::min(edges[k].s.x, edges[k].e.x), std::max(edges[k].s.x, edges[k].e.x),
+                    std::min(edges[k].s.y, edges[k].e.y), std::max(edges[k].s.y, edges[k].e.y), k};
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box& a, const Box& b) { return a.lo_x < b.lo_x; });
     size_t first_k = n, first_l = n;
     Fault first_fault = Fault::None;
     for (size_t a = 0; a < n; ++a) {
-        const size_t p = static_cast<size_t>(order[a]);
-        for (size_t b = a + 1; b < n && lo_x[static_cast<size_t>(order[b])] <= hi_x[p]; ++b) {
-            const size_t q = static_cast<size_t>(order[b]);
-            if (hi_y[p] < lo_y[q] || lo_y[p] > hi_y[q])
+        const Box& p = boxes[a];
+        for (size_t b = a + 1; b < n && boxes[b].lo_x <= p.hi_x; ++b) {
+            const Box& q = boxes[b];
+            if (p.hi_y < q.lo_y || p.lo_y > q.hi_y)
                 continue;
-            const size_t k = std::min(p, q), l = std::max(p, q);
+            const size_t k = std::min(p.k, q.k), l = std::max(p.k, q.k);
             if (k > first_k || (k == first_k && l > first_l))
                 continue;
             Fault f = Fault::None;
@@ -363,6 +364,10 @@ class Edges {
 
     bool makes_lines() const { return !coincide_[0] && !coincide_[1] && !coincide_[2]; }
 
+    // Lets on() pass over points that are clearly off an edge without the segment test, for
+    // rings where no point can make that test fail.
+    void sift() { sift_ = tol_.rtol + tol_.atol < 0.1; }
+
     std::optional<bool> on(const Corner& p, Fault& fault) const {
         for (int k = 0; k < 3; ++k) {
             const Corner& s = *corners_[k];
@@ -370,7 +375,7 @@ class Edges {
             // The edge's line cannot be made.
             if (coincide_[k])
                 return std::nullopt;
-            if (reach_[k].outside(p.raw))
+            if (reach_[k].outside(p.raw) || (sift_ && aside(s.twice, e.twice, p.raw)))
                 continue;
             const std::optional<bool> on = point_on_segment(p.raw, {s.twice, e.twice}, tol_, fault);
             if (fault != Fault::None)
@@ -404,8 +409,29 @@ class Edges {
     }
 
   private:
+    // The segment test needs its point's unit vector from s within the tolerances of each
+    // component of the edge's, so within an angle whose sine is at most sqrt(2) times their
+    // sum, in front of s, and nearer than e; or the point equal to an end point. A point clearly
+    // outside that, with room for the rounding of both sides, is off the edge.
+    bool aside(const Vec3& s, const Vec3& e, const Vec3& p) const {
+        if (equal(p, s, tol_) || equal(p, e, tol_))
+            return false;
+        const double wx = p.x - s.x, wy = p.y - s.y, dx = e.x - s.x, dy = e.y - s.y;
+        if (wx * dx + wy * dy <= 0.0)
+            return true;
+        const double w2 = wx * wx + wy * wy, d2 = dx * dx + dy * dy;
+        if (w2 > d2 * (1 + 1e-9))
+            return true;
+        const double sine =
+            1.4143 * ((tol_.rtol * 1.0000001 + tol_.atol) * (1 + 1e-15) + 8 * DBL_EPSILON) +
+            4 * DBL_EPSILON;
+        const double cross = wx * dy - wy * dx;
+        return cross * cross > sine * sine * w2 * d2 * (1 + 1e-9);
+    }
+
     const Corner* corners_[3];
     Tol tol_;
+    bool sift_ = false;
     bool coincide_[3];
     Reach reach_[3];
 };
@@ -711,13 +737,15 @@ class EarClipper {
             return Clip::Done;
         }
         const Inside inside(pts_[a], pts_[v], pts_[b]);
-        const Edges edges(corners_[a], corners_[v], corners_[b], tol_, scale_);
+        Edges edges(corners_[a], corners_[v], corners_[b], tol_, scale_);
         // No point can make the tests fail when the triangle divides and makes its lines, the
         // coordinates are far from overflow and the absolute tolerance merges any two points
         // whose difference would vanish when squared; the scan then stops at the first point
         // that counts, as it is the one remembered, and needs only the points near the triangle.
         const bool quiet =
             inside.divides() && edges.makes_lines() && scale_ >= 0 && tol_.atol >= 1e-100;
+        if (quiet)
+            edges.sift();
         int witness = -1;
         Clip outcome = Clip::Done;
         auto visit = [&](size_t k) {

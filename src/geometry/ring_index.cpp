@@ -35,20 +35,20 @@ void RingIndex::remove(size_t i) {
         --alive_[node];
 }
 
-namespace {
-
-// Whether the box lo-hi may meet the region. Along each axis the region's extent and the box's
-// are compared with room for the rounding of the projections.
-bool may_meet(const Vec2& lo, const Vec2& hi, const Region& g) {
-    if (hi.x < g.lo.x || lo.x > g.hi.x || hi.y < g.lo.y || lo.y > g.hi.y)
-        return false;
-    const Vec2 box[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}};
-    double size = 0.0;
-    for (const Vec2& c : box)
-        size = std::max({size, std::fabs(c.x), std::fabs(c.y)});
+// The room for rounding takes the largest coordinate of the region and of every point, so that
+// it holds for any node's box.
+RingIndex::Sieve RingIndex::prepare(const Region& g) const {
+    Sieve out;
+    out.lo = g.lo;
+    out.hi = g.hi;
+    out.axes = 0;
+    double size = std::max(
+        {std::fabs(lo_[1].x), std::fabs(lo_[1].y), std::fabs(hi_[1].x), std::fabs(hi_[1].y)});
     for (int k = 0; k < g.count; ++k)
         size = std::max({size, std::fabs(g.v[k].x), std::fabs(g.v[k].y)});
-    for (int k = 0; k < g.count; ++k) {
+    // A segment has one axis.
+    const int axes = g.count == 2 ? 1 : g.count;
+    for (int k = 0; k < axes; ++k) {
         const Vec2& s = g.v[k];
         const Vec2& e = g.v[(k + 1) % g.count];
         const Vec2 n{s.y - e.y, e.x - s.x};
@@ -56,32 +56,42 @@ bool may_meet(const Vec2& lo, const Vec2& hi, const Region& g) {
         if (norm == 0.0)
             continue;
         const double room = g.grow * norm + 1e-12 * norm * size;
-        double rlo = HUGE_VAL, rhi = -HUGE_VAL, blo = HUGE_VAL, bhi = -HUGE_VAL;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
         for (int j = 0; j < g.count; ++j) {
             const double t = n.x * (g.v[j].x - s.x) + n.y * (g.v[j].y - s.y);
-            rlo = std::min(rlo, t);
-            rhi = std::max(rhi, t);
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
         }
-        for (const Vec2& c : box) {
-            const double t = n.x * (c.x - s.x) + n.y * (c.y - s.y);
-            blo = std::min(blo, t);
-            bhi = std::max(bhi, t);
-        }
-        if (bhi < rlo - room || blo > rhi + room)
-            return false;
-        // A segment has one axis.
-        if (g.count == 2)
-            break;
+        const int a = out.axes++;
+        out.n[a] = n;
+        out.s[a] = s;
+        out.from[a] = lo - room;
+        out.to[a] = hi + room;
     }
-    return true;
+    return out;
 }
 
-} // namespace
-
-bool RingIndex::meets(size_t node, const Region* regions, int count) const {
-    for (int k = 0; k < count; ++k)
-        if (may_meet(lo_[node], hi_[node], regions[k]))
+// Whether a node's box may meet one of the regions: it meets the region's box, and along each
+// axis its extent (from the box's corners) meets the region's.
+bool RingIndex::meets(size_t node, const Sieve* sieve, int count) const {
+    const Vec2& lo = lo_[node];
+    const Vec2& hi = hi_[node];
+    for (int k = 0; k < count; ++k) {
+        const Sieve& g = sieve[k];
+        if (hi.x < g.lo.x || lo.x > g.hi.x || hi.y < g.lo.y || lo.y > g.hi.y)
+            continue;
+        bool apart = false;
+        for (int a = 0; a < g.axes && !apart; ++a) {
+            const Vec2& n = g.n[a];
+            const double x0 = lo.x - g.s[a].x, x1 = hi.x - g.s[a].x;
+            const double y0 = lo.y - g.s[a].y, y1 = hi.y - g.s[a].y;
+            const double least = std::min(n.x * x0, n.x * x1) + std::min(n.y * y0, n.y * y1);
+            const double most = std::max(n.x * x0, n.x * x1) + std::max(n.y * y0, n.y * y1);
+            apart = most < g.from[a] || least > g.to[a];
+        }
+        if (!apart)
             return true;
+    }
     return false;
 }
 

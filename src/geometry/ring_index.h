@@ -28,17 +28,20 @@ class RingIndex {
     // Takes vertex i out of the answers.
     void remove(size_t i);
 
-    // Calls visit(i) for each remaining vertex i that may lie in one of `regions`, lowest index
-    // first, until visit answers true. Every coordinate is finite.
+    // Calls visit(i) for each remaining vertex i that may lie in one of `regions` (at most
+    // four), lowest index first, until visit answers true. Every coordinate is finite.
     template <class Visit> void query(const Region* regions, int count, Visit&& visit) const {
         if (alive_[1] == 0)
             return;
+        Sieve sieve[4];
+        for (int k = 0; k < count; ++k)
+            sieve[k] = prepare(regions[k]);
         size_t stack[64];
         int top = 0;
         stack[top++] = 1;
         while (top > 0) {
             const size_t node = stack[--top];
-            if (alive_[node] == 0 || !meets(node, regions, count))
+            if (alive_[node] == 0 || !meets(node, sieve, count))
                 continue;
             if (node >= base_) {
                 const size_t first = (node - base_) * leaf;
@@ -55,7 +58,16 @@ class RingIndex {
 
   private:
     static constexpr size_t leaf = 8;
-    bool meets(size_t node, const Region* regions, int count) const;
+    // A region's box and its separating axes with the extent of the region along each, widened
+    // by its growth and room for rounding.
+    struct Sieve {
+        Vec2 lo, hi;
+        int axes;
+        Vec2 n[3], s[3];
+        double from[3], to[3];
+    };
+    Sieve prepare(const Region& g) const;
+    bool meets(size_t node, const Sieve* sieve, int count) const;
 
     size_t base_ = 1;
     std::vector<Vec2> lo_, hi_;
