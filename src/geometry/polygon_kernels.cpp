@@ -531,6 +531,30 @@ bool exactly_judged(const Vec3& p) {
     return true;
 }
 
+} // namespace
+
+int exact_ear(const std::vector<Vec3>& ring) {
+    const size_t n = ring.size();
+    if (!std::all_of(ring.begin(), ring.end(), exactly_judged))
+        return -1;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t a = (i + n - 1) % n, b = (i + 1) % n;
+        const Vec3 &p1 = ring[a], &p2 = ring[i], &p3 = ring[b];
+        if (exact_orientation(p1, p2, p3) <= 0)
+            continue;
+        bool blocked = false;
+        for (size_t k = 0; k < n && !blocked; ++k)
+            blocked = k != a && k != i && k != b && exact_orientation(p1, p2, ring[k]) >= 0 &&
+                      exact_orientation(p2, p3, ring[k]) >= 0 &&
+                      exact_orientation(p3, p1, ring[k]) >= 0;
+        if (!blocked)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+namespace {
+
 enum class Status : uint8_t { Unknown, Ear, Reflex, Blocked, Clipped };
 
 // A term of the clockwise sum, for the edge from c to n.

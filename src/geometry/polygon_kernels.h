@@ -49,6 +49,11 @@ struct Corner {
 std::optional<bool> on_triangle(const Corner& p1, const Corner& p2, const Corner& p3,
                                 const Corner& p, Tol tol, Fault& fault);
 
+// The lowest position of a vertex of the ring that is an ear by exact orientation tests: strictly
+// convex, with no other vertex inside or on its closed triangle. -1 when there is none, or when a
+// coordinate is beyond exact judgement.
+int exact_ear(const std::vector<Vec3>& ring);
+
 // Why a triangulation stopped.
 enum class Clip { Done, NotCounterClockwise, Open, OffPlane, NoEar, Coincide, Fault };
 

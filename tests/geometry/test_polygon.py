@@ -775,6 +775,30 @@ def test_clipping_of_fixed_shapes(name, shapes):
     assert assert_same_as_plain(FIXED[name], shapes).startswith("clipped")
 
 
+# Small rings whose every vertex a wide absolute tolerance blocks at some pass.
+BLOCKED_BY_TOLERANCE = [
+    (0.2, [(0.315, 4.213), (-6.022, 7.733), (-1.957, 2.297), (-1.425, 1.526), (-4.716, 4.748),
+           (-0.811, -7.409)]),
+    (0.2, [(-0.887, 3.173), (-0.679, 2.042), (-2.881, 6.237), (-6.743, 0.057), (-4.305, -4.204),
+           (-0.821, -6.203), (1.058, -5.34), (6.752, -4.523), (2.683, -1.563), (5.375, -2.831),
+           (2.223, -0.72), (3.041, -0.883), (9.376, -2.507), (1.754, -0.315)]),
+    (0.3, [(2.877, 1.337), (0.965, 2.577), (-0.93, 6.154), (-2.409, 4.206), (-8.393, 4.604),
+           (-8.012, -0.135), (-1.643, -0.627), (-1.806, -1.022), (-3.733, -2.538),
+           (-3.658, -5.326)]),
+]
+
+
+@pytest.mark.parametrize("atol, coordinates", BLOCKED_BY_TOLERANCE)
+def test_a_pass_without_a_tolerant_ear_clips_the_lowest_exact_ear(monkeypatch, atol, coordinates,
+                                                                  shapes):
+    monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
+    exact_clips = []
+    expected = plain_ears(coordinates, exact_clips)
+    assert exact_clips
+    assert assert_same_as_plain(coordinates, shapes) == "clipped with an exact ear"
+    assert [corners(t) for t in make(coordinates, MyPolygon, MyPoint)._triangles()] == expected
+
+
 def test_a_valid_spiral_is_clipped_where_the_tolerances_block_every_ear():
     """The tolerance of the edge test blocks every remaining vertex late in the clipping of this
     valid ring, in which the exact ear test finds ears; the clipping covers the ring."""
