@@ -239,13 +239,17 @@ nb::object circumference_is_clockwise(Call& c) {
     return rich_compare(total, nb::int_(0), Py_GE);
 }
 
+void refuse_duplicates(const Vertices& v) {
+    const int i = kernels::first_duplicate(v.pts, v.tol);
+    if (i >= 0)
+        value_error("Duplicate points are not supported (" +
+                    to_text(v.object(static_cast<size_t>(i))) + ")");
+}
+
 void check_duplicates(Call& c, nb::handle self) {
     Vertices v;
     if (fast(c, self, v)) {
-        const int i = kernels::first_duplicate(v.pts, v.tol);
-        if (i >= 0)
-            value_error("Duplicate points are not supported (" +
-                        to_text(v.object(static_cast<size_t>(i))) + ")");
+        refuse_duplicates(v);
         return;
     }
     nb::object points = getattr(self, names::points_name);
@@ -315,7 +319,7 @@ constexpr const char* all_collinear = "All points of the polygon are collinear."
 void verify(Call& c, nb::handle self) {
     Vertices v;
     if (fast(c, self, v)) {
-        check_duplicates(c, self);
+        refuse_duplicates(v);
         if (!simple_fast(v))
             value_error(self_intersecting);
         // A polygon that passed both tests has two distinct first vertices.
