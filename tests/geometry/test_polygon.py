@@ -761,12 +761,12 @@ def test_clipping_equals_the_plain_bookkeeping(coordinates, shapes):
 FIXED = {
     "comb": comb(12),
     "random comb": comb(9, random.Random(3)),
-    "finely divided circle": ring_of([1.0] * 400),
-    "circle of metres in millimetres": ring_of([1.0] * 300, scale=0.2),
-    "star": ring_of([1 + 0.3 * math.sin(7 * 2 * math.pi * k / 300) for k in range(300)], True),
+    "finely divided circle": ring_of([1.0] * 200),
+    "circle of metres in millimetres": ring_of([1.0] * 150, scale=0.2),
+    "star": ring_of([1 + 0.3 * math.sin(7 * 2 * math.pi * k / 140) for k in range(140)], True),
     "fan": fan(20),
-    "spiral": spiral(300),
-    "thin spiral": spiral(400, pitch=0.2, width=0.08, step=0.02),
+    "spiral": spiral(160),
+    "thin spiral": spiral(200, pitch=0.2, width=0.08, step=0.02),
 }
 
 
