@@ -775,6 +775,19 @@ def test_clipping_of_fixed_shapes(name, shapes):
     assert assert_same_as_plain(FIXED[name], shapes).startswith("clipped")
 
 
+@pytest.mark.parametrize("shape", [
+    lambda n: ring_of([1.0] * n, scale=100.0),
+    lambda n: ring_of([1 + 0.3 * math.sin(14 * math.pi * k / n) for k in range(n)], scale=100.0),
+    lambda n: comb(n // 4),
+    lambda n: spiral(n),
+], ids=["circle", "star", "comb", "spiral"])
+def test_validation_and_clipping_grow_near_linearly(grows_as, shape):
+    def measures(coordinates):
+        make(coordinates).cross_sectional_area
+
+    grows_as(measures, shape, 2000, power=1, ratio=8)
+
+
 # Small rings whose every vertex a wide absolute tolerance blocks at some pass.
 BLOCKED_BY_TOLERANCE = [
     (0.2, [(0.315, 4.213), (-6.022, 7.733), (-1.957, 2.297), (-1.425, 1.526), (-4.716, 4.748),
