@@ -568,7 +568,9 @@ class EarClipper {
         : pts_(pts), tol_(tol), next_(pts.size()), prev_(pts.size()),
           status_(pts.size(), Status::Unknown), witness_(pts.size(), -1),
           blocked_first_(pts.size(), -1), blocked_next_(pts.size(), -1),
-          blocked_prev_(pts.size(), -1), unknown_(pts.size()), ears_(pts.size()), index_(pts) {
+          blocked_prev_(pts.size(), -1), unknown_(pts.size()), ears_(pts.size()) {
+        if (pts.size() > indexed)
+            index_.emplace(pts);
         const size_t n = pts.size();
         for (size_t i = 0; i < n; ++i) {
             next_[i] = static_cast<int>((i + 1) % n);
@@ -658,7 +660,8 @@ class EarClipper {
             head_ = b;
         --size_;
         off_plane_ -= zero(pts_[v].z) ? 0 : 1;
-        index_.remove(v);
+        if (index_)
+            index_->remove(v);
         set_status(v, Status::Clipped);
         set_status(a, Status::Unknown);
         set_status(b, Status::Unknown);
@@ -801,18 +804,22 @@ class EarClipper {
             return quiet;
         };
         Region regions[4];
-        if (quiet && inside.region(regions[0], extent_) && edges.regions(regions + 1)) {
-            index_.query(regions, 4, visit);
-        } else {
-            size_t k = head_;
-            for (size_t step = 0; step < size_ && !visit(k); ++step)
-                k = static_cast<size_t>(next_[k]);
-        }
+        if (quiet && index_ && inside.region(regions[0], extent_) && edges.regions(regions + 1))
+            index_->query(regions, 4, visit);
+        else
+            scan(visit);
         if (outcome != Clip::Done)
             return outcome;
         witness_[v] = witness;
         set_status(v, witness < 0 ? Status::Ear : Status::Blocked);
         return Clip::Done;
+    }
+
+    // visit(k) for the ring's vertices in order until it answers true.
+    template <class Visit> void scan(Visit&& visit) const {
+        size_t k = head_;
+        for (size_t step = 0; step < size_ && !visit(k); ++step)
+            k = static_cast<size_t>(next_[k]);
     }
 
     // When the definition's test finds no ear, the lowest vertex that is an ear by exact
@@ -836,14 +843,18 @@ class EarClipper {
             box.lo = {std::min({p1.x, p2.x, p3.x}), std::min({p1.y, p2.y, p3.y})};
             box.hi = {std::max({p1.x, p2.x, p3.x}), std::max({p1.y, p2.y, p3.y})};
             bool blocked = false;
-            index_.query(&box, 1, [&](size_t k) {
+            auto visit = [&](size_t k) {
                 if (k == a || k == v || k == b)
                     return false;
                 const Vec3& q = pts_[k];
                 blocked = exact_orientation(p1, p2, q) >= 0 && exact_orientation(p2, p3, q) >= 0 &&
                           exact_orientation(p3, p1, q) >= 0;
                 return blocked;
-            });
+            };
+            if (index_)
+                index_->query(&box, 1, visit);
+            else
+                scan(visit);
             if (!blocked)
                 return static_cast<long>(v);
         }
@@ -861,7 +872,9 @@ class EarClipper {
     std::vector<int> witness_;
     std::vector<int> blocked_first_, blocked_next_, blocked_prev_;
     IndexSet unknown_, ears_;
-    RingIndex index_;
+    // Below this size a scan of every point costs less than the index's regions.
+    static constexpr size_t indexed = 64;
+    std::optional<RingIndex> index_;
     size_t off_plane_ = 0;
     bool exact_ = true;
     // The kept clockwise sum (finite coordinates only): its value, a bound on the sum of its
