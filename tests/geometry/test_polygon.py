@@ -726,15 +726,17 @@ def fan(teeth):
 
 @st.composite
 def polygons(draw):
-    """Star-shaped rings of random radii, with collinear runs and vertices near each other,
-    combs, spirals, and rings that cross themselves or repeat a vertex."""
+    """Star-shaped rings of random radii, sparse and dense, with collinear runs and vertices near
+    each other, combs, spirals, and rings that cross themselves or repeat a vertex."""
     kind = draw(st.sampled_from(["star", "run", "near", "comb", "spiral", "cross"]))
     if kind == "comb":
         return comb(draw(st.integers(2, 8)), random.Random(draw(st.integers(0, 999))),
                     draw(st.booleans()))
     if kind == "spiral":
-        return spiral(draw(st.integers(12, 60)), step=draw(st.sampled_from([0.05, 0.1, 0.3])))
-    radii = draw(st.lists(st.floats(0.2, 10.0), min_size=3, max_size=40))
+        return spiral(draw(st.integers(12, 90)), step=draw(st.sampled_from([0.05, 0.1, 0.3])))
+    # A dense ring is clipped with the spatial index.
+    size = (65, 90) if draw(st.integers(0, 2)) == 0 else (3, 40)
+    radii = draw(st.lists(st.floats(0.2, 10.0), min_size=size[0], max_size=size[1]))
     ring = ring_of(radii, draw(st.booleans()), draw(st.sampled_from([1.0, 1e-3, 1e4])))
     if kind == "run":
         # A straight run of vertices along one edge.
@@ -755,7 +757,8 @@ def polygons(draw):
 
 @given(coordinates=polygons())
 def test_clipping_equals_the_plain_bookkeeping(coordinates, shapes):
-    event(assert_same_as_plain(coordinates, shapes))
+    indexed = " (over 64 vertices)" if len(coordinates) > 64 else ""
+    event(assert_same_as_plain(coordinates, shapes) + indexed)
 
 
 FIXED = {
