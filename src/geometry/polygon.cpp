@@ -239,13 +239,17 @@ nb::object circumference_is_clockwise(Call& c) {
     return rich_compare(total, nb::int_(0), Py_GE);
 }
 
+void refuse_duplicates(const Vertices& v) {
+    const int i = kernels::first_duplicate(v.pts, v.tol);
+    if (i >= 0)
+        value_error("Duplicate points are not supported (" +
+                    to_text(v.object(static_cast<size_t>(i))) + ")");
+}
+
 void check_duplicates(Call& c, nb::handle self) {
     Vertices v;
     if (fast(c, self, v)) {
-        const int i = kernels::first_duplicate(v.pts, v.tol);
-        if (i >= 0)
-            value_error("Duplicate points are not supported (" +
-                        to_text(v.object(static_cast<size_t>(i))) + ")");
+        refuse_duplicates(v);
         return;
     }
     nb::object points = getattr(self, names::points_name);
@@ -315,7 +319,7 @@ constexpr const char* all_collinear = "All points of the polygon are collinear."
 void verify(Call& c, nb::handle self) {
     Vertices v;
     if (fast(c, self, v)) {
-        check_duplicates(c, self);
+        refuse_duplicates(v);
         if (!simple_fast(v))
             value_error(self_intersecting);
         // A polygon that passed both tests has two distinct first vertices.
@@ -561,7 +565,26 @@ nb::object get_ear(Call& c) {
             return nb::make_tuple(call(triangle, {p1, p2, p3}), remaining);
         }
     }
-    value_error("No ear found, unexpected error");
+    // The tolerances blocked every vertex: the lowest exact ear, as the fast route clips.
+    int exact = -1;
+    try {
+        std::vector<Vec3> ring(static_cast<size_t>(size));
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            nb::object p = item(circumference, i);
+            ring[static_cast<size_t>(i)] = {to_double(getattr(p, names::x)),
+                                            to_double(getattr(p, names::y)), 0.0};
+        }
+        exact = kernels::exact_ear(ring);
+    } catch (const nb::python_error&) {
+        exact = -1;
+    }
+    if (exact < 0)
+        value_error("No ear found, unexpected error");
+    const Py_ssize_t i = exact;
+    nb::object ear = call(triangle, {item(circumference, (i + size - 1) % size),
+                                     item(circumference, i), item(circumference, (i + 1) % size)});
+    checked_status(PySequence_DelItem(remaining.ptr(), i));
+    return nb::make_tuple(ear, remaining);
 }
 
 nb::object triangulate_by_earclipping(Call& c) {

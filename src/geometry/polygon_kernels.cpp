@@ -1,8 +1,11 @@
 #include "polygon_kernels.h"
 
+#include "ring_index.h"
 #include "triangle_kernels.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -39,13 +42,53 @@ Ring orientation(const std::vector<Vec3>& pts, const std::vector<int>& order, bo
     return total >= 0 ? Ring::Clockwise : Ring::CounterClockwise;
 }
 
-// Closeness is symmetric, so a point equal to an earlier one was already reported there.
+namespace {
+
+// The reach of closeness from x: no value further from it is close to it. Nothing bounds it when
+// the relative tolerance reaches 1/2.
+double closeness_reach(double x, Tol tol) {
+    return 1.01 * (tol.rtol * std::fabs(x) + tol.atol) / (1.0 - tol.rtol) +
+           4 * DBL_EPSILON * std::fabs(x);
+}
+
+bool windowed(const std::vector<Vec3>& pts, Tol tol) {
+    if (!(tol.rtol >= 0.0 && tol.rtol < 0.5 && tol.atol >= 0.0 && std::isfinite(tol.atol)))
+        return false;
+    return std::all_of(pts.begin(), pts.end(), [](const Vec3& p) { return finite(p); });
+}
+
+} // namespace
+
+// Closeness is symmetric, so the lowest index with an equal point is the lowest of the two
+// indices of some equal pair. Pairs are formed within the closeness reach along x.
 int first_duplicate(const std::vector<Vec3>& pts, Tol tol) {
-    for (size_t i = 0; i < pts.size(); ++i)
-        for (size_t j = i + 1; j < pts.size(); ++j)
-            if (equal(pts[i], pts[j], tol))
-                return static_cast<int>(i);
-    return -1;
+    const size_t n = pts.size();
+    if (!windowed(pts, tol)) {
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (equal(pts[i], pts[j], tol))
+                    return static_cast<int>(i);
+        return -1;
+    }
+    struct Entry {
+        double x;
+        int i;
+    };
+    std::vector<Entry> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = {pts[i].x, static_cast<int>(i)};
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
+    int found = -1;
+    for (size_t a = 0; a < n; ++a) {
+        const Vec3& p = pts[static_cast<size_t>(order[a].i)];
+        const double reach = p.x + closeness_reach(p.x, tol);
+        for (size_t b = a + 1; b < n && order[b].x <= reach; ++b) {
+            const int low = std::min(order[a].i, order[b].i);
+            if ((found < 0 || low < found) && equal(p, pts[static_cast<size_t>(order[b].i)], tol))
+                found = low;
+        }
+    }
+    return found;
 }
 
 std::vector<Vec3> placed_by_identity(const std::vector<Vec3>& pts) {
@@ -66,19 +109,61 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
         if (equal(edges[k].s, edges[k].e, tol))
             return std::nullopt;
     }
+    // 0: no meeting, 1: a meeting that is not a shared end, 2: a fault.
+    auto test = [&](size_t k, size_t l, Fault& f) {
+        const std::optional<Vec2> meet = bounded_lines(edges[k], edges[l], true, tol, f);
+        if (f != Fault::None)
+            return 2;
+        if (!meet)
+            return 0;
+        const bool k_then_l = equal(edges[k].e, edges[l].s, tol);
+        const bool l_then_k = equal(edges[l].e, edges[k].s, tol);
+        return !k_then_l && !l_then_k ? 1 : 0;
+    };
+    const bool boxed = std::all_of(placed.begin(), placed.end(), [](const Vec3& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y);
+    });
+    if (!boxed) {
+        for (size_t k = 0; k < n; ++k)
+            for (size_t l = k + 1; l < n; ++l)
+                if (test(k, l, fault) != 0)
+                    return false;
+        return true;
+    }
+    // Edges whose boxes are apart never meet and never fault, as the test compares the boxes
+    // first; the pairs whose boxes meet come from a sweep along x, and the first of them in the
+    // order of the full scan decides.
+    struct Box {
+        double lo_x, hi_x, lo_y, hi_y;
+        size_t k;
+    };
+    std::vector<Box> boxes(n);
     for (size_t k = 0; k < n; ++k)
-        for (size_t l = k + 1; l < n; ++l) {
-            const std::optional<Vec2> meet = bounded_lines(edges[k], edges[l], true, tol, fault);
-            if (fault != Fault::None)
-                return false;
-            if (!meet)
+        boxes[k] = {std::min(edges[k].s.x, edges[k].e.x), std::max(edges[k].s.x, edges[k].e.x),
+                    std::min(edges[k].s.y, edges[k].e.y), std::max(edges[k].s.y, edges[k].e.y), k};
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box& a, const Box& b) { return a.lo_x < b.lo_x; });
+    size_t first_k = n, first_l = n;
+    Fault first_fault = Fault::None;
+    for (size_t a = 0; a < n; ++a) {
+        const Box& p = boxes[a];
+        for (size_t b = a + 1; b < n && boxes[b].lo_x <= p.hi_x; ++b) {
+            const Box& q = boxes[b];
+            if (p.hi_y < q.lo_y || p.lo_y > q.hi_y)
                 continue;
-            const bool k_then_l = equal(edges[k].e, edges[l].s, tol);
-            const bool l_then_k = equal(edges[l].e, edges[k].s, tol);
-            if (!k_then_l && !l_then_k)
-                return false;
+            const size_t k = std::min(p.k, q.k), l = std::max(p.k, q.k);
+            if (k > first_k || (k == first_k && l > first_l))
+                continue;
+            Fault f = Fault::None;
+            if (test(k, l, f) != 0) {
+                first_k = k;
+                first_l = l;
+                first_fault = f;
+            }
         }
-    return true;
+    }
+    fault = first_fault;
+    return first_k == n;
 }
 
 bool all_collinear(const Seg& line, const std::vector<Vec3>& pts, Tol tol, Fault& fault) {
@@ -120,7 +205,82 @@ class Inside {
         return true;
     }
 
+    // A triangle that holds, grown by its margin, every point the test can pass. The test
+    // passes where both numerators lie between 0 and the enlarged denominator and so does their
+    // sum, with room for their rounding; that triangle of numerators is mapped back by the
+    // inverse of their linear map, whose determinant must be clear of its rounding. False when
+    // the triangle is too thin for that bound.
+    bool region(Region& out, double extent) const {
+        const double eps = DBL_EPSILON;
+        const double det = a1_ * b2_ - a2_ * b1_;
+        const double err = 4 * eps * (std::fabs(a1_ * b2_) + std::fabs(a2_ * b1_));
+        const double k = std::max({std::fabs(a1_), std::fabs(a2_), std::fabs(b1_), std::fabs(b2_)});
+        const double det_lo = std::fabs(det) - err;
+        const double thin = 25 * eps * k * k / det_lo;
+        if (!(std::fabs(det) > 100 * err) || !(thin < 0.5))
+            return strip(out, extent);
+        const double dd = std::fabs(d_);
+        // A bound on a passing point's offsets from p3, and on the numerators' rounding there.
+        const double reach = 2 * k * dd * (1 + 1e-12) / (det_lo * (1 - thin));
+        const double e = 4.02 * eps * k * reach;
+        const double s = dd * (1 + 1e-12) + 2 * e;
+        const double sign = d_ > 0 ? 1.0 : -1.0;
+        const double corners[3][2] = {{-e, -e}, {s + e, -e}, {-e, s + e}};
+        double size = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            const double na = sign * corners[j][0], nb = sign * corners[j][1];
+            const double u = (b2_ * na - a2_ * nb) / det, w = (a1_ * nb - b1_ * na) / det;
+            out.v[j] = {p3_.x + u, p3_.y + w};
+            size = std::max({size, std::fabs(u), std::fabs(w)});
+        }
+        out.count = 3;
+        const double at = std::fabs(p3_.x) + std::fabs(p3_.y);
+        out.grow = (2 * err / det_lo + 1e-12) * (size + reach) + 1e-12 * at + 1e-300;
+        const double room = out.grow + 1e-12 * (at + size);
+        out.lo = {std::min({out.v[0].x, out.v[1].x, out.v[2].x}) - room,
+                  std::min({out.v[0].y, out.v[1].y, out.v[2].y}) - room};
+        out.hi = {std::max({out.v[0].x, out.v[1].x, out.v[2].x}) + room,
+                  std::max({out.v[0].y, out.v[1].y, out.v[2].y}) + room};
+        return std::isfinite(out.lo.x) && std::isfinite(out.lo.y) && std::isfinite(out.hi.x) &&
+               std::isfinite(out.hi.y) && std::isfinite(out.grow);
+    }
+
   private:
+    // For a triangle too thin to invert: the first numerator alone passes only within a band
+    // about a line, whose rounding is bounded by `extent`, the largest offset of any point from
+    // p3; the band is cut to a segment that spans every point.
+    bool strip(Region& out, double extent) const {
+        const double norm = std::hypot(a1_, a2_);
+        if (!(norm > 0.0) || !std::isfinite(extent))
+            return false;
+        const double e = 4.02 * DBL_EPSILON * std::max(std::fabs(a1_), std::fabs(a2_)) * extent;
+        const double half = std::fabs(d_) / 2;
+        const double sign = d_ > 0 ? 1.0 : -1.0;
+        const Vec2 normal{a1_ / norm, a2_ / norm};
+        const Vec2 centre{p3_.x + sign * half / norm * normal.x,
+                          p3_.y + sign * half / norm * normal.y};
+        const double length = 2 * extent + std::fabs(half / norm);
+        out.count = 2;
+        out.v[0] = {centre.x - normal.y * length, centre.y + normal.x * length};
+        out.v[1] = {centre.x + normal.y * length, centre.y - normal.x * length};
+        const double at = std::fabs(p3_.x) + std::fabs(p3_.y);
+        out.grow = (half + e) / norm * (1 + 1e-9) + 1e-12 * (at + length) + 1e-300;
+        const double room = out.grow + 1e-12 * (at + length);
+        out.lo = {std::min(out.v[0].x, out.v[1].x) - room, std::min(out.v[0].y, out.v[1].y) - room};
+        out.hi = {std::max(out.v[0].x, out.v[1].x) + room, std::max(out.v[0].y, out.v[1].y) + room};
+        // Along an axis the numerator has one term, whose sign is exact: points on p3's line
+        // never pass.
+        const double side = sign * (a1_ == 0.0 ? a2_ : a1_);
+        double& bound =
+            side > 0 ? (a1_ == 0.0 ? out.lo.y : out.lo.x) : (a1_ == 0.0 ? out.hi.y : out.hi.x);
+        const double line = a1_ == 0.0 ? p3_.y : p3_.x;
+        if (a1_ == 0.0 || a2_ == 0.0)
+            bound = side > 0 ? std::max(bound, std::nextafter(line, HUGE_VAL))
+                             : std::min(bound, std::nextafter(line, -HUGE_VAL));
+        return std::isfinite(out.grow) && std::isfinite(out.lo.x) && std::isfinite(out.lo.y) &&
+               std::isfinite(out.hi.x) && std::isfinite(out.hi.y);
+    }
+
     Vec3 p3_;
     // The factors of the two numerators; the denominator enlarged by eps against a vanishing
     // one.
@@ -204,6 +364,10 @@ class Edges {
 
     bool makes_lines() const { return !coincide_[0] && !coincide_[1] && !coincide_[2]; }
 
+    // Lets on() pass over points that are clearly off an edge without the segment test, for
+    // rings where no point can make that test fail.
+    void sift() { sift_ = tol_.rtol + tol_.atol < 0.1; }
+
     std::optional<bool> on(const Corner& p, Fault& fault) const {
         for (int k = 0; k < 3; ++k) {
             const Corner& s = *corners_[k];
@@ -211,7 +375,7 @@ class Edges {
             // The edge's line cannot be made.
             if (coincide_[k])
                 return std::nullopt;
-            if (reach_[k].outside(p.raw))
+            if (reach_[k].outside(p.raw) || (sift_ && aside(s.twice, e.twice, p.raw)))
                 continue;
             const std::optional<bool> on = point_on_segment(p.raw, {s.twice, e.twice}, tol_, fault);
             if (fault != Fault::None)
@@ -223,9 +387,51 @@ class Edges {
         return false;
     }
 
+    // The regions outside which no point is on an edge: each edge's box, and the band about its
+    // line that the distance test allows, widened for the norms' bounds and rounding.
+    bool regions(Region* out) const {
+        for (int k = 0; k < 3; ++k) {
+            const Reach& r = reach_[k];
+            if (!r.judged)
+                return false;
+            const Vec3& s = corners_[k]->twice;
+            const Vec3& e = corners_[(k + 1) % 3]->twice;
+            Region& g = out[k];
+            g.count = 2;
+            g.v[0] = {s.x, s.y};
+            g.v[1] = {e.x, e.y};
+            g.lo = {r.lo[0], r.lo[1]};
+            g.hi = {r.hi[0], r.hi[1]};
+            const double spread = (r.hi[0] - r.lo[0]) + (r.hi[1] - r.lo[1]);
+            g.grow = 2 * (r.band + 1e-12 * (spread + r.scale)) + 1e-12 * spread;
+        }
+        return true;
+    }
+
   private:
+    // The segment test needs its point's unit vector from s within the tolerances of each
+    // component of the edge's, so within an angle whose sine is at most sqrt(2) times their
+    // sum, in front of s, and nearer than e; or the point equal to an end point. A point clearly
+    // outside that, with room for the rounding of both sides, is off the edge.
+    bool aside(const Vec3& s, const Vec3& e, const Vec3& p) const {
+        if (equal(p, s, tol_) || equal(p, e, tol_))
+            return false;
+        const double wx = p.x - s.x, wy = p.y - s.y, dx = e.x - s.x, dy = e.y - s.y;
+        if (wx * dx + wy * dy <= 0.0)
+            return true;
+        const double w2 = wx * wx + wy * wy, d2 = dx * dx + dy * dy;
+        if (w2 > d2 * (1 + 1e-9))
+            return true;
+        const double sine =
+            1.4143 * ((tol_.rtol * 1.0000001 + tol_.atol) * (1 + 1e-15) + 8 * DBL_EPSILON) +
+            4 * DBL_EPSILON;
+        const double cross = wx * dy - wy * dx;
+        return cross * cross > sine * sine * w2 * d2 * (1 + 1e-9);
+    }
+
     const Corner* corners_[3];
     Tol tol_;
+    bool sift_ = false;
     bool coincide_[3];
     Reach reach_[3];
 };
@@ -239,27 +445,164 @@ std::optional<bool> on_triangle(const Corner& p1, const Corner& p2, const Corner
 
 namespace {
 
-enum class Status : uint8_t { Unknown, Ear, Reflex, Blocked };
+// A set of vertex indices that answers its lowest member: a bitmap with a summary bitmap above
+// each level.
+class IndexSet {
+  public:
+    explicit IndexSet(size_t n) {
+        size_t words = n;
+        do {
+            words = std::max<size_t>(1, (words + 63) / 64);
+            levels_.emplace_back(words, 0);
+        } while (words > 1);
+    }
+    void insert(size_t i) {
+        for (auto& level : levels_) {
+            const bool had = level[i / 64] != 0;
+            level[i / 64] |= uint64_t{1} << (i % 64);
+            if (had)
+                return;
+            i /= 64;
+        }
+    }
+    void erase(size_t i) {
+        for (auto& level : levels_) {
+            level[i / 64] &= ~(uint64_t{1} << (i % 64));
+            if (level[i / 64] != 0)
+                return;
+            i /= 64;
+        }
+    }
+    // The lowest member, or -1.
+    long first() const {
+        if (levels_.back()[0] == 0)
+            return -1;
+        size_t i = 0;
+        for (size_t l = levels_.size(); l-- > 0;)
+            i = i * 64 + static_cast<size_t>(std::countr_zero(levels_[l][i]));
+        return static_cast<long>(i);
+    }
+
+  private:
+    std::vector<std::vector<uint64_t>> levels_;
+};
+
+// x * y as an exact sum of two doubles, away from overflow and underflow.
+void two_product(double x, double y, double& hi, double& lo) {
+    hi = x * y;
+    lo = std::fma(x, y, -hi);
+}
+
+// The exact sign of the orientation of a, b, c: positive when counter-clockwise. The
+// determinant's six products are summed exactly into a nonoverlapping expansion, whose largest
+// component carries the sign.
+int exact_orientation(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const double f[6][2] = {{a.x, b.y}, {-a.x, c.y}, {-a.y, b.x},
+                            {a.y, c.x}, {b.x, c.y},  {-b.y, c.x}};
+    double e[13];
+    int size = 0;
+    for (const auto& pair : f) {
+        double parts[2];
+        two_product(pair[0], pair[1], parts[0], parts[1]);
+        for (double q : parts) {
+            int out = 0;
+            for (int i = 0; i < size; ++i) {
+                const double sum = q + e[i];
+                const double bv = sum - q;
+                const double tail = (q - (sum - bv)) + (e[i] - bv);
+                q = sum;
+                if (tail != 0.0)
+                    e[out++] = tail;
+            }
+            if (q != 0.0)
+                e[out++] = q;
+            size = out;
+        }
+    }
+    return size == 0 ? 0 : e[size - 1] > 0 ? 1 : -1;
+}
+
+// Whether the exact predicates hold for these coordinates: no product overflows, and none is so
+// small that its rounding error is lost below the normal range.
+bool exactly_judged(const Vec3& p) {
+    for (double v : {p.x, p.y})
+        if (!(std::fabs(v) <= 1e150) || (v != 0.0 && std::fabs(v) < 1e-140))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int exact_ear(const std::vector<Vec3>& ring) {
+    const size_t n = ring.size();
+    if (!std::all_of(ring.begin(), ring.end(), exactly_judged))
+        return -1;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t a = (i + n - 1) % n, b = (i + 1) % n;
+        const Vec3 &p1 = ring[a], &p2 = ring[i], &p3 = ring[b];
+        if (exact_orientation(p1, p2, p3) <= 0)
+            continue;
+        bool blocked = false;
+        for (size_t k = 0; k < n && !blocked; ++k)
+            blocked = k != a && k != i && k != b && exact_orientation(p1, p2, ring[k]) >= 0 &&
+                      exact_orientation(p2, p3, ring[k]) >= 0 &&
+                      exact_orientation(p3, p1, ring[k]) >= 0;
+        if (!blocked)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+namespace {
+
+enum class Status : uint8_t { Unknown, Ear, Reflex, Blocked, Clipped };
+
+// A term of the clockwise sum, for the edge from c to n.
+double ring_term(const Vec3& c, const Vec3& n) {
+    return (n.x - c.x) * (n.y + c.y);
+}
 
 class EarClipper {
   public:
     EarClipper(const std::vector<Vec3>& pts, Tol tol)
-        : pts_(pts), tol_(tol), ring_(pts.size()), status_(pts.size(), Status::Unknown),
-          witness_(pts.size(), -1) {
-        std::iota(ring_.begin(), ring_.end(), 0);
+        : pts_(pts), tol_(tol), next_(pts.size()), prev_(pts.size()),
+          status_(pts.size(), Status::Unknown), witness_(pts.size(), -1),
+          blocked_first_(pts.size(), -1), blocked_next_(pts.size(), -1),
+          blocked_prev_(pts.size(), -1), unknown_(pts.size()), ears_(pts.size()) {
+        if (pts.size() > indexed)
+            index_.emplace(pts);
+        const size_t n = pts.size();
+        for (size_t i = 0; i < n; ++i) {
+            next_[i] = static_cast<int>((i + 1) % n);
+            prev_[i] = static_cast<int>((i + n - 1) % n);
+            unknown_.insert(i);
+        }
+        size_ = n;
         const std::vector<Vec3> once = placed_by_identity(pts);
         const std::vector<Vec3> twice = placed_by_identity(once);
-        corners_.reserve(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i) {
+        corners_.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
             corners_.push_back({pts[i], twice[i]});
             const double scale = coordinate_scale({&corners_.back()});
             scale_ = std::isnan(scale) ? scale : std::max(scale_, scale);
+            off_plane_ += zero(pts[i].z) ? 0 : 1;
+            exact_ = exact_ && exactly_judged(pts[i]);
         }
+        tracked_ = std::all_of(pts.begin(), pts.end(), [](const Vec3& p) { return finite(p); });
+        if (tracked_ && n > 0) {
+            const auto [x_lo, x_hi] = std::minmax_element(
+                pts.begin(), pts.end(), [](const Vec3& p, const Vec3& q) { return p.x < q.x; });
+            const auto [y_lo, y_hi] = std::minmax_element(
+                pts.begin(), pts.end(), [](const Vec3& p, const Vec3& q) { return p.y < q.y; });
+            extent_ = std::max(x_hi->x - x_lo->x, y_hi->y - y_lo->y) * (1 + 1e-12);
+        }
+        if (tracked_)
+            recount();
     }
 
     Clip run(std::vector<std::array<int, 3>>& out, Fault& fault) {
-        while (ring_.size() >= 3) {
-            switch (orientation(pts_, ring_, true, tol_)) {
+        while (size_ >= 3) {
+            switch (orientation()) {
             case Ring::Open:
                 return Clip::Open;
             case Ring::OffPlane:
@@ -269,90 +612,253 @@ class EarClipper {
             case Ring::CounterClockwise:
                 break;
             }
-            const size_t size = ring_.size();
-            if (size == 3) {
-                out.push_back({ring_[0], ring_[1], ring_[2]});
-                ring_.clear();
+            if (size_ == 3) {
+                const int h = static_cast<int>(head_);
+                out.push_back({h, next_[head_], next_[static_cast<size_t>(next_[head_])]});
+                size_ = 0;
                 break;
             }
-            size_t chosen = size;
-            for (size_t i = 0; i < size && chosen == size; ++i) {
-                const int v = ring_[i];
-                if (status_[static_cast<size_t>(v)] == Status::Unknown) {
-                    const Clip clip = evaluate(i, fault);
-                    if (clip != Clip::Done)
-                        return clip;
+            long chosen = -1;
+            for (;;) {
+                const long unknown = unknown_.first(), ear = ears_.first();
+                if (ear >= 0 && (unknown < 0 || ear < unknown)) {
+                    chosen = ear;
+                    break;
                 }
-                if (status_[static_cast<size_t>(v)] == Status::Ear)
-                    chosen = i;
+                if (unknown < 0)
+                    break;
+                const Clip clip = evaluate(static_cast<size_t>(unknown), fault);
+                if (clip != Clip::Done)
+                    return clip;
             }
-            if (chosen == size)
+            if (chosen < 0)
+                chosen = exact_ear();
+            if (chosen < 0)
                 return Clip::NoEar;
-            const int removed = ring_[chosen];
-            out.push_back({ring_[(chosen + size - 1) % size], removed, ring_[(chosen + 1) % size]});
-            ring_.erase(ring_.begin() + static_cast<std::ptrdiff_t>(chosen));
-            const size_t left = ring_.size();
-            status_[static_cast<size_t>(ring_[(chosen + left - 1) % left])] = Status::Unknown;
-            status_[static_cast<size_t>(ring_[chosen % left])] = Status::Unknown;
-            for (int v : ring_)
-                if (status_[static_cast<size_t>(v)] == Status::Blocked &&
-                    witness_[static_cast<size_t>(v)] == removed)
-                    status_[static_cast<size_t>(v)] = Status::Unknown;
+            clip(static_cast<size_t>(chosen), out);
         }
         return Clip::Done;
     }
 
   private:
-    // The ear test of the vertex at ring position i; every other point is tested, as the
-    // definition does, so that a failure on any of them surfaces.
-    Clip evaluate(size_t i, Fault& fault) {
-        const size_t size = ring_.size();
-        const size_t a = static_cast<size_t>(ring_[(i + size - 1) % size]);
-        const size_t v = static_cast<size_t>(ring_[i]);
-        const size_t b = static_cast<size_t>(ring_[(i + 1) % size]);
+    // The ring's vertices are its indices in increasing order from the head, so a vertex's
+    // position is its index's rank and the lowest ear is the lowest index.
+    void clip(size_t v, std::vector<std::array<int, 3>>& out) {
+        const size_t a = static_cast<size_t>(prev_[v]), b = static_cast<size_t>(next_[v]);
+        out.push_back({static_cast<int>(a), static_cast<int>(v), static_cast<int>(b)});
+        if (tracked_) {
+            const double t1 = ring_term(pts_[a], pts_[v]), t2 = ring_term(pts_[v], pts_[b]);
+            const double t3 = ring_term(pts_[a], pts_[b]);
+            const double s1 = total_ - t1, s2 = s1 - t2;
+            total_ = s2 + t3;
+            magnitude_ += std::fabs(t3);
+            drift_ += DBL_EPSILON * (std::fabs(s1) + std::fabs(s2) + std::fabs(total_));
+        }
+        next_[a] = static_cast<int>(b);
+        prev_[b] = static_cast<int>(a);
+        if (head_ == v)
+            head_ = b;
+        --size_;
+        off_plane_ -= zero(pts_[v].z) ? 0 : 1;
+        if (index_)
+            index_->remove(v);
+        set_status(v, Status::Clipped);
+        set_status(a, Status::Unknown);
+        set_status(b, Status::Unknown);
+        while (blocked_first_[v] >= 0)
+            set_status(static_cast<size_t>(blocked_first_[v]), Status::Unknown);
+    }
+
+    void set_status(size_t v, Status s) {
+        const Status old = status_[v];
+        if (old == s)
+            return;
+        if (old == Status::Unknown)
+            unknown_.erase(v);
+        else if (old == Status::Ear)
+            ears_.erase(v);
+        else if (old == Status::Blocked)
+            unlink_blocked(v);
+        status_[v] = s;
+        if (s == Status::Unknown)
+            unknown_.insert(v);
+        else if (s == Status::Ear)
+            ears_.insert(v);
+        else if (s == Status::Blocked)
+            link_blocked(v);
+    }
+
+    // The vertices each point blocks, as lists through the blocked vertices.
+    void link_blocked(size_t v) {
+        const size_t w = static_cast<size_t>(witness_[v]);
+        blocked_prev_[v] = -1;
+        blocked_next_[v] = blocked_first_[w];
+        if (blocked_first_[w] >= 0)
+            blocked_prev_[static_cast<size_t>(blocked_first_[w])] = static_cast<int>(v);
+        blocked_first_[w] = static_cast<int>(v);
+    }
+    void unlink_blocked(size_t v) {
+        const int before = blocked_prev_[v], after = blocked_next_[v];
+        if (before >= 0)
+            blocked_next_[static_cast<size_t>(before)] = after;
+        else
+            blocked_first_[static_cast<size_t>(witness_[v])] = after;
+        if (after >= 0)
+            blocked_prev_[static_cast<size_t>(after)] = before;
+    }
+
+    // The clockwise sum in ring order from the head, as the definition adds it; its size bound
+    // and drift start again from it.
+    double recount() {
+        double total = 0.0, magnitude = 0.0;
+        size_t c = head_;
+        for (size_t k = 0; k < size_; ++k) {
+            const size_t n = static_cast<size_t>(next_[c]);
+            const double t = ring_term(pts_[c], pts_[n]);
+            total += t;
+            magnitude += std::fabs(t);
+            c = n;
+        }
+        total_ = total;
+        magnitude_ = magnitude * (1 + 2 * DBL_EPSILON * static_cast<double>(size_ + 2));
+        drift_ = static_cast<double>(size_ + 2) * DBL_EPSILON * magnitude_;
+        return total;
+    }
+
+    // The direction of the ring, as orientation() finds it. The sum is kept across clips; its
+    // sign decides when it clearly exceeds the rounding of both the kept sum and the definition's
+    // own, and the sum is added again in the definition's order otherwise.
+    Ring orientation() {
+        const Vec3& first = pts_[head_];
+        if (!equal(first, first, tol_))
+            return Ring::Open;
+        if (off_plane_ > 0)
+            return Ring::OffPlane;
+        double total = 0.0;
+        if (tracked_) {
+            const double m = static_cast<double>(size_);
+            const double doubt = 2 * ((m + 8) * DBL_EPSILON * magnitude_ + drift_) + 1e-300;
+            if (total_ > doubt)
+                return Ring::Clockwise;
+            if (total_ < -doubt)
+                return Ring::CounterClockwise;
+            total = recount();
+        } else {
+            size_t c = head_;
+            for (size_t k = 0; k < size_; ++k) {
+                const size_t n = static_cast<size_t>(next_[c]);
+                total += ring_term(pts_[c], pts_[n]);
+                c = n;
+            }
+        }
+        return total >= 0 ? Ring::Clockwise : Ring::CounterClockwise;
+    }
+
+    // The ear test of vertex v; every other point is tested, as the definition does, so that a
+    // failure on any of them surfaces.
+    Clip evaluate(size_t v, Fault& fault) {
+        const size_t a = static_cast<size_t>(prev_[v]);
+        const size_t b = static_cast<size_t>(next_[v]);
         if (!convex_when_ccw(pts_[a], pts_[v], pts_[b])) {
-            status_[v] = Status::Reflex;
+            set_status(v, Status::Reflex);
             return Clip::Done;
         }
         const Inside inside(pts_[a], pts_[v], pts_[b]);
-        const Edges edges(corners_[a], corners_[v], corners_[b], tol_, scale_);
+        Edges edges(corners_[a], corners_[v], corners_[b], tol_, scale_);
         // No point can make the tests fail when the triangle divides and makes its lines, the
         // coordinates are far from overflow and the absolute tolerance merges any two points
         // whose difference would vanish when squared; the scan then stops at the first point
-        // that counts, as it is the one remembered.
+        // that counts, as it is the one remembered, and needs only the points near the triangle.
         const bool quiet =
             inside.divides() && edges.makes_lines() && scale_ >= 0 && tol_.atol >= 1e-100;
+        if (quiet)
+            edges.sift();
         int witness = -1;
-        for (int k : ring_) {
-            const Corner& p = corners_[static_cast<size_t>(k)];
+        Clip outcome = Clip::Done;
+        auto visit = [&](size_t k) {
+            const Corner& p = corners_[k];
             // The tests are pure, so the exclusion of the triangle's own corners is asked only
             // of a point that would count.
-            Clip outcome = Clip::Done;
+            Clip found = Clip::Done;
             bool hit = inside.test(p.raw, fault);
             if (fault != Fault::None) {
-                outcome = Clip::Fault;
+                found = Clip::Fault;
             } else if (!hit) {
                 const std::optional<bool> on = edges.on(p, fault);
-                outcome = !on ? Clip::Coincide : fault != Fault::None ? Clip::Fault : Clip::Done;
+                found = !on ? Clip::Coincide : fault != Fault::None ? Clip::Fault : Clip::Done;
                 hit = on.value_or(false);
             }
-            if (outcome == Clip::Done && !hit)
-                continue;
+            if (found == Clip::Done && !hit)
+                return false;
             if (equal(p.raw, pts_[a], tol_) || equal(p.raw, pts_[v], tol_) ||
                 equal(p.raw, pts_[b], tol_)) {
                 fault = Fault::None;
-                continue;
+                return false;
             }
-            if (outcome != Clip::Done)
-                return outcome;
+            if (found != Clip::Done) {
+                outcome = found;
+                return true;
+            }
             if (witness < 0)
-                witness = k;
-            if (quiet)
-                break;
-        }
-        status_[v] = witness < 0 ? Status::Ear : Status::Blocked;
+                witness = static_cast<int>(k);
+            return quiet;
+        };
+        Region regions[4];
+        if (quiet && index_ && inside.region(regions[0], extent_) && edges.regions(regions + 1))
+            index_->query(regions, 4, visit);
+        else
+            scan(visit);
+        if (outcome != Clip::Done)
+            return outcome;
         witness_[v] = witness;
+        set_status(v, witness < 0 ? Status::Ear : Status::Blocked);
         return Clip::Done;
+    }
+
+    // visit(k) for the ring's vertices in order until it answers true.
+    template <class Visit> void scan(Visit&& visit) const {
+        size_t k = head_;
+        for (size_t step = 0; step < size_ && !visit(k); ++step)
+            k = static_cast<size_t>(next_[k]);
+    }
+
+    // When the definition's test finds no ear, the lowest vertex that is an ear by exact
+    // predicates: strictly convex, with no other vertex inside or on its closed triangle. A
+    // simple ring always has one; -1 when none is found or the coordinates are beyond exact
+    // judgement.
+    long exact_ear() {
+        if (!exact_)
+            return -1;
+        size_t v = head_;
+        for (size_t step = 0; step < size_; ++step, v = static_cast<size_t>(next_[v])) {
+            const size_t a = static_cast<size_t>(prev_[v]), b = static_cast<size_t>(next_[v]);
+            const Vec3 &p1 = pts_[a], &p2 = pts_[v], &p3 = pts_[b];
+            if (exact_orientation(p1, p2, p3) <= 0)
+                continue;
+            Region box;
+            box.count = 3;
+            box.v[0] = {p1.x, p1.y};
+            box.v[1] = {p2.x, p2.y};
+            box.v[2] = {p3.x, p3.y};
+            box.lo = {std::min({p1.x, p2.x, p3.x}), std::min({p1.y, p2.y, p3.y})};
+            box.hi = {std::max({p1.x, p2.x, p3.x}), std::max({p1.y, p2.y, p3.y})};
+            bool blocked = false;
+            auto visit = [&](size_t k) {
+                if (k == a || k == v || k == b)
+                    return false;
+                const Vec3& q = pts_[k];
+                blocked = exact_orientation(p1, p2, q) >= 0 && exact_orientation(p2, p3, q) >= 0 &&
+                          exact_orientation(p3, p1, q) >= 0;
+                return blocked;
+            };
+            if (index_)
+                index_->query(&box, 1, visit);
+            else
+                scan(visit);
+            if (!blocked)
+                return static_cast<long>(v);
+        }
+        return -1;
     }
 
     const std::vector<Vec3>& pts_;
@@ -360,9 +866,23 @@ class EarClipper {
     std::vector<Corner> corners_;
     // NaN once any coordinate is beyond judging; std::max keeps a NaN first argument.
     double scale_ = 0.0;
-    std::vector<int> ring_;
+    std::vector<int> next_, prev_;
+    size_t head_ = 0, size_ = 0;
     std::vector<Status> status_;
     std::vector<int> witness_;
+    std::vector<int> blocked_first_, blocked_next_, blocked_prev_;
+    IndexSet unknown_, ears_;
+    // Below this size a scan of every point costs less than the index's regions.
+    static constexpr size_t indexed = 64;
+    std::optional<RingIndex> index_;
+    size_t off_plane_ = 0;
+    bool exact_ = true;
+    // The kept clockwise sum (finite coordinates only): its value, a bound on the sum of its
+    // terms' magnitudes, and a bound on its distance from the sum of the ring's terms.
+    bool tracked_ = false;
+    // The largest offset between two points along x or y, NaN unless every coordinate is finite.
+    double extent_ = std::nan("");
+    double total_ = 0.0, magnitude_ = 0.0, drift_ = 0.0;
 };
 
 } // namespace

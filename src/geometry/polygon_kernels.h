@@ -49,6 +49,11 @@ struct Corner {
 std::optional<bool> on_triangle(const Corner& p1, const Corner& p2, const Corner& p3,
                                 const Corner& p, Tol tol, Fault& fault);
 
+// The lowest position of a vertex of the ring that is an ear by exact orientation tests: strictly
+// convex, with no other vertex inside or on its closed triangle. -1 when there is none, or when a
+// coordinate is beyond exact judgement.
+int exact_ear(const std::vector<Vec3>& ring);
+
 // Why a triangulation stopped.
 enum class Clip { Done, NotCounterClockwise, Open, OffPlane, NoEar, Coincide, Fault };
 
@@ -57,7 +62,9 @@ enum class Clip { Done, NotCounterClockwise, Open, OffPlane, NoEar, Coincide, Fa
 // between passes: an ear stays an ear (removing a point cannot block it), a reflex vertex stays
 // reflex while its neighbours stay, and a blocked vertex stays blocked while the first point
 // found blocking it remains; only the two neighbours of a clipped vertex and the vertices whose
-// blocking point was clipped are tested again.
+// blocking point was clipped are tested again. A pass in which no vertex passes the ear test
+// clips the lowest vertex that is an ear by exact orientation tests (strictly convex, no other
+// vertex in its closed triangle); NoEar only when there is none.
 Clip ear_clip(const std::vector<Vec3>& pts, Tol tol, std::vector<std::array<int, 3>>& out,
               Fault& fault);
 

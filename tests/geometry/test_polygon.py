@@ -4,9 +4,12 @@ import io
 import math
 import random
 import re
+from fractions import Fraction
 
 import numpy as np
 import pytest
+from hypothesis import event, given
+from hypothesis import strategies as st
 
 import tarnel.geometry as g
 from tarnel.geometry import Material, Point, Polygon
@@ -591,3 +594,236 @@ def test_extrude_through_the_real_extrusion():
     assert type(extrusion) is g.Extrusion and extrusion.line is line and extrusion.length == 2.0
     assert extrusion._profile_rotation == 90.0
     assert [(p.x, p.y) for p in extrusion.profile] == CW_SQUARE + CW_SQUARE[:1]
+
+
+# --- Clipping at scale against the plain bookkeeping ----------------------------------------
+
+
+def exact_turn(p, q, r):
+    """The exact sign of the orientation of p, q, r: 1 counter-clockwise, -1 clockwise, 0 in
+    line."""
+    (px, py), (qx, qy), (rx, ry) = [(Fraction(a.x), Fraction(a.y)) for a in (p, q, r)]
+    det = (qx - px) * (ry - py) - (qy - py) * (rx - px)
+    return (det > 0) - (det < 0)
+
+
+def plain_ears(coordinates, exact_clips=None):
+    """The clipping with each vertex's ear status kept between passes, every point of the ring
+    scanned by the class's own tests through the objects' route; when no vertex passes, the
+    lowest vertex that is an ear by exact orientation tests is clipped (and its pass appended to
+    `exact_clips`)."""
+    ring = [MyPoint(x, y) for x, y in coordinates]
+    if g.circumference_is_clockwise(ring + ring[:1]):
+        ring.reverse()
+    ring = list(enumerate(ring))
+    status, witness, ears = {}, {}, []
+
+    def exact_ear():
+        size = len(ring)
+        for i in range(size):
+            (ia, a), (iv, v), (ib, b) = ring[i - 1], ring[i], ring[(i + 1) % size]
+            if exact_turn(a, v, b) <= 0:
+                continue
+            if not any(min(exact_turn(a, v, q), exact_turn(v, b, q), exact_turn(b, a, q)) >= 0
+                       for k, q in ring if k not in (ia, iv, ib)):
+                return i
+        raise ValueError("No ear found, unexpected error")
+
+    while len(ring) >= 3:
+        if g.circumference_is_clockwise([p for _, p in ring] + [ring[0][1]]):
+            raise ValueError("Circumference should be counter clockwise")
+        size = len(ring)
+        if size == 3:
+            ears.append(tuple(p for _, p in ring))
+            break
+        for i in range(size):
+            (_, a), (iv, v), (_, b) = ring[i - 1], ring[i], ring[(i + 1) % size]
+            if iv not in status:
+                if not Polygon._convex_angle_when_ccw(a, v, b):
+                    status[iv] = "reflex"
+                else:
+                    found = None
+                    for k, p in ring:
+                        if p == a or p == v or p == b:
+                            continue
+                        if (Polygon._in_triangle(a, v, b, p) or Polygon._on_triangle(a, v, b, p)) \
+                                and found is None:
+                            found = k
+                    status[iv], witness[iv] = ("ear", None) if found is None else ("blocked", found)
+            if status[iv] == "ear":
+                break
+        else:
+            i = exact_ear()
+            if exact_clips is not None:
+                exact_clips.append(len(ears))
+        (ia, a), (iv, v), (ib, b) = ring[i - 1], ring[i], ring[(i + 1) % size]
+        ears.append((a, v, b))
+        del ring[i]
+        for k in (ia, ib):
+            status.pop(k, None)
+        for k in [k for k, w in witness.items() if w == iv and status.get(k) == "blocked"]:
+            del status[k]
+    return [tuple((p.x, p.y) for p in ear) for ear in ears]
+
+
+def outcome(run):
+    try:
+        return run()
+    except (ValueError, ZeroDivisionError, OverflowError) as error:
+        return type(error), str(error)
+
+
+def assert_same_as_plain(coordinates, shapes):
+    """Construction, triangles in order, measures to the bit and errors of the fast route equal
+    those of the objects' route and of the plain clipping."""
+    built = outcome(lambda: make(coordinates))
+    general = outcome(lambda: make(coordinates, MyPolygon, MyPoint))
+    if isinstance(built, tuple) or isinstance(general, tuple):
+        assert built == general
+        return "refused"
+    exact_clips = []
+    expected = outcome(lambda: plain_ears(coordinates, exact_clips))
+    found = outcome(lambda: [corners(t) for t in built._triangles()])
+    assert found == expected
+    if isinstance(expected, tuple):
+        assert outcome(lambda: built.cross_sectional_area) == expected
+        return "failed"
+    area, centroid, moments = reference_measures(expected, shapes)
+    assert built.cross_sectional_area == area
+    assert built.centroid == centroid
+    assert built.moment_of_inertia == moments
+    return "clipped with an exact ear" if exact_clips else "clipped"
+
+
+def ring_of(radii, clockwise=False, scale=1.0):
+    count = len(radii)
+    ring = [(scale * r * math.cos(2 * math.pi * k / count), scale * r * math.sin(2 * math.pi * k / count))
+            for k, r in enumerate(radii)]
+    return ring[::-1] if clockwise else ring
+
+
+def spiral(count, pitch=0.4, width=0.3, step=0.01):
+    """A band wound about the origin: out along its outer rim, back along its inner one."""
+    b, half = pitch / (2 * math.pi), count // 2
+    outer, theta = [], 0.0
+    for _ in range(half):
+        r = 0.3 + width + b * theta
+        outer.append((r * math.cos(theta), r * math.sin(theta)))
+        theta += step / math.hypot(r, b)
+    inner = [((0.3 + b * t) * math.cos(t), (0.3 + b * t) * math.sin(t))
+             for t in (theta - theta * k / (count - half) for k in range(count - half))]
+    return outer + inner
+
+
+def fan(teeth):
+    """A base with narrow slots: the lowest-position rule clips a fan of long, thin triangles
+    from the base's corner."""
+    ring = [(0.0, 0.0), (float(teeth), 0.0), (float(teeth), 1.0)]
+    for k in range(teeth - 1, 0, -1):
+        ring += [(k + 0.01, 1.0), (k + 0.005, 0.01), (k, 1.0)]
+    return ring + [(0.0, 1.0)]
+
+
+@st.composite
+def polygons(draw):
+    """Star-shaped rings of random radii, sparse and dense, with collinear runs and vertices near
+    each other, combs, spirals, and rings that cross themselves or repeat a vertex."""
+    kind = draw(st.sampled_from(["star", "run", "near", "comb", "spiral", "cross"]))
+    if kind == "comb":
+        return comb(draw(st.integers(2, 8)), random.Random(draw(st.integers(0, 999))),
+                    draw(st.booleans()))
+    if kind == "spiral":
+        return spiral(draw(st.integers(12, 90)), step=draw(st.sampled_from([0.05, 0.1, 0.3])))
+    # A dense ring is clipped with the spatial index.
+    size = (65, 90) if draw(st.integers(0, 2)) == 0 else (3, 40)
+    radii = draw(st.lists(st.floats(0.2, 10.0), min_size=size[0], max_size=size[1]))
+    ring = ring_of(radii, draw(st.booleans()), draw(st.sampled_from([1.0, 1e-3, 1e4])))
+    if kind == "run":
+        # A straight run of vertices along one edge.
+        (x0, y0), (x1, y1) = ring[0], ring[1]
+        steps = draw(st.integers(2, 6))
+        ring[1:1] = [(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps)
+                     for k in range(1, steps)]
+    elif kind == "near":
+        # A vertex moved within about the closeness tolerance of another.
+        i, j = draw(st.integers(0, len(ring) - 1)), draw(st.integers(0, len(ring) - 1))
+        d = draw(st.sampled_from([0.0, 5e-5, 1e-4, 2e-4]))
+        ring[i] = (ring[j][0] + d, ring[j][1] - d)
+    elif kind == "cross":
+        i, j = draw(st.integers(0, len(ring) - 1)), draw(st.integers(0, len(ring) - 1))
+        ring[i], ring[j] = ring[j], ring[i]
+    return ring
+
+
+@given(coordinates=polygons())
+def test_clipping_equals_the_plain_bookkeeping(coordinates, shapes):
+    indexed = " (over 64 vertices)" if len(coordinates) > 64 else ""
+    event(assert_same_as_plain(coordinates, shapes) + indexed)
+
+
+FIXED = {
+    "comb": comb(12),
+    "random comb": comb(9, random.Random(3)),
+    "finely divided circle": ring_of([1.0] * 200),
+    "circle of metres in millimetres": ring_of([1.0] * 150, scale=0.2),
+    "star": ring_of([1 + 0.3 * math.sin(7 * 2 * math.pi * k / 140) for k in range(140)], True),
+    "fan": fan(20),
+    "spiral": spiral(160),
+    "thin spiral": spiral(200, pitch=0.2, width=0.08, step=0.02),
+}
+
+
+@pytest.mark.parametrize("name", FIXED)
+def test_clipping_of_fixed_shapes(name, shapes):
+    assert assert_same_as_plain(FIXED[name], shapes).startswith("clipped")
+
+
+@pytest.mark.parametrize("shape", [
+    lambda n: ring_of([1.0] * n, scale=100.0),
+    lambda n: ring_of([1 + 0.3 * math.sin(14 * math.pi * k / n) for k in range(n)], scale=100.0),
+    lambda n: comb(n // 4),
+    lambda n: spiral(n),
+], ids=["circle", "star", "comb", "spiral"])
+def test_validation_and_clipping_grow_near_linearly(grows_as, shape):
+    def measures(coordinates):
+        make(coordinates).cross_sectional_area
+
+    grows_as(measures, shape, 2000, power=1, ratio=8)
+
+
+# Small rings whose every vertex a wide absolute tolerance blocks at some pass.
+BLOCKED_BY_TOLERANCE = [
+    (0.2, [(0.315, 4.213), (-6.022, 7.733), (-1.957, 2.297), (-1.425, 1.526), (-4.716, 4.748),
+           (-0.811, -7.409)]),
+    (0.2, [(-0.887, 3.173), (-0.679, 2.042), (-2.881, 6.237), (-6.743, 0.057), (-4.305, -4.204),
+           (-0.821, -6.203), (1.058, -5.34), (6.752, -4.523), (2.683, -1.563), (5.375, -2.831),
+           (2.223, -0.72), (3.041, -0.883), (9.376, -2.507), (1.754, -0.315)]),
+    (0.3, [(2.877, 1.337), (0.965, 2.577), (-0.93, 6.154), (-2.409, 4.206), (-8.393, 4.604),
+           (-8.012, -0.135), (-1.643, -0.627), (-1.806, -1.022), (-3.733, -2.538),
+           (-3.658, -5.326)]),
+]
+
+
+@pytest.mark.parametrize("atol, coordinates", BLOCKED_BY_TOLERANCE)
+def test_a_pass_without_a_tolerant_ear_clips_the_lowest_exact_ear(monkeypatch, atol, coordinates,
+                                                                  shapes):
+    monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
+    exact_clips = []
+    expected = plain_ears(coordinates, exact_clips)
+    assert exact_clips
+    assert assert_same_as_plain(coordinates, shapes) == "clipped with an exact ear"
+    assert [corners(t) for t in make(coordinates, MyPolygon, MyPoint)._triangles()] == expected
+
+
+def test_a_valid_spiral_is_clipped_where_the_tolerances_block_every_ear():
+    """The tolerance of the edge test blocks every remaining vertex late in the clipping of this
+    valid ring, in which the exact ear test finds ears; the clipping covers the ring."""
+    coordinates = spiral(5000)
+    polygon = make(coordinates)
+    triangles = [corners(t) for t in polygon._triangles()]
+    assert len(triangles) == len(coordinates) - 2
+    shoelace = sum(Fraction(x0) * Fraction(y1) - Fraction(x1) * Fraction(y0)
+                   for (x0, y0), (x1, y1) in zip(coordinates, coordinates[1:] + coordinates[:1])) / 2
+    assert math.isclose(polygon.cross_sectional_area, shoelace, rel_tol=1e-9)
+    # Each triangle turns counter-clockwise, exactly.
+    assert all(exact_turn(*[Point(*c) for c in t]) > 0 for t in triangles)
