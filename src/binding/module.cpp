@@ -9,7 +9,6 @@
 #include <frameobject.h>
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
 namespace tarnel::binding {
@@ -192,8 +191,10 @@ int frame_exec(PyObject* m) {
     try {
         *state_slot(m) = new ModuleState(globals);
         Made* made = InterpreterState::part<Made>();
-        if (!made)
-            throw std::runtime_error("no state kept in the interpreter");
+        if (!made) {
+            PyErr_SetString(PyExc_ImportError, "the interpreter keeps no state now");
+            throw_pending();
+        }
         made->interpreter = frame.interpreter;
         if (!made->anchor) {
             PyObject* registry = PyInterpreterState_GetDict(PyInterpreterState_Get());
