@@ -2,7 +2,6 @@
 #include "binding/function_object.h"
 
 #include "binding/call.h"
-#include "binding/interpreter.h"
 #include "binding/services.h"
 #include "binding/state.h"
 
@@ -17,11 +16,7 @@ namespace tarnel::binding {
 uint32_t name_generation = 1;
 
 PyObject* Name::make() {
-    PyObject* text = PyUnicode_InternFromString(text_);
-    // A name first made while its interpreter ends keeps its own reference.
-    if (text)
-        InterpreterState::keep(text);
-    obj_ = text;
+    obj_ = PyUnicode_InternFromString(text_);
     made_in_ = name_generation;
     found_in_ = found_ = nullptr;
     found_at_ = 0;
@@ -29,6 +24,8 @@ PyObject* Name::make() {
 }
 
 namespace {
+
+PyTypeObject* function_type = nullptr;
 
 FunctionObject* as_fn(PyObject* o) {
     return reinterpret_cast<FunctionObject*>(o);
@@ -653,31 +650,30 @@ nb::object run_bound(nb::handle fn, PyObject* const* values, size_t n) {
     return checked(result);
 }
 
-namespace {
-
-struct FunctionType : OwnType {};
-
-PyTypeObject* function_type() {
-    PyTypeObject* type = own_type<FunctionType>(function_spec);
-    if (!type)
-        throw_pending();
-    return type;
-}
-
-} // namespace
-
 void init_function_type() {
-    function_type();
+    if (function_type)
+        return;
+    PyObject* t = PyType_FromSpec(&function_spec);
+    if (!t)
+        throw_pending();
+    function_type = reinterpret_cast<PyTypeObject*>(t);
 }
 
-// The types this copy makes, in any interpreter, are those whose instances it frees.
+void forget_function_type() {
+    function_type = nullptr;
+}
+
+void forget_names() {
+    ++name_generation;
+}
+
 bool is_function(nb::handle obj) {
-    return Py_TYPE(obj.ptr())->tp_dealloc == function_dealloc;
+    return function_type && Py_TYPE(obj.ptr()) == function_type;
 }
 
 bool is_kit_function(PyObject* obj) {
     PyTypeObject* tp = Py_TYPE(obj);
-    return tp->tp_dealloc == function_dealloc || std::strcmp(tp->tp_name, function_spec.name) == 0;
+    return tp == function_type || std::strcmp(tp->tp_name, function_spec.name) == 0;
 }
 
 void set_direct_entry(nb::handle fn, DirectEntry entry) {
@@ -767,6 +763,7 @@ nb::object Call::global(Name& name) const {
 
 nb::object make_function(const FunctionDef& def, nb::handle home, const char* qualname,
                          const AnnotationStyle& style, nb::handle eval_locals) {
+    init_function_type();
     nb::handle globals = PyModule_GetDict(home.ptr());
     nb::handle module_name = PyDict_GetItemString(globals.ptr(), "__name__");
     auto sig = std::make_unique<Signature>();
@@ -831,7 +828,7 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
     nb::object defaults_tuple =
         nb::len(defaults) ? checked(PyList_AsTuple(defaults.ptr())) : nb::object();
 
-    FunctionObject* fn = PyObject_GC_New(FunctionObject, function_type());
+    FunctionObject* fn = PyObject_GC_New(FunctionObject, function_type);
     if (!fn)
         throw_pending();
     fn->vectorcall = function_vectorcall;

@@ -78,11 +78,10 @@ struct Recording {
     Impl finish = nullptr;
 };
 
-// A recording, and the place of what its body reads among the tables that prepare() makes in
-// the module state.
+// A recording and what its body reads, made by prepare() before its class is made.
 struct Slot {
     const Recording* row;
-    size_t index = 0;
+    const void* compiled = nullptr;
 };
 
 // The body of every recording method.
@@ -136,8 +135,7 @@ constexpr Member request(const Request& row) {
             .native = &row};
 }
 
-// Makes what the rows' bodies read (interned keys, constants, paths), kept in the module state,
-// before their classes are made.
+// Makes what the rows' bodies read (interned keys, constants, paths), once per process.
 void prepare(Module& m, std::initializer_list<Slot*> slots);
 
 } // namespace tarnel::kestrum::recorder
