@@ -1,10 +1,13 @@
 """Load guards that every extension module of the kit shares: a second import gives the loaded
-module, a second module object and a second interpreter are refused."""
+module, a second module object and a second interpreter are refused; an interpreter that ends
+releases what the kit made there."""
 
 import importlib
 import importlib.machinery
 import importlib.util
 import inspect
+import io
+import os
 import subprocess
 import sys
 from pathlib import Path
@@ -132,36 +135,46 @@ def test_second_interpreter_is_refused(name, isolated):
     assert import_refusal(name, isolated) == (isolated_refusal(name) if isolated else GUARD)
 
 
-# A load in a new interpreter, made to fail there by an import that the interpreter refuses, then
-# the module imported in the main interpreter and called; in a process of its own, where nothing
-# of the kit has loaded yet.
-ELSEWHERE = '''
-import inspect
+# The start of the scripts below, each run in a process of its own, where nothing of the kit has
+# loaded yet: new legacy interpreters, code run there, and imports kept out of them.
+IN_NEW_INTERPRETERS = '''
 import sys
 try:
     import _interpreters as interpreters
 except ImportError:  # before 3.13
     import _xxsubinterpreters as interpreters
 
-name, blocked, keep, call = sys.argv[1:]
+
+def new_interpreter():
+    if hasattr(interpreters, "new_config"):
+        return interpreters.create("legacy")
+    return interpreters.create(isolated=False)
 
 
 def run(interp, code):
+    """The name of the exception that `code` raised in `interp`, or None."""
     if hasattr(interpreters, "new_config"):
         failure = interpreters.run_string(interp, code)
         return None if failure is None else failure.type.__name__
     try:
         interpreters.run_string(interp, code)
     except interpreters.RunFailedError as error:
-        return str(error).partition(":")[0]
+        return str(error).partition(":")[0].removeprefix("<class '").removesuffix("'>")
 
 
-interp = interpreters.create("legacy") if hasattr(interpreters, "new_config") else \\
-    interpreters.create(isolated=False)
-blocking = "".join(f"sys.modules[{each!r}] = None; " for each in blocked.split()) if blocked \
-    else ""
-blocking = "import sys; " + blocking
-print(run(interp, blocking + "import " + name))
+def blocking(names):
+    """Code that keeps the modules `names` (separated by spaces) out of an interpreter."""
+    return "import sys; " + "".join(f"sys.modules[{each!r}] = None; " for each in names.split())
+'''
+
+# A load in a new interpreter, made to fail there by an import that the interpreter refuses, then
+# the module imported in the main interpreter and called.
+ELSEWHERE = IN_NEW_INTERPRETERS + '''
+import inspect
+
+name, blocked, keep, call = sys.argv[1:]
+interp = new_interpreter()
+print(run(interp, blocking(blocked) + "import " + name))
 if keep == "ended":
     interpreters.destroy(interp)
 try:
@@ -191,11 +204,16 @@ FAILED_ELSEWHERE = [("tarnel.external.brondel", "pandas charset_normalizer", "en
     for name in CALLS for keep in ("alive", "ended")]
 
 
-def elsewhere_first(name, blocked, keep, call):
-    done = subprocess.run([sys.executable, "-c", ELSEWHERE, name, blocked, keep, call],
-                          capture_output=True, text=True, timeout=120)
+def script_lines(script, *args, env=None):
+    """The lines that `script` prints, run with `args` in a process of its own."""
+    done = subprocess.run([sys.executable, "-c", script, *args], capture_output=True, text=True,
+                          timeout=120, env=env)
     assert done.returncode == 0, done.stderr
     return done.stdout.splitlines()
+
+
+def elsewhere_first(name, blocked, keep, call):
+    return script_lines(ELSEWHERE, name, blocked, keep, call)
 
 
 @pytest.mark.parametrize("name, blocked, keep", FAILED_ELSEWHERE)
@@ -212,3 +230,134 @@ def test_a_load_elsewhere_holds_the_process_while_its_interpreter_lives(keep, ou
     importlib.import_module("tarnel._bindtest")
     loaded, result = elsewhere_first("tarnel._bindtest", "", keep, "inspect.isclass(m.Record)")
     assert (loaded, result) == ("None", outcome)
+
+
+# A module loaded and called in new interpreters, each ended before the next, then in this
+# process's own interpreter: what a cycle of the module's leaves in use, and what a cycle leaves
+# that imports the same modules of others alone. Every allocation goes to the C allocator
+# (PYTHONMALLOC=malloc), which counts the bytes in use exactly, where the resident memory moves by
+# whole regions now and then.
+CYCLES = IN_NEW_INTERPRETERS + '''
+import ctypes
+import importlib
+import inspect
+import io
+import json
+import tempfile
+
+name, call, blocked, warm, rounds = sys.argv[1], sys.argv[2], sys.argv[3], *map(int, sys.argv[4:])
+load = blocking(blocked) + f"import io, inspect, {name} as m; {call}"
+# The modules of others that the load brings, in their order, without the kit's compiled ones.
+LISTED = """
+import importlib.machinery, json
+compiled = tuple(importlib.machinery.EXTENSION_SUFFIXES)
+json.dump([each for each, module in sys.modules.items() if module is not None and not (
+    each.startswith("tarnel.") and getattr(module, "__file__", "").endswith(compiled))],
+    open({!r}, "w"))
+"""
+
+
+class Usage(ctypes.Structure):
+    _fields_ = [(field, ctypes.c_size_t) for field in (
+        "arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks",
+        "fordblks", "keepcost")]
+
+
+usage = ctypes.CDLL(None).mallinfo2
+usage.restype = Usage
+
+
+def in_use():
+    now = usage()
+    return now.uordblks + now.hblkhd
+
+
+def ended(code):
+    interp = new_interpreter()
+    try:
+        return run(interp, code)
+    finally:
+        interpreters.destroy(interp)
+
+
+def growth(code):
+    """The median of what a cycle leaves: what an ended interpreter keeps, it keeps every cycle,
+    while a cache of the process grows once in a while."""
+    for _ in range(warm):
+        ended(code)
+    left = []
+    for _ in range(rounds):
+        before = in_use()
+        ended(code)
+        left.append(in_use() - before)
+    return sorted(left)[len(left) // 2]
+
+
+with tempfile.NamedTemporaryFile("r") as listing:
+    listed = LISTED.format(listing.name)
+    print(ended(f"try:\\n    exec({load!r})\\nfinally:\\n    exec({listed!r})"))
+    others = json.load(listing)
+plain = blocking(blocked) + f"import importlib; [importlib.import_module(n) for n in {others}]"
+print(growth(plain), growth(load))
+print(repr(eval(call, {"m": importlib.import_module(name), "io": io, "inspect": inspect})))
+'''
+
+# One call of each module, made in every new interpreter and then in this process's own. numpy
+# loads once per process: the modules that import it load with numpy kept out of the new
+# interpreters, which fails their loads there. charset_normalizer, which requests takes where it
+# is installed, keeps to the first interpreter that loads it.
+ENDED_CALLS = {
+    "tarnel._bindtest": "m.Record(2, 'a').__dict__",
+    "tarnel.geometry": "m.Line((0, 0, 0), (1, 2, 2)).length",
+    "tarnel.external.ostrel": "m._get_file_body('YWI=').read()",
+    "tarnel.quenlo": "vars(m.FileResource(3))",
+    "tarnel.parametrization": "vars(m.NumberField('N', min=1, max=10))",
+    "tarnel.external.melvar.object": "m.Node(1, 'n', 1, 0, 0)._serialize()",
+    "tarnel.external.melvar.melvar": "m.Model().create_node('n', 0, 0, 0)._serialize()",
+    "tarnel.external.spreadsheet": "m.NamedInputCell('x', 1.5).serialize()",
+    "tarnel.external.excel": "vars(m.Macro('m'))",
+    "tarnel.external.word": "vars(m.WordFileTag('t', 1))",
+    "tarnel.external.dynamo": "m.DynamoFile(m.File.from_data(b'{}')).generate().getvalue()",
+    "tarnel.external.plindor": "vars(m.EnergyOptimizationAction([1], goal=1, accuracy=2))",
+    "tarnel.external.generic": "vars(m.GenericAnalysis(files=[], executable_key='k'))",
+    "tarnel.external.drumlet": "m.DrumletAnalysis(io.BytesIO(b'x'))._generate_job_content()._data",
+    "tarnel.external.caldrine":
+        "m.CaldrineAnalysis(io.BytesIO(b'x'))._generate_job_content()._data",
+    "tarnel.external.wandrel": "m.WandrelAnalysis(io.BytesIO(b'x'))._generate_job_content()._data",
+    "tarnel.external.merrowin": "vars(m.MerrowinAnalysis(m.File.from_data(b'x')))['_queue_name']",
+    "tarnel.external.robot":
+        "m.RobotAnalysis(m.File.from_data(b'x'))._generate_job_content()._data",
+    "tarnel.external.kestrum":
+        "(lambda nodes: (nodes.create(1, 2, 3).z, nodes._serialize()))(m.NodeInterface())",
+    "tarnel.external.brondel": "m._Material(m.SoilType.SAND, 18, 20, cohesion=2).serialize()",
+    "tarnel.external.sedrona": "repr(m._Curve(m._Point(10, 1), m._Point(0, 0)))",
+    "tarnel.external.fennick.objects": "m.ProjectData()._serialize()",
+    "tarnel.external.fennick.fennick": "m.RectSection(0.3, 0.5)._parameters",
+}
+# The modules that import numpy, and what their loads raise without it (pandas words its own).
+NUMPY_USERS = {"tarnel.geometry": "ModuleNotFoundError",
+               "tarnel.parametrization": "ModuleNotFoundError",
+               "tarnel.external.melvar.melvar": "ModuleNotFoundError",
+               "tarnel.external.dynamo": "ModuleNotFoundError",
+               "tarnel.external.brondel": "ImportError"}
+# What an ended interpreter may leave per cycle beyond the imports of others, in bytes: a fraction
+# of what the kit makes in one interpreter (over 100 kB for a module of a few classes).
+CYCLE_ALLOWANCE = 50_000
+# Under the sanitizers a few cycles run, for the sanitizers' reports; the memory in use there is
+# the sanitizers' own.
+SANITIZED = bool(os.environ.get("TARNEL_SANITIZE"))
+
+
+@pytest.mark.parametrize("name", MODULES)
+def test_an_ended_interpreter_keeps_nothing_of_the_kit(name):
+    call = ENDED_CALLS[name]
+    expected = eval(call, {"m": importlib.import_module(name), "io": io, "inspect": inspect})
+    blocked = "charset_normalizer numpy" if name in NUMPY_USERS else "charset_normalizer"
+    loaded, growth, result = script_lines(CYCLES, name, call, blocked,
+                                          *(("0", "1") if SANITIZED else ("1", "3")),
+                                          env={**os.environ, "PYTHONMALLOC": "malloc"})
+    assert loaded == NUMPY_USERS.get(name, "None")
+    plain, kit = map(int, growth.split())
+    assert SANITIZED or kit - plain <= CYCLE_ALLOWANCE, (
+        f"{kit - plain} bytes per cycle beyond the cycle of its imports alone ({plain})")
+    assert result == repr(expected)

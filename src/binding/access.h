@@ -86,8 +86,8 @@ struct TypeStamp {
 // caller reads the dict).
 uint64_t watch_dict(PyObject* dict);
 uint64_t dict_stamp(PyObject* dict);
-// Forget the dict watcher (an interpreter has watchers of its own) of an interpreter whose load of
-// the module failed: the next stamp registers or finds one in the running interpreter.
+// Forgets the dict watcher of the interpreter served until now (an interpreter has watchers of its
+// own): the next stamp registers or finds one in the running interpreter.
 void forget_dict_watch();
 
 // Where one attribute name sits in the instances of one class version: a cache per call site.

@@ -2,6 +2,7 @@
 #include "binding/function_object.h"
 
 #include "binding/call.h"
+#include "binding/interpreter.h"
 #include "binding/services.h"
 #include "binding/state.h"
 
@@ -16,7 +17,11 @@ namespace tarnel::binding {
 uint32_t name_generation = 1;
 
 PyObject* Name::make() {
-    obj_ = PyUnicode_InternFromString(text_);
+    PyObject* text = PyUnicode_InternFromString(text_);
+    // A name first made while its interpreter ends keeps its own reference.
+    if (text)
+        InterpreterState::keep(text);
+    obj_ = text;
     made_in_ = name_generation;
     found_in_ = found_ = nullptr;
     found_at_ = 0;
@@ -24,8 +29,6 @@ PyObject* Name::make() {
 }
 
 namespace {
-
-PyTypeObject* function_type = nullptr;
 
 FunctionObject* as_fn(PyObject* o) {
     return reinterpret_cast<FunctionObject*>(o);
@@ -650,30 +653,31 @@ nb::object run_bound(nb::handle fn, PyObject* const* values, size_t n) {
     return checked(result);
 }
 
-void init_function_type() {
-    if (function_type)
-        return;
-    PyObject* t = PyType_FromSpec(&function_spec);
-    if (!t)
+namespace {
+
+struct FunctionType : OwnType {};
+
+PyTypeObject* function_type() {
+    PyTypeObject* type = own_type<FunctionType>(function_spec);
+    if (!type)
         throw_pending();
-    function_type = reinterpret_cast<PyTypeObject*>(t);
+    return type;
 }
 
-void forget_function_type() {
-    function_type = nullptr;
+} // namespace
+
+void init_function_type() {
+    function_type();
 }
 
-void forget_names() {
-    ++name_generation;
-}
-
+// The types this copy makes, in any interpreter, are those whose instances it frees.
 bool is_function(nb::handle obj) {
-    return function_type && Py_TYPE(obj.ptr()) == function_type;
+    return Py_TYPE(obj.ptr())->tp_dealloc == function_dealloc;
 }
 
 bool is_kit_function(PyObject* obj) {
     PyTypeObject* tp = Py_TYPE(obj);
-    return tp == function_type || std::strcmp(tp->tp_name, function_spec.name) == 0;
+    return tp->tp_dealloc == function_dealloc || std::strcmp(tp->tp_name, function_spec.name) == 0;
 }
 
 void set_direct_entry(nb::handle fn, DirectEntry entry) {
@@ -763,7 +767,6 @@ nb::object Call::global(Name& name) const {
 
 nb::object make_function(const FunctionDef& def, nb::handle home, const char* qualname,
                          const AnnotationStyle& style, nb::handle eval_locals) {
-    init_function_type();
     nb::handle globals = PyModule_GetDict(home.ptr());
     nb::handle module_name = PyDict_GetItemString(globals.ptr(), "__name__");
     auto sig = std::make_unique<Signature>();
@@ -828,7 +831,7 @@ nb::object make_function(const FunctionDef& def, nb::handle home, const char* qu
     nb::object defaults_tuple =
         nb::len(defaults) ? checked(PyList_AsTuple(defaults.ptr())) : nb::object();
 
-    FunctionObject* fn = PyObject_GC_New(FunctionObject, function_type);
+    FunctionObject* fn = PyObject_GC_New(FunctionObject, function_type());
     if (!fn)
         throw_pending();
     fn->vectorcall = function_vectorcall;

@@ -12,10 +12,11 @@ namespace tarnel::binding {
 
 namespace nb = nanobind;
 
-// An interned name, created on first use and kept for the life of the process. Functions keep
-// names, never the objects they stand for, so a patched module attribute is seen at call time.
-// The generation of the names made so far; forget_names() starts a new one, whose names are made
-// anew when next used.
+// An interned name, created on first use and kept with the interpreter that made it, until it
+// ends. Functions keep names, never the objects they stand for, so a patched module attribute is
+// seen at call time. The generation of the names made so far: a new one starts when the binding
+// layer serves another interpreter or releases the one it served, and its names are made anew
+// when next used.
 extern uint32_t name_generation;
 
 class Name {
@@ -24,20 +25,12 @@ class Name {
     PyObject* ptr() { return obj_ && made_in_ == name_generation ? obj_ : make(); }
     const char* text() const { return text_; }
     operator nb::handle() { return ptr(); }
-    // Drops the name's reference (made again on next use): for a name held by an object that
-    // ends while the interpreter runs, never by a static.
-    void release() {
-        if (made_in_ == name_generation)
-            Py_XDECREF(obj_);
-        obj_ = found_in_ = found_ = nullptr;
-        found_at_ = 0;
-    }
 
   private:
     friend class Call;
     PyObject* make();
     const char* text_;
-    PyObject* obj_ = nullptr;
+    PyObject* obj_ = nullptr; // borrowed from the interpreter that made it
     // The value a module namespace last gave for the name, and that namespace's version tag
     // then: the value holds while the tag does (any change to the dict gives it a new one).
     PyObject* found_in_ = nullptr;
@@ -272,11 +265,7 @@ nb::object run_bound(nb::handle fn, PyObject* const* values, size_t n);
 // Inside a catch block: turns the C++ exception being handled into the pending Python error.
 void set_error_from_exception();
 
-// Readies the function type; called once when a module loads.
+// Readies the function type of the running interpreter; called when a module loads.
 void init_function_type();
-// Forget, without releasing, the function type and the names' texts and what they found in module
-// namespaces: objects of an interpreter whose load of the module failed, which may be gone.
-void forget_function_type();
-void forget_names();
 
 } // namespace tarnel::binding

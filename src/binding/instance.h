@@ -60,8 +60,6 @@ class AttributeReader {
 class AttributeSite {
   public:
     explicit AttributeSite(const char* name) : name_(name) {}
-    // A site lives in module or interpreter state, which ends while the interpreter runs.
-    ~AttributeSite() { name_.release(); }
     AttributeSite(const AttributeSite&) = delete;
     AttributeSite& operator=(const AttributeSite&) = delete;
 

@@ -1,10 +1,13 @@
-// The binding layer's own caches for the interpreter that the kit runs in: made at first use and
-// dropped with the interpreter, so that no process-wide static outlives the objects it names. A
-// module of the kit loads into one interpreter per process (module.cpp refuses another).
+// The binding layer's own objects and caches in the interpreter that the kit runs in: made at
+// first use and released while that interpreter ends (when it clears its dict, before its last
+// collection), so that no process-wide static outlives the objects it names and a later
+// interpreter starts from nothing. A module of the kit loads into one interpreter at a time
+// (module.cpp refuses another).
 #pragma once
 
 #include <Python.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,43 +16,69 @@ namespace tarnel::binding {
 
 class InterpreterState {
   public:
-    // One part of the binding layer's caches. Its destructor runs when the interpreter clears
-    // its dict at finalisation, with the interpreter still able to release objects.
+    // One part of the binding layer's objects and caches. Parts are released latest first while
+    // the interpreter ends, with the interpreter still able to release objects and the names
+    // still made.
     class Part {
       public:
         virtual ~Part() = default;
     };
 
     // The part of type T, made when first asked for; null when the interpreter cannot keep one
-    // now (no memory, or the interpreter is finalising), with no error set.
+    // now (no memory, or the interpreter is ending), with no error set.
     template <typename T> static T* part() {
         InterpreterState* state = current();
         if (!state)
             return nullptr;
-        const void* tag = tag_of<T>();
-        for (auto& [kind, p] : state->parts_)
-            if (kind == tag)
-                return static_cast<T*>(p.get());
-        state->parts_.emplace_back(tag, std::make_unique<T>());
+        if (T* found = state->find<T>())
+            return found;
+        state->parts_.emplace_back(tag_of<T>(), std::make_unique<T>());
         return static_cast<T*>(state->parts_.back().second.get());
     }
+
+    // Keeps `obj` (a new reference, taken) with the running interpreter until it ends, once per
+    // equal object. False when the interpreter keeps nothing now: the reference stays the
+    // caller's. Any pending error stays as it was.
+    static bool keep(PyObject* obj);
+
+    // This copy's caches serve the running interpreter from now on: what they made in the
+    // earlier one stays with it, which releases it when it ends.
+    static void leave();
 
   private:
     template <typename T> static const void* tag_of() {
         static const char tag = 0;
         return &tag;
     }
+    template <typename T> T* find() {
+        for (auto& [kind, p] : parts_)
+            if (kind == tag_of<T>())
+                return static_cast<T*>(p.get());
+        return nullptr;
+    }
     static InterpreterState* current();
     static InterpreterState* make();
     static void drop(PyObject* capsule);
+    void release_parts();
 
+    int64_t interpreter_ = -1;
+    PyObject* kept_ = nullptr; // a set
     std::vector<std::pair<const void*, std::unique_ptr<Part>>> parts_;
 };
 
-// Forgets, without releasing them, the objects this copy of the binding layer made in the
-// interpreter that last loaded the module, where the load failed (that interpreter may be gone):
-// its caches, types and the names' found values. What the next load needs is made anew in the
-// interpreter that runs it.
-void forget_interpreter();
+// A type of this copy of the layer, made from its spec in the running interpreter and released as
+// that interpreter ends (its instances hold it as long as they live): one part per kind of type,
+// `struct FunctionType : OwnType {};`.
+struct OwnType : InterpreterState::Part {
+    PyTypeObject* type = nullptr;
+    ~OwnType() override { Py_XDECREF(type); }
+};
+
+// The type of the part `known`, made from `spec` when first asked for; null with the error set (a
+// RuntimeError while the interpreter ends).
+PyTypeObject* ready_type(OwnType* known, PyType_Spec& spec);
+template <typename T> PyTypeObject* own_type(PyType_Spec& spec) {
+    return ready_type(InterpreterState::part<T>(), spec);
+}
 
 } // namespace tarnel::binding

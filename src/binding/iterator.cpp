@@ -1,6 +1,7 @@
 #include "binding/iterator.h"
 
 #include "binding/call.h"
+#include "binding/interpreter.h"
 
 #include <structmember.h>
 
@@ -12,8 +13,6 @@ struct IteratorObject {
     PyObject_HEAD IteratorState* state; // null once closed
     PyObject* weakrefs;
 };
-
-PyTypeObject* iterator_type = nullptr;
 
 void close_state(IteratorObject* it) {
     if (IteratorState* state = it->state) {
@@ -99,20 +98,13 @@ PyType_Spec iterator_spec = {
     iterator_slots,
 };
 
+struct IteratorType : OwnType {};
+
 } // namespace
 
-void forget_iterator_type() {
-    iterator_type = nullptr;
-}
-
 nb::object make_iterator(std::unique_ptr<IteratorState> state) {
-    if (!iterator_type) {
-        PyObject* t = PyType_FromSpec(&iterator_spec);
-        if (!t)
-            throw_pending();
-        iterator_type = reinterpret_cast<PyTypeObject*>(t);
-    }
-    auto* it = PyObject_New(IteratorObject, iterator_type);
+    PyTypeObject* type = own_type<IteratorType>(iterator_spec);
+    auto* it = type ? PyObject_New(IteratorObject, type) : nullptr;
     if (!it)
         throw_pending();
     it->state = state.release();

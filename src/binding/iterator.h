@@ -18,8 +18,5 @@ class IteratorState {
 };
 
 nb::object make_iterator(std::unique_ptr<IteratorState> state);
-// Forget, without releasing, the iterator type: an object of an interpreter whose load of the
-// module failed, which may be gone.
-void forget_iterator_type();
 
 } // namespace tarnel::binding

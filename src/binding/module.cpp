@@ -9,43 +9,104 @@
 #include <frameobject.h>
 
 #include <cstdio>
+#include <string>
 
 namespace tarnel::binding {
 
 namespace {
 
 // Each extension module links its own copy of this library, so the frame is per module. It
-// owns no Python object: the module's objects live in its state.
+// owns no Python object: the module's objects live in its state, and what the frame makes in an
+// interpreter is a part of the binding layer's state there.
 struct Frame {
     PyModuleDef def;
     PyModuleDef_Slot slots[3];
     const ModuleSpec* definition = nullptr;
-    PyObject* module = nullptr;    // the one initialised module object (not owned)
-    PyObject* nb_anchor = nullptr; // private module anchoring the nanobind internals (immortal)
-    int64_t interpreter = -1;      // the interpreter that loads or loaded the module
-    bool loaded = false;           // a load succeeded there: the process is that interpreter's
+    PyObject* module = nullptr; // the one initialised module object (not owned)
+    int64_t interpreter = -1;   // the interpreter that loads or loaded the module
+    bool loaded = false;        // a load succeeded there: the process is that interpreter's
 };
 Frame frame;
 
-// The interpreter's dict keeps this capsule from a load that succeeded until the interpreter ends:
-// then the process is no longer that interpreter's, and another may load the module.
-void interpreter_ended(PyObject*) {
-    frame.loaded = false;
-    frame.module = nullptr;
+// nanobind keeps the record of the kit's domain in a capsule of the interpreter's dict and frees
+// records only when the process exits. The record of an ended interpreter, emptied there by its
+// last anchor, is handed to the next interpreter, where nanobind readies it again: interpreters
+// do not each leave one behind.
+struct Record {
+    std::string key;            // of its capsule in the interpreter's dict
+    const char* name = nullptr; // the capsule's name
+    void* pointer = nullptr;
+    int64_t interpreter = -1; // where it was used
+};
+Record spare; // an ended interpreter's record, or none
+
+bool interpreter_lives(int64_t id) {
+    for (PyInterpreterState* i = PyInterpreterState_Head(); i; i = PyInterpreterState_Next(i))
+        if (PyInterpreterState_GetID(i) == id)
+            return true;
+    return false;
 }
 
-bool keep_claim() {
-    PyObject* registry = PyInterpreterState_GetDict(PyInterpreterState_Get());
-    if (!registry)
-        return false;
-    char key[48];
-    std::snprintf(key, sizeof key, "tarnel.binding.claim.%p", static_cast<void*>(&frame));
-    if (PyDict_GetItemString(registry, key))
-        return true; // an earlier load here keeps it
-    PyObject* capsule = PyCapsule_New(&frame, nullptr, interpreter_ended);
-    const bool kept = capsule && PyDict_SetItemString(registry, key, capsule) == 0;
+// The spare record, published where nanobind looks for one, in an interpreter that has none yet.
+void offer_spare(PyObject* registry) {
+    if (!spare.pointer || interpreter_lives(spare.interpreter) ||
+        PyDict_GetItemString(registry, spare.key.c_str()))
+        return;
+    PyObject* capsule = PyCapsule_New(spare.pointer, spare.name, nullptr);
+    if (!capsule || PyDict_SetItemString(registry, spare.key.c_str(), capsule) < 0)
+        PyErr_Clear(); // nanobind makes a record of its own
     Py_XDECREF(capsule);
-    return kept;
+}
+
+// The record that this copy's nanobind joined, as the interpreter's dict holds it.
+Record joined_record(PyObject* registry, int64_t interpreter) {
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(registry, &pos, &key, &value)) {
+        if (!PyCapsule_CheckExact(value) || !PyUnicode_Check(key))
+            continue;
+        const char* name = PyCapsule_GetName(value);
+        void* pointer = PyCapsule_GetPointer(value, name);
+        const char* text = pointer == nb::detail::internals ? PyUnicode_AsUTF8(key) : nullptr;
+        if (text)
+            return {text, name, pointer, interpreter};
+        PyErr_Clear();
+    }
+    return {};
+}
+
+// What the frame made in one interpreter, released while that interpreter ends.
+struct Made : InterpreterState::Part {
+    int64_t interpreter = -1;
+    PyObject* anchor = nullptr; // private module holding this module's share of nanobind's record
+    Record record;
+    bool claims = false; // a load succeeded here: the process is this interpreter's
+    ~Made() override;
+};
+
+ModuleState** state_slot(PyObject* m) {
+    return static_cast<ModuleState**>(PyModule_GetState(m));
+}
+
+void clear_state(PyObject* m) {
+    ModuleState** slot = state_slot(m);
+    if (slot && *slot)
+        (*slot)->clear();
+}
+
+Made::~Made() {
+    if (frame.interpreter == interpreter) {
+        // The module outlives its cleared namespace while kept objects hold it in cycles that
+        // pass through C++: released now, the interpreter's last collection frees it.
+        if (frame.module)
+            clear_state(frame.module);
+        frame.module = nullptr;
+        if (claims)
+            frame.loaded = false; // another interpreter may load the module
+    }
+    Py_XDECREF(anchor);
+    if (record.pointer && !spare.pointer)
+        spare = record;
 }
 
 const char* leaf_name(const char* dotted) {
@@ -64,12 +125,10 @@ PyObject* frame_create(PyObject* import_spec, PyModuleDef*) {
             return nullptr;
         }
         // Only a load that succeeds claims the process, while its interpreter lives: what a failed
-        // load or an ended interpreter left belongs to that interpreter, and this one starts
+        // load left stays with its interpreter, which releases it as it ends, and this one starts
         // afresh.
-        if (frame.interpreter != -1) {
-            frame.nb_anchor = nullptr;
-            forget_interpreter();
-        }
+        if (frame.interpreter != -1)
+            InterpreterState::leave();
         frame.interpreter = current;
     }
     PyObject* name = PyObject_GetAttrString(import_spec, "name");
@@ -97,19 +156,13 @@ void add_init_traceback(PyObject* globals) {
     }
 }
 
-ModuleState** state_slot(PyObject* m) {
-    return static_cast<ModuleState**>(PyModule_GetState(m));
-}
-
 int frame_traverse(PyObject* m, visitproc visit, void* arg) {
     ModuleState** slot = state_slot(m);
     return slot && *slot ? (*slot)->traverse(visit, arg) : 0;
 }
 
 int frame_clear(PyObject* m) {
-    ModuleState** slot = state_slot(m);
-    if (slot && *slot)
-        (*slot)->clear();
+    clear_state(m);
     return 0;
 }
 
@@ -137,11 +190,24 @@ int frame_exec(PyObject* m) {
     PyObject* globals = PyModule_GetDict(m);
     try {
         *state_slot(m) = new ModuleState(globals);
-        if (!frame.nb_anchor) {
-            std::string anchor = std::string(frame.definition->name) + "._nanobind";
-            frame.nb_anchor = PyModule_New(anchor.c_str());
-            if (!frame.nb_anchor || !nb::register_module(frame.nb_anchor))
+        Made* made = InterpreterState::part<Made>();
+        if (!made) {
+            PyErr_SetString(PyExc_ImportError, "the interpreter keeps no state now");
+            throw_pending();
+        }
+        made->interpreter = frame.interpreter;
+        if (!made->anchor) {
+            PyObject* registry = PyInterpreterState_GetDict(PyInterpreterState_Get());
+            if (!registry)
                 throw_pending();
+            offer_spare(registry);
+            std::string anchor = std::string(frame.definition->name) + "._nanobind";
+            made->anchor = PyModule_New(anchor.c_str());
+            if (!made->anchor || !nb::register_module(made->anchor))
+                throw_pending();
+            made->record = joined_record(registry, frame.interpreter);
+            if (made->record.pointer == spare.pointer)
+                spare = {};
         }
         init_function_type();
         check_layouts();
@@ -149,8 +215,7 @@ int frame_exec(PyObject* m) {
             throw_pending();
         Module module(m, *frame.definition);
         frame.definition->body(module);
-        if (!keep_claim())
-            throw_pending();
+        made->claims = true;
         frame.loaded = true;
         return 0;
     } catch (nb::python_error& e) {
@@ -160,6 +225,11 @@ int frame_exec(PyObject* m) {
     if (!PyErr_Occurred())
         PyErr_Format(PyExc_ImportError, "init %s", frame.definition->name);
     add_init_traceback(globals);
+    // What the failed body kept goes now: the module object goes with the failed import.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    clear_state(m);
+    PyErr_Restore(type, value, traceback);
     frame.module = nullptr;
     return -1;
 }

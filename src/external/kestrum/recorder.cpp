@@ -4,6 +4,8 @@
 #include "binding/containers.h"
 #include "binding/instance.h"
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -135,6 +137,45 @@ std::vector<CompiledLeaf> compile(Module& m, const Recording& row, const Templat
     }
     return out;
 }
+
+int visit_leaves(const std::vector<CompiledLeaf>& leaves, visitproc visit, void* arg) {
+    for (const CompiledLeaf& leaf : leaves) {
+        for (const nb::object* o : {&leaf.key, &leaf.text, &leaf.constant})
+            Py_VISIT(o->ptr());
+        for (const auto* path : {&leaf.path, &leaf.other_path})
+            for (const nb::object& o : *path)
+                Py_VISIT(o.ptr());
+        if (int r = visit_leaves(leaf.nested, visit, arg))
+            return r;
+    }
+    return 0;
+}
+
+// The module's compiled recordings, by their slots' places.
+struct Tables : ModuleState::Native {
+    std::vector<std::unique_ptr<Compiled>> made;
+
+    const Compiled& of(const Slot& slot) const {
+        if (slot.index >= made.size() || made[slot.index]->row != slot.row)
+            throw std::logic_error("a recording has no table in the module state");
+        return *made[slot.index];
+    }
+    int traverse(visitproc visit, void* arg) override {
+        for (const auto& table : made) {
+            for (const CompiledCheck& check : table->checks) {
+                Py_VISIT(check.row.exception.ptr());
+                for (const auto* objects : {&check.row.members, &check.row.constants})
+                    for (const nb::object& o : *objects)
+                        Py_VISIT(o.ptr());
+            }
+            for (const nb::object* o : {&table->call, &table->list, &table->zero_point})
+                Py_VISIT(o->ptr());
+            if (int r = visit_leaves(table->leaves, visit, arg))
+                return r;
+        }
+        return 0;
+    }
+};
 
 // The running state of one call.
 struct Run {
@@ -323,7 +364,7 @@ namespace tarnel::kestrum::recorder {
 
 nb::object record_body(Call& c) {
     const auto& slot = *static_cast<const Slot*>(c.native());
-    const Compiled& table = *static_cast<const Compiled*>(slot.compiled);
+    const Compiled& table = c.state().native<Tables>().of(slot);
     const Recording& row = *table.row;
     nb::handle self = c.self();
     Run run{c, table, {}, {}};
@@ -449,11 +490,12 @@ nb::object request_body(Call& c) {
 }
 
 void prepare(Module& m, std::initializer_list<Slot*> slots) {
+    auto& tables = m.state().native<Tables>().made;
+    tables.clear();
     for (Slot* slot : slots) {
-        if (slot->compiled)
-            continue;
         const Recording* row = slot->row;
-        auto* table = new Compiled{row}; // kept for the life of the process, as the rows are
+        slot->index = tables.size();
+        auto* table = tables.emplace_back(std::make_unique<Compiled>(row)).get();
         if (row->duplicate) {
             table->name_param = param_index(*row, "name");
             table->has_name = true;
@@ -474,7 +516,6 @@ void prepare(Module& m, std::initializer_list<Slot*> slots) {
         for (const Step& s : row->checks)
             table->checks.push_back(compile_check(m, *row, s));
         table->zero_point = evaluate(m, "(0.0, 0.0, 0.0)");
-        slot->compiled = table;
     }
 }
 

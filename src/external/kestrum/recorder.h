@@ -78,10 +78,11 @@ struct Recording {
     Impl finish = nullptr;
 };
 
-// A recording and what its body reads, made by prepare() before its class is made.
+// A recording, and the place of what its body reads among the tables that prepare() makes in
+// the module state.
 struct Slot {
     const Recording* row;
-    const void* compiled = nullptr;
+    size_t index = 0;
 };
 
 // The body of every recording method.
@@ -135,7 +136,8 @@ constexpr Member request(const Request& row) {
             .native = &row};
 }
 
-// Makes what the rows' bodies read (interned keys, constants, paths), once per process.
+// Makes what the rows' bodies read (interned keys, constants, paths), kept in the module state,
+// before their classes are made.
 void prepare(Module& m, std::initializer_list<Slot*> slots);
 
 } // namespace tarnel::kestrum::recorder

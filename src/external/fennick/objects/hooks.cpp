@@ -32,7 +32,6 @@ constexpr double degree = 0.017453292519943295; // pi / 180 as a double
 struct Attr {
     Name name;
     AttributeSlot slot = {};
-    ~Attr() { name.release(); }
 };
 
 // self.<attr>, read straight from the instance where its class allows.
