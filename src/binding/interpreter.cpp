@@ -37,9 +37,9 @@ void InterpreterState::release_parts() {
 
 void InterpreterState::drop(PyObject* capsule) {
     auto* state = static_cast<InterpreterState*>(PyCapsule_GetPointer(capsule, nullptr));
+    ended = state->interpreter_;
     // The parts release their objects while the names they may use are still made.
     state->release_parts();
-    ended = state->interpreter_;
     if (state == made)
         serve_next();
     Py_XDECREF(state->kept_);

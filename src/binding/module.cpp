@@ -97,10 +97,14 @@ void clear_state(PyObject* m) {
 Made::~Made() {
     if (frame.interpreter == interpreter) {
         // The module outlives its cleared namespace while kept objects hold it in cycles that
-        // pass through C++: released now, the interpreter's last collection frees it.
-        if (frame.module)
-            clear_state(frame.module);
-        frame.module = nullptr;
+        // pass through C++: released now, the interpreter's last collection frees it. It is held
+        // meanwhile, since what its state releases may be the last to hold it.
+        if (PyObject* module = frame.module) {
+            Py_INCREF(module);
+            clear_state(module);
+            frame.module = nullptr;
+            Py_DECREF(module);
+        }
         if (claims)
             frame.loaded = false; // another interpreter may load the module
     }
