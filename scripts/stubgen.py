@@ -109,8 +109,8 @@ def compiled_modules():
     for info in pkgutil.walk_packages(tarnel.__path__, "tarnel."):
         if info.name.rsplit(".", 1)[-1].startswith("_bindtest"):
             continue
-        spec = importlib.util.find_spec(info.name)
-        if spec and spec.origin and spec.origin.endswith((".so", ".pyd")):
+        found = importlib.util.find_spec(info.name)
+        if found and found.origin and found.origin.endswith((".so", ".pyd")):
             names.append(info.name)
     return sorted(names)
 
