@@ -1,4 +1,5 @@
 #include "common.h"
+#include "binding/instance.h"
 #include "binding/record.h"
 
 #include "arrays.h"
@@ -156,6 +157,25 @@ bool read_point(Call& c, nb::handle p, Vec3& out) {
     return type_of(p).ptr() == c.state().object(Own::Point) &&
            read_float_attr(p, names::_x, out.x) && read_float_attr(p, names::_y, out.y) &&
            read_float_attr(p, names::_z, out.z);
+}
+
+bool read_points(Call& c, PyObject* seq, Vec3* out) {
+    nb::handle cls = c.state().object(Own::Point);
+    const AttributeReader read(cls, {&names::_x, &names::_y, &names::_z});
+    const bool list = PyList_CheckExact(seq);
+    const Py_ssize_t count = PySequence_Fast_GET_SIZE(seq);
+    PyObject** items = PySequence_Fast_ITEMS(seq);
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        if (list)
+            read.prefetch(seq, i);
+        nb::handle p = items[i];
+        PyObject *x = read.peek(p, 0), *y = read.peek(p, 1), *z = read.peek(p, 2);
+        if (x && y && z && PyFloat_CheckExact(x) && PyFloat_CheckExact(y) && PyFloat_CheckExact(z))
+            out[i] = {PyFloat_AS_DOUBLE(x), PyFloat_AS_DOUBLE(y), PyFloat_AS_DOUBLE(z)};
+        else if (!read_point(c, p, out[i]))
+            return false;
+    }
+    return true;
 }
 
 namespace {

@@ -208,6 +208,8 @@ nb::object new_vector(Call& c, const Vec3& v);
 
 // The coordinates of an instance of the module's own Point holding floats.
 bool read_point(Call& c, nb::handle p, Vec3& out);
+// read_point for every item of the exact list or tuple `seq`, into out[0], out[1], ...
+bool read_points(Call& c, PyObject* seq, Vec3* out);
 // The placed end points of an instance of the module's own Line.
 bool read_seg(Call& c, nb::handle line, Seg& out);
 // The stored points `stored` (at most three) of an instance of the module's own class `cls`,

@@ -14,19 +14,6 @@ constexpr double default_rtol = 1e-09;
 
 } // namespace
 
-bool close(double a, double b, double rtol, double atol) {
-    return binding::close_values(a, b, rtol, atol);
-}
-
-bool equal(const Vec3& a, const Vec3& b, Tol tol) {
-    return close(a.x, b.x, tol.rtol, tol.atol) && close(a.y, b.y, tol.rtol, tol.atol) &&
-           close(a.z, b.z, tol.rtol, tol.atol);
-}
-
-bool finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 Vec3 place(const double* m, const Vec3& p) {
     const double col[4] = {p.x, p.y, p.z, 1.0};
     double r[3];
@@ -114,6 +101,10 @@ Bound between_bounds(double x, double x1, double x2, double atol) {
     return (x1 < x && x < x2) || (x2 < x && x < x1) ? Bound::Inside : Bound::Outside;
 }
 
+LineForm line_form(const Seg& l, Tol tol) {
+    return {vertical(l, tol), horizontal(l, tol), line_params(l, tol)};
+}
+
 Vec2 extended_line_with_x(const Seg& l, double x, Tol tol) {
     const Params p = line_params(l, tol);
     return {x, p.a * x + p.b};
@@ -137,16 +128,19 @@ std::optional<double> bounded_line_with_y(const Seg& l, double y, Tol tol, Fault
     return std::nullopt;
 }
 
-std::optional<Vec2> extended_lines(const Seg& l1, const Seg& l2, Tol tol, Fault& fault) {
-    const bool v1 = vertical(l1, tol);
-    if (v1 && vertical(l2, tol))
+namespace {
+
+// extended_lines(l1, l2) from the segments' forms.
+std::optional<Vec2> meet_extended(const Seg& l1, const LineForm& f1, const Seg& l2,
+                                  const LineForm& f2, Tol tol, Fault& fault) {
+    if (f1.vertical && f2.vertical)
         return std::nullopt;
-    if (v1)
-        return extended_line_with_x(l2, l1.s.x, tol);
-    if (vertical(l2, tol))
-        return extended_line_with_x(l1, l2.s.x, tol);
-    const Params p1 = line_params(l1, tol);
-    const Params p2 = line_params(l2, tol);
+    if (f1.vertical)
+        return Vec2{l1.s.x, f2.params.a * l1.s.x + f2.params.b};
+    if (f2.vertical)
+        return Vec2{l2.s.x, f1.params.a * l2.s.x + f1.params.b};
+    const Params& p1 = f1.params;
+    const Params& p2 = f2.params;
     if (close(p1.a, p2.a, default_rtol, tol.atol))
         return std::nullopt;
     const double den = p2.a - p1.a;
@@ -158,16 +152,17 @@ std::optional<Vec2> extended_lines(const Seg& l1, const Seg& l2, Tol tol, Fault&
     return Vec2{x, p1.a * x + p1.b};
 }
 
-std::optional<Vec2> bounded_line_extended_line(const Seg& bounded, const Seg& extended,
+std::optional<Vec2> bounded_line_extended_line(const Seg& bounded, const LineForm& fb,
+                                               const Seg& extended, const LineForm& fe,
                                                bool inclusive, Tol tol, Fault& fault) {
-    const std::optional<Vec2> p = extended_lines(bounded, extended, tol, fault);
+    const std::optional<Vec2> p = meet_extended(bounded, fb, extended, fe, tol, fault);
     if (!p)
         return std::nullopt;
     const Vec3& s = bounded.s;
     const Vec3& e = bounded.e;
-    if (horizontal(bounded, tol) && between(p->x, s.x, e.x, tol.atol, inclusive))
+    if (fb.horizontal && between(p->x, s.x, e.x, tol.atol, inclusive))
         return p;
-    if (vertical(bounded, tol) && between(p->y, s.y, e.y, tol.atol, inclusive))
+    if (fb.vertical && between(p->y, s.y, e.y, tol.atol, inclusive))
         return p;
     if (between(p->x, s.x, e.x, tol.atol, inclusive) &&
         between(p->y, s.y, e.y, tol.atol, inclusive))
@@ -176,6 +171,18 @@ std::optional<Vec2> bounded_line_extended_line(const Seg& bounded, const Seg& ex
     if (inclusive && (equal(point, s, tol) || equal(point, e, tol)))
         return p;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Vec2> extended_lines(const Seg& l1, const Seg& l2, Tol tol, Fault& fault) {
+    return meet_extended(l1, line_form(l1, tol), l2, line_form(l2, tol), tol, fault);
+}
+
+std::optional<Vec2> bounded_line_extended_line(const Seg& bounded, const Seg& extended,
+                                               bool inclusive, Tol tol, Fault& fault) {
+    return bounded_line_extended_line(bounded, line_form(bounded, tol), extended,
+                                      line_form(extended, tol), inclusive, tol, fault);
 }
 
 namespace {
@@ -196,16 +203,23 @@ bool apart(double lo1, double hi1, double lo2, double hi2, bool inclusive) {
 
 std::optional<Vec2> bounded_lines(const Seg& l1, const Seg& l2, bool inclusive, Tol tol,
                                   Fault& fault) {
+    return bounded_lines(l1, line_form(l1, tol), l2, line_form(l2, tol), inclusive, tol, fault);
+}
+
+std::optional<Vec2> bounded_lines(const Seg& l1, const LineForm& f1, const Seg& l2,
+                                  const LineForm& f2, bool inclusive, Tol tol, Fault& fault) {
     if (apart(min2(l1.s.x, l1.e.x), max2(l1.s.x, l1.e.x), min2(l2.s.x, l2.e.x),
               max2(l2.s.x, l2.e.x), inclusive))
         return std::nullopt;
     if (apart(min2(l1.s.y, l1.e.y), max2(l1.s.y, l1.e.y), min2(l2.s.y, l2.e.y),
               max2(l2.s.y, l2.e.y), inclusive))
         return std::nullopt;
-    const std::optional<Vec2> i1 = bounded_line_extended_line(l1, l2, inclusive, tol, fault);
+    const std::optional<Vec2> i1 =
+        bounded_line_extended_line(l1, f1, l2, f2, inclusive, tol, fault);
     if (fault != Fault::None)
         return std::nullopt;
-    const std::optional<Vec2> i2 = bounded_line_extended_line(l2, l1, inclusive, tol, fault);
+    const std::optional<Vec2> i2 =
+        bounded_line_extended_line(l2, f2, l1, f1, inclusive, tol, fault);
     if (fault != Fault::None || !i1 || !i2)
         return std::nullopt;
     if (equal({i1->x, i1->y, 0.0}, {i2->x, i2->y, 0.0}, tol))

@@ -3,6 +3,9 @@
 // the interpreter-level definition, so that results agree bit for bit with float arithmetic.
 #pragma once
 
+#include "binding/numeric.h"
+
+#include <cmath>
 #include <optional>
 
 namespace tarnel::geometry::kernels {
@@ -21,10 +24,17 @@ struct Tol {
 };
 
 // math.isclose for non-negative tolerances.
-bool close(double a, double b, double rtol, double atol);
+inline bool close(double a, double b, double rtol, double atol) {
+    return binding::close_values(a, b, rtol, atol);
+}
 // Point and Vector equality: each coordinate close, x first.
-bool equal(const Vec3& a, const Vec3& b, Tol tol);
-bool finite(const Vec3& v);
+inline bool equal(const Vec3& a, const Vec3& b, Tol tol) {
+    return close(a.x, b.x, tol.rtol, tol.atol) && close(a.y, b.y, tol.rtol, tol.atol) &&
+           close(a.z, b.z, tol.rtol, tol.atol);
+}
+inline bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // matrix (row-major 4x4) times the column (x, y, z, 1), summed in column order; the fourth
 // component is dropped.
@@ -64,6 +74,13 @@ struct Vec2 {
     double x, y;
 };
 
+// What the line functions ask of one segment under one tolerance, found once for many pairs.
+struct LineForm {
+    bool vertical, horizontal;
+    Params params;
+};
+LineForm line_form(const Seg& l, Tol tol);
+
 Vec2 extended_line_with_x(const Seg& l, double x, Tol tol);
 double extended_line_with_y(const Seg& l, double y, Tol tol, Fault& fault);
 std::optional<double> bounded_line_with_y(const Seg& l, double y, Tol tol, Fault& fault);
@@ -73,6 +90,9 @@ std::optional<Vec2> bounded_line_extended_line(const Seg& bounded, const Seg& ex
 // Unequal when the two one-sided intersections disagree.
 std::optional<Vec2> bounded_lines(const Seg& l1, const Seg& l2, bool inclusive, Tol tol,
                                   Fault& fault);
+// The same with each segment's form, line_form(l, tol).
+std::optional<Vec2> bounded_lines(const Seg& l1, const LineForm& f1, const Seg& l2,
+                                  const LineForm& f2, bool inclusive, Tol tol, Fault& fault);
 // point_is_on_bounded_line after the point and the line are built; nullopt: answer `inclusive`.
 std::optional<bool> point_on_segment(const Vec3& p, const Seg& l, Tol tol, Fault& fault);
 

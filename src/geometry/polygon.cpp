@@ -61,9 +61,8 @@ bool read_vertices(Call& c, nb::handle seq, Vertices& out) {
         return false;
     const Py_ssize_t count = PySequence_Fast_GET_SIZE(o);
     out.pts.resize(static_cast<size_t>(count));
-    for (Py_ssize_t i = 0; i < count; ++i)
-        if (!read_point(c, PySequence_Fast_GET_ITEM(o, i), out.pts[static_cast<size_t>(i)]))
-            return false;
+    if (!read_points(c, o, out.pts.data()))
+        return false;
     out.seq = nb::borrow(seq);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <numeric>
+#include <utility>
 
 namespace tarnel::geometry::kernels {
 
@@ -59,6 +60,80 @@ bool windowed(const std::vector<Vec3>& pts, Tol tol) {
 
 } // namespace
 
+namespace {
+
+// Sorts `keys` into increasing order, `payload` moved alongside; ties in any order. A radix sort
+// over the bits in which the keys differ.
+void radix_sort(std::vector<uint64_t>& keys, std::vector<uint32_t>& payload) {
+    const size_t n = keys.size();
+    uint64_t differ = 0;
+    for (uint64_t k : keys)
+        differ |= k ^ keys[0];
+    if (differ == 0)
+        return;
+    constexpr int width = 11;
+    constexpr size_t buckets = size_t{1} << width;
+    const int passes = (64 - std::countl_zero(differ) + width - 1) / width;
+    std::vector<uint32_t> counts(static_cast<size_t>(passes) * buckets, 0);
+    for (uint64_t k : keys)
+        for (int p = 0; p < passes; ++p)
+            ++counts[static_cast<size_t>(p) * buckets + ((k >> (p * width)) & (buckets - 1))];
+    std::vector<uint64_t> keys_out(n);
+    std::vector<uint32_t> payload_out(n);
+    for (int p = 0; p < passes; ++p) {
+        uint32_t* count = counts.data() + static_cast<size_t>(p) * buckets;
+        const int shift = p * width;
+        // A digit shared by every key leaves the order as it is.
+        if (count[(keys[0] >> shift) & (buckets - 1)] == n)
+            continue;
+        uint32_t start = 0;
+        for (size_t b = 0; b < buckets; ++b)
+            start += std::exchange(count[b], start);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t at = count[(keys[i] >> shift) & (buckets - 1)]++;
+            keys_out[at] = keys[i];
+            payload_out[at] = payload[i];
+        }
+        keys.swap(keys_out);
+        payload.swap(payload_out);
+    }
+}
+
+// The indices 0..n-1 in increasing order of their keys, which are finite; ties in any order. For
+// large rings the keys go first into as many buckets as keys by value, which keeps their order,
+// and each bucket is then sorted alone: coordinates along a curve defeat a comparison sort's
+// pivots, but spread over the buckets.
+std::vector<uint32_t> increasing(const std::vector<double>& keys) {
+    const size_t n = keys.size();
+    std::vector<uint32_t> order(n);
+    auto by_key = [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; };
+    const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
+    const double range = n ? *hi - *lo : 0.0;
+    if (n < 512 || !(range > 0.0) || !std::isfinite(range)) {
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), by_key);
+        return order;
+    }
+    const double x0 = *lo, scale = static_cast<double>(n) / range;
+    std::vector<uint32_t> bucket(n), start(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        bucket[i] =
+            static_cast<uint32_t>(std::min(n - 1, static_cast<size_t>((keys[i] - x0) * scale)));
+        ++start[bucket[i] + 1];
+    }
+    for (size_t b = 0; b < n; ++b)
+        start[b + 1] += start[b];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        order[fill[bucket[i]]++] = static_cast<uint32_t>(i);
+    for (size_t b = 0; b < n; ++b)
+        if (start[b + 1] - start[b] > 1)
+            std::sort(order.begin() + start[b], order.begin() + start[b + 1], by_key);
+    return order;
+}
+
+} // namespace
+
 // Closeness is symmetric, so the lowest index with an equal point is the lowest of the two
 // indices of some equal pair. Pairs are formed within the closeness reach along x.
 int first_duplicate(const std::vector<Vec3>& pts, Tol tol) {
@@ -70,21 +145,21 @@ int first_duplicate(const std::vector<Vec3>& pts, Tol tol) {
                     return static_cast<int>(i);
         return -1;
     }
-    struct Entry {
-        double x;
-        int i;
-    };
-    std::vector<Entry> order(n);
+    std::vector<double> xs(n);
     for (size_t i = 0; i < n; ++i)
-        order[i] = {pts[i].x, static_cast<int>(i)};
-    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
+        xs[i] = pts[i].x;
+    const std::vector<uint32_t> order = increasing(xs);
+    // The points in that order, so that the window reads them in sequence.
+    std::vector<Vec3> sorted(n);
+    for (size_t a = 0; a < n; ++a)
+        sorted[a] = pts[order[a]];
     int found = -1;
     for (size_t a = 0; a < n; ++a) {
-        const Vec3& p = pts[static_cast<size_t>(order[a].i)];
+        const Vec3& p = sorted[a];
         const double reach = p.x + closeness_reach(p.x, tol);
-        for (size_t b = a + 1; b < n && order[b].x <= reach; ++b) {
-            const int low = std::min(order[a].i, order[b].i);
-            if ((found < 0 || low < found) && equal(p, pts[static_cast<size_t>(order[b].i)], tol))
+        for (size_t b = a + 1; b < n && sorted[b].x <= reach; ++b) {
+            const int low = static_cast<int>(std::min(order[a], order[b]));
+            if ((found < 0 || low < found) && equal(p, sorted[b], tol))
                 found = low;
         }
     }
@@ -99,19 +174,182 @@ std::vector<Vec3> placed_by_identity(const std::vector<Vec3>& pts) {
     return out;
 }
 
+namespace {
+
+// An edge's closed box and its index.
+struct Box {
+    double lo_x, hi_x, lo_y, hi_y;
+    size_t k;
+};
+
+// The cell (column, row), each below 2**31, as its place on a Z-order curve: cells near in the
+// order are near in the plane, and so are the edges read from them.
+uint64_t z_order(double column, double row) {
+    auto spread = [](uint64_t v) {
+        v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+        v = (v | (v << 8)) & 0x00FF00FF00FF00FFull;
+        v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0Full;
+        v = (v | (v << 2)) & 0x3333333333333333ull;
+        return (v | (v << 1)) & 0x5555555555555555ull;
+    };
+    return spread(static_cast<uint64_t>(column)) | spread(static_cast<uint64_t>(row)) << 1;
+}
+
+bool meet(const Box& p, const Box& q) {
+    return !(p.hi_x < q.lo_x || p.lo_x > q.hi_x || p.hi_y < q.lo_y || p.lo_y > q.hi_y);
+}
+
+// pair(k, l) for the boxes that meet, each pair once, from a uniform grid of cells about twice the
+// median size of a box: a pair is met in the cell of the lower corner of the two boxes' common
+// part, which both boxes cover. False, with nothing called, when the grid would hold too many
+// cells or too many pairs in a cell for the edges (long edges among short ones, dense clusters).
+template <class Pair> bool grid_pairs(const std::vector<Box>& boxes, Pair&& pair) {
+    const size_t n = boxes.size();
+    std::vector<double> sizes(n);
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (size_t k = 0; k < n; ++k) {
+        const Box& b = boxes[k];
+        sizes[k] = std::max(b.hi_x - b.lo_x, b.hi_y - b.lo_y);
+        x0 = std::min(x0, b.lo_x), y0 = std::min(y0, b.lo_y);
+        x1 = std::max(x1, b.hi_x), y1 = std::max(y1, b.hi_y);
+    }
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(n / 2), sizes.end());
+    const double inverse = 1.0 / (2.0 * sizes[n / 2]);
+    if (!std::isfinite(inverse) || !std::isfinite((x1 - x0) * inverse) ||
+        !std::isfinite((y1 - y0) * inverse))
+        return false;
+    const double columns = std::floor((x1 - x0) * inverse) + 1;
+    const double rows = std::floor((y1 - y0) * inverse) + 1;
+    if (columns > 0x1p31 || rows > 0x1p31)
+        return false;
+    // Each box in the cells it covers, by the same monotone map of both ends.
+    auto column = [&](double x) { return std::floor((x - x0) * inverse); };
+    auto row = [&](double y) { return std::floor((y - y0) * inverse); };
+    const double budget = 8.0 * static_cast<double>(n) + 1024;
+    double cells = 0;
+    for (const Box& b : boxes) {
+        cells += (column(b.hi_x) - column(b.lo_x) + 1) * (row(b.hi_y) - row(b.lo_y) + 1);
+        if (cells > budget)
+            return false;
+    }
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> owners;
+    keys.reserve(static_cast<size_t>(cells));
+    owners.reserve(static_cast<size_t>(cells));
+    auto cell_of = [&](double x, double y) { return z_order(column(x), row(y)); };
+    for (size_t k = 0; k < n; ++k) {
+        const Box& b = boxes[k];
+        for (double cx = column(b.lo_x); cx <= column(b.hi_x); ++cx)
+            for (double cy = row(b.lo_y); cy <= row(b.hi_y); ++cy) {
+                keys.push_back(z_order(cx, cy));
+                owners.push_back(static_cast<uint32_t>(k));
+            }
+    }
+    radix_sort(keys, owners);
+    const size_t m = keys.size();
+    double work = 0;
+    for (size_t a = 0, b = 0; a < m; a = b) {
+        for (b = a + 1; b < m && keys[b] == keys[a]; ++b)
+            ;
+        work += static_cast<double>(b - a) * static_cast<double>(b - a - 1) / 2;
+    }
+    if (work > budget)
+        return false;
+    for (size_t a = 0, b = 0; a < m; a = b) {
+        for (b = a + 1; b < m && keys[b] == keys[a]; ++b)
+            ;
+        for (size_t i = a; i < b; ++i)
+            for (size_t j = i + 1; j < b; ++j) {
+                const Box& p = boxes[owners[i]];
+                const Box& q = boxes[owners[j]];
+                if (meet(p, q) &&
+                    cell_of(std::max(p.lo_x, q.lo_x), std::max(p.lo_y, q.lo_y)) == keys[a])
+                    pair(std::min(p.k, q.k), std::max(p.k, q.k));
+            }
+    }
+    return true;
+}
+
+// The boxes in increasing order of their lower x.
+std::vector<Box> by_lower_x(const std::vector<Box>& boxes) {
+    const size_t n = boxes.size();
+    std::vector<double> lo_x(n);
+    for (size_t k = 0; k < n; ++k)
+        lo_x[k] = boxes[k].lo_x;
+    const std::vector<uint32_t> order = increasing(lo_x);
+    std::vector<Box> sorted(n);
+    for (size_t a = 0; a < n; ++a)
+        sorted[a] = boxes[order[a]];
+    return sorted;
+}
+
+// About the number of pairs a sweep along x looks at: for each box, the boxes that start within its
+// x extent, counted on a histogram of the starts.
+double sweep_estimate(const std::vector<Box>& boxes) {
+    constexpr size_t buckets = 4096;
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL;
+    for (const Box& b : boxes)
+        x0 = std::min(x0, b.lo_x), x1 = std::max(x1, b.lo_x);
+    const double scale = static_cast<double>(buckets) / (x1 - x0);
+    if (!std::isfinite(scale))
+        return HUGE_VAL;
+    // Starts up to a position along the histogram, its buckets taken as evenly filled.
+    std::vector<double> below(buckets + 2, 0.0);
+    for (const Box& b : boxes)
+        below[std::min(buckets, static_cast<size_t>((b.lo_x - x0) * scale)) + 1] += 1;
+    for (size_t i = 1; i < below.size(); ++i)
+        below[i] += below[i - 1];
+    auto starts = [&](double x) {
+        const double at = std::clamp((x - x0) * scale, 0.0, static_cast<double>(buckets));
+        const auto i = static_cast<size_t>(at);
+        return below[i] + (below[i + 1] - below[i]) * (at - static_cast<double>(i));
+    };
+    double work = 0;
+    for (const Box& b : boxes)
+        work += starts(b.hi_x) - starts(b.lo_x);
+    return work;
+}
+
+// pair(k, l) for the boxes that meet, from a sweep along x over `sorted` (by_lower_x), from the
+// box at `from` on; stops after the first box at which it has looked at more than `budget` pairs,
+// and returns where to go on (the size of `sorted` when it is done).
+template <class Pair>
+size_t swept_pairs(const std::vector<Box>& sorted, Pair&& pair, size_t from, double budget) {
+    const size_t n = sorted.size();
+    double work = 0;
+    for (size_t a = from; a < n; ++a) {
+        const Box& p = sorted[a];
+        size_t b = a + 1;
+        for (; b < n && sorted[b].lo_x <= p.hi_x; ++b) {
+            const Box& q = sorted[b];
+            if (!(p.hi_y < q.lo_y || p.lo_y > q.hi_y))
+                pair(std::min(p.k, q.k), std::max(p.k, q.k));
+        }
+        work += static_cast<double>(b - a);
+        if (work > budget)
+            return a + 1;
+    }
+    return n;
+}
+
+} // namespace
+
 // Both orders of a pair compute the same two one-sided intersections and compare them with a
 // symmetric test, so each unordered pair is tested once, in the order that meets it first.
 std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fault& fault) {
     const size_t n = placed.size();
     std::vector<Seg> edges(n);
+    std::vector<LineForm> forms(n);
     for (size_t k = 0; k < n; ++k) {
         edges[k] = {placed[k], placed[(k + 1) % n]};
         if (equal(edges[k].s, edges[k].e, tol))
             return std::nullopt;
+        forms[k] = line_form(edges[k], tol);
     }
     // 0: no meeting, 1: a meeting that is not a shared end, 2: a fault.
     auto test = [&](size_t k, size_t l, Fault& f) {
-        const std::optional<Vec2> meet = bounded_lines(edges[k], edges[l], true, tol, f);
+        const std::optional<Vec2> meet =
+            bounded_lines(edges[k], forms[k], edges[l], forms[l], true, tol, f);
         if (f != Fault::None)
             return 2;
         if (!meet)
@@ -131,36 +369,34 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
         return true;
     }
     // Edges whose boxes are apart never meet and never fault, as the test compares the boxes
-    // first; the pairs whose boxes meet come from a sweep along x, and the first of them in the
-    // order of the full scan decides.
-    struct Box {
-        double lo_x, hi_x, lo_y, hi_y;
-        size_t k;
-    };
+    // first; of the pairs whose boxes meet, the first in the order of the full scan decides.
     std::vector<Box> boxes(n);
-    for (size_t k = 0; k < n; ++k)
-        boxes[k] = {std::min(edges[k].s.x, edges[k].e.x), std::max(edges[k].s.x, edges[k].e.x),
-                    std::min(edges[k].s.y, edges[k].e.y), std::max(edges[k].s.y, edges[k].e.y), k};
-    std::sort(boxes.begin(), boxes.end(),
-              [](const Box& a, const Box& b) { return a.lo_x < b.lo_x; });
+    for (size_t k = 0; k < n; ++k) {
+        const Seg& e = edges[k];
+        boxes[k] = {std::min(e.s.x, e.e.x), std::max(e.s.x, e.e.x), std::min(e.s.y, e.e.y),
+                    std::max(e.s.y, e.e.y), k};
+    }
     size_t first_k = n, first_l = n;
     Fault first_fault = Fault::None;
-    for (size_t a = 0; a < n; ++a) {
-        const Box& p = boxes[a];
-        for (size_t b = a + 1; b < n && boxes[b].lo_x <= p.hi_x; ++b) {
-            const Box& q = boxes[b];
-            if (p.hi_y < q.lo_y || p.lo_y > q.hi_y)
-                continue;
-            const size_t k = std::min(p.k, q.k), l = std::max(p.k, q.k);
-            if (k > first_k || (k == first_k && l > first_l))
-                continue;
-            Fault f = Fault::None;
-            if (test(k, l, f) != 0) {
-                first_k = k;
-                first_l = l;
-                first_fault = f;
-            }
+    auto pair = [&](size_t k, size_t l) {
+        if (k > first_k || (k == first_k && l > first_l))
+            return;
+        Fault f = Fault::None;
+        if (test(k, l, f) != 0) {
+            first_k = k;
+            first_l = l;
+            first_fault = f;
         }
+    };
+    // A sweep along x, and a grid once the sweep looks at many more pairs than there are edges,
+    // as along a spiral. A pair tested twice gives the same answer, so either may take over from
+    // the other.
+    const double budget = 8.0 * static_cast<double>(n) + 1024;
+    if (!(sweep_estimate(boxes) > budget && grid_pairs(boxes, pair))) {
+        const std::vector<Box> sorted = by_lower_x(boxes);
+        const size_t swept = swept_pairs(sorted, pair, 0, 2 * budget);
+        if (swept < n && !grid_pairs(boxes, pair))
+            swept_pairs(sorted, pair, swept, HUGE_VAL);
     }
     fault = first_fault;
     return first_k == n;

@@ -30,9 +30,8 @@ bool fast(Call& c, nb::handle self, std::vector<Vec3>& out) {
         return false;
     const Py_ssize_t count = PySequence_Fast_GET_SIZE(seq);
     std::vector<Vec3> original(static_cast<size_t>(count));
-    for (Py_ssize_t i = 0; i < count; ++i)
-        if (!read_point(c, PySequence_Fast_GET_ITEM(seq, i), original[static_cast<size_t>(i)]))
-            return false;
+    if (!read_points(c, seq, original.data()))
+        return false;
     out.resize(original.size());
     return arrays::place(matrix, original.data(), out.data(), static_cast<int>(count));
 }

@@ -8,10 +8,11 @@ from fractions import Fraction
 
 import numpy as np
 import pytest
-from hypothesis import event, given
+from hypothesis import event, given, settings
 from hypothesis import strategies as st
 
 import tarnel.geometry as g
+from tests.scale import examples
 from tarnel.geometry import Material, Point, Polygon
 
 
@@ -827,3 +828,105 @@ def test_a_valid_spiral_is_clipped_where_the_tolerances_block_every_ear():
     assert math.isclose(polygon.cross_sectional_area, shoelace, rel_tol=1e-9)
     # Each triangle turns counter-clockwise, exactly.
     assert all(exact_turn(*[Point(*c) for c in t]) > 0 for t in triangles)
+
+
+# Large rings: validation finds the pairs to compare without comparing all of them.
+
+
+def plain_is_simple(coordinates):
+    """The pairwise test of the edges, as the objects' route runs it, over the pairs whose boxes
+    meet (no other pair meets), in the order of the scan over all pairs."""
+    ends = np.array(coordinates, dtype=float)
+    lo, hi = np.minimum(ends, np.roll(ends, -1, 0)), np.maximum(ends, np.roll(ends, -1, 0))
+    meet = np.ones((len(ends), len(ends)), dtype=bool)
+    for axis in (0, 1):
+        meet &= (lo[:, None, axis] <= hi[None, :, axis]) & (lo[None, :, axis] <= hi[:, None, axis])
+    points = [Point(*c) for c in coordinates]
+    lines = [g.Line(p, q) for p, q in zip(points, points[1:] + points[:1])]
+    for k, l in zip(*np.nonzero(np.triu(meet, 1))):
+        a, b = lines[k], lines[l]
+        if g.calculate_intersection_bounded_lines(a, b) is None:
+            continue
+        if a.end_point != b.start_point and b.end_point != a.start_point:
+            return False
+    return True
+
+
+def plain_first_duplicate(coordinates):
+    """The lowest index of a vertex close to another one, math.isclose on each coordinate."""
+    xy = np.array(coordinates, dtype=float)
+    close = np.ones((len(xy), len(xy)), dtype=bool)
+    for axis in (0, 1):
+        a, b = xy[:, None, axis], xy[None, :, axis]
+        close &= np.abs(a - b) <= np.maximum(g.ISCLOSE_RTOL * np.maximum(np.abs(a), np.abs(b)),
+                                             g.ISCLOSE_ATOL)
+    np.fill_diagonal(close, False)
+    found = np.nonzero(close.any(axis=1))[0]
+    return int(found[0]) if len(found) else None
+
+
+LARGE_RINGS = {
+    # A sweep along x would compare each edge with many, a grid with a few.
+    "tight spiral": spiral(3000, pitch=0.04, width=0.015, step=0.01),
+    "circle": ring_of([1.0] * 3000, scale=100.0),
+    "star": ring_of([1 + 0.3 * math.sin(14 * math.pi * k / 2000) for k in range(2000)]),
+    "comb": comb(700),
+    "fan": fan(600),
+}
+
+
+def planted(ring, kind, at):
+    """The ring with a fault planted at vertex `at`, against the nearest vertex that is not its
+    neighbour: pushed past it (its edges cross a few others), moved onto the middle of that
+    vertex's edge (they touch it), swapped with a vertex across the ring (long edges cross many),
+    or a copy of that vertex within the closeness tolerance."""
+    ring = list(ring)
+    count = len(ring)
+    i = at % count
+    xy = np.array(ring)
+    distance = np.hypot(*(xy - xy[i]).T)
+    distance[[(i + d) % count for d in (-2, -1, 0, 1, 2)]] = np.inf
+    k = int(np.argmin(distance))
+    (xi, yi), (xk, yk), (xn, yn) = ring[i], ring[k], ring[(k + 1) % count]
+    if kind == "crossing":
+        ring[i] = (xk + 0.3 * (xk - xi), yk + 0.3 * (yk - yi))
+    elif kind == "touching":
+        ring[i] = ((xk + xn) / 2, (yk + yn) / 2)
+    elif kind == "swapped":
+        j = (i + count // 2) % count
+        ring[i], ring[j] = ring[j], ring[i]
+    elif kind == "repeated":
+        ring[i] = (xk + 0.5 * g.ISCLOSE_ATOL, yk)
+    return ring
+
+
+@pytest.mark.parametrize("name", LARGE_RINGS)
+@pytest.mark.parametrize("kind, at", [("as drawn", 0), ("crossing", 7), ("crossing", 1234),
+                                      ("touching", 500), ("swapped", 3), ("repeated", 77),
+                                      ("repeated", 1999)])
+def test_validation_of_large_rings_equals_the_pairwise_tests(name, kind, at):
+    ring = planted(LARGE_RINGS[name], kind, at)
+    points = [Point(*c) for c in ring]
+    duplicate = plain_first_duplicate(ring)
+    if duplicate is None:
+        assert Polygon._is_simple(points) is plain_is_simple(ring)
+        if kind == "as drawn":
+            Polygon(points)
+        return
+    message = f"Duplicate points are not supported ({points[duplicate]!r})"
+    with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
+        Polygon(points)
+
+
+@given(at=st.integers(0, 2999), kind=st.sampled_from(["crossing", "touching", "swapped", "repeated"]),
+       name=st.sampled_from(sorted(LARGE_RINGS)))
+@settings(max_examples=examples(12))
+def test_faults_planted_in_large_rings(at, kind, name):
+    ring = planted(LARGE_RINGS[name], kind, at)
+    points = [Point(*c) for c in ring]
+    duplicate = plain_first_duplicate(ring)
+    if duplicate is None:
+        assert Polygon._is_simple(points) is plain_is_simple(ring)
+    else:
+        with pytest.raises(ValueError, match=re.escape(repr(points[duplicate]))):
+            Polygon(points)
