@@ -163,8 +163,17 @@ def run(interp, code):
 
 
 def blocking(names):
-    """Code that keeps the modules `names` (separated by spaces) out of an interpreter."""
-    return "import sys; " + "".join(f"sys.modules[{each!r}] = None; " for each in names.split())
+    """Code that keeps the modules `names` (separated by spaces) out of an interpreter.
+    charset_normalizer, which refuses new interpreters, gives way to an empty module of a version
+    requests accepts: older releases of requests fail to import without it or chardet."""
+    code = "import sys, types; "
+    for each in names.split():
+        if each == "charset_normalizer":
+            code += ("sys.modules['charset_normalizer'] = types.ModuleType('charset_normalizer'); "
+                     "sys.modules['charset_normalizer'].__version__ = '3.0.0'; ")
+        else:
+            code += f"sys.modules[{each!r}] = None; "
+    return code
 '''
 
 # A load in a new interpreter, made to fail there by an import that the interpreter refuses, then
