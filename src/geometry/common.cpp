@@ -159,6 +159,48 @@ bool read_point(Call& c, nb::handle p, Vec3& out) {
            read_float_attr(p, names::_z, out.z);
 }
 
+namespace {
+
+// The module's own Point at the class version whose x, y and z were found to be the stored
+// properties of _x, _y and _z, and where those sit in its instances.
+struct CoordinateReads : ModuleState::Native {
+    TypeStamp checked;
+    AttributeSlot slots[3];
+};
+
+bool reads_stored(nb::handle cls, Name& property, Name& attribute) {
+    PyObject* stored = record::stored_attribute(cls, property);
+    return stored && PyUnicode_Check(stored) && PyUnicode_Compare(stored, attribute.ptr()) == 0;
+}
+
+} // namespace
+
+bool stored_coordinates(Call& c, nb::handle p, PyObject* out[3]) {
+    PyObject* cls = c.state().object(Own::Point);
+    PyTypeObject* tp = Py_TYPE(p.ptr());
+    if (reinterpret_cast<PyObject*>(tp) != cls)
+        return false;
+    auto& reads = c.state().native<CoordinateReads>();
+    if (!reads.checked.holds(tp)) {
+        if (!reads_stored(cls, names::x, names::_x) || !reads_stored(cls, names::y, names::_y) ||
+            !reads_stored(cls, names::z, names::_z) || !reads.checked.take(tp))
+            return false;
+    }
+    Name* attributes[3] = {&names::_x, &names::_y, &names::_z};
+    for (int i = 0; i < 3; ++i)
+        if (!(out[i] = direct_get(p.ptr(), attributes[i]->ptr(), reads.slots[i])))
+            return false;
+    return true;
+}
+
+nb::object coordinate(Call& c, nb::handle p, int axis) {
+    PyObject* held[3];
+    if (stored_coordinates(c, p, held))
+        return nb::borrow(held[axis]);
+    Name* properties[3] = {&names::x, &names::y, &names::z};
+    return getattr(p, *properties[axis]);
+}
+
 bool read_points(Call& c, PyObject* seq, Vec3* out) {
     nb::handle cls = c.state().object(Own::Point);
     const AttributeReader read(cls, {&names::_x, &names::_y, &names::_z});

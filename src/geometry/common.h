@@ -210,6 +210,12 @@ nb::object new_vector(Call& c, const Vec3& v);
 bool read_point(Call& c, nb::handle p, Vec3& out);
 // read_point for every item of the exact list or tuple `seq`, into out[0], out[1], ...
 bool read_points(Call& c, PyObject* seq, Vec3* out);
+// What p.x, p.y and p.z give (borrowed) for an instance of the module's own Point whose class
+// keeps them as the stored properties of _x, _y and _z, read from the instance; false where the
+// lookup must run.
+bool stored_coordinates(Call& c, nb::handle p, PyObject* out[3]);
+// p.x, p.y or p.z (axis 0, 1 or 2).
+nb::object coordinate(Call& c, nb::handle p, int axis);
 // The placed end points of an instance of the module's own Line.
 bool read_seg(Call& c, nb::handle line, Seg& out);
 // The stored points `stored` (at most three) of an instance of the module's own class `cls`,

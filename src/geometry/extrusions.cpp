@@ -6,6 +6,8 @@
 // TriangleAssembly, looked up when the constructor runs.
 #include "geometry.h"
 
+#include "binding/collector.h"
+
 #include <cmath>
 
 namespace tarnel::geometry {
@@ -114,6 +116,10 @@ nb::object extrusion_elements(Call& c) {
                 {{names::surface_orientation_kw, nb::bool_(true)}, {names::material, material}});
     call_method(end_cap, names::translate_name, {nb::make_tuple(nb::int_(0), nb::int_(0), length)});
     nb::object point = lookup(c, Own::Point), triangle = lookup(c, Own::Triangle);
+    // The module's own classes make two points and two triangles for each edge, and no cycle.
+    std::optional<CollectorPause> pause;
+    if (c.state().holds({Own::Point, Own::Triangle, Own::TriangleAssembly, Own::current_next}))
+        pause.emplace();
     nb::list triangles;
     nb::object pairs = iterate(call(lookup(c, Own::current_next), {profile}));
     while (nb::object pair = next_item(pairs)) {
@@ -121,10 +127,10 @@ nb::object extrusion_elements(Call& c) {
         unpack(pair, ends, 2);
         const nb::object& p0 = ends[0];
         const nb::object& p1 = ends[1];
-        nb::object p2 = call(point, {getattr(p1, names::x), getattr(p1, names::y),
-                                     add(getattr(p1, names::z), length)});
-        nb::object p3 = call(point, {getattr(p0, names::x), getattr(p0, names::y),
-                                     add(getattr(p0, names::z), length)});
+        nb::object p2 = call(
+            point, {coordinate(c, p1, 0), coordinate(c, p1, 1), add(coordinate(c, p1, 2), length)});
+        nb::object p3 = call(
+            point, {coordinate(c, p0, 0), coordinate(c, p0, 1), add(coordinate(c, p0, 2), length)});
         triangles.append(call(triangle, {p1, p0, p2}));
         triangles.append(call(triangle, {p2, p0, p3}));
     }

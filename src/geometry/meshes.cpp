@@ -5,6 +5,8 @@
 // memory follows the mesh, not the file. A malformed line raises ValueError naming its number.
 #include "geometry.h"
 
+#include "binding/collector.h"
+
 #include "obj_kernels.h"
 
 #include <string>
@@ -166,22 +168,6 @@ class Lines {
     // which matches no keyword and no plain number.
     std::vector<std::string_view> pieces_;
     long long number_ = 0;
-};
-
-// The readers build only acyclic lists of numbers; collecting while they grow would rescan every
-// list made so far, so the cyclic collector waits until the reader is done.
-class CollectorPause {
-  public:
-    CollectorPause() : was_enabled_(PyGC_Disable()) {}
-    ~CollectorPause() {
-        if (was_enabled_)
-            PyGC_Enable();
-    }
-    CollectorPause(const CollectorPause&) = delete;
-    CollectorPause& operator=(const CollectorPause&) = delete;
-
-  private:
-    int was_enabled_;
 };
 
 constexpr const char* obj_text = "OBJ";

@@ -9,6 +9,8 @@
 // own members and arithmetic, as the definition reads.
 #include "geometry.h"
 
+#include "binding/collector.h"
+
 #include "polygon_kernels.h"
 
 #include <numeric>
@@ -450,9 +452,15 @@ nb::object extrude(Call& c) {
         value_error("Polygon must be defined in clockwise direction to support extrusion.");
     nb::object point_cls = lookup(c, Own::Point);
     nb::list profile;
-    nb::object iterator = iterate(getattr(self, names::points_name));
-    while (nb::object point = next_item(iterator))
-        profile.append(call(point_cls, {getattr(point, names::x), getattr(point, names::y)}));
+    {
+        // The module's own Point makes a point of each vertex, and no cycle.
+        std::optional<CollectorPause> pause;
+        if (c.state().holds({Own::Point}))
+            pause.emplace();
+        nb::object iterator = iterate(getattr(self, names::points_name));
+        while (nb::object point = next_item(iterator))
+            profile.append(call(point_cls, {coordinate(c, point, 0), coordinate(c, point, 1)}));
+    }
     profile.append(item(profile, 0));
     return call_kw(c.global(names::extrusion_name), {profile, line, profile_rotation},
                    {{names::material, material}});

@@ -94,9 +94,8 @@ nb::object vertices(Call& c) {
     nb::list rows;
     for (nb::handle point : {point1, point2, point3}) {
         nb::list row;
-        row.append(getattr(point, names::x));
-        row.append(getattr(point, names::y));
-        row.append(getattr(point, names::z));
+        for (int axis = 0; axis < 3; ++axis)
+            row.append(coordinate(c, point, axis));
         rows.append(row);
     }
     return std::move(rows);

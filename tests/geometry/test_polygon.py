@@ -1,5 +1,6 @@
 """Polygon: construction and validation, orientation, ear clipping, measures, extrusion, mesh."""
 
+import gc
 import io
 import math
 import random
@@ -587,6 +588,23 @@ def test_glb_export_loads_back():
     node = next(n for n in scene.graph.nodes_geometry)
     matrix, _ = scene.graph[node]
     assert matrix[2][3] == 3.0
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_extrude_leaves_the_collector_as_it_was(enabled):
+    """The points and triangles are made with the cyclic collector held off; it is as before
+    afterwards, also when the extrusion fails."""
+    was = gc.isenabled()
+    try:
+        (gc.enable if enabled else gc.disable)()
+        extrusion = make(CW_SQUARE).extrude(g.Line((0, 0, 0), (0, 0, 2)))
+        assert len(extrusion._children[1]._triangles) == 8
+        assert gc.isenabled() is enabled
+        with pytest.raises(TypeError, match="must be real number, not str"):
+            make(CW_SQUARE).extrude(g.Line((0, 0, 0), (0, 0, 2)), profile_rotation="0")
+        assert gc.isenabled() is enabled
+    finally:
+        (gc.enable if was else gc.disable)()
 
 
 def test_extrude_through_the_real_extrusion():

@@ -180,3 +180,20 @@ def test_module_names_are_looked_up_when_the_measures_run(monkeypatch):
     monkeypatch.setattr(g, "Vector", Counted)
     assert triangle([(0, 0), (4, 0), (0, 3)]).area() == 6.0
     assert Counted.made == 3
+
+
+def test_coordinates_are_read_through_the_class_properties(monkeypatch):
+    """The vertices hold what each point's x, y and z give, also once the class's properties are
+    replaced, and again once they are restored."""
+    corners = [(0.0, 0.0, 1.0), (1.0, 0.0, 1.0), (0.0, 1.0, 1.0)]
+    assert triangle(corners).vertices == [list(c) for c in corners]
+    monkeypatch.setattr(Point, "x", property(lambda self: self._x + 10))
+    monkeypatch.setattr(Point, "z", property(lambda self: -self._z))
+    assert triangle(corners).vertices == [[x + 10, y, -z] for x, y, z in corners]
+    sides = g.Polygon([Point(0, 0), Point(0, 1), Point(1, 1), Point(1, 0)]).extrude(
+        g.Line((0, 0, 0), (0, 0, 2)))._children[1]
+    # The profile's points hold x + 10, the far ones the profile's x + 10 and z + 2.
+    assert {tuple(v) for t in sides._triangles for v in t.vertices} == {
+        (x + dx, y, z) for x in (0.0, 1.0) for y in (0.0, 1.0) for dx, z in ((20, 0.0), (30, -2.0))}
+    monkeypatch.undo()
+    assert triangle(corners).vertices == [list(c) for c in corners]

@@ -2,6 +2,8 @@
 // here; trimesh builds the scene and writes the glb.
 #include "dynamo.h"
 
+#include "binding/collector.h"
+
 #include "codec/base64.h"
 
 #define NPY_NO_DEPRECATED_API NPY_2_0_API_VERSION
@@ -62,16 +64,6 @@ nb::object colours(const std::vector<Rgba>& v) {
     std::memcpy(out, v.data(), v.size() * 4);
     return arr;
 }
-
-// Pauses the cyclic garbage collector for a scope, restoring its earlier state.
-struct GcPause {
-    GcPause() : was_enabled(PyGC_Disable() == 1) {}
-    ~GcPause() {
-        if (was_enabled)
-            PyGC_Enable();
-    }
-    bool was_enabled;
-};
 
 struct Conversion {
     const Call& c;
@@ -216,7 +208,7 @@ struct Conversion {
         {
             // One Line per segment makes many objects that live on: collections run while they
             // are made would only walk them again and again.
-            GcPause pause;
+            CollectorPause pause;
             for (size_t j = 0; j < segments; ++j)
                 lines.append(
                     call_kw(line_cls, {},
