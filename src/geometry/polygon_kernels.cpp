@@ -604,6 +604,15 @@ class Edges {
     // rings where no point can make that test fail.
     void sift() { sift_ = tol_.rtol + tol_.atol < 0.1; }
 
+    // The slope of the cone of directions the segment test passes, its half-angle's tangent
+    // (cone_slope(tol)); NaN when the cone is too wide to bound an edge's region.
+    static double cone_slope(Tol tol) {
+        const double chord = 1.4143 * (tol.rtol + tol.atol) * (1 + 1e-9) + 16 * DBL_EPSILON;
+        const double half_angle = 2 * std::asin(std::min(1.0, chord / 2));
+        return half_angle < 0.5 ? std::tan(half_angle) * (1 + 1e-9) : std::nan("");
+    }
+    void slope(double s) { slope_ = s; }
+
     std::optional<bool> on(const Corner& p, Fault& fault) const {
         for (int k = 0; k < 3; ++k) {
             const Corner& s = *corners_[k];
@@ -623,8 +632,10 @@ class Edges {
         return false;
     }
 
-    // The regions outside which no point is on an edge: each edge's box, and the band about its
-    // line that the distance test allows, widened for the norms' bounds and rounding.
+    // The regions outside which no point is on an edge: for a long edge where the tolerances are
+    // small (as for the sift), the edge grown by the reach of the segment test's cone and of its
+    // end points' closeness; otherwise each edge's box, and the band about its line that the
+    // distance test allows. Both are widened for the norms' bounds and rounding.
     bool regions(Region* out) const {
         for (int k = 0; k < 3; ++k) {
             const Reach& r = reach_[k];
@@ -633,6 +644,11 @@ class Edges {
             const Vec3& s = corners_[k]->twice;
             const Vec3& e = corners_[(k + 1) % 3]->twice;
             Region& g = out[k];
+            // The cone is the narrower where the edge's length adds more to the band than the
+            // closeness of its ends.
+            const double r_end = tol_.rtol * r.scale + tol_.atol;
+            if (sift_ && r.length * (tol_.rtol + tol_.atol) > r_end && cone(s, e, r.scale, g))
+                continue;
             g.count = 2;
             g.v[0] = {s.x, s.y};
             g.v[1] = {e.x, e.y};
@@ -645,6 +661,34 @@ class Edges {
     }
 
   private:
+    // The segment test passes a point equal to an end point, each coordinate within the
+    // closeness of it (within r = rtol * scale + atol), or one whose unit vector from s has each
+    // component within the closeness of the edge's, so within a chord of sqrt(2) times rtol +
+    // atol, at a distance below the edge's length. That cone of half-angle a, cut off at the
+    // edge's length, lies within tan(a) times that length of the edge, and the end points' boxes
+    // within sqrt(2) r of it: the region is the edge grown by both.
+    bool cone(const Vec3& s, const Vec3& e, double scale, Region& g) const {
+        const double dx = e.x - s.x, dy = e.y - s.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 1e-150) || !std::isfinite(length) || std::isnan(slope_))
+            return false;
+        const double reach = length * (1 + 1e-9);
+        const double side = reach * slope_;
+        const double ux = dx / length, uy = dy / length;
+        const Vec2 far{s.x + reach * ux, s.y + reach * uy};
+        g.count = 2;
+        g.v[0] = {s.x, s.y};
+        g.v[1] = far;
+        const double r = tol_.rtol * scale + tol_.atol;
+        const double at = std::fabs(s.x) + std::fabs(s.y) + reach + side;
+        g.grow = side + 1.4143 * r * (1 + 1e-9) + 1e-12 * at + 1e-300;
+        const double room = g.grow + 1e-12 * at;
+        g.lo = {std::min(g.v[0].x, g.v[1].x) - room, std::min(g.v[0].y, g.v[1].y) - room};
+        g.hi = {std::max(g.v[0].x, g.v[1].x) + room, std::max(g.v[0].y, g.v[1].y) + room};
+        return std::isfinite(g.grow) && std::isfinite(g.lo.x) && std::isfinite(g.lo.y) &&
+               std::isfinite(g.hi.x) && std::isfinite(g.hi.y);
+    }
+
     // The segment test needs its point's unit vector from s within the tolerances of each
     // component of the edge's, so within an angle whose sine is at most sqrt(2) times their
     // sum, in front of s, and nearer than e; or the point equal to an end point. A point clearly
@@ -668,6 +712,7 @@ class Edges {
     const Corner* corners_[3];
     Tol tol_;
     bool sift_ = false;
+    double slope_ = std::nan("");
     bool coincide_[3];
     Reach reach_[3];
 };
@@ -824,6 +869,7 @@ class EarClipper {
             off_plane_ += zero(pts[i].z) ? 0 : 1;
             exact_ = exact_ && exactly_judged(pts[i]);
         }
+        slope_ = Edges::cone_slope(tol);
         tracked_ = std::all_of(pts.begin(), pts.end(), [](const Vec3& p) { return finite(p); });
         if (tracked_ && n > 0) {
             const auto [x_lo, x_hi] = std::minmax_element(
@@ -1007,8 +1053,10 @@ class EarClipper {
         // that counts, as it is the one remembered, and needs only the points near the triangle.
         const bool quiet =
             inside.divides() && edges.makes_lines() && scale_ >= 0 && tol_.atol >= 1e-100;
-        if (quiet)
+        if (quiet) {
             edges.sift();
+            edges.slope(slope_);
+        }
         int witness = -1;
         Clip outcome = Clip::Done;
         auto visit = [&](size_t k) {
@@ -1118,6 +1166,8 @@ class EarClipper {
     bool tracked_ = false;
     // The largest offset between two points along x or y, NaN unless every coordinate is finite.
     double extent_ = std::nan("");
+    // The tangent of the half-angle of the segment test's cone of directions.
+    double slope_ = std::nan("");
     double total_ = 0.0, magnitude_ = 0.0, drift_ = 0.0;
 };
 

@@ -948,3 +948,29 @@ def test_faults_planted_in_large_rings(at, kind, name):
     else:
         with pytest.raises(ValueError, match=re.escape(repr(points[duplicate]))):
             Polygon(points)
+
+
+def notch(depth, count=80):
+    """An ear whose long closing edge runs along y = 0 under an arched top, from which a notch
+    comes down to `depth` above the edge's middle."""
+    top = [(10 - 10 * k / (count - 1), 3 + 0.2 * math.sin(math.pi * k / (count - 1)))
+           for k in range(count)]
+    return ([(0.0, 0.0), (5.0, -1.0), (10.0, 0.0)] + top[:count // 2] + [(5.0, depth)]
+            + top[count // 2:] + [(-0.5, -0.5)])
+
+
+# Long ear edges, with vertices of the ring within the segment test's tolerance of them.
+WIDE_TOLERANCE = {
+    # Within the tolerance of the edge's direction (0.03 / 5 < 0.01), off its band of 0.01.
+    "notch": (0.01, notch(0.03)),
+    "finely divided circle": (0.01, ring_of([1.0] * 240)),
+    "fan": (0.004, fan(60)),
+    "star": (0.005, ring_of([1 + 0.3 * math.sin(7 * 2 * math.pi * k / 200) for k in range(200)])),
+}
+
+
+@pytest.mark.parametrize("name", WIDE_TOLERANCE)
+def test_clipping_where_long_edges_pass_near_vertices(monkeypatch, name, shapes):
+    atol, coordinates = WIDE_TOLERANCE[name]
+    monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
+    assert assert_same_as_plain(coordinates, shapes).startswith("clipped")
