@@ -324,7 +324,7 @@ void verify(Call& c, nb::handle self) {
         if (!simple_fast(v))
             value_error(self_intersecting);
         // A polygon that passed both tests has two distinct first vertices.
-        const std::vector<Vec3> placed = kernels::placed_by_identity(v.pts);
+        const std::vector<Vec3> placed = kernels::placed_by_identity({v.pts[0], v.pts[1]});
         Fault fault = Fault::None;
         const bool collinear = kernels::all_collinear({placed[0], placed[1]}, v.pts, v.tol, fault);
         check(fault);

@@ -270,19 +270,6 @@ template <class Pair> bool grid_pairs(const std::vector<Box>& boxes, Pair&& pair
     return true;
 }
 
-// The boxes in increasing order of their lower x.
-std::vector<Box> by_lower_x(const std::vector<Box>& boxes) {
-    const size_t n = boxes.size();
-    std::vector<double> lo_x(n);
-    for (size_t k = 0; k < n; ++k)
-        lo_x[k] = boxes[k].lo_x;
-    const std::vector<uint32_t> order = increasing(lo_x);
-    std::vector<Box> sorted(n);
-    for (size_t a = 0; a < n; ++a)
-        sorted[a] = boxes[order[a]];
-    return sorted;
-}
-
 // About the number of pairs a sweep along x looks at: for each box, the boxes that start within its
 // x extent, counted on a histogram of the starts.
 double sweep_estimate(const std::vector<Box>& boxes) {
@@ -310,9 +297,9 @@ double sweep_estimate(const std::vector<Box>& boxes) {
     return work;
 }
 
-// pair(k, l) for the boxes that meet, from a sweep along x over `sorted` (by_lower_x), from the
-// box at `from` on; stops after the first box at which it has looked at more than `budget` pairs,
-// and returns where to go on (the size of `sorted` when it is done).
+// pair(k, l) for the boxes that meet, from a sweep along x over `sorted` (in increasing order of
+// their lower x) from the box at `from` on; stops after the first box at which it has looked at
+// more than `budget` pairs, and returns where to go on (the size of `sorted` when it is done).
 template <class Pair>
 size_t swept_pairs(const std::vector<Box>& sorted, Pair&& pair, size_t from, double budget) {
     const size_t n = sorted.size();
@@ -338,24 +325,24 @@ size_t swept_pairs(const std::vector<Box>& sorted, Pair&& pair, size_t from, dou
 // symmetric test, so each unordered pair is tested once, in the order that meets it first.
 std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fault& fault) {
     const size_t n = placed.size();
-    std::vector<Seg> edges(n);
+    auto edge = [&](size_t k) { return Seg{placed[k], placed[k + 1 < n ? k + 1 : 0]}; };
     std::vector<LineForm> forms(n);
     for (size_t k = 0; k < n; ++k) {
-        edges[k] = {placed[k], placed[(k + 1) % n]};
-        if (equal(edges[k].s, edges[k].e, tol))
+        const Seg e = edge(k);
+        if (equal(e.s, e.e, tol))
             return std::nullopt;
-        forms[k] = line_form(edges[k], tol);
+        forms[k] = line_form(e, tol);
     }
     // 0: no meeting, 1: a meeting that is not a shared end, 2: a fault.
     auto test = [&](size_t k, size_t l, Fault& f) {
-        const std::optional<Vec2> meet =
-            bounded_lines(edges[k], forms[k], edges[l], forms[l], true, tol, f);
+        const Seg a = edge(k), b = edge(l);
+        const std::optional<Vec2> meet = bounded_lines(a, forms[k], b, forms[l], true, tol, f);
         if (f != Fault::None)
             return 2;
         if (!meet)
             return 0;
-        const bool k_then_l = equal(edges[k].e, edges[l].s, tol);
-        const bool l_then_k = equal(edges[l].e, edges[k].s, tol);
+        const bool k_then_l = equal(a.e, b.s, tol);
+        const bool l_then_k = equal(b.e, a.s, tol);
         return !k_then_l && !l_then_k ? 1 : 0;
     };
     const bool boxed = std::all_of(placed.begin(), placed.end(), [](const Vec3& p) {
@@ -370,11 +357,18 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
     }
     // Edges whose boxes are apart never meet and never fault, as the test compares the boxes
     // first; of the pairs whose boxes meet, the first in the order of the full scan decides.
-    std::vector<Box> boxes(n);
-    for (size_t k = 0; k < n; ++k) {
-        const Seg& e = edges[k];
-        boxes[k] = {std::min(e.s.x, e.e.x), std::max(e.s.x, e.e.x), std::min(e.s.y, e.e.y),
-                    std::max(e.s.y, e.e.y), k};
+    std::vector<Box> boxes;
+    {
+        std::vector<double> lo_x(n);
+        for (size_t k = 0; k < n; ++k)
+            lo_x[k] = std::min(edge(k).s.x, edge(k).e.x);
+        const std::vector<uint32_t> order = increasing(lo_x);
+        boxes.resize(n);
+        for (size_t a = 0; a < n; ++a) {
+            const Seg e = edge(order[a]);
+            boxes[a] = {lo_x[order[a]], std::max(e.s.x, e.e.x), std::min(e.s.y, e.e.y),
+                        std::max(e.s.y, e.e.y), order[a]};
+        }
     }
     size_t first_k = n, first_l = n;
     Fault first_fault = Fault::None;
@@ -388,15 +382,14 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
             first_fault = f;
         }
     };
-    // A sweep along x, and a grid once the sweep looks at many more pairs than there are edges,
-    // as along a spiral. A pair tested twice gives the same answer, so either may take over from
-    // the other.
+    // A sweep along x over the boxes in the order of their lower x, and a grid once the sweep
+    // looks at many more pairs than there are edges, as along a spiral. A pair tested twice gives
+    // the same answer, so either may take over from the other.
     const double budget = 8.0 * static_cast<double>(n) + 1024;
     if (!(sweep_estimate(boxes) > budget && grid_pairs(boxes, pair))) {
-        const std::vector<Box> sorted = by_lower_x(boxes);
-        const size_t swept = swept_pairs(sorted, pair, 0, 2 * budget);
+        const size_t swept = swept_pairs(boxes, pair, 0, 2 * budget);
         if (swept < n && !grid_pairs(boxes, pair))
-            swept_pairs(sorted, pair, swept, HUGE_VAL);
+            swept_pairs(boxes, pair, swept, HUGE_VAL);
     }
     fault = first_fault;
     return first_k == n;
