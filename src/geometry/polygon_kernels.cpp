@@ -386,7 +386,7 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
     // looks at many more pairs than there are edges, as along a spiral. A pair tested twice gives
     // the same answer, so either may take over from the other.
     const double budget = 8.0 * static_cast<double>(n) + 1024;
-    if (!(sweep_estimate(boxes) > budget && grid_pairs(boxes, pair))) {
+    if (n < 256 || !(sweep_estimate(boxes) > budget && grid_pairs(boxes, pair))) {
         const size_t swept = swept_pairs(boxes, pair, 0, 2 * budget);
         if (swept < n && !grid_pairs(boxes, pair))
             swept_pairs(boxes, pair, swept, HUGE_VAL);
