@@ -918,36 +918,35 @@ def planted(ring, kind, at):
     return ring
 
 
-@pytest.mark.parametrize("name", LARGE_RINGS)
-@pytest.mark.parametrize("kind, at", [("as drawn", 0), ("crossing", 7), ("crossing", 1234),
-                                      ("touching", 500), ("swapped", 3), ("repeated", 77),
-                                      ("repeated", 1999)])
-def test_validation_of_large_rings_equals_the_pairwise_tests(name, kind, at):
-    ring = planted(LARGE_RINGS[name], kind, at)
+def assert_validation_as_plain(ring):
+    """The first duplicate refused as the plain search finds it, else the simplicity test's
+    answer as the pairwise tests give it."""
     points = [Point(*c) for c in ring]
     duplicate = plain_first_duplicate(ring)
     if duplicate is None:
         assert Polygon._is_simple(points) is plain_is_simple(ring)
-        if kind == "as drawn":
-            Polygon(points)
         return
     message = f"Duplicate points are not supported ({points[duplicate]!r})"
     with pytest.raises(ValueError, match=f"^{re.escape(message)}$"):
         Polygon(points)
 
 
+@pytest.mark.parametrize("name", LARGE_RINGS)
+@pytest.mark.parametrize("kind, at", [("as drawn", 0), ("crossing", 7), ("crossing", 1234),
+                                      ("touching", 500), ("swapped", 3), ("repeated", 77),
+                                      ("repeated", 1999)])
+def test_validation_of_large_rings_equals_the_pairwise_tests(name, kind, at):
+    ring = planted(LARGE_RINGS[name], kind, at)
+    assert_validation_as_plain(ring)
+    if kind == "as drawn":
+        Polygon([Point(*c) for c in ring])
+
+
 @given(at=st.integers(0, 2999), kind=st.sampled_from(["crossing", "touching", "swapped", "repeated"]),
        name=st.sampled_from(sorted(LARGE_RINGS)))
 @settings(max_examples=examples(12))
 def test_faults_planted_in_large_rings(at, kind, name):
-    ring = planted(LARGE_RINGS[name], kind, at)
-    points = [Point(*c) for c in ring]
-    duplicate = plain_first_duplicate(ring)
-    if duplicate is None:
-        assert Polygon._is_simple(points) is plain_is_simple(ring)
-    else:
-        with pytest.raises(ValueError, match=re.escape(repr(points[duplicate]))):
-            Polygon(points)
+    assert_validation_as_plain(planted(LARGE_RINGS[name], kind, at))
 
 
 def notch(depth, count=80):
