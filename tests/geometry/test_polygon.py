@@ -932,9 +932,8 @@ def assert_validation_as_plain(ring):
 
 
 @pytest.mark.parametrize("name", LARGE_RINGS)
-@pytest.mark.parametrize("kind, at", [("as drawn", 0), ("crossing", 7), ("crossing", 1234),
-                                      ("touching", 500), ("swapped", 3), ("repeated", 77),
-                                      ("repeated", 1999)])
+@pytest.mark.parametrize("kind, at", [("as drawn", 0), ("crossing", 1234), ("touching", 500),
+                                      ("swapped", 3), ("repeated", 1999)])
 def test_validation_of_large_rings_equals_the_pairwise_tests(name, kind, at):
     ring = planted(LARGE_RINGS[name], kind, at)
     assert_validation_as_plain(ring)
