@@ -52,10 +52,8 @@ double closeness_reach(double x, Tol tol) {
            4 * DBL_EPSILON * std::fabs(x);
 }
 
-bool windowed(const std::vector<Vec3>& pts, Tol tol) {
-    if (!(tol.rtol >= 0.0 && tol.rtol < 0.5 && tol.atol >= 0.0 && std::isfinite(tol.atol)))
-        return false;
-    return std::all_of(pts.begin(), pts.end(), [](const Vec3& p) { return finite(p); });
+bool windowed(Tol tol) {
+    return tol.rtol >= 0.0 && tol.rtol < 0.5 && tol.atol >= 0.0 && std::isfinite(tol.atol);
 }
 
 } // namespace
@@ -138,26 +136,46 @@ std::vector<uint32_t> increasing(const std::vector<double>& keys) {
 // indices of some equal pair. Pairs are formed within the closeness reach along x.
 int first_duplicate(const std::vector<Vec3>& pts, Tol tol) {
     const size_t n = pts.size();
-    if (!windowed(pts, tol)) {
+    if (!windowed(tol)) {
         for (size_t i = 0; i < n; ++i)
             for (size_t j = i + 1; j < n; ++j)
                 if (equal(pts[i], pts[j], tol))
                     return static_cast<int>(i);
         return -1;
     }
-    std::vector<double> xs(n);
-    for (size_t i = 0; i < n; ++i)
-        xs[i] = pts[i].x;
-    const std::vector<uint32_t> order = increasing(xs);
-    // The points in that order, so that the window reads them in sequence.
-    std::vector<Vec3> sorted(n);
-    for (size_t a = 0; a < n; ++a)
-        sorted[a] = pts[order[a]];
+    // A coordinate that is NaN is close to nothing, an infinite one only to the same infinity:
+    // finite points are paired within the window, the infinite ones among themselves.
+    std::vector<uint32_t> finite_points, infinite;
+    finite_points.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& p = pts[i];
+        if (finite(p))
+            finite_points.push_back(static_cast<uint32_t>(i));
+        else if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
+            infinite.push_back(static_cast<uint32_t>(i));
+    }
     int found = -1;
-    for (size_t a = 0; a < n; ++a) {
+    for (size_t a = 0; a < infinite.size() && found < 0; ++a)
+        for (size_t b = a + 1; b < infinite.size(); ++b)
+            if (equal(pts[infinite[a]], pts[infinite[b]], tol)) {
+                found = static_cast<int>(infinite[a]);
+                break;
+            }
+    const size_t m = finite_points.size();
+    std::vector<double> xs(m);
+    for (size_t a = 0; a < m; ++a)
+        xs[a] = pts[finite_points[a]].x;
+    std::vector<uint32_t> order = increasing(xs);
+    // The points in that order, so that the window reads them in sequence.
+    std::vector<Vec3> sorted(m);
+    for (size_t a = 0; a < m; ++a) {
+        order[a] = finite_points[order[a]];
+        sorted[a] = pts[order[a]];
+    }
+    for (size_t a = 0; a < m; ++a) {
         const Vec3& p = sorted[a];
         const double reach = p.x + closeness_reach(p.x, tol);
-        for (size_t b = a + 1; b < n && sorted[b].x <= reach; ++b) {
+        for (size_t b = a + 1; b < m && sorted[b].x <= reach; ++b) {
             const int low = static_cast<int>(std::min(order[a], order[b]));
             if ((found < 0 || low < found) && equal(p, sorted[b], tol))
                 found = low;
@@ -345,29 +363,46 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
         const bool l_then_k = equal(b.e, a.s, tol);
         return !k_then_l && !l_then_k ? 1 : 0;
     };
-    const bool boxed = std::all_of(placed.begin(), placed.end(), [](const Vec3& p) {
-        return std::isfinite(p.x) && std::isfinite(p.y);
-    });
-    if (!boxed) {
+    // Edges whose boxes are apart never meet and never fault, as the test compares the boxes
+    // first; of the pairs whose boxes meet, the first in the order of the full scan decides. An
+    // edge with a coordinate that is not finite has no box: it is paired with every other edge.
+    auto boxed = [&](size_t k) {
+        const Seg e = edge(k);
+        return std::isfinite(e.s.x) && std::isfinite(e.s.y) && std::isfinite(e.e.x) &&
+               std::isfinite(e.e.y);
+    };
+    std::vector<size_t> loose;
+    for (size_t k = 0; k < n; ++k)
+        if (!boxed(k))
+            loose.push_back(k);
+    if (loose.size() > n / 16) {
         for (size_t k = 0; k < n; ++k)
             for (size_t l = k + 1; l < n; ++l)
                 if (test(k, l, fault) != 0)
                     return false;
         return true;
     }
-    // Edges whose boxes are apart never meet and never fault, as the test compares the boxes
-    // first; of the pairs whose boxes meet, the first in the order of the full scan decides.
     std::vector<Box> boxes;
     {
-        std::vector<double> lo_x(n);
-        for (size_t k = 0; k < n; ++k)
-            lo_x[k] = std::min(edge(k).s.x, edge(k).e.x);
+        std::vector<uint32_t> held;
+        std::vector<double> lo_x;
+        held.reserve(n - loose.size());
+        lo_x.reserve(n - loose.size());
+        for (size_t k = 0, next = 0; k < n; ++k) {
+            if (next < loose.size() && loose[next] == k) {
+                ++next;
+                continue;
+            }
+            held.push_back(static_cast<uint32_t>(k));
+            lo_x.push_back(std::min(placed[k].x, placed[k + 1 < n ? k + 1 : 0].x));
+        }
         const std::vector<uint32_t> order = increasing(lo_x);
-        boxes.resize(n);
-        for (size_t a = 0; a < n; ++a) {
-            const Seg e = edge(order[a]);
+        boxes.resize(held.size());
+        for (size_t a = 0; a < held.size(); ++a) {
+            const size_t k = held[order[a]];
+            const Seg e = edge(k);
             boxes[a] = {lo_x[order[a]], std::max(e.s.x, e.e.x), std::min(e.s.y, e.e.y),
-                        std::max(e.s.y, e.e.y), order[a]};
+                        std::max(e.s.y, e.e.y), k};
         }
     }
     size_t first_k = n, first_l = n;
@@ -385,10 +420,15 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
     // A sweep along x over the boxes in the order of their lower x, and a grid once the sweep
     // looks at many more pairs than there are edges, as along a spiral. A pair tested twice gives
     // the same answer, so either may take over from the other.
-    const double budget = 8.0 * static_cast<double>(n) + 1024;
-    if (n < 256 || !(sweep_estimate(boxes) > budget && grid_pairs(boxes, pair))) {
+    for (size_t k : loose)
+        for (size_t l = 0; l < n; ++l)
+            if (l != k && (boxed(l) || l > k))
+                pair(std::min(k, l), std::max(k, l));
+    const size_t count = boxes.size();
+    const double budget = 8.0 * static_cast<double>(count) + 1024;
+    if (count < 256 || !(sweep_estimate(boxes) > budget && grid_pairs(boxes, pair))) {
         const size_t swept = swept_pairs(boxes, pair, 0, 2 * budget);
-        if (swept < n && !grid_pairs(boxes, pair))
+        if (swept < count && !grid_pairs(boxes, pair))
             swept_pairs(boxes, pair, swept, HUGE_VAL);
     }
     fault = first_fault;

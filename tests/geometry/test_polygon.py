@@ -972,3 +972,26 @@ def test_clipping_where_long_edges_pass_near_vertices(monkeypatch, name, shapes)
     atol, coordinates = WIDE_TOLERANCE[name]
     monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
     assert assert_same_as_plain(coordinates, shapes).startswith("clipped")
+
+
+NAN, INF = float("nan"), float("inf")
+
+
+@pytest.mark.parametrize("planted", [
+    {70: (NAN, 0.5)}, {0: (0.5, NAN)}, {199: (INF, 1.0)}, {70: (-INF, 2.0), 140: (-INF, 2.0)},
+    {10: (INF, INF), 11: (INF, -INF)}, {5: (NAN, NAN), 90: (INF, 0.0)},
+    {30: (1.0, 0.0), 150: (INF, 3.0)},
+], ids=["nan x", "nan y", "inf x", "equal infinities", "two infinite corners", "nan and inf",
+        "duplicate and inf"])
+def test_validation_of_rings_with_coordinates_that_are_not_finite(planted):
+    """NaN and infinite coordinates take the pairwise tests where they are; the result and the
+    error equal those of the objects' route."""
+    ring = ring_of([1.0 + 0.2 * math.sin(5 * 2 * math.pi * k / 200) for k in range(200)])
+    for i, c in planted.items():
+        ring[i] = c
+    if (1.0, 0.0) in planted.values():
+        ring[0] = (1.0, 0.0)
+    for test in (lambda point: Polygon([point(*c) for c in ring]).points and "made",
+                 lambda point: Polygon._is_simple([point(*c) for c in ring])):
+        expected = outcome(lambda: test(MyPoint))
+        assert outcome(lambda: test(Point)) == expected
