@@ -114,15 +114,15 @@ void InterpreterState::leave() {
     serve_next();
 }
 
-PyTypeObject* ready_type(OwnType* known, PyType_Spec& spec) {
+PyTypeObject* ready_type(OwnType* known, PyType_Spec& shape) {
     if (!known) {
         if (!PyErr_Occurred())
             PyErr_Format(PyExc_RuntimeError, "%s cannot be made while the interpreter ends",
-                         spec.name);
+                         shape.name);
         return nullptr;
     }
     if (!known->type)
-        known->type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+        known->type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&shape));
     return known->type;
 }
 

@@ -66,19 +66,19 @@ class InterpreterState {
     std::vector<std::pair<const void*, std::unique_ptr<Part>>> parts_;
 };
 
-// A type of this copy of the layer, made from its spec in the running interpreter and released as
-// that interpreter ends (its instances hold it as long as they live): one part per kind of type,
-// `struct FunctionType : OwnType {};`.
+// A type of this copy of the layer, made from its slot table in the running interpreter and
+// released as that interpreter ends (its instances hold it as long as they live): one part per kind
+// of type, `struct FunctionType : OwnType {};`.
 struct OwnType : InterpreterState::Part {
     PyTypeObject* type = nullptr;
     ~OwnType() override { Py_XDECREF(type); }
 };
 
-// The type of the part `known`, made from `spec` when first asked for; null with the error set (a
-// RuntimeError while the interpreter ends).
-PyTypeObject* ready_type(OwnType* known, PyType_Spec& spec);
-template <typename T> PyTypeObject* own_type(PyType_Spec& spec) {
-    return ready_type(InterpreterState::part<T>(), spec);
+// The type of the part `known`, made from `shape` when first asked for; null with the error set
+// (a RuntimeError while the interpreter ends).
+PyTypeObject* ready_type(OwnType* known, PyType_Spec& shape);
+template <typename T> PyTypeObject* own_type(PyType_Spec& shape) {
+    return ready_type(InterpreterState::part<T>(), shape);
 }
 
 } // namespace tarnel::binding
