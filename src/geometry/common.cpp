@@ -193,12 +193,12 @@ bool stored_coordinates(Call& c, nb::handle p, PyObject* out[3]) {
     return true;
 }
 
-nb::object coordinate(Call& c, nb::handle p, int axis) {
+void point_coordinates(Call& c, nb::handle p, nb::object* out, int count) {
     PyObject* held[3];
-    if (stored_coordinates(c, p, held))
-        return nb::borrow(held[axis]);
+    const bool stored = stored_coordinates(c, p, held);
     Name* properties[3] = {&names::x, &names::y, &names::z};
-    return getattr(p, *properties[axis]);
+    for (int axis = 0; axis < count; ++axis)
+        out[axis] = stored ? nb::borrow(held[axis]) : getattr(p, *properties[axis]);
 }
 
 bool read_points(Call& c, PyObject* seq, Vec3* out) {

@@ -214,8 +214,8 @@ bool read_points(Call& c, PyObject* seq, Vec3* out);
 // keeps them as the stored properties of _x, _y and _z, read from the instance; false where the
 // lookup must run.
 bool stored_coordinates(Call& c, nb::handle p, PyObject* out[3]);
-// p.x, p.y or p.z (axis 0, 1 or 2).
-nb::object coordinate(Call& c, nb::handle p, int axis);
+// p.x, p.y and p.z, the first `count` of them, in that order.
+void point_coordinates(Call& c, nb::handle p, nb::object* out, int count = 3);
 // The placed end points of an instance of the module's own Line.
 bool read_seg(Call& c, nb::handle line, Seg& out);
 // The stored points `stored` (at most three) of an instance of the module's own class `cls`,

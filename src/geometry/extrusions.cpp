@@ -127,10 +127,11 @@ nb::object extrusion_elements(Call& c) {
         unpack(pair, ends, 2);
         const nb::object& p0 = ends[0];
         const nb::object& p1 = ends[1];
-        nb::object p2 = call(
-            point, {coordinate(c, p1, 0), coordinate(c, p1, 1), add(coordinate(c, p1, 2), length)});
-        nb::object p3 = call(
-            point, {coordinate(c, p0, 0), coordinate(c, p0, 1), add(coordinate(c, p0, 2), length)});
+        nb::object at[3];
+        point_coordinates(c, p1, at);
+        nb::object p2 = call(point, {at[0], at[1], add(at[2], length)});
+        point_coordinates(c, p0, at);
+        nb::object p3 = call(point, {at[0], at[1], add(at[2], length)});
         triangles.append(call(triangle, {p1, p0, p2}));
         triangles.append(call(triangle, {p2, p0, p3}));
     }

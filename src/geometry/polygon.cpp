@@ -458,8 +458,11 @@ nb::object extrude(Call& c) {
         if (c.state().holds({Own::Point}))
             pause.emplace();
         nb::object iterator = iterate(getattr(self, names::points_name));
-        while (nb::object point = next_item(iterator))
-            profile.append(call(point_cls, {coordinate(c, point, 0), coordinate(c, point, 1)}));
+        while (nb::object point = next_item(iterator)) {
+            nb::object xy[2];
+            point_coordinates(c, point, xy, 2);
+            profile.append(call(point_cls, {xy[0], xy[1]}));
+        }
     }
     profile.append(item(profile, 0));
     return call_kw(c.global(names::extrusion_name), {profile, line, profile_rotation},

@@ -93,9 +93,11 @@ nb::object vertices(Call& c) {
     auto [self, point1, point2, point3] = c.args<4>();
     nb::list rows;
     for (nb::handle point : {point1, point2, point3}) {
+        nb::object xyz[3];
+        point_coordinates(c, point, xyz);
         nb::list row;
-        for (int axis = 0; axis < 3; ++axis)
-            row.append(coordinate(c, point, axis));
+        for (const nb::object& value : xyz)
+            row.append(value);
         rows.append(row);
     }
     return std::move(rows);
