@@ -307,7 +307,9 @@ with tempfile.NamedTemporaryFile("r") as listing:
     print(ended(f"try:\\n    exec({load!r})\\nfinally:\\n    exec({listed!r})"))
     others = json.load(listing)
 plain = blocking(blocked) + f"import importlib; [importlib.import_module(n) for n in {others}]"
-print(growth(plain), growth(load))
+# Without rounds to compare (the sanitizer run's single cycle), the cycle of the imports alone is
+# not run.
+print(growth(plain) if rounds > 1 else 0, growth(load))
 print(repr(eval(call, {"m": importlib.import_module(name), "io": io, "inspect": inspect})))
 '''
 

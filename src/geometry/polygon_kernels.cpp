@@ -273,13 +273,17 @@ template <class Pair> bool grid_pairs(const std::vector<Box>& boxes, Pair&& pair
     }
     if (work > budget)
         return false;
+    // The boxes in cell order, so that the pairs read them in turn.
+    std::vector<Box> in_cells(m);
+    for (size_t i = 0; i < m; ++i)
+        in_cells[i] = boxes[owners[i]];
     for (size_t a = 0, b = 0; a < m; a = b) {
         for (b = a + 1; b < m && keys[b] == keys[a]; ++b)
             ;
         for (size_t i = a; i < b; ++i)
             for (size_t j = i + 1; j < b; ++j) {
-                const Box& p = boxes[owners[i]];
-                const Box& q = boxes[owners[j]];
+                const Box& p = in_cells[i];
+                const Box& q = in_cells[j];
                 if (meet(p, q) &&
                     cell_of(std::max(p.lo_x, q.lo_x), std::max(p.lo_y, q.lo_y)) == keys[a])
                     pair(std::min(p.k, q.k), std::max(p.k, q.k));
