@@ -113,7 +113,8 @@ def main():
         rows = {}
         for n in sizes:
             ring = make(n)
-            rows[n] = kit_times(ring, 3 if n < 100_000 else 1)
+            # Best of three at every size, so that the growth compares warm runs alike.
+            rows[n] = kit_times(ring, 3)
             construct, area, extrude = rows[n]
             print(f"{name + f' {n:,}':22s} {construct * 1e3:13.1f} ms {area * 1e3:9.1f} ms "
                   f"{extrude * 1e3:9.1f} ms   {yardsticks(ring)}")
