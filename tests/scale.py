@@ -12,9 +12,10 @@ def examples(count):
     return max(count // DIVISOR, 1)
 
 
-# The sanitizer run (TARNEL_SANITIZE=1) checks the kit's memory: the plain Python references of
-# the differential tests, which it runs many times slower, take only the smaller inputs there.
-SANITIZED = os.environ.get("TARNEL_SANITIZE") == "1"
+# The sanitizer run (TARNEL_SANITIZE set) checks the kit's memory: the plain Python references of
+# the differential tests, which it runs many times slower, take only the smaller inputs there,
+# and the checks that read no build or measure memory in use are left to the plain runs.
+SANITIZED = bool(os.environ.get("TARNEL_SANITIZE"))
 
 # The sanitizer run's leak check (TARNEL_LEAK_CHECK=1): LeakSanitizer reports what the calls leave
 # unreachable at exit, so the memory loops, whose growth the other runs measure, repeat each call

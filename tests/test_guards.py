@@ -15,6 +15,7 @@ from pathlib import Path
 import pytest
 
 import tarnel
+from tests.scale import SANITIZED
 
 try:
     import _interpreters as interpreters
@@ -354,9 +355,8 @@ NUMPY_USERS = {"tarnel.geometry": "ModuleNotFoundError",
 # What an ended interpreter may leave per cycle beyond the imports of others, in bytes: a fraction
 # of what the kit makes in one interpreter (over 100 kB for a module of a few classes).
 CYCLE_ALLOWANCE = 50_000
-# Under the sanitizers a few cycles run, for the sanitizers' reports; the memory in use there is
-# the sanitizers' own.
-SANITIZED = bool(os.environ.get("TARNEL_SANITIZE"))
+# Under the sanitizers (SANITIZED) a few cycles run, for the sanitizers' reports; the memory in use
+# there is the sanitizers' own.
 
 
 @pytest.mark.parametrize("name", MODULES)

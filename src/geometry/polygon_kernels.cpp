@@ -398,7 +398,8 @@ std::optional<bool> ring_is_simple(const std::vector<Vec3>& placed, Tol tol, Fau
                 continue;
             }
             held.push_back(static_cast<uint32_t>(k));
-            lo_x.push_back(std::min(placed[k].x, placed[k + 1 < n ? k + 1 : 0].x));
+            const Seg e = edge(k);
+            lo_x.push_back(std::min(e.s.x, e.e.x));
         }
         const std::vector<uint32_t> order = increasing(lo_x);
         boxes.resize(held.size());
@@ -638,17 +639,20 @@ class Edges {
     bool makes_lines() const { return !coincide_[0] && !coincide_[1] && !coincide_[2]; }
 
     // Lets on() pass over points that are clearly off an edge without the segment test, for
-    // rings where no point can make that test fail.
-    void sift() { sift_ = tol_.rtol + tol_.atol < 0.1; }
+    // rings where no point can make that test fail, and regions() bound long edges by the cone
+    // of directions that test passes, whose slope is cone_slope(tol).
+    void sift(double slope) {
+        sift_ = tol_.rtol + tol_.atol < 0.1;
+        slope_ = slope;
+    }
 
-    // The slope of the cone of directions the segment test passes, its half-angle's tangent
-    // (cone_slope(tol)); NaN when the cone is too wide to bound an edge's region.
+    // The tangent of the half-angle of the cone of directions the segment test passes; NaN when
+    // the cone is too wide to bound an edge's region.
     static double cone_slope(Tol tol) {
         const double chord = 1.4143 * (tol.rtol + tol.atol) * (1 + 1e-9) + 16 * DBL_EPSILON;
         const double half_angle = 2 * std::asin(std::min(1.0, chord / 2));
         return half_angle < 0.5 ? std::tan(half_angle) * (1 + 1e-9) : std::nan("");
     }
-    void slope(double s) { slope_ = s; }
 
     std::optional<bool> on(const Corner& p, Fault& fault) const {
         for (int k = 0; k < 3; ++k) {
@@ -1090,10 +1094,8 @@ class EarClipper {
         // that counts, as it is the one remembered, and needs only the points near the triangle.
         const bool quiet =
             inside.divides() && edges.makes_lines() && scale_ >= 0 && tol_.atol >= 1e-100;
-        if (quiet) {
-            edges.sift();
-            edges.slope(slope_);
-        }
+        if (quiet)
+            edges.sift(slope_);
         int witness = -1;
         Clip outcome = Clip::Done;
         auto visit = [&](size_t k) {

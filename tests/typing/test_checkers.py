@@ -5,7 +5,6 @@ calls."""
 
 import io
 import json
-import os
 import re
 import subprocess
 import sys
@@ -17,10 +16,11 @@ import pytest
 from tarnel.core import Color, File
 from tarnel.external.melvar.object import Node
 from tarnel.geometry import Extrusion, Point, Vector
+from tests.scale import SANITIZED
 from tests.typing import uses
 
 pytestmark = pytest.mark.skipif(
-    bool(os.environ.get("TARNEL_SANITIZE")),
+    SANITIZED,
     reason="the type checkers read the stubs, not the build: nothing to check under the sanitizers")
 
 ROOT = Path(__file__).resolve().parents[2]

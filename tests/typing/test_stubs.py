@@ -16,13 +16,14 @@ import pytest
 from hypothesis import given, strategies as st
 
 import tarnel
+from tests.scale import SANITIZED
 
 ROOT = Path(__file__).resolve().parents[2]
 SOURCES = ROOT / "python" / "tarnel"
 ALLOWLIST = Path(__file__).with_name("stubtest-allowlist.txt")
 
 pytestmark = pytest.mark.skipif(
-    bool(os.environ.get("TARNEL_SANITIZE")),
+    SANITIZED,
     reason="the stubs are checked in the plain runs; the sanitizer run checks memory")
 
 
