@@ -14,6 +14,21 @@ namespace tarnel::binding::record::engine {
 
 namespace {
 
+// The object a weak reference names, as a new reference; None once it is gone.
+nb::object referent(nb::handle ref) {
+#if PY_VERSION_HEX >= 0x030D0000
+    PyObject* held = nullptr;
+    if (PyWeakref_GetRef(ref.ptr(), &held) < 0)
+        throw_pending();
+    return held ? nb::steal(held) : nb::none();
+#else
+    PyObject* held = PyWeakref_GetObject(ref.ptr());
+    if (!held)
+        throw_pending();
+    return nb::borrow(held);
+#endif
+}
+
 // obj.<name>, read straight from the instance where the slot's guard allows.
 nb::object read_attr(nb::handle obj, nb::handle name, AttributeSlot& slot) {
     if (PyObject* v = direct_get(obj.ptr(), name.ptr(), slot))
@@ -84,7 +99,7 @@ nb::object operand_wire(const Compiled& table, nb::handle v, const CompiledKey& 
     case Wire::ValueLabel: {
         if (key.wire == Wire::ValueLabelOrNull && v.is_none())
             return nb::none();
-        nb::handle home = PyWeakref_GetObject(key.home.ptr());
+        nb::object home = referent(key.home);
         PyObject* found =
             home.is_none() ? nullptr
                            : PyDict_GetItemWithError(PyModule_GetDict(home.ptr()), key.name.ptr());

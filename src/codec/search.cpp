@@ -1,5 +1,6 @@
 #include "search.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -41,6 +41,33 @@ bool Handler::finishing() const {
 
 namespace {
 
+// The parser's position; expat 2.9 gives it in 64 bits and deprecates the older forms.
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
+using Position = uint64_t;
+using ByteIndex = int64_t;
+Position line_of(XML_Parser p) {
+    return XML_GetCurrentLineNumber64(p);
+}
+Position column_of(XML_Parser p) {
+    return XML_GetCurrentColumnNumber64(p);
+}
+ByteIndex byte_index_of(XML_Parser p) {
+    return XML_GetCurrentByteIndex64(p);
+}
+#else
+using Position = XML_Size;
+using ByteIndex = XML_Index;
+Position line_of(XML_Parser p) {
+    return XML_GetCurrentLineNumber(p);
+}
+Position column_of(XML_Parser p) {
+    return XML_GetCurrentColumnNumber(p);
+}
+ByteIndex byte_index_of(XML_Parser p) {
+    return XML_GetCurrentByteIndex(p);
+}
+#endif
+
 // iterparse reads its source in pieces of this size; a document whose tokens fit in it is fed
 // in the same pieces, so errors surface with the stream where iterparse leaves it.
 constexpr Py_ssize_t piece_size = 16 << 10;
@@ -50,8 +77,8 @@ constexpr Py_ssize_t max_feed = 1 << 30;
 // The text and place of a refused entity reference.
 struct EntityError {
     std::string text;
-    XML_Size line;
-    XML_Size column;
+    Position line;
+    Position column;
 };
 
 struct Parse {
@@ -111,9 +138,8 @@ void XMLCALL on_default(void* data, const XML_Char* s, int len) {
     auto& r = *static_cast<Parse*>(data);
     if (r.halted || len < 2 || s[0] != '&')
         return;
-    r.entity =
-        EntityError{"undefined entity " + std::string(s, size_t(std::min(len, 100))),
-                    XML_GetCurrentLineNumber(r.parser), XML_GetCurrentColumnNumber(r.parser)};
+    r.entity = EntityError{"undefined entity " + std::string(s, size_t(std::min(len, 100))),
+                           line_of(r.parser), column_of(r.parser)};
     r.halt();
 }
 
@@ -147,9 +173,9 @@ int XMLCALL on_unknown_encoding(void* data, const XML_Char* name, XML_Encoding* 
 }
 
 [[noreturn]] void raise_parse_error(nb::handle parse_error, const char* text, int code,
-                                    XML_Size line, XML_Size column) {
-    nb::object message = checked(PyUnicode_FromFormat("%s: line %lu, column %lu", text,
-                                                      (unsigned long)line, (unsigned long)column));
+                                    Position line, Position column) {
+    nb::object message = checked(PyUnicode_FromFormat(
+        "%s: line %llu, column %llu", text, (unsigned long long)line, (unsigned long long)column));
     nb::object error = call(parse_error, {message});
     setattr(error, names::code, nb::int_(code));
     setattr(error, names::position, nb::make_tuple(nb::int_(line), nb::int_(column)));
@@ -257,17 +283,16 @@ struct Reading::State {
             return &(ending = Ending::Stopped);
         if (status != XML_STATUS_OK) {
             const XML_Error code = XML_GetErrorCode(handle.parser);
-            raise_parse_error(parse_error, XML_ErrorString(code), code,
-                              XML_GetCurrentLineNumber(handle.parser),
-                              XML_GetCurrentColumnNumber(handle.parser));
+            raise_parse_error(parse_error, XML_ErrorString(code), code, line_of(handle.parser),
+                              column_of(handle.parser));
         }
         handler.fed();
         if (last)
             return &(ending = Ending::Document);
-        const XML_Index at = XML_GetCurrentByteIndex(handle.parser);
-        const XML_Index held = at < 0 ? 0 : fed - at;
-        const XML_Index pieces = (held + piece_size - 1) / piece_size;
-        reach = pieces > 1 ? Py_ssize_t(std::min<XML_Index>(pieces * piece_size, max_feed))
+        const ByteIndex at = byte_index_of(handle.parser);
+        const ByteIndex held = at < 0 ? 0 : fed - at;
+        const ByteIndex pieces = (held + piece_size - 1) / piece_size;
+        reach = pieces > 1 ? Py_ssize_t(std::min<ByteIndex>(pieces * piece_size, max_feed))
                            : piece_size;
         return nullptr;
     }
