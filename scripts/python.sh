@@ -22,18 +22,18 @@ python_for() {
 in_sid() {
   [ -z "${TARNEL_IN_SID:-}" ] && [[ "$sid_pythons" == *" $1 "* ]] || return 1
   local sid_root
-  sid_root=$(bash "$root/scripts/sid.sh" path)
+  sid_root=$("$BASH" "$root/scripts/sid.sh" path)
   if [ ! -x "$sid_root/usr/bin/python$1" ] && [ -n "${2:-}" ] && command -v debootstrap > /dev/null
   then
-    bash "$root/scripts/sid.sh" make > /dev/null || return 1
+    "$BASH" "$root/scripts/sid.sh" make > /dev/null || return 1
   fi
   [ -x "$sid_root/usr/bin/python$1" ]
 }
 
 # to_sid VERSION: the calling script again, with its arguments, inside the sid root.
 to_sid() {
-  echo "Python $1 from the Debian sid root ($(bash "$root/scripts/sid.sh" path))"
-  exec bash "$root/scripts/sid.sh" run env TARNEL_PYTHON="$1" bash "$0" "${script_args[@]}"
+  echo "Python $1 from the Debian sid root ($("$BASH" "$root/scripts/sid.sh" path))"
+  exec "$BASH" "$root/scripts/sid.sh" run env TARNEL_PYTHON="$1" bash "$0" "${script_args[@]}"
 }
 script_args=("$@")
 

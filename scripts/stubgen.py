@@ -580,6 +580,10 @@ class Stub:
         """What the stub writes for a module namespace entry, or None for what it leaves out."""
         if isinstance(value, types.ModuleType):
             return None
+        # A union alias is left out as typing's other aliases are; from 3.14 on it is a
+        # types.UnionType, no longer callable.
+        if isinstance(value, types.UnionType):
+            return None
         module = getattr(value, "__module__", None) if (
             isinstance(value, type) or callable(value)) else None
         if isinstance(value, type) and module == self.name:

@@ -47,6 +47,8 @@ def choose(env, wanted=None):
     (("3.11",), ("3.11", "3.12"), None, ("pyenv", "3.11")),  # pyenv's first
     (("3.11", "3.13"), ("3.12",), "3.13", ("pyenv", "3.13")),
     ((), ("3.11", "3.12"), "3.12", ("path", "3.12")),
+    (("3.15",), ("3.14",), None, ("path", "3.14")),
+    ((), ("3.14", "3.15"), "3.15", ("path", "3.15")),
 ])
 def test_the_interpreter_chosen(tmp_path, pyenv, path, wanted, chosen):
     env, made = interpreters(tmp_path, pyenv, path)
@@ -72,20 +74,24 @@ def test_a_file_that_is_not_executable_is_passed_over(tmp_path, pyenv, path, cho
     assert choose(env).stdout.splitlines()[-1] == f"chose {chosen[1]} {made[chosen]}"
 
 
-NONE_FOUND = ("no supported Python found: install CPython 3.11, 3.12 or 3.13 (pyenv's or "
-              "python3.X on PATH), or name one with TARNEL_PYTHON\n")
+NONE_FOUND = ("no supported Python found: install one of CPython 3.11 to 3.15 (pyenv's or "
+              "python3.X on PATH; 3.14 and 3.15 also by scripts/sid.sh make), or name one with "
+              "TARNEL_PYTHON\n")
 
 
 def wanted_missing(version):
+    # 3.14 and 3.15 are also looked for in the sid root, which the stand-in home lacks.
+    sid = ", nor in the sid root (scripts/sid.sh)" if version in ("3.14", "3.15") else ""
     return (f"no Python {version} found (TARNEL_PYTHON={version}): neither pyenv's nor "
-            f"python{version} on PATH\n")
+            f"python{version} on PATH{sid}\n")
 
 
 @pytest.mark.parametrize("script", ["demo.sh", "test.sh", "sanitize.sh"])
 @pytest.mark.parametrize("pyenv, path, wanted, message", [
     ((), (), None, NONE_FOUND),
-    (("3.10",), ("3.10", "3.14"), None, NONE_FOUND),
+    (("3.10",), ("3.10", "3.16"), None, NONE_FOUND),
     (("3.11",), ("3.13",), "3.12", wanted_missing("3.12")),
+    (("3.11",), ("3.14",), "3.15", wanted_missing("3.15")),
 ])
 def test_a_missing_interpreter_stops_the_script_with_one_line(tmp_path, script, pyenv, path,
                                                                wanted, message):

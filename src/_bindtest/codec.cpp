@@ -63,12 +63,25 @@ nb::object base64_encode(Call& c) {
     return nb::bytes(out.data(), out.size());
 }
 
+// The padding rule: None is the running interpreter's, else "ends input" or "trailing".
+codec::PadRule rule_of(nb::handle rule) {
+    if (rule.is_none())
+        return codec::pad_rule_of(base64_padding_ends_input());
+    const std::string name = to_string(rule);
+    if (name == "ends input")
+        return codec::PadRule::EndsInput;
+    if (name == "trailing")
+        return codec::PadRule::Trailing;
+    raise_format(PyExc_ValueError, "unknown padding rule '%s'", name.c_str());
+}
+
 // Raises binascii.Error with the codec's text where the decoding did not end well.
 nb::object base64_decode(Call& c) {
-    auto [data, level] = c.args<2>();
+    auto [data, level, rule] = c.args<3>();
     const codec::Isa isa = isa_of(level);
     std::string out;
-    const codec::Base64Result result = codec::base64_decode(bytes_of(data), out, isa);
+    const codec::Base64Result result =
+        codec::base64_decode(bytes_of(data), out, rule_of(rule), isa);
     if (result.status != codec::Base64Status::Ok)
         raise(nb::handle(c.state().object(Kept::Binascii)).attr("Error"),
               codec::base64_error_text(result));
@@ -134,7 +147,9 @@ void body(Module& m) {
     m.state().keep(Kept::Binascii, m.import_hidden("binascii"));
     m.function({"base64_levels", base64_levels});
     m.function({"base64_encode", base64_encode, {arg("data"), arg("level").def_none()}});
-    m.function({"base64_decode", base64_decode, {arg("data"), arg("level").def_none()}});
+    m.function({"base64_decode",
+                base64_decode,
+                {arg("data"), arg("level").def_none(), arg("rule").def_none()}});
     m.function({"find_bytes", find_bytes, {arg("data"), arg("word"), arg("level").def_none()}});
     m.function({"python_float", python_float, {arg("text")}});
     m.function({"python_int", python_int, {arg("text")}});

@@ -272,4 +272,13 @@ nb::object stored_file_content(Call& c) {
     return content;
 }
 
+bool base64_padding_ends_input() {
+    static const bool ends = [] {
+        nb::object decoded =
+            nb::module_::import_("binascii").attr("a2b_base64")(nb::bytes("AB==CD", 6));
+        return nb::len(decoded) == 1;
+    }();
+    return ends;
+}
+
 } // namespace tarnel::binding

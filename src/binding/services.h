@@ -122,6 +122,11 @@ nb::object prefixed(std::string_view prefix, nb::handle id);
 // restored whether or not `body` throws.
 void with_warnings_ignored(void (*body)(void*), void* ctx);
 
+// Whether the interpreter's base64 decoder ends the input at the first complete padding; newer
+// decoders skip a "=" that alphabet characters follow. Asked of binascii once, as the change came
+// within 3.14's releases.
+bool base64_padding_ends_input();
+
 template <typename F> void warnings_ignored(F&& f) {
     using Fn = std::remove_reference_t<F>;
     with_warnings_ignored([](void* ctx) { (*static_cast<Fn*>(ctx))(); }, &f);

@@ -47,11 +47,11 @@ void base64_encode(std::string_view data, char* o, Isa isa) {
     }
 }
 
-Base64Result base64_decode(std::string_view text, std::string& out) {
-    return base64_decode(text, out, best_isa());
+Base64Result base64_decode(std::string_view text, std::string& out, PadRule rule) {
+    return base64_decode(text, out, rule, best_isa());
 }
 
-Base64Result base64_decode(std::string_view text, std::string& out, Isa isa) {
+Base64Result base64_decode(std::string_view text, std::string& out, PadRule rule, Isa isa) {
     const size_t start = out.size();
     out.resize(start + (text.size() + 3) / 4 * 3);
     auto* const o_start = reinterpret_cast<uint8_t*>(out.data() + start);
@@ -91,7 +91,7 @@ Base64Result base64_decode(std::string_view text, std::string& out, Isa isa) {
         }
         const uint8_t ch = p[i++];
         if (ch == '=') {
-            if (quad_pos >= 2 && quad_pos + ++pads >= 4) {
+            if (quad_pos >= 2 && quad_pos + ++pads >= 4 && rule == PadRule::EndsInput) {
                 quad_pos = 0; // complete padding: the rest of the input is not parsed
                 break;
             }
@@ -123,6 +123,9 @@ Base64Result base64_decode(std::string_view text, std::string& out, Isa isa) {
             break;
         }
     }
+    // Under either rule, padding after the last alphabet character that completes the quantum.
+    if (quad_pos >= 2 && quad_pos + pads >= 4)
+        quad_pos = 0;
     const size_t written = static_cast<size_t>(o - o_start);
     out.resize(start + written);
     if (quad_pos == 1)

@@ -36,11 +36,20 @@ struct Base64Result {
     size_t data_characters; // for OneExtraCharacter: the count the error text reports
 };
 
-// Decodes like the lenient standard decoder: characters outside the alphabet are skipped, and a
-// complete padding sequence ends the input. Decoded bytes are appended to `out`.
-Base64Result base64_decode(std::string_view text, std::string& out);
+// What a complete padding sequence does before the end of the text: the standard decoder of
+// older interpreters ends the input there; newer ones skip every "=" that more alphabet characters
+// follow, so only the padding at the end counts.
+enum class PadRule { EndsInput, Trailing };
+
+constexpr PadRule pad_rule_of(bool padding_ends_input) {
+    return padding_ends_input ? PadRule::EndsInput : PadRule::Trailing;
+}
+
+// Decodes like the lenient standard decoder: characters outside the alphabet are skipped, and
+// padding is taken by `rule`. Decoded bytes are appended to `out`.
+Base64Result base64_decode(std::string_view text, std::string& out, PadRule rule);
 // The same with the kernels of `isa`, which this processor must run (isa <= best_isa()).
-Base64Result base64_decode(std::string_view text, std::string& out, Isa isa);
+Base64Result base64_decode(std::string_view text, std::string& out, PadRule rule, Isa isa);
 
 // The standard library's error text for a decoding that did not end well.
 std::string base64_error_text(const Base64Result& result);

@@ -91,14 +91,25 @@ nb::object function(Module& m, const FunctionDef& def, Own which) {
     return m.own_function(def, which, own_name(which));
 }
 
+namespace {
+
+// The interpreter's own error for a float divided by zero, whose text differs between versions.
+[[noreturn]] void raise_float_division() {
+    nb::object one = nb::float_(1.0), zero = nb::float_(0.0);
+    Py_XDECREF(PyNumber_TrueDivide(one.ptr(), zero.ptr()));
+    throw_pending();
+}
+
+} // namespace
+
 void raise_fault(Fault fault) {
     switch (fault) {
     case Fault::ZeroDivision:
-        raise(nb::handle(PyExc_ZeroDivisionError), "float division by zero");
+        raise_float_division();
     case Fault::NullVector:
         // As Vector.normalize raises it: while the division error is handled.
         try {
-            raise(nb::handle(PyExc_ZeroDivisionError), "float division by zero");
+            raise_float_division();
         } catch (nb::python_error& e) {
             raise_in_handler(e.value(), PyExc_ValueError, "Null vector can't be normalized");
         }

@@ -11,6 +11,7 @@ import pytest
 
 import tarnel._bindtest as bt
 import tarnel._bindtest_derived as bd
+from tests.interpreter import running
 
 
 class MyStr(str):
@@ -260,7 +261,7 @@ def test_text_style_annotations():
      (bt.Record(1).__init__, "(x: float, name: str = None)")],
 )
 def test_signature(fn, text):
-    assert str(inspect.signature(fn)) == text
+    assert str(inspect.signature(fn)) == running(text)
 
 
 def test_writable_attributes_change_behaviour():

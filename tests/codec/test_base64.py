@@ -13,6 +13,9 @@ WHITESPACE = b" \t\r\n\x0b\x0c"
 # Every byte outside the alphabet but padding: control characters, punctuation, 0x80 to 0xff.
 GARBAGE = bytes(sorted(set(range(256)) - set(ALPHABET) - {ord("=")}))
 SIZES = range(301)
+# The running interpreter's decoder ends the input at a complete padding, or (newer ones) skips
+# every "=" that alphabet characters follow.
+RUNNING_RULE = "ends input" if binascii.a2b_base64(b"AB==CD") == b"\x00" else "trailing"
 
 
 @pytest.fixture(params=[None, "scalar", "sse4.1", "avx2"])
@@ -92,7 +95,13 @@ def test_decoding_matches_binascii(kind, level):
     (b"=", b""),
     (b"====", b""),
     (b"AB==", b"\x00"),
-    (b"AB==CD", b"\x00"),
+    (b"AB==CD", {"ends input": b"\x00", "trailing": b"\x00\x10\x83"}),
+    (b"AB==CD==", {"ends input": b"\x00", "trailing": b"\x00\x10\x83"}),
+    (b"ABC=D", {"ends input": b"\x00\x10", "trailing": b"\x00\x10\x83"}),
+    (b"AB==C", {"ends input": b"\x00", "trailing": (binascii.Error, "Incorrect padding")}),
+    (b"AB==CDE", {"ends input": b"\x00", "trailing": (
+        binascii.Error, "Invalid base64-encoded string: number of data characters (5) cannot be "
+                        "1 more than a multiple of 4")}),
     (b"ABC=", b"\x00\x10"),
     (b"AB=\n=", b"\x00"),
     (b"A", (binascii.Error, "Invalid base64-encoded string: number of data characters (1) "
@@ -105,8 +114,27 @@ def test_decoding_matches_binascii(kind, level):
     (b"QUJD" * 16 + b"AB=", (binascii.Error, "Incorrect padding")),
 ])
 def test_decoding_edges(text, expected, level):
-    assert outcome(lambda t: codec.base64_decode(t, level), text) == expected
-    assert outcome(binascii.a2b_base64, text) == expected
+    by_rule = expected if isinstance(expected, dict) else dict.fromkeys(
+        ("ends input", "trailing"), expected)
+    for rule, wanted in by_rule.items():
+        assert outcome(lambda t: codec.base64_decode(t, level, rule), text) == wanted, rule
+    assert outcome(lambda t: codec.base64_decode(t, level), text) == by_rule[RUNNING_RULE]
+    assert outcome(binascii.a2b_base64, text) == by_rule[RUNNING_RULE]
+
+
+def without_inner_padding(text):
+    """`text` less every "=" that an alphabet character follows: what either decoder reads alike."""
+    last = max((i for i, ch in enumerate(text) if ch in ALPHABET), default=-1)
+    return bytes(ch for i, ch in enumerate(text) if ch != ord("=") or i > last)
+
+
+@pytest.mark.parametrize("kind", ["padding inside", "excess after padding", "soup"])
+def test_the_trailing_rule_is_the_standard_decoder_on_trailing_padding_alone(kind, level):
+    # On any interpreter: with the inner padding gone, both rules and both decoders agree.
+    rng = random.Random(f"trailing {kind}")
+    for text in [TEXTS[kind](rng, size) for size in SIZES]:
+        assert outcome(lambda t: codec.base64_decode(t, level, "trailing"), text) == outcome(
+            binascii.a2b_base64, without_inner_padding(text)), text
 
 
 def test_every_byte_at_every_place_of_a_block(level):

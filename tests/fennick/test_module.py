@@ -6,6 +6,7 @@ import json
 import tarnel.external.fennick.fennick as ff
 import tarnel.external.fennick.objects as fo
 import tarnel.external.ostrel as ostrel
+from tests.interpreter import running
 
 IMPORTS = ["base64", "gzip", "json", "math", "ET", "ABC", "abstractmethod", "Enum", "BytesIO",
            "StringIO", "List", "Tuple", "Dict", "Any", "Optional", "Union", "Sequence",
@@ -54,7 +55,7 @@ def test_classes():
 
 def test_signatures():
     sig = inspect.signature
-    assert str(sig(ff.FennickAnalysis)) == (
+    assert str(sig(ff.FennickAnalysis)) == running(
         "(input_file: Union[_io.BytesIO, tarnel.core.File], *, return_result_xml: bool = None, "
         "return_rcs_file: bool = None)")
     assert list(sig(ff.Model.create_beam).parameters) == [

@@ -5,6 +5,7 @@ import inspect
 import pytest
 
 import tarnel.external.fennick.objects as fo
+from tests.interpreter import running
 
 STR_REFUSAL = "Argument '{}' has incorrect type (expected str, got {})"
 M = "tarnel.external.fennick.objects."
@@ -71,7 +72,7 @@ def link(id_=1, type_name="MatConcrete"):
         "_CssComponent", "ReinforcedBar", "Stirrup", "ReinforcedCrossSection", "create_bar",
         "create_bar_layer", "create_stirrup"])
 def test_signatures(fn, text, defaults, kwdefaults):
-    assert str(inspect.signature(fn)) == text
+    assert str(inspect.signature(fn)) == running(text)
     assert (fn.__defaults__, fn.__kwdefaults__) == (defaults, kwdefaults)
 
 

@@ -10,6 +10,7 @@ import pytest
 
 import tarnel.geometry as g
 from tarnel.geometry import Point, RDWGSConverter
+from tests.interpreter import FLOAT_DIVISION
 
 PI = math.pi
 
@@ -123,8 +124,8 @@ FAILURES = [
     (g.cartesian_to_spherical, (1, 2), IndexError, "tuple index out of range"),
     (g.cartesian_to_spherical, [1, 2], IndexError, "list index out of range"),
     (g.cartesian_to_spherical, 5, TypeError, "'int' object is not subscriptable"),
-    (g.cartesian_to_spherical, (0, 0, 0), ZeroDivisionError, "float division by zero"),
-    (g.cartesian_to_spherical, (0.0, 0.0, 1e-200), ZeroDivisionError, "float division by zero"),
+    (g.cartesian_to_spherical, (0, 0, 0), ZeroDivisionError, FLOAT_DIVISION),
+    (g.cartesian_to_spherical, (0.0, 0.0, 1e-200), ZeroDivisionError, FLOAT_DIVISION),
     (g.cartesian_to_cylindrical, ("1", 2, 3), TypeError,
      "unsupported operand type(s) for ** or pow(): 'str' and 'int'"),
     (g.cylindrical_to_cartesian, (1, "0", 3), TypeError, "must be real number, not str"),

@@ -5,12 +5,14 @@ import abc
 import inspect
 import math
 import re
+import typing
 import warnings
 
 import pytest
 
 import tarnel.geometry as g
 from tarnel.core import Color
+from tests.interpreter import running
 
 # One line per class (bases, metaclass, whether it has a docstring), its members indented below
 # it in namespace order; one line per module function. Forward references show quoted.
@@ -225,7 +227,7 @@ surface_area_dome(theta1: float, theta2: float, r: float, R: float) -> float
 circumference_is_clockwise(circumference: List[Point], /) -> bool
 add_point(unique_points: List[Point], point: Point) -> Tuple[List[Point], int]
 get_vertices_faces(triangles: List[Triangle], /) -> Tuple[list, list]
-find_overlap(region_a: Tuple[float, float], region_b: Tuple[float, float], inclusive: bool = False) -> Optional[Tuple[float, float]]
+find_overlap(region_a: Tuple[float, float], region_b: Tuple[float, float], inclusive: bool = False) -> {none_or_pair}
 Pattern(Group) meta=ABCMeta doc=no
     __init__: (self, base_object: TransformableObject, duplicate_translation_list: List[List[float]])
     _add_base_object_copy: (self, translation_vector: Vector) -> None
@@ -388,7 +390,11 @@ def describe_module():
 
 
 def test_declarations_in_binding_order():
-    assert describe_module() == EXPECTED.strip("\n").splitlines()
+    # Declared as Union[None, Tuple[float, float]]: 3.11 writes it as Optional[...], newer
+    # interpreters in the declared order.
+    none_or_pair = inspect.formatannotation(typing.Union[None, typing.Tuple[float, float]])
+    expected = running(EXPECTED).replace("{none_or_pair}", none_or_pair)
+    assert describe_module() == expected.strip("\n").splitlines()
 
 
 def all_members():

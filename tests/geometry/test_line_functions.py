@@ -7,6 +7,7 @@ import pytest
 
 import tarnel.geometry as g
 from tarnel.geometry import Line, Point
+from tests.interpreter import FLOAT_DIVISION
 
 
 def xyz(p):
@@ -104,7 +105,7 @@ def test_intersections_with_horizontal_and_vertical_lines():
     assert g.calculate_intersection_extended_line_with_y(line, 3) == 1.0
     assert g.calculate_intersection_bounded_line_with_y(line, 7) is None
     assert g.calculate_intersection_bounded_line_with_y(line, 5) == 2.0
-    with pytest.raises(ZeroDivisionError, match="float division by zero"):
+    with pytest.raises(ZeroDivisionError, match=f"^{FLOAT_DIVISION}$"):
         g.calculate_intersection_extended_line_with_y(Line((0, 2), (4, 2)), 1)
     vertical = Line((1, -1), (1, 1))
     x, y, z = g.calculate_intersection_extended_line_with_x(vertical, 3)

@@ -15,6 +15,7 @@ from hypothesis import strategies as st
 import tarnel.geometry as g
 from tests.scale import SANITIZED, examples
 from tarnel.geometry import Material, Point, Polygon
+from tests.interpreter import FLOAT_DIVISION
 
 
 class MyPoint(Point):
@@ -229,7 +230,7 @@ def test_assigned_points_are_not_validated():
     polygon = make(CCW_SQUARE)
     polygon.points = [Point(0, 0), Point(1, 0)]
     assert polygon.cross_sectional_area == 0 and type(polygon.cross_sectional_area) is int
-    with pytest.raises(ZeroDivisionError, match="^float division by zero$"):
+    with pytest.raises(ZeroDivisionError, match=f"^{FLOAT_DIVISION}$"):
         polygon.centroid
 
 

@@ -12,6 +12,7 @@ import pytest
 
 import tarnel.geometry as g
 from tarnel.geometry import Arc, ArcRevolve, Line, LineRevolve, Material, Point, Revolve
+from tests.interpreter import FLOAT_DIVISION
 
 PI = math.pi
 POINT_REVOLVE = "Point revolve (two equal points) does not have a surface area"
@@ -274,7 +275,7 @@ LINE_FAILURES = [
     (lambda: LineRevolve(object()), AttributeError, None),
     # The slope underflows to zero, as in float arithmetic.
     (lambda: line_revolve((0, 0), (1e300, 1e-300)).surface_area, ZeroDivisionError,
-     "float division by zero"),
+     FLOAT_DIVISION),
     (lambda: line_revolve((0, 0), (1e-200, 1e200)).surface_area, OverflowError,
      "(34, 'Numerical result out of range')"),
 ]

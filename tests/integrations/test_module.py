@@ -9,6 +9,7 @@ import pytest
 import tarnel.core
 import tarnel.errors
 import tarnel.external.ostrel as ostrel
+from tests.interpreter import running
 
 NAMESPACES = {
     "dynamo": ["json", "BinaryIO", "List", "File", "trimesh",
@@ -105,7 +106,7 @@ SIGNATURES = [
 @pytest.mark.parametrize("module_name, class_name, member, text", SIGNATURES)
 def test_signatures(module_name, class_name, member, text):
     module = importlib.import_module(f"tarnel.external.{module_name}")
-    assert str(inspect.signature(getattr(getattr(module, class_name), member))) == text
+    assert str(inspect.signature(getattr(getattr(module, class_name), member))) == running(text)
 
 
 def test_plindor_enum_and_abstract_base():

@@ -13,6 +13,7 @@ import pytest
 import tarnel.core
 import tarnel.external.kestrum as ks
 from tarnel.errors import ExecutionError
+from tests.interpreter import running
 
 FULL_JOB = pathlib.Path(__file__).with_name("full_job.json")
 NO_FLAGS = "At least one of 'return_results' or 'return_model' should be True."
@@ -27,7 +28,7 @@ def test_declarations():
     assert [k for k in vars(ks.KestrumAnalysis) if not k.startswith("_") or k[1] != "_"
             and k != "_abc_impl"] == [
         "_generate_job_content", "get_results", "get_model_file", "get_result_file"]
-    assert str(inspect.signature(ks.KestrumAnalysis.__init__)) == (
+    assert str(inspect.signature(ks.KestrumAnalysis.__init__)) == running(
         "(self, model: 'Model', *, return_results: bool = True, return_model: bool = False, "
         "report_template: Union[_io.BytesIO, tarnel.core.File] = None)")
     assert ks.KestrumAnalysis.get_result_file.__annotations__ == {

@@ -18,6 +18,7 @@ from tarnel.external.ostrel import ExternalProgram
 from tests.iterparse import iterparse
 from tests.scale import examples
 from tests.streams import Chunks
+from tests.interpreter import running
 
 NS = "urn:tarnel:melvar:io"
 CalcSetting, ResultType, MelvarAnalysis = mm.CalcSetting, mm.ResultType, mm.MelvarAnalysis
@@ -103,7 +104,7 @@ def test_class_and_signature():
     assert MelvarAnalysis.__bases__ == (ExternalProgram,)
     assert MelvarAnalysis.__doc__.startswith(" Performs an analysis with MELVAR on a worker.")
     text = str(inspect.signature(MelvarAnalysis.__init__))
-    assert text.startswith("(self, input_file: Union[_io.BytesIO, tarnel.core.File], ")
+    assert text.startswith(running("(self, input_file: Union[_io.BytesIO, tarnel.core.File], "))
     assert ("calculation_setting: tarnel.external.melvar.melvar.CalcSetting = "
             "<CalcSetting.LIN: 'LIN'>, xml_doc_name: 'unicode' = 'output', *, result_type: "
             "tarnel.external.melvar.melvar.ResultType = <ResultType.MODEL: 'MODEL'>, "

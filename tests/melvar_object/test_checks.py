@@ -4,6 +4,7 @@ bounds, collections that are empty, repeated, unhashable or without a length."""
 import pytest
 
 import tarnel.external.melvar.object as mo
+from tests.interpreter import UNHASHABLE_ELEMENT
 
 MAT = mo.Material(9, "C30/37")
 N = [mo.Node(i, f"n{i}", i, 0, 0) for i in range(1, 5)]
@@ -35,7 +36,7 @@ POLYGON = "Polygon must have at least 3 points"
      "delta_x must be defined when repeat is higher than 1"),
     (lambda: RC(1, "r", (), ()), ValueError, EMPTY),
     (lambda: RC(1, "r", 0, ""), ValueError, EMPTY),
-    (lambda: RC(1, "r", [[1]], []), TypeError, "unhashable type: 'list'"),
+    (lambda: RC(1, "r", [[1]], []), TypeError, UNHASHABLE_ELEMENT),
     (lambda: RC(1, "r", [COMBO], 5), TypeError, "object of type 'int' has no len()"),
     (lambda: surface(range(2)), ValueError, POLYGON),
     (lambda: surface("ab"), ValueError, POLYGON),

@@ -16,6 +16,7 @@ from tarnel.external.spreadsheet import (
     NamedOutputCell,
     SpreadsheetCalculationInput,
 )
+from tests.interpreter import UNHASHABLE_TUPLE_ELEMENT
 
 
 class StubAPI:
@@ -154,7 +155,8 @@ def test_dicts_are_tracked_by_the_collector_as_built_ones_are():
                               direct=[DirectInputCell("S", "A", 1, v) for v in values])[:2]
     expected = [gc.is_tracked({"name": "n", "value": v}) for v in values]
     assert [gc.is_tracked(d) for d in named] == expected == [gc.is_tracked(d) for d in direct]
-    assert expected[:4] == [False] * 4 and expected[-3:] == [True] * 3
+    # Interpreters before 3.14 leave a dict of atomic values untracked; later ones track all.
+    assert expected[:4] == [gc.is_tracked({"a": 1})] * 4 and expected[-3:] == [True] * 3
 
 
 def test_iterables_other_than_lists_and_subclasses_keep_their_own_serialisers():
@@ -184,7 +186,8 @@ def test_fill_body_matches_the_serialisers(fill):
     for c in cells[3000:]:
         named.update(c.serialize_for_fill_spreadsheet())
     assert body["named_cells"] == named and list(body["named_cells"]) == list(named)
-    assert gc.is_tracked(body["named_cells"]["c1"]) and not gc.is_tracked(body["named_cells"]["n1"])
+    assert gc.is_tracked(body["named_cells"]["c1"])
+    assert gc.is_tracked(body["named_cells"]["n1"]) == gc.is_tracked({"value": 1})
 
 
 class Row(int):
@@ -247,7 +250,7 @@ def test_fill_body_duplicate_addresses_as_a_set_of_tuples_finds_them(fill, conta
 def test_fill_body_unhashable_address_part(fill):
     with pytest.raises(TypeError) as info:
         fill(direct_cells(list, [("S", 1, "A"), ("S", [1], "A")]))
-    assert str(info.value) == "unhashable type: 'list'"
+    assert str(info.value) == UNHASHABLE_TUPLE_ELEMENT
 
 
 @pytest.mark.parametrize(

@@ -7,6 +7,7 @@ import logging
 import pytest
 
 from tarnel.external import excel, spreadsheet, word
+from tests.interpreter import running
 
 
 @pytest.mark.parametrize(
@@ -69,7 +70,7 @@ def test_metaclasses(cls, meta):
     ],
 )
 def test_signatures(function, text):
-    assert str(inspect.signature(function)) == text
+    assert str(inspect.signature(function)) == running(text)
 
 
 def test_excel_constructor_signature():

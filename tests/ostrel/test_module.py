@@ -4,6 +4,7 @@ import inspect
 
 import tarnel.core
 import tarnel.external.ostrel as ostrel
+from tests.interpreter import running
 
 NAMES = [
     "base64", "logging", "json", "time", "warnings", "zlib", "ABC", "BytesIO", "SEEK_END", "Any",
@@ -33,7 +34,7 @@ def test_classes():
     assert ostrel.ExternalProgram.__module__ == "tarnel.external.ostrel"
     analysis = ostrel.ExternalProgram("q", 1)
     assert analysis._result_content is None
-    assert str(inspect.signature(ostrel.ExternalProgram._get_result)) == (
+    assert str(inspect.signature(ostrel.ExternalProgram._get_result)) == running(
         "(self, key: str, *, as_file: bool, base64_decode: bool = True) -> "
         "Union[_io.BytesIO, tarnel.core.File, NoneType]")
     assert isinstance(ostrel._StreamedDict.__dict__["_find_word_position"], staticmethod)

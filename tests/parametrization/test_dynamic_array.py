@@ -8,6 +8,7 @@ import pytest
 
 import tarnel.parametrization as p
 from tarnel.errors import UserError, _ParamNotFoundError
+from tests.interpreter import message_of
 
 
 @pytest.fixture
@@ -271,7 +272,7 @@ def with_own_options(options):
     ([("copylast", True)], {"copylast": True, "min": 1}, None),
     (munch.Munch(copylast=False), {"copylast": False, "min": 1}, None),
     (5, TypeError, "'int' object is not iterable"),
-    ([1], TypeError, "cannot convert dictionary update sequence element #0 to a sequence"),
+    ([1], TypeError, message_of(lambda: dict([1]))),
     ([("a", 1, 2)], ValueError, "dictionary update sequence element #0 has length 3; 2 is required"),
     (None, TypeError, "'NoneType' object is not iterable"),
 ])  # fmt: skip

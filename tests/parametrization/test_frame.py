@@ -19,6 +19,7 @@ import tarnel.errors
 import tarnel.geometry
 import tarnel.parametrization as p
 import tarnel.quenlo
+from tests.interpreter import running
 
 IMPORTS = [
     "copy", "datetime", "logging", "math", "numbers", "warnings", "ABC", "abstractmethod",
@@ -343,7 +344,7 @@ def member(path):
 @pytest.mark.parametrize("path, text", SIGNATURES, ids=[s[0] for s in SIGNATURES])
 def test_signatures(path, text):
     function = member(path)
-    assert sig(function) == text
+    assert sig(function) == running(text)
     assert function.__module__ == "tarnel.parametrization"
     if "." in path:
         assert function.__qualname__ == path

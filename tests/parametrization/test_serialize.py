@@ -15,6 +15,7 @@ import tarnel.parametrization as p
 from tarnel.core import Color
 from tarnel.geometry import GeoPoint, GeoPolygon, GeoPolyline
 from tarnel.quenlo import Entity, FileResource, _API
+from tests.interpreter import UNHASHABLE_ELEMENT, UNHASHABLE_KEY
 
 NAN = float("nan")
 P1, P2, P3 = GeoPoint(1, 2), GeoPoint(3, 4), GeoPoint(5, 6)
@@ -357,7 +358,7 @@ def test_converter_errors(monkeypatch, error, swallowed):
     ({"f": {"type": "multi_generic_entity"}}, {"f": None}, TypeError, "Could not create a list of Entity objects: value is not a sequence."),
     ({"f": {"type": "geo_polygon"}}, {"f": 5}, TypeError, "GeoPolygon must be constructed from a sequence of GeoPoints."),
     ({"f": {"type": "date"}}, {"f": 5}, TypeError, None),
-    ({"f": {"type": ["unhashable"]}}, {"f": 5}, TypeError, "unhashable type: 'list'"),
+    ({"f": {"type": ["unhashable"]}}, {"f": 5}, TypeError, UNHASHABLE_KEY),
     ([("a", {})], {"a": 1}, AttributeError, "'list' object has no attribute 'items'"),
 ])  # fmt: skip
 def test_deserialize_failures(types, params, error, text):
@@ -424,7 +425,7 @@ def test_summary():
     (lambda: p._deserialize_summary(None), AttributeError, "'NoneType' object has no attribute 'items'"),
     (lambda: p._deserialize_summary({"s": 1}), AttributeError, "'int' object has no attribute 'items'"),
     (lambda: p._deserialize_summary({"s": ItemsOverride()}), None, None),
-    (lambda: p._deserialize_summary({"s": UnhashableItems()}), TypeError, "unhashable type: 'list'"),
+    (lambda: p._deserialize_summary({"s": UnhashableItems()}), TypeError, UNHASHABLE_ELEMENT),
     (lambda: p._deserialize_summary(summary={}), TypeError, None),
 ])  # fmt: skip
 def test_summary_failures(call, error, text):

@@ -62,8 +62,10 @@ def test_key_of_a_value_json_refuses(value):
 def test_key_of_a_circular_value():
     loop = []
     loop.append(loop)
-    with pytest.raises(ValueError, match="^Circular reference detected$"):
+    # json's own refusal; newer interpreters add notes that name where it was found.
+    with pytest.raises(ValueError) as info:
         _serialize_target(_named("f"), (_API("t", "h/"),), {"v": loop})
+    assert str(info.value) == "Circular reference detected"
 
 
 def test_key_uses_the_modules_json_and_hashlib(monkeypatch):

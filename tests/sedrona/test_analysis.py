@@ -14,6 +14,7 @@ import tarnel.external.ostrel as ostrel
 import tarnel.external.sedrona as sd
 from devplatform import sedrona
 from tarnel.errors import ExecutionError
+from tests.interpreter import running
 
 NO_RESULT = "result_content is None, first call .execute() before calling get_output()"
 SLI = b"SEDRONA 0\n" + b"".join(f"{k}=x\n".encode() for k in sedrona.METADATA_MEMBERS) + (
@@ -45,7 +46,7 @@ def test_declaration():
     sig = inspect.signature(cls.get_output_file)
     assert sig.parameters["extension"].default == ".sld"
     assert sig.parameters["as_file"].kind is inspect.Parameter.KEYWORD_ONLY
-    assert str(inspect.signature(cls.get_sld_file)) == (
+    assert str(inspect.signature(cls.get_sld_file)) == running(
         "(self, *, as_file: bool = False) -> Union[_io.StringIO, tarnel.core.File]")
     source = object()
     analysis = cls(input_file=source)

@@ -91,7 +91,8 @@ struct Conversion {
         }
         std::string out;
         out.reserve(view.size() / 4 * 3 + 3);
-        const codec::Base64Result result = codec::base64_decode(view, out);
+        const codec::Base64Result result =
+            codec::base64_decode(view, out, codec::pad_rule_of(base64_padding_ends_input()));
         if (result.status != codec::Base64Status::Ok)
             raise(binascii_error, codec::base64_error_text(result));
         return out;

@@ -19,6 +19,7 @@ using codec::base64_error_text;
 using codec::Base64Result;
 using codec::Base64Status;
 using codec::find_bytes;
+using codec::pad_rule_of;
 
 // Inflates a gzip stream fed piece by piece; output is handed out in bounded chunks.
 class GzipDecoder {

@@ -38,7 +38,8 @@ nb::object get_file_body(Call& c) {
     }
     nb::object encoded = call_method(file_content, names::encode, {encoding});
     std::string out;
-    const Base64Result result = base64_decode(bytes_view(encoded), out);
+    const Base64Result result =
+        base64_decode(bytes_view(encoded), out, pad_rule_of(base64_padding_ends_input()));
     if (result.status != Base64Status::Ok)
         raise_base64_error(c.state(), result);
     return call(c.global(names::BytesIO), {nb::bytes(out.data(), out.size())});

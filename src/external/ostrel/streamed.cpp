@@ -160,7 +160,8 @@ class PieceWriter {
                   "string argument should contain only ASCII characters");
         std::string& decoded = decompress_ ? decoded_ : output_;
         decoded_.clear();
-        const Base64Result result = base64_decode(text, decoded);
+        const Base64Result result =
+            base64_decode(text, decoded, pad_rule_of(base64_padding_ends_input()));
         if (result.status != Base64Status::Ok)
             raise_base64_error(state_, result);
         if (!decompress_) {
