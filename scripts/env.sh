@@ -3,8 +3,8 @@
 # settings), build_time (what a first build takes) and phase_kind (what its timed phases are
 # labelled with) first, to keep an environment and build of its own.
 #
-# TARNEL_PYTHON picks the interpreter (3.11, 3.12 or 3.13; without it the first of these found,
-# see python.sh); TARNEL_LAYOUTS=OFF builds without the routes that read the interpreter's
+# TARNEL_PYTHON picks the interpreter (3.11 to 3.15; without it the first of these found, see
+# python.sh); TARNEL_LAYOUTS=OFF builds without the routes that read the interpreter's
 # layouts; TARNEL_DEPS=lowest installs the lowest versions of the dependencies' ranges
 # (constraints-lowest.txt over constraints.txt). Each interpreter and each switch keeps a virtual
 # environment (.venv-3.11, .venv-3.12-layouts-OFF, ...) and build directory of its own. Every
@@ -17,15 +17,19 @@ deps=${TARNEL_DEPS:-}
 flavour="-$python_version"
 [ -z "$layouts" ] || flavour+="-layouts-$layouts"
 [ -z "$deps" ] || flavour+="-$deps"
+# The sid root's interpreter run here through a view (python.sh) keeps an environment and build of
+# its own, apart from those of the runs inside the root.
+[ -z "$python_view" ] || flavour+="-view"
 venv="$root/${venv_name:-.venv}$flavour"
 [ -v build_settings ] || build_settings=()
 build_time=${build_time:-"about 4.5 minutes on 2 cores, under 2 on 8"}
 # scikit-build-core's build directory is per wheel tag (so per interpreter); each switch needs one
 # of its own. A plain `pip install .` builds in a temporary directory instead.
-build_dir="build/${build_name:-}${layouts:+layouts-$layouts-}${deps:+$deps-}{wheel_tag}"
+build_dir="build/${build_name:-}${python_view:+view-}${layouts:+layouts-$layouts-}${deps:+$deps-}"
+build_dir+="{wheel_tag}"
 build_settings+=("build-dir=$build_dir")
 
-[ -x "$venv/bin/python" ] || "$python_exe" -m venv "$venv"
+[ -x "$venv/bin/python" ] || new_venv "$venv"
 export PATH="$venv/bin:$PATH"
 export PIP_DISABLE_PIP_VERSION_CHECK=1
 export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"

@@ -1,6 +1,6 @@
-"""Smoke test of an installed wheel, run by scripts/wheels.sh in a fresh virtual environment with
-no compiler on the path: every module imports from the environment, the libraries the wheel
-carries are the ones loaded, and a few short paths run end to end."""
+"""Smoke test of an installed wheel, run by scripts/wheels.sh (scripts/wheel_smoke.sh) in a fresh
+virtual environment with no compiler on the path: every module imports from the environment, the
+libraries the wheel carries are the ones loaded, and a few short paths run end to end."""
 
 import datetime
 import importlib

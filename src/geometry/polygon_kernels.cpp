@@ -12,6 +12,12 @@
 #include <numeric>
 #include <utility>
 
+// glibc 2.35 gave hypot a new symbol version (the same values, without the old SVID error
+// handling); binding the first keeps the release wheels at glibc 2.34's floor (manylinux_2_34).
+#if defined(__GLIBC__) && defined(__x86_64__)
+__asm__(".symver hypot, hypot@GLIBC_2.2.5");
+#endif
+
 namespace tarnel::geometry::kernels {
 
 namespace {
