@@ -229,15 +229,21 @@ struct Reading::State {
         XML_SetCommentHandler(handle.parser, on_comment);
         XML_SetDefaultHandlerExpand(handle.parser, on_default);
         XML_SetUnknownEncodingHandler(handle.parser, on_unknown_encoding, &r);
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 6)
+        // The feeds bound the rescanning themselves (step); expat's own deferral would hold back
+        // the events of a token that a short feed completes.
+        XML_SetReparseDeferralEnabled(handle.parser, XML_FALSE);
+#endif
     }
 
     // expat rescans an unfinished token on every call, so a token longer than a piece would
     // take quadratic time; while one is open, the next feed is as long as what expat holds of it
     // (in characters from a text stream, which gives at least as many bytes), which bounds the
-    // rescanning by the token's length. Releases from 2.6 defer rescans themselves until the held
-    // bytes have doubled, which such a feed satisfies, so the reading is the same with or without
-    // that deferral. A feed is whole pieces of iterparse's (next_piece), so that a piece's events,
-    // and its codec error (read_text), come where iterparse's do.
+    // rescanning by the token's length. Releases from 2.6 would defer the rescan until the held
+    // bytes have doubled, which a feed that a short read ends early does not reach; their
+    // deferral is off, so a piece that completes a token reports its events, as in earlier
+    // releases. A feed is whole pieces of iterparse's (next_piece), so that a piece's events, and
+    // its codec error (read_text), come where iterparse's do.
     const Ending* step() {
         if (codec_failure)
             std::rethrow_exception(std::exchange(codec_failure, nullptr));
