@@ -77,8 +77,8 @@ void body(Module& m) {
     // Only the module's own classes matter; a static built-in type it imports (typing.Union is
     // one from 3.14 on) keeps its dict per interpreter, with tp_dict left null.
     while (PyDict_Next(names.ptr(), &pos, &key, &value))
-        if (PyType_Check(value) && PyType_HasFeature(reinterpret_cast<PyTypeObject*>(value),
-                                                     Py_TPFLAGS_HEAPTYPE))
+        if (PyType_Check(value) &&
+            PyType_HasFeature(reinterpret_cast<PyTypeObject*>(value), Py_TPFLAGS_HEAPTYPE))
             if (PyObject* f = PyDict_GetItemString(reinterpret_cast<PyTypeObject*>(value)->tp_dict,
                                                    "_serialize"))
                 own.add(nb::handle(f));
