@@ -270,6 +270,7 @@ CompiledStep Compiler::compile(std::initializer_list<Param> params, const Step& 
             out.params.push_back(param_index(params, p));
         out.plain_store =
             out.source.kind == Source::Kind::Param && s.transform == Transform::AsGiven;
+        out.float_store = out.source.kind == Source::Kind::Param && s.transform == Transform::Float;
         break;
     case Step::Kind::Base: {
         nb::list names;

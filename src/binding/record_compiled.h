@@ -67,6 +67,7 @@ struct CompiledStep : CheckRow {
     } mutable next;
     mutable AttributeSlot slot; // Store: the attribute's place in the instances
     bool plain_store = false;   // Store: a parameter's value as given
+    bool float_store = false;   // Store: a parameter's value as a float (as given for a float)
     // Check: the members of a class source, as last read, valid while that class is unchanged.
     mutable TypeStamp member_stamp;
     mutable std::vector<nb::object> member_values;

@@ -397,8 +397,11 @@ nb::object run_init(Call& c0) {
     for (size_t k = 0; k < table.steps.size(); ++k) {
         Call& c = *call;
         const CompiledStep& step = table.steps[k];
-        if (step.plain_store) {
-            put(k, step, c[step.source.param]); // the common row
+        // The common rows: stored as given, which runs no code (nor does the float conversion of
+        // an exact float).
+        if (step.plain_store ||
+            (step.float_store && PyFloat_CheckExact(c[step.source.param].ptr()))) {
+            put(k, step, c[step.source.param]);
             continue;
         }
         switch (step.kind) {

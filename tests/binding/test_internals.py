@@ -8,9 +8,11 @@ import pytest
 
 import tarnel._bindtest as bt
 
-# The layouts known: those of 3.11, 3.12 and 3.13, builds with the GIL.
-KNOWN = (3, 11) <= sys.version_info[:2] <= (3, 13) and not sysconfig.get_config_var("Py_GIL_DISABLED")
+# The layouts known: those of 3.11 to 3.15, builds with the GIL.
+KNOWN = (3, 11) <= sys.version_info[:2] <= (3, 15) and not sysconfig.get_config_var("Py_GIL_DISABLED")
 SWITCH = KNOWN and os.environ.get("TARNEL_LAYOUTS", "") != "OFF"
+# Dict version tags: up to 3.13 (3.14 dropped them).
+DICT_TAGS = SWITCH and sys.version_info < (3, 14)
 # Class tags: the private route on 3.11, the public one from 3.12 on; none on 3.11 without it.
 CLASS_STAMPS = SWITCH or sys.version_info >= (3, 12)
 DICT_STAMPS = SWITCH or sys.version_info >= (3, 12)
@@ -20,8 +22,8 @@ def test_layout_routes_follow_the_switch_and_pass_their_checks():
     routes = bt.layout_routes()
     assert routes.pop("switch") is SWITCH
     # On the interpreter they are written for, every layout passes its check at load.
-    assert routes == dict.fromkeys(["dict_keys", "instance_values", "dict_tags", "ordered_dict"],
-                                   SWITCH)
+    assert routes == {**dict.fromkeys(["dict_keys", "instance_values", "ordered_dict"], SWITCH),
+                      "dict_tags": DICT_TAGS}
 
 
 def _mro_lookup(cls, name):

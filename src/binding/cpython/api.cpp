@@ -1,5 +1,5 @@
 // The interpreter's private calls and version tags, each with a route written with the public
-// API: the private one where TARNEL_LAYOUTS is on (3.11-3.13), the public one everywhere else.
+// API: the private one where TARNEL_LAYOUTS is on (3.11-3.15), the public one everywhere else.
 #include "binding/cpython/internals.h"
 #include "binding/cpython/switch.h"
 #include "binding/interpreter.h"
@@ -7,7 +7,7 @@
 #include <array>
 
 #if TARNEL_LAYOUTS && PY_VERSION_HEX >= 0x030D0000
-// Exported by 3.13, declared in its internal headers only.
+// Exported from 3.13 on, declared in its internal headers only.
 extern "C" int _PyObject_GetMethod(PyObject* obj, PyObject* name, PyObject** method);
 extern "C" int _PySet_NextEntry(PyObject* set, Py_ssize_t* pos, PyObject** key, Py_hash_t* hash);
 #endif
@@ -288,7 +288,9 @@ unsigned int assign_type_tag(PyTypeObject* tp) {
 #endif
 }
 
-#if TARNEL_LAYOUTS
+// Module namespaces are stamped by their version tags where dicts have them (up to 3.13), by the
+// public dict watchers everywhere else.
+#if TARNEL_LAYOUTS && PY_VERSION_HEX < 0x030E0000
 
 uint64_t watch_dict(PyObject* dict) {
     return dict_version(dict);

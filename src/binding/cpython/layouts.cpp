@@ -1,5 +1,5 @@
 // Shared-key instance values, dict key tables, dict version tags and the key list of ordered
-// dicts. The layouts below are the interpreter's own for 3.11, 3.12 and 3.13 (Include/internal/
+// dicts. The layouts below are the interpreter's own for 3.11 to 3.15 (Include/internal/
 // pycore_dict.h, pycore_object.h and Objects/odictobject.c), each compiled for its exact minor
 // version and checked by check_layouts before a module body runs; a build without TARNEL_LAYOUTS
 // takes the generic path everywhere.
@@ -73,10 +73,11 @@ PyObject* dict_of(PyObject* obj) {
     return word & 1 ? nullptr : reinterpret_cast<PyObject*>(word);
 }
 #else
-// 3.13: the values inline after the object header of a class with Py_TPFLAGS_INLINE_VALUES,
-// behind a header of their own (their capacity, count, whether they lie inside the object,
-// whether they are still the instance's); the insertion order after the last of them. The dict
-// pointer three words before the object; a dict made for the instance embeds the same values.
+// 3.13, 3.14 and 3.15 (the same in each): the values inline after the object header of a class with
+// Py_TPFLAGS_INLINE_VALUES, behind a header of their own (their capacity, count, whether they lie
+// inside the object, whether they are still the instance's); the insertion order after the last of
+// them. The dict pointer three words before the object; a dict made for the instance embeds the
+// same values.
 struct Values {
     uint8_t capacity;
     uint8_t size;
@@ -104,13 +105,19 @@ PyObject** values_of(PyObject* obj) {
 }
 #endif
 
-// A dict's version tag, a field that 3.12 and 3.13 keep but mark deprecated.
+// A dict's version tag, a field that 3.12 and 3.13 keep but mark deprecated; 3.14 keeps none
+// (its dicts tell their changes to watchers alone).
+#if PY_VERSION_HEX < 0x030E0000
+#define TARNEL_DICT_TAGS 1
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 uint64_t version_tag(PyObject* dict) {
     return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
 }
 #pragma GCC diagnostic pop
+#else
+#define TARNEL_DICT_TAGS 0
+#endif
 
 // The number of attributes set in `values`, and the index of the k-th set.
 #if PY_VERSION_HEX < 0x030D0000
@@ -205,6 +212,10 @@ PyObject* value_at(PyObject* obj, PyTypeObject* tp, unsigned int version, Py_ssi
 }
 
 uint64_t dict_version(PyObject* dict) {
+#if !TARNEL_DICT_TAGS
+    (void)dict;
+    return 0;
+#else
     if (!dict_tags_known)
         return 0;
 #if PY_VERSION_HEX >= 0x030D0000
@@ -215,6 +226,7 @@ uint64_t dict_version(PyObject* dict) {
         return 0;
 #endif
     return version_tag(dict);
+#endif
 }
 
 bool find_slot(PyTypeObject* tp, PyObject* name, bool generic, AttributeSlot& slot) {
@@ -555,6 +567,9 @@ bool dict_keys_check() {
 }
 
 bool dict_tags_check() {
+#if !TARNEL_DICT_TAGS
+    return false;
+#else
     Owned first(PyDict_New()), second(PyDict_New());
     if (!first.p || !second.p)
         return false;
@@ -582,6 +597,7 @@ bool dict_tags_check() {
     const uint64_t after = dict_version(dict.p);
     dict_tags_known = false;
     return stored && (before == 0 || (after != before && after != 0));
+#endif
 }
 
 // Instance values: read back after setattr, written by put_value and read by getattr, and handed
@@ -717,7 +733,7 @@ LayoutReport layout_report() {
 namespace {
 
 // Key tables as the interpreter allocates and frees them: with the object allocator up to 3.12,
-// the raw memory one from 3.13.
+// the raw memory one from 3.13 on.
 void* keys_malloc(size_t size) {
 #if PY_VERSION_HEX >= 0x030D0000
     return PyMem_Malloc(size);
@@ -775,11 +791,15 @@ PyObject* copy_of_model(PyObject* model, PyObject* const* values, Py_ssize_t n, 
         track = track || (PyType_HasFeature(Py_TYPE(v), Py_TPFLAGS_HAVE_GC) && may_be_tracked(v));
     }
     // The shared empty table the new dict held: counted up to 3.11, immortal from 3.12 (its count
-    // must stay the immortal mark, or the interpreter starts counting it and frees it one day).
+    // must stay the immortal mark, or the interpreter starts counting it and frees it one day):
+    // _Py_IMMORTAL_REFCNT up to 3.13, any negative count from 3.14.
 #if PY_VERSION_HEX < 0x030C0000
     --empty->refcnt;
-#else
+#elif PY_VERSION_HEX < 0x030E0000
     if (empty->refcnt != Py_ssize_t(_Py_IMMORTAL_REFCNT))
+        --empty->refcnt;
+#else
+    if (empty->refcnt >= 0)
         --empty->refcnt;
 #endif
     dict->ma_keys = reinterpret_cast<PyDictKeysObject*>(keys);

@@ -6,8 +6,8 @@
 #ifndef TARNEL_LAYOUTS
 #error "TARNEL_LAYOUTS is set by the build"
 #endif
-#if TARNEL_LAYOUTS && (PY_VERSION_HEX < 0x030B0000 || PY_VERSION_HEX >= 0x030E0000)
-#error "the layout routes know the layouts of CPython 3.11, 3.12 and 3.13 only"
+#if TARNEL_LAYOUTS && (PY_VERSION_HEX < 0x030B0000 || PY_VERSION_HEX >= 0x03100000)
+#error "the layout routes know the layouts of CPython 3.11 to 3.15 only"
 #endif
 #ifdef Py_GIL_DISABLED
 // The layouts known here are those of builds with the GIL: a free-threaded build takes the
