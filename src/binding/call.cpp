@@ -50,6 +50,16 @@ nb::object keyword_names(std::initializer_list<Keyword> keywords) {
     return names;
 }
 
+// From 3.14 on the interpreter also tells the size of an exact list, tuple or dict.
+[[noreturn]] void too_many_values(PyObject* o, Py_ssize_t n) {
+#if PY_VERSION_HEX >= 0x030E0000
+    if (PyList_CheckExact(o) || PyTuple_CheckExact(o) || PyDict_CheckExact(o))
+        raise_format(PyExc_ValueError, "too many values to unpack (expected %zd, got %zd)", n,
+                     PyDict_CheckExact(o) ? PyDict_GET_SIZE(o) : Py_SIZE(o));
+#endif
+    raise_format(PyExc_ValueError, "too many values to unpack (expected %zd)", n);
+}
+
 } // namespace
 
 nb::object call(nb::handle f, std::initializer_list<nb::handle> args) {
@@ -190,7 +200,7 @@ void unpack(nb::handle obj, nb::object* out, Py_ssize_t n) {
             raise_format(PyExc_ValueError, "not enough values to unpack (expected %zd, got %zd)", n,
                          size);
         if (size > n)
-            raise_format(PyExc_ValueError, "too many values to unpack (expected %zd)", n);
+            too_many_values(o, n);
         for (Py_ssize_t i = 0; i < n; ++i)
             out[i] = nb::borrow(PySequence_Fast_GET_ITEM(o, i));
         return;
@@ -214,7 +224,7 @@ void unpack(nb::handle obj, nb::object* out, Py_ssize_t n) {
         out[i] = std::move(value);
     }
     if (next_item(iterator).is_valid())
-        raise_format(PyExc_ValueError, "too many values to unpack (expected %zd)", n);
+        too_many_values(o, n);
 }
 
 nb::object item(nb::handle obj, Py_ssize_t i) {

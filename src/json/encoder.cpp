@@ -28,8 +28,14 @@ nb::object descriptor_repr(PyTypeObject* type, PyObject* o) {
 }
 
 void refuse_as_string(PyObject* o) {
+#if PY_VERSION_HEX >= 0x030F0000
+    // Its argument is parsed by Argument Clinic from 3.15 on.
+    raise_format(PyExc_TypeError, "encode_basestring_ascii() argument must be str, not %.50s",
+                 Py_TYPE(o)->tp_name);
+#else
     raise_format(PyExc_TypeError, "first argument must be a string, not %.80s",
                  Py_TYPE(o)->tp_name);
+#endif
 }
 
 } // namespace tarnel::json

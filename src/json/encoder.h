@@ -270,4 +270,9 @@ nb::object descriptor_repr(PyTypeObject* type, PyObject* o);
 // The TypeError of the standard string escaper given something that is not a str.
 [[noreturn]] void refuse_as_string(PyObject* o);
 
+// The TypeError of the C encoder's PySequence_Fast() for a list or tuple whose __iter__ fails.
+inline constexpr const char* needs_a_sequence = PY_VERSION_HEX >= 0x030F0000
+                                                    ? "encoder_listencode_list needs a sequence"
+                                                    : "_iterencode_list needs a sequence";
+
 } // namespace tarnel::json

@@ -166,7 +166,7 @@ class Converter {
             items = nb::borrow(o);
         } else {
             readings_.before_python();
-            items = checked(PySequence_Fast(o, "_iterencode_list needs a sequence"));
+            items = checked(PySequence_Fast(o, needs_a_sequence));
         }
         const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
         if (size == 0)

@@ -114,7 +114,7 @@ template <bool Indent> class Writer {
         else if (PyList_Check(o) || PyTuple_Check(o)) {
             Nesting nesting(*this);
             readings_.before_python();
-            nb::object items = checked(PySequence_Fast(o, "_iterencode_list needs a sequence"));
+            nb::object items = checked(PySequence_Fast(o, needs_a_sequence));
             items_of(o, items.ptr(), nesting, level);
         } else if (PyDict_Check(o))
             c_mapping(o, level);
@@ -384,6 +384,7 @@ template <bool Indent> class Writer {
             return out_.put("{}");
         nesting.filled();
         Marked marked(markers_, o);
+        const size_t opening = out_.size();
         open('{', level);
         readings_.before_python();
         nb::object items = checked(PyMapping_Items(o));
@@ -393,6 +394,12 @@ template <bool Indent> class Writer {
             if (!PyTuple_Check(item) || PyTuple_GET_SIZE(item) != 2)
                 raise(nb::handle(PyExc_ValueError), "items must return 2-tuples");
             member(PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1), first, level + 1);
+        }
+        // From 3.14 on the indented form breaks the line with the first member: without any,
+        // "{}".
+        if (Indent && PY_VERSION_HEX >= 0x030E0000 && first) {
+            out_.cut(opening);
+            return out_.put("{}");
         }
         close('}', level);
     }

@@ -513,6 +513,10 @@ class BadIterator:
         return 5
 
 
+class Listed(list):
+    pass
+
+
 def interpreter_unpack(obj, count):
     names = ", ".join(f"v{i}" for i in range(count))
     namespace = {"obj": obj}
@@ -529,22 +533,28 @@ UNPACKS = [
     (lambda: (), 0, ()),
     (lambda: [], 1, (ValueError, "not enough values to unpack (expected 1, got 0)")),
     (lambda: (1, 2), 3, (ValueError, "not enough values to unpack (expected 3, got 2)")),
-    (lambda: [1, 2, 3], 2, (ValueError, "too many values to unpack (expected 2)")),
     (lambda: counting(2), 3, (ValueError, "not enough values to unpack (expected 3, got 2)")),
     (lambda: counting(5), 2, (ValueError, "too many values to unpack (expected 2)")),
+    (lambda: Listed([1, 2, 3]), 2, (ValueError, "too many values to unpack (expected 2)")),
     (lambda: 5, 2, (TypeError, "cannot unpack non-iterable int object")),
     (lambda: None, 1, (TypeError, "cannot unpack non-iterable NoneType object")),
     (IterFails, 2, (TypeError, "refuses iteration")),
-    (BadIterator, 2, (TypeError, "iter() returned non-iterator of type 'int'")),
     (failing_midway, 2, (KeyError, "'midway'")),
     (failing_midway, 1, (KeyError, "'midway'")),  # the check for a surplus item fails
+    # The interpreter's texts alone: from 3.14 on they tell the size of an exact list, tuple or
+    # dict, and from 3.15 on they name the __iter__ that gives no iterator.
+    (lambda: [1, 2, 3], 2, None),
+    (lambda: (1, 2, 3), 2, None),
+    (lambda: {"k": 1, "j": 2, "i": 3}, 2, None),
+    (BadIterator, 2, None),
 ]
 
 
 @pytest.mark.parametrize("make, count, expected", UNPACKS)
 def test_unpack(make, count, expected):
-    assert outcome(lambda: bt.unpack_n(make(), count)) == expected
-    assert outcome(lambda: interpreter_unpack(make(), count)) == expected
+    interpreter = outcome(lambda: interpreter_unpack(make(), count))
+    assert outcome(lambda: bt.unpack_n(make(), count)) == interpreter
+    assert expected is None or interpreter == expected
 
 
 # Items and indices -------------------------------------------------------------------------------

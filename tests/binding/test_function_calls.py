@@ -3,6 +3,7 @@ and the release of what a function holds."""
 
 import gc
 import inspect
+import re
 import sys
 
 import pytest
@@ -10,6 +11,24 @@ import pytest
 import tarnel._bindtest as bt
 
 RECURSION = "maximum recursion depth exceeded"
+
+
+def c_guard():
+    """The text of the interpreter's C recursion guard up to where it is met, as a pattern: as its
+    refusal of a deep repr words it (from 3.14 on it tells the machine stack it measured)."""
+    depth = 1000
+    while True:
+        value = []
+        for _ in range(depth):
+            value = [value]
+        try:
+            repr(value)
+        except RecursionError as error:
+            return re.sub(r"\d+", r"\\d+", re.escape(str(error).split(" while ")[0]))
+        depth *= 4
+
+
+C_GUARD = c_guard()
 
 
 @pytest.fixture
@@ -27,8 +46,9 @@ def recursion_limit():
     sys.setrecursionlimit(saved)
 
 
-def round_trips():
-    """How many times Python and a kit function call each other before RecursionError."""
+def round_trips(guard):
+    """How many times Python and a kit function call each other before RecursionError, whose
+    text begins with the pattern `guard`."""
     count = 0
 
     def back(again):
@@ -37,7 +57,7 @@ def round_trips():
         return bt.recurse(again)
 
     # Whichever side reaches the limit raises: the Python frame or the kit call.
-    with pytest.raises(RecursionError, match=f"^{RECURSION}"):
+    with pytest.raises(RecursionError, match=f"^{guard}"):
         bt.recurse(back)
     return count
 
@@ -49,9 +69,9 @@ TRIP_LEVELS = 2 if sys.version_info < (3, 12) else 1
 
 def test_recursion_through_python_stops_at_the_limit(recursion_limit):
     recursion_limit(200)
-    low = round_trips()
+    low = round_trips(RECURSION)
     recursion_limit(400)
-    high = round_trips()
+    high = round_trips(RECURSION)
     assert high - low == 200 // TRIP_LEVELS
     # One more: the fixture measures the depth in its helper, a frame deeper than round_trips.
     assert 0 < low <= 200 // TRIP_LEVELS + 1
@@ -61,15 +81,15 @@ def test_recursion_through_python_stops_at_the_limit(recursion_limit):
 def test_recursion_under_a_high_limit_stops_at_the_c_limit(recursion_limit):
     """The kit calls' guard ends the round trips, however high sys.getrecursionlimit() is."""
     recursion_limit(1_000_000)
-    deep = round_trips()
+    deep = round_trips(C_GUARD)
     recursion_limit(2_000_000)
-    assert round_trips() == deep
+    assert round_trips(C_GUARD) == deep
     assert 200 < deep < 1_000_000
 
 
 def test_native_recursion_stops_at_the_limit():
     for _ in range(3):
-        with pytest.raises(RecursionError, match=f"^{RECURSION} while calling a Python object$"):
+        with pytest.raises(RecursionError, match=f"^{C_GUARD} while calling a Python object$"):
             bt.recurse(bt.recurse)
     assert bt.recurse(lambda again: "done") == "done"
 

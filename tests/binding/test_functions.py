@@ -256,7 +256,9 @@ def test_text_style_annotations():
      (bt.variadic, "(a, b=0, *args, **kwargs)"),
      (bt.positional_only, "(a, /, b)"),
      (bt.floats, "(x: float, y: float = 0.0, z: float = None)"),
-     (bt.annotated, "(a: int, b: bool, c: Optional[int], d: 'Record') -> None"),
+     # Optional[int] as the interpreter's typing writes it (int | None from 3.14 on).
+     (bt.annotated, f"(a: int, b: bool, c: {inspect.formatannotation(bt.Optional[int])}, "
+                    "d: 'Record') -> None"),
      (bt.Record, "(x: float, name: str = None)"),
      (bt.Record(1).__init__, "(x: float, name: str = None)")],
 )

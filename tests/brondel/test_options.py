@@ -9,6 +9,8 @@ import pytest
 import tarnel.external.brondel as br
 from tarnel.errors import ModelError
 
+from tests.unpacking import too_many
+
 C = br.CalculationType
 Bearing, Tension = br.BearingPilesCalculationOptions, br.TensionPilesCalculationOptions
 
@@ -158,7 +160,7 @@ def test_refusals(cls, args, kwargs, message):
 
 @pytest.mark.parametrize("trajectory, error, message", [
     ((0, 1), ValueError, "not enough values to unpack (expected 3, got 2)"),
-    ([0, 1, 2, 3], ValueError, "too many values to unpack (expected 3)"),
+    ([0, 1, 2, 3], ValueError, too_many([0, 1, 2, 3], 3)),
     (iter([0, 1]), ValueError, "not enough values to unpack (expected 3, got 2)"),
     (5, TypeError, "cannot unpack non-iterable int object"),
     ((0, "10", 1), TypeError, "unsupported operand type(s) for -: 'str' and 'int'"),

@@ -11,6 +11,8 @@ import pytest
 import tarnel.external.brondel as br
 from tarnel.errors import ParsingError
 
+from tests.unpacking import too_many
+
 from .reference import (
     assert_same,
     assert_same_outcome,
@@ -252,7 +254,7 @@ EC7_LINES = ["Xi3 = 1.39", "Xi4 = 1.3e0", "GammaB = 1.2 ", "GammaS =  2", "Used 
                                       "Used": False}),
     (EC7_LINES[:4], (ValueError, "not enough values to unpack (expected 5, got 4)")),
     (EC7_LINES[:4] + ["Used 1"], (ValueError, "not enough values to unpack (expected 2, got 1)")),
-    (EC7_LINES[:4] + ["U = 1 = 2"], (ValueError, "too many values to unpack (expected 2)")),
+    (EC7_LINES[:4] + ["U = 1 = 2"], (ValueError, too_many("U = 1 = 2".split("="), 2))),
     (["Xi3 = x"] + EC7_LINES[1:], (ValueError, "could not convert string to float: 'x'")),
 ])
 def test_v19_verification_parameters(lines, expected):

@@ -12,6 +12,8 @@ import tarnel.geometry as g
 from tarnel.geometry import Point, RDWGSConverter
 from tests.interpreter import FLOAT_DIVISION
 
+from tests.unpacking import too_many
+
 PI = math.pi
 
 
@@ -112,14 +114,13 @@ def test_argument_forms(argument):
 
 
 TOO_FEW = "not enough values to unpack (expected 3, got 2)"
-TOO_MANY = "too many values to unpack (expected 3)"
 OVERFLOW = "(34, 'Numerical result out of range')"
 
 FAILURES = [
     (g.cartesian_to_cylindrical, (1, 2), ValueError, TOO_FEW),
-    (g.cartesian_to_cylindrical, (1, 2, 3, 4), ValueError, TOO_MANY),
+    (g.cartesian_to_cylindrical, (1, 2, 3, 4), ValueError, too_many((1, 2, 3, 4), 3)),
     (g.cylindrical_to_cartesian, [1, 2], ValueError, TOO_FEW),
-    (g.spherical_to_cartesian, np.zeros(4), ValueError, TOO_MANY),
+    (g.spherical_to_cartesian, np.zeros(4), ValueError, too_many(np.zeros(4), 3)),
     (g.spherical_to_cartesian, 5, TypeError, "cannot unpack non-iterable int object"),
     (g.cartesian_to_spherical, (1, 2), IndexError, "tuple index out of range"),
     (g.cartesian_to_spherical, [1, 2], IndexError, "list index out of range"),

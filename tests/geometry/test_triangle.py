@@ -7,6 +7,8 @@ import pytest
 import tarnel.geometry as g
 from tarnel.geometry import Point, Triangle
 
+from tests.unpacking import too_many
+
 
 class MyPoint(Point):
     """Goes through vector_to and the coordinates' members (the fast path is for Point)."""
@@ -156,7 +158,7 @@ def test_failures(call, error, message):
     "profile, message",
     [
         ([Point(0, 0), Point(1, 0)], "not enough values to unpack (expected 3, got 2)"),
-        ([Point(0, 0)] * 4, "too many values to unpack (expected 3)"),
+        ([Point(0, 0)] * 4, too_many([Point(0, 0)] * 4, 3)),
     ],
 )
 def test_representation_needs_three_points(profile, message):

@@ -12,6 +12,8 @@ from tarnel.errors import ExecutionError
 from tarnel.external.plindor import (CopyNodalLoadAction, EnergyOptimizationAction, LoadingType,
                                      PLINDORAnalysis, WriteResultsAction)
 
+from tests.unpacking import too_many
+
 NO_ARCHIVE = ("Zip-file with results not available. Call .execute() before calling .get_model() "
               "or .get_result()")
 INPUT_FAILURE = ("Error creating PLINDOR input file, please check worker installation and "
@@ -84,7 +86,7 @@ def test_refusals(make, error):
 def test_unpacking_texts():
     with pytest.raises(ValueError) as raised:
         CopyNodalLoadAction([(1, 2, 3)])._config
-    assert str(raised.value) == "too many values to unpack (expected 2)"
+    assert str(raised.value) == too_many((1, 2, 3), 2)
     with pytest.raises(AttributeError) as raised:
         EnergyOptimizationAction([1], 1, goal=1, accuracy=1)._config
     assert str(raised.value) == "'int' object has no attribute 'value'"
