@@ -13,6 +13,35 @@ inline Name class_{"__class__"}, name{"__name__"}, repr{"__repr__"};
 
 } // namespace
 
+bool Markers::holds(PyObject* p) const {
+    const size_t n = std::min(stack_.size(), shallow);
+    for (size_t i = 0; i < n; ++i)
+        if (stack_[i] == p)
+            return true;
+    return stack_.size() > shallow && deep_.count(p);
+}
+
+void Markers::enter(PyObject* p) {
+    if (holds(p))
+        raise(nb::handle(PyExc_ValueError), "Circular reference detected");
+    if (stack_.size() >= shallow)
+        deep_.insert(p);
+    stack_.push_back(Py_NewRef(p));
+}
+
+void Markers::leave() {
+    PyObject* p = stack_.back();
+    stack_.pop_back();
+    if (stack_.size() >= shallow)
+        deep_.erase(p);
+    Py_DECREF(p);
+}
+
+Markers::~Markers() {
+    while (!stack_.empty())
+        leave();
+}
+
 bool is_instance(PyObject* o, PyTypeObject* type) {
     return binding::checked_status(PyObject_IsInstance(o, reinterpret_cast<PyObject*>(type))) != 0;
 }

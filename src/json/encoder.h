@@ -45,7 +45,8 @@ inline constexpr std::array<const char*, 1> python_top_default_calls{python_call
 // frame counts for itself): entering the hook's frame.
 inline constexpr std::array<const char*, 1> c_hook_calls{""};
 #else
-// The C guard counts C calls alone: the encoder's call stands in for the caller's own.
+// The C guard counts C calls alone (from 3.14 on it measures the machine stack, and the levels
+// below only check it): the encoder's call stands in for the caller's own.
 inline constexpr std::array<const char*, 0> c_calls_before{};
 inline constexpr std::array<const char*, 0> python_calls_before{};
 inline constexpr std::array<const char*, 0> c_text_calls_before{};
@@ -131,34 +132,17 @@ class PythonFrames {
 #endif
 
 // The containers (and the objects given to the hook) being encoded, each held: their identities
-// are the standard writer's markers.
+// are the standard writer's markers. Out of line, so that a nesting level's frame stays small.
 class Markers {
   public:
-    bool holds(PyObject* p) const {
-        const size_t n = std::min(stack_.size(), shallow);
-        for (size_t i = 0; i < n; ++i)
-            if (stack_[i] == p)
-                return true;
-        return stack_.size() > shallow && deep_.count(p);
-    }
-    void push(PyObject* p) {
-        if (stack_.size() >= shallow)
-            deep_.insert(p);
-        stack_.push_back(Py_NewRef(p));
-    }
-    void pop() {
-        PyObject* p = stack_.back();
-        stack_.pop_back();
-        if (stack_.size() >= shallow)
-            deep_.erase(p);
-        Py_DECREF(p);
-    }
-    ~Markers() {
-        while (!stack_.empty())
-            pop();
-    }
+    // Holds `p`, which is refused if it is held already.
+    void enter(PyObject* p);
+    void leave();
+    ~Markers();
 
   private:
+    bool holds(PyObject* p) const;
+
     // Looked up in place up to this depth; deeper ones in the set too.
     static constexpr size_t shallow = 16;
     std::vector<PyObject*> stack_;
@@ -168,12 +152,8 @@ class Markers {
 // The object's identity stays in the markers while it is encoded; met again, it is refused.
 class Marked {
   public:
-    Marked(Markers& markers, PyObject* o) : markers_(markers) {
-        if (markers_.holds(o))
-            binding::raise(nb::handle(PyExc_ValueError), "Circular reference detected");
-        markers_.push(o);
-    }
-    ~Marked() { markers_.pop(); }
+    Marked(Markers& markers, PyObject* o) : markers_(markers) { markers_.enter(o); }
+    ~Marked() { markers_.leave(); }
     Marked(const Marked&) = delete;
     Marked& operator=(const Marked&) = delete;
 

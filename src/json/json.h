@@ -31,7 +31,9 @@ class Sink {
 // The text of json.dumps(value) or json.dumps(value, indent=2) as the running interpreter's
 // standard writer makes it, appended to `out` (ASCII). A failure raises what the standard writer
 // raises when called where this is called, and leaves `out` as it was (a sink's `at` where it
-// stood).
+// stood). From 3.14 on, where the interpreter's recursion guard measures the machine stack, a
+// nesting is refused where the writer's own frames have taken it: deeper than the standard
+// writer is refused, whose frames are larger.
 void write(nb::handle value, std::string& out, Layout layout = Layout::Compact);
 void write(nb::handle value, Sink& out, Layout layout = Layout::Compact);
 
@@ -44,7 +46,8 @@ void write_escaped(std::string_view text, std::string& out);
 
 // json.loads(json.dumps(value, default=lambda o: getattr(o, method)())) without the text: new
 // dicts and lists of str, int, float, bool and None, built as the standard C encoder meets the
-// value (its order, its refusals, its recursion levels). `method` is an interned str.
+// value (its order, its refusals, its recursion levels; from 3.14 on, its recursion guard
+// measured against the converter's own frames, as for write()). `method` is an interned str.
 nb::object plain(nb::handle value, nb::handle method);
 
 // json.loads(json.dumps(value, cls=E)) for an encoder E whose fallback gives an enumeration

@@ -71,14 +71,16 @@ template <bool Indent> class Writer {
         value(o, 0);
     }
 
+    // What takes work is written out of line, so that a nesting level costs one small frame, a
+    // container's: from 3.14 on the interpreter's guard measures the machine stack, of which a
+    // level of the standard C encoder takes little.
     void value(PyObject* o, int level) {
         PyTypeObject* t = Py_TYPE(o);
         if (t == &PyUnicode_Type)
             put_string(out_, o);
-        else if (t == &PyFloat_Type) {
-            Floatstr call(*this, o);
-            real(PyFloat_AS_DOUBLE(o));
-        } else if (t == &PyLong_Type)
+        else if (t == &PyFloat_Type)
+            exact_real(o);
+        else if (t == &PyLong_Type)
             integer(o);
         else if (t == &PyDict_Type)
             exact_dict(o, level);
@@ -94,8 +96,13 @@ template <bool Indent> class Writer {
             general(o, level);
     }
 
+    [[gnu::noinline]] void exact_real(PyObject* o) {
+        Floatstr call(*this, o);
+        real(PyFloat_AS_DOUBLE(o));
+    }
+
     // Python code may run from here on: the value is held while it is written.
-    void general(PyObject* o, int level) {
+    [[gnu::noinline]] void general(PyObject* o, int level) {
         nb::object hold = nb::borrow(o);
         if constexpr (python)
             python_value(o, level);
@@ -141,7 +148,7 @@ template <bool Indent> class Writer {
     }
 
     // int.__repr__, also for subclasses.
-    void integer(PyObject* p) {
+    [[gnu::noinline]] void integer(PyObject* p) {
         int overflow = 0;
         const long long v = PyLong_AsLongLongAndOverflow(p, &overflow);
         if (!overflow) {
@@ -200,7 +207,7 @@ template <bool Indent> class Writer {
     }
 
     // ",\n" and the indent of `level`, or from `skip` 1 on the newline and indent alone.
-    void line(int level, size_t skip) {
+    [[gnu::noinline]] void line(int level, size_t skip) {
         static constexpr size_t most = 64;
         static constexpr auto lines = [] {
             std::array<char, 2 + 2 * most> text{',', '\n'};
@@ -308,13 +315,14 @@ template <bool Indent> class Writer {
     };
 
     // An exact list or tuple, written from its items as they stand at each step.
-    void sequence(PyObject* o, int level) {
+    [[gnu::noinline]] void sequence(PyObject* o, int level) {
         Nesting nesting(*this);
         items_of(o, o, nesting, level);
     }
 
     // `items` is `o` or the list the C encoder made of it.
-    void items_of(PyObject* o, PyObject* items, Nesting& nesting, int level) {
+    [[gnu::always_inline]] void items_of(PyObject* o, PyObject* items, Nesting& nesting,
+                                         int level) {
         if (PySequence_Fast_GET_SIZE(items) == 0)
             return out_.put("[]");
         nesting.filled();
@@ -352,7 +360,7 @@ template <bool Indent> class Writer {
 
     // An exact dict, read in place. The Python encoder's dict iterator refuses a change of size
     // or keys made while a member was written.
-    void exact_dict(PyObject* o, int level) {
+    [[gnu::noinline]] void exact_dict(PyObject* o, int level) {
         Nesting nesting(*this);
         if (PyDict_GET_SIZE(o) == 0)
             return out_.put("{}");

@@ -6,6 +6,7 @@ import enum
 import functools
 import json
 import math
+import re
 import sys
 
 import pytest
@@ -13,6 +14,11 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import tarnel._bindtest_json as bj
+
+from tests.nesting import beneath, room
+
+# From 3.14 on the interpreter's C recursion guard measures the machine stack.
+STACK_GUARD = sys.version_info >= (3, 14)
 
 
 def round_trip(value, method="_serialize"):
@@ -357,20 +363,43 @@ def warm():
         round_trip([Thing(1)])
 
 
-# From the same depth, both raise RecursionError from the same nesting on, and below it give
-# the same values.
+def guard_text(result):
+    """A RecursionError's message up to where the guard was met, the stack's size left out."""
+    assert result[:2] == ("error", RecursionError), result
+    return re.sub(r"\d+", "N", result[2].split(" while ")[0])
+
+
+# Up to 3.13 the interpreter's C guard counts levels: from the same depth, both raise
+# RecursionError from the same nesting on, and below it give the same values. From 3.14 on it
+# measures the machine stack, which each side's own frames take: the kit's take less of it, so
+# that it gives what the round trip given room gives for the nestings that the round trip is
+# refused (tried near the end of the stack, the nestings are small), and meets the same guard
+# deeper.
 @pytest.mark.parametrize("kind", ["list", "dict", "mixed", "object", "object in list", "new dict"])
 @pytest.mark.parametrize("bottom", [0, 2.5, [], {}, Thing(1), "text"],
                          ids=["int", "float", "empty list", "empty dict", "object", "str"])
 def test_deep_nesting(bottom, kind):
     warm()
-    first = first_refused(round_trip, bottom, kind)
-    seen = []
-    for depth in range(first - 3, first + 3):
-        value = nested(depth, bottom, kind)
-        seen.append((summary(kit, value), summary(round_trip, value)))
-    assert [k for k, _ in seen] == [s for _, s in seen]
-    assert seen[0][1][0] == "ok" and seen[-1][1][1] is RecursionError
+
+    def compare():
+        first = first_refused(round_trip, bottom, kind)
+        seen = []
+        for depth in range(first - 3, first + 3):
+            value = nested(depth, bottom, kind)
+            seen.append((depth, summary(kit, value), summary(round_trip, value)))
+        if not STACK_GUARD:
+            return seen, None
+        return seen, summary(kit, nested(first_refused(kit, bottom, kind), bottom, kind))
+
+    seen, kit_refused = beneath(room() - 100, compare) if STACK_GUARD else compare()
+    if STACK_GUARD:
+        roomy = [summary(round_trip, nested(depth, bottom, kind)) for depth, _, _ in seen]
+        assert all(result[0] == "ok" for result in roomy)
+        assert [k for _, k, _ in seen] == roomy
+        assert guard_text(kit_refused) == guard_text(seen[3][2])
+    else:
+        assert [k for _, k, _ in seen] == [s for _, _, s in seen]
+    assert seen[0][2][0] == "ok" and seen[-1][2][1] is RecursionError
 
 
 # Generated trees: the values and subclasses of the rules above, hooked objects holding trees,

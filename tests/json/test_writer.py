@@ -4,9 +4,9 @@ subclasses and their hooks, the refusals and the nesting limit."""
 
 import datetime
 import decimal
-import functools
 import json
 import math
+import re
 import sys
 
 import pytest
@@ -15,9 +15,12 @@ from hypothesis import strategies as st
 
 import tarnel._bindtest_json as bj
 
+from tests.nesting import beneath, room
 from tests.scale import examples
 
 FORMS = [None, 2]
+# From 3.14 on the interpreter's C recursion guard measures the machine stack.
+STACK_GUARD = sys.version_info >= (3, 14)
 
 
 def outcome(dumps, value):
@@ -376,31 +379,6 @@ BOTTOMS = {"int": 0, "float": 2.5, "infinity": math.inf, "float subclass": Float
            "object": Thing(), "dict subclass": Dict(a=1), "list subclass": List([1])}
 
 
-class Beneath:
-    """Calls `run` from the bottom of the reprs of nested lists, each of which holds a recursion
-    level, so that the limit is near without deep documents (whose indented text would grow with
-    the square of their depth)."""
-
-    def __init__(self, run):
-        self.run = run
-
-    def __repr__(self):
-        self.result = self.run()
-        return ""
-
-
-@functools.cache
-def room():
-    """The depth of lists that the standard writer refuses, called from a test's body."""
-    return first_refused(json.dumps, 0, "list")
-
-
-def beneath(levels, run):
-    bottom = Beneath(run)
-    repr(nested(levels, bottom, "list"))
-    return bottom.result
-
-
 def exact_float(bottom):
     return type(bottom) is float or type(bottom) is dict and any(type(k) is float for k in bottom)
 
@@ -414,8 +392,17 @@ def floatstr_alike(result):
     return result
 
 
-# Called from the same depth, both writers raise RecursionError from the same nesting on, with
-# the same message, and below it write or refuse alike.
+def guard_text(result):
+    """A RecursionError's message up to where the guard was met, the stack's size left out."""
+    assert result[0] is RecursionError, result
+    return re.sub(r"\d+", "N", result[1].split(" while ")[0])
+
+
+# Up to 3.13 the interpreter's C guard counts levels: called from the same depth, both writers
+# raise RecursionError from the same nesting on, with the same message, and below it write or
+# refuse alike. From 3.14 on it measures the machine stack, which each writer's own frames take:
+# the kit's take less of it, so that it writes (or refuses) as the standard writer given room
+# does the nestings that the standard writer is refused, and meets the same guard deeper.
 @pytest.mark.parametrize("indent", FORMS)
 @pytest.mark.parametrize("kind", ["list", "dict", "mixed"])
 @pytest.mark.parametrize("bottom", BOTTOMS.values(), ids=BOTTOMS.keys())
@@ -431,17 +418,25 @@ def test_deep_nesting(bottom, kind, indent):
         seen = []
         for depth in range(first - 4, first + 3):
             value = nested(depth, bottom, kind)
-            seen.append((outcome(kit, value), outcome(standard, value)))
-        return seen
+            seen.append((depth, outcome(kit, value), outcome(standard, value)))
+        if not STACK_GUARD:
+            return seen, None
+        return seen, outcome(kit, nested(first_refused(kit, bottom, kind), bottom, kind))
 
     floatstr = indent and sys.version_info < (3, 12) and exact_float(bottom)
     if floatstr:
         json.dumps([2.5] * 10000, indent=indent)
-    seen = beneath(room() - 100, compare)
+    seen, kit_refused = beneath(room() - 100, compare)
     if floatstr:
-        seen = [(kit, floatstr_alike(standard)) for kit, standard in seen]
-    assert [kit for kit, _ in seen] == [standard for _, standard in seen]
-    assert seen[0][1][0] is not RecursionError and seen[-1][1][0] is RecursionError
+        seen = [(depth, kit, floatstr_alike(standard)) for depth, kit, standard in seen]
+    if STACK_GUARD:
+        roomy = [outcome(standard, nested(depth, bottom, kind)) for depth, _, _ in seen]
+        assert all(result[0] is not RecursionError for result in roomy)
+        assert [kit for _, kit, _ in seen] == roomy
+        assert guard_text(kit_refused) == guard_text(seen[4][2])
+    else:
+        assert [kit for _, kit, _ in seen] == [standard for _, _, standard in seen]
+    assert seen[0][2][0] is not RecursionError and seen[-1][2][0] is RecursionError
 
 
 def at_last_levels(run, levels):
