@@ -4,7 +4,8 @@ The tables of the tests are written as 3.11 renders annotations (`Union[a, b]`, 
 Newer interpreters render the same objects otherwise (`a | b`, `a | None`); `running(text)` gives
 the text the running interpreter prints for the objects that the 3.11 text names, taking the
 forms from the running `typing` and `inspect` themselves. `message_of(call)` is the message of
-the error that a plain Python operation raises here.
+the error that a plain Python operation raises here; `too_many(value, count)` that of unpacking
+too many values, which from 3.14 on tells the size of an exact list, tuple or dict.
 """
 import inspect
 import re
@@ -83,3 +84,13 @@ FLOAT_DIVISION = message_of(lambda: 1.0 / 0.0)
 UNHASHABLE_KEY = message_of(lambda: {}.get([1]))
 UNHASHABLE_ELEMENT = message_of(lambda: set().add([1]))
 UNHASHABLE_TUPLE_ELEMENT = message_of(lambda: set().add(("", [1])))
+
+
+def too_many(value, count):
+    """str() of the ValueError of `a, b, ... = value` with `count` names."""
+    names = "".join(f"v{i}, " for i in range(count))
+    try:
+        exec(f"{names}= value", {"value": value})
+    except ValueError as error:
+        return str(error)
+    raise AssertionError(f"{value!r} unpacks into {count} names")

@@ -9,7 +9,7 @@ import pytest
 import tarnel.external.brondel as br
 from tarnel.errors import ModelError
 
-from tests.unpacking import too_many
+from tests.interpreter import too_many
 
 C = br.CalculationType
 Bearing, Tension = br.BearingPilesCalculationOptions, br.TensionPilesCalculationOptions

@@ -11,7 +11,7 @@ import pytest
 import tarnel.external.brondel as br
 from tarnel.errors import ParsingError
 
-from tests.unpacking import too_many
+from tests.interpreter import too_many
 
 from .reference import (
     assert_same,

@@ -10,9 +10,8 @@ import pytest
 
 import tarnel.geometry as g
 from tarnel.geometry import Point, RDWGSConverter
-from tests.interpreter import FLOAT_DIVISION
+from tests.interpreter import FLOAT_DIVISION, too_many
 
-from tests.unpacking import too_many
 
 PI = math.pi
 

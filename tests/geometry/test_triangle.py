@@ -7,7 +7,7 @@ import pytest
 import tarnel.geometry as g
 from tarnel.geometry import Point, Triangle
 
-from tests.unpacking import too_many
+from tests.interpreter import too_many
 
 
 class MyPoint(Point):

@@ -12,7 +12,7 @@ from tarnel.errors import ExecutionError
 from tarnel.external.plindor import (CopyNodalLoadAction, EnergyOptimizationAction, LoadingType,
                                      PLINDORAnalysis, WriteResultsAction)
 
-from tests.unpacking import too_many
+from tests.interpreter import too_many
 
 NO_ARCHIVE = ("Zip-file with results not available. Call .execute() before calling .get_model() "
               "or .get_result()")
