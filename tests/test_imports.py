@@ -78,11 +78,15 @@ except Exception as error:
 
 
 def test_the_table_holds_every_installed_module():
-    assert set(CALLS) == installed_modules()
+    # The binding layer's test modules are there only in a build with them.
+    products = {name for name in CALLS if not name.startswith("tarnel._bindtest")}
+    assert products <= installed_modules() <= set(CALLS)
 
 
 @pytest.mark.parametrize("name", CALLS)
 def test_each_module_loads_and_answers_in_a_fresh_interpreter(name):
+    if name not in installed_modules():
+        pytest.skip("the binding layer's test modules are not installed")
     call, expected = CALLS[name]
     done = subprocess.run([sys.executable, "-X", "faulthandler", "-c", SCRIPT, name, call],
                           capture_output=True, text=True, timeout=120)
