@@ -35,7 +35,9 @@ in_sid() {
 # to_sid VERSION: the calling script again, with its arguments, inside the sid root.
 to_sid() {
   echo "Python $1 from the Debian sid root ($("$BASH" "$root/scripts/sid.sh" path))"
-  exec "$BASH" "$root/scripts/sid.sh" run env TARNEL_PYTHON="$1" bash "$0" "${script_args[@]}"
+  local script
+  script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+  exec "$BASH" "$root/scripts/sid.sh" run env TARNEL_PYTHON="$1" bash "$script" "${script_args[@]}"
 }
 script_args=("$@")
 python_view=""
