@@ -50,7 +50,7 @@ python_view=""
 # sys.executable, and what the interpreter starts with it, is the launcher (or a venv's link to it).
 sid_view() {
   local sid_root multiarch exe loader entry
-  sid_root=$(bash "$root/scripts/sid.sh" path)
+  sid_root=$("$BASH" "$root/scripts/sid.sh" path)
   multiarch=$(uname -m)-linux-gnu
   exe="$sid_root/usr/bin/python$1"
   loader=$(readelf -l "$exe" | sed -n 's/.*interpreter: \(.*\)]$/\1/p')
@@ -88,7 +88,7 @@ new_venv() {
   fi
   "$python_exe" -m venv --without-pip "$1"
   local pip
-  pip=$(echo "$(bash "$root/scripts/sid.sh" path)"/usr/share/python-wheels/pip-*.whl)
+  pip=$(echo "$("$BASH" "$root/scripts/sid.sh" path)"/usr/share/python-wheels/pip-*.whl)
   "$1/bin/python" "$pip/pip" install --quiet --no-index "$pip"
 }
 
