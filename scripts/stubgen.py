@@ -31,6 +31,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 SOURCES = ROOT / "python"
+# Docstrings that the stubs carry for members whose runtime keeps none: one file per module.
+DOCS = ROOT / "scripts" / "stubdocs"
 COMMAND = "python scripts/stubgen.py"
 
 # Result types that the declarations leave out, by qualified name: what each returns.
@@ -92,6 +94,29 @@ class StubError(Exception):
     """An object the generator cannot write; the message names the module and the member."""
 
 
+DOC_HEADER = re.compile(r"^\[([A-Za-z_][\w.]*)\]$")
+
+
+def load_docs(module_name):
+    """The stub-only docstrings of a module, by qualified name, from DOCS/<module>.txt: a line
+    "[Qualified.name]" opens each; lines before the first (comments) are not read."""
+    path = DOCS / (module_name.removeprefix("tarnel.") + ".txt")
+    docs = {}
+    if not path.exists():
+        return docs
+    name = None
+    for line in path.read_text(encoding="utf-8").splitlines():
+        header = DOC_HEADER.match(line)
+        if header:
+            name = header.group(1)
+            if name in docs:
+                raise StubError(f"{path.name}: [{name}] is given twice")
+            docs[name] = []
+        elif name is not None:
+            docs[name].append(line)
+    return {key: "\n".join(lines).strip() for key, lines in docs.items()}
+
+
 def is_function(value):
     return type(value).__name__ == KIT_FUNCTION or isinstance(value, types.FunctionType)
 
@@ -128,6 +153,11 @@ def quote_doc(doc, indent):
     return f'{indent}"""{body}"""'
 
 
+def closed(doc):
+    """A docstring of several lines ends in a newline, so that its closing quotes stand alone."""
+    return doc + "\n" if "\n" in doc else doc
+
+
 def literal(value):
     """A default's text: the literal where it is one, else `...`."""
     if value is None or isinstance(value, bool):
@@ -154,6 +184,8 @@ class Stub:
         self.member = self.name
         self.scopes = []  # the enclosing classes' namespaces, innermost last
         self.owners = []  # the enclosing classes
+        self.docs = load_docs(self.name)
+        self.docs_used = set()
 
     # --- references ----------------------------------------------------------------------
 
@@ -331,7 +363,22 @@ class Stub:
     def emit(self, indent, text):
         self.lines.append(indent + text)
 
-    def emit_doc(self, indent, doc):
+    def doc_of(self, qualname, doc):
+        """The docstring a stub writes: the runtime's, as inspect.cleandoc gives it, else the
+        module's stub-only one (DOCS), else None."""
+        if isinstance(doc, str) and doc.strip():
+            if qualname in self.docs:
+                self.fail(f"has a docstring of its own: remove [{qualname}] from "
+                          f"{DOCS.relative_to(ROOT)}")
+            return closed(inspect.cleandoc(doc))
+        if qualname in self.docs:
+            self.docs_used.add(qualname)
+            return closed(self.docs[qualname]) or None
+        return None
+
+    def emit_doc(self, indent, doc, qualname=None):
+        if qualname is not None:
+            doc = self.doc_of(qualname, doc)
         if isinstance(doc, str) and doc:
             self.lines.append(quote_doc(doc, indent))
             return True
@@ -415,9 +462,10 @@ class Stub:
                 self.emit(indent, "@" + decorator)
             sig = self.signature(fn, self.name + '.' + qualname, owner_kind, variant)
             head = f"def {name}{sig}:"
-            if isinstance(fn.__doc__, str) and fn.__doc__:
+            doc = self.doc_of(qualname, fn.__doc__)
+            if doc:
                 self.emit(indent, head)
-                self.emit_doc(indent + "    ", fn.__doc__)
+                self.emit_doc(indent + "    ", doc)
             else:
                 self.emit(indent, head + " ...")
 
@@ -477,9 +525,10 @@ class Stub:
         comment = ""
         if result == "None" and self.takes_away(owner, name):
             comment = "  # type: ignore[override]"
-        if value.__doc__:
+        doc = self.doc_of(qualname, value.__doc__)
+        if doc:
             self.emit(indent, f"def {name}{sig}:{comment}")
-            self.emit_doc(indent + "    ", value.__doc__)
+            self.emit_doc(indent + "    ", doc)
         else:
             self.emit(indent, f"def {name}{sig}: ...{comment}")
         for accessor, fn in (("setter", value.fset), ("deleter", value.fdel)):
@@ -514,7 +563,7 @@ class Stub:
         self.emit(indent, self.class_header(cls))
         inner = indent + "    "
         start = len(self.lines)
-        self.emit_doc(inner, cls.__doc__)
+        self.emit_doc(inner, cls.__doc__, cls.__qualname__)
         self.scopes.append(dict(vars(cls)))
         self.owners.append(cls)
         try:
@@ -629,6 +678,11 @@ class Stub:
             if key in MODULE_MACHINERY:
                 continue
             self.module_entry(key, value)
+        stale = sorted(set(self.docs) - self.docs_used)
+        if stale:
+            self.member = stale[0]
+            self.fail(f"no member of that name for the docstrings of {DOCS.relative_to(ROOT)}: "
+                      + ", ".join(stale))
         header = []
         if self.module.__doc__:
             header.append(quote_doc(self.module.__doc__, ""))

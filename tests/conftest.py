@@ -20,6 +20,13 @@ import devplatform  # noqa: E402
 import tarnel.core  # noqa: E402
 
 from tests.scale import DIVISOR, examples  # noqa: E402
+from tests.stubcheck import (  # noqa: E402, F401 - the stub check's option and hooks
+    pytest_addoption,
+    pytest_configure,
+    pytest_runtest_setup,
+    pytest_sessionfinish,
+)
+from tests.stubcheck import pytest_terminal_summary as stub_check_summary  # noqa: E402
 
 BINDTEST_REASON = ("the binding layer's test modules (tarnel._bindtest*) are not installed: "
                    "build with TARNEL_BUILD_TESTS=ON, as scripts/test.sh does")
@@ -83,7 +90,9 @@ def pytest_collection_modifyitems(config, items):
 
 def pytest_terminal_summary(terminalreporter):
     """Under the sharded runs, writes this shard's counts (passed, failed, skipped, errors, as its
-    summary line counts them) to TARNEL_SHARD_COUNTS, for the scripts' total over every shard."""
+    summary line counts them) to TARNEL_SHARD_COUNTS, for the scripts' total over every shard;
+    then the stub check's summary, where it runs."""
+    stub_check_summary(terminalreporter)
     path = os.environ.get("TARNEL_SHARD_COUNTS")
     if not path:
         return

@@ -67,12 +67,10 @@ class Vector:
 class _GLTF:
     @staticmethod
     def add_geometry_to_scene(scene: Scene, geometry: Geometry3D, *, name: str, transform: ndarray | None = None) -> str:
-        """Method to add geometry to an existing scene.
-        """
+        """Method to add geometry to an existing scene."""
     @classmethod
     def to_gltf(cls, *objects: TransformableObject) -> File:
-        """Exports the objects as one binary glTF scene.
-        """
+        """Exports the objects as one binary glTF scene."""
 
 class Material:
     def __init__(self, name: str | None = None, density: float | None = None, price: float | None = None, *, threejs_type: str = 'MeshStandardMaterial', roughness: float = 1.0, metalness: float = 0.5, opacity: float = 1.0, color: Color = ...) -> None:
@@ -127,8 +125,7 @@ class Group(TransformableObject):
         :param objects: the objects that are part of the group.
         """
     def add(self, objects: list | tuple | TransformableObject) -> None:
-        """Adds one object, or the objects of a list or tuple, to the group.
-        """
+        """Adds one object, or the objects of a list or tuple, to the group."""
     @property
     def children(self) -> list[TransformableObject]: ...
     def duplicate(self) -> Group: ...
@@ -206,14 +203,11 @@ class Line(TransformableObject):
         :param normalize: True to scale the vector to unit length.
         """
     def collinear(self, point: Point | tuple[float, float, float]) -> bool:
-        """True if the point is in line with the Line.
-        """
+        """True if the point is in line with the Line."""
     def project_point(self, point: Point | tuple[float, float, float]) -> Point:
-        """Projection of the point on the unbounded line.
-        """
+        """Projection of the point on the unbounded line."""
     def distance_to_point(self, point: Point | tuple[float, float, float]) -> float:
-        """Minimal distance from the point to the unbounded line.
-        """
+        """Minimal distance from the point to the unbounded line."""
     @property
     def length_vector(self) -> ndarray: ...
     @property
@@ -226,8 +220,7 @@ class Line(TransformableObject):
     @property
     def vertical(self) -> bool: ...
     def discretize(self, num: int = 2) -> list[Point]:
-        """Internal (private for the documentation).
-        """
+        """Internal (private for the documentation)."""
     def revolve(self, *, material: Material | None = None, **kwargs: Any) -> LineRevolve:
         """Revolve the line around the y-axis; only possible for lines in the x-y plane.
 
@@ -235,8 +228,7 @@ class Line(TransformableObject):
         :raises NotImplementedError: when the line is not in the x-y plane.
         """
     def get_line_function_parameters(self) -> tuple[float, float]:
-        """The parameters (a, b) of the definition y = ax + b of the line, or (nan, nan) if the line is vertical.
-        """
+        """The parameters (a, b) of the definition y = ax + b of the line, or (nan, nan) if the line is vertical."""
     def find_overlap(self, other: Line, inclusive: bool = False) -> Point | Line | None:
         """The overlapping part of this line with another.
 
@@ -245,29 +237,23 @@ class Line(TransformableObject):
         :returns: None, if no overlap is found or the two lines are not parallel; a Point, if an overlap is found with length equal to 0; a Line, if an overlap is found with length larger than 0.
         """
     def _check_overlap_sign_x(self, overlap: tuple[float, float]) -> tuple[float, float]:
-        """Reverses the x overlap region when needed, so that it runs in the direction of this line.
-        """
+        """Reverses the x overlap region when needed, so that it runs in the direction of this line."""
     def _check_overlap_sign_y(self, overlap: tuple[float, float]) -> tuple[float, float]:
-        """Reverses the y overlap region when needed, so that it runs in the direction of this line.
-        """
+        """Reverses the y overlap region when needed, so that it runs in the direction of this line."""
     def _to_trimesh(self) -> Geometry3D: ...
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 def calculate_intersection_bounded_line_with_y(line: Line, y_intersection: float) -> float | None:
-    """The x at which the line between its two points meets the horizontal line at `y_intersection`; None when there is no intersection.
-    """
+    """The x at which the line between its two points meets the horizontal line at `y_intersection`; None when there is no intersection."""
 
 def calculate_intersection_extended_line_with_y(line: Line, y_intersection: float) -> float:
-    """The x of the infinitely extended line at the given y.
-    """
+    """The x of the infinitely extended line at the given y."""
 
 def line_is_horizontal(line: Line, /) -> bool:
-    """True if the line is horizontal.
-    """
+    """True if the line is horizontal."""
 
 def line_is_vertical(line: Line, /) -> bool:
-    """True if the line is vertical.
-    """
+    """True if the line is vertical."""
 
 def _between_bounds(x: float, x1: float, x2: float, inclusive: bool = True) -> bool: ...
 
@@ -290,16 +276,13 @@ def point_is_on_bounded_line(point: Point | tuple[float, float, float], line: Li
     """
 
 def calculate_intersection_extended_line_with_x(line: Line, x: float) -> Point:
-    """The point at which the line meets the vertical line at position x.
-    """
+    """The point at which the line meets the vertical line at position x."""
 
 def get_line_function_parameters(line: Line, /) -> tuple[float, float]:
-    """The parameters (a, b) of the line function y = ax + b.
-    """
+    """The parameters (a, b) of the line function y = ax + b."""
 
 def calculate_intersection_extended_lines(extended_line1: Line, extended_line2: Line) -> Point | None:
-    """The intersection of two infinitely extended lines; None when they are parallel.
-    """
+    """The intersection of two infinitely extended lines; None when they are parallel."""
 
 def calculate_intersection_bounded_line_extended_line(bounded_line: Line, extended_line: Line, inclusive: bool = True) -> Point | None:
     """The intersection of a line with fixed end points and an infinitely extended line.
@@ -475,7 +458,8 @@ class CartesianAxes(Group):
 class RDWGSConverter:
     """Translates latitude and longitude between WGS and RD.
 
-    RD is a Cartesian system in metres that civil engineering uses for locations in the Netherlands. Its origin lies in France, so that over the whole of the Netherlands both x and y are positive and y is always larger than x. RD is valid for x from -7000 to 300000 and y from 289000 to 629000."""
+    RD is a Cartesian system in metres that civil engineering uses for locations in the Netherlands. Its origin lies in France, so that over the whole of the Netherlands both x and y are positive and y is always larger than x. RD is valid for x from -7000 to 300000 and y from 289000 to 629000.
+    """
     X0: ClassVar[int]
     Y0: ClassVar[int]
     phi0: ClassVar[float]
@@ -615,23 +599,19 @@ def points_are_coplanar(points: Sequence[Point | tuple[float, float, float]], /)
     """
 
 def lines_in_same_plane(line1: Line, line2: Line) -> bool:
-    """Whether two lines lie in a shared plane.
-    """
+    """Whether two lines lie in a shared plane."""
 
 def calculate_distance_vector(start_point: Point, end_point: Point) -> ndarray:
-    """The distance from the start to the end point as a vector in the direction start to end.
-    """
+    """The distance from the start to the end point as a vector in the direction start to end."""
 
 def convert_points_for_lathe(points: Sequence[Point], /) -> list[dict]:
     """Converts points to dictionaries with the keys 'x' and 'y', holding each point's x and y."""
 
 def translation_matrix(direction: Vector | tuple[float, float, float], /) -> ndarray:
-    """The translation matrix of a three-dimensional direction vector.
-    """
+    """The translation matrix of a three-dimensional direction vector."""
 
 def scaling_matrix(scaling_vector: Vector | tuple[float, float, float], /) -> ndarray:
-    """The scaling matrix of a three-dimensional scaling vector.
-    """
+    """The scaling matrix of a three-dimensional scaling vector."""
 
 def rotation_matrix(angle: float, direction: Vector | tuple[float, float, float], point: Point | tuple[float, float, float] | None = None) -> ndarray:
     """The rotation matrix for a rotation about the axis through `point` along `direction`.
@@ -640,8 +620,7 @@ def rotation_matrix(angle: float, direction: Vector | tuple[float, float, float]
     """
 
 def reflection_matrix(point: Point | tuple[float, float, float], normal: Vector | tuple[float, float, float]) -> ndarray:
-    """The matrix that mirrors in the plane through `point` with normal `normal`.
-    """
+    """The matrix that mirrors in the plane through `point` with normal `normal`."""
 
 def unit_vector(data: Any, axis: int | None = None, out: Any = None) -> ndarray | None:
     """The unit vector of a given vector.
@@ -651,8 +630,7 @@ def unit_vector(data: Any, axis: int | None = None, out: Any = None) -> ndarray 
     """
 
 def mirror_object(obj: TransformableObject, point: Point, normal: Vector | tuple[float, float, float]) -> TransformableObject:
-    """A copy of the object mirrored in the plane through `point` with normal `normal`; the object passed in is not changed.
-    """
+    """A copy of the object mirrored in the plane through `point` with normal `normal`; the object passed in is not changed."""
 
 def volume_cone(r: float, h: float) -> float:
     """Volume of a cone with base radius `r` and height `h`."""
@@ -825,11 +803,9 @@ class Polyline(TransformableObject):
     def filter_duplicate_points(self) -> Polyline:
         """A new polyline without the second of two coinciding consecutive points."""
     def is_monotonic_ascending_x(self, strict: bool = True) -> bool:
-        """:param strict: False to accept equal x-coordinates of neighbouring points.
-        """
+        """:param strict: False to accept equal x-coordinates of neighbouring points."""
     def is_monotonic_ascending_y(self, strict: bool = True) -> bool:
-        """:param strict: False to accept equal y-coordinates of neighbouring points.
-        """
+        """:param strict: False to accept equal y-coordinates of neighbouring points."""
     def intersections_with_polyline(self, other_polyline: Polyline) -> list[Point]:
         """The intersections, ordered along this polyline."""
     def intersections_with_x_location(self, x: float) -> list[Point]:
@@ -870,7 +846,8 @@ class Cone(TransformableObject):
 class Sphere(TransformableObject):
     """A spherical object around a given point.
 
-    `width_segments` and `height_segments` set the smoothness of its edges, 30 each by default."""
+    `width_segments` and `height_segments` set the smoothness of its edges, 30 each by default.
+    """
     def __init__(self, centre_point: Point, radius: float, width_segments: float = 30.0, height_segments: float = 30.0, material: Material | None = None) -> None:
         """:param centre_point: centre of the sphere.
         :param radius: radius of the sphere.
@@ -925,13 +902,13 @@ class TriangleAssembly(TransformableObject):
     def _to_trimesh(self) -> Geometry3D: ...
 
 def _current_next(lst: list[T], /) -> Iterator[tuple[T, T]]:
-    """An iterator over pairs of each element and the next one.
-    """
+    """An iterator over pairs of each element and the next one."""
 
 class GeoPoint:
     """A geographical point on the Earth's surface, given by a latitude and longitude pair.
 
-    Applications create it directly or receive it in parameter sets from a GeoPointField."""
+    Applications create it directly or receive it in parameter sets from a GeoPointField.
+    """
     def __init__(self, lat: float, lon: float) -> None:
         """:param lat: latitude, between -90 and 90 degrees.
         :param lon: longitude, between -180 and 180 degrees.
@@ -949,10 +926,10 @@ class GeoPoint:
 class GeoPolyline:
     """A geographical polyline on the Earth's surface, described by a list of GeoPoints.
 
-    Applications create it directly or receive it from a GeoPolylineField."""
+    Applications create it directly or receive it from a GeoPolylineField.
+    """
     def __init__(self, *points: GeoPoint) -> None:
-        """:param points: at least two points.
-        """
+        """:param points: at least two points."""
     def __eq__(self, other: Any) -> bool: ...
     def __repr__(self) -> str: ...
     @property
@@ -962,10 +939,10 @@ class GeoPolyline:
 class GeoPolygon:
     """A geographical polygon on the Earth's surface, described by a list of GeoPoints.
 
-    Applications create it directly or receive it from a GeoPolygonField."""
+    Applications create it directly or receive it from a GeoPolygonField.
+    """
     def __init__(self, *points: GeoPoint) -> None:
-        """:param points: at least three points; the polygon is closed automatically, so the start point need not be added at the end.
-        """
+        """:param points: at least three points; the polygon is closed automatically, so the start point need not be added at the end."""
     def __eq__(self, other: Any) -> bool: ...
     def __repr__(self) -> str: ...
     @property
@@ -974,8 +951,7 @@ class GeoPolygon:
 
 class _Mesh(TransformableObject):
     def __init__(self, vertices: list[list[float]], faces: list[list[int]], material: Material | None = None) -> None:
-        """Fundamental visualisation geometry made from a list of vertices and a list of faces.
-        """
+        """Fundamental visualisation geometry made from a list of vertices and a list of faces."""
     @classmethod
     def from_obj(cls, file: TextIO, material: Material | None = None) -> _Mesh:
         """Reads an OBJ file, given as a text stream, into one mesh of all its vertices and faces; groups in the file are not taken into account (_MeshAssembly keeps them apart).
@@ -991,8 +967,7 @@ def _parse_vertices_and_faces_from_obj(file: TextIO, /) -> tuple[list, list]:
 
 class _MeshAssembly(Group):
     def __init__(self, meshes: list[_Mesh]) -> None:
-        """A group of mesh objects.
-        """
+        """A group of mesh objects."""
     @classmethod
     def from_obj(cls, file: TextIO, material_library: TextIO | None = None, default_material: Material | None = None) -> _MeshAssembly:
         """Reads an OBJ file and makes one _Mesh per group defined in it, each added as a child of the assembly.

@@ -31,13 +31,12 @@ class _AttrGroup:
 class Interaction(ABC):
     @abstractmethod
     def __init__(self, view: str, selection: Sequence[str] | None = None) -> None:
+        """:param view: name of the controller method of the view that is interacted with.
+        :param selection: limits the interaction to the features or objects within the named
+            interaction groups, which a view result creates under its 'interaction_groups'.
+            None (default) enables interaction with all features or objects that have an
+            'identifier', ignoring interaction groups.
         """
-            :param view: name of the controller method of the view that is interacted with.
-            :param selection: limits the interaction to the features or objects within the named
-                interaction groups, which a view result creates under its 'interaction_groups'.
-                None (default) enables interaction with all features or objects that have an
-                'identifier', ignoring interaction groups.
-            """
     @property
     @abstractmethod
     def _type(self) -> str:
@@ -50,36 +49,35 @@ class MapSelectInteraction(Interaction):
     def __init__(self, view: str, *, selection: Sequence[str] | None = None, min_select: int = 1, max_select: int | None = None) -> None:
         """Interaction for the selection of features in a map view.
 
-            Example: ActionButton('Run', 'run', interaction=MapSelectInteraction('my_map_view',
-            selection=['points']))
+        Example: ActionButton('Run', 'run', interaction=MapSelectInteraction('my_map_view',
+        selection=['points']))
 
-            :param view: name of the controller method of the view that is interacted with.
-            :param selection: limits the interaction to the features or objects within the named
-                interaction groups; None (default) enables interaction with all of them.
-            :param min_select: minimum number of features that the user must select (at least 1).
-            :param max_select: maximum number of features that the user may select, None (default)
-                for no limit.
-            """
+        :param view: name of the controller method of the view that is interacted with.
+        :param selection: limits the interaction to the features or objects within the named
+            interaction groups; None (default) enables interaction with all of them.
+        :param min_select: minimum number of features that the user must select (at least 1).
+        :param max_select: maximum number of features that the user may select, None (default)
+            for no limit.
+        """
     def _serialize(self) -> dict: ...
 
 class _ActionButton(ABC):
     """Base class of a button that invokes a job when the user presses it; see the subclasses for example uses."""
     def __init__(self, ui_name: str, method: str, longpoll: bool, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable, always_available: bool, flex: int | None, description: str | None, interaction: Interaction | None = None) -> None:
+        """:param ui_name: name which is visible in the user interface.
+        :param method: name of the method, defined in the controller, that the button invokes.
+        :param longpoll: set to True when the invoked process cannot be completed within the
+            timeout limit.
+        :param visible: visibility of the button. A constraint can be used when the visibility
+            depends on other input fields.
+        :param always_available: set to True when the button has to remain available to users
+            who may not change anything in the editor, so that they can still, for example,
+            download reports.
+        :param flex: width of the button, a value between 0 and 100 (default: 33).
+        :param description: more information shown to the user through a tooltip on hover (max.
+            200 characters).
+        :param interaction: an Interaction that enables view interaction through this button.
         """
-            :param ui_name: name which is visible in the user interface.
-            :param method: name of the method, defined in the controller, that the button invokes.
-            :param longpoll: set to True when the invoked process cannot be completed within the
-                timeout limit.
-            :param visible: visibility of the button. A constraint can be used when the visibility
-                depends on other input fields.
-            :param always_available: set to True when the button has to remain available to users
-                who may not change anything in the editor, so that they can still, for example,
-                download reports.
-            :param flex: width of the button, a value between 0 and 100 (default: 33).
-            :param description: more information shown to the user through a tooltip on hover (max.
-                200 characters).
-            :param interaction: an Interaction that enables view interaction through this button.
-            """
     @property
     @abstractmethod
     def _button_type(self) -> str:
@@ -91,109 +89,100 @@ class DownloadButton(_ActionButton):
     """Button that downloads a result to a file. Its controller method takes the params and keyword arguments and returns a DownloadResult with the file content and the file name."""
     _button_type: ClassVar[str]
     def __init__(self, ui_name: str, method: str, longpoll: bool = False, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
+        """:param ui_name: name which is visible in the user interface.
+        :param method: name of the method, defined in the controller, that the button invokes.
+        :param longpoll: set to True when the invoked process cannot be completed within the
+            timeout limit.
+        :param visible: visibility of the button. A constraint can be used when the visibility
+            depends on other input fields.
+        :param always_available: set to True when the button has to remain available to users
+            who may not change anything in the editor, so that they can still, for example,
+            download reports.
+        :param flex: width of the button, a value between 0 and 100 (default: 33).
+        :param description: more information shown to the user through a tooltip on hover (max.
+            200 characters).
+        :param interaction: an Interaction that enables view interaction through this button.
         """
-            :param ui_name: name which is visible in the user interface.
-            :param method: name of the method, defined in the controller, that the button invokes.
-            :param longpoll: set to True when the invoked process cannot be completed within the
-                timeout limit.
-            :param visible: visibility of the button. A constraint can be used when the visibility
-                depends on other input fields.
-            :param always_available: set to True when the button has to remain available to users
-                who may not change anything in the editor, so that they can still, for example,
-                download reports.
-            :param flex: width of the button, a value between 0 and 100 (default: 33).
-            :param description: more information shown to the user through a tooltip on hover (max.
-                200 characters).
-            :param interaction: an Interaction that enables view interaction through this button.
-            """
 
 class ActionButton(_ActionButton):
     """Button that performs a (heavy) calculation without returning a result. Its controller method needs no return value."""
     _button_type: ClassVar[str]
     def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
+        """:param ui_name: name which is visible in the user interface.
+        :param method: name of the method, defined in the controller, that the button invokes.
+        :param longpoll: set to True when the invoked process cannot be completed within the
+            timeout limit.
+        :param visible: visibility of the button. A constraint can be used when the visibility
+            depends on other input fields.
+        :param always_available: set to True when the button has to remain available to users
+            who may not change anything in the editor, so that they can still, for example,
+            download reports.
+        :param flex: width of the button, a value between 0 and 100 (default: 33).
+        :param description: more information shown to the user through a tooltip on hover (max.
+            200 characters).
+        :param interaction: an Interaction that enables view interaction through this button.
         """
-            :param ui_name: name which is visible in the user interface.
-            :param method: name of the method, defined in the controller, that the button invokes.
-            :param longpoll: set to True when the invoked process cannot be completed within the
-                timeout limit.
-            :param visible: visibility of the button. A constraint can be used when the visibility
-                depends on other input fields.
-            :param always_available: set to True when the button has to remain available to users
-                who may not change anything in the editor, so that they can still, for example,
-                download reports.
-            :param flex: width of the button, a value between 0 and 100 (default: 33).
-            :param description: more information shown to the user through a tooltip on hover (max.
-                200 characters).
-            :param interaction: an Interaction that enables view interaction through this button.
-            """
 AnalyseButton = ActionButton
 
 class OptimizationButton(_ActionButton):
     """Button that performs an optimisation routine. Its controller method returns an OptimizationResult with the results."""
     _button_type: ClassVar[str]
     def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
+        """:param ui_name: name which is visible in the user interface.
+        :param method: name of the method, defined in the controller, that the button invokes.
+        :param longpoll: set to True when the invoked process cannot be completed within the
+            timeout limit.
+        :param visible: visibility of the button. A constraint can be used when the visibility
+            depends on other input fields.
+        :param always_available: set to True when the button has to remain available to users
+            who may not change anything in the editor, so that they can still, for example,
+            download reports.
+        :param flex: width of the button, a value between 0 and 100 (default: 33).
+        :param description: more information shown to the user through a tooltip on hover (max.
+            200 characters).
+        :param interaction: an Interaction that enables view interaction through this button.
         """
-            :param ui_name: name which is visible in the user interface.
-            :param method: name of the method, defined in the controller, that the button invokes.
-            :param longpoll: set to True when the invoked process cannot be completed within the
-                timeout limit.
-            :param visible: visibility of the button. A constraint can be used when the visibility
-                depends on other input fields.
-            :param always_available: set to True when the button has to remain available to users
-                who may not change anything in the editor, so that they can still, for example,
-                download reports.
-            :param flex: width of the button, a value between 0 and 100 (default: 33).
-            :param description: more information shown to the user through a tooltip on hover (max.
-                200 characters).
-            :param interaction: an Interaction that enables view interaction through this button.
-            """
 OptimiseButton = OptimizationButton
 
 class SetParamsButton(_ActionButton):
     """Button that performs an analysis and overrides current input fields. Its controller method returns a SetParamsResult with the updated parameter set."""
     _button_type: ClassVar[str]
     def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
+        """:param ui_name: name which is visible in the user interface.
+        :param method: name of the method, defined in the controller, that the button invokes.
+        :param longpoll: set to True when the invoked process cannot be completed within the
+            timeout limit.
+        :param visible: visibility of the button. A constraint can be used when the visibility
+            depends on other input fields.
+        :param always_available: set to True when the button has to remain available to users
+            who may not change anything in the editor, so that they can still, for example,
+            download reports.
+        :param flex: width of the button, a value between 0 and 100 (default: 33).
+        :param description: more information shown to the user through a tooltip on hover (max.
+            200 characters).
+        :param interaction: an Interaction that enables view interaction through this button.
         """
-            :param ui_name: name which is visible in the user interface.
-            :param method: name of the method, defined in the controller, that the button invokes.
-            :param longpoll: set to True when the invoked process cannot be completed within the
-                timeout limit.
-            :param visible: visibility of the button. A constraint can be used when the visibility
-                depends on other input fields.
-            :param always_available: set to True when the button has to remain available to users
-                who may not change anything in the editor, so that they can still, for example,
-                download reports.
-            :param flex: width of the button, a value between 0 and 100 (default: 33).
-            :param description: more information shown to the user through a tooltip on hover (max.
-                200 characters).
-            :param interaction: an Interaction that enables view interaction through this button.
-            """
 
 class Lookup:
     """Looks up the value of an input field. It can set the visibility of a field (the looked-up field then holds a boolean, for example a BooleanField) or a minimum or maximum boundary of a NumberField, for example NumberField('x', visible=Lookup('field_1')) or NumberField('x', min=Lookup('field_1'))."""
     def __init__(self, target: str) -> None:
-        """
-            :param target: name of the input field.
-            """
+        """:param target: name of the input field."""
     def __repr__(self) -> str: ...
     def _evaluate(self, params: Munch) -> Any: ...
 
 class FunctionLookup:
     """Lookup constraint whose value is any function of several input fields, for example with f(a, b=2): NumberField('x', min=FunctionLookup(f, Lookup('f1'), Lookup('f2'))), NumberField('x', min=FunctionLookup(f, Lookup('f1'))) using the default of b, or NumberField('x', min=FunctionLookup(f, 1, Lookup('f2')))."""
     def __init__(self, func: Callable, *func_args: Any, **kwargs: Any) -> None:
+        """:param func: Python function or lambda expression, whose arguments may have default values.
+        :param func_args: arguments that are given to the function; arguments of type Lookup or BoolOperator are evaluated first (a Lookup refers to the value of a field in the editor).
         """
-            :param func: Python function or lambda expression, whose arguments may have default values.
-            :param func_args: arguments that are given to the function; arguments of type Lookup or BoolOperator are evaluated first (a Lookup refers to the value of a field in the editor).
-            """
     def __repr__(self) -> str: ...
     def _evaluate(self, params: Munch) -> Any: ...
 
 class RowLookup:
     """Looks up the value of an input field within the same row of a dynamic array. It can set the visibility of a field and a minimum or maximum boundary of a NumberField, for example the second of two number fields in a DynamicArray with min=RowLookup('field_1'). For more complex constructions a callback function is advised."""
     def __init__(self, target: str) -> None:
-        """
-            :param target: name of the input field within the dynamic array.
-            """
+        """:param target: name of the input field within the dynamic array."""
     def __repr__(self) -> str: ...
     def _evaluate(self, row_params: Munch) -> Any: ...
 
@@ -206,34 +195,27 @@ class BoolOperator(ABC):
 class And(BoolOperator):
     """Evaluates whether all operands are True, for example a NumberField with visible=And(IsEqual(Lookup('field_1'), 5), Lookup('field_2')), field_2 being a BooleanField."""
     def __init__(self, *operands: Lookup | BoolOperator | bool) -> None:
-        """
-            :param operands: operands to be evaluated.
-            """
+        """:param operands: operands to be evaluated."""
     def _evaluate(self, params: Munch) -> bool: ...
 
 class Or(BoolOperator):
     """Evaluates whether at least one operand is True, for example a NumberField with visible=Or(IsEqual(Lookup('field_1'), 5), Lookup('field_2')), field_2 being a BooleanField."""
     def __init__(self, *operands: Lookup | BoolOperator | bool) -> None:
-        """
-            :param operands: operands to be evaluated.
-            """
+        """:param operands: operands to be evaluated."""
     def _evaluate(self, params: Munch) -> bool: ...
 
 class Not(BoolOperator):
     """Evaluates whether an operand is False, for example Not(IsEqual(Lookup('field_1'), 5)), which is the same as IsNotEqual(Lookup('field_1'), 5)."""
     def __init__(self, operand: Lookup | BoolOperator | bool) -> None:
-        """
-            :param operand: operand to be evaluated.
-            """
+        """:param operand: operand to be evaluated."""
     def _evaluate(self, params: Munch) -> bool: ...
 
 class IsEqual(BoolOperator):
     """Evaluates whether two operands are equal, for example a field with visible=IsEqual(Lookup('field_1'), 5)."""
     def __init__(self, operand1: Lookup | BoolOperator | Any, operand2: Lookup | BoolOperator | Any) -> None:
+        """:param operand1: first operand to be evaluated.
+        :param operand2: second operand to be evaluated.
         """
-            :param operand1: first operand to be evaluated.
-            :param operand2: second operand to be evaluated.
-            """
     def _evaluate(self, params: Munch) -> bool: ...
 
 def _check_string_in_params(params: Munch, *operands: Lookup | BoolOperator | Any) -> None: ...
@@ -245,31 +227,24 @@ class IsNotEqual(IsEqual):
 class IsTrue(IsEqual):
     """Evaluates whether an operand is True, for example a field with visible=IsTrue(Lookup('field_1'))."""
     def __init__(self, operand: Lookup | BoolOperator | Any) -> None:
-        """
-            :param operand: operand to be evaluated.
-            """
+        """:param operand: operand to be evaluated."""
 
 class IsFalse(IsEqual):
     """Evaluates whether an operand is False, for example a field with visible=IsFalse(Lookup('field_1'))."""
     def __init__(self, operand: Lookup | BoolOperator | Any) -> None:
-        """
-            :param operand: operand to be evaluated.
-            """
+        """:param operand: operand to be evaluated."""
 
 class IsNotNone(IsNotEqual):
     """Evaluates whether an operand is not None, for example a field with visible=IsNotNone(Lookup('field_1'))."""
     def __init__(self, operand: Lookup | BoolOperator | Any) -> None:
-        """
-            :param operand: operand to be evaluated.
-            """
+        """:param operand: operand to be evaluated."""
 
 class DynamicArrayConstraint:
     """Makes other constraints usable within a row of a dynamic array. It can only be used for the visibility of the components of a DynamicArray, for example a NumberField of the array 'array' with visible=DynamicArrayConstraint('array', IsTrue(Lookup('$row.param_x'))), next to the BooleanField param_x."""
     def __init__(self, dynamic_array_name: str, operand: Lookup | BoolOperator | FunctionLookup) -> None:
+        """:param dynamic_array_name: name of the dynamic array to which the constraint applies.
+        :param operand: the constraint; every target field is written as '$row.' followed by the field's name, so that it addresses the field in the current row.
         """
-            :param dynamic_array_name: name of the dynamic array to which the constraint applies.
-            :param operand: the constraint; every target field is written as '$row.' followed by the field's name, so that it addresses the field in the current row.
-            """
     def __repr__(self) -> str: ...
     def _evaluate(self, params: Munch) -> list[bool] | list[int] | list[float] | bool | int | float: ...
 
@@ -277,18 +252,17 @@ class DynamicArray(_AttrGroup):
     """Fields can be added under a dynamic array; each row holds one value of every field. These elements cannot be added to it: ActionButton, DownloadButton, OptimizationButton, SetParamsButton, OutputField, HiddenField, Text, Image, ChildEntityManager, another DynamicArray and layout groups."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, min: int | Lookup | FunctionLookup | Callable | None = None, max: int | Lookup | FunctionLookup | Callable | None = None, copylast: bool | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | Callable = True, default: list[dict] | None = None, *, description: str | None = None, row_label: str | None = None) -> None:
-        """
-            :param ui_name: label visible in the user interface.
-            :param min: minimum number of rows.
-            :param max: maximum number of rows.
-            :param copylast: copy the last row when the user clicks the add button; takes precedence over the fields' defaults.
-            :param visible: visibility, static or depending on other input fields.
-            :param default: default rows of the whole array, filled in before user interaction.
-            :param description: more information shown in a tooltip on hover (max. 200 characters).
-            :param row_label: label shown at each row, followed by the row number (max. 30 characters).
+        """:param ui_name: label visible in the user interface.
+        :param min: minimum number of rows.
+        :param max: maximum number of rows.
+        :param copylast: copy the last row when the user clicks the add button; takes precedence over the fields' defaults.
+        :param visible: visibility, static or depending on other input fields.
+        :param default: default rows of the whole array, filled in before user interaction.
+        :param description: more information shown in a tooltip on hover (max. 200 characters).
+        :param row_label: label shown at each row, followed by the row number (max. 30 characters).
 
-            Data: a list of dictionaries, one per row; an empty list without rows.
-            """
+        Data: a list of dictionaries, one per row; an empty list without rows.
+        """
     def _validate(self, name: str, params: dict | Munch, valid_params: dict) -> dict:
         """Adds the parameters of this dynamic array to the valid parameters when they are valid, and raises a specific error otherwise; every row field validates its value through _specific_validation."""
     def _generate_entity_type(self, name: str) -> dict: ...
@@ -302,16 +276,15 @@ class DynamicArray(_AttrGroup):
 
 class Field(ABC):
     def __init__(self, *, ui_name: str, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: Any = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+        """:param ui_name: label visible in the user interface.
+        :param name: position of the parameter in the stored parameter set; replaces the attribute name when given.
+        :param prefix: text in front of the label, such as a currency sign (not yet working for input fields).
+        :param suffix: text behind the label, such as a unit.
+        :param default: value filled in as the default input.
+        :param flex: width of the field, a value between 0 and 100 (default: 33).
+        :param visible: visibility, static or depending on other input fields.
+        :param description: more information shown in a tooltip on hover (max. 200 characters).
         """
-            :param ui_name: label visible in the user interface.
-            :param name: position of the parameter in the stored parameter set; replaces the attribute name when given.
-            :param prefix: text in front of the label, such as a currency sign (not yet working for input fields).
-            :param suffix: text behind the label, such as a unit.
-            :param default: value filled in as the default input.
-            :param flex: width of the field, a value between 0 and 100 (default: 33).
-            :param visible: visibility, static or depending on other input fields.
-            :param description: more information shown in a tooltip on hover (max. 200 characters).
-            """
     @property
     @abstractmethod
     def _type(self) -> str:
@@ -348,9 +321,7 @@ class Field(ABC):
 class ColorField(Field):
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, *, default: Color | None = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
-        """
-            See Field for the parameters.
-            """
+        """See Field for the parameters."""
     def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
     def _generate_entity_type(self, name: str) -> dict: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict: ...
@@ -362,9 +333,7 @@ class ColorField(Field):
 class DateField(Field):
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, *, default: date | None = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
-        """
-            See Field for the parameters.
-            """
+        """See Field for the parameters."""
     def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
     def _generate_entity_type(self, name: str) -> dict: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict: ...
@@ -376,14 +345,13 @@ class DateField(Field):
 class NumberField(Field):
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: float | None = None, step: float | None = None, min: float | Lookup | FunctionLookup | RowLookup | Callable | None = None, max: float | Lookup | FunctionLookup | RowLookup | Callable | None = None, num_decimals: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, variant: str = 'standard', description: str | None = None) -> None:
+        """See Field for the common parameters.
+        :param step: stepping interval of the up and down spinner buttons.
+        :param min: minimum value constraint.
+        :param max: maximum value constraint.
+        :param num_decimals: number of decimals.
+        :param variant: look of the input: 'standard' (default) or 'slider' (ignored inside a Table).
         """
-            See Field for the common parameters.
-            :param step: stepping interval of the up and down spinner buttons.
-            :param min: minimum value constraint.
-            :param max: maximum value constraint.
-            :param num_decimals: number of decimals.
-            :param variant: look of the input: 'standard' (default) or 'slider' (ignored inside a Table).
-            """
     def _validate_parameters(self) -> None: ...
     def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
     def _generate_entity_type(self, name: str) -> dict: ...
@@ -398,16 +366,12 @@ class NumberField(Field):
 class IntegerField(NumberField):
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: int | None = None, step: int | None = None, min: float | Lookup | FunctionLookup | RowLookup | Callable | None = None, max: float | Lookup | FunctionLookup | RowLookup | Callable | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
-        """
-            See NumberField for the parameters.
-            """
+        """See NumberField for the parameters."""
 
 class TextField(Field):
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
-        """
-            See Field for the parameters.
-            """
+        """See Field for the parameters."""
     def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
     def _generate_entity_type(self, name: str) -> dict: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
@@ -415,10 +379,9 @@ class TextField(Field):
 class OutputField:
     _type: ClassVar[str]
     def __init__(self, ui_name: str, *, value: float | str | BoolOperator | Lookup | FunctionLookup | Callable | None = None, prefix: str | None = None, suffix: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
+        """See Field for the other parameters.
+        :param value: value presented in the interface, hard-coded or calculated: a Lookup of another field's name, or a callback that receives the params and the entity id and further keyword arguments (func(params, entity_id, **kwargs)) and returns the value to show.
         """
-            See Field for the other parameters.
-            :param value: value presented in the interface, hard-coded or calculated: a Lookup of another field's name, or a callback that receives the params and the entity id and further keyword arguments (func(params, entity_id, **kwargs)) and returns the value to show.
-            """
     def _validate(self, name: str, params: dict | Munch, valid_params: dict) -> dict:
         """Adds the parameter of this element to the valid parameters when it is valid; a value that is not found raises an error, since it should be present."""
     def _generate_entity_type(self, name: str) -> dict: ...
@@ -435,10 +398,9 @@ class LineBreak:
 class BooleanField(Field):
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, *, default: bool | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, always_available: bool = False, description: str | None = None) -> None:
+        """See Field for the common parameters.
+        :param always_available: True keeps the toggle usable for users who may not change anything in the editor, for example to switch labels in a visualisation on and off.
         """
-            See Field for the common parameters.
-            :param always_available: True keeps the toggle usable for users who may not change anything in the editor, for example to switch labels in a visualisation on and off.
-            """
     def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
     def _generate_entity_type(self, name: str) -> dict: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
@@ -465,26 +427,24 @@ class OptionField(_SelectField):
     """Presents a dropdown list with options for the user. For several selections use MultiSelectField; options may be OptionListElement objects to store a value that differs from the name shown."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: float | str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, description: str | None = None, variant: str = 'standard', autoselect_single_option: bool = False) -> None:
-        """
-            See Field for the common parameters.
-            :param options: numbers, strings or OptionListElement objects, or a function that returns them.
-            :param default: value of the option selected at first.
-            :param variant: 'standard' (dropdown, default), 'radio' (radio buttons one below the other) or 'radio-inline' (side by side); the radio variants are ignored inside a Table.
-            :param autoselect_single_option: True selects a sole option automatically, for static and dynamic options alike.
+        """See Field for the common parameters.
+        :param options: numbers, strings or OptionListElement objects, or a function that returns them.
+        :param default: value of the option selected at first.
+        :param variant: 'standard' (dropdown, default), 'radio' (radio buttons one below the other) or 'radio-inline' (side by side); the radio variants are ignored inside a Table.
+        :param autoselect_single_option: True selects a sole option automatically, for static and dynamic options alike.
 
-            Data: the value of the selected option, or None.
-            """
+        Data: the value of the selected option, or None.
+        """
     def _generate_entity_type(self, name: str) -> dict: ...
 
 class MultiSelectField(_SelectField):
     """Presents a dropdown list in which several options can be selected. A sole option is not selected automatically; the default is a list of option values."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: list[float | str] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, description: str | None = None) -> None:
-        """
-            See Field for the common parameters and OptionField for the options.
+        """See Field for the common parameters and OptionField for the options.
 
-            Data: the list of the selected options' values, empty when none is selected.
-            """
+        Data: the list of the selected options' values, empty when none is selected.
+        """
     def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None:
         """The value of a multiple select field always is a list; its elements are validated one by one as values of an option field."""
 MultipleSelectField = MultiSelectField
@@ -493,11 +453,10 @@ class AutocompleteField(_SelectField):
     """Like OptionField, except that the user can type to search for an option and that a sole option is not pre-selected."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: float | str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, description: str | None = None) -> None:
-        """
-            See Field for the common parameters and OptionField for the options.
+        """See Field for the common parameters and OptionField for the options.
 
-            Data: the value of the selected option, or None.
-            """
+        Data: the value of the selected option, or None.
+        """
 
 class _EntityField(Field, ABC):
     def __init__(self, *, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, entity_type_names: list[str] | None = None, description: str | None = None) -> None: ...
@@ -526,19 +485,18 @@ class EntityOptionField(_EntitySelectField):
     def __init__(self, ui_name: str, entity_type_names: list[str], *, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
         """Field to select any entity of the given type(s); a sole option is not pre-selected automatically.
 
-            See Field for the common parameters.
-            :param entity_type_names: the user can select only entities of the types in this list.
+        See Field for the common parameters.
+        :param entity_type_names: the user can select only entities of the types in this list.
 
-            Data: an Entity, or None when nothing is selected.
-            """
+        Data: an Entity, or None when nothing is selected.
+        """
     def _generate_entity_type(self, name: str) -> dict: ...
 
 class _EntityOptionField(_EntitySelectField, ABC):
     def __init__(self, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, entity_type_names: list[str] | None = None, description: str | None = None) -> None:
+        """See Field for the common parameters.
+        :param entity_type_names: the user can select only entities of the types in this list; None means all entities.
         """
-            See Field for the common parameters.
-            :param entity_type_names: the user can select only entities of the types in this list; None means all entities.
-            """
     @property
     @abstractmethod
     def _type(self) -> str:
@@ -566,10 +524,9 @@ class _EntityMultiField(_EntityField, ABC):
 
 class _EntityMultiSelectField(_EntityMultiField, ABC):
     def __init__(self, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, entity_type_names: list[str] | None = None, description: str | None = None) -> None:
+        """See Field for the common parameters.
+        :param entity_type_names: the user can select only entities of the types in this list; None means all entities.
         """
-            See Field for the common parameters.
-            :param entity_type_names: the user can select only entities of the types in this list; None means all entities.
-            """
     @property
     @abstractmethod
     def _type(self) -> str:
@@ -581,11 +538,11 @@ class EntityMultiSelectField(_EntityMultiField):
     def __init__(self, ui_name: str, entity_type_names: list[str], *, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
         """Field to select zero or more entities of the given type(s).
 
-            See Field for the common parameters.
-            :param entity_type_names: the user can select only entities of the types in this list.
+        See Field for the common parameters.
+        :param entity_type_names: the user can select only entities of the types in this list.
 
-            Data: a list of Entity objects, empty when nothing is selected.
-            """
+        Data: a list of Entity objects, empty when nothing is selected.
+        """
     def _generate_entity_type(self, name: str) -> dict: ...
 
 class ChildEntityMultiSelectField(_EntityMultiSelectField):
@@ -597,9 +554,9 @@ class ChildEntityManager(Field):
     def __init__(self, entity_type_name: str, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True) -> None:
         """Manager in which the user can create, inspect and delete child entities of one type.
 
-            :param entity_type_name: the user can manage only entities of this type.
-            :param visible: visibility, static or depending on other input fields.
-            """
+        :param entity_type_name: the user can manage only entities of this type.
+        :param visible: visibility, static or depending on other input fields.
+        """
     def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
     def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
@@ -610,11 +567,10 @@ class SiblingEntityMultiSelectField(_EntityMultiSelectField):
 
 class _FileField(Field, ABC):
     def __init__(self, ui_name: str, file_types: Sequence[str] | None = None, *, max_size: int | None = None, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
+        """See Field for the common parameters.
+        :param file_types: optional restriction on the file type(s), as a list of extensions with their dot (e.g. ['.png', '.jpg', '.jpeg']), case-insensitive.
+        :param max_size: optional restriction on the file size in bytes (10 MB = 10_000_000 bytes).
         """
-            See Field for the common parameters.
-            :param file_types: optional restriction on the file type(s), as a list of extensions with their dot (e.g. ['.png', '.jpg', '.jpeg']), case-insensitive.
-            :param max_size: optional restriction on the file size in bytes (10 MB = 10_000_000 bytes).
-            """
     @property
     @abstractmethod
     def _type(self) -> str:
@@ -645,20 +601,19 @@ class MultiFileField(_FileField):
 class Table(Field, _AttrGroup):
     """A table is created with its label and filled with columns by attribute assignment, the attribute name being the column's key:
 
-            table = Table('Layers')
-            table.name = TextField('Name')
-            table.depth = NumberField('Depth', suffix='m')
+        table = Table('Layers')
+        table.name = TextField('Name')
+        table.depth = NumberField('Depth', suffix='m')
 
-        Default content is a list of row dictionaries keyed by the column names. Supported fields: TextField, NumberField, IntegerField, BooleanField, OptionField and AutocompleteField. A default or constraints on a field within a table are not supported.
-        """
+    Default content is a list of row dictionaries keyed by the column names. Supported fields: TextField, NumberField, IntegerField, BooleanField, OptionField and AutocompleteField. A default or constraints on a field within a table are not supported.
+    """
     _type: ClassVar[str]
     _SUPPORTED_FIELDS: ClassVar[set[ABCMeta]]
     def __init__(self, ui_name: str, name: str | None = None, *, default: list[dict] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
-        """
-            See Field for the parameters.
+        """See Field for the parameters.
 
-            Data: a list of dictionaries, an empty list without rows; an empty cell holds the empty value of its column's field type.
-            """
+        Data: a list of dictionaries, an empty list without rows; an empty cell holds the empty value of its column's field type.
+        """
     def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
     def _validate_column(self, field_name: str) -> None: ...
     def _generate_entity_type(self, name: str) -> dict: ...
@@ -685,10 +640,10 @@ class GeoPointField(_GeoField):
     def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPoint | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
         """GeoPointField can be used for the selection of a geographical location on a MapView.
 
-            See Field for the parameters.
+        See Field for the parameters.
 
-            Data: GeoPoint
-            """
+        Data: GeoPoint
+        """
     @staticmethod
     def _serialize_param(value: GeoPoint) -> dict: ...
     @staticmethod
@@ -699,10 +654,10 @@ class GeoPolylineField(_GeoField):
     def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPolyline | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
         """GeoPolylineField can be used for the selection of a geographical (poly)line on a MapView.
 
-            See Field for the parameters.
+        See Field for the parameters.
 
-            Data: GeoPolyline
-            """
+        Data: GeoPolyline
+        """
     @staticmethod
     def _serialize_param(value: GeoPolyline) -> list[dict]: ...
     @staticmethod
@@ -713,10 +668,10 @@ class GeoPolygonField(_GeoField):
     def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPolygon | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
         """GeoPolygonField can be used for the selection of a geographical polygon on a MapView.
 
-            See Field for the parameters.
+        See Field for the parameters.
 
-            Data: GeoPolygon
-            """
+        Data: GeoPolygon
+        """
     @staticmethod
     def _serialize_param(value: GeoPolygon) -> list[dict]: ...
     @staticmethod
@@ -736,10 +691,10 @@ class _GeoMultiPointField(_GeoMultiField):
     def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPoint] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
         """_GeoMultiPointField can be used for the selection of multiple geographical locations on a MapView.
 
-            See Field for the parameters.
+        See Field for the parameters.
 
-            Data: List[GeoPoint]
-            """
+        Data: List[GeoPoint]
+        """
     @staticmethod
     def _serialize_param(value: list[GeoPoint]) -> list[dict]: ...
     @staticmethod
@@ -750,10 +705,10 @@ class _GeoMultiPolylineField(_GeoMultiField):
     def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPolyline] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
         """_GeoMultiPolylineField can be used for the selection of multiple (poly)lines on a MapView.
 
-            See Field for the parameters.
+        See Field for the parameters.
 
-            Data: List[GeoPolyline]
-            """
+        Data: List[GeoPolyline]
+        """
     @staticmethod
     def _serialize_param(value: list[GeoPolyline]) -> list[list[dict]]: ...
     @staticmethod
@@ -764,10 +719,10 @@ class _GeoMultiPolygonField(_GeoMultiField):
     def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPolygon] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
         """_GeoMultiPolygonField can be used for the selection of multiple polygons on a MapView.
 
-            See Field for the parameters.
+        See Field for the parameters.
 
-            Data: List[GeoPolygon]
-            """
+        Data: List[GeoPolygon]
+        """
     @staticmethod
     def _serialize_param(value: list[GeoPolygon]) -> list[list[dict]]: ...
     @staticmethod
@@ -777,11 +732,10 @@ class TextAreaField(Field):
     """Multiple lines textual input. For one line use TextField."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, default: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int = 100, *, description: str | None = None) -> None:
-        """
-            See Field for the parameters.
+        """See Field for the parameters.
 
-            Data: a string, the empty string when the field is empty.
-            """
+        Data: a string, the empty string when the field is empty.
+        """
     def _generate_entity_type(self, name: str) -> dict: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
     def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
@@ -792,9 +746,9 @@ class Text(Field):
     def __init__(self, value: str, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int = 100) -> None:
         """Field that displays a static text (max. 1800 characters); it is not included in the params.
 
-            :param value: text to be shown.
-            See Field for the other parameters.
-            """
+        :param value: text to be shown.
+        See Field for the other parameters.
+        """
     def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
     def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
@@ -804,13 +758,13 @@ class Image(Field):
     def __init__(self, path: str, *, align: Literal['left', 'center', 'right'] = 'center', caption: str | None = None, flex: int = 100, max_width: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True) -> None:
         """Field that displays a static image.
 
-            :param path: path of the image relative to the application's assets directory; path traversal is not allowed.
-            :param align: alignment of the image: 'left', 'center' or 'right'.
-            :param caption: caption of the image (max. 200 characters).
-            :param flex: width of the image as a percentage of the parametrization component.
-            :param max_width: maximum width in pixels, which keeps the image from ending up pixelated.
-            :param visible: visibility, depending on other inputs.
-            """
+        :param path: path of the image relative to the application's assets directory; path traversal is not allowed.
+        :param align: alignment of the image: 'left', 'center' or 'right'.
+        :param caption: caption of the image (max. 200 characters).
+        :param flex: width of the image as a percentage of the parametrization component.
+        :param max_width: maximum width in pixels, which keeps the image from ending up pixelated.
+        :param visible: visibility, depending on other inputs.
+        """
     def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
     def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
@@ -818,14 +772,13 @@ class Image(Field):
 class HiddenField:
     """A hidden field stores data in the parametrization without showing it in the editor.
 
-        Warning: do not store large amounts of data when that is not necessary; it makes the application slow and possibly unstable.
-        """
+    Warning: do not store large amounts of data when that is not necessary; it makes the application slow and possibly unstable.
+    """
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None) -> None:
+        """:param ui_name: user-defined name of the field.
+        :param name: position of the parameter in the stored parameter set.
         """
-            :param ui_name: user-defined name of the field.
-            :param name: position of the parameter in the stored parameter set.
-            """
     def _validate(self, name: str, params: dict | Munch, valid_params: dict) -> dict:
         """A hidden field is always added to the valid parameters and may hold a value of any type; the field's own name, when given, replaces `name`."""
     def _generate_entity_type(self, name: str) -> dict: ...
@@ -835,12 +788,12 @@ class OptionListElement:
     def __init__(self, value: float | str, label: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup = True) -> None:
         """Creates an option for use inside an option field.
 
-            :param value: identifier under which the chosen option is stored and retrieved.
-            :param label: text shown to the user; without a label the value converted to a string is shown.
-            :param visible: whether the option is visible, mostly a condition.
+        :param value: identifier under which the chosen option is stored and retrieved.
+        :param label: text shown to the user; without a label the value converted to a string is shown.
+        :param visible: whether the option is visible, mostly a condition.
 
-            OptionListElement('apple') has the value and label 'apple'; OptionListElement(33) has the value 33 and the label '33'; OptionListElement('apple', 'Delicious apple') keeps both.
-            """
+        OptionListElement('apple') has the value and label 'apple'; OptionListElement(33) has the value 33 and the label '33'; OptionListElement('apple', 'Delicious apple') keeps both.
+        """
     @property
     def label(self) -> str: ...
     @property
@@ -853,28 +806,26 @@ class OptionListElement:
 class Parametrization(metaclass=_OrderedClass):
     """The basis of the parameter set of an entity.
 
-        An application subclasses it and declares fields as class attributes, each constructed with its label:
+    An application subclasses it and declares fields as class attributes, each constructed with its label:
 
-            class MyParametrization(Parametrization):
-                input_1 = TextField('This is a text field')
-                input_2 = NumberField('This is a number field')
+        class MyParametrization(Parametrization):
+            input_1 = TextField('This is a text field')
+            input_2 = NumberField('This is a number field')
 
-        When a parametrization grows, a Tab and a Section give it structure; they appear in the user interface as a tab and as a collapsible section, and fields are attached to them as attributes (tab_1.input_1 = ...). The deepest structure has 3 layers: Tab, Section inside it, fields inside that (tab_1.section_1.input_1 = ...).
+    When a parametrization grows, a Tab and a Section give it structure; they appear in the user interface as a tab and as a collapsible section, and fields are attached to them as attributes (tab_1.input_1 = ...). The deepest structure has 3 layers: Tab, Section inside it, fields inside that (tab_1.section_1.input_1 = ...).
 
-        Every class attribute is treated as an element of the form (a tab, a section or a field). A value that is only used inside a field's declaration, for example a list of options, is defined outside the class or as a class attribute whose name begins with an underscore.
-        """
+    Every class attribute is treated as an element of the form (a tab, a section or a field). A value that is only used inside a field's declaration, for example a list of options, is defined outside the class or as a class attribute whose name begins with an underscore.
+    """
     def __init__(self, *, width: int | None = None) -> None:
-        """
-            :param width: width of the parametrization side as a percentage of the complete width of the editor (input + output); an integer between 20 and 80 (default: 40).
-            """
+        """:param width: width of the parametrization side as a percentage of the complete width of the editor (input + output); an integer between 20 and 80 (default: 40)."""
     def _create_valid_params(self, params: dict) -> dict:
         """Creates a valid parameter set from this parametrization and the given parameters.
 
-            A parameter that the parametrization specifies but the given parameters lack raises a specific error that names it; an invisible field is left out of the valid parameters; any other fault in a field's value raises a specific error.
+        A parameter that the parametrization specifies but the given parameters lack raises a specific error that names it; an invisible field is left out of the valid parameters; any other fault in a field's value raises a specific error.
 
-            :param params: input parameters.
-            :returns: the valid parameter set.
-            """
+        :param params: input parameters.
+        :returns: the valid parameter set.
+        """
     def _validate_field_name(self, parametrization: list) -> None: ...
     def _generate_entity_type(self) -> list: ...
     def _generate(self, params: Munch, entity_id: int, entity_name: str) -> dict[str, dict | list]:
@@ -884,37 +835,34 @@ TarnelParametrization = Parametrization
 
 class _Group(_AttrGroup):
     def __init__(self, title: str, description: str | None = None) -> None:
-        """
-            :param title: title shown in the interface.
-            """
+        """:param title: title shown in the interface."""
     @property
     def _type(self) -> str: ...
     def _specific_validation(self, name: str) -> None: ...
     def _validate(self, name: str, params: dict, valid_params: dict) -> dict:
         """Creates a valid parameter set that fits the group.
 
-            Every field specified on the group is added to the valid set; parameters present in params but not declared on the group are not added.
+        Every field specified on the group is added to the valid set; parameters present in params but not declared on the group are not added.
 
-            :param name: name of the group, which is also its location inside the parameters.
-            :param params: parameters to be validated.
-            :param valid_params: parameters already validated.
-            :returns: the updated valid parameters.
-            """
+        :param name: name of the group, which is also its location inside the parameters.
+        :param params: parameters to be validated.
+        :param valid_params: parameters already validated.
+        :returns: the updated valid parameters.
+        """
     def _generate_entity_type(self, name: str) -> dict: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict[str, dict | list]: ...
 
 class Page(_Group):
     """A page groups certain inputs (fields) with certain outputs (views).
 
-        A page declared without views shows none; views names one view method of the controller or a list of several. A view method named by several pages is visible on each of them, one named by one page only on that page. Fields are attached to the page as attributes.
-        """
+    A page declared without views shows none; views names one view method of the controller or a list of several. A view method named by several pages is visible on each of them, one named by one page only on that page. Fields are attached to the page as attributes.
+    """
     _type: ClassVar[str]
     def __init__(self, title: str, *, views: str | Sequence[str] | None = None, description: str | None = None) -> None:
+        """:param title: title shown in the interface.
+        :param views: view method(s) that are visible on this page: one name or a list of names (default: None).
+        :param description: more information shown through a tooltip on hover (max. 200 characters).
         """
-            :param title: title shown in the interface.
-            :param views: view method(s) that are visible on this page: one name or a list of names (default: None).
-            :param description: more information shown through a tooltip on hover (max. 200 characters).
-            """
     def _specific_validation(self, name: str) -> None: ...
     def _generate_entity_type(self, name: str) -> dict: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict[str, dict | list]: ...
@@ -922,51 +870,48 @@ class Page(_Group):
 class Step(Page):
     """A step groups certain inputs with certain outputs (views), like a page, within a predefined order that the user browses with a previous and a next button.
 
-        When on_next is given, that function is called when the user clicks the next button to move to the following step, for example to validate the input of the current step: it receives the params as its first argument and further keyword arguments, and raises UserError when the input of the step is not valid.
-        """
+    When on_next is given, that function is called when the user clicks the next button to move to the following step, for example to validate the input of the current step: it receives the params as its first argument and further keyword arguments, and raises UserError when the input of the step is not valid.
+    """
     _type: ClassVar[str]
     def __init__(self, title: str, *, views: str | Sequence[str] | None = None, description: str | None = None, previous_label: str | None = None, next_label: str | None = None, on_next: Callable | None = None) -> None:
+        """:param title: title shown in the interface.
+        :param views: as for Page.
+        :param description: as for Page.
+        :param previous_label: text on the previous button (ignored for the first step; max. 30 characters).
+        :param next_label: text on the next button (ignored for the last step; max. 30 characters).
+        :param on_next: callback triggered when the user moves to the next step.
         """
-            :param title: title shown in the interface.
-            :param views: as for Page.
-            :param description: as for Page.
-            :param previous_label: text on the previous button (ignored for the first step; max. 30 characters).
-            :param next_label: text on the next button (ignored for the last step; max. 30 characters).
-            :param on_next: callback triggered when the user moves to the next step.
-            """
     def _generate_entity_type(self, name: str) -> dict: ...
 
 class Tab(_Group):
     _type: ClassVar[str]
     def __init__(self, title: str, *, description: str | None = None) -> None:
+        """:param title: title shown in the interface.
+        :param description: more information shown through a tooltip on hover (max. 200 characters).
         """
-            :param title: title shown in the interface.
-            :param description: more information shown through a tooltip on hover (max. 200 characters).
-            """
     def _specific_validation(self, name: str) -> None: ...
 
 class Section(_Group):
     _type: ClassVar[str]
     def __init__(self, title: str, *, description: str | None = None) -> None:
+        """:param title: title shown in the interface.
+        :param description: more information shown through a tooltip on hover (max. 200 characters).
         """
-            :param title: title shown in the interface.
-            :param description: more information shown through a tooltip on hover (max. 200 characters).
-            """
     def _specific_validation(self, name: str) -> None: ...
 
 def _get_key_recursive(params: dict | Munch, key: str) -> Any:
     """Returns the value at a location in a nested parameter set.
 
-        The key separates the nesting levels by dots, so 'this.key' in a set holding the mapping 'this' with 'key' gives that value.
+    The key separates the nesting levels by dots, so 'this.key' in a set holding the mapping 'this' with 'key' gives that value.
 
-        :raises _ParamNotFoundError: when the key is not found.
-        """
+    :raises _ParamNotFoundError: when the key is not found.
+    """
 
 def _set_key_recursive(params: dict | Munch, key: str, value: Any) -> None:
     """Puts the value into params at the dotted key.
 
-        When the key or part of it does not exist in params, the new value replaces everything stored under that key; use _add_key_recursive to keep existing content.
-        """
+    When the key or part of it does not exist in params, the new value replaces everything stored under that key; use _add_key_recursive to keep existing content.
+    """
 
 def _add_key_recursive(dictionary: dict, keys: str | list[str], value: Any) -> dict:
     """Puts the value into dictionary at the key, a dotted string or a list of levels; missing levels are added and existing content under the key remains."""
@@ -975,14 +920,14 @@ _FIELD_TYPE_MAPPING: dict[str, ABCMeta]
 def _serialize_params(params: dict | Munch, /) -> dict:
     """Walks the parameter set and serialises it recursively so that it can leave the system, for example as the JSON of a request.
 
-        The serialised form of typed values (a GeoPoint becomes a mapping with 'lat' and 'lon') is internal and not part of the public interface.
-        """
+    The serialised form of typed values (a GeoPoint becomes a mapping with 'lat' and 'lon') is internal and not part of the public interface.
+    """
 
 def _deserialize_params(param_types: dict | None, params: dict | Munch, api: _API | None = None) -> Munch:
     """Walks param_types and converts each parameter that it describes into its typed object where possible.
 
-        param_types maps a dotted parameter path to a mapping with 'type' and, for 'DynamicArray' and 'table', 'sub_types': the mapping of each field within a row to its own mapping with 'type'.
-        """
+    param_types maps a dotted parameter path to a mapping with 'type' and, for 'DynamicArray' and 'table', 'sub_types': the mapping of each field within a row to its own mapping with 'type'.
+    """
 
 def _deserialize_summary(summary: dict, /) -> Munch:
     """Walks the items of an entity summary and converts them into a Munch."""

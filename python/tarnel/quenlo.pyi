@@ -27,14 +27,15 @@ def _iter_paginated_response(f, **kwargs) -> Iterator[Any]: ...
 class FileResource:
     """File resource stored in the file manager.
 
-    Do not instantiate this class directly, it is created by the FileField."""
+    Do not instantiate this class directly, it is created by the FileField.
+    """
     def __init__(self, source_id: int, api: _API | None = None) -> None: ...
     @property
     def file(self) -> File:
-        """ Returns the File object (URL-file) attached to the resource. """
+        """Returns the File object (URL-file) attached to the resource. """
     @property
     def filename(self) -> str:
-        """ Returns the filename of the resource (API call required!). """
+        """Returns the filename of the resource (API call required!). """
 
 class _FileResource:
     def __init__(self, *, source_id: int, scope: str, entity_id: int | None, filename: str) -> None: ...
@@ -85,21 +86,21 @@ class Entity:
     def _from_resolved(cls, resolved: _ResolvedEntity) -> Entity: ...
     @property
     def name(self) -> str:
-        """ Name of the entity. """
+        """Name of the entity. """
     @property
     def entity_type(self) -> EntityType:
-        """ EntityType of the entity. """
+        """EntityType of the entity. """
     @property
     def id(self) -> int:
-        """ Unique id of the entity. """
+        """Unique id of the entity. """
     @property
     def last_saved_params(self) -> Munch:
-        """ Get the params of the last saved entity revision. """
+        """Get the params of the last saved entity revision. """
     @property
     def last_saved_summary(self) -> Munch:
-        """ Get the summary of the last saved entity revision. """
+        """Get the summary of the last saved entity revision. """
     def parent(self, *, privileged: bool = False) -> Entity:
-        """ Get the parent of the entity.
+        """Get the parent of the entity.
         :param privileged: bypass the user access restrictions managed by the admin of an application.
 
             .. warning:: Use this parameter with care! Careless use may leak confidential information to users who should not see it, for instance by including the data in a view.
@@ -107,7 +108,7 @@ class Entity:
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
     def children(self, *, include_params: bool = True, entity_type_names: list[str] | None = None, privileged: bool = False) -> EntityList:
-        """ Get the child entities.
+        """Get the child entities.
 
         :param include_params: True to include the parameters of the child entities.
         :param entity_type_names: Only filters the entities of the defined type(s) (default = None, returns all).
@@ -118,7 +119,7 @@ class Entity:
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
     def siblings(self, *, include_params: bool = True, entity_type_names: list[str] | None = None, privileged: bool = False) -> EntityList:
-        """ Get the sibling entities.
+        """Get the sibling entities.
 
         :param include_params: True to include the parameters of the sibling entities.
         :param entity_type_names: Only filters the entities of the defined type(s) (default = None, returns all).
@@ -129,11 +130,11 @@ class Entity:
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
     def revisions(self) -> EntityRevisionList:
-        """ Get all revisions of the entity. """
+        """Get all revisions of the entity. """
     def get_file(self) -> File:
-        """ Get the file of the entity (URL-file). Raises ValueError when the entity has no file. """
+        """Get the file of the entity (URL-file). Raises ValueError when the entity has no file. """
     def create_child(self, entity_type_name: str, name: str, *, params: dict | Munch | None = None, privileged: bool = False, **kwargs) -> Entity:
-        """ Create a child entity of the entity.
+        """Create a child entity of the entity.
 
         :param entity_type_name: type of the child entity, a child type of the entity's type.
         :param name: name of the child entity.
@@ -147,7 +148,7 @@ class Entity:
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
     def delete(self, *, privileged: bool = False) -> None:
-        """ Delete the entity.
+        """Delete the entity.
         :param privileged: bypass the user access restrictions managed by the admin of an application.
 
             .. warning:: Use this parameter with care! Careless use may leak confidential information to users who should not see it, for instance by including the data in a view.
@@ -155,7 +156,7 @@ class Entity:
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
     def set_params(self, params: dict | Munch, *, privileged: bool = False) -> Entity:
-        """ Save the params of the entity (creates a revision).
+        """Save the params of the entity (creates a revision).
 
         :param params: params of the new revision.
 
@@ -167,7 +168,7 @@ class Entity:
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
     def rename(self, name: str, *, privileged: bool = False) -> Entity:
-        """ Rename the entity (creates a revision).
+        """Rename the entity (creates a revision).
 
         :param name: name of the new revision.
 
@@ -197,7 +198,8 @@ class EntityList:
         for child in children:
             # perform operation on child
 
-    Do not instantiate this class directly, it is created by the API."""
+    Do not instantiate this class directly, it is created by the API.
+    """
     def __init__(self, api: _API, relation: str, origin: Entity | None, entity_type_names: list[str] | None, include_params: bool, *, privileged: bool = False) -> None: ...
     def __len__(self) -> int: ...
     def __getitem__(self, index: int) -> Entity: ...
@@ -221,7 +223,8 @@ class EntityRevisionList:
         for revision in revisions:
             # perform operation on revision
 
-    Do not instantiate this class directly, it is created by the API."""
+    Do not instantiate this class directly, it is created by the API.
+    """
     def __init__(self, api: _API, entity: Entity, *, privileged: bool = False) -> None: ...
     def __len__(self) -> int: ...
     def __getitem__(self, index: int) -> EntityRevision: ...
@@ -231,7 +234,7 @@ class EntityRevisionList:
 class _API:
     def __init__(self, token: str, host: str) -> None: ...
     def get_current_user(self) -> User:
-        """ Get the current user. """
+        """Get the current user. """
     def _get_current_user(*args, **kwargs) -> User: ...
     def get_entity(self, id_: int, *, privileged: bool = False) -> Entity:
         """Get the entity with given id.
@@ -414,7 +417,8 @@ class _API:
 class API(_API):
     """Client of the platform API within a running job.
 
-    The permissions of a user (group) are reflected on the permissions of the API calls, so reading the parameters of an entity does not work for a user who only has read-navigate or read-basic permission."""
+    The permissions of a user (group) are reflected on the permissions of the API calls, so reading the parameters of an entity does not work for a user who only has read-navigate or read-basic permission.
+    """
     def __init__(self) -> None:
         """Client of the platform API, acting with the rights of the user of the running job.
 

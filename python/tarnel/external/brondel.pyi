@@ -20,36 +20,36 @@ from tarnel.geo import GEFData as GEFData
 _rendal_exception_map: dict[str, tuple[str, type[ExecutionError]]]
 
 class BrondelAnalysis(ExternalProgram):
-    """ brondel analysis of a .foi input file.
+    """brondel analysis of a .foi input file.
 
-        :param input_file: a .foi input file, as BytesIO or File.
+    :param input_file: a .foi input file, as BytesIO or File.
 
-        :raises ExecutionError: when the calculation fails; its message tells more.
-        """
+    :raises ExecutionError: when the calculation fails; its message tells more.
+    """
     def __init__(self, input_file: BytesIO | File) -> None: ...
     def _write_job_content(self, w: TextIO) -> None: ...
     def _handle_execution_error(self, message: str) -> None: ...
     @overload
     def get_output_file(self, extension: str = '.fod', *, as_file: Literal[False] = False) -> BytesIO | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.fod', '.fos', '.err' or '.error.log'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.fod', '.fos', '.err' or '.error.log'.
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_output_file(self, extension: str = '.fod', *, as_file: Literal[True]) -> File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.fod', '.fos', '.err' or '.error.log'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.fod', '.fos', '.err' or '.error.log'.
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_output_file(self, extension: str = '.fod', *, as_file: bool = False) -> BytesIO | File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.fod', '.fos', '.err' or '.error.log'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.fod', '.fos', '.err' or '.error.log'.
+        :param as_file: return as BytesIO (default) or File.
+        """
 
 class SoilType(Enum):
     GRAVEL = 0
@@ -152,14 +152,13 @@ _SLIP_LAYER_NAMING: dict[PileSlipLayer, str]
 
 class Metadata:
     def __init__(self, file_name: str = '-', company: str = '-', title_1: str = '-', title_2: str = '-', geotechnical_consultant: str = '', design_engineer: str = '', principal: str = '', project_id: str = '', location: str = '', current_date: bool = False, current_time: bool = False) -> None:
-        """
-                The file metadata of the input file.
+        """The file metadata of the input file.
 
-                :param file_name: file name shown in the header of the input file
-                :param company: company name shown in the header
-                :param current_date: the header shows the date
-                :param current_time: the header shows the time
-                """
+        :param file_name: file name shown in the header of the input file
+        :param company: company name shown in the header
+        :param current_date: the header shows the date
+        :param current_time: the header shows the time
+        """
     def _serialize(self) -> dict[str, Any]: ...
 
 class _CalculationOptions:
@@ -172,45 +171,43 @@ class _CalculationOptions:
 
 class BearingPilesCalculationOptions(_CalculationOptions):
     def __init__(self, calculation_type: CalculationType, rigid: bool, max_allowed_settlement_str_geo: int = 150, max_allowed_settlement_sls: int = 150, max_allowed_relative_rotation_str_geo: int = 100, max_allowed_relative_rotation_sls: int = 300, *, xi3: float | None = None, xi4: float | None = None, gamma_b: float | None = None, gamma_s: float | None = None, gamma_fnk: float | None = None, area: float | None = None, e_ea_gem: float | None = None, write_intermediate_results: bool = False, use_pile_group: bool = True, overrule_excavation: bool = False, suppress_qciii_reduction: bool = False, use_almere_rules: bool = False, use_extra_almere_rules: bool = False, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None, cpt_test_level: float | None = None) -> None:
-        """
-                The calculation options of a Bearing Piles (EC7-NL) model.
+        """The calculation options of a Bearing Piles (EC7-NL) model.
 
-                :param calculation_type: calculation type
-                :param rigid: True for rigid, False for non-rigid
-                :param max_allowed_settlement_str_geo: maximum allowed settlement, STR/GEO [mm]
-                :param max_allowed_settlement_sls: maximum allowed settlement, SLS [mm]
-                :param max_allowed_relative_rotation_str_geo: N of a maximum allowed relative rotation 1 : N, STR/GEO [-]
-                :param max_allowed_relative_rotation_sls: N of a maximum allowed relative rotation 1 : N, SLS [-]
-                :param xi3: ξ3 [-]
-                :param xi4: ξ4 [-]
-                :param gamma_b: γb [-]
-                :param gamma_s: γs [-]
-                :param gamma_fnk: γf;nk [-]
-                :param area: area [m²]
-                :param e_ea_gem: Eea;gem [kN/m2]
-                :param trajectory_begin_end_interval: begin, end and interval of the trajectory, each in m
-                :param net_bearing_capacity: net bearing capacity [kN]
-                :param cpt_test_level: CPT test level [m]
-                """
+        :param calculation_type: calculation type
+        :param rigid: True for rigid, False for non-rigid
+        :param max_allowed_settlement_str_geo: maximum allowed settlement, STR/GEO [mm]
+        :param max_allowed_settlement_sls: maximum allowed settlement, SLS [mm]
+        :param max_allowed_relative_rotation_str_geo: N of a maximum allowed relative rotation 1 : N, STR/GEO [-]
+        :param max_allowed_relative_rotation_sls: N of a maximum allowed relative rotation 1 : N, SLS [-]
+        :param xi3: ξ3 [-]
+        :param xi4: ξ4 [-]
+        :param gamma_b: γb [-]
+        :param gamma_s: γs [-]
+        :param gamma_fnk: γf;nk [-]
+        :param area: area [m²]
+        :param e_ea_gem: Eea;gem [kN/m2]
+        :param trajectory_begin_end_interval: begin, end and interval of the trajectory, each in m
+        :param net_bearing_capacity: net bearing capacity [kN]
+        :param cpt_test_level: CPT test level [m]
+        """
 
 class TensionPilesCalculationOptions(_CalculationOptions):
     _VALID_CALCULATION_TYPES: ClassVar[tuple[CalculationType, CalculationType, CalculationType]]
     def __init__(self, calculation_type: CalculationType, rigid: bool, unit_weight_water: float = 9.81, surcharge: float = 0.0, *, xi3: float | None = None, xi4: float | None = None, gamma_m_var_qc: float | None = None, gamma_st: float | None = None, gamma_gamma: float | None = None, use_compaction: bool = False, overrule_excavation: bool = False, overrule_excess_pore_pressure: bool = True, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None) -> None:
-        """
-                The calculation options of a Tension Piles (EC7-NL) model.
+        """The calculation options of a Tension Piles (EC7-NL) model.
 
-                :param calculation_type: calculation type: INDICATION_BEARING_CAPACITY, BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL or PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY
-                :param rigid: True for rigid, False for non-rigid
-                :param unit_weight_water: unit weight of water [kN/m3]
-                :param surcharge: surcharge [kN/m2]
-                :param xi3: ξ3 [-]
-                :param xi4: ξ4 [-]
-                :param gamma_m_var_qc: γm;var;qc [-]
-                :param gamma_st: γst [-]
-                :param gamma_gamma: γγ [-]
-                :param trajectory_begin_end_interval: begin, end and interval of the trajectory, each in m
-                :param net_bearing_capacity: net bearing capacity [kN]
-                """
+        :param calculation_type: calculation type: INDICATION_BEARING_CAPACITY, BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL or PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY
+        :param rigid: True for rigid, False for non-rigid
+        :param unit_weight_water: unit weight of water [kN/m3]
+        :param surcharge: surcharge [kN/m2]
+        :param xi3: ξ3 [-]
+        :param xi4: ξ4 [-]
+        :param gamma_m_var_qc: γm;var;qc [-]
+        :param gamma_st: γst [-]
+        :param gamma_gamma: γγ [-]
+        :param trajectory_begin_end_interval: begin, end and interval of the trajectory, each in m
+        :param net_bearing_capacity: net bearing capacity [kN]
+        """
 
 class _Material:
     def __init__(self, soil_type: SoilType, gam_dry: float, gam_wet: float, color: Color | None = None, *, e0: float = 0.001001, diameter_d50: float = 0.2, min_void_ratio: float = 0.4, max_void_ratio: float = 0.8, cohesion: float = 0.0, phi: float = 20.0, cu: float = 0.0, max_cone_resist_type: MaxConeResistType = ..., max_cone_resist: float = 0.0, use_tension: bool = True, ca: float = 1.0, cc: float = 1.0) -> None: ...
@@ -224,15 +221,14 @@ class _CPT:
 
 class ProfileLayer:
     def __init__(self, top_level: float, material: str, ad_pore_pressure_at_top: float = 0.0, ad_pore_pressure_at_bottom: float = 0.0, ocr: float = 1.0) -> None:
-        """
-                A single layer within a profile.
+        """A single layer within a profile.
 
-                :param top_level: top level of the layer [m]
-                :param material: name of a material of the model
-                :param ad_pore_pressure_at_top: additional pore pressure at the top [kN/m2]; tension piles model only, ignored by the other model
-                :param ad_pore_pressure_at_bottom: additional pore pressure at the bottom [kN/m2]; tension piles model only
-                :param ocr: overconsolidation ratio [-]; tension piles model only
-                """
+        :param top_level: top level of the layer [m]
+        :param material: name of a material of the model
+        :param ad_pore_pressure_at_top: additional pore pressure at the top [kN/m2]; tension piles model only, ignored by the other model
+        :param ad_pore_pressure_at_bottom: additional pore pressure at the bottom [kN/m2]; tension piles model only
+        :param ocr: overconsolidation ratio [-]; tension piles model only
+        """
     @property
     def material(self) -> str: ...
     def _serialize(self) -> dict[str, Any]: ...
@@ -267,12 +263,11 @@ class _PileShape(metaclass=ABCMeta):
 
 class RectPile(_PileShape):
     def __init__(self, width: float, length: float) -> None:
-        """
-                Rectangular pile.
+        """Rectangular pile.
 
-                :param width: [m]
-                :param length: [m]
-                """
+        :param width: [m]
+        :param length: [m]
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -280,15 +275,14 @@ class RectPile(_PileShape):
 
 class RectEnlPile(_PileShape):
     def __init__(self, base_width: float, base_length: float, base_height: float, shaft_width: float, shaft_length: float) -> None:
-        """
-                Rectangular pile with enlarged base.
+        """Rectangular pile with enlarged base.
 
-                :param base_width: [m]
-                :param base_length: [m]
-                :param base_height: [m]
-                :param shaft_width: [m], smaller than base_width
-                :param shaft_length: [m], smaller than base_length
-                """
+        :param base_width: [m]
+        :param base_length: [m]
+        :param base_height: [m]
+        :param shaft_width: [m], smaller than base_width
+        :param shaft_length: [m], smaller than base_length
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -301,12 +295,11 @@ class SectionPile(RectPile):
 
 class UserPile(_PileShape):
     def __init__(self, circumference: float, cross_section: float) -> None:
-        """
-                User defined pile.
+        """User defined pile.
 
-                :param circumference: [m]
-                :param cross_section: [m2]
-                """
+        :param circumference: [m]
+        :param cross_section: [m2]
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -314,11 +307,10 @@ class UserPile(_PileShape):
 
 class RoundPile(_PileShape):
     def __init__(self, diameter: float) -> None:
-        """
-                Round pile.
+        """Round pile.
 
-                :param diameter: [m]
-                """
+        :param diameter: [m]
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -326,12 +318,11 @@ class RoundPile(_PileShape):
 
 class TaperPile(_PileShape):
     def __init__(self, diameter_tip: float, increase: float) -> None:
-        """
-                Round tapered pile.
+        """Round tapered pile.
 
-                :param diameter_tip: [m]
-                :param increase: [m/m']
-                """
+        :param diameter_tip: [m]
+        :param increase: [m/m']
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -339,12 +330,11 @@ class TaperPile(_PileShape):
 
 class HollowPile(_PileShape):
     def __init__(self, external_diameter: float, wall_thickness: float) -> None:
-        """
-                Round hollow pile with closed base.
+        """Round hollow pile with closed base.
 
-                :param external_diameter: [m]
-                :param wall_thickness: [mm], smaller than half of external_diameter
-                """
+        :param external_diameter: [m]
+        :param wall_thickness: [mm], smaller than half of external_diameter
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -354,12 +344,11 @@ class HollowPile(_PileShape):
 
 class HollowOpenPile(_PileShape):
     def __init__(self, external_diameter: float, wall_thickness: float) -> None:
-        """
-                Round open-ended hollow pile.
+        """Round open-ended hollow pile.
 
-                :param external_diameter: [m]
-                :param wall_thickness: [mm], smaller than half of external_diameter
-                """
+        :param external_diameter: [m]
+        :param wall_thickness: [mm], smaller than half of external_diameter
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -369,12 +358,11 @@ class HollowOpenPile(_PileShape):
 
 class LostTipPile(_PileShape):
     def __init__(self, base_diameter: float, pile_diameter: float) -> None:
-        """
-                Round pile with lost tip.
+        """Round pile with lost tip.
 
-                :param base_diameter: [m]
-                :param pile_diameter: [m], smaller than base_diameter
-                """
+        :param base_diameter: [m]
+        :param pile_diameter: [m], smaller than base_diameter
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -382,13 +370,12 @@ class LostTipPile(_PileShape):
 
 class RoundEnlPile(LostTipPile):
     def __init__(self, base_diameter: float, pile_diameter: float, base_height: float) -> None:
-        """
-                Round pile with enlarged base.
+        """Round pile with enlarged base.
 
-                :param base_diameter: [m]
-                :param pile_diameter: [m], smaller than base_diameter
-                :param base_height: [m]
-                """
+        :param base_diameter: [m]
+        :param pile_diameter: [m], smaller than base_diameter
+        :param base_height: [m]
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -401,14 +388,13 @@ class DrivenBasePile(RoundEnlPile):
 
 class HShapedPile(_PileShape):
     def __init__(self, height: float, width: float, thickness_web: float, thickness_flange: float) -> None:
-        """
-                H-shaped profile.
+        """H-shaped profile.
 
-                :param height: [m]
-                :param width: [m]
-                :param thickness_web: [mm], smaller than width
-                :param thickness_flange: [mm], smaller than half of height
-                """
+        :param height: [m]
+        :param width: [m]
+        :param thickness_web: [mm], smaller than width
+        :param thickness_flange: [mm], smaller than half of height
+        """
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
@@ -464,28 +450,25 @@ class _Model(metaclass=ABCMeta):
     def _cone_resistance_reduction_type(self) -> _ReductionConeResistance: ...
     @overload
     def generate_input_file(self, metadata: Metadata | None = None, *, as_file: Literal[False] = False) -> BytesIO:
-        """
-                Generate the brondel input file of the model.
+        """Generate the brondel input file of the model.
 
-                :param metadata: metadata written into the input file; None: default metadata
-                :param as_file: return a File when true, a BytesIO when false
-                """
+        :param metadata: metadata written into the input file; None: default metadata
+        :param as_file: return a File when true, a BytesIO when false
+        """
     @overload
     def generate_input_file(self, metadata: Metadata | None = None, *, as_file: Literal[True]) -> File:
-        """
-                Generate the brondel input file of the model.
+        """Generate the brondel input file of the model.
 
-                :param metadata: metadata written into the input file; None: default metadata
-                :param as_file: return a File when true, a BytesIO when false
-                """
+        :param metadata: metadata written into the input file; None: default metadata
+        :param as_file: return a File when true, a BytesIO when false
+        """
     @overload
     def generate_input_file(self, metadata: Metadata | None = None, *, as_file: bool = False) -> File | BytesIO:
-        """
-                Generate the brondel input file of the model.
+        """Generate the brondel input file of the model.
 
-                :param metadata: metadata written into the input file; None: default metadata
-                :param as_file: return a File when true, a BytesIO when false
-                """
+        :param metadata: metadata written into the input file; None: default metadata
+        :param as_file: return a File when true, a BytesIO when false
+        """
     def _generate_input(self, metadata: Metadata | None = None) -> dict[str, Any]: ...
     def _validate(self) -> None: ...
     def _create_material(self, name: str, material: _Material) -> None: ...
@@ -504,187 +487,175 @@ class _Model(metaclass=ABCMeta):
 
 class BearingPilesModel(_Model):
     def __init__(self, construction_sequence: ConstructionSequence, calculation_options: BearingPilesCalculationOptions, excavation_level: float, reduction_cone_resistance: float | None = None, *, create_default_materials: bool = True) -> None:
-        """
-                A Bearing Piles (EC7-NL) model.
+        """A Bearing Piles (EC7-NL) model.
 
-                :param construction_sequence: construction sequence
-                :param calculation_options: calculation options
-                :param excavation_level: excavation level [m]
-                :param reduction_cone_resistance: distance from the pile's edge to the excavation boundary [m] that selects the Begemann reduction of the cone resistance; None selects the safe reduction of the NEN rules
-                :param create_default_materials: start the model with the outside program's default soil materials
-                """
+        :param construction_sequence: construction sequence
+        :param calculation_options: calculation options
+        :param excavation_level: excavation level [m]
+        :param reduction_cone_resistance: distance from the pile's edge to the excavation boundary [m] that selects the Begemann reduction of the cone resistance; None selects the safe reduction of the NEN rules
+        :param create_default_materials: start the model with the outside program's default soil materials
+        """
     def create_material(self, name: str, soil_type: SoilType, gamma_unsat: float, gamma_sat: float, friction_angle: float, diameter_d50: float = 0.2, color: Color | None = None) -> None:
-        """
-                Create a soil material.
+        """Create a soil material.
 
-                :param name: material name: unique in the model, at most 25 characters
-                :param soil_type: soil type
-                :param gamma_unsat: unsaturated (dry) unit weight [kN/m³]
-                :param gamma_sat: saturated (wet) unit weight [kN/m³]
-                :param friction_angle: friction angle φ [degree]
-                :param diameter_d50: median grain size d50 [mm]
-                :param color: display colour in the outside program; None gives white
-                """
+        :param name: material name: unique in the model, at most 25 characters
+        :param soil_type: soil type
+        :param gamma_unsat: unsaturated (dry) unit weight [kN/m³]
+        :param gamma_sat: saturated (wet) unit weight [kN/m³]
+        :param friction_angle: friction angle φ [degree]
+        :param diameter_d50: median grain size d50 [mm]
+        :param color: display colour in the outside program; None gives white
+        """
     def create_profile(self, name: str, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, overconsolidation_ratio: float, top_positive_skin_friction: float, bottom_negative_skin_friction: float, expected_ground_level_settlement: float, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> None:
-        """
-                Create a profile from measurements given by hand; the model holds at most 350 profiles.
+        """Create a profile from measurements given by hand; the model holds at most 350 profiles.
 
-                :param name: profile name, unique in the model
-                :param layers: the profile's layers, at most 100; each layer's material must exist in the model
-                :param x: x coordinate [m]
-                :param y: y coordinate [m]
-                :param measurements: CPT rows (level [m], qc [MPa]), at most 5000
-                :param phreatic_level: phreatic level [m]
-                :param pile_tip_level: pile tip level [m]
-                :param overconsolidation_ratio: overconsolidation ratio of the bearing zone [-]
-                :param top_positive_skin_friction: top of positive skin friction [m]
-                :param bottom_negative_skin_friction: bottom of negative skin friction [m]
-                :param expected_ground_level_settlement: settlement of the ground level that is expected [m]
-                :param cpt_rule: rule for interpreting the CPT
-                :param min_layer_thickness: minimum layer thickness [m]
-                """
+        :param name: profile name, unique in the model
+        :param layers: the profile's layers, at most 100; each layer's material must exist in the model
+        :param x: x coordinate [m]
+        :param y: y coordinate [m]
+        :param measurements: CPT rows (level [m], qc [MPa]), at most 5000
+        :param phreatic_level: phreatic level [m]
+        :param pile_tip_level: pile tip level [m]
+        :param overconsolidation_ratio: overconsolidation ratio of the bearing zone [-]
+        :param top_positive_skin_friction: top of positive skin friction [m]
+        :param bottom_negative_skin_friction: bottom of negative skin friction [m]
+        :param expected_ground_level_settlement: settlement of the ground level that is expected [m]
+        :param cpt_rule: rule for interpreting the CPT
+        :param min_layer_thickness: minimum layer thickness [m]
+        """
     def import_profile(self, cpt: GEFData, layers: list[ProfileLayer], x: float, y: float, phreatic_level: float, pile_tip_level: float, overconsolidation_ratio: float, top_positive_skin_friction: float, bottom_negative_skin_friction: float, expected_ground_level_settlement: float, name: str | None = None, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> None:
-        """
-                Create a profile from a parsed CPT file; the model holds at most 350 profiles.
+        """Create a profile from a parsed CPT file; the model holds at most 350 profiles.
 
-                :param cpt: the parsed CPT file
-                :param layers: the profile's layers, at most 100; each layer's material must exist in the model
-                :param x: x coordinate [m]
-                :param y: y coordinate [m]
-                :param phreatic_level: phreatic level [m]
-                :param pile_tip_level: pile tip level [m]
-                :param overconsolidation_ratio: overconsolidation ratio of the bearing zone [-]
-                :param top_positive_skin_friction: top of positive skin friction [m]
-                :param bottom_negative_skin_friction: bottom of negative skin friction [m]
-                :param expected_ground_level_settlement: settlement of the ground level that is expected [m]
-                :param name: profile name, unique in the model; when it is None or empty the CPT file's name is used
-                :param manual_ground_level: overrides the ground level of the CPT file [m]; needed when the file gives none
-                :param cpt_rule: rule for interpreting the CPT
-                :param min_layer_thickness: minimum layer thickness [m]
-                """
+        :param cpt: the parsed CPT file
+        :param layers: the profile's layers, at most 100; each layer's material must exist in the model
+        :param x: x coordinate [m]
+        :param y: y coordinate [m]
+        :param phreatic_level: phreatic level [m]
+        :param pile_tip_level: pile tip level [m]
+        :param overconsolidation_ratio: overconsolidation ratio of the bearing zone [-]
+        :param top_positive_skin_friction: top of positive skin friction [m]
+        :param bottom_negative_skin_friction: bottom of negative skin friction [m]
+        :param expected_ground_level_settlement: settlement of the ground level that is expected [m]
+        :param name: profile name, unique in the model; when it is None or empty the CPT file's name is used
+        :param manual_ground_level: overrides the ground level of the CPT file [m]; needed when the file gives none
+        :param cpt_rule: rule for interpreting the CPT
+        :param min_layer_thickness: minimum layer thickness [m]
+        """
     def _create_pile_type(self, name: str, pile_type: _PileType) -> None: ...
     def create_pile_type(self, name: str, shape: _PileShape, pile_type: PileType, slip_layer: PileSlipLayer, type_sand_gravel: PileType | None = None, type_clay_loam_peat: PileTypeClayLoamPeat | None = None, type_p: PileType | None = None, load_settlement_curve: PileLoadSettlementCurve | None = None, material: PileMaterial | None = None, factor_sand_gravel: float | None = None, factor_clay_loam_peat: float | None = None, factor_pile_class: float | None = None, e_modulus: float | None = None, slip_layer_adhesion: float | None = None, *, use_pre_2016: bool = False, as_prefab: bool = False, qciii_reduction: float | None = None, overrule_tip_section_factor: float | None = None, overrule_tip_shape_factor: float | None = None) -> None:
-        """
-                Create a pile type; with a calculation of the main type verification the model holds at most one pile type.
+        """Create a pile type; with a calculation of the main type verification the model holds at most one pile type.
 
-                :param name: pile type name, unique in the model
-                :param shape: a shape instance of RectPile, RectEnlPile, SectionPile, RoundPile, TaperPile, HollowPile, HollowOpenPile, RoundEnlPile, LostTipPile, DrivenBasePile or HShapedPile (not UserPile)
-                :param pile_type: one of the shape's allowed pile types, or USER_DEFINED_VIBRATING or USER_DEFINED_LOW_VIBRATING, which two need type_sand_gravel, type_clay_loam_peat, type_p, load_settlement_curve and material
-                :param slip_layer: the slip layer
-                :param type_sand_gravel: pile type for α_s sand/gravel; neither USER_DEFINED_VIBRATING nor USER_DEFINED_LOW_VIBRATING
-                :param type_clay_loam_peat: α_s clay/loam/peat: standard or user-defined
-                :param type_p: pile type for α_p; neither USER_DEFINED_VIBRATING nor USER_DEFINED_LOW_VIBRATING
-                :param load_settlement_curve: the curve of load against settlement
-                :param material: pile material
-                :param factor_sand_gravel: α_s [-], 0 to 9; needed when type_sand_gravel is USER_DEFINED
-                :param factor_clay_loam_peat: α_s [-], 0 to 9; needed when type_clay_loam_peat is user-defined
-                :param factor_pile_class: α_p [-], 0 to 9; needed when type_p is USER_DEFINED
-                :param e_modulus: Young's modulus [kN/m2]; needed when material is user-defined
-                :param slip_layer_adhesion: representative cohesion [kN/m2]; needed when slip_layer is user-defined
-                :param use_pre_2016: flag
-                :param as_prefab: flag
-                :param qciii_reduction: a reduction in per cent [%]
-                :param overrule_tip_section_factor: pile tip cross-section factor s [-], 0 to 10
-                :param overrule_tip_shape_factor: pile tip shape factor β [-], 0 to 10
-                """
+        :param name: pile type name, unique in the model
+        :param shape: a shape instance of RectPile, RectEnlPile, SectionPile, RoundPile, TaperPile, HollowPile, HollowOpenPile, RoundEnlPile, LostTipPile, DrivenBasePile or HShapedPile (not UserPile)
+        :param pile_type: one of the shape's allowed pile types, or USER_DEFINED_VIBRATING or USER_DEFINED_LOW_VIBRATING, which two need type_sand_gravel, type_clay_loam_peat, type_p, load_settlement_curve and material
+        :param slip_layer: the slip layer
+        :param type_sand_gravel: pile type for α_s sand/gravel; neither USER_DEFINED_VIBRATING nor USER_DEFINED_LOW_VIBRATING
+        :param type_clay_loam_peat: α_s clay/loam/peat: standard or user-defined
+        :param type_p: pile type for α_p; neither USER_DEFINED_VIBRATING nor USER_DEFINED_LOW_VIBRATING
+        :param load_settlement_curve: the curve of load against settlement
+        :param material: pile material
+        :param factor_sand_gravel: α_s [-], 0 to 9; needed when type_sand_gravel is USER_DEFINED
+        :param factor_clay_loam_peat: α_s [-], 0 to 9; needed when type_clay_loam_peat is user-defined
+        :param factor_pile_class: α_p [-], 0 to 9; needed when type_p is USER_DEFINED
+        :param e_modulus: Young's modulus [kN/m2]; needed when material is user-defined
+        :param slip_layer_adhesion: representative cohesion [kN/m2]; needed when slip_layer is user-defined
+        :param use_pre_2016: flag
+        :param as_prefab: flag
+        :param qciii_reduction: a reduction in per cent [%]
+        :param overrule_tip_section_factor: pile tip cross-section factor s [-], 0 to 10
+        :param overrule_tip_shape_factor: pile tip shape factor β [-], 0 to 10
+        """
     def create_pile(self, name: str, x: float, y: float, pile_head_level: float, surcharge: float, limit_state_str_geo: float, serviceability_limit_state: float) -> None:
-        """
-                Create a pile.
+        """Create a pile.
 
-                :param name: pile name: unique in the model, at most 10 characters; a model holds at most 200 piles
-                :param x: x coordinate [m]
-                :param y: y coordinate [m]
-                :param pile_head_level: level of the pile head [m R.L.]
-                :param surcharge: surcharge [kN/m2]
-                :param limit_state_str_geo: load at the STR/GEO limit state [kN]
-                :param serviceability_limit_state: load at the serviceability limit state [kN]
-                """
+        :param name: pile name: unique in the model, at most 10 characters; a model holds at most 200 piles
+        :param x: x coordinate [m]
+        :param y: y coordinate [m]
+        :param pile_head_level: level of the pile head [m R.L.]
+        :param surcharge: surcharge [kN/m2]
+        :param limit_state_str_geo: load at the STR/GEO limit state [kN]
+        :param serviceability_limit_state: load at the serviceability limit state [kN]
+        """
     @property
     def _default_materials(self) -> list[tuple]: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class TensionPilesModel(_Model):
     def __init__(self, construction_sequence: ConstructionSequence, calculation_options: TensionPilesCalculationOptions, excavation_level: float, reduction_cone_resistance: float | None = None, *, create_default_materials: bool = True) -> None:
-        """
-                A Tension Piles (EC7-NL) model.
+        """A Tension Piles (EC7-NL) model.
 
-                :param construction_sequence: construction sequence
-                :param calculation_options: calculation options
-                :param excavation_level: excavation level [m]
-                :param reduction_cone_resistance: distance from the pile's edge to the excavation boundary [m] that selects the Begemann reduction of the cone resistance; None selects the safe reduction of the NEN rules
-                :param create_default_materials: start the model with the outside program's default soil materials
-                """
+        :param construction_sequence: construction sequence
+        :param calculation_options: calculation options
+        :param excavation_level: excavation level [m]
+        :param reduction_cone_resistance: distance from the pile's edge to the excavation boundary [m] that selects the Begemann reduction of the cone resistance; None selects the safe reduction of the NEN rules
+        :param create_default_materials: start the model with the outside program's default soil materials
+        """
     def create_material(self, name: str, soil_type: SoilType, gamma_unsat: float, gamma_sat: float, friction_angle: float, diameter_d50: float = 0.2, max_cone_resist_type: MaxConeResistType = ..., max_cone_resist: float = 0.0, apply_tension: bool = True, min_void_ratio: float = 0.4, max_void_ratio: float = 0.8, color: Color | None = None) -> None:
-        """
-                Create a soil material.
+        """Create a soil material.
 
-                :param name: material name: unique in the model, at most 25 characters
-                :param soil_type: soil type
-                :param gamma_unsat: unsaturated (dry) unit weight [kN/m³]
-                :param gamma_sat: saturated (wet) unit weight [kN/m³]
-                :param friction_angle: friction angle φ [degree]
-                :param diameter_d50: median grain size d50 [mm]
-                :param max_cone_resist_type: how the maximum cone resistance is set
-                :param max_cone_resist: maximum cone resistance [MPa]
-                :param apply_tension: whether tension applies to the material
-                :param min_void_ratio: minimum void ratio [-]
-                :param max_void_ratio: maximum void ratio [-]
-                :param color: display colour in the outside program; None gives white
-                """
+        :param name: material name: unique in the model, at most 25 characters
+        :param soil_type: soil type
+        :param gamma_unsat: unsaturated (dry) unit weight [kN/m³]
+        :param gamma_sat: saturated (wet) unit weight [kN/m³]
+        :param friction_angle: friction angle φ [degree]
+        :param diameter_d50: median grain size d50 [mm]
+        :param max_cone_resist_type: how the maximum cone resistance is set
+        :param max_cone_resist: maximum cone resistance [MPa]
+        :param apply_tension: whether tension applies to the material
+        :param min_void_ratio: minimum void ratio [-]
+        :param max_void_ratio: maximum void ratio [-]
+        :param color: display colour in the outside program; None gives white
+        """
     def create_profile(self, name: str, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, top_tension_zone: float, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> None:
-        """
-                Create a profile from measurements given by hand; the model holds at most 350 profiles.
+        """Create a profile from measurements given by hand; the model holds at most 350 profiles.
 
-                :param name: profile name, unique in the model
-                :param layers: the profile's layers, at most 100; each layer's material must exist in the model
-                :param x: x coordinate [m]
-                :param y: y coordinate [m]
-                :param measurements: CPT rows (level [m], qc [MPa]), at most 5000
-                :param phreatic_level: phreatic level [m]
-                :param pile_tip_level: pile tip level [m]
-                :param top_tension_zone: top of the tension zone [m]
-                :param cpt_rule: rule for interpreting the CPT
-                :param min_layer_thickness: minimum layer thickness [m]
-                """
+        :param name: profile name, unique in the model
+        :param layers: the profile's layers, at most 100; each layer's material must exist in the model
+        :param x: x coordinate [m]
+        :param y: y coordinate [m]
+        :param measurements: CPT rows (level [m], qc [MPa]), at most 5000
+        :param phreatic_level: phreatic level [m]
+        :param pile_tip_level: pile tip level [m]
+        :param top_tension_zone: top of the tension zone [m]
+        :param cpt_rule: rule for interpreting the CPT
+        :param min_layer_thickness: minimum layer thickness [m]
+        """
     def import_profile(self, cpt: GEFData, layers: list[ProfileLayer], x: float, y: float, phreatic_level: float, pile_tip_level: float, top_tension_zone: float, name: str | None = None, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> None:
-        """
-                Create a profile from a parsed CPT file; the model holds at most 350 profiles.
+        """Create a profile from a parsed CPT file; the model holds at most 350 profiles.
 
-                :param cpt: the parsed CPT file
-                :param layers: the profile's layers, at most 100; each layer's material must exist in the model
-                :param x: x coordinate [m]
-                :param y: y coordinate [m]
-                :param phreatic_level: phreatic level [m]
-                :param pile_tip_level: pile tip level [m]
-                :param top_tension_zone: top of the tension zone [m]
-                :param name: profile name, unique in the model; when it is None or empty the CPT file's name is used
-                :param manual_ground_level: overrides the ground level of the CPT file [m]; needed when the file gives none
-                :param cpt_rule: rule for interpreting the CPT
-                :param min_layer_thickness: minimum layer thickness [m]
-                """
+        :param cpt: the parsed CPT file
+        :param layers: the profile's layers, at most 100; each layer's material must exist in the model
+        :param x: x coordinate [m]
+        :param y: y coordinate [m]
+        :param phreatic_level: phreatic level [m]
+        :param pile_tip_level: pile tip level [m]
+        :param top_tension_zone: top of the tension zone [m]
+        :param name: profile name, unique in the model; when it is None or empty the CPT file's name is used
+        :param manual_ground_level: overrides the ground level of the CPT file [m]; needed when the file gives none
+        :param cpt_rule: rule for interpreting the CPT
+        :param min_layer_thickness: minimum layer thickness [m]
+        """
     def create_pile_type(self, name: str, shape: _PileShape, type_sand_gravel: PileType, type_clay_loam_peat: PileTypeClayLoamPeat, material: PileMaterial, factor_sand_gravel: float | None = None, factor_clay_loam_peat: float | None = None, unit_weight_material: float | None = None) -> None:
-        """
-                Create a pile type.
+        """Create a pile type.
 
-                :param name: pile type name, unique in the model
-                :param shape: a shape instance of RectPile, RectEnlPile, UserPile, RoundPile, TaperPile, HollowPile, HollowOpenPile, RoundEnlPile, LostTipPile, DrivenBasePile or HShapedPile (not SectionPile)
-                :param type_sand_gravel: pile type for α_t sand/gravel: one of the shape's allowed pile types, or USER_DEFINED_VIBRATING or USER_DEFINED_LOW_VIBRATING
-                :param type_clay_loam_peat: α_t clay/loam/peat
-                :param material: pile material
-                :param factor_sand_gravel: α_t [-], 0 to 9; needed when type_sand_gravel is USER_DEFINED_VIBRATING, USER_DEFINED_LOW_VIBRATING or USER_DEFINED
-                :param factor_clay_loam_peat: α_t [-], 0 to 9; needed when type_clay_loam_peat is user-defined
-                :param unit_weight_material: unit weight of the pile material [kN/m3]; needed when material is user-defined
-                """
+        :param name: pile type name, unique in the model
+        :param shape: a shape instance of RectPile, RectEnlPile, UserPile, RoundPile, TaperPile, HollowPile, HollowOpenPile, RoundEnlPile, LostTipPile, DrivenBasePile or HShapedPile (not SectionPile)
+        :param type_sand_gravel: pile type for α_t sand/gravel: one of the shape's allowed pile types, or USER_DEFINED_VIBRATING or USER_DEFINED_LOW_VIBRATING
+        :param type_clay_loam_peat: α_t clay/loam/peat
+        :param material: pile material
+        :param factor_sand_gravel: α_t [-], 0 to 9; needed when type_sand_gravel is USER_DEFINED_VIBRATING, USER_DEFINED_LOW_VIBRATING or USER_DEFINED
+        :param factor_clay_loam_peat: α_t [-], 0 to 9; needed when type_clay_loam_peat is user-defined
+        :param unit_weight_material: unit weight of the pile material [kN/m3]; needed when material is user-defined
+        """
     def create_pile(self, name: str, x: float, y: float, pile_head_level: float, load_max_min: tuple[float, float] | None = None) -> None:
-        """
-                Create a pile.
+        """Create a pile.
 
-                :param name: pile name: unique in the model, at most 10 characters; a model holds at most 200 piles
-                :param x: x coordinate [m]
-                :param y: y coordinate [m]
-                :param pile_head_level: level of the pile head [m R.L.]
-                :param load_max_min: (maximum load [kN], minimum load [kN]); None: no alternating load
-                """
+        :param name: pile name: unique in the model, at most 10 characters; a model holds at most 200 piles
+        :param x: x coordinate [m]
+        :param y: y coordinate [m]
+        :param pile_head_level: level of the pile head [m R.L.]
+        :param load_max_min: (maximum load [kN], minimum load [kN]); None: no alternating load
+        """
     @property
     def _default_materials(self) -> list[tuple]: ...
     def _serialize(self) -> dict[str, Any]: ...

@@ -7,30 +7,30 @@ from tarnel.external.ostrel import _JobContent as _JobContent
 from tarnel.external.ostrel import _get_file_body as _get_file_body
 
 class DrumletAnalysis(ExternalProgram):
-    """ DRUMLET analysis of a .gwt input file.
+    """DRUMLET analysis of a .gwt input file.
 
-        :param input_file: the DRUMLET input file (.gwt).
+    :param input_file: the DRUMLET input file (.gwt).
 
-        :raises ExecutionError: when the calculation fails; its message tells more.
-        """
+    :raises ExecutionError: when the calculation fails; its message tells more.
+    """
     def __init__(self, input_file: BytesIO | File) -> None: ...
     def _generate_job_content(self) -> _JobContent: ...
     def _handle_execution_error(self, message: str) -> None: ...
     @overload
     def get_output_file(self, *, as_file: Literal[False] = False) -> BytesIO | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_output_file(self, *, as_file: Literal[True]) -> File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_output_file(self, *, as_file: bool = False) -> BytesIO | File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """

@@ -5,28 +5,26 @@ from tarnel.core import File as File
 trimesh_logger: Logger
 
 class DynamoFile:
-    """ Dynamo file instantiated from an existing input .dyn file. """
+    """Dynamo file instantiated from an existing input .dyn file. """
     def __init__(self, file: File) -> None:
-        """
-                :param file: the input file (.dyn).
-                """
+        """:param file: the input file (.dyn)."""
     def get_node_id(self, name: str) -> str:
-        """ Retrieve the unique node id by name. """
+        """Retrieve the unique node id by name. """
     def update(self, name: str, value) -> None:
-        """ Update the value of an input node with specified name. """
+        """Update the value of an input node with specified name. """
     def generate(self) -> File:
-        """ Generate the (updated) Dynamo input file. """
+        """Generate the (updated) Dynamo input file. """
 
 def get_dynamo_result(file: BinaryIO, id_: str) -> str:
-    """ Extract results from a Dynamo output file (.xml) by means of a node 'id'.
+    """Extract results from a Dynamo output file (.xml) by means of a node 'id'.
 
-        :param file: the Dynamo output file (.xml).
-        :param id_: the node id, as DynamoFile.get_node_id gives it.
-        """
+    :param file: the Dynamo output file (.xml).
+    :param id_: the node id, as DynamoFile.get_node_id gives it.
+    """
 
 def convert_geometry_to_glb(file: File, filter: list[str] | None = None) -> File:
-    """ Convert a Dynamo geometry file (.json) to a GLB file.
+    """Convert a Dynamo geometry file (.json) to a GLB file.
 
-        :param file: the Dynamo geometry file (.json).
-        :param filter: Filter geometric objects by id (default: include all).
-        """
+    :param file: the Dynamo geometry file (.json).
+    :param filter: Filter geometric objects by id (default: include all).
+    """

@@ -10,80 +10,71 @@ from tarnel.core import File as File
 from tarnel.errors import ModelError as ModelError
 
 class KestrumAnalysis(ExternalProgram):
+    """Perform an analysis with kestrum on a worker.
+
+    Start the analysis with 'execute' and a timeout (in seconds); read the results with 'get_results',
+    the model file with 'get_model_file' and the result file with 'get_result_file'.
+
+    .. code-block:: python
+
+        analysis = KestrumAnalysis(model, return_results=True, return_model=True)
+        analysis.execute(timeout=10)
+        results = analysis.get_results()
+        model_file = analysis.get_model_file()
+        result_file = analysis.get_result_file()
+
+    Exceptions which can be raised during calculation:
+
+        - ExecutionError: generic error. Error message provides more information
     """
-        Perform an analysis with kestrum on a worker.
-
-        Start the analysis with 'execute' and a timeout (in seconds); read the results with 'get_results',
-        the model file with 'get_model_file' and the result file with 'get_result_file'.
-
-        .. code-block:: python
-
-            analysis = KestrumAnalysis(model, return_results=True, return_model=True)
-            analysis.execute(timeout=10)
-            results = analysis.get_results()
-            model_file = analysis.get_model_file()
-            result_file = analysis.get_result_file()
-
-        Exceptions which can be raised during calculation:
-
-            - ExecutionError: generic error. Error message provides more information
-        """
     def __init__(self, model: Model, *, return_results: bool = True, return_model: bool = False, report_template: BytesIO | File | None = None) -> None:
+        """:param model: kestrum model.
+        :param return_results: if True, an analysis will be run and the result file is returned.
+        :param return_model: if True, the model file is returned.
+        :param report_template: optional report template that is added to the kestrum file.
         """
-                :param model: kestrum model.
-                :param return_results: if True, an analysis will be run and the result file is returned.
-                :param return_model: if True, the model file is returned.
-                :param report_template: optional report template that is added to the kestrum file.
-                """
     def _generate_job_content(self) -> _JobContent: ...
     def get_results(self) -> dict:
-        """
-                Get the results (only if return_results = True). Call method 'execute' first.
+        """Get the results (only if return_results = True). Call method 'execute' first.
 
-                :returns: dictionary with the keys 'Forces', 'Displacements' and 'Sections', each a dictionary.
-                """
+        :returns: dictionary with the keys 'Forces', 'Displacements' and 'Sections', each a dictionary.
+        """
     @overload
     def get_model_file(self, *, as_file: Literal[False] = False) -> BytesIO | None:
-        """
-                Get the model file (only if return_model = True). Call method 'execute' first.
+        """Get the model file (only if return_model = True). Call method 'execute' first.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_model_file(self, *, as_file: Literal[True]) -> File | None:
-        """
-                Get the model file (only if return_model = True). Call method 'execute' first.
+        """Get the model file (only if return_model = True). Call method 'execute' first.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_model_file(self, *, as_file: bool = False) -> BytesIO | File | None:
-        """
-                Get the model file (only if return_model = True). Call method 'execute' first.
+        """Get the model file (only if return_model = True). Call method 'execute' first.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_result_file(self, *, as_file: Literal[False] = False) -> BytesIO | None:
-        """
-                Get the result file (only if return_results = True). Call method 'execute' first.
+        """Get the result file (only if return_results = True). Call method 'execute' first.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_result_file(self, *, as_file: Literal[True]) -> File | None:
-        """
-                Get the result file (only if return_results = True). Call method 'execute' first.
+        """Get the result file (only if return_results = True). Call method 'execute' first.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_result_file(self, *, as_file: bool = False) -> BytesIO | File | None:
-        """
-                Get the result file (only if return_results = True). Call method 'execute' first.
+        """Get the result file (only if return_results = True). Call method 'execute' first.
 
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param as_file: return as BytesIO (default) or File.
+        """
 
 class _Point3D:
     def __init__(self, x: float, y: float, z: float) -> None: ...
@@ -102,18 +93,14 @@ class _InstructionList:
     def serialize(self) -> dict: ...
 
 class Object(ABC):
-    """
-        Abstract base class of all Kestrum objects. Do not use this __init__ directly.
-        """
+    """Abstract base class of all Kestrum objects. Do not use this __init__ directly."""
     def __init__(self, id_: int) -> None: ...
     @property
     def id(self) -> int:
         """Object id."""
 
 class Reference(Object, ABC):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class _Type(Enum):
         POINT = 1
         VECTOR = 2
@@ -156,11 +143,9 @@ class _ReferenceData:
     def serialize(self) -> dict: ...
 
 class Material(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class DesignCode(Enum):
-        """ National design code. """
+        """National design code. """
         OTHER = 0
         HUNGARIAN_MSZ = 1
         EURO_CODE = 2
@@ -189,29 +174,25 @@ class Material(Object):
     def __init__(self, id_: int, name: str) -> None: ...
     @property
     def name(self) -> str:
-        """ Name of the material. """
+        """Name of the material. """
 
 class Node(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     def __init__(self, id_: int, x: float, y: float, z: float) -> None: ...
     @property
     def x(self) -> float:
-        """ X-coordinate. """
+        """X-coordinate. """
     @property
     def y(self) -> float:
-        """ Y-coordinate. """
+        """Y-coordinate. """
     @property
     def z(self) -> float:
-        """ Z-coordinate. """
+        """Z-coordinate. """
 
 class CrossSection(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class Process(Enum):
-        """ Manufacturing process. """
+        """Manufacturing process. """
         OTHER = 0
         ROLLED = 1
         WELDED = 2
@@ -219,56 +200,50 @@ class CrossSection(Object):
     def __init__(self, id_: int, name: str) -> None: ...
     @property
     def name(self) -> str:
-        """ Name of the cross-section. """
+        """Name of the cross-section. """
 
 class Line(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class _GeomType(Enum):
         STRAIGHT_LINE = 0
         CIRCLE_ARC = 1
     def __init__(self, id_: int, interface: LineInterface, node1: Node, node2: Node) -> None: ...
     @property
     def start_node(self) -> Node:
-        """ Start node of the line. """
+        """Start node of the line. """
     @property
     def end_node(self) -> Node:
-        """ End node of the line. """
+        """End node of the line. """
     def define_as_beam(self, material: Material, css_start: CrossSection, css_end: CrossSection | None = None, *, local_z_reference: Reference | None = None) -> Member: ...
     def split_by_number(self, n: int) -> None: ...
 
 class Member(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class _Type(Enum):
         BEAM = 1
         RIB = 2
     def __init__(self, line: Line, type_: Member._Type) -> None: ...
 
 class Domain(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class SurfaceType(Enum):
-        """ Finite element type. """
+        """Finite element type. """
         HOLE = 0
         MEMBRANE_STRESS = 1
         MEMBRANE_STRAIN = 2
         PLATE = 3
         SHELL = 4
     class MeshType(Enum):
-        """ Contour division method. """
+        """Contour division method. """
         ADAPTIVE = 0
         UNIFORM = 1
     class MeshGeometry(Enum):
-        """ Mesh geometry type. """
+        """Mesh geometry type. """
         TRIANGLE = 0
         QUAD = 1
         MIXED = 2
     class EccentricityType(Enum):
-        """ Type of eccentricity. """
+        """Type of eccentricity. """
         CONSTANT = 1
         ONE_WAY = 2
         TWO_WAY = 3
@@ -279,35 +254,27 @@ class Domain(Object):
     def set_eccentricity(self, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: tuple[float, float, float] | None = None, ecc_2: float | None = None, p2: tuple[float, float, float] | None = None, ecc_3: float | None = None, p3: tuple[float, float, float] | None = None) -> None: ...
 
 class NodeSupport(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
 
 class LineSupport(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class NonLinearity(Enum):
-        """ Type of non-linear behavior. """
+        """Type of non-linear behavior. """
         LINEAR = 0
         TENSION_ONLY = 1
         COMPRESSION_ONLY = 2
 
 class LoadCase(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class _Type(Enum):
         STANDARD = 0
     def __init__(self, id_: int, name: str) -> None: ...
     @property
     def name(self) -> str:
-        """ Name of the load case. """
+        """Name of the load case. """
 
 class Load(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class DistributionType(Enum):
         GLOBAL = 0
         LOCAL = 1
@@ -331,9 +298,7 @@ class Load(Object):
         ZZ = 5
 
 class LoadCombination(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class Type(Enum):
         OTHER = 0
         SLS_1 = 1
@@ -366,9 +331,7 @@ class LoadCombination(Object):
     def name(self) -> str: ...
 
 class _Calculation(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class UserInteraction(Enum):
         USER_INTERACTION = 0
         AUTO_CORRECT = 1
@@ -377,16 +340,14 @@ class _Calculation(Object):
         NO_AUTO_CORRECT_NO_SHOW = 4
 
 class Section(Object):
-    """
-        Do not use this __init__ directly, but create the object from :class:`Model`
-        """
+    """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class _Type(Enum):
         PLANE = 0
         SEGMENT = 1
     def __init__(self, id_: int, interface: SectionInterface, name: str) -> None: ...
     @property
     def name(self) -> str:
-        """ Name of the section. """
+        """Name of the section. """
 
 class _Interface(ABC):
     def __init__(self) -> None: ...
@@ -401,9 +362,7 @@ class _Interface(ABC):
     def _serialize(self) -> dict: ...
 
 class ReferenceInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.references`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.references`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> Reference: ...
     def __iter__(self) -> Iterator[Reference]: ...
@@ -416,9 +375,7 @@ class ReferenceInterface(_Interface):
     def _add_reference(self, reference: Reference) -> None: ...
 
 class MaterialInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.materials`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.materials`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> Material: ...
     def __iter__(self) -> Iterator[Material]: ...
@@ -427,9 +384,7 @@ class MaterialInterface(_Interface):
     def add_from_catalog(self, name: str, national_design_code: Material.DesignCode) -> Material: ...
 
 class NodeInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.nodes`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.nodes`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> Node: ...
     def __iter__(self) -> Iterator[Node]: ...
@@ -437,9 +392,7 @@ class NodeInterface(_Interface):
     def create(self, x: float, y: float, z: float) -> Node: ...
 
 class CrossSectionInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.cross_sections`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.cross_sections`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> CrossSection: ...
     def __iter__(self) -> Iterator[CrossSection]: ...
@@ -448,9 +401,7 @@ class CrossSectionInterface(_Interface):
     def create_rectangular(self, width: float, height: float, *, process: CrossSection.Process = ..., name: str | None = None) -> CrossSection: ...
 
 class LineInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.lines`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.lines`"""
     def __init__(self) -> None: ...
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> Line: ...
@@ -462,9 +413,7 @@ class LineInterface(_Interface):
     def _set_reference(self, line: Line, reference: Reference) -> None: ...
 
 class DomainInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.domains`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.domains`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> Domain: ...
     def __iter__(self) -> Iterator[Domain]: ...
@@ -474,9 +423,7 @@ class DomainInterface(_Interface):
     def set_eccentricity(self, domain: Domain, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: tuple[float, float, float] | None = None, ecc_2: float | None = None, p2: tuple[float, float, float] | None = None, ecc_3: float | None = None, p3: tuple[float, float, float] | None = None) -> None: ...
 
 class NodeSupportInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.node_supports`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.node_supports`"""
     def __init__(self, lines: LineInterface) -> None: ...
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> NodeSupport: ...
@@ -487,9 +434,7 @@ class NodeSupportInterface(_Interface):
     def _find_node_member(self, node: Node) -> Member: ...
 
 class LineSupportInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.line_supports`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.line_supports`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> LineSupport: ...
     def __iter__(self) -> Iterator[LineSupport]: ...
@@ -498,9 +443,7 @@ class LineSupportInterface(_Interface):
         """Create a line support on a member (beam), in the member's coordinate system."""
 
 class LoadCaseInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.load_cases`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.load_cases`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> LoadCase: ...
     def __iter__(self) -> Iterator[LoadCase]: ...
@@ -508,13 +451,11 @@ class LoadCaseInterface(_Interface):
     def create(self, name: str | None = None) -> LoadCase:
         """Create a load case.
 
-                :param name: name of the load case (default: auto).
-                """
+        :param name: name of the load case (default: auto).
+        """
 
 class LoadInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.loads`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.loads`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> Load: ...
     def __iter__(self) -> Iterator[Load]: ...
@@ -522,42 +463,40 @@ class LoadInterface(_Interface):
     def create_domain_linear(self, load_case: LoadCase, domain: Domain, load: tuple[float, float, float], *, component: Load.Axis, point_1: tuple[float, float, float], point_2: tuple[float, float, float], point_3: tuple[float, float, float], distribution_type: Load.DistributionType = ..., load_on_hole: bool = False) -> Load:
         """Create a linear distributed load on a domain.
 
-                :param load_case: load case to add the load to.
-                :param domain: domain to put the load on.
-                :param load: magnitudes of the load at point_1, point_2 and point_3 [kN].
-                :param component: direction of the load (X, Y, Z only).
-                :param point_1: position (x, y, z) of the first point [m].
-                :param point_2: position (x, y, z) of the second point [m].
-                :param point_3: position (x, y, z) of the third point [m].
-                :param distribution_type: distribution type (default: GLOBAL).
-                :param load_on_hole: apply the load on holes (default: False: the load disappears on holes).
-                """
+        :param load_case: load case to add the load to.
+        :param domain: domain to put the load on.
+        :param load: magnitudes of the load at point_1, point_2 and point_3 [kN].
+        :param component: direction of the load (X, Y, Z only).
+        :param point_1: position (x, y, z) of the first point [m].
+        :param point_2: position (x, y, z) of the second point [m].
+        :param point_3: position (x, y, z) of the third point [m].
+        :param distribution_type: distribution type (default: GLOBAL).
+        :param load_on_hole: apply the load on holes (default: False: the load disappears on holes).
+        """
     def create_domain_constant(self, load_case: LoadCase, domain: Domain, load: tuple[float, float, float], *, distribution_type: Load.SurfaceDistributionType = ..., system: Load.System = ...) -> Load:
         """Create a constant distributed load on a domain.
 
-                :param load_case: load case to add the load to.
-                :param domain: domain to put the load on.
-                :param load: magnitude of the load (x, y, z) [kN].
-                :param distribution_type: distribution type (default: SURFACE).
-                :param system: coordinate system (default: GLOBAL).
-                """
+        :param load_case: load case to add the load to.
+        :param domain: domain to put the load on.
+        :param load: magnitude of the load (x, y, z) [kN].
+        :param distribution_type: distribution type (default: SURFACE).
+        :param system: coordinate system (default: GLOBAL).
+        """
     def create_domain_self_weight(self, load_case: LoadCase, domain: Domain) -> Load:
         """Create a self-weight load on a domain.
 
-                :param load_case: load case to add the load to.
-                :param domain: domain to put the load on.
-                """
+        :param load_case: load case to add the load to.
+        :param domain: domain to put the load on.
+        """
     def create_beam_self_weight(self, load_case: LoadCase, member: Member) -> Load:
         """Create a self-weight load on a member (beam).
 
-                :param load_case: load case to add the load to.
-                :param member: member to put the load on.
-                """
+        :param load_case: load case to add the load to.
+        :param member: member to put the load on.
+        """
 
 class LoadCombinationInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.load_combinations`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.load_combinations`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> LoadCombination: ...
     def __iter__(self) -> Iterator[LoadCombination]: ...
@@ -565,15 +504,13 @@ class LoadCombinationInterface(_Interface):
     def create(self, combination_type: LoadCombination.Type, load_case_factors: dict[LoadCase, float], *, name: str | None = None) -> LoadCombination:
         """Create a load combination from given load cases and factors.
 
-                :param combination_type: load combination type.
-                :param load_case_factors: factorized load cases {load_case: factor}.
-                :param name: name of the load combination (default: auto).
-                """
+        :param combination_type: load combination type.
+        :param load_case_factors: factorized load cases {load_case: factor}.
+        :param name: name of the load combination (default: auto).
+        """
 
 class SectionInterface(_Interface):
-    """
-        Do not use this __init__ directly, but use :attr:`Model.sections`
-        """
+    """Do not use this __init__ directly, but use :attr:`Model.sections`"""
     def __contains__(self, o: object) -> bool: ...
     def __getitem__(self, i: int) -> Section: ...
     def __iter__(self) -> Iterator[Section]: ...
@@ -581,46 +518,46 @@ class SectionInterface(_Interface):
     def create(self, start_point: tuple[float, float, float], end_point: tuple[float, float, float], normal_vector: tuple[float, float, float], *, name: str | None = None) -> Section:
         """Create a section (segment) from coordinates, to obtain results from.
 
-                :param start_point: position (x, y, z) of the start point [m].
-                :param end_point: position (x, y, z) of the end point [m].
-                :param normal_vector: components (x, y, z) of the normal vector [m].
-                :param name: name of the section (default: auto).
-                """
+        :param start_point: position (x, y, z) of the start point [m].
+        :param end_point: position (x, y, z) of the end point [m].
+        :param normal_vector: components (x, y, z) of the normal vector [m].
+        :param name: name of the section (default: auto).
+        """
 
 class ResultInterface:
     def __init__(self, nodes: NodeInterface, node_supports: NodeSupportInterface, lines: LineInterface, sections: SectionInterface) -> None: ...
     def nodal_displacements(self, nodes: list[Node] | None = None, *, by_load_case: bool = True) -> None:
         """Request nodal displacements for all load cases or combinations.
 
-                :param nodes: nodes to request the results for (default: all nodes).
-                :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
-                """
+        :param nodes: nodes to request the results for (default: all nodes).
+        :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
+        """
     def nodal_support_forces(self, node_supports: list[NodeSupport] | None = None, *, by_load_case: bool = True) -> None:
         """Request nodal support forces for all load cases or combinations.
 
-                :param node_supports: node supports to request the results for (default: all node supports).
-                :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
-                """
+        :param node_supports: node supports to request the results for (default: all node supports).
+        :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
+        """
     def line_forces(self, members: list[Member] | None = None, *, by_load_case: bool = True) -> None:
         """Request line forces for all load cases or combinations.
 
-                :param members: members to request the results for (default: all members).
-                :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
-                """
+        :param members: members to request the results for (default: all members).
+        :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
+        """
     def section_surface_forces(self, sections: list[Section], cases: list[LoadCombination], chain_index: int = 1) -> None:
         """Request section chain's surface forces for given load combinations.
 
-                :param sections: sections to request the results for (default: all sections).
-                :param cases: load combinations to request the results for.
-                :param chain_index: index of the segment chain to request the results for.
-                """
+        :param sections: sections to request the results for (default: all sections).
+        :param cases: load combinations to request the results for.
+        :param chain_index: index of the segment chain to request the results for.
+        """
     def section_surface_stresses(self, sections: list[Section], cases: list[LoadCombination], chain_index: int = 1) -> None:
         """Request section chain's surface stresses for given load combinations.
 
-                :param sections: sections to request the results for (default: all sections).
-                :param cases: load combinations to request the results for.
-                :param chain_index: index of the segment chain to request the results for.
-                """
+        :param sections: sections to request the results for (default: all sections).
+        :param cases: load combinations to request the results for.
+        :param chain_index: index of the segment chain to request the results for.
+        """
     def _serialize(self) -> dict: ...
 
 class _CalculationInterface:
@@ -630,42 +567,41 @@ class _CalculationInterface:
 
 class Model:
     def __init__(self) -> None:
+        """Model which can be used to construct a kestrum model, which can be used as input of
+        :class:`KestrumAnalysis`.
+
+        Objects are created and modified through the methods of their interface, reached through the
+        properties of the model. Every interface can be turned into a list, indexed, sliced, iterated,
+        measured with len() and tested with 'in':
+
+        .. code-block:: python
+
+            nodes = list(model.nodes)  # list of all nodes
+            node = model.nodes[1]  # the second node
+            nodes = model.nodes[1:3]  # the second and third node
+            for node in model.nodes:
+                node.id
+            len(model.nodes)  # number of nodes
+            node in model.nodes  # True
+
+        Example:
+
+        .. code-block:: python
+
+            model = Model()
+            material = model.materials.add_from_catalog('C12/15', Material.DesignCode.EURO_CODE)
+            cross_section = model.cross_sections.create_rectangular(0.01, 0.01)
+            node_1 = model.nodes.create(0, 0, 0)
+            node_2 = model.nodes.create(1, 0, 0)
+            line = model.lines.create(node_1, node_2)
+            beam = line.define_as_beam(material, cross_section)
+            model.node_supports.create_relative_to_member(
+                node_1, stiffness_x=1e10, stiffness_y=1e10, stiffness_z=1e10,
+                stiffness_xx=1e10, stiffness_yy=1e10, stiffness_zz=1e10)
+            load_case = model.load_cases.create()
+            model.loads.create_beam_self_weight(load_case, beam)
+            model.results.nodal_displacements([node_2])
         """
-                Model which can be used to construct a kestrum model, which can be used as input of
-                :class:`KestrumAnalysis`.
-
-                Objects are created and modified through the methods of their interface, reached through the
-                properties of the model. Every interface can be turned into a list, indexed, sliced, iterated,
-                measured with len() and tested with 'in':
-
-                .. code-block:: python
-
-                    nodes = list(model.nodes)  # list of all nodes
-                    node = model.nodes[1]  # the second node
-                    nodes = model.nodes[1:3]  # the second and third node
-                    for node in model.nodes:
-                        node.id
-                    len(model.nodes)  # number of nodes
-                    node in model.nodes  # True
-
-                Example:
-
-                .. code-block:: python
-
-                    model = Model()
-                    material = model.materials.add_from_catalog('C12/15', Material.DesignCode.EURO_CODE)
-                    cross_section = model.cross_sections.create_rectangular(0.01, 0.01)
-                    node_1 = model.nodes.create(0, 0, 0)
-                    node_2 = model.nodes.create(1, 0, 0)
-                    line = model.lines.create(node_1, node_2)
-                    beam = line.define_as_beam(material, cross_section)
-                    model.node_supports.create_relative_to_member(
-                        node_1, stiffness_x=1e10, stiffness_y=1e10, stiffness_z=1e10,
-                        stiffness_xx=1e10, stiffness_yy=1e10, stiffness_zz=1e10)
-                    load_case = model.load_cases.create()
-                    model.loads.create_beam_self_weight(load_case, beam)
-                    model.results.nodal_displacements([node_2])
-                """
     @property
     def references(self) -> ReferenceInterface:
         """Interface for creating reference points, vectors, axes, planes and angles."""

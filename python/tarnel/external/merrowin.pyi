@@ -6,17 +6,17 @@ from tarnel.external.ostrel import _get_rendal_file_body as _get_rendal_file_bod
 _rendal_exception_map: dict[str, tuple[str, type[ExecutionError]]]
 
 class MerrowinAnalysis(ExternalProgram):
-    """ MERROWIN analysis of a File with the body of the .stix input file.
+    """MERROWIN analysis of a File with the body of the .stix input file.
 
-        :param input_file: a File with the body of the .stix input file.
+    :param input_file: a File with the body of the .stix input file.
 
-        :raises ExecutionError: when the calculation fails; its message tells more.
-        """
+    :raises ExecutionError: when the calculation fails; its message tells more.
+    """
     def __init__(self, input_file: File) -> None: ...
     def _write_job_content(self, w) -> None: ...
     def _handle_execution_error(self, message: str) -> None: ...
     def get_output_file(self, extension: str = '.stix') -> File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.stix'.
-                """
+        :param extension: '.stix'.
+        """

@@ -17,68 +17,68 @@ from tarnel.external.ostrel import _get_rendal_file_body as _get_rendal_file_bod
 _rendal_exception_map: dict[str, tuple[str, type[ExecutionError]]]
 
 class SedronaAnalysis(ExternalProgram):
-    """ sedrona analysis of a .sli input file.
+    """sedrona analysis of a .sli input file.
 
-        Usage::
+    Usage::
 
-            input_file = File.from_data(input_text)  # or a model's generate_input_file()
-            analysis = SedronaAnalysis(input_file=input_file)
-            analysis.execute(timeout=10)
-            output_file = analysis.get_output_file()
-            sld_file = analysis.get_sld_file()
+        input_file = File.from_data(input_text)  # or a model's generate_input_file()
+        analysis = SedronaAnalysis(input_file=input_file)
+        analysis.execute(timeout=10)
+        output_file = analysis.get_output_file()
+        sld_file = analysis.get_sld_file()
 
-        :param input_file: the sedrona input file (.sli).
+    :param input_file: the sedrona input file (.sli).
 
-        :raises ExecutionError: when the calculation fails; its message tells more.
-        """
+    :raises ExecutionError: when the calculation fails; its message tells more.
+    """
     def __init__(self, input_file: BytesIO | File) -> None: ...
     def _handle_execution_error(self, message: str) -> None: ...
     def _generate_job_content(self) -> _JobContent: ...
     @overload
     def get_output_file(self, extension: str = '.sld', *, as_file: Literal[False] = False) -> BytesIO | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.sld', '.slo', '.error.log' or '.err'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.sld', '.slo', '.error.log' or '.err'.
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_output_file(self, extension: str = '.sld', *, as_file: Literal[True]) -> File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.sld', '.slo', '.error.log' or '.err'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.sld', '.slo', '.error.log' or '.err'.
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_output_file(self, extension: str = '.sld', *, as_file: bool = False) -> BytesIO | File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.sld', '.slo', '.error.log' or '.err'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.sld', '.slo', '.error.log' or '.err'.
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_sld_file(self, *, as_file: Literal[False] = False) -> StringIO:
-        """ The .sld (result) file of the analysis.
+        """The .sld (result) file of the analysis.
 
-                :param as_file: return as StringIO (default) or File.
+        :param as_file: return as StringIO (default) or File.
 
-                :raises ValueError: when the file cannot be obtained.
-                """
+        :raises ValueError: when the file cannot be obtained.
+        """
     @overload
     def get_sld_file(self, *, as_file: Literal[True]) -> File:
-        """ The .sld (result) file of the analysis.
+        """The .sld (result) file of the analysis.
 
-                :param as_file: return as StringIO (default) or File.
+        :param as_file: return as StringIO (default) or File.
 
-                :raises ValueError: when the file cannot be obtained.
-                """
+        :raises ValueError: when the file cannot be obtained.
+        """
     @overload
     def get_sld_file(self, *, as_file: bool = False) -> StringIO | File:
-        """ The .sld (result) file of the analysis.
+        """The .sld (result) file of the analysis.
 
-                :param as_file: return as StringIO (default) or File.
+        :param as_file: return as StringIO (default) or File.
 
-                :raises ValueError: when the file cannot be obtained.
-                """
+        :raises ValueError: when the file cannot be obtained.
+        """
 
 class CalculationModel(Enum):
     NEN_KOPPEJAN = 0
@@ -101,30 +101,28 @@ class DrainGrid(Enum):
 
 class DrainageSimpleMode:
     def __init__(self, begin_time: float, end_time: float, underpressure: float, dewatering_head_or_pressure: float) -> None:
-        """
-                Simple drainage schema; to be used in VerticalDrain.
+        """Simple drainage schema; to be used in VerticalDrain.
 
-                :param begin_time: Begin time [days].
-                :param end_time: End time [days].
-                :param underpressure: Underpressure [kPa].
-                :param dewatering_head_or_pressure: Water head [m], or tube pressure [kPa] for drain type SAND_WALL.
-                """
+        :param begin_time: Begin time [days].
+        :param end_time: End time [days].
+        :param underpressure: Underpressure [kPa].
+        :param dewatering_head_or_pressure: Water head [m], or tube pressure [kPa] for drain type SAND_WALL.
+        """
 
 class Metadata:
     def __init__(self, file_name: str = '-', company: str = '-', created_by: str = '-', title_1: str = '-', title_2: str = '-', title_3: str = '-', write_date: bool = False, write_time: bool = False) -> None:
-        """
-                Data-class for defining metadata.
+        """Data-class for defining metadata.
 
-                :param file_name: Name of the input file.
-                :param company: Company name.
-                :param created_by: Author.
-                :param title_1: Identification title 1 (max. 50 characters).
-                :param title_2: Identification title 2 (max. 50 characters).
-                :param title_3: Identification title 3 (max. 50 characters).
-                :param write_date: True to write the current date, else 01/01/1900.
-                :param write_time: True to write the current time, else 00:00:00.
-                :raises ModelError: when a title has more than 50 characters.
-                """
+        :param file_name: Name of the input file.
+        :param company: Company name.
+        :param created_by: Author.
+        :param title_1: Identification title 1 (max. 50 characters).
+        :param title_2: Identification title 2 (max. 50 characters).
+        :param title_3: Identification title 3 (max. 50 characters).
+        :param write_date: True to write the current date, else 01/01/1900.
+        :param write_time: True to write the current time, else 00:00:00.
+        :raises ModelError: when a title has more than 50 characters.
+        """
     def _serialize(self) -> dict[str, str]: ...
 
 class _Material:
@@ -154,7 +152,7 @@ class _Curve:
     def __repr__(self) -> str: ...
 
 class _CurveList:
-    """ Boundaries and Pl-lines are curve lists. """
+    """Boundaries and Pl-lines are curve lists. """
     def __init__(self, curves: list[_Curve]) -> None: ...
     def __eq__(self, other: Any) -> bool: ...
     def __hash__(self) -> int: ...
@@ -163,13 +161,13 @@ class _CurveList:
     @property
     def points(self) -> list[_Point]: ...
     def area_above_horizontal(self, y: float = 0.0) -> float:
-        """ Area above horizontal line defined by y-coordinate. """
+        """Area above horizontal line defined by y-coordinate. """
 
 class _PlLine(_CurveList):
-    """ Piezometric level line. """
+    """Piezometric level line. """
 
 class _Boundary(_CurveList):
-    """ Boundary. """
+    """Boundary. """
 
 class _Layer:
     def __init__(self, boundary_top: _Boundary, boundary_bottom: _Boundary, material: str, pl_line_top: _PlLine | int, pl_line_bottom: _PlLine | int) -> None: ...
@@ -192,22 +190,21 @@ class _Vertical:
 
 class VerticalDrain:
     def __init__(self, drain_type: DrainType, range_from: float, range_to: float, bottom_position: float, center_to_center: float, width_diameter: float, thickness: float | None = None, position_drain: float | None = None, grid: DrainGrid | None = None, start_of_drainage: float | None = None, phreatic_level_in_drain: float | None = None, schedule: DrainageSimpleMode | list[tuple[float, float, float]] | None = None) -> None:
-        """
-                Data-class for setting vertical drain options.
+        """Data-class for setting vertical drain options.
 
-                :param drain_type: Drain type.
-                :param range_from: Range from which drainage takes place [m].
-                :param range_to: Range to which drainage takes place [m].
-                :param bottom_position: Position (depth) of the bottom of the drains [m].
-                :param center_to_center: Centre-to-centre distance of the drains [m].
-                :param width_diameter: Width of the drains, or their diameter for COLUMN [m].
-                :param thickness: Thickness of a strip [m]; must be set for STRIP.
-                :param position_drain: Drain position [m]; must be set for SAND_WALL with a schedule.
-                :param grid: Drain grid; must be set for STRIP and COLUMN.
-                :param start_of_drainage: Start of drainage [days]; must be set for a simple schedule and for no schedule.
-                :param phreatic_level_in_drain: Phreatic level in the drain [m]; must be set for a simple schedule and for no schedule.
-                :param schedule: A DrainageSimpleMode for a simple schedule, or a list of (time [days], underpressure [kPa], water head [m] for STRIP and COLUMN or tube pressure [kPa] for SAND_WALL) for a detailed schedule; None for no schedule.
-                """
+        :param drain_type: Drain type.
+        :param range_from: Range from which drainage takes place [m].
+        :param range_to: Range to which drainage takes place [m].
+        :param bottom_position: Position (depth) of the bottom of the drains [m].
+        :param center_to_center: Centre-to-centre distance of the drains [m].
+        :param width_diameter: Width of the drains, or their diameter for COLUMN [m].
+        :param thickness: Thickness of a strip [m]; must be set for STRIP.
+        :param position_drain: Drain position [m]; must be set for SAND_WALL with a schedule.
+        :param grid: Drain grid; must be set for STRIP and COLUMN.
+        :param start_of_drainage: Start of drainage [days]; must be set for a simple schedule and for no schedule.
+        :param phreatic_level_in_drain: Phreatic level in the drain [m]; must be set for a simple schedule and for no schedule.
+        :param schedule: A DrainageSimpleMode for a simple schedule, or a list of (time [days], underpressure [kPa], water head [m] for STRIP and COLUMN or tube pressure [kPa] for SAND_WALL) for a detailed schedule; None for no schedule.
+        """
     @property
     def position_drain(self) -> float | None: ...
     def _serialize(self) -> dict[str, Any]: ...
@@ -273,39 +270,37 @@ class _Model(metaclass=ABCMeta):
     @property
     @abstractmethod
     def _min_vertical_drains(self) -> float:
-        """ Lower limit in vertical direction for the vertical drains. """
+        """Lower limit in vertical direction for the vertical drains. """
     @property
     @abstractmethod
     def _max_vertical_drains(self) -> float:
-        """ Upper limit in vertical direction for the vertical drains. """
+        """Upper limit in vertical direction for the vertical drains. """
 
 class Model1D(_Model):
+    """Model for a 1D Sedrona analysis.
+
+    Example::
+
+        model = Model1D(CalculationModel.NEN_KOPPEJAN, ConsolidationModel.TERZAGHI)
+        model.create_material('My Sand', 18, 20, cv=12)
+        model.update_geometry(-1.0, [(1.0, 'Loam'), (0.0, 'My Sand')], phreatic_level=-3.0)
+        model.create_uniform_load('load 1', 0, 18, 1.5, 1.0)
+        input_file = model.generate_input_file()
     """
-        Model for a 1D Sedrona analysis.
-
-        Example::
-
-            model = Model1D(CalculationModel.NEN_KOPPEJAN, ConsolidationModel.TERZAGHI)
-            model.create_material('My Sand', 18, 20, cv=12)
-            model.update_geometry(-1.0, [(1.0, 'Loam'), (0.0, 'My Sand')], phreatic_level=-3.0)
-            model.create_uniform_load('load 1', 0, 18, 1.5, 1.0)
-            input_file = model.generate_input_file()
-        """
     def __init__(self, calculation_model: CalculationModel, consolidation_model: ConsolidationModel, create_default_materials: bool = True, *, natural_strain: bool = False, water_unit_weight: float = 9.81, verticals_discretization: int = 100, verticals_z_coordinate: float = 0.0, maintain_profile: bool = False, profile_unit_weight_above_phreatic_level: float = 10.0, profile_unit_weight_below_phreatic_level: float = 10.0, end_of_settlement_calculation: int = 10000, vertical_drain: VerticalDrain | None = None) -> None:
+        """:param calculation_model: Calculation model.
+        :param consolidation_model: Consolidation model.
+        :param create_default_materials: True to start with the default materials.
+        :param natural_strain: True for natural strain, False for linear strain.
+        :param water_unit_weight: Unit weight of water [kN/m3].
+        :param verticals_discretization: Discretization of the verticals (5 - 500).
+        :param verticals_z_coordinate: z-coordinate of the verticals.
+        :param maintain_profile: Maintain profile.
+        :param profile_unit_weight_above_phreatic_level: Unit weight of the profile above the phreatic level [kN/m3].
+        :param profile_unit_weight_below_phreatic_level: Unit weight of the profile below the phreatic level [kN/m3].
+        :param end_of_settlement_calculation: End of the settlement calculation [days].
+        :param vertical_drain: Vertical drain options; None for no vertical drains.
         """
-                :param calculation_model: Calculation model.
-                :param consolidation_model: Consolidation model.
-                :param create_default_materials: True to start with the default materials.
-                :param natural_strain: True for natural strain, False for linear strain.
-                :param water_unit_weight: Unit weight of water [kN/m3].
-                :param verticals_discretization: Discretization of the verticals (5 - 500).
-                :param verticals_z_coordinate: z-coordinate of the verticals.
-                :param maintain_profile: Maintain profile.
-                :param profile_unit_weight_above_phreatic_level: Unit weight of the profile above the phreatic level [kN/m3].
-                :param profile_unit_weight_below_phreatic_level: Unit weight of the profile below the phreatic level [kN/m3].
-                :param end_of_settlement_calculation: End of the settlement calculation [days].
-                :param vertical_drain: Vertical drain options; None for no vertical drains.
-                """
     @property
     def bottom_level(self) -> float: ...
     @property
@@ -315,13 +310,12 @@ class Model1D(_Model):
     @property
     def phreatic_level(self) -> float | None: ...
     def update_geometry(self, bottom_level: float, layers: list[tuple[float, str]], phreatic_level: float | None = None) -> None:
-        """
-                Replaces the geometry.
+        """Replaces the geometry.
 
-                :param bottom_level: Bottom level of the bottom-most layer [m].
-                :param layers: Layers from top to bottom as (top level [m], name of an existing material).
-                :param phreatic_level: Phreatic level [m].
-                """
+        :param bottom_level: Bottom level of the bottom-most layer [m].
+        :param layers: Layers from top to bottom as (top level [m], name of an existing material).
+        :param phreatic_level: Phreatic level [m].
+        """
     def _serialize(self) -> dict: ...
     @property
     def _min_vertical_drains(self) -> float: ...
@@ -329,89 +323,82 @@ class Model1D(_Model):
     def _max_vertical_drains(self) -> float: ...
 
 class Model2D(_Model):
+    """Model for a 2D Sedrona analysis.
+
+    Example::
+
+        drain = VerticalDrain(DrainType.SAND_WALL, 10, 90, -8, 1, 0.1, position_drain=-1, start_of_drainage=0, phreatic_level_in_drain=0)
+        model = Model2D(CalculationModel.NEN_KOPPEJAN, ConsolidationModel.TERZAGHI,
+                        [(0, -10), (100, -10)], vertical_drain=drain)
+        left, right = model.create_point(0, -2), model.create_point(100, -2)
+        phreatic = model.create_pl_line([left, right], is_phreatic=True)
+        low = model.create_pl_line([model.create_point(0, -4), model.create_point(100, -4)])
+        for level in (-6, -3, 0):
+            top = [model.create_point(0, level), model.create_point(100, level)]
+            model.create_layer(top, 'Sand', phreatic, low)
+        for x in (25, 50, 75):
+            model.create_vertical(x)
+        model.create_non_uniform_load('dike', [(0, 0), (50, 3), (100, 0)])
+        model.set_calculation_times(10, 100, 1000)
+        input_file = model.generate_input_file()
     """
-        Model for a 2D Sedrona analysis.
-
-        Example::
-
-            drain = VerticalDrain(DrainType.SAND_WALL, 10, 90, -8, 1, 0.1, position_drain=-1, start_of_drainage=0, phreatic_level_in_drain=0)
-            model = Model2D(CalculationModel.NEN_KOPPEJAN, ConsolidationModel.TERZAGHI,
-                            [(0, -10), (100, -10)], vertical_drain=drain)
-            left, right = model.create_point(0, -2), model.create_point(100, -2)
-            phreatic = model.create_pl_line([left, right], is_phreatic=True)
-            low = model.create_pl_line([model.create_point(0, -4), model.create_point(100, -4)])
-            for level in (-6, -3, 0):
-                top = [model.create_point(0, level), model.create_point(100, level)]
-                model.create_layer(top, 'Sand', phreatic, low)
-            for x in (25, 50, 75):
-                model.create_vertical(x)
-            model.create_non_uniform_load('dike', [(0, 0), (50, 3), (100, 0)])
-            model.set_calculation_times(10, 100, 1000)
-            input_file = model.generate_input_file()
-        """
     def __init__(self, calculation_model: CalculationModel, consolidation_model: ConsolidationModel, boundary_bottom: list[tuple[float, float]], create_default_materials: bool = True, *, natural_strain: bool = False, limits: tuple[float, float] = ..., water_unit_weight: float = 9.81, verticals_discretization: int = 100, verticals_z_coordinate: float = 0.0, maintain_profile: bool = False, profile_time: int = 0, profile_unit_weight_above_phreatic_level: float = 10.0, profile_unit_weight_below_phreatic_level: float = 10.0, end_of_settlement_calculation: int = 10000, stress_distribution_loads: bool = False, vertical_drain: VerticalDrain | None = None) -> None:
+        """:param calculation_model: Calculation model.
+        :param consolidation_model: Consolidation model.
+        :param boundary_bottom: Points of the bottom boundary as (x, y) [m], left to right.
+        :param create_default_materials: True to start with the default materials.
+        :param natural_strain: True for natural strain, False for linear strain.
+        :param limits: Left and right limit of the geometry [m].
+        :param water_unit_weight: Unit weight of water [kN/m3].
+        :param verticals_discretization: Discretization of the verticals (5 - 500).
+        :param verticals_z_coordinate: z-coordinate of the verticals.
+        :param maintain_profile: Maintain profile.
+        :param profile_time: Time of the profile [days].
+        :param profile_unit_weight_above_phreatic_level: Unit weight of the profile above the phreatic level [kN/m3].
+        :param profile_unit_weight_below_phreatic_level: Unit weight of the profile below the phreatic level [kN/m3].
+        :param end_of_settlement_calculation: End of the settlement calculation [days].
+        :param stress_distribution_loads: True for 'Simulate', False for 'None'.
+        :param vertical_drain: Vertical drain options; None for no vertical drains.
         """
-                :param calculation_model: Calculation model.
-                :param consolidation_model: Consolidation model.
-                :param boundary_bottom: Points of the bottom boundary as (x, y) [m], left to right.
-                :param create_default_materials: True to start with the default materials.
-                :param natural_strain: True for natural strain, False for linear strain.
-                :param limits: Left and right limit of the geometry [m].
-                :param water_unit_weight: Unit weight of water [kN/m3].
-                :param verticals_discretization: Discretization of the verticals (5 - 500).
-                :param verticals_z_coordinate: z-coordinate of the verticals.
-                :param maintain_profile: Maintain profile.
-                :param profile_time: Time of the profile [days].
-                :param profile_unit_weight_above_phreatic_level: Unit weight of the profile above the phreatic level [kN/m3].
-                :param profile_unit_weight_below_phreatic_level: Unit weight of the profile below the phreatic level [kN/m3].
-                :param end_of_settlement_calculation: End of the settlement calculation [days].
-                :param stress_distribution_loads: True for 'Simulate', False for 'None'.
-                :param vertical_drain: Vertical drain options; None for no vertical drains.
-                """
     @property
     def _curves(self) -> list[_Curve]:
-        """ The unique curves of the boundaries and pl-lines. """
+        """The unique curves of the boundaries and pl-lines. """
     def create_point(self, x: float, y: float) -> _Point:
-        """
-                A point for boundaries and pl-lines.
+        """A point for boundaries and pl-lines.
 
-                :param x: x-coordinate [m].
-                :param y: y-coordinate [m].
-                """
+        :param x: x-coordinate [m].
+        :param y: y-coordinate [m].
+        """
     def create_pl_line(self, points: list[_Point], is_phreatic: bool = False) -> _PlLine:
-        """
-                A piezometric level line.
+        """A piezometric level line.
 
-                :param points: Points of the pl-line, left to right.
-                :param is_phreatic: True to make it the phreatic line.
-                """
+        :param points: Points of the pl-line, left to right.
+        :param is_phreatic: True to make it the phreatic line.
+        """
     def create_layer(self, boundary_top: list[_Point], material: str, pl_line_top: _PlLine | int, pl_line_bottom: _PlLine | int) -> _Layer:
-        """
-                A layer, created from bottom to top.
+        """A layer, created from bottom to top.
 
-                :param boundary_top: Points of the top boundary, left to right.
-                :param material: Name of an existing material.
-                :param pl_line_top: A pl-line, 0 for no pressure or 99 for interpolation.
-                :param pl_line_bottom: A pl-line, 0 for no pressure or 99 for interpolation.
-                """
+        :param boundary_top: Points of the top boundary, left to right.
+        :param material: Name of an existing material.
+        :param pl_line_top: A pl-line, 0 for no pressure or 99 for interpolation.
+        :param pl_line_bottom: A pl-line, 0 for no pressure or 99 for interpolation.
+        """
     def create_vertical(self, x: float) -> _Vertical:
-        """
-                A vertical.
+        """A vertical.
 
-                :param x: x-coordinate [m].
-                """
+        :param x: x-coordinate [m].
+        """
     def create_non_uniform_load(self, name: str, points: list[tuple[float, float]], time: int = 0, end_time: int = 0, gamma_dry: float = 10.0, gamma_wet: float = 10.0, temporary: bool = False) -> _NonUniformLoad:
-        """
-                A non-uniform load of soil self weight.
+        """A non-uniform load of soil self weight.
 
-                :param name: Name of the load (max. 25 characters).
-                :param points: (x, y) points [m], left to right; the first and the last on a boundary point or a point of another non-uniform load.
-                :param time: Day the load is laid down [days]; -1 for an initial load.
-                :param end_time: Day a temporary load is removed [days].
-                :param gamma_dry: Total unit weight above the phreatic level [kN/m3].
-                :param gamma_wet: Total unit weight below the phreatic level [kN/m3].
-                :param temporary: True for a temporary load.
-                """
+        :param name: Name of the load (max. 25 characters).
+        :param points: (x, y) points [m], left to right; the first and the last on a boundary point or a point of another non-uniform load.
+        :param time: Day the load is laid down [days]; -1 for an initial load.
+        :param end_time: Day a temporary load is removed [days].
+        :param gamma_dry: Total unit weight above the phreatic level [kN/m3].
+        :param gamma_wet: Total unit weight below the phreatic level [kN/m3].
+        :param temporary: True for a temporary load.
+        """
     def _create_curves(self, points: list[_Point]) -> list[_Curve]: ...
     def _create_curve(self, p1: _Point, p2: _Point) -> _Curve: ...
     def _create_boundary(self, points: list[_Point]) -> _Boundary: ...
@@ -428,14 +415,14 @@ class Model2D(_Model):
     def _max_vertical_drains(self) -> float: ...
 
 class OutputFileParser:
-    """ Class to extract results from a sedrona output file (.sld).
+    """Class to extract results from a sedrona output file (.sld).
 
-        Usage::
+    Usage::
 
-            parser = OutputFileParser(sld_file)
-            results = parser.vertical_results
-            residual_times = parser.residual_times
-        """
+        parser = OutputFileParser(sld_file)
+        results = parser.vertical_results
+        residual_times = parser.residual_times
+    """
     _FILE_NAME_PATTERN: ClassVar[Pattern[str]]
     _RESULTS_PATTERN: ClassVar[Pattern[str]]
     _VERTICAL_PATTERN: ClassVar[Pattern[str]]
@@ -451,13 +438,13 @@ class OutputFileParser:
     def __init__(self, sld_file: StringIO) -> None: ...
     @property
     def raw_results(self) -> str:
-        """ Raw result data; specific data can be taken with the other members. """
+        """Raw result data; specific data can be taken with the other members. """
     @property
     def vertical_results(self) -> dict[int, dict[str, Any]]:
-        """ The results for all verticals: coordinates, depths, leakages and drained layers (empty for some models), stresses (depending on the model, e.g. an initial total stress column), time-settlement per load (time in days, one settlement column per load in kPa) and vertical data per time (depending on the model, e.g. a settlement column). """
+        """The results for all verticals: coordinates, depths, leakages and drained layers (empty for some models), stresses (depending on the model, e.g. an initial total stress column), time-settlement per load (time in days, one settlement column per load in kPa) and vertical data per time (depending on the model, e.g. a settlement column). """
     @property
     def residual_times(self) -> dict[int, dict[str, list[float]]]:
-        """ The residual times per vertical, e.g. Settlement and Time. """
+        """The residual times per vertical, e.g. Settlement and Time. """
     @classmethod
     def _parse_results(cls, sld_file: str) -> str: ...
     @classmethod

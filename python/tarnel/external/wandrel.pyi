@@ -9,33 +9,33 @@ from tarnel.external.ostrel import _get_rendal_file_body as _get_rendal_file_bod
 _rendal_exception_map: dict[str, tuple[str, type[ExecutionError]]]
 
 class WandrelAnalysis(ExternalProgram):
-    """ WANDREL analysis of a .shi input file.
+    """WANDREL analysis of a .shi input file.
 
-        :param input_file: a .shi input file.
+    :param input_file: a .shi input file.
 
-        :raises ExecutionError: when the calculation fails; its message tells more.
-        """
+    :raises ExecutionError: when the calculation fails; its message tells more.
+    """
     def __init__(self, input_file: BytesIO | File) -> None: ...
     def _generate_job_content(self) -> _JobContent: ...
     def _handle_execution_error(self, message: str) -> None: ...
     @overload
     def get_output_file(self, extension: str = '.shd', *, as_file: Literal[False] = False) -> BytesIO | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.shd', '.shs', '.shl', '.sho', '.error.log' or '.err'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.shd', '.shs', '.shl', '.sho', '.error.log' or '.err'.
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_output_file(self, extension: str = '.shd', *, as_file: Literal[True]) -> File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.shd', '.shs', '.shl', '.sho', '.error.log' or '.err'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.shd', '.shs', '.shl', '.sho', '.error.log' or '.err'.
+        :param as_file: return as BytesIO (default) or File.
+        """
     @overload
     def get_output_file(self, extension: str = '.shd', *, as_file: bool = False) -> BytesIO | File | None:
-        """ The output file of the analysis; None when the worker sent none.
+        """The output file of the analysis; None when the worker sent none.
 
-                :param extension: '.shd', '.shs', '.shl', '.sho', '.error.log' or '.err'.
-                :param as_file: return as BytesIO (default) or File.
-                """
+        :param extension: '.shd', '.shs', '.shl', '.sho', '.error.log' or '.err'.
+        :param as_file: return as BytesIO (default) or File.
+        """

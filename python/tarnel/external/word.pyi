@@ -18,18 +18,21 @@ class WordFileTag(WordFileComponent):
     """Add a value in a Word file template by tag."""
     def __init__(self, identifier: str, value: Any) -> None:
         """:param identifier: used to find the location in the template
-        :param value: what needs to be placed at tag location"""
+        :param value: what needs to be placed at tag location
+        """
     def _serialize(self) -> dict: ...
 
 class WordFileImage(WordFileComponent):
     """Add an image in a Word file template.
 
-    With neither width nor height the image keeps its own size; with one of them the other is scaled to match; with both the aspect ratio may change."""
+    With neither width nor height the image keeps its own size; with one of them the other is scaled to match; with both the aspect ratio may change.
+    """
     def __init__(self, file: BinaryIO, identifier: str, width: float | None = None, height: float | None = None) -> None:
         """:param file: image to be placed at the tag location
         :param identifier: used to find the location in the template
         :param width: optional parameter for sizing. in Pt
-        :param height: optional parameter for sizing. in Pt"""
+        :param height: optional parameter for sizing. in Pt
+        """
     @classmethod
     def from_path(cls, file_path, identifier: str, width: float | None = None, height: float | None = None) -> WordFileImage:
         """Create a WordFileImage from an image defined by its file path."""
@@ -46,10 +49,12 @@ class WordFileResult:
 class WordFileTemplate:
     """Fill wordfile template with components (e.g. text, image).
 
-    Note that the template file should be a BytesIO object of a .docx file (not .doc). Prefer render_word_file."""
+    Note that the template file should be a BytesIO object of a .docx file (not .doc). Prefer render_word_file.
+    """
     def __init__(self, file: BytesIO, components: list[WordFileComponent]) -> None:
         """:param file: BytesIO object of the Word template
-        :param components: items that need to be inserted in the template"""
+        :param components: items that need to be inserted in the template
+        """
     @classmethod
     def from_path(cls, file_path, components: list[WordFileComponent]) -> WordFileTemplate:
         """:param file_path: Complete path including extension"""

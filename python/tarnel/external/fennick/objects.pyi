@@ -37,7 +37,7 @@ _MATERIAL_NAMES: dict[ConcreteMaterial | ReinforcementMaterial, dict[str, str]]
 _MATERIAL_PROPERTIES: dict[ConcreteMaterial | ReinforcementMaterial, dict[str, float] | dict[str, int | float]]
 
 class _OpenObject(ABC):
-    """ Abstract base class of all open-model objects. """
+    """Abstract base class of all open-model objects. """
     @abstractmethod
     def __init__(self) -> None: ...
     @abstractmethod
@@ -84,15 +84,13 @@ class CodeSettings(_OpenObject):
     def _serialize(self) -> dict: ...
 
 class CheckMember(_OpenElementId, ABC):
-    """ Abstract base class of all check members. """
+    """Abstract base class of all check members. """
     @abstractmethod
     def __init__(self, id_: int) -> None: ...
 
 class CheckMember1D(CheckMember):
     def __init__(self, id_: int, name: str) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_check_member1d`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_check_member1d`"""
     def _serialize(self) -> dict: ...
 
 class ThermalStateType(Enum):
@@ -105,7 +103,7 @@ class ThermalState(_OpenObject):
     def _serialize(self) -> dict: ...
 
 class _Material(_OpenElementId, ABC):
-    """ Abstract base class of all materials. """
+    """Abstract base class of all materials. """
     @abstractmethod
     def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState) -> None: ...
     def _serialize(self) -> dict: ...
@@ -135,16 +133,14 @@ class ReinfFabrication(Enum):
     COLD_WORKED = 1
 
 class MatReinforcement(_Material, ABC):
-    """ Abstract base class of all material reinforcements. """
+    """Abstract base class of all material reinforcements. """
     @abstractmethod
     def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, bar_surface: BarSurface) -> None: ...
     def _serialize(self) -> dict: ...
 
 class MatReinforcementEc2(MatReinforcement):
     def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, bar_surface: BarSurface, fyk: float, ftk_by_fyk: float, epsuk: float, ftk: float, class_: ReinfClass, type_: ReinfType, fabrication: ReinfFabrication, diagram_type: ReinfDiagramType) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`"""
     def _serialize(self) -> dict: ...
 
 class ConcDiagramType(Enum):
@@ -164,7 +160,7 @@ class ConcCementClass(Enum):
     N = 2
 
 class MatConcrete(_Material, ABC):
-    """ Abstract base class of all concrete materials. """
+    """Abstract base class of all concrete materials. """
     @abstractmethod
     def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState) -> None: ...
 
@@ -172,26 +168,24 @@ class ConcDependentParams(_OpenObject):
     def __init__(self, E_cm: float, eps_c1: float, eps_c2: float, eps_c3: float, eps_cu1: float, eps_cu2: float, eps_cu3: float, F_ctm: float, F_ctk_0_05: float, F_ctk_0_95: float, n_factor: float, F_cm: float) -> None:
         """Collection of all MatConcreteEc2 dependent parameters.
 
-                :param E_cm: secant modulus of elasticity of concrete [MPa]
-                :param eps_c1: compressive strain in the concrete εc1 [-]
-                :param eps_c2: compressive strain in the concrete εc2 [-]
-                :param eps_c3: compressive strain in the concrete εc3 [-]
-                :param eps_cu1: ultimate compressive strain in the concrete εcu1 [-]
-                :param eps_cu2: ultimate compressive strain in the concrete εcu2 [-]
-                :param eps_cu3: ultimate compressive strain in the concrete εcu3 [-]
-                :param F_ctm: mean value of axial tensile strength of concrete [MPa]
-                :param F_ctk_0_05: characteristic axial tensile strength of concrete, 5% quantile [MPa]
-                :param F_ctk_0_95: characteristic axial tensile strength of concrete, 95% quantile [MPa]
-                :param n_factor: exponent n of the parabolic part of the stress-strain diagram [-]
-                :param F_cm: mean value of concrete cylinder compressive strength [MPa]
-                """
+        :param E_cm: secant modulus of elasticity of concrete [MPa]
+        :param eps_c1: compressive strain in the concrete εc1 [-]
+        :param eps_c2: compressive strain in the concrete εc2 [-]
+        :param eps_c3: compressive strain in the concrete εc3 [-]
+        :param eps_cu1: ultimate compressive strain in the concrete εcu1 [-]
+        :param eps_cu2: ultimate compressive strain in the concrete εcu2 [-]
+        :param eps_cu3: ultimate compressive strain in the concrete εcu3 [-]
+        :param F_ctm: mean value of axial tensile strength of concrete [MPa]
+        :param F_ctk_0_05: characteristic axial tensile strength of concrete, 5% quantile [MPa]
+        :param F_ctk_0_95: characteristic axial tensile strength of concrete, 95% quantile [MPa]
+        :param n_factor: exponent n of the parabolic part of the stress-strain diagram [-]
+        :param F_cm: mean value of concrete cylinder compressive strength [MPa]
+        """
     def _serialize(self) -> dict: ...
 
 class MatConcreteEc2(MatConcrete):
     def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, fck: float, stone_diameter: float, cement_class: ConcCementClass, aggregate_type: ConcAggregateType, diagram_type: ConcDiagramType, silica_fume: bool, plain_concrete_diagram: bool, dep_params: ConcDependentParams | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_matconcrete_ec2`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_matconcrete_ec2`"""
     def _serialize(self) -> dict: ...
 
 class CrossSectionType(Enum):
@@ -288,31 +282,26 @@ class CrossSectionType(Enum):
     UNIQUE_NAME = 1001
 
 class CrossSection(_OpenElementId, ABC):
-    """ Abstract base class of all cross-sections. """
+    """Abstract base class of all cross-sections. """
     @abstractmethod
     def __init__(self, id_: int, name: str) -> None: ...
     def _serialize(self) -> dict: ...
 
 class CrossSectionParameter(CrossSection):
     def __init__(self, id_: int, name: str, cross_section_type: CrossSectionType, material: _ReferenceElement, **parameters) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_cross_section_parameter`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_cross_section_parameter`"""
     def _serialize(self) -> dict: ...
 
 class CrossSectionComponent(CrossSection):
     def __init__(self, id_: int, name: str) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_cross_section_component`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_cross_section_component`"""
     def create_component(self, outline: Sequence[tuple[float, float]], material: MatConcrete, *, openings: Sequence[Sequence[tuple[float, float]]] | None = None) -> None:
-        """
-                Create a component of the cross section.
+        """Create a component of the cross section.
 
-                :param outline: vertices (y, z) of the outline of the component; a minimum of 3 is required, the outline is closed automatically
-                :param material: material created by :meth:`~.fennick.OpenModel.create_matconcrete_ec2`
-                :param openings: one or more openings, each defined by vertices (y, z); a minimum of 3 per opening, each closed automatically
-                """
+        :param outline: vertices (y, z) of the outline of the component; a minimum of 3 is required, the outline is closed automatically
+        :param material: material created by :meth:`~.fennick.OpenModel.create_matconcrete_ec2`
+        :param openings: one or more openings, each defined by vertices (y, z); a minimum of 3 per opening, each closed automatically
+        """
     def _serialize(self) -> dict: ...
 
 class _CssComponent(_OpenElementId):
@@ -321,9 +310,7 @@ class _CssComponent(_OpenElementId):
 
 class ReinforcedBar(_OpenObject):
     def __init__(self, coordinates: tuple[float, float], diameter: float, material: _ReferenceElement) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`ReinforcedCrossSection.create_bar`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`ReinforcedCrossSection.create_bar`"""
     @property
     def coordinates(self) -> tuple[float, float]: ...
     @property
@@ -334,9 +321,7 @@ class ReinforcedBar(_OpenObject):
 
 class Stirrup(_OpenObject):
     def __init__(self, points, diameter: float, material: _ReferenceElement, distance: float, shear_check: bool | None = None, torsion_check: bool | None = None, mandrel_diameter_factor: float | None = None, anchorage_length: float | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`ReinforcedCrossSection.create_stirrup`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`ReinforcedCrossSection.create_stirrup`"""
     @property
     def points(self) -> list: ...
     @property
@@ -353,49 +338,44 @@ class Stirrup(_OpenObject):
 
 class ReinforcedCrossSection(_OpenElementId):
     def __init__(self, id_: int, name: str, cross_section: _ReferenceElement, bars: list[ReinforcedBar] | None = None, stirrups: list[Stirrup] | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_reinforced_cross_section`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_reinforced_cross_section`"""
     @property
     def bars(self) -> list[ReinforcedBar]: ...
     @property
     def stirrups(self) -> list[Stirrup]: ...
     def create_bar(self, coordinates: tuple[float, float], diameter: float, material: MatReinforcement) -> None:
-        """
-                Add a single reinforcement bar to the cross section.
+        """Add a single reinforcement bar to the cross section.
 
-                :param coordinates: position (y, z) of the bar [m]
-                :param diameter: diameter of the bar [m]
-                :param material: reinforcement material created by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`
-                """
+        :param coordinates: position (y, z) of the bar [m]
+        :param diameter: diameter of the bar [m]
+        :param material: reinforcement material created by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`
+        """
     def create_bar_layer(self, *, origin: tuple[float, float], diameter: float, material: MatReinforcement, number_of_bars: int, delta_y: float | None = None, delta_z: float | None = None) -> None:
-        """
-                Add a layer of evenly spaced reinforcement bars on a line.
+        """Add a layer of evenly spaced reinforcement bars on a line.
 
-                :param origin: position (y, z) of the first bar of the layer [m]
-                :param diameter: diameter of the bars [m]
-                :param material: reinforcement material created by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`
-                :param number_of_bars: number of bars (minimum 2)
-                :param delta_y: distance between the first and the last bar in y-direction [m]
-                :param delta_z: distance between the first and the last bar in z-direction [m]
-                """
+        :param origin: position (y, z) of the first bar of the layer [m]
+        :param diameter: diameter of the bars [m]
+        :param material: reinforcement material created by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`
+        :param number_of_bars: number of bars (minimum 2)
+        :param delta_y: distance between the first and the last bar in y-direction [m]
+        :param delta_z: distance between the first and the last bar in z-direction [m]
+        """
     def create_stirrup(self, points, diameter: float, material: MatReinforcement, distance: float, shear_check: bool | None = None, torsion_check: bool | None = None, mandrel_diameter_factor: float | None = None, anchorage_length: float | None = None) -> None:
-        """
-                Add a stirrup to the cross section.
+        """Add a stirrup to the cross section.
 
-                :param points: points (y, z) of the stirrup [m], joined by straight segments; an arc segment is given as ((y_end, z_end), (y_on_arc, z_on_arc))
-                :param diameter: diameter of the stirrup [m]
-                :param material: reinforcement material created by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`
-                :param distance: longitudinal distance between stirrups [m]
-                :param shear_check: take the stirrup into account in the shear check (default: False)
-                :param torsion_check: take the stirrup into account in the torsion check (default: False)
-                :param mandrel_diameter_factor: inner diameter of the mandrel as a multiple of the stirrup diameter (default: 1.0)
-                :param anchorage_length: anchorage length [m] (default: 0.0)
-                """
+        :param points: points (y, z) of the stirrup [m], joined by straight segments; an arc segment is given as ((y_end, z_end), (y_on_arc, z_on_arc))
+        :param diameter: diameter of the stirrup [m]
+        :param material: reinforcement material created by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`
+        :param distance: longitudinal distance between stirrups [m]
+        :param shear_check: take the stirrup into account in the shear check (default: False)
+        :param torsion_check: take the stirrup into account in the torsion check (default: False)
+        :param mandrel_diameter_factor: inner diameter of the mandrel as a multiple of the stirrup diameter (default: 1.0)
+        :param anchorage_length: anchorage length [m] (default: 0.0)
+        """
     def _serialize(self) -> dict: ...
 
 class ResultOfInternalForces(_OpenObject):
-    """ Result of internal forces at a certain location. """
+    """Result of internal forces at a certain location. """
     def __init__(self, N: float = 0.0, Qy: float = 0.0, Qz: float = 0.0, Mx: float = 0.0, My: float = 0.0, Mz: float = 0.0) -> None: ...
     def _serialize(self) -> dict: ...
 
@@ -412,42 +392,37 @@ class FatigueLoading(_OpenObject):
     def _serialize(self) -> dict: ...
 
 class CheckSectionExtreme(_OpenObject):
-    """ Abstract base class of all check section extremes. """
+    """Abstract base class of all check section extremes. """
     @abstractmethod
     def __init__(self, accidental: LoadingULS | None = None, fatigue: FatigueLoading | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None, *, description: str) -> None: ...
     def _serialize(self) -> dict: ...
 
 class StandardCheckSectionExtreme(CheckSectionExtreme):
     def __init__(self, *, accidental: LoadingULS | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None, fatigue: FatigueLoading | None = None, description: str) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`CheckSection.create_extreme`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`CheckSection.create_extreme`"""
 
 class CheckSection(_OpenElementId, ABC):
-    """ Abstract base class of all check sections. """
+    """Abstract base class of all check sections. """
     @abstractmethod
     def __init__(self, id_: int, description: str, check_member: _ReferenceElement, reinf_section: _ReferenceElement, extremes: list[CheckSectionExtreme] | None = None) -> None: ...
     @property
     def extremes(self) -> list[CheckSectionExtreme]: ...
     def create_extreme(self, *, description: str | None = None, accidental: LoadingULS | None = None, fatigue: FatigueLoading | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None) -> None:
-        """
-                Add an extreme (a combination case to be checked) to the check section.
+        """Add an extreme (a combination case to be checked) to the check section.
 
-                :param description: name of the extreme (default: the section's description, ' - E ' and the number of the extreme)
-                :param accidental: accidental loading
-                :param fatigue: fatigue loading
-                :param frequent: frequent loading
-                :param fundamental: fundamental loading
-                :param characteristic: characteristic loading
-                :param quasi_permanent: quasi-permanent loading
-                """
+        :param description: name of the extreme (default: the section's description, ' - E ' and the number of the extreme)
+        :param accidental: accidental loading
+        :param fatigue: fatigue loading
+        :param frequent: frequent loading
+        :param fundamental: fundamental loading
+        :param characteristic: characteristic loading
+        :param quasi_permanent: quasi-permanent loading
+        """
     def _serialize(self) -> dict: ...
 
 class StandardCheckSection(CheckSection):
     def __init__(self, id_: int, description: str, check_member: _ReferenceElement, reinf_section: _ReferenceElement, extremes: list[CheckSectionExtreme] | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.add_check_section`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.add_check_section`"""
 
 class MemberType(Enum):
     UNDEFINED = 0
@@ -467,26 +442,25 @@ class TwoWaySlabType(Enum):
     SHELL_AS_WALL = 4
 
 class CalculationSetup(_OpenObject):
-    """ Concrete calculation setup. """
+    """Concrete calculation setup. """
     def __init__(self, *, uls_response: bool | None = None, uls_diagram: bool | None = None, uls_shear: bool | None = None, uls_torsion: bool | None = None, uls_interaction: bool | None = None, sls_crack: bool | None = None, sls_stress_limitation: bool | None = None, sls_stiffnesses: bool | None = None, detailing: bool | None = None, m_n_kappa_diagram: bool | None = None, fatigue: bool | None = None, cross_section_characteristics: bool | None = None) -> None:
+        """:param uls_response: Response N-M(-M) (default: False)
+        :param uls_diagram: Capacity N-M(-M) (default: True)
+        :param uls_shear: Shear (default: True)
+        :param uls_torsion: Torsion (default: True)
+        :param uls_interaction: Interaction (default: True)
+        :param sls_crack: Crack width (default: True)
+        :param sls_stress_limitation: Stress limitation (default: True)
+        :param sls_stiffnesses: Stiffnesses (default: False)
+        :param detailing: Detailing (default: True)
+        :param m_n_kappa_diagram: M-N-κ diagram (default: False)
+        :param fatigue: Fatigue (default: True)
+        :param cross_section_characteristics: Cross-section characteristics
         """
-                :param uls_response: Response N-M(-M) (default: False)
-                :param uls_diagram: Capacity N-M(-M) (default: True)
-                :param uls_shear: Shear (default: True)
-                :param uls_torsion: Torsion (default: True)
-                :param uls_interaction: Interaction (default: True)
-                :param sls_crack: Crack width (default: True)
-                :param sls_stress_limitation: Stress limitation (default: True)
-                :param sls_stiffnesses: Stiffnesses (default: False)
-                :param detailing: Detailing (default: True)
-                :param m_n_kappa_diagram: M-N-κ diagram (default: False)
-                :param fatigue: Fatigue (default: True)
-                :param cross_section_characteristics: Cross-section characteristics
-                """
     def _serialize(self) -> dict: ...
 
 class ConcreteMemberData(_OpenObject, ABC):
-    """ Abstract base class of all concrete member data. """
+    """Abstract base class of all concrete member data. """
     @abstractmethod
     def __init__(self, element: _ReferenceElement, member_type: MemberType, two_way_slab_type: TwoWaySlabType, calculation_setup: CalculationSetup | None = None) -> None: ...
     def _serialize(self) -> dict: ...
@@ -519,20 +493,17 @@ class ExposureClassEc2ChemicalAttack(Enum):
     XA3 = 3
 
 class ExposureClassesDataEc2(_OpenObject):
-    """ Exposure Classes Ec2. """
+    """Exposure Classes Ec2. """
     def __init__(self, *, carbonation: ExposureClassEc2Carbonation | None = None, chlorides: ExposureClassEc2Chlorides | None = None, chlorides_from_sea: ExposureClassEc2ChloridesFromSea | None = None, freeze_attack: ExposureClassEc2FreezeAttack | None = None, chemical_attack: ExposureClassEc2ChemicalAttack | None = None) -> None:
+        """:param carbonation: Carbonation
+        :param chlorides: Chlorides
+        :param chlorides_from_sea: Chlorides from sea
+        :param freeze_attack: Freeze/Thaw attack
+        :param chemical_attack: Chemical attack
         """
-                :param carbonation: Carbonation
-                :param chlorides: Chlorides
-                :param chlorides_from_sea: Chlorides from sea
-                :param freeze_attack: Freeze/Thaw attack
-                :param chemical_attack: Chemical attack
-                """
     def _serialize(self) -> dict: ...
 
 class ConcreteMemberDataEc2(ConcreteMemberData):
     def __init__(self, element: _ReferenceElement, member_type: MemberType, two_way_slab_type: TwoWaySlabType, calculation_setup: CalculationSetup | None = None, coeff_kx_for_wmax: float | None = None, exposure_class_data: ExposureClassesDataEc2 | None = None, creep_coefficient: float | None = None, relative_humidity: float | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.add_member_data_ec2`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.add_member_data_ec2`"""
     def _serialize(self) -> dict: ...

@@ -6,29 +6,28 @@ class MelvarObject(ABC):
     def __init__(self, object_id: int, name: str) -> None: ...
     @property
     def object_id(self) -> int:
-        """ ID of the object in MELVAR. """
+        """ID of the object in MELVAR. """
     @property
     def name(self) -> str:
-        """ Name of the object in MELVAR. """
+        """Name of the object in MELVAR. """
     @abstractmethod
     def _serialize_properties(self) -> dict: ...
     def _serialize(self) -> dict: ...
 
 class Layer(MelvarObject):
     def __init__(self, object_id: int, name: str, comment: str | None = None, structural_model_only: bool | None = None, current_used_activity: bool | None = None) -> None:
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_layer`
+                
         """
-        Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_layer`
-                """
     def _serialize_properties(self) -> dict: ...
 
 class Material:
     def __init__(self, object_id: int, name: str) -> None:
-        """
-                Reference to an existing material in the .esa template file in which the xml input file will be loaded.
+        """Reference to an existing material in the .esa template file in which the xml input file will be loaded.
 
-                :param object_id: ID of the existing material.
-                :param name: name of the existing material.
-                """
+        :param object_id: ID of the existing material.
+        :param name: name of the existing material.
+        """
     def _serialize(self) -> dict[str, Any]: ...
 
 class NonLinearFunction(MelvarObject):
@@ -41,9 +40,9 @@ class NonLinearFunction(MelvarObject):
         FREE = 1
         FLEXIBLE = 2
     def __init__(self, object_id: int, name: str, function_type: NonLinearFunction.Type, positive_end: NonLinearFunction.Support, negative_end: NonLinearFunction.Support, impulse: list[tuple[float, float]]) -> None:
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_nonlinear_function`
+                
         """
-        Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_nonlinear_function`
-                """
     @property
     def impulse(self) -> list[tuple[float, float]]: ...
     def _serialize_properties(self) -> dict: ...
@@ -53,9 +52,9 @@ class Subsoil(MelvarObject):
         FLEXIBLE = 0
         NONLINEAR_FUNCTION = 1
     def __init__(self, object_id: int, name: str, stiffness: float, c1x: float | None = None, c1y: float | None = None, c1z: Subsoil.C1z | None = None, nonlinear_function: NonLinearFunction | None = None, c2x: float | None = None, c2y: float | None = None, is_drained: bool | None = None, water_air_in_clay_subgrade: bool | None = None, specific_weight: float | None = None, fi: float | None = None, sigma_oc: float | None = None, c: float | None = None, cu: float | None = None) -> None:
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_subsoil`
+                
         """
-        Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_subsoil`
-                """
     @property
     def nonlinear_function(self) -> NonLinearFunction | None: ...
     def _serialize_properties(self) -> dict: ...
@@ -64,61 +63,51 @@ class Orthotropy(MelvarObject):
     class _Type(Enum):
         STANDARD = 3
     def __init__(self, object_id: int, name: str, material: Material, thickness: float, D11: float | None = None, D22: float | None = None, D12: float | None = None, D33: float | None = None, D44: float | None = None, D55: float | None = None, d11: float | None = None, d22: float | None = None, d12: float | None = None, d33: float | None = None, kxy: float | None = None, kyx: float | None = None) -> None:
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_orthotropy`
+                
         """
-        Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_orthotropy`
-                """
     def _serialize_properties(self) -> dict: ...
 
 class Selection(MelvarObject):
     def __init__(self, object_id: int, name: str, objects: list[dict]) -> None:
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_selection`
+                
         """
-        Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_selection`
-                """
     def _serialize_properties(self) -> dict: ...
 
 class CrossSection(MelvarObject):
-    """ Abstract base class of all cross sections. """
+    """Abstract base class of all cross sections. """
     @abstractmethod
     def __init__(self, object_id: int, name: str, material: Material) -> None: ...
 
 class RectangularCrossSection(CrossSection):
     def __init__(self, object_id: int, name: str, material: Material, width: float, height: float) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rectangular_cross_section`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rectangular_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class CircularCrossSection(CrossSection):
     def __init__(self, object_id: int, name: str, material: Material, diameter: float) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_cross_section`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class CircularHollowCrossSection(CrossSection):
     def __init__(self, object_id: int, name: str, material: Material, diameter: float, thickness: float) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_hollow_cross_section`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_hollow_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class ComposedCrossSection(CrossSection):
-    """ Abstract base class of all cross sections, composed of two materials. """
+    """Abstract base class of all cross sections, composed of two materials. """
     @abstractmethod
     def __init__(self, object_id: int, name: str, material: Material, material_2: Material) -> None: ...
 
 class CircularComposedCrossSection(ComposedCrossSection):
     def __init__(self, object_id: int, name: str, material: Material, material_2: Material, diameter: float, thickness: float) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_composed_cross_section`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_composed_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class NumericalCrossSection(CrossSection):
     def __init__(self, object_id: int, name: str, material: Material, *, A: float | None = None, Ay: float | None = None, Az: float | None = None, AL: float | None = None, AD: float | None = None, cYUCS: float | None = None, cZUCS: float | None = None, alpha: float | None = None, Iy: float | None = None, Iz: float | None = None, Wely: float | None = None, Welz: float | None = None, Wply: float | None = None, Wplz: float | None = None, Mply_plus: float | None = None, Mply_min: float | None = None, Mplz_plus: float | None = None, Mplz_min: float | None = None, dy: float | None = None, dz: float | None = None, It: float | None = None, Iw: float | None = None, beta_y: float | None = None, beta_z: float | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_numerical_cross_section`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_numerical_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class LibraryCrossSection(CrossSection):
@@ -164,23 +153,17 @@ class LibraryCrossSection(CrossSection):
         VIRTUAL_JOIST = 160
         MINUS_L = 1002
     def __init__(self, object_id: int, name: str, material: Material, section: LibraryCrossSection.Section, profile: str) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_library_cross_section`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_library_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class Node(MelvarObject):
     def __init__(self, object_id: int, name: str, x: float, y: float, z: float) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_node`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_node`"""
     def _serialize_properties(self) -> dict: ...
 
 class Beam(MelvarObject):
     def __init__(self, object_id: int, name: str, begin_node: Node, end_node: Node, cross_section: CrossSection, ez: float | None = None, lcs_rotation: float | None = None, layer: Layer | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_beam`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_beam`"""
     @property
     def begin_node(self) -> Node: ...
     @property
@@ -193,35 +176,31 @@ class Beam(MelvarObject):
 
 class CrossLink(MelvarObject):
     def __init__(self, object_id: int, name: str, beam_1: Beam, beam_2: Beam) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_cross_link`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_cross_link`"""
     def _serialize_properties(self) -> dict: ...
 
 class ArbitraryProfileSpan:
     class TypeOfCss(Enum):
+        """- **PRISMATIC** - The cross-section of the span is constant.
+        - **PARAM_HAUNCH** - A standard haunch is inserted into the span.
+        - **TWO_CSS** - Two cross-sections corresponding to the two end-points of the span are defined.
+          The cross-section varies over the span from one section to the other.
         """
-                - **PRISMATIC** - The cross-section of the span is constant.
-                - **PARAM_HAUNCH** - A standard haunch is inserted into the span.
-                - **TWO_CSS** - Two cross-sections corresponding to the two end-points of the span are defined.
-                  The cross-section varies over the span from one section to the other.
-                """
         PRISMATIC = 0
         PARAM_HAUNCH = 1
         TWO_CSS = 2
     class Alignment(Enum):
+        """- **DEFAULT** - see "Default"
+        - **CENTER_LINE** - see "Centre line"
+        - **TOP_SURFACE** - see "Top surface"
+        - **BOTTOM_SURFACE** - see "Bottom surface"
+        - **LEFT_SURFACE** - see "Left surface"
+        - **RIGHT_SURFACE** - see "Right surface"
+        - **TOP_LEFT** -
+        - **TOP_RIGHT** -
+        - **BOTTOM_LEFT** -
+        - **BOTTOM_RIGHT** -
         """
-                - **DEFAULT** - see "Default"
-                - **CENTER_LINE** - see "Centre line"
-                - **TOP_SURFACE** - see "Top surface"
-                - **BOTTOM_SURFACE** - see "Bottom surface"
-                - **LEFT_SURFACE** - see "Left surface"
-                - **RIGHT_SURFACE** - see "Right surface"
-                - **TOP_LEFT** -
-                - **TOP_RIGHT** -
-                - **BOTTOM_LEFT** -
-                - **BOTTOM_RIGHT** -
-                """
         DEFAULT = 0
         CENTER_LINE = 1
         TOP_SURFACE = 2
@@ -233,9 +212,7 @@ class ArbitraryProfileSpan:
         BOTTOM_LEFT = 8
         BOTTOM_RIGHT = 9
     def __init__(self, length: float, type_of_css: ArbitraryProfileSpan.TypeOfCss, cross_section_start: CrossSection, cross_section_end: CrossSection, alignment: ArbitraryProfileSpan.Alignment) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_arbitrary_profile_span`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_arbitrary_profile_span`"""
     @property
     def cross_section_start(self) -> CrossSection: ...
     @property
@@ -244,16 +221,13 @@ class ArbitraryProfileSpan:
 
 class ArbitraryProfile(MelvarObject):
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute
+        - **RELATIVE** - relative
         """
-                - **ABSOLUTE** - absolute
-                - **RELATIVE** - relative
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     def __init__(self, object_id: int, name: str, beam: Beam, c_def: ArbitraryProfile.CDef, cross_section: CrossSection, spans: list[ArbitraryProfileSpan]) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_arbitrary_profile`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_arbitrary_profile`"""
     @property
     def beam(self) -> Beam: ...
     @property
@@ -268,56 +242,48 @@ class HingeOnBeam(MelvarObject):
         END = 1
         BOTH = 2
     class Freedom(Enum):
+        """- **FREE** - free in the direction, no constraint
+        - **RIGID** - fully rigid in the direction
+        - **FLEXIBLE** - flexible (elastic) in the direction, the user has to give the stiffness
         """
-                - **FREE** - free in the direction, no constraint
-                - **RIGID** - fully rigid in the direction
-                - **FLEXIBLE** - flexible (elastic) in the direction, the user has to give the stiffness
-                """
         FREE = 0
         RIGID = 1
         FLEXIBLE = 2
     def __init__(self, object_id: int, name: str, beam: Beam, position: HingeOnBeam.Position, freedom_ux: HingeOnBeam.Freedom = ..., freedom_uy: HingeOnBeam.Freedom = ..., freedom_uz: HingeOnBeam.Freedom = ..., freedom_fix: HingeOnBeam.Freedom = ..., freedom_fiy: HingeOnBeam.Freedom = ..., freedom_fiz: HingeOnBeam.Freedom = ..., stiffness_ux: float = 0.0, stiffness_uy: float = 0.0, stiffness_uz: float = 0.0, stiffness_fix: float = 0.0, stiffness_fiy: float = 0.0, stiffness_fiz: float = 0.0) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_beam`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_beam`"""
     @property
     def beam(self) -> Beam: ...
     @property
     def freedom(self) -> tuple[HingeOnBeam.Freedom, HingeOnBeam.Freedom, HingeOnBeam.Freedom, HingeOnBeam.Freedom, HingeOnBeam.Freedom, HingeOnBeam.Freedom]:
-        """ ux, uy, uz, fix, fiy, fiz """
+        """ux, uy, uz, fix, fiy, fiz """
     @property
     def stiffness(self) -> tuple[float, float, float, float, float, float]:
-        """ ux, uy, uz, fix, fiy, fiz """
+        """ux, uy, uz, fix, fiy, fiz """
     def _serialize_properties(self) -> dict: ...
 
 class HingeOnPlane(MelvarObject):
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Freedom(Enum):
+        """- **FREE** - free in the direction, no constraint
+        - **RIGID** - fully rigid in the direction
+        - **FLEXIBLE** - flexible (elastic) in the direction, the user has to give the stiffness
         """
-                - **FREE** - free in the direction, no constraint
-                - **RIGID** - fully rigid in the direction
-                - **FLEXIBLE** - flexible (elastic) in the direction, the user has to give the stiffness
-                """
         FREE = 0
         RIGID = 1
         FLEXIBLE = 2
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the plane edge
+        - **FROM_END** - position is measured from the end of the plane edge
         """
-                - **FROM_START** - position is measured from the beginning of the plane edge
-                - **FROM_END** - position is measured from the end of the plane edge
-                """
         FROM_START = 0
         FROM_END = 1
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, ux: HingeOnPlane.Freedom | None = None, stiffness_ux: float | None = None, uy: HingeOnPlane.Freedom | None = None, stiffness_uy: float | None = None, uz: HingeOnPlane.Freedom | None = None, stiffness_uz: float | None = None, fix: HingeOnPlane.Freedom | None = None, stiffness_fix: float | None = None, c_def: HingeOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: HingeOnPlane.Origin | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_plane`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_plane`"""
     @property
     def plane(self) -> Plane: ...
     def _serialize_properties(self) -> dict: ...
@@ -327,18 +293,15 @@ class Plane(MelvarObject):
         ISOTROPIC = 0
         ORTHOTROPIC = 1
     class Type(Enum):
+        """- **PLATE** - a standard plate: a planar 2D member with any number of edges, straight or curved
+        - **WALL** - a wall: a vertical 2D member whose base is straight or curved
+        - **SHELL** - a shell: defined by border lines (curves); its shape can be given by four, three or two curves or straight lines
         """
-                - **PLATE** - a standard plate: a planar 2D member with any number of edges, straight or curved
-                - **WALL** - a wall: a vertical 2D member whose base is straight or curved
-                - **SHELL** - a shell: defined by border lines (curves); its shape can be given by four, three or two curves or straight lines
-                """
         PLATE = 0
         WALL = 1
         SHELL = 2
     def __init__(self, object_id: int, name: str, thickness: float, material: Material, *, plane_type: Plane.Type | None = None, layer: Layer | None = None, corner_nodes: list[Node] | None = None, internal_nodes: list[Node] | None = None, swap_orientation: bool | None = None, lcs_rotation: float | None = None, fem_model: Plane.FEMModel | None = None, orthotropy: Orthotropy | None = None, center_node: Node | None = None, vertex_node: Node | None = None, axis: tuple[float, float, float] | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_plane` or :meth:`~.melvar.Model.create_circular_plane`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_plane` or :meth:`~.melvar.Model.create_circular_plane`"""
     @property
     def corner_nodes(self) -> list[Node]: ...
     @property
@@ -350,7 +313,7 @@ class Plane(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class LineSupport(MelvarObject):
-    """ Abstract base class of all line supports. """
+    """Abstract base class of all line supports. """
     class Constraint(Enum):
         FIXED = 0
         HINGED = 1
@@ -373,24 +336,21 @@ class LineSupport(MelvarObject):
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Extent(Enum):
+        """- **FULL** - support across the full length
+        - **SPAN** - support across a span
         """
-                - **FULL** - support across the full length
-                - **SPAN** - support across a span
-                """
         FULL = 0
         SPAN = 1
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the beam
+        - **FROM_END** - position is measured from the end of the beam
         """
-                - **FROM_START** - position is measured from the beginning of the beam
-                - **FROM_END** - position is measured from the end of the beam
-                """
         FROM_START = 0
         FROM_END = 1
     @abstractmethod
@@ -416,9 +376,7 @@ class LineSupport(MelvarObject):
 
 class LineSupportLine(LineSupport):
     def __init__(self, object_id: int, name: str, beam: Beam, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, function_x: NonLinearFunction | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, function_y: NonLinearFunction | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, function_z: NonLinearFunction | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, function_rx: NonLinearFunction | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, function_ry: NonLinearFunction | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, function_rz: NonLinearFunction | None = None, c_sys: LineSupport.CSys | None = None, extent: LineSupport.Extent | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_support_on_beam`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_support_on_beam`"""
     @property
     def beam(self) -> Beam: ...
     @property
@@ -427,18 +385,14 @@ class LineSupportLine(LineSupport):
 
 class LineSupportSurface(LineSupport):
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, c_sys: LineSupport.CSys | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_support_on_plane`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_support_on_plane`"""
     @property
     def plane(self) -> Plane: ...
     def _serialize_properties(self) -> dict: ...
 
 class SurfaceSupportSurface(MelvarObject):
     def __init__(self, object_id: int, name: str, plane: Plane, subsoil: Subsoil) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_support`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_support`"""
     @property
     def plane(self) -> Plane: ...
     @property
@@ -447,9 +401,7 @@ class SurfaceSupportSurface(MelvarObject):
 
 class OpenSlab(MelvarObject):
     def __init__(self, object_id: int, name: str, plane: Plane, corner_nodes: list[Node]) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_open_slab`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_open_slab`"""
     @property
     def plane(self) -> Plane: ...
     @property
@@ -458,9 +410,7 @@ class OpenSlab(MelvarObject):
 
 class InternalEdge(MelvarObject):
     def __init__(self, object_id: int, name: str, plane: Plane, node_1: Node, node_2: Node) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_internal_edge`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_internal_edge`"""
     @property
     def plane(self) -> Plane: ...
     @property
@@ -480,11 +430,10 @@ class PointSupport(MelvarObject):
         PAD_FOUNDATION = 1
         COLUMN = 2
     class Freedom(Enum):
+        """- **FREE** - free in the direction, no constraint
+        - **RIGID** - fully rigid in the direction
+        - **FLEXIBLE** - flexible (elastic) in the direction, the user has to give the stiffness
         """
-                - **FREE** - free in the direction, no constraint
-                - **RIGID** - fully rigid in the direction
-                - **FLEXIBLE** - flexible (elastic) in the direction, the user has to give the stiffness
-                """
         FREE = 0
         RIGID = 1
         FLEXIBLE = 2
@@ -492,9 +441,7 @@ class PointSupport(MelvarObject):
         GLOBAL = 0
         LOCAL = 1
     def __init__(self, object_id: int, name: str, node: Node, spring_type: PointSupport.Type, freedom: tuple[PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom], stiffness: tuple[float, float, float, float, float, float], c_sys: PointSupport.CSys, default_size: float = 0.2, angle: tuple[float, float, float] | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support`"""
     @property
     def node(self) -> Node: ...
     @property
@@ -503,11 +450,10 @@ class PointSupport(MelvarObject):
 
 class PointSupportLine(MelvarObject):
     class Freedom(Enum):
+        """- **FREE** - free in the direction, no constraint
+        - **RIGID** - fully rigid in the direction
+        - **FLEXIBLE** - flexible (elastic) in the direction, the user has to give the stiffness
         """
-                - **FREE** - free in the direction, no constraint
-                - **RIGID** - fully rigid in the direction
-                - **FLEXIBLE** - flexible (elastic) in the direction, the user has to give the stiffness
-                """
         FREE = 0
         RIGID = 1
         FLEXIBLE = 2
@@ -515,30 +461,24 @@ class PointSupportLine(MelvarObject):
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the beam
+        - **FROM_END** - position is measured from the end of the beam
         """
-                - **FROM_START** - position is measured from the beginning of the beam
-                - **FROM_END** - position is measured from the end of the beam
-                """
         FROM_START = 0
         FROM_END = 1
     def __init__(self, object_id: int, name: str, beam: Beam, x: PointSupportLine.Freedom | None = None, stiffness_x: float | None = None, y: PointSupportLine.Freedom | None = None, stiffness_y: float | None = None, z: PointSupportLine.Freedom | None = None, stiffness_z: float | None = None, rx: PointSupportLine.Freedom | None = None, stiffness_rx: float | None = None, ry: PointSupportLine.Freedom | None = None, stiffness_ry: float | None = None, rz: PointSupportLine.Freedom | None = None, stiffness_rz: float | None = None, default_size: float | None = None, c_sys: PointSupportLine.CSys | None = None, c_def: PointSupportLine.CDef | None = None, position_x: float | None = None, origin: PointSupportLine.Origin | None = None, repeat: int | None = None, delta_x: float | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support_on_beam`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support_on_beam`"""
     def _serialize_properties(self) -> dict: ...
 
 class RigidArm(MelvarObject):
     def __init__(self, object_id: int, name: str, master_node: Node, slave_node: Node, hinge_on_master: bool, hinge_on_slave: bool) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rigid_arm`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rigid_arm`"""
     @property
     def master_node(self) -> Node: ...
     @property
@@ -547,23 +487,19 @@ class RigidArm(MelvarObject):
 
 class SectionOnBeam(MelvarObject):
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the beam
+        - **FROM_END** - position is measured from the end of the beam
         """
-                - **FROM_START** - position is measured from the beginning of the beam
-                - **FROM_END** - position is measured from the end of the beam
-                """
         FROM_START = 0
         FROM_END = 1
     def __init__(self, object_id: int, name: str, beam: Beam, c_def: SectionOnBeam.CDef, position_x: float, origin: SectionOnBeam.Origin, repeat: int, delta_x: float) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_section_on_beam`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_section_on_beam`"""
     @property
     def beam(self) -> Beam: ...
     def _serialize_properties(self) -> dict: ...
@@ -579,21 +515,20 @@ class LoadGroup(MelvarObject):
         EXCLUSIVE = 1
         TOGETHER = 2
     class LoadTypeOption(Enum):
+        """- **CAT_A** - Domestic
+        - **CAT_B** - Offices
+        - **CAT_C** - Congregation
+        - **CAT_D** - Shopping
+        - **CAT_E** - Storage
+        - **CAT_F** - Vehicle <30kN
+        - **CAT_G** - Vehicle >30kN
+        - **CAT_H** - Roofs
+        - **SNOW** - Snow
+        - **WIND** - Wind
+        - **TEMPERATURE** - Temperature
+        - **RAIN_WATER** - Rain water
+        - **CONSTRUCTION_LOADS** - Construction loads
         """
-                - **CAT_A** - Domestic
-                - **CAT_B** - Offices
-                - **CAT_C** - Congregation
-                - **CAT_D** - Shopping
-                - **CAT_E** - Storage
-                - **CAT_F** - Vehicle <30kN
-                - **CAT_G** - Vehicle >30kN
-                - **CAT_H** - Roofs
-                - **SNOW** - Snow
-                - **WIND** - Wind
-                - **TEMPERATURE** - Temperature
-                - **RAIN_WATER** - Rain water
-                - **CONSTRUCTION_LOADS** - Construction loads
-                """
         CAT_A = 0
         CAT_B = 1
         CAT_C = 2
@@ -608,9 +543,7 @@ class LoadGroup(MelvarObject):
         RAIN_WATER = 20
         CONSTRUCTION_LOADS = 21
     def __init__(self, object_id: int, name: str, load_option: LoadGroup.LoadOption, relation: LoadGroup.RelationOption | None = None, load_type: LoadGroup.LoadTypeOption | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_group`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_group`"""
     @property
     def relation(self) -> LoadGroup.RelationOption | None: ...
     @property
@@ -618,7 +551,7 @@ class LoadGroup(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class LoadCase(MelvarObject):
-    """ Abstract base class of all load cases. """
+    """Abstract base class of all load cases. """
     class ActionType(Enum):
         PERMANENT = 0
         VARIABLE = 1
@@ -641,14 +574,13 @@ class LoadCase(MelvarObject):
         SHORT = 2
         INSTANTANEOUS = 3
     class Direction(Enum):
+        """- **NEG_Z** - -Z
+        - **POS_Z** - +Z
+        - **NEG_Y** - -Y
+        - **POS_Y** - +Y
+        - **NEG_X** - -X
+        - **POS_X** - +X
         """
-                - **NEG_Z** - -Z
-                - **POS_Z** - +Z
-                - **NEG_Y** - -Y
-                - **POS_Y** - +Y
-                - **NEG_X** - -X
-                - **POS_X** - +X
-                """
         NEG_Z = 0
         POS_Z = 1
         NEG_Y = 2
@@ -680,9 +612,7 @@ class LoadCase(MelvarObject):
 
 class PermanentLoadCase(LoadCase):
     def __init__(self, object_id: int, name: str, description: str, load_group: LoadGroup, load_type: LoadCase.PermanentLoadType, direction: LoadCase.Direction | None = None, primary_effect: LoadCase | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_permanent_load_case`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_permanent_load_case`"""
     @property
     def load_type(self) -> LoadCase.PermanentLoadType: ...
     @property
@@ -699,9 +629,7 @@ class PermanentLoadCase(LoadCase):
 
 class VariableLoadCase(LoadCase):
     def __init__(self, object_id: int, name: str, description: str, load_group: LoadGroup, load_type: LoadCase.VariableLoadType, specification: LoadCase.Specification | None = None, duration: LoadCase.Duration | None = None, primary_effect: LoadCase | None = None, master: str | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_variable_load_case`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_variable_load_case`"""
     @property
     def load_type(self) -> LoadCase.VariableLoadType: ...
     @property
@@ -718,20 +646,19 @@ class VariableLoadCase(LoadCase):
 
 class LoadCombination(MelvarObject):
     class Type(Enum):
+        """- **ENVELOPE_ULTIMATE** - Envelope - ultimate
+        - **ENVELOPE_SERVICEABILITY** - Envelope - serviceability
+        - **LINEAR_ULTIMATE** - Linear - ultimate
+        - **LINEAR_SERVICEABILITY** - Linear - serviceability
+        - **EN_ULS_SET_B** - EN-ULS (STR/GEO) Set B
+        - **EN_ACC_ONE** - EN-Accidental 1
+        - **EN_ACC_TWO** - EN-Accidental 2
+        - **EN_SEISMIC** - EN-Seismic
+        - **EN_SLS_CHAR** - EN-SLS Characteristic
+        - **EN_SLS_FREQ** - EN-SLS Frequent
+        - **EN_SLS_QUASI** - EN-SLS Quasi-permanent
+        - **EN_ULS_SET_C** - EN-ULS (STR/GEO) Set C
         """
-                - **ENVELOPE_ULTIMATE** - Envelope - ultimate
-                - **ENVELOPE_SERVICEABILITY** - Envelope - serviceability
-                - **LINEAR_ULTIMATE** - Linear - ultimate
-                - **LINEAR_SERVICEABILITY** - Linear - serviceability
-                - **EN_ULS_SET_B** - EN-ULS (STR/GEO) Set B
-                - **EN_ACC_ONE** - EN-Accidental 1
-                - **EN_ACC_TWO** - EN-Accidental 2
-                - **EN_SEISMIC** - EN-Seismic
-                - **EN_SLS_CHAR** - EN-SLS Characteristic
-                - **EN_SLS_FREQ** - EN-SLS Frequent
-                - **EN_SLS_QUASI** - EN-SLS Quasi-permanent
-                - **EN_ULS_SET_C** - EN-ULS (STR/GEO) Set C
-                """
         ENVELOPE_ULTIMATE = 0
         ENVELOPE_SERVICEABILITY = 1
         LINEAR_ULTIMATE = 2
@@ -745,9 +672,7 @@ class LoadCombination(MelvarObject):
         EN_SLS_QUASI = 10
         EN_ULS_SET_C = 11
     def __init__(self, object_id: int, name: str, combination_type: LoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_combination`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_combination`"""
     @property
     def load_cases(self) -> dict[LoadCase, float]: ...
     def _serialize_properties(self) -> dict: ...
@@ -757,19 +682,16 @@ class NonLinearLoadCombination(MelvarObject):
         ULTIMATE = 0
         SERVICEABILITY = 1
     def __init__(self, object_id: int, name: str, combination_type: NonLinearLoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
+        """Do not use this __init__ directly, but create the object by
+        :meth:`~.melvar.Model.create_nonlinear_load_combination`
         """
-                Do not use this __init__ directly, but create the object by
-                :meth:`~.melvar.Model.create_nonlinear_load_combination`
-                """
     @property
     def load_cases(self) -> dict[LoadCase, float]: ...
     def _serialize_properties(self) -> dict: ...
 
 class ResultClass(MelvarObject):
     def __init__(self, object_id: int, name: str, combinations: list[LoadCombination], nonlinear_combinations: list[NonLinearLoadCombination]) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_result_class`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_result_class`"""
     @property
     def combinations(self) -> list[LoadCombination]: ...
     @property
@@ -784,9 +706,7 @@ class IntegrationStrip(MelvarObject):
         WIDTH = 0
         NUMBER_OF_THICKNESS = 1
     def __init__(self, object_id: int, name: str, plane: Plane, point_1: tuple[float, float, float], point_2: tuple[float, float, float], width: float, effective_width_geometry: IntegrationStrip._EffectiveWidthGeometry = ..., effective_width_definition: IntegrationStrip._EffectiveWidthDefinition = ...) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_integration_strip`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_integration_strip`"""
     @property
     def plane(self) -> Plane: ...
     def _serialize_properties(self) -> dict: ...
@@ -800,9 +720,7 @@ class AveragingStrip(MelvarObject):
         BOTH = 2
         NONE = 3
     def __init__(self, object_id: int, name: str, plane: Plane, strip_type: AveragingStrip.Type, point_1: tuple[float, float, float], width: float, length: float, angle: float, direction: AveragingStrip.Direction) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_averaging_strip`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_averaging_strip`"""
     @property
     def plane(self) -> Plane: ...
     def _serialize_properties(self) -> dict: ...
@@ -815,66 +733,60 @@ class SectionOnPlane(MelvarObject):
         Y_DIRECTION = 3
         Z_DIRECTION = 4
     def __init__(self, object_id: int, name: str, point_1: tuple[float, float, float], point_2: tuple[float, float, float], draw: SectionOnPlane.Draw | None = None, direction_of_cut: tuple[float, float, float] | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_section_on_plane`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_section_on_plane`"""
     def _serialize_properties(self) -> dict: ...
 
 class ProjectData(MelvarObject):
     def __init__(self, *, name: str | None = None, part: str | None = None, description: str | None = None, author: str | None = None, date: str | None = None) -> None:
-        """
-                Basic project data.
+        """Basic project data.
 
-                :param name: project name (default: as defined in ESA model)
-                :param part: project part name (default: as defined in ESA model)
-                :param description: project description (default: as defined in ESA model)
-                :param author: name of the author (default: as defined in ESA model)
-                :param date: date of the last modification (default: as defined in ESA model)
-                """
+        :param name: project name (default: as defined in ESA model)
+        :param part: project part name (default: as defined in ESA model)
+        :param description: project description (default: as defined in ESA model)
+        :param author: name of the author (default: as defined in ESA model)
+        :param date: date of the last modification (default: as defined in ESA model)
+        """
     def _serialize_properties(self) -> dict: ...
 
 class MeshSetup(MelvarObject):
     def __init__(self, *, average_1d: float = 1.0, average_2d: float = 1.0, division_2d_1d: int = 50) -> None:
-        """
-                Mesh settings parameters.
+        """Mesh settings parameters.
 
-                :param average_1d: average size of cables, tendons, elements on subsoil and non-linear soil springs [m] (default: 1.0)
-                :param average_2d: average size of 2D elements and curved elements [m] (default: 1.0)
-                :param division_2d_1d: division for 2D-1D upgrade (default: 50)
-                """
+        :param average_1d: average size of cables, tendons, elements on subsoil and non-linear soil springs [m] (default: 1.0)
+        :param average_2d: average size of 2D elements and curved elements [m] (default: 1.0)
+        :param division_2d_1d: division for 2D-1D upgrade (default: 50)
+        """
     def _serialize_properties(self) -> dict: ...
 
 class SolverSetup(MelvarObject):
     def __init__(self, *, neglect_shear_force_deformation: bool | None = None, bending_theory: str | None = None, solver_type: str | None = None, number_of_sections: float | None = None, reinforcement_coefficient: float | None = None) -> None:
-        """
-                Solver setup.
+        """Solver setup.
 
-                :param neglect_shear_force_deformation: neglect shear force deformation (default: as defined in ESA model)
-                :param bending_theory: bending theory of plate/shell analysis, 'mindlin' | 'kirchhoff' (default: as defined in ESA model)
-                :param solver_type: type of solver, 'direct' | 'iterative' (default: as defined in ESA model)
-                :param number_of_sections: number of sections on average member (default: as defined in ESA model)
-                :param reinforcement_coefficient: coefficient for reinforcement (default: as defined in ESA model)
-                """
+        :param neglect_shear_force_deformation: neglect shear force deformation (default: as defined in ESA model)
+        :param bending_theory: bending theory of plate/shell analysis, 'mindlin' | 'kirchhoff' (default: as defined in ESA model)
+        :param solver_type: type of solver, 'direct' | 'iterative' (default: as defined in ESA model)
+        :param number_of_sections: number of sections on average member (default: as defined in ESA model)
+        :param reinforcement_coefficient: coefficient for reinforcement (default: as defined in ESA model)
+        """
     def _serialize_properties(self) -> dict: ...
 
 class Concrete(MelvarObject):
     class ECPart(Enum):
+        """- **GENERAL** - concrete EN 1992-1-1
+        - **BRIDGES** - concrete EN 1992-2
         """
-                - **GENERAL** - concrete EN 1992-1-1
-                - **BRIDGES** - concrete EN 1992-2
-                """
         GENERAL = 0
         BRIDGES = 1
     def __init__(self, object_id: int, name: str, part: Concrete.ECPart, thermal_expansion: float | None = None, unit_mass: float | None = None, wet_density: float | None = None, e_modulus: float | None = None, poisson: float | None = None, g_modulus: float | None = None, log_decrement: float | None = None, specific_heat: float | None = None, thermal_conductivity: float | None = None, *, fck: float | None = None) -> None:
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.update_concrete_material`
+                
         """
-        Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.update_concrete_material`
-                """
     @property
     def ec_part(self) -> Concrete.ECPart: ...
     def _serialize_properties(self) -> dict: ...
 
 class FreeLoad(MelvarObject):
-    """ Abstract base class of all free loads. """
+    """Abstract base class of all free loads. """
     class Direction(Enum):
         X = 0
         Y = 1
@@ -901,10 +813,9 @@ class FreeLoad(MelvarObject):
         PROJECTION = 1
     @abstractmethod
     def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, select: FreeLoad.Select, validity: FreeLoad.Validity | None = None, load_type: FreeLoad.Type | None = None, c_sys: FreeLoad.CSys | None = None) -> None:
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`,
+        :meth:`~.melvar.Model.create_free_line_load` or :meth:`~.melvar.Model.create_free_surface_load`
         """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`,
-                :meth:`~.melvar.Model.create_free_line_load` or :meth:`~.melvar.Model.create_free_surface_load`
-                """
     @property
     def load_case(self) -> LoadCase: ...
 
@@ -913,16 +824,12 @@ class FreeLineLoad(FreeLoad):
         UNIFORM = 0
         TRAPEZOIDAL = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, point_1: tuple[float, float], point_2: tuple[float, float], direction: FreeLoad.Direction, magnitude_1: float, magnitude_2: float, distribution: FreeLineLoad.Distribution = ..., validity: FreeLoad.Validity = ..., load_type: FreeLoad.Type = ..., select: FreeLoad.Select = ..., system: FreeLoad.CSys = ..., location: FreeLoad.Location = ...) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_line_load`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_line_load`"""
     def _serialize_properties(self) -> dict: ...
 
 class FreePointLoad(FreeLoad):
     def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, magnitude: float, position: tuple[float, float], load_type: FreeLoad.Type = ..., validity: FreeLoad.Validity = ..., select: FreeLoad.Select = ..., system: FreeLoad.CSys = ...) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`"""
     def _serialize_properties(self) -> dict: ...
 
 class FreeSurfaceLoad(FreeLoad):
@@ -932,9 +839,7 @@ class FreeSurfaceLoad(FreeLoad):
         DIR_Y = 2
         POINTS = 3
     def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, q1: float, q2: float | None = None, q3: float | None = None, points: list[tuple[float, float]] | None = None, distribution: FreeSurfaceLoad.Distribution | None = None, load_type: FreeLoad.Type | None = None, validity: FreeLoad.Validity | None = None, system: FreeLoad.CSys | None = None, location: FreeLoad.Location | None = None, selection: list[Plane] | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_surface_load`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_surface_load`"""
     @property
     def q2(self) -> float | None: ...
     @property
@@ -952,10 +857,9 @@ class LineLoad(MelvarObject):
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
@@ -966,19 +870,16 @@ class LineLoad(MelvarObject):
         UNIFORM = 0
         TRAPEZOIDAL = 1
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the beam
+        - **FROM_END** - position is measured from the end of the beam
         """
-                - **FROM_START** - position is measured from the beginning of the beam
-                - **FROM_END** - position is measured from the end of the beam
-                """
         FROM_START = 0
         FROM_END = 1
     class Type(Enum):
         FORCE = 0
         SELF_WEIGHT = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, load_type: LineLoad.Type, distribution: LineLoad.Distribution, load_start: float, load_end: float, direction: LineLoad.Direction, c_sys: LineLoad.CSys, position_start: float, position_end: float, c_def: LineLoad.CDef, origin: LineLoad.Origin, ey: float, ez: float) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load`"""
     @property
     def beam(self) -> Beam: ...
     @property
@@ -987,10 +888,9 @@ class LineLoad(MelvarObject):
 
 class LineMomentOnBeam(MelvarObject):
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
@@ -998,24 +898,20 @@ class LineMomentOnBeam(MelvarObject):
         Y = 1
         Z = 2
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the beam
+        - **FROM_END** - position is measured from the end of the beam
         """
-                - **FROM_START** - position is measured from the beginning of the beam
-                - **FROM_END** - position is measured from the end of the beam
-                """
         FROM_START = 0
         FROM_END = 1
     def __init__(self, object_id: int, name: str, beam: Beam, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnBeam.Direction | None = None, c_def: LineMomentOnBeam.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnBeam.Origin | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_beam`.
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_beam`."""
     def _serialize_properties(self) -> dict: ...
 
 class LineMomentOnPlane(MelvarObject):
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
@@ -1023,16 +919,13 @@ class LineMomentOnPlane(MelvarObject):
         Y = 1
         Z = 2
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the plane edge
+        - **FROM_END** - position is measured from the end of the plane edge
         """
-                - **FROM_START** - position is measured from the beginning of the plane edge
-                - **FROM_END** - position is measured from the end of the plane edge
-                """
         FROM_START = 0
         FROM_END = 1
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnPlane.Direction | None = None, c_def: LineMomentOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnPlane.Origin | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_plane`.
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_plane`."""
     @property
     def plane(self) -> Plane: ...
     def _serialize_properties(self) -> dict: ...
@@ -1052,23 +945,19 @@ class LineForceSurface(MelvarObject):
         LENGTH = 0
         PROJECTION = 1
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the plane edge
+        - **FROM_END** - position is measured from the end of the plane edge
         """
-                - **FROM_START** - position is measured from the beginning of the plane edge
-                - **FROM_END** - position is measured from the end of the plane edge
-                """
         FROM_START = 0
         FROM_END = 1
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, p1: float, p2: float | None = None, direction: LineForceSurface.Direction | None = None, location: LineForceSurface.Location | None = None, c_sys: LineForceSurface.CSys | None = None, c_def: LineForceSurface.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineForceSurface.Origin | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load_on_plane`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load_on_plane`"""
     @property
     def plane(self) -> Plane: ...
     @property
@@ -1098,9 +987,7 @@ class PointLoadNode(MelvarObject):
         Y = 1
         Z = 2
     def __init__(self, object_id: int, name: str, node: Node, load_case: LoadCase, load: float, direction: PointLoadNode.Direction | None = None, c_sys: PointLoadNode.CSys | None = None, angle: tuple[float, float, float] | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load_node`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load_node`"""
     @property
     def node(self) -> Node: ...
     @property
@@ -1112,10 +999,9 @@ class PointLoad(MelvarObject):
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
@@ -1126,18 +1012,15 @@ class PointLoad(MelvarObject):
         UNIFORM = 0
         TRAPEZOIDAL = 1
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the beam
+        - **FROM_END** - position is measured from the end of the beam
         """
-                - **FROM_START** - position is measured from the beginning of the beam
-                - **FROM_END** - position is measured from the end of the beam
-                """
         FROM_START = 0
         FROM_END = 1
     class Type(Enum):
         FORCE = 0
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, direction: PointLoad.Direction, load_type: PointLoad.Type, load_value: float, c_sys: PointLoad.CSys | None = None, c_def: PointLoad.CDef | None = None, position_x: float | None = None, origin: PointLoad.Origin | None = None, repeat: int | None = None, ey: float | None = None, ez: float | None = None, *, angle: tuple[float, float, float] | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load`"""
     @property
     def beam(self) -> Beam: ...
     @property
@@ -1153,9 +1036,7 @@ class PointMomentNode(MelvarObject):
         Y = 1
         Z = 2
     def __init__(self, object_id: int, name: str, node: Node, load_case: LoadCase, load: float, direction: PointMomentNode.Direction, c_sys: PointMomentNode.CSys) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_moment_node`.
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_moment_node`."""
     @property
     def node(self) -> Node: ...
     @property
@@ -1177,9 +1058,7 @@ class SurfaceLoad(MelvarObject):
         LENGTH = 0
         PROJECTION = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, direction: SurfaceLoad.Direction, load_type: SurfaceLoad.Type, load_value: float, c_sys: SurfaceLoad.CSys, location: SurfaceLoad.Location) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_load`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_load`"""
     @property
     def plane(self) -> Plane: ...
     @property
@@ -1191,23 +1070,19 @@ class ThermalLoad(MelvarObject):
         CONSTANT = 0
         LINEAR = 1
     class CDef(Enum):
+        """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
+        - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
         """
-                - **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
-                - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
-                """
         ABSOLUTE = 0
         RELATIVE = 1
     class Origin(Enum):
+        """- **FROM_START** - position is measured from the beginning of the beam
+        - **FROM_END** - position is measured from the end of the beam
         """
-                - **FROM_START** - position is measured from the beginning of the beam
-                - **FROM_END** - position is measured from the end of the beam
-                """
         FROM_START = 0
         FROM_END = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, distribution: ThermalLoad.Distribution, delta: float, left_delta: float, right_delta: float, top_delta: float, bottom_delta: float, position_start: float, position_end: float, c_def: ThermalLoad.CDef, origin: ThermalLoad.Origin) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_load`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_load`"""
     @property
     def beam(self) -> Beam: ...
     @property
@@ -1219,8 +1094,6 @@ class ThermalSurfaceLoad(MelvarObject):
         CONSTANT = 0
         LINEAR = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, delta: float | None = None, top_delta: float | None = None, bottom_delta: float | None = None) -> None:
-        """
-                Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_surface_load`
-                """
+        """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_surface_load`"""
     def _serialize_properties(self) -> dict: ...
 __test__: dict[Any, Any]
