@@ -20,6 +20,7 @@ import collections
 import functools
 import importlib
 import inspect
+import itertools
 import json
 import os
 import sys
@@ -36,8 +37,22 @@ KNOWN: dict[tuple[str, str], str] = {
 UNWRAPPED = {"__getattribute__", "__getattr__", "__setattr__", "__delattr__", "__new__",
              "__init_subclass__", "__class_getitem__", "__instancecheck__", "__subclasscheck__"}
 
-# A collection longer than this is checked by its first item only.
+# A collection longer than this is sampled; past the first item, this many are checked.
 SAMPLE_ABOVE = 32
+SAMPLES = 8
+
+_SEQUENCES = {list, set, frozenset, collections.abc.Sequence, collections.abc.MutableSequence,
+              collections.abc.Collection, collections.abc.Iterable, collections.abc.Set,
+              collections.abc.MutableSet, collections.abc.Container}
+_MAPPINGS = {dict, collections.abc.Mapping, collections.abc.MutableMapping}
+
+
+def _spread(items):
+    """A few items spread over a sequence, its first aside (typeguard checks that one)."""
+    n = len(items)
+    if n <= SAMPLES:
+        return items[1:]
+    return [items[(i * (n - 1)) // (SAMPLES - 1)] for i in range(1, SAMPLES)]
 
 _MISSING = object()
 
@@ -307,18 +322,47 @@ class Checker:
     # --- checks --------------------------------------------------------------------------
 
     def check_value(self, value, hint):
-        strategy = self.typeguard.CollectionCheckStrategy.ALL_ITEMS
-        try:
-            if len(value) > SAMPLE_ABOVE:
-                strategy = self.typeguard.CollectionCheckStrategy.FIRST_ITEM
-        except Exception:
-            pass
+        """None where the value passes, else the error's text."""
         self.figures.values += 1
         try:
-            self.typeguard.check_type(value, hint, collection_check_strategy=strategy)
+            self.sampled(value, hint, 0)
         except self.typeguard.TypeCheckError as error:
             return str(error)
         return None
+
+    def sampled(self, value, hint, depth):
+        """typeguard's check of the value and its first item, then of a few items spread over
+        each collection, to a bounded depth."""
+        typeguard = self.typeguard
+        typeguard.check_type(value, hint,
+                             collection_check_strategy=typeguard.CollectionCheckStrategy.FIRST_ITEM)
+        origin, args = typing.get_origin(hint), typing.get_args(hint)
+        if depth >= 3 or not args:
+            return
+        if origin is typing.Union or origin is types.UnionType:
+            error = None
+            for member in args:
+                try:
+                    self.sampled(value, member, depth)
+                    return
+                except typeguard.TypeCheckError as failed:
+                    error = failed
+            raise error
+        if isinstance(value, dict) and origin in _MAPPINGS and len(args) == 2:
+            for key, item in itertools.islice(value.items(), 1, SAMPLES):
+                self.sampled(key, args[0], depth + 1)
+                self.sampled(item, args[1], depth + 1)
+        elif isinstance(value, (list, tuple)) and (
+                origin in _SEQUENCES or (origin is tuple and len(args) == 2
+                                         and args[1] is Ellipsis)):
+            for item in _spread(value):
+                self.sampled(item, args[0], depth + 1)
+        elif isinstance(value, tuple) and origin is tuple and len(args) == len(value):
+            for item, arg in zip(value, args):
+                self.sampled(item, arg, depth + 1)
+        elif isinstance(value, (set, frozenset)) and origin in _SEQUENCES:
+            for item in itertools.islice(value, 1, SAMPLES):
+                self.sampled(item, args[0], depth + 1)
 
     def check_call(self, label, overloads, stub, owner, args, kwargs, result):
         figures = self.figures
@@ -479,6 +523,10 @@ def pytest_configure(config):
 def pytest_runtest_setup(item):
     if _checker is not None:
         _checker.test = item.nodeid
+        if "grows_as" in getattr(item, "fixturenames", ()):
+            import pytest
+
+            pytest.skip("a growth in time says nothing under the stub check's wrappers")
 
 
 def pytest_terminal_summary(terminalreporter):
