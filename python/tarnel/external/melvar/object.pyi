@@ -646,12 +646,17 @@ class SectionOnBeam(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class LoadGroup(MelvarObject):
+    """A group of load cases of one kind (permanent, variable, accidental or seismic), with the
+    relation of its cases and, for a variable group, its load category.
+    """
     class LoadOption(Enum):
+        """Kind of the group: PERMANENT, VARIABLE, ACCIDENTAL or SEISMIC loads."""
         PERMANENT = 0
         VARIABLE = 1
         ACCIDENTAL = 2
         SEISMIC = 3
     class RelationOption(Enum):
+        """How the load cases of the group act together: STANDARD, EXCLUSIVE or TOGETHER."""
         STANDARD = 0
         EXCLUSIVE = 1
         TOGETHER = 2
@@ -686,30 +691,43 @@ class LoadGroup(MelvarObject):
     def __init__(self, object_id: int, name: str, load_option: LoadGroup.LoadOption, relation: LoadGroup.RelationOption | None = None, load_type: LoadGroup.LoadTypeOption | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_group`"""
     @property
-    def relation(self) -> LoadGroup.RelationOption | None: ...
+    def relation(self) -> LoadGroup.RelationOption | None:
+        """The relation in force: the one given for a variable or seismic group, EXCLUSIVE for an
+        accidental group, None for a permanent group.
+        """
     @property
-    def load_type(self) -> LoadGroup.LoadTypeOption | None: ...
+    def load_type(self) -> LoadGroup.LoadTypeOption | None:
+        """The load category of a variable group; None for the other kinds."""
     def _serialize_properties(self) -> dict: ...
 
 class LoadCase(MelvarObject):
     """Abstract base class of all load cases. """
     class ActionType(Enum):
+        """Action type of a load case: PERMANENT or VARIABLE."""
         PERMANENT = 0
         VARIABLE = 1
     class PermanentLoadType(Enum):
+        """Load type of a permanent case: SELF_WEIGHT (the only one with a direction), STANDARD, or
+        PRIMARY_EFFECT (takes the effect of a previously created load case).
+        """
         SELF_WEIGHT = 0
         STANDARD = 1
         PRIMARY_EFFECT = 2
     class VariableLoadType(Enum):
+        """Load type of a variable case: STATIC, or PRIMARY_EFFECT (takes the effect of a previously
+        created load case).
+        """
         STATIC = 0
         PRIMARY_EFFECT = 1
     class Specification(Enum):
+        """Specification of a variable load case: STANDARD, TEMPERATURE, STATIC_WIND, EARTHQUAKE or SNOW."""
         STANDARD = 100
         TEMPERATURE = 101
         STATIC_WIND = 102
         EARTHQUAKE = 103
         SNOW = 104
     class Duration(Enum):
+        """Duration class of a variable load: LONG, MEDIUM, SHORT or INSTANTANEOUS."""
         LONG = 0
         MEDIUM = 1
         SHORT = 2
@@ -731,61 +749,89 @@ class LoadCase(MelvarObject):
     @abstractmethod
     def __init__(self, object_id: int, name: str, description: str, action_type: LoadCase.ActionType, load_group: LoadGroup) -> None: ...
     @property
-    def load_group(self) -> LoadGroup: ...
+    def load_group(self) -> LoadGroup:
+        """The load group of the case."""
     @property
     @abstractmethod
-    def load_type(self) -> LoadCase.PermanentLoadType | LoadCase.VariableLoadType: ...
+    def load_type(self) -> LoadCase.PermanentLoadType | LoadCase.VariableLoadType:
+        """The load type of the case."""
     @property
     @abstractmethod
-    def direction(self) -> LoadCase.Direction | None: ...
+    def direction(self) -> LoadCase.Direction | None:
+        """The direction of the self weight, or None."""
     @property
     @abstractmethod
-    def specification(self) -> LoadCase.Specification | None: ...
+    def specification(self) -> LoadCase.Specification | None:
+        """The specification of a variable case, or None."""
     @property
     @abstractmethod
-    def duration(self) -> LoadCase.Duration | None: ...
+    def duration(self) -> LoadCase.Duration | None:
+        """The duration of a variable case, or None."""
     @property
     @abstractmethod
-    def master(self) -> str | None: ...
+    def master(self) -> str | None:
+        """The master of a variable case (text), or None."""
     @property
     @abstractmethod
-    def primary_effect(self) -> LoadCase | None: ...
+    def primary_effect(self) -> LoadCase | None:
+        """The load case whose effect this case takes, or None."""
 
 class PermanentLoadCase(LoadCase):
+    """A permanent load case: the self weight in a given direction, a standard permanent case, or
+    the primary effect of another load case.
+    """
     def __init__(self, object_id: int, name: str, description: str, load_group: LoadGroup, load_type: LoadCase.PermanentLoadType, direction: LoadCase.Direction | None = None, primary_effect: LoadCase | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_permanent_load_case`"""
     @property
-    def load_type(self) -> LoadCase.PermanentLoadType: ...
+    def load_type(self) -> LoadCase.PermanentLoadType:
+        """The load type of the case."""
     @property
-    def direction(self) -> LoadCase.Direction | None: ...
+    def direction(self) -> LoadCase.Direction | None:
+        """The direction of a self-weight case; None for the other types."""
     @property
-    def specification(self) -> None: ...  # type: ignore[override]
+    def specification(self) -> None:  # type: ignore[override]
+        """Always None: a permanent case has no specification."""
     @property
-    def duration(self) -> None: ...  # type: ignore[override]
+    def duration(self) -> None:  # type: ignore[override]
+        """Always None: a permanent case has no duration."""
     @property
-    def master(self) -> None: ...  # type: ignore[override]
+    def master(self) -> None:  # type: ignore[override]
+        """Always None: a permanent case has no master."""
     @property
-    def primary_effect(self) -> LoadCase | None: ...
+    def primary_effect(self) -> LoadCase | None:
+        """The load case whose effect a primary-effect case takes; None for the other types."""
     def _serialize_properties(self) -> dict: ...
 
 class VariableLoadCase(LoadCase):
+    """A variable load case: static or the primary effect of another case, with a specification, a
+    duration and an optional master.
+    """
     def __init__(self, object_id: int, name: str, description: str, load_group: LoadGroup, load_type: LoadCase.VariableLoadType, specification: LoadCase.Specification | None = None, duration: LoadCase.Duration | None = None, primary_effect: LoadCase | None = None, master: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_variable_load_case`"""
     @property
-    def load_type(self) -> LoadCase.VariableLoadType: ...
+    def load_type(self) -> LoadCase.VariableLoadType:
+        """The load type of the case."""
     @property
-    def master(self) -> str | None: ...
+    def master(self) -> str | None:
+        """The master of the case (text), or None."""
     @property
-    def specification(self) -> LoadCase.Specification | None: ...
+    def specification(self) -> LoadCase.Specification | None:
+        """The specification given; STANDARD for a primary-effect case."""
     @property
-    def duration(self) -> LoadCase.Duration | None: ...
+    def duration(self) -> LoadCase.Duration | None:
+        """The duration given when the specification is STANDARD; None otherwise."""
     @property
-    def direction(self) -> None: ...  # type: ignore[override]
+    def direction(self) -> None:  # type: ignore[override]
+        """Always None: only a permanent self-weight case has a direction."""
     @property
-    def primary_effect(self) -> LoadCase | None: ...
+    def primary_effect(self) -> LoadCase | None:
+        """The load case whose effect a primary-effect case takes; None for a static case."""
     def _serialize_properties(self) -> dict: ...
 
 class LoadCombination(MelvarObject):
+    """A load combination: load cases, each with its factor, under one combination type (envelope
+    or linear, ultimate or serviceability, or one of the EN combination sets).
+    """
     class Type(Enum):
         """- **ENVELOPE_ULTIMATE** - Envelope - ultimate
         - **ENVELOPE_SERVICEABILITY** - Envelope - serviceability
@@ -815,11 +861,18 @@ class LoadCombination(MelvarObject):
     def __init__(self, object_id: int, name: str, combination_type: LoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_combination`"""
     @property
-    def load_cases(self) -> dict[LoadCase, float]: ...
+    def load_cases(self) -> dict[LoadCase, float]:
+        """The load cases with their factors, as a new dictionary; changing it leaves the combination
+        unchanged.
+        """
     def _serialize_properties(self) -> dict: ...
 
 class NonLinearLoadCombination(MelvarObject):
+    """A non-linear load combination: load cases, each with its factor, for the ultimate or the
+    serviceability state.
+    """
     class Type(Enum):
+        """Type of a non-linear combination: ULTIMATE or SERVICEABILITY state."""
         ULTIMATE = 0
         SERVICEABILITY = 1
     def __init__(self, object_id: int, name: str, combination_type: NonLinearLoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
@@ -827,16 +880,20 @@ class NonLinearLoadCombination(MelvarObject):
         :meth:`~.melvar.Model.create_nonlinear_load_combination`
         """
     @property
-    def load_cases(self) -> dict[LoadCase, float]: ...
+    def load_cases(self) -> dict[LoadCase, float]:
+        """The load cases with their factors, as a new dictionary."""
     def _serialize_properties(self) -> dict: ...
 
 class ResultClass(MelvarObject):
+    """A named set of load combinations and non-linear load combinations."""
     def __init__(self, object_id: int, name: str, combinations: list[LoadCombination], nonlinear_combinations: list[NonLinearLoadCombination]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_result_class`"""
     @property
-    def combinations(self) -> list[LoadCombination]: ...
+    def combinations(self) -> list[LoadCombination]:
+        """The load combinations of the class, as a new list."""
     @property
-    def nonlinear_combinations(self) -> list[NonLinearLoadCombination]: ...
+    def nonlinear_combinations(self) -> list[NonLinearLoadCombination]:
+        """The non-linear load combinations of the class, as a new list."""
     def _serialize_properties(self) -> dict: ...
 
 class IntegrationStrip(MelvarObject):
@@ -894,6 +951,9 @@ class SectionOnPlane(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class ProjectData(MelvarObject):
+    """The basic project data of the model: project name, part, description, author and date; a
+    value left None keeps the one of the template model.
+    """
     def __init__(self, *, name: str | None = None, part: str | None = None, description: str | None = None, author: str | None = None, date: str | None = None) -> None:
         """Basic project data.
 
@@ -906,6 +966,9 @@ class ProjectData(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class MeshSetup(MelvarObject):
+    """The mesh settings of the model: average element sizes [m] and the division for the 2D-1D
+    upgrade.
+    """
     def __init__(self, *, average_1d: float = 1.0, average_2d: float = 1.0, division_2d_1d: int = 50) -> None:
         """Mesh settings parameters.
 
@@ -916,6 +979,7 @@ class MeshSetup(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class SolverSetup(MelvarObject):
+    """The solver settings of the model; a value left None keeps the one of the template model."""
     def __init__(self, *, neglect_shear_force_deformation: bool | None = None, bending_theory: str | None = None, solver_type: str | None = None, number_of_sections: float | None = None, reinforcement_coefficient: float | None = None) -> None:
         """Solver setup.
 
@@ -928,6 +992,9 @@ class SolverSetup(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class Concrete(MelvarObject):
+    """An update of properties of a concrete material that already exists in the .esa template, for
+    one part of the concrete design code.
+    """
     class ECPart(Enum):
         """- **GENERAL** - concrete EN 1992-1-1
         - **BRIDGES** - concrete EN 1992-2
@@ -939,7 +1006,8 @@ class Concrete(MelvarObject):
                 
         """
     @property
-    def ec_part(self) -> Concrete.ECPart: ...
+    def ec_part(self) -> Concrete.ECPart:
+        """The part of the concrete design code that the material belongs to."""
     def _serialize_properties(self) -> dict: ...
 
 class FreeLoad(MelvarObject):
