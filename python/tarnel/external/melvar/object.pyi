@@ -1013,15 +1013,23 @@ class Concrete(MelvarObject):
 class FreeLoad(MelvarObject):
     """Abstract base class of all free loads. """
     class Direction(Enum):
+        """Direction of the load: X, Y or Z of its coordinate system."""
         X = 0
         Y = 1
         Z = 2
     class Select(Enum):
+        """How the planes that carry the load are chosen: AUTO (melvar chooses them) or SELECT (a given
+        selection of planes).
+        """
         AUTO = 0
         SELECT = 1
     class Type(Enum):
+        """Kind of free load; FORCE is the only kind."""
         FORCE = 0
     class Validity(Enum):
+        """Validity of the load: ALL, NEG_Z, POS_Z, FROM_TO (a from-to range), ZERO_Z, or negative or
+        positive Z including zero.
+        """
         ALL = 0
         NEG_Z = 1
         POS_Z = 2
@@ -1030,10 +1038,14 @@ class FreeLoad(MelvarObject):
         NEG_Z_INCL_ZERO = 5
         POS_Z_INCL_ZERO = 6
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL, MEMBER_LCS (the member's local
+        system) or LOAD_LCS (the load's local system).
+        """
         GLOBAL = 0
         MEMBER_LCS = 1
         LOAD_LCS = 2
     class Location(Enum):
+        """Length along which the magnitude is defined: LENGTH or PROJECTION."""
         LENGTH = 0
         PROJECTION = 1
     @abstractmethod
@@ -1042,10 +1054,15 @@ class FreeLoad(MelvarObject):
         :meth:`~.melvar.Model.create_free_line_load` or :meth:`~.melvar.Model.create_free_surface_load`
         """
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
 
 class FreeLineLoad(FreeLoad):
+    """A free force along the straight line between two XY points, with a magnitude at each point."""
     class Distribution(Enum):
+        """Shape of the load along the line: UNIFORM, or TRAPEZOIDAL from `magnitude_1` at `point_1` to
+        `magnitude_2` at `point_2`.
+        """
         UNIFORM = 0
         TRAPEZOIDAL = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, point_1: tuple[float, float], point_2: tuple[float, float], direction: FreeLoad.Direction, magnitude_1: float, magnitude_2: float, distribution: FreeLineLoad.Distribution = ..., validity: FreeLoad.Validity = ..., load_type: FreeLoad.Type = ..., select: FreeLoad.Select = ..., system: FreeLoad.CSys = ..., location: FreeLoad.Location = ...) -> None:
@@ -1053,12 +1070,19 @@ class FreeLineLoad(FreeLoad):
     def _serialize_properties(self) -> dict: ...
 
 class FreePointLoad(FreeLoad):
+    """A free force [N] at one XY position."""
     def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, magnitude: float, position: tuple[float, float], load_type: FreeLoad.Type = ..., validity: FreeLoad.Validity = ..., select: FreeLoad.Select = ..., system: FreeLoad.CSys = ...) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`"""
     def _serialize_properties(self) -> dict: ...
 
 class FreeSurfaceLoad(FreeLoad):
+    """A free force over a polygon of at least three XY points: uniform, varying in X or in Y, or
+    given at three points.
+    """
     class Distribution(Enum):
+        """Shape of the load over the polygon: UNIFORM (`q1`), DIR_X or DIR_Y (`q1` at `points[0]`, `q2`
+        at `points[1]`), or POINTS (`q1`, `q2`, `q3` at the first three points).
+        """
         UNIFORM = 0
         DIR_X = 1
         DIR_Y = 2
@@ -1066,19 +1090,28 @@ class FreeSurfaceLoad(FreeLoad):
     def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, q1: float, q2: float | None = None, q3: float | None = None, points: list[tuple[float, float]] | None = None, distribution: FreeSurfaceLoad.Distribution | None = None, load_type: FreeLoad.Type | None = None, validity: FreeLoad.Validity | None = None, system: FreeLoad.CSys | None = None, location: FreeLoad.Location | None = None, selection: list[Plane] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_surface_load`"""
     @property
-    def q2(self) -> float | None: ...
+    def q2(self) -> float | None:
+        """The magnitude at the second point, or None."""
     @property
-    def q3(self) -> float | None: ...
+    def q3(self) -> float | None:
+        """The magnitude at the third point, or None."""
     @property
-    def points(self) -> list[tuple[float, float]] | None: ...
+    def points(self) -> list[tuple[float, float]] | None:
+        """The XY points of the polygon, as a new list."""
     @property
-    def distribution(self) -> FreeSurfaceLoad.Distribution: ...
+    def distribution(self) -> FreeSurfaceLoad.Distribution:
+        """The distribution given; Distribution.POINTS where None was given."""
     @property
-    def selection(self) -> list[Plane] | None: ...
+    def selection(self) -> list[Plane] | None:
+        """The planes the load is generated on, as a new list; empty when none were given."""
     def _serialize_properties(self) -> dict: ...
 
 class LineLoad(MelvarObject):
+    """A force or self-weight load along a beam, uniform or trapezoidal between a start and an end
+    position, with an eccentricity [m] from the beam's centre line.
+    """
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
@@ -1088,10 +1121,14 @@ class LineLoad(MelvarObject):
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
+        """Direction of the load: X, Y or Z of the coordinate system `c_sys`."""
         X = 0
         Y = 1
         Z = 2
     class Distribution(Enum):
+        """Shape of the load: UNIFORM, or TRAPEZOIDAL from `load_start` at the start point to
+        `load_end` at the end point.
+        """
         UNIFORM = 0
         TRAPEZOIDAL = 1
     class Origin(Enum):
@@ -1101,17 +1138,21 @@ class LineLoad(MelvarObject):
         FROM_START = 0
         FROM_END = 1
     class Type(Enum):
+        """Kind of load: FORCE or SELF_WEIGHT."""
         FORCE = 0
         SELF_WEIGHT = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, load_type: LineLoad.Type, distribution: LineLoad.Distribution, load_start: float, load_end: float, direction: LineLoad.Direction, c_sys: LineLoad.CSys, position_start: float, position_end: float, c_def: LineLoad.CDef, origin: LineLoad.Origin, ey: float, ez: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The loaded beam."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class LineMomentOnBeam(MelvarObject):
+    """A distributed moment [Nm/m] along a beam, uniform or varying between two points."""
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -1119,6 +1160,7 @@ class LineMomentOnBeam(MelvarObject):
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
+        """Direction of the moment: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
@@ -1133,6 +1175,9 @@ class LineMomentOnBeam(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class LineMomentOnPlane(MelvarObject):
+    """A distributed moment [Nm/m] along an edge of a plane (a plane and its edge number) or along
+    an internal edge.
+    """
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -1140,6 +1185,7 @@ class LineMomentOnPlane(MelvarObject):
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
+        """Direction of the moment: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
@@ -1152,21 +1198,29 @@ class LineMomentOnPlane(MelvarObject):
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnPlane.Direction | None = None, c_def: LineMomentOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnPlane.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_plane`."""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
     def _serialize_properties(self) -> dict: ...
 
 class LineForceSurface(MelvarObject):
+    """A distributed force [N/m] along an edge of a plane (a plane and its edge number) or along an
+    internal edge.
+    """
     class CSys(Enum):
+        """Coordinate system of the direction: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class Direction(Enum):
+        """Direction of the force: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
     class Distribution(Enum):
+        """Shape of the force along the loaded stretch: UNIFORM or TRAPEZOIDAL."""
         UNIFORM = 0
         TRAPEZOIDAL = 1
     class Location(Enum):
+        """Length along which the magnitude is defined: LENGTH or PROJECTION."""
         LENGTH = 0
         PROJECTION = 1
     class CDef(Enum):
@@ -1184,43 +1238,63 @@ class LineForceSurface(MelvarObject):
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, p1: float, p2: float | None = None, direction: LineForceSurface.Direction | None = None, location: LineForceSurface.Location | None = None, c_sys: LineForceSurface.CSys | None = None, c_def: LineForceSurface.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineForceSurface.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load_on_plane`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     @property
-    def c_sys(self) -> LineForceSurface.CSys: ...
+    def c_sys(self) -> LineForceSurface.CSys:
+        """The coordinate system given; CSys.LOCAL where None was given."""
     @property
-    def location(self) -> LineForceSurface.Location: ...
+    def location(self) -> LineForceSurface.Location:
+        """The location given; Location.LENGTH where None was given."""
     @property
-    def distribution(self) -> LineForceSurface.Distribution: ...
+    def distribution(self) -> LineForceSurface.Distribution:
+        """Distribution.UNIFORM when no `p2` was given, else Distribution.TRAPEZOIDAL."""
     @property
-    def c_def(self) -> LineForceSurface.CDef: ...
+    def c_def(self) -> LineForceSurface.CDef:
+        """The coordinate definition of the positions; CDef.RELATIVE where None was given."""
     @property
-    def position_x1(self) -> float | None: ...
+    def position_x1(self) -> float | None:
+        """The position of the first point along the edge, or None."""
     @property
-    def position_x2(self) -> float | None: ...
+    def position_x2(self) -> float | None:
+        """The position of the second point along the edge, or None."""
     @property
-    def origin(self) -> LineForceSurface.Origin: ...
+    def origin(self) -> LineForceSurface.Origin:
+        """The end of the edge the positions are measured from; Origin.FROM_START where None was given."""
     def _serialize_properties(self) -> dict: ...
 
 class PointLoadNode(MelvarObject):
+    """A point force [N] on a node, with a direction, a coordinate system and an optional angle of
+    the load about the global X, Y and Z axes [deg].
+    """
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class Direction(Enum):
+        """Direction of the load: X, Y or Z of the coordinate system `c_sys`."""
         X = 0
         Y = 1
         Z = 2
     def __init__(self, object_id: int, name: str, node: Node, load_case: LoadCase, load: float, direction: PointLoadNode.Direction | None = None, c_sys: PointLoadNode.CSys | None = None, angle: tuple[float, float, float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load_node`"""
     @property
-    def node(self) -> Node: ...
+    def node(self) -> Node:
+        """The loaded node."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class PointLoad(MelvarObject):
+    """A point force [N] on a beam at a position along it, optionally repeated uniformly, with an
+    eccentricity [m] from the beam's centre line and an optional angle [deg].
+    """
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
@@ -1230,10 +1304,12 @@ class PointLoad(MelvarObject):
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
+        """Direction of the load: X, Y or Z of the coordinate system `c_sys`."""
         X = 0
         Y = 1
         Z = 2
     class Distribution(Enum):
+        """UNIFORM or TRAPEZOIDAL; no argument of the load takes it."""
         UNIFORM = 0
         TRAPEZOIDAL = 1
     class Origin(Enum):
@@ -1243,55 +1319,74 @@ class PointLoad(MelvarObject):
         FROM_START = 0
         FROM_END = 1
     class Type(Enum):
+        """Kind of load; FORCE is the only kind."""
         FORCE = 0
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, direction: PointLoad.Direction, load_type: PointLoad.Type, load_value: float, c_sys: PointLoad.CSys | None = None, c_def: PointLoad.CDef | None = None, position_x: float | None = None, origin: PointLoad.Origin | None = None, repeat: int | None = None, ey: float | None = None, ez: float | None = None, *, angle: tuple[float, float, float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The loaded beam."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class PointMomentNode(MelvarObject):
+    """A point moment [Nm] on a node."""
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class Direction(Enum):
+        """Direction of the moment: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
     def __init__(self, object_id: int, name: str, node: Node, load_case: LoadCase, load: float, direction: PointMomentNode.Direction, c_sys: PointMomentNode.CSys) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_moment_node`."""
     @property
-    def node(self) -> Node: ...
+    def node(self) -> Node:
+        """The loaded node."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class SurfaceLoad(MelvarObject):
+    """A load spread over a plane, in one direction and of one magnitude."""
     class Direction(Enum):
+        """Direction of the load: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
     class Type(Enum):
+        """Kind of load: FORCE or SELF_WEIGHT."""
         FORCE = 0
         SELF_WEIGHT = 1
     class CSys(Enum):
+        """Coordinate system of the load: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class Location(Enum):
+        """Location option of the load: LENGTH or PROJECTION."""
         LENGTH = 0
         PROJECTION = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, direction: SurfaceLoad.Direction, load_type: SurfaceLoad.Type, load_value: float, c_sys: SurfaceLoad.CSys, location: SurfaceLoad.Location) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_load`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The loaded plane."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class ThermalLoad(MelvarObject):
+    """A temperature load on a beam between a start and an end position: a distribution, a
+    temperature difference for a constant one, and differences in +Y, -Y, +Z and -Z.
+    """
     class Distribution(Enum):
+        """Distribution of the temperature: CONSTANT (the difference `delta`) or LINEAR."""
         CONSTANT = 0
         LINEAR = 1
     class CDef(Enum):
@@ -1309,13 +1404,21 @@ class ThermalLoad(MelvarObject):
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, distribution: ThermalLoad.Distribution, delta: float, left_delta: float, right_delta: float, top_delta: float, bottom_delta: float, position_start: float, position_end: float, c_def: ThermalLoad.CDef, origin: ThermalLoad.Origin) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_load`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The loaded beam."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class ThermalSurfaceLoad(MelvarObject):
+    """A temperature load on a plane: one temperature difference for a constant distribution, or
+    differences in the +Z and -Z directions.
+    """
     class Distribution(Enum):
+        """Distribution of the temperature: CONSTANT (`delta`) or LINEAR (`top_delta` in +Z and
+        `bottom_delta` in -Z); the load takes CONSTANT when `delta` is given.
+        """
         CONSTANT = 0
         LINEAR = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, delta: float | None = None, top_delta: float | None = None, bottom_delta: float | None = None) -> None:
