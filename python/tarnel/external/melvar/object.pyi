@@ -41,7 +41,7 @@ class Material:
 
 class NonLinearFunction(MelvarObject):
     """A non-linear function: X-Y points with a support type at the positive and the negative end,
-    used by line supports whose freedom is NONLINEAR.
+    used by NONLINEAR line support freedoms and by subsoils.
     """
     class Type(Enum):
         """Kind of the function; it fixes the units of the points: TRANSLATION m and N, ROTATION rad and
