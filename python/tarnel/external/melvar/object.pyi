@@ -3,6 +3,9 @@ from enum import Enum
 from typing import Any
 
 class MelvarObject(ABC):
+    """Base of the objects of a melvar model: holds the object's identifier and name and writes the
+    object's JSON form, keyed by its class name.
+    """
     def __init__(self, object_id: int, name: str) -> None: ...
     @property
     def object_id(self) -> int:
@@ -15,6 +18,9 @@ class MelvarObject(ABC):
     def _serialize(self) -> dict: ...
 
 class Layer(MelvarObject):
+    """A layer of the melvar model, to which beams and planes can be added; it may carry a comment,
+    be left out of the calculation or be hidden on screen.
+    """
     def __init__(self, object_id: int, name: str, comment: str | None = None, structural_model_only: bool | None = None, current_used_activity: bool | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_layer`
                 
@@ -22,6 +28,9 @@ class Layer(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class Material:
+    """Reference to an existing material of the .esa template, by its identifier and name; not a
+    melvar object of its own.
+    """
     def __init__(self, object_id: int, name: str) -> None:
         """Reference to an existing material in the .esa template file in which the xml input file will be loaded.
 
@@ -31,11 +40,18 @@ class Material:
     def _serialize(self) -> dict[str, Any]: ...
 
 class NonLinearFunction(MelvarObject):
+    """A non-linear function: X-Y points with a support type at the positive and the negative end,
+    used by NONLINEAR line support freedoms and by subsoils.
+    """
     class Type(Enum):
+        """Kind of the function; it fixes the units of the points: TRANSLATION m and N, ROTATION rad and
+        Nm, NONLINEAR_SUBSOIL m and Pa.
+        """
         TRANSLATION = 0
         ROTATION = 1
         NONLINEAR_SUBSOIL = 2
     class Support(Enum):
+        """Type of support at an end of the function: RIGID, FREE or FLEXIBLE."""
         RIGID = 0
         FREE = 1
         FLEXIBLE = 2
@@ -44,11 +60,20 @@ class NonLinearFunction(MelvarObject):
                 
         """
     @property
-    def impulse(self) -> list[tuple[float, float]]: ...
+    def impulse(self) -> list[tuple[float, float]]:
+        """The X-Y points of the function, as a new list: m and N for TRANSLATION, rad and Nm for
+        ROTATION, m and Pa for NONLINEAR_SUBSOIL.
+        """
     def _serialize_properties(self) -> dict: ...
 
 class Subsoil(MelvarObject):
+    """A subsoil: the stiffnesses c1x, c1y, c1z [N/m3] and c2x, c2y [N/m] and soil parameters that a
+    surface support rests on.
+    """
     class C1z(Enum):
+        """How the vertical stiffness c1z is given: FLEXIBLE, the stiffness given; NONLINEAR_FUNCTION,
+        the non-linear function given.
+        """
         FLEXIBLE = 0
         NONLINEAR_FUNCTION = 1
     def __init__(self, object_id: int, name: str, stiffness: float, c1x: float | None = None, c1y: float | None = None, c1z: Subsoil.C1z | None = None, nonlinear_function: NonLinearFunction | None = None, c2x: float | None = None, c2y: float | None = None, is_drained: bool | None = None, water_air_in_clay_subgrade: bool | None = None, specific_weight: float | None = None, fi: float | None = None, sigma_oc: float | None = None, c: float | None = None, cu: float | None = None) -> None:
@@ -56,10 +81,14 @@ class Subsoil(MelvarObject):
                 
         """
     @property
-    def nonlinear_function(self) -> NonLinearFunction | None: ...
+    def nonlinear_function(self) -> NonLinearFunction | None:
+        """The non-linear function for c1z, or None when none was given."""
     def _serialize_properties(self) -> dict: ...
 
 class Orthotropy(MelvarObject):
+    """An orthotropy set of a plate or wall: material, thickness [m] and the plate [Nm, N/m] and
+    membrane [N/m] stiffness matrix parameters.
+    """
     class _Type(Enum):
         STANDARD = 3
     def __init__(self, object_id: int, name: str, material: Material, thickness: float, D11: float | None = None, D22: float | None = None, D12: float | None = None, D33: float | None = None, D44: float | None = None, D55: float | None = None, d11: float | None = None, d22: float | None = None, d12: float | None = None, d33: float | None = None, kxy: float | None = None, kyx: float | None = None) -> None:
@@ -69,6 +98,7 @@ class Orthotropy(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class Selection(MelvarObject):
+    """A named selection of at least one object of the model."""
     def __init__(self, object_id: int, name: str, objects: list[dict]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_selection`
                 
@@ -81,16 +111,19 @@ class CrossSection(MelvarObject):
     def __init__(self, object_id: int, name: str, material: Material) -> None: ...
 
 class RectangularCrossSection(CrossSection):
+    """Solid rectangular cross section, given by its width and height [m]."""
     def __init__(self, object_id: int, name: str, material: Material, width: float, height: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rectangular_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class CircularCrossSection(CrossSection):
+    """Solid circular cross section, given by its diameter [m]."""
     def __init__(self, object_id: int, name: str, material: Material, diameter: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class CircularHollowCrossSection(CrossSection):
+    """Circular hollow cross section (tube), given by its diameter and wall thickness [m]."""
     def __init__(self, object_id: int, name: str, material: Material, diameter: float, thickness: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_hollow_cross_section`"""
     def _serialize_properties(self) -> dict: ...
@@ -101,17 +134,27 @@ class ComposedCrossSection(CrossSection):
     def __init__(self, object_id: int, name: str, material: Material, material_2: Material) -> None: ...
 
 class CircularComposedCrossSection(ComposedCrossSection):
+    """Circular cross section of an outer material and an inner material (`material_2`), given by
+    its diameter and thickness [m].
+    """
     def __init__(self, object_id: int, name: str, material: Material, material_2: Material, diameter: float, thickness: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_composed_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class NumericalCrossSection(CrossSection):
+    """Cross section given directly by its section constants (areas, centroid, moments of inertia,
+    section moduli, plastic moments, shear centre, torsion and warping); each is optional.
+    """
     def __init__(self, object_id: int, name: str, material: Material, *, A: float | None = None, Ay: float | None = None, Az: float | None = None, AL: float | None = None, AD: float | None = None, cYUCS: float | None = None, cZUCS: float | None = None, alpha: float | None = None, Iy: float | None = None, Iz: float | None = None, Wely: float | None = None, Welz: float | None = None, Wply: float | None = None, Wplz: float | None = None, Mply_plus: float | None = None, Mply_min: float | None = None, Mplz_plus: float | None = None, Mplz_min: float | None = None, dy: float | None = None, dz: float | None = None, It: float | None = None, Iw: float | None = None, beta_y: float | None = None, beta_z: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_numerical_cross_section`"""
     def _serialize_properties(self) -> dict: ...
 
 class LibraryCrossSection(CrossSection):
+    """Cross section taken from melvar's cross-section library: a section type and a profile name
+    that includes the dimensions (for example "SHS30/30/2.0").
+    """
     class Section(Enum):
+        """Section type of melvar's cross-section library; the values are melvar's codes for them."""
         I = 1
         RECTANGULAR_HOLLOW = 2
         CIRCULAR_HOLLOW = 3
@@ -157,29 +200,41 @@ class LibraryCrossSection(CrossSection):
     def _serialize_properties(self) -> dict: ...
 
 class Node(MelvarObject):
+    """A point of the model, given by its x, y and z coordinates [m]."""
     def __init__(self, object_id: int, name: str, x: float, y: float, z: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_node`"""
     def _serialize_properties(self) -> dict: ...
 
 class Beam(MelvarObject):
+    """A 1D member between a begin node and an end node, with a cross section, an optional
+    eccentricity, rotation of its local coordinate system and layer.
+    """
     def __init__(self, object_id: int, name: str, begin_node: Node, end_node: Node, cross_section: CrossSection, ez: float | None = None, lcs_rotation: float | None = None, layer: Layer | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_beam`"""
     @property
-    def begin_node(self) -> Node: ...
+    def begin_node(self) -> Node:
+        """The begin node of the beam."""
     @property
-    def end_node(self) -> Node: ...
+    def end_node(self) -> Node:
+        """The end node of the beam."""
     @property
-    def cross_section(self) -> CrossSection: ...
+    def cross_section(self) -> CrossSection:
+        """The cross section of the beam."""
     @property
-    def ez(self) -> float: ...
+    def ez(self) -> float:
+        """Eccentricity of the beam [m]; 0.0 when none was given."""
     def _serialize_properties(self) -> dict: ...
 
 class CrossLink(MelvarObject):
+    """A cross-link that connects two beams."""
     def __init__(self, object_id: int, name: str, beam_1: Beam, beam_2: Beam) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_cross_link`"""
     def _serialize_properties(self) -> dict: ...
 
 class ArbitraryProfileSpan:
+    """One span of an arbitrary profile: its length, how its cross section varies, the cross
+    sections at its start and end point and the alignment of the section.
+    """
     class TypeOfCss(Enum):
         """- **PRISMATIC** - The cross-section of the span is constant.
         - **PARAM_HAUNCH** - A standard haunch is inserted into the span.
@@ -214,12 +269,17 @@ class ArbitraryProfileSpan:
     def __init__(self, length: float, type_of_css: ArbitraryProfileSpan.TypeOfCss, cross_section_start: CrossSection, cross_section_end: CrossSection, alignment: ArbitraryProfileSpan.Alignment) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_arbitrary_profile_span`"""
     @property
-    def cross_section_start(self) -> CrossSection: ...
+    def cross_section_start(self) -> CrossSection:
+        """The cross section at the start point of the span."""
     @property
-    def cross_section_end(self) -> CrossSection: ...
+    def cross_section_end(self) -> CrossSection:
+        """The cross section at the end point of the span."""
     def _serialize(self) -> dict: ...
 
 class ArbitraryProfile(MelvarObject):
+    """Arbitrary profile of a beam: a cross section, a coordinate definition and the spans along
+    which the section is given.
+    """
     class CDef(Enum):
         """- **ABSOLUTE** - absolute
         - **RELATIVE** - relative
@@ -229,15 +289,22 @@ class ArbitraryProfile(MelvarObject):
     def __init__(self, object_id: int, name: str, beam: Beam, c_def: ArbitraryProfile.CDef, cross_section: CrossSection, spans: list[ArbitraryProfileSpan]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_arbitrary_profile`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The beam of the profile."""
     @property
-    def cross_section(self) -> CrossSection: ...
+    def cross_section(self) -> CrossSection:
+        """The cross section of the profile."""
     @property
-    def spans(self) -> list[ArbitraryProfileSpan]: ...
+    def spans(self) -> list[ArbitraryProfileSpan]:
+        """The spans of the profile, as a new list."""
     def _serialize_properties(self) -> dict: ...
 
 class HingeOnBeam(MelvarObject):
+    """A hinge on a beam, at its beginning, its end or both: a freedom and a stiffness for each of
+    ux, uy, uz, fix, fiy, fiz.
+    """
     class Position(Enum):
+        """Where on the beam the hinge sits: BEGIN, END or BOTH ends."""
         BEGIN = 0
         END = 1
         BOTH = 2
@@ -252,7 +319,8 @@ class HingeOnBeam(MelvarObject):
     def __init__(self, object_id: int, name: str, beam: Beam, position: HingeOnBeam.Position, freedom_ux: HingeOnBeam.Freedom = ..., freedom_uy: HingeOnBeam.Freedom = ..., freedom_uz: HingeOnBeam.Freedom = ..., freedom_fix: HingeOnBeam.Freedom = ..., freedom_fiy: HingeOnBeam.Freedom = ..., freedom_fiz: HingeOnBeam.Freedom = ..., stiffness_ux: float = 0.0, stiffness_uy: float = 0.0, stiffness_uz: float = 0.0, stiffness_fix: float = 0.0, stiffness_fiy: float = 0.0, stiffness_fiz: float = 0.0) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_beam`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The beam of the hinge."""
     @property
     def freedom(self) -> tuple[HingeOnBeam.Freedom, HingeOnBeam.Freedom, HingeOnBeam.Freedom, HingeOnBeam.Freedom, HingeOnBeam.Freedom, HingeOnBeam.Freedom]:
         """ux, uy, uz, fix, fiy, fiz """
@@ -262,6 +330,9 @@ class HingeOnBeam(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class HingeOnPlane(MelvarObject):
+    """A hinge along an edge of a plane (a plane and its edge number, or an internal edge), with
+    freedoms and stiffnesses for ux, uy, uz and fix, over the whole edge or a stretch of it.
+    """
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -285,11 +356,16 @@ class HingeOnPlane(MelvarObject):
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, ux: HingeOnPlane.Freedom | None = None, stiffness_ux: float | None = None, uy: HingeOnPlane.Freedom | None = None, stiffness_uy: float | None = None, uz: HingeOnPlane.Freedom | None = None, stiffness_uz: float | None = None, fix: HingeOnPlane.Freedom | None = None, stiffness_fix: float | None = None, c_def: HingeOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: HingeOnPlane.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_plane`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
     def _serialize_properties(self) -> dict: ...
 
 class Plane(MelvarObject):
+    """A 2D member (plate, wall or shell) of given thickness [m] and material, bounded by corner
+    nodes, or for a circular plane given by a centre node, a rim node and an axis.
+    """
     class FEMModel(Enum):
+        """Finite-element model of the plane: ISOTROPIC, or ORTHOTROPIC, which needs an orthotropy."""
         ISOTROPIC = 0
         ORTHOTROPIC = 1
     class Type(Enum):
@@ -303,27 +379,40 @@ class Plane(MelvarObject):
     def __init__(self, object_id: int, name: str, thickness: float, material: Material, *, plane_type: Plane.Type | None = None, layer: Layer | None = None, corner_nodes: list[Node] | None = None, internal_nodes: list[Node] | None = None, swap_orientation: bool | None = None, lcs_rotation: float | None = None, fem_model: Plane.FEMModel | None = None, orthotropy: Orthotropy | None = None, center_node: Node | None = None, vertex_node: Node | None = None, axis: tuple[float, float, float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_plane` or :meth:`~.melvar.Model.create_circular_plane`"""
     @property
-    def corner_nodes(self) -> list[Node]: ...
+    def corner_nodes(self) -> list[Node]:
+        """The corner nodes, as a new list (empty when none were given); edge 1 lies between the first
+        and second of them, edge 2 between the second and third, and so on.
+        """
     @property
-    def internal_nodes(self) -> list[Node]: ...
+    def internal_nodes(self) -> list[Node]:
+        """The internal nodes, as a new list (empty when none were given)."""
     @property
-    def swap_orientation(self) -> bool: ...
+    def swap_orientation(self) -> bool:
+        """Whether the orientation of the plane is swapped; False when not given."""
     @property
-    def lcs_rotation(self) -> float: ...
+    def lcs_rotation(self) -> float:
+        """Rotation of the local coordinate system [deg]; 0.0 when not given."""
     def _serialize_properties(self) -> dict: ...
 
 class LineSupport(MelvarObject):
     """Abstract base class of all line supports. """
     class Constraint(Enum):
+        """Kind of constraint of a line support: FIXED, HINGED, SLIDING or CUSTOM (set component by
+        component through the freedoms).
+        """
         FIXED = 0
         HINGED = 1
         SLIDING = 2
         CUSTOM = 3
     class Type(Enum):
+        """Spring type of a line support: LINE, FOUNDATION_STRIP or WALL."""
         LINE = 0
         FOUNDATION_STRIP = 1
         WALL = 2
     class Freedom(Enum):
+        """How one component is restrained. FLEXIBLE and the *_ONLY flexible kinds need a stiffness,
+        NONLINEAR a stiffness and a function; the *_ONLY kinds apply to translations only.
+        """
         FREE = 0
         RIGID = 1
         FLEXIBLE = 2
@@ -333,6 +422,7 @@ class LineSupport(MelvarObject):
         FLEXIBLE_TENSION_ONLY = 6
         NONLINEAR = 7
     class CSys(Enum):
+        """Coordinate system of the support: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
@@ -356,76 +446,111 @@ class LineSupport(MelvarObject):
     @abstractmethod
     def __init__(self, object_id: int, name: str, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, function_x: NonLinearFunction | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, function_y: NonLinearFunction | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, function_z: NonLinearFunction | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, function_rx: NonLinearFunction | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, function_ry: NonLinearFunction | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, function_rz: NonLinearFunction | None = None, c_sys: LineSupport.CSys | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None: ...
     @property
-    def constraint(self) -> LineSupport.Constraint: ...
+    def constraint(self) -> LineSupport.Constraint:
+        """The kind of constraint; always Constraint.CUSTOM."""
     @property
-    def freedom(self) -> tuple[LineSupport.Freedom, LineSupport.Freedom, LineSupport.Freedom, LineSupport.Freedom, LineSupport.Freedom, LineSupport.Freedom]: ...
+    def freedom(self) -> tuple[LineSupport.Freedom, LineSupport.Freedom, LineSupport.Freedom, LineSupport.Freedom, LineSupport.Freedom, LineSupport.Freedom]:
+        """The six freedoms x, y, z, rx, ry, rz; a freedom that was not given reads Freedom.RIGID."""
     @property
-    def stiffness(self) -> tuple[float | None, float | None, float | None, float | None, float | None, float | None]: ...
+    def stiffness(self) -> tuple[float | None, float | None, float | None, float | None, float | None, float | None]:
+        """The six stiffnesses x, y, z, rx, ry, rz, None where not given."""
     @property
-    def function_x(self) -> NonLinearFunction | None: ...
+    def function_x(self) -> NonLinearFunction | None:
+        """The non-linear function for the translation in X, or None."""
     @property
-    def function_y(self) -> NonLinearFunction | None: ...
+    def function_y(self) -> NonLinearFunction | None:
+        """The non-linear function for the translation in Y, or None."""
     @property
-    def function_z(self) -> NonLinearFunction | None: ...
+    def function_z(self) -> NonLinearFunction | None:
+        """The non-linear function for the translation in Z, or None."""
     @property
-    def function_rx(self) -> NonLinearFunction | None: ...
+    def function_rx(self) -> NonLinearFunction | None:
+        """The non-linear function for the rotation about X, or None."""
     @property
-    def function_ry(self) -> NonLinearFunction | None: ...
+    def function_ry(self) -> NonLinearFunction | None:
+        """The non-linear function for the rotation about Y, or None."""
     @property
-    def function_rz(self) -> NonLinearFunction | None: ...
+    def function_rz(self) -> NonLinearFunction | None:
+        """The non-linear function for the rotation about Z, or None."""
 
 class LineSupportLine(LineSupport):
+    """A line support along a beam, over its full length or a span; stiffness in N/m2 for X, Y, Z
+    and Nm/m/rad about X, Y, Z.
+    """
     def __init__(self, object_id: int, name: str, beam: Beam, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, function_x: NonLinearFunction | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, function_y: NonLinearFunction | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, function_z: NonLinearFunction | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, function_rx: NonLinearFunction | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, function_ry: NonLinearFunction | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, function_rz: NonLinearFunction | None = None, c_sys: LineSupport.CSys | None = None, extent: LineSupport.Extent | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_support_on_beam`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The beam of the support."""
     @property
-    def spring_type(self) -> LineSupport.Type: ...
+    def spring_type(self) -> LineSupport.Type:
+        """The spring type; always Type.LINE."""
     def _serialize_properties(self) -> dict: ...
 
 class LineSupportSurface(LineSupport):
+    """A line support along an edge of a plane (a plane and its edge number, or an internal edge);
+    it cannot be non-linear.
+    """
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, c_sys: LineSupport.CSys | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_support_on_plane`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
     def _serialize_properties(self) -> dict: ...
 
 class SurfaceSupportSurface(MelvarObject):
+    """A surface support: a plane resting on a subsoil."""
     def __init__(self, object_id: int, name: str, plane: Plane, subsoil: Subsoil) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_support`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The supported plane."""
     @property
-    def subsoil(self) -> Subsoil: ...
+    def subsoil(self) -> Subsoil:
+        """The subsoil the plane rests on."""
     def _serialize_properties(self) -> dict: ...
 
 class OpenSlab(MelvarObject):
+    """An opening in a plane, bounded by corner nodes."""
     def __init__(self, object_id: int, name: str, plane: Plane, corner_nodes: list[Node]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_open_slab`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the opening."""
     @property
-    def corner_nodes(self) -> list[Node]: ...
+    def corner_nodes(self) -> list[Node]:
+        """The corner nodes of the opening, as a new list."""
     def _serialize_properties(self) -> dict: ...
 
 class InternalEdge(MelvarObject):
+    """An internal edge of a plane, between two nodes."""
     def __init__(self, object_id: int, name: str, plane: Plane, node_1: Node, node_2: Node) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_internal_edge`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the edge."""
     @property
-    def node_1(self) -> Node: ...
+    def node_1(self) -> Node:
+        """The start node of the edge."""
     @property
-    def node_2(self) -> Node: ...
+    def node_2(self) -> Node:
+        """The end node of the edge."""
     def _serialize_properties(self) -> dict: ...
 
 class PointSupport(MelvarObject):
+    """A support at a node: spring type, freedoms and stiffnesses of X, Y, Z, Rx, Ry, Rz, coordinate
+    system, size [m] and an optional rotation about the global axes [deg].
+    """
     class Constraint(Enum):
+        """Kind of constraint of a point support: FIXED, HINGED, SLIDING or CUSTOM (set component by
+        component through the freedoms).
+        """
         FIXED = 0
         HINGED = 1
         SLIDING = 2
         CUSTOM = 3
     class Type(Enum):
+        """Spring type of the support: STANDARD, PAD_FOUNDATION or COLUMN."""
         STANDARD = 0
         PAD_FOUNDATION = 1
         COLUMN = 2
@@ -438,17 +563,23 @@ class PointSupport(MelvarObject):
         RIGID = 1
         FLEXIBLE = 2
     class CSys(Enum):
+        """Coordinate system of the support: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     def __init__(self, object_id: int, name: str, node: Node, spring_type: PointSupport.Type, freedom: tuple[PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom], stiffness: tuple[float, float, float, float, float, float], c_sys: PointSupport.CSys, default_size: float = 0.2, angle: tuple[float, float, float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support`"""
     @property
-    def node(self) -> Node: ...
+    def node(self) -> Node:
+        """The supported node."""
     @property
-    def constraint(self) -> PointSupport.Constraint: ...
+    def constraint(self) -> PointSupport.Constraint:
+        """The kind of constraint; always Constraint.CUSTOM."""
     def _serialize_properties(self) -> dict: ...
 
 class PointSupportLine(MelvarObject):
+    """A point support on a beam at a position along it, optionally repeated at equal distances,
+    with a freedom and a stiffness for each component.
+    """
     class Freedom(Enum):
         """- **FREE** - free in the direction, no constraint
         - **RIGID** - fully rigid in the direction
@@ -458,6 +589,7 @@ class PointSupportLine(MelvarObject):
         RIGID = 1
         FLEXIBLE = 2
     class CSys(Enum):
+        """Coordinate system of the support: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
@@ -477,15 +609,23 @@ class PointSupportLine(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class RigidArm(MelvarObject):
+    """A rigid connection between a master node and a slave node, with an optional hinge at either
+    end.
+    """
     def __init__(self, object_id: int, name: str, master_node: Node, slave_node: Node, hinge_on_master: bool, hinge_on_slave: bool) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rigid_arm`"""
     @property
-    def master_node(self) -> Node: ...
+    def master_node(self) -> Node:
+        """The master node of the arm."""
     @property
-    def slave_node(self) -> Node: ...
+    def slave_node(self) -> Node:
+        """The slave node of the arm."""
     def _serialize_properties(self) -> dict: ...
 
 class SectionOnBeam(MelvarObject):
+    """A result section at a position along a beam, optionally repeated at a fixed spacing, where
+    calculation results are given.
+    """
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -501,16 +641,22 @@ class SectionOnBeam(MelvarObject):
     def __init__(self, object_id: int, name: str, beam: Beam, c_def: SectionOnBeam.CDef, position_x: float, origin: SectionOnBeam.Origin, repeat: int, delta_x: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_section_on_beam`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The beam of the section."""
     def _serialize_properties(self) -> dict: ...
 
 class LoadGroup(MelvarObject):
+    """A group of load cases of one kind (permanent, variable, accidental or seismic), with the
+    relation of its cases and, for a variable group, its load category.
+    """
     class LoadOption(Enum):
+        """Kind of the group: PERMANENT, VARIABLE, ACCIDENTAL or SEISMIC loads."""
         PERMANENT = 0
         VARIABLE = 1
         ACCIDENTAL = 2
         SEISMIC = 3
     class RelationOption(Enum):
+        """How the load cases of the group act together: STANDARD, EXCLUSIVE or TOGETHER."""
         STANDARD = 0
         EXCLUSIVE = 1
         TOGETHER = 2
@@ -545,30 +691,43 @@ class LoadGroup(MelvarObject):
     def __init__(self, object_id: int, name: str, load_option: LoadGroup.LoadOption, relation: LoadGroup.RelationOption | None = None, load_type: LoadGroup.LoadTypeOption | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_group`"""
     @property
-    def relation(self) -> LoadGroup.RelationOption | None: ...
+    def relation(self) -> LoadGroup.RelationOption | None:
+        """The relation in force: the one given for a variable or seismic group, EXCLUSIVE for an
+        accidental group, None for a permanent group.
+        """
     @property
-    def load_type(self) -> LoadGroup.LoadTypeOption | None: ...
+    def load_type(self) -> LoadGroup.LoadTypeOption | None:
+        """The load category of a variable group; None for the other kinds."""
     def _serialize_properties(self) -> dict: ...
 
 class LoadCase(MelvarObject):
     """Abstract base class of all load cases. """
     class ActionType(Enum):
+        """Action type of a load case: PERMANENT or VARIABLE."""
         PERMANENT = 0
         VARIABLE = 1
     class PermanentLoadType(Enum):
+        """Load type of a permanent case: SELF_WEIGHT (the only one with a direction), STANDARD, or
+        PRIMARY_EFFECT (takes the effect of a previously created load case).
+        """
         SELF_WEIGHT = 0
         STANDARD = 1
         PRIMARY_EFFECT = 2
     class VariableLoadType(Enum):
+        """Load type of a variable case: STATIC, or PRIMARY_EFFECT (takes the effect of a previously
+        created load case).
+        """
         STATIC = 0
         PRIMARY_EFFECT = 1
     class Specification(Enum):
+        """Specification of a variable load case: STANDARD, TEMPERATURE, STATIC_WIND, EARTHQUAKE or SNOW."""
         STANDARD = 100
         TEMPERATURE = 101
         STATIC_WIND = 102
         EARTHQUAKE = 103
         SNOW = 104
     class Duration(Enum):
+        """Duration class of a variable load: LONG, MEDIUM, SHORT or INSTANTANEOUS."""
         LONG = 0
         MEDIUM = 1
         SHORT = 2
@@ -590,61 +749,89 @@ class LoadCase(MelvarObject):
     @abstractmethod
     def __init__(self, object_id: int, name: str, description: str, action_type: LoadCase.ActionType, load_group: LoadGroup) -> None: ...
     @property
-    def load_group(self) -> LoadGroup: ...
+    def load_group(self) -> LoadGroup:
+        """The load group of the case."""
     @property
     @abstractmethod
-    def load_type(self) -> LoadCase.PermanentLoadType | LoadCase.VariableLoadType: ...
+    def load_type(self) -> LoadCase.PermanentLoadType | LoadCase.VariableLoadType:
+        """The load type of the case."""
     @property
     @abstractmethod
-    def direction(self) -> LoadCase.Direction | None: ...
+    def direction(self) -> LoadCase.Direction | None:
+        """The direction of the self weight, or None."""
     @property
     @abstractmethod
-    def specification(self) -> LoadCase.Specification | None: ...
+    def specification(self) -> LoadCase.Specification | None:
+        """The specification of a variable case, or None."""
     @property
     @abstractmethod
-    def duration(self) -> LoadCase.Duration | None: ...
+    def duration(self) -> LoadCase.Duration | None:
+        """The duration of a variable case, or None."""
     @property
     @abstractmethod
-    def master(self) -> str | None: ...
+    def master(self) -> str | None:
+        """The master of a variable case (text), or None."""
     @property
     @abstractmethod
-    def primary_effect(self) -> LoadCase | None: ...
+    def primary_effect(self) -> LoadCase | None:
+        """The load case whose effect this case takes, or None."""
 
 class PermanentLoadCase(LoadCase):
+    """A permanent load case: the self weight in a given direction, a standard permanent case, or
+    the primary effect of another load case.
+    """
     def __init__(self, object_id: int, name: str, description: str, load_group: LoadGroup, load_type: LoadCase.PermanentLoadType, direction: LoadCase.Direction | None = None, primary_effect: LoadCase | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_permanent_load_case`"""
     @property
-    def load_type(self) -> LoadCase.PermanentLoadType: ...
+    def load_type(self) -> LoadCase.PermanentLoadType:
+        """The load type of the case."""
     @property
-    def direction(self) -> LoadCase.Direction | None: ...
+    def direction(self) -> LoadCase.Direction | None:
+        """The direction of a self-weight case; None for the other types."""
     @property
-    def specification(self) -> None: ...  # type: ignore[override]
+    def specification(self) -> None:  # type: ignore[override]
+        """Always None: a permanent case has no specification."""
     @property
-    def duration(self) -> None: ...  # type: ignore[override]
+    def duration(self) -> None:  # type: ignore[override]
+        """Always None: a permanent case has no duration."""
     @property
-    def master(self) -> None: ...  # type: ignore[override]
+    def master(self) -> None:  # type: ignore[override]
+        """Always None: a permanent case has no master."""
     @property
-    def primary_effect(self) -> LoadCase | None: ...
+    def primary_effect(self) -> LoadCase | None:
+        """The load case whose effect a primary-effect case takes; None for the other types."""
     def _serialize_properties(self) -> dict: ...
 
 class VariableLoadCase(LoadCase):
+    """A variable load case: static or the primary effect of another case, with a specification, a
+    duration and an optional master.
+    """
     def __init__(self, object_id: int, name: str, description: str, load_group: LoadGroup, load_type: LoadCase.VariableLoadType, specification: LoadCase.Specification | None = None, duration: LoadCase.Duration | None = None, primary_effect: LoadCase | None = None, master: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_variable_load_case`"""
     @property
-    def load_type(self) -> LoadCase.VariableLoadType: ...
+    def load_type(self) -> LoadCase.VariableLoadType:
+        """The load type of the case."""
     @property
-    def master(self) -> str | None: ...
+    def master(self) -> str | None:
+        """The master of the case (text), or None."""
     @property
-    def specification(self) -> LoadCase.Specification | None: ...
+    def specification(self) -> LoadCase.Specification | None:
+        """The specification given; STANDARD for a primary-effect case."""
     @property
-    def duration(self) -> LoadCase.Duration | None: ...
+    def duration(self) -> LoadCase.Duration | None:
+        """The duration given when the specification is STANDARD; None otherwise."""
     @property
-    def direction(self) -> None: ...  # type: ignore[override]
+    def direction(self) -> None:  # type: ignore[override]
+        """Always None: only a permanent self-weight case has a direction."""
     @property
-    def primary_effect(self) -> LoadCase | None: ...
+    def primary_effect(self) -> LoadCase | None:
+        """The load case whose effect a primary-effect case takes; None for a static case."""
     def _serialize_properties(self) -> dict: ...
 
 class LoadCombination(MelvarObject):
+    """A load combination: load cases, each with its factor, under one combination type (envelope
+    or linear, ultimate or serviceability, or one of the EN combination sets).
+    """
     class Type(Enum):
         """- **ENVELOPE_ULTIMATE** - Envelope - ultimate
         - **ENVELOPE_SERVICEABILITY** - Envelope - serviceability
@@ -674,11 +861,18 @@ class LoadCombination(MelvarObject):
     def __init__(self, object_id: int, name: str, combination_type: LoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_combination`"""
     @property
-    def load_cases(self) -> dict[LoadCase, float]: ...
+    def load_cases(self) -> dict[LoadCase, float]:
+        """The load cases with their factors, as a new dictionary; changing it leaves the combination
+        unchanged.
+        """
     def _serialize_properties(self) -> dict: ...
 
 class NonLinearLoadCombination(MelvarObject):
+    """A non-linear load combination: load cases, each with its factor, for the ultimate or the
+    serviceability state.
+    """
     class Type(Enum):
+        """Type of a non-linear combination: ULTIMATE or SERVICEABILITY state."""
         ULTIMATE = 0
         SERVICEABILITY = 1
     def __init__(self, object_id: int, name: str, combination_type: NonLinearLoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
@@ -686,19 +880,26 @@ class NonLinearLoadCombination(MelvarObject):
         :meth:`~.melvar.Model.create_nonlinear_load_combination`
         """
     @property
-    def load_cases(self) -> dict[LoadCase, float]: ...
+    def load_cases(self) -> dict[LoadCase, float]:
+        """The load cases with their factors, as a new dictionary."""
     def _serialize_properties(self) -> dict: ...
 
 class ResultClass(MelvarObject):
+    """A named set of load combinations and non-linear load combinations."""
     def __init__(self, object_id: int, name: str, combinations: list[LoadCombination], nonlinear_combinations: list[NonLinearLoadCombination]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_result_class`"""
     @property
-    def combinations(self) -> list[LoadCombination]: ...
+    def combinations(self) -> list[LoadCombination]:
+        """The load combinations of the class, as a new list."""
     @property
-    def nonlinear_combinations(self) -> list[NonLinearLoadCombination]: ...
+    def nonlinear_combinations(self) -> list[NonLinearLoadCombination]:
+        """The non-linear load combinations of the class, as a new list."""
     def _serialize_properties(self) -> dict: ...
 
 class IntegrationStrip(MelvarObject):
+    """A strip of given width [m] on a plane, from one point to another, where calculation results
+    are given.
+    """
     class _EffectiveWidthGeometry(Enum):
         CONSTANT_SYMMETRIC = 0
         CONSTANT_ASYMMETRIC = 1
@@ -708,13 +909,19 @@ class IntegrationStrip(MelvarObject):
     def __init__(self, object_id: int, name: str, plane: Plane, point_1: tuple[float, float, float], point_2: tuple[float, float, float], width: float, effective_width_geometry: IntegrationStrip._EffectiveWidthGeometry = ..., effective_width_definition: IntegrationStrip._EffectiveWidthDefinition = ...) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_integration_strip`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the strip."""
     def _serialize_properties(self) -> dict: ...
 
 class AveragingStrip(MelvarObject):
+    """A strip on a plane, centred on a point, with a width and a length [m] and a direction
+    [deg], for the automatic averaging of peak results.
+    """
     class Type(Enum):
+        """Kind of averaging strip; POINT is the only kind."""
         POINT = 1
     class Direction(Enum):
+        """Direction in which the averaging is calculated: LONGITUDINAL, PERPENDICULAR, BOTH or NONE."""
         LONGITUDINAL = 0
         PERPENDICULAR = 1
         BOTH = 2
@@ -722,11 +929,18 @@ class AveragingStrip(MelvarObject):
     def __init__(self, object_id: int, name: str, plane: Plane, strip_type: AveragingStrip.Type, point_1: tuple[float, float, float], width: float, length: float, angle: float, direction: AveragingStrip.Direction) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_averaging_strip`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the strip."""
     def _serialize_properties(self) -> dict: ...
 
 class SectionOnPlane(MelvarObject):
+    """A section on a plane between a start point and an end point [m], where calculation results
+    are given.
+    """
     class Draw(Enum):
+        """Plane in which the section is drawn: upright to the element, in the element's plane, or in
+        the X, Y or Z direction.
+        """
         UPRIGHT_TO_ELEMENT = 0
         ELEMENT_PLANE = 1
         X_DIRECTION = 2
@@ -737,6 +951,9 @@ class SectionOnPlane(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class ProjectData(MelvarObject):
+    """The basic project data of the model: project name, part, description, author and date; a
+    value left None keeps the one of the template model.
+    """
     def __init__(self, *, name: str | None = None, part: str | None = None, description: str | None = None, author: str | None = None, date: str | None = None) -> None:
         """Basic project data.
 
@@ -749,6 +966,9 @@ class ProjectData(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class MeshSetup(MelvarObject):
+    """The mesh settings of the model: average element sizes [m] and the division for the 2D-1D
+    upgrade.
+    """
     def __init__(self, *, average_1d: float = 1.0, average_2d: float = 1.0, division_2d_1d: int = 50) -> None:
         """Mesh settings parameters.
 
@@ -759,6 +979,7 @@ class MeshSetup(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class SolverSetup(MelvarObject):
+    """The solver settings of the model; a value left None keeps the one of the template model."""
     def __init__(self, *, neglect_shear_force_deformation: bool | None = None, bending_theory: str | None = None, solver_type: str | None = None, number_of_sections: float | None = None, reinforcement_coefficient: float | None = None) -> None:
         """Solver setup.
 
@@ -771,6 +992,9 @@ class SolverSetup(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class Concrete(MelvarObject):
+    """An update of properties of a concrete material that already exists in the .esa template, for
+    one part of the concrete design code.
+    """
     class ECPart(Enum):
         """- **GENERAL** - concrete EN 1992-1-1
         - **BRIDGES** - concrete EN 1992-2
@@ -782,21 +1006,30 @@ class Concrete(MelvarObject):
                 
         """
     @property
-    def ec_part(self) -> Concrete.ECPart: ...
+    def ec_part(self) -> Concrete.ECPart:
+        """The part of the concrete design code that the material belongs to."""
     def _serialize_properties(self) -> dict: ...
 
 class FreeLoad(MelvarObject):
     """Abstract base class of all free loads. """
     class Direction(Enum):
+        """Direction of the load: X, Y or Z of its coordinate system."""
         X = 0
         Y = 1
         Z = 2
     class Select(Enum):
+        """How the planes that carry the load are chosen: AUTO (melvar chooses them) or SELECT (a given
+        selection of planes).
+        """
         AUTO = 0
         SELECT = 1
     class Type(Enum):
+        """Kind of free load; FORCE is the only kind."""
         FORCE = 0
     class Validity(Enum):
+        """Validity of the load: ALL, NEG_Z, POS_Z, FROM_TO (a from-to range), ZERO_Z, or negative or
+        positive Z including zero.
+        """
         ALL = 0
         NEG_Z = 1
         POS_Z = 2
@@ -805,10 +1038,14 @@ class FreeLoad(MelvarObject):
         NEG_Z_INCL_ZERO = 5
         POS_Z_INCL_ZERO = 6
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL, MEMBER_LCS (the member's local
+        system) or LOAD_LCS (the load's local system).
+        """
         GLOBAL = 0
         MEMBER_LCS = 1
         LOAD_LCS = 2
     class Location(Enum):
+        """Length along which the magnitude is defined: LENGTH or PROJECTION."""
         LENGTH = 0
         PROJECTION = 1
     @abstractmethod
@@ -817,10 +1054,15 @@ class FreeLoad(MelvarObject):
         :meth:`~.melvar.Model.create_free_line_load` or :meth:`~.melvar.Model.create_free_surface_load`
         """
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
 
 class FreeLineLoad(FreeLoad):
+    """A free force along the straight line between two XY points, with a magnitude at each point."""
     class Distribution(Enum):
+        """Shape of the load along the line: UNIFORM, or TRAPEZOIDAL from `magnitude_1` at `point_1` to
+        `magnitude_2` at `point_2`.
+        """
         UNIFORM = 0
         TRAPEZOIDAL = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, point_1: tuple[float, float], point_2: tuple[float, float], direction: FreeLoad.Direction, magnitude_1: float, magnitude_2: float, distribution: FreeLineLoad.Distribution = ..., validity: FreeLoad.Validity = ..., load_type: FreeLoad.Type = ..., select: FreeLoad.Select = ..., system: FreeLoad.CSys = ..., location: FreeLoad.Location = ...) -> None:
@@ -828,12 +1070,19 @@ class FreeLineLoad(FreeLoad):
     def _serialize_properties(self) -> dict: ...
 
 class FreePointLoad(FreeLoad):
+    """A free force [N] at one XY position."""
     def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, magnitude: float, position: tuple[float, float], load_type: FreeLoad.Type = ..., validity: FreeLoad.Validity = ..., select: FreeLoad.Select = ..., system: FreeLoad.CSys = ...) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`"""
     def _serialize_properties(self) -> dict: ...
 
 class FreeSurfaceLoad(FreeLoad):
+    """A free force over a polygon of at least three XY points: uniform, varying in X or in Y, or
+    given at three points.
+    """
     class Distribution(Enum):
+        """Shape of the load over the polygon: UNIFORM (`q1`), DIR_X or DIR_Y (`q1` at `points[0]`, `q2`
+        at `points[1]`), or POINTS (`q1`, `q2`, `q3` at the first three points).
+        """
         UNIFORM = 0
         DIR_X = 1
         DIR_Y = 2
@@ -841,19 +1090,28 @@ class FreeSurfaceLoad(FreeLoad):
     def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, q1: float, q2: float | None = None, q3: float | None = None, points: list[tuple[float, float]] | None = None, distribution: FreeSurfaceLoad.Distribution | None = None, load_type: FreeLoad.Type | None = None, validity: FreeLoad.Validity | None = None, system: FreeLoad.CSys | None = None, location: FreeLoad.Location | None = None, selection: list[Plane] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_surface_load`"""
     @property
-    def q2(self) -> float | None: ...
+    def q2(self) -> float | None:
+        """The magnitude at the second point, or None."""
     @property
-    def q3(self) -> float | None: ...
+    def q3(self) -> float | None:
+        """The magnitude at the third point, or None."""
     @property
-    def points(self) -> list[tuple[float, float]] | None: ...
+    def points(self) -> list[tuple[float, float]] | None:
+        """The XY points of the polygon, as a new list."""
     @property
-    def distribution(self) -> FreeSurfaceLoad.Distribution: ...
+    def distribution(self) -> FreeSurfaceLoad.Distribution:
+        """The distribution given; Distribution.POINTS where None was given."""
     @property
-    def selection(self) -> list[Plane] | None: ...
+    def selection(self) -> list[Plane] | None:
+        """The planes the load is generated on, as a new list; empty when none were given."""
     def _serialize_properties(self) -> dict: ...
 
 class LineLoad(MelvarObject):
+    """A force or self-weight load along a beam, uniform or trapezoidal between a start and an end
+    position, with an eccentricity [m] from the beam's centre line.
+    """
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
@@ -863,10 +1121,14 @@ class LineLoad(MelvarObject):
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
+        """Direction of the load: X, Y or Z of the coordinate system `c_sys`."""
         X = 0
         Y = 1
         Z = 2
     class Distribution(Enum):
+        """Shape of the load: UNIFORM, or TRAPEZOIDAL from `load_start` at the start point to
+        `load_end` at the end point.
+        """
         UNIFORM = 0
         TRAPEZOIDAL = 1
     class Origin(Enum):
@@ -876,17 +1138,21 @@ class LineLoad(MelvarObject):
         FROM_START = 0
         FROM_END = 1
     class Type(Enum):
+        """Kind of load: FORCE or SELF_WEIGHT."""
         FORCE = 0
         SELF_WEIGHT = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, load_type: LineLoad.Type, distribution: LineLoad.Distribution, load_start: float, load_end: float, direction: LineLoad.Direction, c_sys: LineLoad.CSys, position_start: float, position_end: float, c_def: LineLoad.CDef, origin: LineLoad.Origin, ey: float, ez: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The loaded beam."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class LineMomentOnBeam(MelvarObject):
+    """A distributed moment [Nm/m] along a beam, uniform or varying between two points."""
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -894,6 +1160,7 @@ class LineMomentOnBeam(MelvarObject):
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
+        """Direction of the moment: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
@@ -908,6 +1175,9 @@ class LineMomentOnBeam(MelvarObject):
     def _serialize_properties(self) -> dict: ...
 
 class LineMomentOnPlane(MelvarObject):
+    """A distributed moment [Nm/m] along an edge of a plane (a plane and its edge number) or along
+    an internal edge.
+    """
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -915,6 +1185,7 @@ class LineMomentOnPlane(MelvarObject):
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
+        """Direction of the moment: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
@@ -927,21 +1198,29 @@ class LineMomentOnPlane(MelvarObject):
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnPlane.Direction | None = None, c_def: LineMomentOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnPlane.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_plane`."""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
     def _serialize_properties(self) -> dict: ...
 
 class LineForceSurface(MelvarObject):
+    """A distributed force [N/m] along an edge of a plane (a plane and its edge number) or along an
+    internal edge.
+    """
     class CSys(Enum):
+        """Coordinate system of the direction: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class Direction(Enum):
+        """Direction of the force: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
     class Distribution(Enum):
+        """Shape of the force along the loaded stretch: UNIFORM or TRAPEZOIDAL."""
         UNIFORM = 0
         TRAPEZOIDAL = 1
     class Location(Enum):
+        """Length along which the magnitude is defined: LENGTH or PROJECTION."""
         LENGTH = 0
         PROJECTION = 1
     class CDef(Enum):
@@ -959,43 +1238,63 @@ class LineForceSurface(MelvarObject):
     def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, p1: float, p2: float | None = None, direction: LineForceSurface.Direction | None = None, location: LineForceSurface.Location | None = None, c_sys: LineForceSurface.CSys | None = None, c_def: LineForceSurface.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineForceSurface.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load_on_plane`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     @property
-    def c_sys(self) -> LineForceSurface.CSys: ...
+    def c_sys(self) -> LineForceSurface.CSys:
+        """The coordinate system given; CSys.LOCAL where None was given."""
     @property
-    def location(self) -> LineForceSurface.Location: ...
+    def location(self) -> LineForceSurface.Location:
+        """The location given; Location.LENGTH where None was given."""
     @property
-    def distribution(self) -> LineForceSurface.Distribution: ...
+    def distribution(self) -> LineForceSurface.Distribution:
+        """Distribution.UNIFORM when no `p2` was given, else Distribution.TRAPEZOIDAL."""
     @property
-    def c_def(self) -> LineForceSurface.CDef: ...
+    def c_def(self) -> LineForceSurface.CDef:
+        """The coordinate definition of the positions; CDef.RELATIVE where None was given."""
     @property
-    def position_x1(self) -> float | None: ...
+    def position_x1(self) -> float | None:
+        """The position of the first point along the edge, or None."""
     @property
-    def position_x2(self) -> float | None: ...
+    def position_x2(self) -> float | None:
+        """The position of the second point along the edge, or None."""
     @property
-    def origin(self) -> LineForceSurface.Origin: ...
+    def origin(self) -> LineForceSurface.Origin:
+        """The end of the edge the positions are measured from; Origin.FROM_START where None was given."""
     def _serialize_properties(self) -> dict: ...
 
 class PointLoadNode(MelvarObject):
+    """A point force [N] on a node, with a direction, a coordinate system and an optional angle of
+    the load about the global X, Y and Z axes [deg].
+    """
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class Direction(Enum):
+        """Direction of the load: X, Y or Z of the coordinate system `c_sys`."""
         X = 0
         Y = 1
         Z = 2
     def __init__(self, object_id: int, name: str, node: Node, load_case: LoadCase, load: float, direction: PointLoadNode.Direction | None = None, c_sys: PointLoadNode.CSys | None = None, angle: tuple[float, float, float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load_node`"""
     @property
-    def node(self) -> Node: ...
+    def node(self) -> Node:
+        """The loaded node."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class PointLoad(MelvarObject):
+    """A point force [N] on a beam at a position along it, optionally repeated uniformly, with an
+    eccentricity [m] from the beam's centre line and an optional angle [deg].
+    """
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class CDef(Enum):
@@ -1005,10 +1304,12 @@ class PointLoad(MelvarObject):
         ABSOLUTE = 0
         RELATIVE = 1
     class Direction(Enum):
+        """Direction of the load: X, Y or Z of the coordinate system `c_sys`."""
         X = 0
         Y = 1
         Z = 2
     class Distribution(Enum):
+        """UNIFORM or TRAPEZOIDAL; no argument of the load takes it."""
         UNIFORM = 0
         TRAPEZOIDAL = 1
     class Origin(Enum):
@@ -1018,55 +1319,74 @@ class PointLoad(MelvarObject):
         FROM_START = 0
         FROM_END = 1
     class Type(Enum):
+        """Kind of load; FORCE is the only kind."""
         FORCE = 0
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, direction: PointLoad.Direction, load_type: PointLoad.Type, load_value: float, c_sys: PointLoad.CSys | None = None, c_def: PointLoad.CDef | None = None, position_x: float | None = None, origin: PointLoad.Origin | None = None, repeat: int | None = None, ey: float | None = None, ez: float | None = None, *, angle: tuple[float, float, float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The loaded beam."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class PointMomentNode(MelvarObject):
+    """A point moment [Nm] on a node."""
     class CSys(Enum):
+        """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class Direction(Enum):
+        """Direction of the moment: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
     def __init__(self, object_id: int, name: str, node: Node, load_case: LoadCase, load: float, direction: PointMomentNode.Direction, c_sys: PointMomentNode.CSys) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_moment_node`."""
     @property
-    def node(self) -> Node: ...
+    def node(self) -> Node:
+        """The loaded node."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class SurfaceLoad(MelvarObject):
+    """A load spread over a plane, in one direction and of one magnitude."""
     class Direction(Enum):
+        """Direction of the load: X, Y or Z."""
         X = 0
         Y = 1
         Z = 2
     class Type(Enum):
+        """Kind of load: FORCE or SELF_WEIGHT."""
         FORCE = 0
         SELF_WEIGHT = 1
     class CSys(Enum):
+        """Coordinate system of the load: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
     class Location(Enum):
+        """Location option of the load: LENGTH or PROJECTION."""
         LENGTH = 0
         PROJECTION = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, direction: SurfaceLoad.Direction, load_type: SurfaceLoad.Type, load_value: float, c_sys: SurfaceLoad.CSys, location: SurfaceLoad.Location) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_load`"""
     @property
-    def plane(self) -> Plane: ...
+    def plane(self) -> Plane:
+        """The loaded plane."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class ThermalLoad(MelvarObject):
+    """A temperature load on a beam between a start and an end position: a distribution, a
+    temperature difference for a constant one, and differences in +Y, -Y, +Z and -Z.
+    """
     class Distribution(Enum):
+        """Distribution of the temperature: CONSTANT (the difference `delta`) or LINEAR."""
         CONSTANT = 0
         LINEAR = 1
     class CDef(Enum):
@@ -1084,13 +1404,21 @@ class ThermalLoad(MelvarObject):
     def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, distribution: ThermalLoad.Distribution, delta: float, left_delta: float, right_delta: float, top_delta: float, bottom_delta: float, position_start: float, position_end: float, c_def: ThermalLoad.CDef, origin: ThermalLoad.Origin) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_load`"""
     @property
-    def beam(self) -> Beam: ...
+    def beam(self) -> Beam:
+        """The loaded beam."""
     @property
-    def load_case(self) -> LoadCase: ...
+    def load_case(self) -> LoadCase:
+        """The load case of the load."""
     def _serialize_properties(self) -> dict: ...
 
 class ThermalSurfaceLoad(MelvarObject):
+    """A temperature load on a plane: one temperature difference for a constant distribution, or
+    differences in the +Z and -Z directions.
+    """
     class Distribution(Enum):
+        """Distribution of the temperature: CONSTANT (`delta`) or LINEAR (`top_delta` in +Z and
+        `bottom_delta` in -Z); the load takes CONSTANT when `delta` is given.
+        """
         CONSTANT = 0
         LINEAR = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, delta: float | None = None, top_delta: float | None = None, bottom_delta: float | None = None) -> None:
