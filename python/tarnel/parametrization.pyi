@@ -842,9 +842,11 @@ class OptionListElement:
             OptionListElement('apple') has the value and label 'apple'; OptionListElement(33) has the value 33 and the label '33'; OptionListElement('apple', 'Delicious apple') keeps both.
             """
     @property
-    def label(self) -> str: ...
+    def label(self) -> str:
+        """Text shown to the user: the given label, or else the value as a string."""
     @property
-    def value(self) -> float | str: ...
+    def value(self) -> float | str:
+        """Identifier under which the chosen option is stored and retrieved."""
     def _is_visible(self, params: dict | Munch) -> bool:
         """Returns the visibility of the option."""
     def _serialize(self, params: dict | Munch) -> dict:
@@ -853,16 +855,15 @@ class OptionListElement:
 class Parametrization(metaclass=_OrderedClass):
     """The basis of the parameter set of an entity.
 
-        An application subclasses it and declares fields as class attributes, each constructed with its label:
+    An application subclasses it and declares fields as class attributes, each constructed with its label:
 
-            class MyParametrization(Parametrization):
-                input_1 = TextField('This is a text field')
-                input_2 = NumberField('This is a number field')
+        class MyParametrization(Parametrization):
+            input_1 = TextField('This is a text field')
+            input_2 = NumberField('This is a number field')
 
-        When a parametrization grows, a Tab and a Section give it structure; they appear in the user interface as a tab and as a collapsible section, and fields are attached to them as attributes (tab_1.input_1 = ...). The deepest structure has 3 layers: Tab, Section inside it, fields inside that (tab_1.section_1.input_1 = ...).
+    When a parametrization grows, a Tab and a Section give it structure; they appear in the user interface as a tab and as a collapsible section, and fields are attached to them as attributes (tab_1.input_1 = ...). The deepest structure has 3 layers: Tab, Section inside it, fields inside that (tab_1.section_1.input_1 = ...).
 
-        Every class attribute is treated as an element of the form (a tab, a section or a field). A value that is only used inside a field's declaration, for example a list of options, is defined outside the class or as a class attribute whose name begins with an underscore.
-        """
+    Every class attribute is treated as an element of the form (a tab, a section or a field). A value that is only used inside a field's declaration, for example a list of options, is defined outside the class or as a class attribute whose name begins with an underscore."""
     def __init__(self, *, width: int | None = None) -> None:
         """
             :param width: width of the parametrization side as a percentage of the complete width of the editor (input + output); an integer between 20 and 80 (default: 40).

@@ -882,20 +882,19 @@ constexpr const char* evaluated = "Dict[str, Union[dict, list]]";
 const ClassDecl form_decls[] = {
     {.name = "Parametrization",
      .doc = "The basis of the parameter set of an entity.\n\n"
-            "    An application subclasses it and declares fields as class attributes, each "
+            "An application subclasses it and declares fields as class attributes, each "
             "constructed with its label:\n\n"
-            "        class MyParametrization(Parametrization):\n"
-            "            input_1 = TextField('This is a text field')\n"
-            "            input_2 = NumberField('This is a number field')\n\n"
-            "    When a parametrization grows, a Tab and a Section give it structure; they "
-            "appear in the user interface as a tab and as a collapsible section, and fields are "
-            "attached to them as attributes (tab_1.input_1 = ...). The deepest structure has 3 "
-            "layers: Tab, Section inside it, fields inside that (tab_1.section_1.input_1 = "
-            "...).\n\n"
-            "    Every class attribute is treated as an element of the form (a tab, a section "
-            "or a field). A value that is only used inside a field's declaration, for example a "
-            "list of options, is defined outside the class or as a class attribute whose name "
-            "begins with an underscore.\n    ",
+            "    class MyParametrization(Parametrization):\n"
+            "        input_1 = TextField('This is a text field')\n"
+            "        input_2 = NumberField('This is a number field')\n\n"
+            "When a parametrization grows, a Tab and a Section give it structure; they appear in "
+            "the user interface as a tab and as a collapsible section, and fields are attached "
+            "to them as attributes (tab_1.input_1 = ...). The deepest structure has 3 layers: "
+            "Tab, Section inside it, fields inside that (tab_1.section_1.input_1 = ...).\n\n"
+            "Every class attribute is treated as an element of the form (a tab, a section or a "
+            "field). A value that is only used inside a field's declaration, for example a list "
+            "of options, is defined outside the class or as a class attribute whose name begins "
+            "with an underscore.",
      .members =
          {method("__init__", "self, *, width: int = None", nullptr,
                  "\n    :param width: width of the parametrization side as a percentage of the "
