@@ -127,8 +127,11 @@ class Group(TransformableObject):
     def add(self, objects: list | tuple | TransformableObject) -> None:
         """Adds one object, or the objects of a list or tuple, to the group."""
     @property
-    def children(self) -> list[TransformableObject]: ...
-    def duplicate(self) -> Group: ...
+    def children(self) -> list[TransformableObject]:
+        """The group's own list of children (not a copy)."""
+    def duplicate(self) -> Group:
+        """A new Group with the same placement; nested groups are duplicated, other children are shared.
+        """
     @property
     def _name(self) -> str: ...
     def _to_trimesh(self) -> Geometry3D: ...
@@ -192,11 +195,14 @@ class Line(TransformableObject):
     def __iter__(self) -> Iterator[Point]: ...
     def __eq__(self, other: object) -> bool: ...
     @property
-    def start_point(self) -> Point: ...
+    def start_point(self) -> Point:
+        """The start point, with the line's transformation applied."""
     @property
-    def end_point(self) -> Point: ...
+    def end_point(self) -> Point:
+        """The end point, with the line's transformation applied."""
     @property
-    def length(self) -> float: ...
+    def length(self) -> float:
+        """Distance between start and end point."""
     def direction(self, normalize: bool = True) -> Vector:
         """Direction vector between start and end point.
 
@@ -209,16 +215,20 @@ class Line(TransformableObject):
     def distance_to_point(self, point: Point | tuple[float, float, float]) -> float:
         """Minimal distance from the point to the unbounded line."""
     @property
-    def length_vector(self) -> ndarray: ...
+    def length_vector(self) -> ndarray:
+        """Vector from start to end point, as a numpy array (x, y, z)."""
     @property
-    def unit_vector(self) -> ndarray: ...
+    def unit_vector(self) -> ndarray:
+        """Unit vector from start to end point, as a numpy array (x, y, z)."""
     @property
     def geometries(self) -> tuple[Point, Point]:
         """Internal (private for the documentation)."""
     @property
-    def horizontal(self) -> bool: ...
+    def horizontal(self) -> bool:
+        """True if start and end point have (nearly) the same y but different x."""
     @property
-    def vertical(self) -> bool: ...
+    def vertical(self) -> bool:
+        """True if start and end point have (nearly) the same x but different y."""
     def discretize(self, num: int = 2) -> list[Point]:
         """Internal (private for the documentation)."""
     def revolve(self, *, material: Material | None = None, **kwargs: Any) -> LineRevolve:
@@ -301,12 +311,15 @@ class Revolve(TransformableObject, ABC):
     def __init__(self, *args: Any, rotation_angle: float | None = None, material: Material | None = None, **kwargs: Any) -> None: ...
     @property
     @abstractmethod
-    def surface_area(self) -> float: ...
+    def surface_area(self) -> float:
+        """Exterior area of the revolved surface."""
     @property
     @abstractmethod
-    def inner_volume(self) -> float: ...
+    def inner_volume(self) -> float:
+        """Volume enclosed between the revolved surface and the y-axis."""
     @property
-    def thickness(self) -> float: ...
+    def thickness(self) -> float:
+        """Shell thickness of the surface, used for the mass; 0.0 when not set."""
     @thickness.setter
     def thickness(self, thickness: float) -> None: ...
     @property
@@ -328,11 +341,14 @@ class LineRevolve(Revolve):
     @property
     def _name(self) -> str: ...
     @property
-    def line(self) -> Line: ...
+    def line(self) -> Line:
+        """The revolved line."""
     @property
-    def uuid(self) -> UUID: ...
+    def uuid(self) -> UUID:
+        """Identifier of the object, made when it is created."""
     @property
-    def height(self) -> float: ...
+    def height(self) -> float:
+        """Height of the object: the end point's y minus the start point's y (negative for a line defined downwards)."""
     @property
     def surface_area(self) -> float:
         """Total exterior area of the revolved object."""
@@ -359,15 +375,20 @@ class Arc(TransformableObject):
     @property
     def _name(self) -> str: ...
     @property
-    def radius(self) -> float: ...
+    def radius(self) -> float:
+        """Distance from the placed centre point to the placed start point."""
     @property
-    def centre_point(self) -> Point: ...
+    def centre_point(self) -> Point:
+        """The centre point, with the arc's transformation applied."""
     @property
-    def start_point(self) -> Point: ...
+    def start_point(self) -> Point:
+        """The start point, with the arc's transformation applied."""
     @property
-    def end_point(self) -> Point: ...
+    def end_point(self) -> Point:
+        """The end point, with the arc's transformation applied."""
     @property
-    def n_segments(self) -> int: ...
+    def n_segments(self) -> int:
+        """Number of straight segments of the drawn arc."""
     @property
     def theta1_theta2(self) -> tuple[float, float]:
         """Angles of the end point (theta1) and of the start point (theta2) with respect to the x-axis, in radians."""
@@ -378,7 +399,8 @@ class Arc(TransformableObject):
     def theta2(self) -> float:
         """Angle of the start point with respect to the x-axis, in radians."""
     @property
-    def short_arc(self) -> bool: ...
+    def short_arc(self) -> bool:
+        """True for the arc of angle smaller than pi, False for the one larger than pi."""
     @property
     def geometries(self) -> tuple[Point, Point, Point]:
         """Internal (private for the documentation)."""
@@ -411,9 +433,11 @@ class ArcRevolve(Revolve):
     @property
     def _name(self) -> str: ...
     @property
-    def arc(self) -> Arc: ...
+    def arc(self) -> Arc:
+        """The revolved arc."""
     @property
-    def uuid(self) -> str: ...
+    def uuid(self) -> str:
+        """Identifier of the object, made when it is created, as text."""
     @property
     def surface_area(self) -> float:
         """Total exterior area."""
@@ -496,15 +520,19 @@ class Extrusion(Group):
     def children(self) -> None:  # type: ignore[override]
         """Internal (private for the documentation)."""
     @property
-    def profile(self) -> list[Point]: ...
+    def profile(self) -> list[Point]:
+        """The points of the cross-section, as given."""
     @property
-    def material(self) -> Material: ...
+    def material(self) -> Material:
+        """The material of the body; setting it sets it on all its faces."""
     @material.setter
     def material(self, material: Material) -> None: ...
     @property
-    def line(self) -> Line: ...
+    def line(self) -> Line:
+        """The line along which the profile is extruded."""
     @property
-    def length(self) -> float: ...
+    def length(self) -> float:
+        """Length of the extrusion: the length of its line."""
     @property
     def uuid(self) -> str:
         """Internal (private for the documentation)."""
@@ -549,17 +577,23 @@ class CircularExtrusion(TransformableObject):
         :param material: optional material.
         """
     @property
-    def line(self) -> Line: ...
+    def line(self) -> Line:
+        """The line along which the cross-section is extruded."""
     @property
-    def length(self) -> float: ...
+    def length(self) -> float:
+        """Length of the extrusion: the length of its line."""
     @property
-    def diameter(self) -> float: ...
+    def diameter(self) -> float:
+        """Outer diameter of the cross-section."""
     @property
-    def radius(self) -> float: ...
+    def radius(self) -> float:
+        """Outer radius of the cross-section: half the diameter."""
     @property
-    def shell_thickness(self) -> float | None: ...
+    def shell_thickness(self) -> float | None:
+        """Wall thickness of the tube; None for a solid body."""
     @property
-    def cross_sectional_area(self) -> float: ...
+    def cross_sectional_area(self) -> float:
+        """Area of the full circular cross-section, pi times the radius squared (the shell thickness is not taken into account)."""
     def _generate_transformation_matrix(self) -> None:
         """Builds the transformation matrix from the line of the extrusion."""
     @property
@@ -715,7 +749,8 @@ class Polygon(TransformableObject):
     def has_clockwise_circumference(self) -> bool:
         """True if the input points run clockwise, False if counter-clockwise."""
     @property
-    def cross_sectional_area(self) -> float: ...
+    def cross_sectional_area(self) -> float:
+        """Area of the polygon."""
     @property
     def centroid(self) -> tuple[float, float]:
         """Centroid (X, Y)."""
@@ -762,7 +797,8 @@ class Polyline(TransformableObject):
     @property
     def _name(self) -> str: ...
     @property
-    def points(self) -> list[Point]: ...
+    def points(self) -> list[Point]:
+        """A new list of the points, with the polyline's transformation applied."""
     @classmethod
     def _deserialize(cls, points: list[dict]) -> Polyline: ...
     @classmethod
@@ -797,7 +833,8 @@ class Polyline(TransformableObject):
     @property
     def z_max(self) -> float | None:
         """The highest z-coordinate present."""
-    def get_reversed_polyline(self) -> Polyline: ...
+    def get_reversed_polyline(self) -> Polyline:
+        """A new polyline of the points in reverse order."""
     def serialize(self) -> list[dict]:
         """One mapping of the x- and y-coordinate per point, ready for JSON."""
     def filter_duplicate_points(self) -> Polyline:
@@ -810,11 +847,21 @@ class Polyline(TransformableObject):
         """The intersections, ordered along this polyline."""
     def intersections_with_x_location(self, x: float) -> list[Point]:
         """The intersections, ordered from the start to the end of this polyline."""
-    def point_is_on_polyline(self, point: Point) -> bool: ...
-    def get_polyline_between(self, start_point: Point, end_point: Point, inclusive: bool = False) -> Polyline: ...
+    def point_is_on_polyline(self, point: Point) -> bool:
+        """True if the point lies on one of the lines of the polyline, end points included (in three dimensions)."""
+    def get_polyline_between(self, start_point: Point, end_point: Point, inclusive: bool = False) -> Polyline:
+        """The part of the polyline between two of its points; an empty polyline when the end point lies before the start point.
+
+        :param inclusive: True to keep the start and end point in the result.
+        :raises ValueError: when either point is not on the polyline.
+        """
     def find_overlaps(self, other: Polyline) -> list[Polyline]:
         """The overlapping regions, each pointing in the direction of this polyline."""
-    def combine_with(self, other: Polyline) -> Polyline: ...
+    def combine_with(self, other: Polyline) -> Polyline:
+        """A new polyline joining this one and the other, which must share one stretch at an end or meet at an end point.
+
+        :raises ValueError: when the two cannot be joined into one line.
+        """
     @staticmethod
     def _concatenate(polyline_1: Polyline, polyline_2: Polyline) -> Polyline: ...
     def split(self, point: Point) -> tuple[Polyline, Polyline]:
@@ -855,10 +902,18 @@ class Sphere(TransformableObject):
         :param height_segments: smoothness in the y-z plane.
         :param material: optional custom material.
         """
-    def diameter(self) -> float: ...
-    def circumference(self) -> float: ...
-    def surface_area(self) -> float: ...
-    def volume(self) -> float: ...
+    def diameter(self) -> float:
+        """Twice the radius.
+        """
+    def circumference(self) -> float:
+        """Circumference of a great circle: 2 pi times the radius.
+        """
+    def surface_area(self) -> float:
+        """Surface area: 4 pi times the radius squared.
+        """
+    def volume(self) -> float:
+        """Volume: 4/3 pi times the radius cubed.
+        """
     @property
     def _name(self) -> str: ...
     def _to_trimesh(self) -> Geometry3D: ...
@@ -877,9 +932,11 @@ class Torus(Group):
     def children(self) -> None:  # type: ignore[override]
         """Internal (private for the documentation)."""
     @property
-    def inner_volume(self) -> float: ...
+    def inner_volume(self) -> float:
+        """Volume enclosed by the torus section."""
     @property
-    def material(self) -> Material: ...
+    def material(self) -> Material:
+        """The material of the torus; setting it sets it on all its surfaces."""
     @material.setter
     def material(self, value: Material) -> None: ...
     @property
@@ -933,7 +990,8 @@ class GeoPolyline:
     def __eq__(self, other: Any) -> bool: ...
     def __repr__(self) -> str: ...
     @property
-    def points(self) -> list[GeoPoint]: ...
+    def points(self) -> list[GeoPoint]:
+        """A new list of the points, in the given order."""
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 class GeoPolygon:
@@ -946,7 +1004,8 @@ class GeoPolygon:
     def __eq__(self, other: Any) -> bool: ...
     def __repr__(self) -> str: ...
     @property
-    def points(self) -> list[GeoPoint]: ...
+    def points(self) -> list[GeoPoint]:
+        """A new list of the points, in the given order."""
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 class _Mesh(TransformableObject):

@@ -52,6 +52,7 @@ class User:
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 class EntityType:
+    """The type of an entity: its name and its id on the platform."""
     def __init__(self, name: str, id_: int) -> None:
         """:param name: Entity type name (not label).
         :param id_: Unique id of the entity type.
@@ -72,6 +73,7 @@ class _ResolvedEntity:
     def last_saved_summary(self) -> Munch: ...
 
 class EntityRevision:
+    """One stored revision of an entity: its params and its creation date."""
     def __init__(self, params: Munch, created_date: datetime) -> None:
         """:param params: Stored params in the entity's revision.
         :param created_date: Date(time) of creation of the entity's revision.

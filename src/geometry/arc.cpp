@@ -308,11 +308,31 @@ void bind_arc(Module& m) {
                 ":param n_segments: number of discrete segments.\n"
                 ":param color: visualisation colour.\n"})
         .property(label("arc"))
-        .property({"radius", radius, {self_()}, Ann::float_()})
-        .property({"centre_point", centre, {self_()}, Ann::expr("Point")})
-        .property({"start_point", start, {self_()}, Ann::expr("Point")})
-        .property({"end_point", end, {self_()}, Ann::expr("Point")})
-        .property({"n_segments", stored_n_segments, {self_()}, Ann::int_()})
+        .property({"radius",
+                   radius,
+                   {self_()},
+                   Ann::float_(),
+                   "Distance from the placed centre point to the placed start point."})
+        .property({"centre_point",
+                   centre,
+                   {self_()},
+                   Ann::expr("Point"),
+                   "The centre point, with the arc's transformation applied."})
+        .property({"start_point",
+                   start,
+                   {self_()},
+                   Ann::expr("Point"),
+                   "The start point, with the arc's transformation applied."})
+        .property({"end_point",
+                   end,
+                   {self_()},
+                   Ann::expr("Point"),
+                   "The end point, with the arc's transformation applied."})
+        .property({"n_segments",
+                   stored_n_segments,
+                   {self_()},
+                   Ann::int_(),
+                   "Number of straight segments of the drawn arc."})
         .property({"theta1_theta2",
                    thetas,
                    {self_()},
@@ -329,7 +349,11 @@ void bind_arc(Module& m) {
                    {self_()},
                    Ann::float_(),
                    "Angle of the start point with respect to the x-axis, in radians."})
-        .property({"short_arc", stored_short_arc, {self_()}, Ann::bool_()})
+        .property({"short_arc",
+                   stored_short_arc,
+                   {self_()},
+                   Ann::bool_(),
+                   "True for the arc of angle smaller than pi, False for the one larger than pi."})
         .property({"geometries",
                    geometries,
                    {self_()},

@@ -373,10 +373,27 @@ void bind_extrusions(Module& m) {
                  "degrees.\n"
                  ":param material: optional material.\n"})
         .property(hidden_children)
-        .property({"profile", extrusion_profile, {self_()}, profile})
-        .property({"material", extrusion_material, {self_()}, material_ann}, &material_setter)
-        .property({"line", extrusion_line, {self_()}, Ann::expr("Line")})
-        .property({"length", line_length, {self_()}, Ann::float_()})
+        .property({"profile",
+                   extrusion_profile,
+                   {self_()},
+                   profile,
+                   "The points of the cross-section, as given."})
+        .property({"material",
+                   extrusion_material,
+                   {self_()},
+                   material_ann,
+                   "The material of the body; setting it sets it on all its faces."},
+                  &material_setter)
+        .property({"line",
+                   extrusion_line,
+                   {self_()},
+                   Ann::expr("Line"),
+                   "The line along which the profile is extruded."})
+        .property({"length",
+                   line_length,
+                   {self_()},
+                   Ann::float_(),
+                   "Length of the extrusion: the length of its line."})
         .property({"uuid",
                    extrusion_uuid,
                    {self_()},
@@ -449,12 +466,37 @@ void bind_extrusions(Module& m) {
                  ":param line: the line to extrude along.\n"
                  ":param shell_thickness: optional; None for a solid body.\n"
                  ":param material: optional material.\n"})
-        .property({"line", extrusion_line, {self_()}, Ann::expr("Line")})
-        .property({"length", line_length, {self_()}, Ann::float_()})
-        .property({"diameter", circular_diameter, {self_()}, Ann::float_()})
-        .property({"radius", circular_radius, {self_()}, Ann::float_()})
-        .property({"shell_thickness", circular_shell, {self_()}, Ann::expr("Optional[float]")})
-        .property({"cross_sectional_area", circular_area, {self_()}, Ann::float_()})
+        .property({"line",
+                   extrusion_line,
+                   {self_()},
+                   Ann::expr("Line"),
+                   "The line along which the cross-section is extruded."})
+        .property({"length",
+                   line_length,
+                   {self_()},
+                   Ann::float_(),
+                   "Length of the extrusion: the length of its line."})
+        .property({"diameter",
+                   circular_diameter,
+                   {self_()},
+                   Ann::float_(),
+                   "Outer diameter of the cross-section."})
+        .property({"radius",
+                   circular_radius,
+                   {self_()},
+                   Ann::float_(),
+                   "Outer radius of the cross-section: half the diameter."})
+        .property({"shell_thickness",
+                   circular_shell,
+                   {self_()},
+                   Ann::expr("Optional[float]"),
+                   "Wall thickness of the tube; None for a solid body."})
+        .property({"cross_sectional_area",
+                   circular_area,
+                   {self_()},
+                   Ann::float_(),
+                   "Area of the full circular cross-section, pi times the radius squared (the "
+                   "shell thickness is not taken into account)."})
         .method({"_generate_transformation_matrix",
                  circular_placement,
                  {self_()},

@@ -187,7 +187,8 @@ constexpr Member shape_repr_row{.kind = Member::Kind::Method,
                                 .impl = shape_repr<shape>,
                                 .params = {self_()},
                                 .ret = Ann::str()};
-constexpr Member points_row = hook_property("points", points, point_list);
+constexpr Member points_row =
+    hook_property("points", points, point_list, "A new list of the points, in the given order.");
 
 constexpr RecordTable polyline_spec{
     .name = "GeoPolyline",

@@ -433,9 +433,18 @@ void bind_line(Module& m) {
                  equals,
                  {self_(), arg("other", Ann::type(&PyBaseObject_Type))},
                  Ann::bool_()})
-        .property({"start_point", start_point, {self_()}, Ann::expr("Point")})
-        .property({"end_point", end_point, {self_()}, Ann::expr("Point")})
-        .property({"length", length, {self_()}, Ann::float_()})
+        .property({"start_point",
+                   start_point,
+                   {self_()},
+                   Ann::expr("Point"),
+                   "The start point, with the line's transformation applied."})
+        .property({"end_point",
+                   end_point,
+                   {self_()},
+                   Ann::expr("Point"),
+                   "The end point, with the line's transformation applied."})
+        .property(
+            {"length", length, {self_()}, Ann::float_(), "Distance between start and end point."})
         .method({"direction",
                  direction,
                  {self_(), arg("normalize", Ann::bool_()).def(true)},
@@ -457,15 +466,31 @@ void bind_line(Module& m) {
                  {self_(), arg("point", point_like)},
                  Ann::float_(),
                  "Minimal distance from the point to the unbounded line.\n"})
-        .property({"length_vector", length_vector, {self_()}, Ann::expr("np.ndarray")})
-        .property({"unit_vector", unit_vector, {self_()}, Ann::expr("np.ndarray")})
+        .property({"length_vector",
+                   length_vector,
+                   {self_()},
+                   Ann::expr("np.ndarray"),
+                   "Vector from start to end point, as a numpy array (x, y, z)."})
+        .property({"unit_vector",
+                   unit_vector,
+                   {self_()},
+                   Ann::expr("np.ndarray"),
+                   "Unit vector from start to end point, as a numpy array (x, y, z)."})
         .property({"geometries",
                    geometries,
                    {self_()},
                    Ann::expr("Tuple[Point, Point]"),
                    "Internal (private for the documentation)."})
-        .property({"horizontal", horizontal, {self_()}, Ann::bool_()})
-        .property({"vertical", vertical, {self_()}, Ann::bool_()})
+        .property({"horizontal",
+                   horizontal,
+                   {self_()},
+                   Ann::bool_(),
+                   "True if start and end point have (nearly) the same y but different x."})
+        .property({"vertical",
+                   vertical,
+                   {self_()},
+                   Ann::bool_(),
+                   "True if start and end point have (nearly) the same x but different y."})
         .method({"discretize",
                  discretize,
                  {self_(), arg("num", Ann::int_()).def(2)},

@@ -697,7 +697,11 @@ void bind_polygon(Module& m) {
                  Ann::bool_(),
                  "True if the input points run clockwise, False if "
                  "counter-clockwise."})
-        .property({"cross_sectional_area", cross_sectional_area, {self_()}, Ann::float_()})
+        .property({"cross_sectional_area",
+                   cross_sectional_area,
+                   {self_()},
+                   Ann::float_(),
+                   "Area of the polygon."})
         .property(
             {"centroid", centroid, {self_()}, Ann::expr("Tuple[float, float]"), "Centroid (X, Y)."})
         .property({"moment_of_inertia",

@@ -868,7 +868,11 @@ void bind_polyline(Module& m) {
                 ":param points: the points of the polyline.\n"
                 ":param color: visualisation colour.\n"})
         .property(label("polyline"))
-        .property({"points", points, {self_()}, Ann::expr("List[Point]")})
+        .property({"points",
+                   points,
+                   {self_()},
+                   Ann::expr("List[Point]"),
+                   "A new list of the points, with the polyline's transformation applied."})
         .class_method({"_deserialize",
                        deserialize,
                        {cls_(), arg("points", Ann::expr("List[dict]"))},
@@ -898,7 +902,11 @@ void bind_polyline(Module& m) {
         .property({"y_max", y_max, {self_()}, coordinate, "The highest y-coordinate present."})
         .property({"z_min", z_min, {self_()}, coordinate, "The lowest z-coordinate present."})
         .property({"z_max", z_max, {self_()}, coordinate, "The highest z-coordinate present."})
-        .method({"get_reversed_polyline", get_reversed_polyline, {self_()}, self_ann})
+        .method({"get_reversed_polyline",
+                 get_reversed_polyline,
+                 {self_()},
+                 self_ann,
+                 "A new polyline of the points in reverse order."})
         .method({"serialize",
                  serialize,
                  {self_()},
@@ -934,18 +942,30 @@ void bind_polyline(Module& m) {
         .method({"point_is_on_polyline",
                  point_is_on_polyline,
                  {self_(), arg("point", point)},
-                 Ann::bool_()})
+                 Ann::bool_(),
+                 "True if the point lies on one of the lines of the polyline, end points "
+                 "included (in three dimensions)."})
         .method({"get_polyline_between",
                  get_polyline_between,
                  {self_(), arg("start_point", point), arg("end_point", point),
                   arg("inclusive", Ann::bool_()).def(false)},
-                 self_ann})
+                 self_ann,
+                 "The part of the polyline between two of its points; an empty polyline when "
+                 "the end point lies before the start point.\n\n"
+                 ":param inclusive: True to keep the start and end point in the result.\n"
+                 ":raises ValueError: when either point is not on the polyline.\n"})
         .method({"find_overlaps",
                  find_overlaps,
                  {self_(), arg("other", self_ann)},
                  Ann::expr("List['Polyline']"),
                  "The overlapping regions, each pointing in the direction of this polyline."})
-        .method({"combine_with", combine_with, {self_(), arg("other", self_ann)}, self_ann})
+        .method({"combine_with",
+                 combine_with,
+                 {self_(), arg("other", self_ann)},
+                 self_ann,
+                 "A new polyline joining this one and the other, which must share one "
+                 "stretch at an end or meet at an end point.\n\n"
+                 ":raises ValueError: when the two cannot be joined into one line.\n"})
         .static_method({"_concatenate",
                         concatenate,
                         {arg("polyline_1", self_ann), arg("polyline_2", self_ann)},

@@ -364,9 +364,19 @@ void bind_revolve(Module& m) {
              {self_(), star("args", Ann::expr("Any")),
               kwonly("rotation_angle", Ann::float_()).def_none(),
               kwonly("material", material_ann).def_none(), starstar("kwargs", Ann::expr("Any"))}})
-        .abstract_property({"surface_area", abstract_body, {self_()}, Ann::float_()})
-        .abstract_property({"inner_volume", abstract_body, {self_()}, Ann::float_()})
-        .property(record::stored_getter("thickness", "_thickness", Ann::float_()),
+        .abstract_property({"surface_area",
+                            abstract_body,
+                            {self_()},
+                            Ann::float_(),
+                            "Exterior area of the revolved surface."})
+        .abstract_property({"inner_volume",
+                            abstract_body,
+                            {self_()},
+                            Ann::float_(),
+                            "Volume enclosed between the revolved surface and the y-axis."})
+        .property(record::stored_getter("thickness", "_thickness", Ann::float_(),
+                                        "Shell thickness of the surface, used for the mass; 0.0 "
+                                        "when not set."),
                   &thickness_setter)
         .property({"mass",
                    mass,
@@ -395,9 +405,15 @@ void bind_revolve(Module& m) {
              ":param line: the line that is to be revolved.\n"
              ":param material: optional material.\n"})
         .property(label("line-revolve"))
-        .property(record::stored_getter("line", "_line", Ann::expr("Line")))
-        .property(record::stored_getter("uuid", "_uuid", Ann::expr("uuid.UUID")))
-        .property({"height", line_height, {self_()}, Ann::float_()})
+        .property(record::stored_getter("line", "_line", Ann::expr("Line"), "The revolved line."))
+        .property(record::stored_getter("uuid", "_uuid", Ann::expr("uuid.UUID"),
+                                        "Identifier of the object, made when it is created."))
+        .property({"height",
+                   line_height,
+                   {self_()},
+                   Ann::float_(),
+                   "Height of the object: the end point's y minus the start point's y (negative "
+                   "for a line defined downwards)."})
         .property({"surface_area",
                    line_area,
                    {self_()},
@@ -437,8 +453,12 @@ void bind_arc_revolve(Module& m) {
                 "when not given.\n"
                 ":param material: optional material.\n"})
         .property(label("arc-revolve"))
-        .property(record::stored_getter("arc", "_arc", Ann::expr("Arc")))
-        .property({"uuid", arc_uuid, {self_()}, Ann::str()})
+        .property(record::stored_getter("arc", "_arc", Ann::expr("Arc"), "The revolved arc."))
+        .property({"uuid",
+                   arc_uuid,
+                   {self_()},
+                   Ann::str(),
+                   "Identifier of the object, made when it is created, as text."})
         .property({"surface_area", arc_area, {self_()}, Ann::float_(), "Total exterior area."})
         .property({"inner_volume",
                    arc_volume,

@@ -273,10 +273,22 @@ void bind_solids(Module& m) {
                  ":param width_segments: smoothness in the x-z plane.\n"
                  ":param height_segments: smoothness in the y-z plane.\n"
                  ":param material: optional custom material.\n"})
-        .method({"diameter", sphere_diameter, {self_()}, Ann::float_()})
-        .method({"circumference", sphere_circumference, {self_()}, Ann::float_()})
-        .method({"surface_area", sphere_surface_area, {self_()}, Ann::float_()})
-        .method({"volume", sphere_volume, {self_()}, Ann::float_()})
+        .method({"diameter", sphere_diameter, {self_()}, Ann::float_(), "Twice the radius.\n"})
+        .method({"circumference",
+                 sphere_circumference,
+                 {self_()},
+                 Ann::float_(),
+                 "Circumference of a great circle: 2 pi times the radius.\n"})
+        .method({"surface_area",
+                 sphere_surface_area,
+                 {self_()},
+                 Ann::float_(),
+                 "Surface area: 4 pi times the radius squared.\n"})
+        .method({"volume",
+                 sphere_volume,
+                 {self_()},
+                 Ann::float_(),
+                 "Volume: 4/3 pi times the radius cubed.\n"})
         .property(label("sphere"))
         .method({"_to_trimesh", sphere_to_trimesh, {self_()}, trimesh_geometry()});
     finish(sphere, Own::Sphere);
@@ -305,8 +317,15 @@ void bind_solids(Module& m) {
                    {self_()},
                    Ann::returns_none(),
                    "Internal (private for the documentation)."})
-        .property({"inner_volume", torus_volume, {self_()}, Ann::float_()})
-        .property(record::stored_getter("material", "_material", material_ann), &material_setter)
+        .property({"inner_volume",
+                   torus_volume,
+                   {self_()},
+                   Ann::float_(),
+                   "Volume enclosed by the torus section."})
+        .property(record::stored_getter("material", "_material", material_ann,
+                                        "The material of the torus; setting it sets it on all "
+                                        "its surfaces."),
+                  &material_setter)
         .property(label("torus"));
     finish(torus, Own::Torus);
 

@@ -172,8 +172,17 @@ void bind_group(Module& m) {
                  {self_(), arg("objects", Ann::expr("Union[list, tuple, TransformableObject]"))},
                  Ann::returns_none(),
                  "Adds one object, or the objects of a list or tuple, to the group.\n"})
-        .property({"children", group_children, {self_()}, Ann::expr("List[TransformableObject]")})
-        .method({"duplicate", group_duplicate, {self_()}, Ann::text_ref("Group")})
+        .property({"children",
+                   group_children,
+                   {self_()},
+                   Ann::expr("List[TransformableObject]"),
+                   "The group's own list of children (not a copy)."})
+        .method({"duplicate",
+                 group_duplicate,
+                 {self_()},
+                 Ann::text_ref("Group"),
+                 "A new Group with the same placement; nested groups are duplicated, other "
+                 "children are shared.\n"})
         .property({"_name", group_name, {self_()}, Ann::str()})
         .method({"_to_trimesh", group_to_trimesh, {self_()}, trimesh_geometry()});
     finish(cls, Own::Group);

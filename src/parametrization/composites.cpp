@@ -411,8 +411,13 @@ const ClassDecl composite_decls[] = {
                         "OptionListElement(33) has the value 33 and the label '33'; "
                         "OptionListElement('apple', 'Delicious apple') keeps both.\n    ",
                         option_element_init),
-                 property("label", "str", nullptr, option_element_label),
-                 property("value", "Union[float, str]", nullptr, option_element_value),
+                 property("label", "str",
+                          "Text shown to the user: the given label, or else the value as a "
+                          "string.",
+                          option_element_label),
+                 property("value", "Union[float, str]",
+                          "Identifier under which the chosen option is stored and retrieved.",
+                          option_element_value),
                  method("_is_visible", "self, params: Union[dict, Munch]", "bool",
                         "Returns the visibility of the option.", option_element_is_visible),
                  method("_serialize", "self, params: Union[dict, Munch]", "dict",

@@ -143,6 +143,7 @@ constexpr Constructor type_init{
 
 constexpr RecordTable entity_type{
     .name = "EntityType",
+    .doc = "The type of an entity: its name and its id on the platform.",
     .init = &type_init,
     .members = {{.kind = Member::Kind::ClassMethod,
                  .name = "_from_json",
@@ -279,6 +280,7 @@ constexpr Constructor revision_init{
 
 constexpr RecordTable entity_revision{
     .name = "EntityRevision",
+    .doc = "One stored revision of an entity: its params and its creation date.",
     .init = &revision_init,
     .members = {{.kind = Member::Kind::ClassMethod,
                  .name = "_from_json",

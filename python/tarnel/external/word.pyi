@@ -42,9 +42,11 @@ class WordFileImage(WordFileComponent):
         """Get the file content, base64 encode it and decode it as a string to make the content JSON serializable."""
 
 class WordFileResult:
+    """The result of filling a Word template."""
     def __init__(self, *, file_content: bytes | None = None) -> None: ...
     @property
-    def file_content(self) -> bytes: ...
+    def file_content(self) -> bytes:
+        """The bytes of the filled document; ValueError when the result holds none."""
 
 class WordFileTemplate:
     """Fill wordfile template with components (e.g. text, image).
@@ -61,7 +63,8 @@ class WordFileTemplate:
     def render(self) -> WordFileResult:
         """This function renders the docx template and returns the resulting file."""
     @property
-    def result(self) -> WordFileResult: ...
+    def result(self) -> WordFileResult:
+        """The result of the last successful render; WordFileError before one."""
 
 def _create_fill_word_file_request_body(template: BinaryIO, components: list[WordFileComponent]) -> dict:
     """Create the body for the request which is sent to the add-on."""

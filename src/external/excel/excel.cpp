@@ -324,9 +324,13 @@ nb::object get_direct_cell_result(Call& c) {
 
 void bind_excel(Module& m) {
     {
-        ClassBuilder cls(m, "Macro");
+        ClassBuilder cls(m, "Macro", {}, "A macro of the workbook, run by name.");
         cls.method({"__init__", macro_init, {self_(), arg("command", Ann::str())}})
-            .method({"serialize", macro_serialize, {self_()}, Ann::dict()});
+            .method({"serialize",
+                     macro_serialize,
+                     {self_()},
+                     Ann::dict(),
+                     "The macro as {'name': command}.\n"});
         nb::object macro = cls.finish_and_bind();
         m.state().keep(Own::Macro, macro, &names::Macro);
         m.state().keep(Own::MacroSerialize, getattr(macro, names::serialize));
@@ -347,7 +351,9 @@ void bind_excel(Module& m) {
         .method({"execute",
                  execute,
                  {self_(), arg("timeout", Ann::int_()).def(30)},
-                 Ann::returns_none()})
+                 Ann::returns_none(),
+                 "Runs the workbook on a worker and processes the result.\n\n"
+                 ":param timeout: seconds to wait for the worker.\n"})
         .method({"_process_result",
                  process_result,
                  {self_(), arg("use_old_worker_interface", Ann::bool_()).def(false)},
@@ -361,19 +367,46 @@ void bind_excel(Module& m) {
                  {self_(), arg("named_cell_results", Ann::expr("List[dict]")).def_none(),
                   arg("direct_cell_results", Ann::expr("List[dict]")).def_none()},
                  Ann::returns_none()})
-        .method({"result_available", result_available, {self_()}, Ann::bool_()})
-        .property({"success", success, {self_()}, Ann::expr("Optional[bool]")})
-        .property({"error_message", error_message, {self_()}, Ann::expr("Optional[str]")})
-        .property({"filled_template", filled_template, {self_()}, Ann::expr("BytesIO")})
-        .method({"get_filled_template", get_filled_template, {self_()}, Ann::expr("File")})
+        .method({"result_available",
+                 result_available,
+                 {self_()},
+                 Ann::bool_(),
+                 "True if a result was received from the worker, successful or not.\n"})
+        .property({"success",
+                   success,
+                   {self_()},
+                   Ann::expr("Optional[bool]"),
+                   "Whether the worker reported success; None before a result or when the "
+                   "worker gave no verdict."})
+        .property({"error_message",
+                   error_message,
+                   {self_()},
+                   Ann::expr("Optional[str]"),
+                   "The warnings and errors the worker reported; None before a result."})
+        .property({"filled_template",
+                   filled_template,
+                   {self_()},
+                   Ann::expr("BytesIO"),
+                   "The filled workbook; SpreadsheetError before it exists."})
+        .method({"get_filled_template",
+                 get_filled_template,
+                 {self_()},
+                 Ann::expr("File"),
+                 "The filled workbook as a new File.\n"})
         .method({"get_named_cell_result",
                  get_named_cell_result,
                  {self_(), arg("name", str)},
-                 Ann::expr("Any")})
+                 Ann::expr("Any"),
+                 "The value of the named output cell.\n\n"
+                 ":raises RuntimeError: before a result, or when no output cell has the "
+                 "name.\n"})
         .method({"get_direct_cell_result",
                  get_direct_cell_result,
                  {self_(), arg("sheet_name", str), arg("column", str), arg("row", Ann::int_())},
-                 Ann::expr("Any")})
+                 Ann::expr("Any"),
+                 "The value of the output cell at sheet, column and row.\n\n"
+                 ":raises RuntimeError: before a result, or when no output cell has that "
+                 "address.\n"})
         .method({"_generate_job_content",
                  generate_job_content,
                  {self_(), arg("use_old_worker_interface", Ann::bool_()).def(false)},

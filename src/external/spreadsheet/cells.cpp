@@ -255,18 +255,25 @@ void bind_cells(Module& m) {
         own_class(m, cls, Own::NamedBase, names::NamedCellBase);
     }
     {
-        ClassBuilder cls(m, "NamedInputCell", {m.globals()["_NamedCellBaseClass"]});
+        ClassBuilder cls(m, "NamedInputCell", {m.globals()["_NamedCellBaseClass"]},
+                         "A cell, given by its name in the workbook, into which a value is "
+                         "written.");
         cls.method({"__init__",
                     named_input_init,
                     {self_(), arg("name", str), arg("value", Ann::expr(value_type))}})
             .method({"serialize",
                      named_input_serialize,
                      {self_(), arg("convert_value_to_str", Ann::bool_()).def(false)},
-                     Ann::dict()})
+                     Ann::dict(),
+                     "The cell as {'name': ..., 'value': ...}.\n\n"
+                     ":param convert_value_to_str: True to give the value as the text made when "
+                     "the cell was created.\n"})
             .method({"serialize_for_fill_spreadsheet",
                      named_input_serialize_fill,
                      {self_()},
-                     Ann::dict()})
+                     Ann::dict(),
+                     "The cell as {name: {'value': ...}}, the form the template filling "
+                     "takes.\n"})
             .method({"__repr__", named_input_repr, {self_()}, str});
         own_class(m, cls, Own::NamedInput, names::NamedInputCell);
     }
@@ -277,19 +284,31 @@ void bind_cells(Module& m) {
         own_class(m, cls, Own::CalculationInput, names::CalculationInput);
     }
     {
-        ClassBuilder cls(m, "NamedOutputCell", {m.globals()["_NamedCellBaseClass"]});
+        ClassBuilder cls(m, "NamedOutputCell", {m.globals()["_NamedCellBaseClass"]},
+                         "A cell, given by its name in the workbook, whose value is read back "
+                         "after an Excel run.");
         const FunctionDef setter{"result",
                                  result_setter,
                                  {self_(), arg("value", Ann::expr("Any"))},
                                  Ann::returns_none()};
         cls.method({"__init__", named_output_init, {self_(), arg("name", str)}})
-            .method({"serialize", named_output_serialize, {self_()}, Ann::dict()})
-            .property({"result", result_getter<named_missing>, {self_()}, Ann::expr("Any")},
+            .method({"serialize",
+                     named_output_serialize,
+                     {self_()},
+                     Ann::dict(),
+                     "The cell as {'name': ...}.\n"})
+            .property({"result",
+                       result_getter<named_missing>,
+                       {self_()},
+                       Ann::expr("Any"),
+                       "The value read back; RuntimeError until it is set. It can be set only "
+                       "once."},
                       &setter)
             .method({"equals",
                      named_output_equals,
                      {self_(), arg("named_cell_result", Ann::dict())},
-                     Ann::bool_()})
+                     Ann::bool_(),
+                     "True if the result entry's 'name' is the name of this cell.\n"})
             .method({"__repr__", named_output_repr, {self_()}, str});
         own_class(m, cls, Own::NamedOutput, names::NamedOutputCell);
     }
@@ -302,7 +321,9 @@ void bind_cells(Module& m) {
         own_class(m, cls, Own::DirectBase, names::DirectCellBase);
     }
     {
-        ClassBuilder cls(m, "DirectInputCell", {m.globals()["_DirectCellBaseClass"]});
+        ClassBuilder cls(m, "DirectInputCell", {m.globals()["_DirectCellBaseClass"]},
+                         "A cell, given by sheet name, column letters and row number, into "
+                         "which a value is written.");
         cls.method({"__init__",
                     direct_input_init,
                     {self_(), arg("sheet_name", str), arg("column", str), arg("row", Ann::int_()),
@@ -310,12 +331,17 @@ void bind_cells(Module& m) {
             .method({"serialize",
                      direct_input_serialize,
                      {self_(), arg("convert_value_to_str", Ann::bool_()).def(false)},
-                     Ann::dict()})
+                     Ann::dict(),
+                     "The cell as {'sheet_name': ..., 'row': ..., 'column': ..., 'value': "
+                     "...}.\n\n"
+                     ":param convert_value_to_str: True to give the current value as text.\n"})
             .method({"__repr__", direct_input_repr, {self_()}, str});
         own_class(m, cls, Own::DirectInput, names::DirectInputCell);
     }
     {
-        ClassBuilder cls(m, "DirectOutputCell", {m.globals()["_DirectCellBaseClass"]});
+        ClassBuilder cls(m, "DirectOutputCell", {m.globals()["_DirectCellBaseClass"]},
+                         "A cell, given by sheet name, column letters and row number, whose "
+                         "value is read back after an Excel run.");
         const FunctionDef setter{"result",
                                  result_setter,
                                  {self_(), arg("value", Ann::expr("Any"))},
@@ -323,28 +349,51 @@ void bind_cells(Module& m) {
         cls.method({"__init__",
                     direct_output_init,
                     {self_(), arg("sheet_name", str), arg("column", str), arg("row", Ann::int_())}})
-            .method({"serialize", direct_output_serialize, {self_()}, Ann::dict()})
-            .property({"result", result_getter<direct_missing>, {self_()}, Ann::expr("Any")},
+            .method({"serialize",
+                     direct_output_serialize,
+                     {self_()},
+                     Ann::dict(),
+                     "The cell as {'sheet_name': ..., 'row': ..., 'column': ...}.\n"})
+            .property({"result",
+                       result_getter<direct_missing>,
+                       {self_()},
+                       Ann::expr("Any"),
+                       "The value read back; RuntimeError until it is set. It can be set only "
+                       "once."},
                       &setter)
             .method({"equals",
                      direct_output_equals,
                      {self_(), arg("direct_cell_result", Ann::dict())},
-                     Ann::bool_()})
+                     Ann::bool_(),
+                     "True if the result entry's sheet name, row and column are those of this "
+                     "cell.\n"})
             .method({"__repr__", direct_output_repr, {self_()}, str});
         own_class(m, cls, Own::DirectOutput, names::DirectOutputCell);
     }
     {
-        ClassBuilder cls(m, "InputCellRange");
+        ClassBuilder cls(m, "InputCellRange", {},
+                         "A rectangular block of input values, written row by row from its "
+                         "top-left cell.");
         cls.method({"__init__",
                     range_init,
                     {self_(), arg("sheet_name", str), arg("left_column", str),
                      arg("top_row", Ann::int_()),
                      arg("data", Ann::expr("List[List[Union[float, str]]]"))}})
-            .method({"serialize", range_serialize, {self_()}, Ann::dict()})
+            .method({"serialize",
+                     range_serialize,
+                     {self_()},
+                     Ann::dict(),
+                     "The range as {'top_left_cell': {'column': ..., 'row': ..., 'sheet_name': "
+                     "...}, 'data': ...}.\n"})
             .method({"__repr__", range_repr, {self_()}, str});
         own_class(m, cls, Own::Range, names::InputCellRange);
     }
-    m.function({"stringify_value", stringify_value, {arg("value", Ann::expr(value_type))}, str});
+    m.function({"stringify_value",
+                stringify_value,
+                {arg("value", Ann::expr(value_type))},
+                str,
+                "The value as text (str); a type other than bool, int, str or float is reported "
+                "with a warning in the log.\n"});
     m.function({"_list_of_lists_is_rectangular",
                 list_of_lists_is_rectangular,
                 {arg("data", Ann::expr("List[list]"))},

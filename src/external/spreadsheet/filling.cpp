@@ -510,9 +510,24 @@ void bind_filling(Module& m) {
                     result_init,
                     {self_(), kwonly("values", Ann::dict()).def_none(),
                      kwonly("file_content", Ann::type(&PyBytes_Type)).def_none()}})
-            .property({"values", result_values, {self_()}, Ann::dict()})
-            .property({"file_content", stored_file_content, {self_()}, Ann::type(&PyBytes_Type)})
-            .method({"get_value", result_get_value, {self_(), arg("name", Ann::str())}});
+            .property({"values",
+                       result_values,
+                       {self_()},
+                       Ann::dict(),
+                       "The output values by name; ValueError when the result holds none."})
+            .property({"file_content",
+                       stored_file_content,
+                       {self_()},
+                       Ann::type(&PyBytes_Type),
+                       "The bytes of the filled workbook; ValueError when the result holds "
+                       "none."})
+            .method({"get_value",
+                     result_get_value,
+                     {self_(), arg("name", Ann::str())},
+                     Ann::unannotated(),
+                     "The output value stored under `name`.\n\n"
+                     ":raises SpreadsheetError: when the result holds no values or none under "
+                     "`name`.\n"});
         cls.finish_and_bind();
     }
     {
@@ -526,9 +541,21 @@ void bind_filling(Module& m) {
             .class_method({"from_path",
                            template_from_path,
                            {cls_(), arg("file_path"), arg("input_cells")},
-                           Ann::text_ref("SpreadsheetTemplate")})
-            .method({"render", template_render, {self_()}, Ann::expr("SpreadsheetResult")})
-            .property({"result", template_result, {self_()}, Ann::expr("SpreadsheetResult")});
+                           Ann::text_ref("SpreadsheetTemplate"),
+                           "A template read from the workbook at `file_path` (the complete "
+                           "path, extension included).\n"})
+            .method({"render",
+                     template_render,
+                     {self_()},
+                     Ann::expr("SpreadsheetResult"),
+                     "Fills the template with the input cells; the result holds the filled "
+                     "workbook as file_content.\n"})
+            .property({"result",
+                       template_result,
+                       {self_()},
+                       Ann::expr("SpreadsheetResult"),
+                       "The result of the last successful render; SpreadsheetError before "
+                       "one."});
         cls.finish_and_bind();
     }
     m.function(
@@ -536,7 +563,11 @@ void bind_filling(Module& m) {
          render_spreadsheet,
          {arg("template", Ann::expr("BinaryIO")),
           arg("cells", Ann::expr("List[Union[DirectInputCell, NamedInputCell, InputCellRange]]"))},
-         Ann::expr("File")});
+         Ann::expr("File"),
+         "Fills a spreadsheet template with the cells and gives the filled workbook.\n\n"
+         ":param template: readable binary stream of the template workbook, for example a file "
+         "opened in binary mode.\n"
+         ":param cells: the direct and named input cells and the input cell ranges.\n"});
     m.function({"_create_fill_spreadsheet_request_body",
                 create_fill_body,
                 {arg("template", Ann::expr("BinaryIO")), arg("cells", Ann::expr("list"))},
@@ -558,12 +589,22 @@ void bind_calculation(Module& m) {
         .class_method({"from_path",
                        calculation_from_path,
                        {cls_(), arg("file_path"), arg("inputs")},
-                       Ann::text_ref("SpreadsheetCalculation")})
+                       Ann::text_ref("SpreadsheetCalculation"),
+                       "A calculation of the workbook at `file_path` (the complete path, "
+                       "extension included).\n"})
         .method({"evaluate",
                  calculation_evaluate,
                  {self_(), arg("include_filled_file", Ann::bool_()).def(false)},
-                 Ann::expr("SpreadsheetResult")})
-        .property({"result", calculation_result, {self_()}, Ann::expr("SpreadsheetResult")})
+                 Ann::expr("SpreadsheetResult"),
+                 "Enters the inputs into the workbook, lets it calculate and gives its output "
+                 "values.\n\n"
+                 ":param include_filled_file: True to include the filled workbook as "
+                 "file_content.\n"})
+        .property({"result",
+                   calculation_result,
+                   {self_()},
+                   Ann::expr("SpreadsheetResult"),
+                   "The result of the last successful evaluate; SpreadsheetError before one."})
         .method({"_create_request_body",
                  calculation_body,
                  {self_(), arg("inputs", Ann::expr("list")), arg("include_filled_file")},

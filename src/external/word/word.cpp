@@ -252,11 +252,15 @@ void bind_components(Module& m) {
 
 void bind_filling(Module& m) {
     {
-        ClassBuilder cls(m, "WordFileResult");
+        ClassBuilder cls(m, "WordFileResult", {}, "The result of filling a Word template.");
         cls.method({"__init__",
                     result_init,
                     {self_(), kwonly("file_content", Ann::type(&PyBytes_Type)).def_none()}})
-            .property({"file_content", stored_file_content, {self_()}, Ann::type(&PyBytes_Type)});
+            .property({"file_content",
+                       stored_file_content,
+                       {self_()},
+                       Ann::type(&PyBytes_Type),
+                       "The bytes of the filled document; ValueError when the result holds none."});
         cls.finish_and_bind();
     }
     {
@@ -281,7 +285,11 @@ void bind_filling(Module& m) {
                      {self_()},
                      Ann::expr("WordFileResult"),
                      "This function renders the docx template and returns the resulting file."})
-            .property({"result", template_result, {self_()}, Ann::expr("WordFileResult")});
+            .property({"result",
+                       template_result,
+                       {self_()},
+                       Ann::expr("WordFileResult"),
+                       "The result of the last successful render; WordFileError before one."});
         cls.finish_and_bind();
     }
     m.function({"_create_fill_word_file_request_body",
