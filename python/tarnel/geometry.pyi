@@ -130,8 +130,7 @@ class Group(TransformableObject):
     def children(self) -> list[TransformableObject]:
         """The group's own list of children (not a copy)."""
     def duplicate(self) -> Group:
-        """A new Group with the same placement; nested groups are duplicated, other children are shared.
-        """
+        """A new Group with the same placement; nested groups are duplicated, other children are shared."""
     @property
     def _name(self) -> str: ...
     def _to_trimesh(self) -> Geometry3D: ...
@@ -903,17 +902,13 @@ class Sphere(TransformableObject):
         :param material: optional custom material.
         """
     def diameter(self) -> float:
-        """Twice the radius.
-        """
+        """Twice the radius."""
     def circumference(self) -> float:
-        """Circumference of a great circle: 2 pi times the radius.
-        """
+        """Circumference of a great circle: 2 pi times the radius."""
     def surface_area(self) -> float:
-        """Surface area: 4 pi times the radius squared.
-        """
+        """Surface area: 4 pi times the radius squared."""
     def volume(self) -> float:
-        """Volume: 4/3 pi times the radius cubed.
-        """
+        """Volume: 4/3 pi times the radius cubed."""
     @property
     def _name(self) -> str: ...
     def _to_trimesh(self) -> Geometry3D: ...

@@ -795,9 +795,11 @@ class OptionListElement:
         OptionListElement('apple') has the value and label 'apple'; OptionListElement(33) has the value 33 and the label '33'; OptionListElement('apple', 'Delicious apple') keeps both.
         """
     @property
-    def label(self) -> str: ...
+    def label(self) -> str:
+        """Text shown to the user: the given label, or else the value as a string."""
     @property
-    def value(self) -> float | str: ...
+    def value(self) -> float | str:
+        """Identifier under which the chosen option is stored and retrieved."""
     def _is_visible(self, params: dict | Munch) -> bool:
         """Returns the visibility of the option."""
     def _serialize(self, params: dict | Munch) -> dict:

@@ -15,8 +15,7 @@ class Macro:
     """A macro of the workbook, run by name."""
     def __init__(self, command: str) -> None: ...
     def serialize(self) -> dict:
-        """The macro as {'name': command}.
-        """
+        """The macro as {'name': command}."""
 
 class Excel(ExternalProgram):
     """Run an Excel workbook with input cells and macros on a worker."""
@@ -31,8 +30,7 @@ class Excel(ExternalProgram):
     def _create_error_string(result_content: dict) -> str: ...
     def _fill_output_cells(self, named_cell_results: list[dict] | None = None, direct_cell_results: list[dict] | None = None) -> None: ...
     def result_available(self) -> bool:
-        """True if a result was received from the worker, successful or not.
-        """
+        """True if a result was received from the worker, successful or not."""
     @property
     def success(self) -> bool | None:
         """Whether the worker reported success; None before a result or when the worker gave no verdict."""
@@ -43,8 +41,7 @@ class Excel(ExternalProgram):
     def filled_template(self) -> BytesIO:
         """The filled workbook; SpreadsheetError before it exists."""
     def get_filled_template(self) -> File:
-        """The filled workbook as a new File.
-        """
+        """The filled workbook as a new File."""
     def get_named_cell_result(self, name: str) -> Any:
         """The value of the named output cell.
 

@@ -23,8 +23,7 @@ class NamedInputCell(_NamedCellBaseClass):
         :param convert_value_to_str: True to give the value as the text made when the cell was created.
         """
     def serialize_for_fill_spreadsheet(self) -> dict:
-        """The cell as {name: {'value': ...}}, the form the template filling takes.
-        """
+        """The cell as {name: {'value': ...}}, the form the template filling takes."""
     def __repr__(self) -> str: ...
 
 class SpreadsheetCalculationInput(NamedInputCell):
@@ -34,16 +33,14 @@ class NamedOutputCell(_NamedCellBaseClass):
     """A cell, given by its name in the workbook, whose value is read back after an Excel run."""
     def __init__(self, name: str) -> None: ...
     def serialize(self) -> dict:
-        """The cell as {'name': ...}.
-        """
+        """The cell as {'name': ...}."""
     @property
     def result(self) -> Any:
         """The value read back; RuntimeError until it is set. It can be set only once."""
     @result.setter
     def result(self, value: Any) -> None: ...
     def equals(self, named_cell_result: dict) -> bool:
-        """True if the result entry's 'name' is the name of this cell.
-        """
+        """True if the result entry's 'name' is the name of this cell."""
     def __repr__(self) -> str: ...
 
 class _DirectCellBaseClass(ABC):
@@ -65,29 +62,25 @@ class DirectOutputCell(_DirectCellBaseClass):
     """A cell, given by sheet name, column letters and row number, whose value is read back after an Excel run."""
     def __init__(self, sheet_name: str, column: str, row: int) -> None: ...
     def serialize(self) -> dict:
-        """The cell as {'sheet_name': ..., 'row': ..., 'column': ...}.
-        """
+        """The cell as {'sheet_name': ..., 'row': ..., 'column': ...}."""
     @property
     def result(self) -> Any:
         """The value read back; RuntimeError until it is set. It can be set only once."""
     @result.setter
     def result(self, value: Any) -> None: ...
     def equals(self, direct_cell_result: dict) -> bool:
-        """True if the result entry's sheet name, row and column are those of this cell.
-        """
+        """True if the result entry's sheet name, row and column are those of this cell."""
     def __repr__(self) -> str: ...
 
 class InputCellRange:
     """A rectangular block of input values, written row by row from its top-left cell."""
     def __init__(self, sheet_name: str, left_column: str, top_row: int, data: list[list[float | str]]) -> None: ...
     def serialize(self) -> dict:
-        """The range as {'top_left_cell': {'column': ..., 'row': ..., 'sheet_name': ...}, 'data': ...}.
-        """
+        """The range as {'top_left_cell': {'column': ..., 'row': ..., 'sheet_name': ...}, 'data': ...}."""
     def __repr__(self) -> str: ...
 
 def stringify_value(value: bool | int | str | float) -> str:
-    """The value as text (str); a type other than bool, int, str or float is reported with a warning in the log.
-    """
+    """The value as text (str); a type other than bool, int, str or float is reported with a warning in the log."""
 
 def _list_of_lists_is_rectangular(data: list[list]) -> bool: ...
 
@@ -111,11 +104,9 @@ class SpreadsheetTemplate:
     def __init__(self, file: BytesIO, input_cells: list[DirectInputCell | NamedInputCell | InputCellRange]) -> None: ...
     @classmethod
     def from_path(cls, file_path, input_cells) -> SpreadsheetTemplate:
-        """A template read from the workbook at `file_path` (the complete path, extension included).
-        """
+        """A template read from the workbook at `file_path` (the complete path, extension included)."""
     def render(self) -> SpreadsheetResult:
-        """Fills the template with the input cells; the result holds the filled workbook as file_content.
-        """
+        """Fills the template with the input cells; the result holds the filled workbook as file_content."""
     @property
     def result(self) -> SpreadsheetResult:
         """The result of the last successful render; SpreadsheetError before one."""
@@ -136,8 +127,7 @@ class SpreadsheetCalculation:
     def __init__(self, file: BytesIO | File, inputs: list[SpreadsheetCalculationInput]) -> None: ...
     @classmethod
     def from_path(cls, file_path, inputs) -> SpreadsheetCalculation:
-        """A calculation of the workbook at `file_path` (the complete path, extension included).
-        """
+        """A calculation of the workbook at `file_path` (the complete path, extension included)."""
     def evaluate(self, include_filled_file: bool = False) -> SpreadsheetResult:
         """Enters the inputs into the workbook, lets it calculate and gives its output values.
 
