@@ -33,6 +33,8 @@ ROOT = Path(__file__).resolve().parent.parent
 SOURCES = ROOT / "python"
 # Docstrings that the stubs carry for members whose runtime keeps none: one file per module.
 DOCS = ROOT / "scripts" / "stubdocs"
+# What the declarations cannot say of the types: one file per module (see load_types).
+TYPES = ROOT / "scripts" / "stubtypes"
 COMMAND = "python scripts/stubgen.py"
 
 # Result types that the declarations leave out, by qualified name: what each returns.
@@ -153,6 +155,11 @@ def quote_doc(doc, indent):
     return f'{indent}"""{body}"""'
 
 
+# The kit's value classes whose defaults a stub spells by their constructor: the attributes given
+# to it in order.
+VALUE_CLASSES = {"tarnel.core.Color": ("r", "g", "b"), "tarnel.geometry.Point": ("x", "y", "z")}
+
+
 def closed(doc):
     """A docstring of several lines ends in a newline, so that its closing quotes stand alone."""
     return doc + "\n" if "\n" in doc else doc
@@ -167,6 +174,61 @@ def literal(value):
     if type(value) is float:
         return repr(value) if math.isfinite(value) else "..."
     return "..."
+
+
+TYPE_LINE = re.compile(
+    r"^(?P<readonly>readonly )?(?P<name>[A-Za-z_][\w.]*)"
+    r"(?:\((?P<param>\w+)\))?\s*(?P<arrow>:|->)\s*(?P<type>.+?)"
+    r"(?:\s+when\s+(?P<when>\w+)\s*:\s*(?P<when_type>.+))?$")
+
+
+class Types:
+    """The types a module's declarations cannot say, from TYPES/<module>.txt, one per line
+    (lines opening with # are comments):
+
+        Class.attribute: TYPE             an instance attribute that the runtime sets
+        readonly Class.attribute: TYPE    the same, read-only (a property in the stub)
+        function(param): TYPE             a parameter's type, in place of the declared one
+        function -> TYPE                  a result's type, in place of the declared one
+        function -> TYPE when param: T    an overload: the result where the parameter is a T
+
+    Names are qualified within the module; a TYPE is a typing expression in the module's names,
+    typing's, collections.abc's and numpy's (np)."""
+
+    def __init__(self, module_name):
+        self.path = TYPES / (module_name.removeprefix("tarnel.") + ".txt")
+        self.attributes = collections.defaultdict(list)  # class -> [(name, type, readonly)]
+        self.params = {}  # (function, param) -> type
+        self.results = {}  # function -> type
+        self.overloads = collections.defaultdict(list)  # function -> [(param, type, result)]
+        self.used = set()
+        if not self.path.exists():
+            return
+        for number, line in enumerate(self.path.read_text(encoding="utf-8").splitlines(), 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            match = TYPE_LINE.match(line)
+            if not match:
+                raise StubError(f"{self.path.name}:{number}: cannot read {line!r}")
+            name, kind, text = match["name"], match["arrow"], match["type"]
+            where = f"{self.path.name}:{number}"
+            if kind == ":" and match["param"]:
+                self.params[(name, match["param"])] = (text, where)
+            elif kind == ":":
+                owner, _, attribute = name.rpartition(".")
+                self.attributes[owner].append((attribute, text, bool(match["readonly"]), where))
+            elif match["when"]:
+                self.overloads[name].append((match["when"], match["when_type"], text, where))
+            else:
+                self.results[name] = (text, where)
+
+    def unused(self):
+        entries = ([(k, w) for k, (_, w) in self.params.items()]
+                   + [(k, w) for k, (_, w) in self.results.items()]
+                   + [(k, rows[0][3]) for k, rows in self.overloads.items()]
+                   + [(k, rows[0][3]) for k, rows in self.attributes.items()])
+        return [where for key, where in entries if key not in self.used]
 
 
 class Stub:
@@ -185,6 +247,7 @@ class Stub:
         self.scopes = []  # the enclosing classes' namespaces, innermost last
         self.owners = []  # the enclosing classes
         self.docs = load_docs(self.name)
+        self.types = Types(self.name)
         self.docs_used = set()
 
     # --- references ----------------------------------------------------------------------
@@ -199,8 +262,8 @@ class Stub:
         """The local name of `module`.`name` in the stub, imported under it."""
         local = name
         taken = self.imports.get(local)
-        while (taken is not None and taken != (module, name)) or (
-                taken is None and self.defines(local)):
+        while (taken is not None and taken != (module, name)) or (taken is None and (
+                self.defines(local) or (module != "builtins" and hasattr(builtins, local)))):
             local = "_" + local
             taken = self.imports.get(local)
         self.imports[local] = (module, name)
@@ -257,6 +320,7 @@ class Stub:
     def evaluate(self, text):
         """A stored annotation text as the object it names, in the enclosing scopes."""
         namespace = dict(vars(typing))
+        namespace.update({k: v for k, v in vars(collections.abc).items() if not k.startswith("_")})
         if "pd." in text:
             namespace["pd"] = importlib.import_module("pandas")
         if "np." in text:
@@ -360,6 +424,38 @@ class Stub:
 
     # --- writing -------------------------------------------------------------------------
 
+    def default(self, value):
+        """A default's text: its literal, an enumeration member, a tuple of those, an object of
+        the kit's value classes by its constructor, a class; `...` where none fits. A spelled
+        default must evaluate, in the stub's names, to a value equal to the default."""
+        text = self.spell(value)
+        if text is None:
+            self.counts["defaults written ..."] += 1
+            return "..."
+        self.counts["defaults spelled"] += 1
+        return text
+
+    def spell(self, value):
+        text = literal(value)
+        if text != "...":
+            return text
+        if isinstance(value, enum.Enum):
+            return f"{self.ref(type(value))}.{value.name}"
+        if type(value) is tuple:
+            items = [self.spell(v) for v in value]
+            if None in items:
+                return None
+            return "(" + ", ".join(items) + ("," if len(items) == 1 else "") + ")"
+        if isinstance(value, type):
+            return self.ref(value)
+        fields = VALUE_CLASSES.get(f"{type(value).__module__}.{type(value).__qualname__}")
+        if fields is not None:
+            items = [self.spell(getattr(value, f)) for f in fields]
+            if None in items:
+                return None
+            return f"{self.ref(type(value))}({', '.join(items)})"
+        return None
+
     def emit(self, indent, text):
         self.lines.append(indent + text)
 
@@ -391,13 +487,30 @@ class Stub:
             sig = inspect.signature(fn)
         except (TypeError, ValueError) as error:
             self.fail(f"no signature ({error})")
-        if variant is not None:
+        if isinstance(variant, dict):
+            if variant["param"] not in sig.parameters:
+                self.fail(f"the type table's overload names no parameter {variant['param']!r}")
+            sig = sig.replace(return_annotation=variant["result"], parameters=[
+                p.replace(annotation=variant["annotation"]) if p.name == variant["param"] else p
+                for p in sig.parameters.values()])
+        elif variant is not None:
             flag, value, keep_default, result = variant
             sig = sig.replace(return_annotation=result, parameters=[
                 p if p.name != flag else p.replace(
                     annotation=typing.Literal[value] if value is not None else bool,
                     default=p.default if keep_default else p.empty)
                 for p in sig.parameters.values()])
+        local = qualname.removeprefix(self.name + ".")
+        overrides = {p.name: self.types.params[(local, p.name)][0]
+                     for p in sig.parameters.values() if (local, p.name) in self.types.params}
+        for name in overrides:
+            self.types.used.add((local, name))
+        sig = sig.replace(parameters=[
+            p.replace(annotation=self.evaluate(overrides[p.name])) if p.name in overrides else p
+            for p in sig.parameters.values()])
+        if local in self.types.results and not isinstance(variant, dict):
+            self.types.used.add(local)
+            sig = sig.replace(return_annotation=self.evaluate(self.types.results[local][0]))
         params = []
         seen_keyword_only = False
         for index, p in enumerate(sig.parameters.values()):
@@ -418,7 +531,7 @@ class Stub:
             elif not (index == 0 and owner_kind in ("method", "classmethod")):
                 self.counts["unannotated parameters"] += 1
             if p.default is not p.empty:
-                text += (" = " if p.annotation is not p.empty else "=") + literal(p.default)
+                text += (" = " if p.annotation is not p.empty else "=") + self.default(p.default)
             params.append(text)
             if p.kind is p.POSITIONAL_ONLY and (
                     index + 1 == len(sig.parameters)
@@ -454,7 +567,7 @@ class Stub:
         if getattr(fn, "__isabstractmethod__", False) and self.enforces_abstract():
             decorators.append(self.import_name("abc", "abstractmethod"))
         self.counts["methods" if owner_kind != "function" else "functions"] += 1
-        variants = self.variants(fn) or [None]
+        variants = self.table_overloads(qualname) or self.variants(fn) or [None]
         for variant in variants:
             if variant is not None:
                 self.emit(indent, "@" + self.typing_name("overload"))
@@ -468,6 +581,16 @@ class Stub:
                 self.emit_doc(indent + "    ", doc)
             else:
                 self.emit(indent, head + " ...")
+
+    def table_overloads(self, qualname):
+        """The overloads the module's type table gives a function: each its parameter's type and
+        result, then the union of all for a parameter of any of those types."""
+        rows = self.types.overloads.get(qualname)
+        if not rows:
+            return []
+        self.types.used.add(qualname)
+        return [{"param": param, "annotation": self.evaluate(ptype), "result": self.evaluate(res)}
+                for param, ptype, res, _ in rows]
 
     def variants(self, fn):
         """The overloads of a function whose flag picks one side of its result's union: for each
@@ -567,6 +690,7 @@ class Stub:
         self.scopes.append(dict(vars(cls)))
         self.owners.append(cls)
         try:
+            self.instance_attributes(inner, cls)
             if isinstance(cls, enum.EnumMeta):
                 self.enum_members(inner, cls)
             for key, value in vars(cls).items():
@@ -580,6 +704,24 @@ class Stub:
             self.owners.pop()
         if len(self.lines) == start:
             self.lines[-1] += " ..."
+
+    def instance_attributes(self, indent, cls):
+        """The instance attributes of the module's type table, read-only ones as properties."""
+        rows = self.types.attributes.get(cls.__qualname__)
+        if not rows:
+            return
+        self.types.used.add(cls.__qualname__)
+        for name, text, readonly, where in rows:
+            self.member = f"{cls.__qualname__}.{name}"
+            if name in vars(cls):
+                self.fail(f"{where}: the class itself has a member of that name")
+            ann = self.annotation(self.evaluate(text))
+            self.counts["instance attributes"] += 1
+            if readonly:
+                self.emit(indent, "@property")
+                self.emit(indent, f"def {name}(self) -> {ann}: ...")
+            else:
+                self.emit(indent, f"{name}: {ann}")
 
     def own(self, value):
         """Whether a class entry is the kit's declaration rather than the class machinery's."""
@@ -678,6 +820,9 @@ class Stub:
             if key in MODULE_MACHINERY:
                 continue
             self.module_entry(key, value)
+        unused = self.types.unused()
+        if unused:
+            self.fail("the type table's entries name no member: " + ", ".join(unused))
         stale = sorted(set(self.docs) - self.docs_used)
         if stale:
             self.member = stale[0]
