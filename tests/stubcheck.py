@@ -230,7 +230,7 @@ class Checker:
         self.instance_shapes = set()
         self.stubs = {}
         self.classes = {}  # runtime class -> (stub module, qualname)
-        self.busy = False
+        self.depth = 0  # calls of wrapped callables under way
 
     # --- set-up --------------------------------------------------------------------------
 
@@ -308,13 +308,16 @@ class Checker:
 
         @functools.wraps(fn)
         def checked(*args, **kwargs):
-            result = fn(*args, **kwargs)
-            if not checker.busy:
-                checker.busy = True
-                try:
-                    checker.check_call(label, overloads, stub, owner, args, kwargs, result)
-                finally:
-                    checker.busy = False
+            # Only the calls from outside the kit are checked: what the kit calls of its own on
+            # the way is its business.
+            if checker.depth:
+                return fn(*args, **kwargs)
+            checker.depth += 1
+            try:
+                result = fn(*args, **kwargs)
+                checker.check_call(label, overloads, stub, owner, args, kwargs, result)
+            finally:
+                checker.depth -= 1
             return result
 
         return checked

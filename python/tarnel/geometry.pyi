@@ -73,7 +73,7 @@ class _GLTF:
         """Exports the objects as one binary glTF scene."""
 
 class Material:
-    def __init__(self, name: str | None = None, density: float | None = None, price: float | None = None, *, threejs_type: str = 'MeshStandardMaterial', roughness: float = 1.0, metalness: float = 0.5, opacity: float = 1.0, color: Color = ...) -> None:
+    def __init__(self, name: str | None = None, density: float | None = None, price: float | None = None, *, threejs_type: str = 'MeshStandardMaterial', roughness: float = 1.0, metalness: float = 0.5, opacity: float = 1.0, color: Color = Color(221, 221, 221)) -> None:
         """A material with physical and visual properties.
 
         :param name: optional name.
@@ -181,7 +181,7 @@ class Point:
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 class Line(TransformableObject):
-    def __init__(self, start_point: Point | tuple[float, float, float], end_point: Point | tuple[float, float, float], *, color: Color = ...) -> None:
+    def __init__(self, start_point: Point | tuple[float, float, float], end_point: Point | tuple[float, float, float], *, color: Color = Color(0, 0, 0)) -> None:
         """A straight line between a start and an end point.
 
         :param start_point: start point; it cannot coincide with the end point.
@@ -361,7 +361,7 @@ class LineRevolve(Revolve):
     def _trimesh_linestring(self) -> list[tuple[float, float]]: ...
 
 class Arc(TransformableObject):
-    def __init__(self, centre_point: Point | tuple[float, float, float], start_point: Point | tuple[float, float, float], end_point: Point | tuple[float, float, float], short_arc: bool = True, *, n_segments: int = 30, color: Color = ...) -> None:
+    def __init__(self, centre_point: Point | tuple[float, float, float], start_point: Point | tuple[float, float, float], end_point: Point | tuple[float, float, float], short_arc: bool = True, *, n_segments: int = 30, color: Color = Color(0, 0, 0)) -> None:
         """A circular arc of constant radius in the x-y plane.
 
         :param centre_point: centre point of the arc, in the x-y plane.
@@ -470,7 +470,7 @@ class Triangle:
     def __repr__(self) -> str: ...
 
 class CartesianAxes(Group):
-    def __init__(self, origin: Point = ..., axis_length: float = 1.0, axis_diameter: float = 0.05) -> None:
+    def __init__(self, origin: Point = Point(0.0, 0.0, 0.0), axis_length: float = 1.0, axis_diameter: float = 0.05) -> None:
         """A visual aid showing the positive x-axis (red), y-axis (green) and z-axis (blue).
 
         :param origin: coordinates of the origin.
@@ -785,7 +785,7 @@ class Polygon(TransformableObject):
     def _to_trimesh(self) -> Geometry3D: ...
 
 class Polyline(TransformableObject):
-    def __init__(self, points: list[Point], *, color: Color = ...) -> None:
+    def __init__(self, points: list[Point], *, color: Color = Color(0, 0, 0)) -> None:
         """A polyline made of straight line segments.
 
         It is immutable: every operation that changes a polyline returns a changed copy. The points may contain duplicates; the `lines` of the polyline leave out the zero-length segments between them.

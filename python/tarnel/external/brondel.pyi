@@ -210,13 +210,13 @@ class TensionPilesCalculationOptions(_CalculationOptions):
         """
 
 class _Material:
-    def __init__(self, soil_type: SoilType, gam_dry: float, gam_wet: float, color: Color | None = None, *, e0: float = 0.001001, diameter_d50: float = 0.2, min_void_ratio: float = 0.4, max_void_ratio: float = 0.8, cohesion: float = 0.0, phi: float = 20.0, cu: float = 0.0, max_cone_resist_type: MaxConeResistType = ..., max_cone_resist: float = 0.0, use_tension: bool = True, ca: float = 1.0, cc: float = 1.0) -> None: ...
+    def __init__(self, soil_type: SoilType, gam_dry: float, gam_wet: float, color: Color | None = None, *, e0: float = 0.001001, diameter_d50: float = 0.2, min_void_ratio: float = 0.4, max_void_ratio: float = 0.8, cohesion: float = 0.0, phi: float = 20.0, cu: float = 0.0, max_cone_resist_type: MaxConeResistType = MaxConeResistType.STANDARD, max_cone_resist: float = 0.0, use_tension: bool = True, ca: float = 1.0, cc: float = 1.0) -> None: ...
     @property
     def color(self) -> Color: ...
     def serialize(self) -> dict[str, Any]: ...
 
 class _CPT:
-    def __init__(self, measurements: list[list[float]], ground_level: float, rule: CPTRule = ..., min_layer_thickness: float = 0.1, *, imported: bool, project_name: str = 'Unknown', project_id: str = '', client_name: str = 'Unknown', file_date: datetime | None = None, gef_version: str = 'Unknown', x: float = 987000000.0, y: float = 987000000.0, excavation_depth: float = 0.0) -> None: ...
+    def __init__(self, measurements: list[list[float]], ground_level: float, rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1, *, imported: bool, project_name: str = 'Unknown', project_id: str = '', client_name: str = 'Unknown', file_date: datetime | None = None, gef_version: str = 'Unknown', x: float = 987000000.0, y: float = 987000000.0, excavation_depth: float = 0.0) -> None: ...
     def serialize(self) -> dict[str, Any]: ...
 
 class ProfileLayer:
@@ -475,7 +475,7 @@ class _Model(metaclass=ABCMeta):
     def _create_default_materials(self) -> None: ...
     def _create_profile(self, name: str, profile: _Profile) -> None: ...
     @staticmethod
-    def _cpt_from_gef_data(gef_data: GEFData, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> tuple[str, _CPT]: ...
+    def _cpt_from_gef_data(gef_data: GEFData, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> tuple[str, _CPT]: ...
     def _create_pile_type(self, name: str, pile_type: _PileType) -> None: ...
     def _create_pile(self, name: str, pile: _Pile) -> None: ...
     @abstractmethod
@@ -506,7 +506,7 @@ class BearingPilesModel(_Model):
         :param diameter_d50: median grain size d50 [mm]
         :param color: display colour in the outside program; None gives white
         """
-    def create_profile(self, name: str, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, overconsolidation_ratio: float, top_positive_skin_friction: float, bottom_negative_skin_friction: float, expected_ground_level_settlement: float, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> None:
+    def create_profile(self, name: str, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, overconsolidation_ratio: float, top_positive_skin_friction: float, bottom_negative_skin_friction: float, expected_ground_level_settlement: float, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> None:
         """Create a profile from measurements given by hand; the model holds at most 350 profiles.
 
         :param name: profile name, unique in the model
@@ -523,7 +523,7 @@ class BearingPilesModel(_Model):
         :param cpt_rule: rule for interpreting the CPT
         :param min_layer_thickness: minimum layer thickness [m]
         """
-    def import_profile(self, cpt: GEFData, layers: list[ProfileLayer], x: float, y: float, phreatic_level: float, pile_tip_level: float, overconsolidation_ratio: float, top_positive_skin_friction: float, bottom_negative_skin_friction: float, expected_ground_level_settlement: float, name: str | None = None, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> None:
+    def import_profile(self, cpt: GEFData, layers: list[ProfileLayer], x: float, y: float, phreatic_level: float, pile_tip_level: float, overconsolidation_ratio: float, top_positive_skin_friction: float, bottom_negative_skin_friction: float, expected_ground_level_settlement: float, name: str | None = None, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> None:
         """Create a profile from a parsed CPT file; the model holds at most 350 profiles.
 
         :param cpt: the parsed CPT file
@@ -590,7 +590,7 @@ class TensionPilesModel(_Model):
         :param reduction_cone_resistance: distance from the pile's edge to the excavation boundary [m] that selects the Begemann reduction of the cone resistance; None selects the safe reduction of the NEN rules
         :param create_default_materials: start the model with the outside program's default soil materials
         """
-    def create_material(self, name: str, soil_type: SoilType, gamma_unsat: float, gamma_sat: float, friction_angle: float, diameter_d50: float = 0.2, max_cone_resist_type: MaxConeResistType = ..., max_cone_resist: float = 0.0, apply_tension: bool = True, min_void_ratio: float = 0.4, max_void_ratio: float = 0.8, color: Color | None = None) -> None:
+    def create_material(self, name: str, soil_type: SoilType, gamma_unsat: float, gamma_sat: float, friction_angle: float, diameter_d50: float = 0.2, max_cone_resist_type: MaxConeResistType = MaxConeResistType.STANDARD, max_cone_resist: float = 0.0, apply_tension: bool = True, min_void_ratio: float = 0.4, max_void_ratio: float = 0.8, color: Color | None = None) -> None:
         """Create a soil material.
 
         :param name: material name: unique in the model, at most 25 characters
@@ -606,7 +606,7 @@ class TensionPilesModel(_Model):
         :param max_void_ratio: maximum void ratio [-]
         :param color: display colour in the outside program; None gives white
         """
-    def create_profile(self, name: str, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, top_tension_zone: float, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> None:
+    def create_profile(self, name: str, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, top_tension_zone: float, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> None:
         """Create a profile from measurements given by hand; the model holds at most 350 profiles.
 
         :param name: profile name, unique in the model
@@ -620,7 +620,7 @@ class TensionPilesModel(_Model):
         :param cpt_rule: rule for interpreting the CPT
         :param min_layer_thickness: minimum layer thickness [m]
         """
-    def import_profile(self, cpt: GEFData, layers: list[ProfileLayer], x: float, y: float, phreatic_level: float, pile_tip_level: float, top_tension_zone: float, name: str | None = None, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = ..., min_layer_thickness: float = 0.1) -> None:
+    def import_profile(self, cpt: GEFData, layers: list[ProfileLayer], x: float, y: float, phreatic_level: float, pile_tip_level: float, top_tension_zone: float, name: str | None = None, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> None:
         """Create a profile from a parsed CPT file; the model holds at most 350 profiles.
 
         :param cpt: the parsed CPT file

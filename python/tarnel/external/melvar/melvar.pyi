@@ -128,7 +128,7 @@ class MelvarAnalysis(ExternalProgram):
         - :class:`tarnel.errors.LicenseError`: no license available
         - :class:`tarnel.errors.ExecutionError`: generic error. Error message provides more information
     """
-    def __init__(self, input_file: BytesIO | File, xml_def_file: BytesIO | File, melvar_model: BytesIO | File, calculation_setting: CalcSetting = ..., xml_doc_name: str = 'output', *, result_type: ResultType = ..., output_document: str = '') -> None:
+    def __init__(self, input_file: BytesIO | File, xml_def_file: BytesIO | File, melvar_model: BytesIO | File, calculation_setting: CalcSetting = CalcSetting.LIN, xml_doc_name: str = 'output', *, result_type: ResultType = ResultType.MODEL, output_document: str = '') -> None:
         """:param input_file: MELVAR input XML file.
         :param xml_def_file: MELVAR input .def file.
         :param melvar_model: MELVAR .esa model.
@@ -552,7 +552,7 @@ class Model:
         :param cross_section: cross-section of this model
         :param spans: spans of the profile, created by create_arbitrary_profile_span
         """
-    def create_hinge_on_beam(self, beam: Beam, position: HingeOnBeam.Position, *, name: str | None = None, freedom_ux: HingeOnBeam.Freedom = ..., freedom_uy: HingeOnBeam.Freedom = ..., freedom_uz: HingeOnBeam.Freedom = ..., freedom_fix: HingeOnBeam.Freedom = ..., freedom_fiy: HingeOnBeam.Freedom = ..., freedom_fiz: HingeOnBeam.Freedom = ..., stiffness_ux: float = 0.0, stiffness_uy: float = 0.0, stiffness_uz: float = 0.0, stiffness_fix: float = 0.0, stiffness_fiy: float = 0.0, stiffness_fiz: float = 0.0) -> HingeOnBeam:
+    def create_hinge_on_beam(self, beam: Beam, position: HingeOnBeam.Position, *, name: str | None = None, freedom_ux: HingeOnBeam.Freedom = HingeOnBeam.Freedom.RIGID, freedom_uy: HingeOnBeam.Freedom = HingeOnBeam.Freedom.RIGID, freedom_uz: HingeOnBeam.Freedom = HingeOnBeam.Freedom.RIGID, freedom_fix: HingeOnBeam.Freedom = HingeOnBeam.Freedom.RIGID, freedom_fiy: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fiz: HingeOnBeam.Freedom = HingeOnBeam.Freedom.RIGID, stiffness_ux: float = 0.0, stiffness_uy: float = 0.0, stiffness_uz: float = 0.0, stiffness_fix: float = 0.0, stiffness_fiy: float = 0.0, stiffness_fiz: float = 0.0) -> HingeOnBeam:
         """Method to create a hinge on a beam.
 
         :param beam: beam of this model
@@ -863,7 +863,7 @@ class Model:
         :param ez: eccentricity in z-direction from the centre line of the beam [m] (default: 0)
         :param angle: rotation (Rx, Ry, Rz) of the load about the X, Y and Z axes [deg] (default: 0)
         """
-    def create_point_moment_node(self, node: Node, load_case: LoadCase, load: float, direction: PointMomentNode.Direction, name: str | None = None, c_sys: PointMomentNode.CSys = ...) -> PointMomentNode:
+    def create_point_moment_node(self, node: Node, load_case: LoadCase, load: float, direction: PointMomentNode.Direction, name: str | None = None, c_sys: PointMomentNode.CSys = PointMomentNode.CSys.GLOBAL) -> PointMomentNode:
         """Method to create a point moment on a node.
 
         :param node: node on which the moment acts

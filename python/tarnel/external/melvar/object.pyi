@@ -316,7 +316,7 @@ class HingeOnBeam(MelvarObject):
         FREE = 0
         RIGID = 1
         FLEXIBLE = 2
-    def __init__(self, object_id: int, name: str, beam: Beam, position: HingeOnBeam.Position, freedom_ux: HingeOnBeam.Freedom = ..., freedom_uy: HingeOnBeam.Freedom = ..., freedom_uz: HingeOnBeam.Freedom = ..., freedom_fix: HingeOnBeam.Freedom = ..., freedom_fiy: HingeOnBeam.Freedom = ..., freedom_fiz: HingeOnBeam.Freedom = ..., stiffness_ux: float = 0.0, stiffness_uy: float = 0.0, stiffness_uz: float = 0.0, stiffness_fix: float = 0.0, stiffness_fiy: float = 0.0, stiffness_fiz: float = 0.0) -> None:
+    def __init__(self, object_id: int, name: str, beam: Beam, position: HingeOnBeam.Position, freedom_ux: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_uy: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_uz: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fix: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fiy: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fiz: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, stiffness_ux: float = 0.0, stiffness_uy: float = 0.0, stiffness_uz: float = 0.0, stiffness_fix: float = 0.0, stiffness_fiy: float = 0.0, stiffness_fiz: float = 0.0) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_beam`"""
     @property
     def beam(self) -> Beam:
@@ -906,7 +906,7 @@ class IntegrationStrip(MelvarObject):
     class _EffectiveWidthDefinition(Enum):
         WIDTH = 0
         NUMBER_OF_THICKNESS = 1
-    def __init__(self, object_id: int, name: str, plane: Plane, point_1: tuple[float, float, float], point_2: tuple[float, float, float], width: float, effective_width_geometry: IntegrationStrip._EffectiveWidthGeometry = ..., effective_width_definition: IntegrationStrip._EffectiveWidthDefinition = ...) -> None:
+    def __init__(self, object_id: int, name: str, plane: Plane, point_1: tuple[float, float, float], point_2: tuple[float, float, float], width: float, effective_width_geometry: IntegrationStrip._EffectiveWidthGeometry = IntegrationStrip._EffectiveWidthGeometry.CONSTANT_SYMMETRIC, effective_width_definition: IntegrationStrip._EffectiveWidthDefinition = IntegrationStrip._EffectiveWidthDefinition.WIDTH) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_integration_strip`"""
     @property
     def plane(self) -> Plane:
@@ -1065,13 +1065,13 @@ class FreeLineLoad(FreeLoad):
         """
         UNIFORM = 0
         TRAPEZOIDAL = 1
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, point_1: tuple[float, float], point_2: tuple[float, float], direction: FreeLoad.Direction, magnitude_1: float, magnitude_2: float, distribution: FreeLineLoad.Distribution = ..., validity: FreeLoad.Validity = ..., load_type: FreeLoad.Type = ..., select: FreeLoad.Select = ..., system: FreeLoad.CSys = ..., location: FreeLoad.Location = ...) -> None:
+    def __init__(self, object_id: int, name: str, load_case: LoadCase, point_1: tuple[float, float], point_2: tuple[float, float], direction: FreeLoad.Direction, magnitude_1: float, magnitude_2: float, distribution: FreeLineLoad.Distribution = FreeLineLoad.Distribution.TRAPEZOIDAL, validity: FreeLoad.Validity = FreeLoad.Validity.ALL, load_type: FreeLoad.Type = FreeLoad.Type.FORCE, select: FreeLoad.Select = FreeLoad.Select.AUTO, system: FreeLoad.CSys = FreeLoad.CSys.GLOBAL, location: FreeLoad.Location = FreeLoad.Location.LENGTH) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_line_load`"""
     def _serialize_properties(self) -> dict: ...
 
 class FreePointLoad(FreeLoad):
     """A free force [N] at one XY position."""
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, magnitude: float, position: tuple[float, float], load_type: FreeLoad.Type = ..., validity: FreeLoad.Validity = ..., select: FreeLoad.Select = ..., system: FreeLoad.CSys = ...) -> None:
+    def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, magnitude: float, position: tuple[float, float], load_type: FreeLoad.Type = FreeLoad.Type.FORCE, validity: FreeLoad.Validity = FreeLoad.Validity.ALL, select: FreeLoad.Select = FreeLoad.Select.AUTO, system: FreeLoad.CSys = FreeLoad.CSys.GLOBAL) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`"""
     def _serialize_properties(self) -> dict: ...
 
