@@ -600,6 +600,11 @@ FunctionDef stored_getter(const char* name, const char* attribute, Ann ret,
 // in its place while the class keeps its version. Borrowed, interned.
 PyObject* stored_attribute(nb::handle cls, nb::handle property);
 
+// The class a method of a record table was made for (a hook of a method or hook property row, or
+// an engine function): what super() names in its body, whatever the class attribute holds now
+// (a wrapper, a mock) and whichever class of type(self)'s MRO holds the function.
+nb::handle defining_class(const Call& c);
+
 // super(owner, self).<name>, found as the engine finds the MRO's next member (a method bound).
 nb::object super_value(nb::handle self, nb::handle owner, nb::handle name);
 
