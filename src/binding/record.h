@@ -523,8 +523,10 @@ constexpr Member choice_property(const char* name, const char* attribute, const 
             .fallback = when_none,
             .otherwise = otherwise};
 }
-constexpr Member path_property(const char* name, const char* path, Ann ret) {
-    return {.kind = Member::Kind::PathProperty, .name = name, .ret = ret, .source = path};
+constexpr Member path_property(const char* name, const char* path, Ann ret,
+                               const char* doc = nullptr) {
+    return {
+        .kind = Member::Kind::PathProperty, .name = name, .ret = ret, .doc = doc, .source = path};
 }
 inline constexpr std::initializer_list<Param> self_only = {self_()};
 // A method of self alone whose body is a hook.
