@@ -523,8 +523,10 @@ constexpr Member choice_property(const char* name, const char* attribute, const 
             .fallback = when_none,
             .otherwise = otherwise};
 }
-constexpr Member path_property(const char* name, const char* path, Ann ret) {
-    return {.kind = Member::Kind::PathProperty, .name = name, .ret = ret, .source = path};
+constexpr Member path_property(const char* name, const char* path, Ann ret,
+                               const char* doc = nullptr) {
+    return {
+        .kind = Member::Kind::PathProperty, .name = name, .ret = ret, .doc = doc, .source = path};
 }
 inline constexpr std::initializer_list<Param> self_only = {self_()};
 // A method of self alone whose body is a hook.
@@ -599,6 +601,11 @@ FunctionDef stored_getter(const char* name, const char* attribute, Ann ret,
 // result check), else null: a body reading the property of many records may read the attribute
 // in its place while the class keeps its version. Borrowed, interned.
 PyObject* stored_attribute(nb::handle cls, nb::handle property);
+
+// The class a method of a record table was made for (a hook of a method or hook property row, or
+// an engine function): what super() names in its body, whatever the class attribute holds now
+// (a wrapper, a mock) and whichever class of type(self)'s MRO holds the function.
+nb::handle defining_class(const Call& c);
 
 // super(owner, self).<name>, found as the engine finds the MRO's next member (a method bound).
 nb::object super_value(nb::handle self, nb::handle owner, nb::handle name);

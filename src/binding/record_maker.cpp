@@ -87,6 +87,18 @@ class Maker {
         return engine_function(cls, name, impl, params, ret, doc, data, native);
     }
 
+    // The data list of the class's hand-written methods and hook getters, shared by them: None,
+    // then the class once it exists, which defining_class reads.
+    nb::object class_data() {
+        if (!class_data_.is_valid()) {
+            class_data_ = checked(PyList_New(2));
+            PyList_SET_ITEM(class_data_.ptr(), 0, Py_NewRef(Py_None));
+            PyList_SET_ITEM(class_data_.ptr(), 1, Py_NewRef(Py_None));
+            owned_.push_back(class_data_);
+        }
+        return class_data_;
+    }
+
     // Applies decorators (outermost first) and abstractmethod, then stores the member.
     void place(ClassBuilder& cls, Compiler& compiler, const char* name, nb::object value,
                std::initializer_list<const char*> decorators, bool abstract) {
@@ -121,6 +133,7 @@ class Maker {
             FunctionDef def{member.name, member.impl, std::vector<Param>(member.params), member.ret,
                             member.doc};
             def.native = const_cast<void*>(member.native);
+            def.data = class_data();
             nb::object fn = cls.make_method(def);
             if (member.kind == K::StaticMethod)
                 fn = call(builtin("staticmethod"), {fn});
@@ -219,7 +232,7 @@ class Maker {
             data = nb::make_tuple(intern(member.source), compiler.evaluate(member.fallback));
             break;
         default:
-            impl = member.impl;
+            impl = member.impl, data = class_data();
         }
         nb::object getter =
             engine_function(cls, member.name, impl, {self_()}, member.ret, member.doc, data);
@@ -246,6 +259,7 @@ class Maker {
     Module& m_;
     const RecordTable& table_;
     std::vector<nb::object> owned_; // data lists that receive the class once it exists
+    nb::object class_data_;
     nb::object abstractmethod_;
 };
 
@@ -257,6 +271,13 @@ FunctionDef constant_getter(const char* name, nb::handle value, Ann ret) {
 
 FunctionDef stored_getter(const char* name, const char* attribute, Ann ret, const char* doc) {
     return {name, engine::stored_get, {self_()}, ret, doc, engine::intern(attribute)};
+}
+
+nb::handle defining_class(const Call& c) {
+    nb::handle data = c.data();
+    if (!PyList_Check(data.ptr()) || PyList_GET_SIZE(data.ptr()) < 2)
+        throw std::logic_error("defining_class: not a method of a record class");
+    return PyList_GET_ITEM(data.ptr(), 1);
 }
 
 nb::object make_record(Module& m, const RecordTable& table) {

@@ -1,9 +1,11 @@
 """Excel: construction, job content in both forms, the run with its old-worker fallback, results."""
 
 import base64
+import functools
 import io
 import json
 import warnings
+from unittest import mock
 
 import pytest
 
@@ -174,6 +176,40 @@ def make_excel(**kwargs):
     direct_out = [DirectOutputCell("Sheet1", "C", 1), DirectOutputCell("Sheet1", "A", 2)]
     return Excel(io.BytesIO(run_workbook()), [NamedInputCell("x", 2), NamedInputCell("y", 3)], [],
                  [Macro("copy")], named_out, direct_out, **kwargs)
+
+
+def logged(fn):
+    @functools.wraps(fn)
+    def wrapper(self, *args, **kwargs):
+        return fn(self, *args, **kwargs)
+
+    return wrapper
+
+
+def test_execute_wrapped_runs_the_base_execute(office_platform):
+    """Excel.execute calls the base's execute (super()) whether it is wrapped on its class, replaced
+    by a decorated one, or wrapped in a subclass."""
+
+    def results(excel):
+        return (excel.success, excel.get_named_cell_result("total"),
+                excel.get_direct_cell_result("Sheet1", "C", 1))
+
+    plain = make_excel()
+    plain.execute(timeout=20)
+    expected = results(plain)
+    assert expected == (True, "5", "2")
+    spied = make_excel()
+    with mock.patch.object(Excel, "execute", wraps=Excel.execute) as spy:
+        Excel.execute(spied, timeout=20)
+    assert spy.call_count == 1 and results(spied) == expected
+    decorated = make_excel()
+    with mock.patch.object(Excel, "execute", logged(Excel.execute)):
+        decorated.execute(timeout=20)
+    assert results(decorated) == expected
+    sub = make_excel()
+    sub.__class__ = type("Excel", (Excel,), {"execute": logged(Excel.execute)})
+    sub.execute(timeout=20)
+    assert results(sub) == expected
 
 
 def test_run_with_typed_results(office_platform):

@@ -164,6 +164,10 @@ class _EnumEncoder(JSONEncoder):
     def default(self, o: Any) -> Any: ...
 
 class OpenModel(_Model):
+    """A fennick model built object by object, in the open model's own terms: materials, cross
+    sections, reinforced cross sections, check members, check sections and member data;
+    generate_xml_input gives the program's input XML.
+    """
     def __init__(self, *, project_data: ProjectData | None = None, code_settings: CodeSettings | None = None) -> None:
         """Model to create a fennick open model object by object.
 
@@ -390,6 +394,10 @@ class OneWaySlab(Member):
     """Do not use this __init__ directly, but create the object by :meth:`~.fennick.Model.create_one_way_slab` """
 
 class Model(_Model):
+    """A fennick model built by members: materials, then beams, compression members and one-way slabs
+    made from section prototypes, each with the open-model objects of its check section;
+    generate_xml_input gives the program's input XML.
+    """
     def __init__(self, *, project_data: ProjectData | None = None, code_settings: CodeSettings | None = None) -> None:
         """Model to create members from section prototypes.
 
@@ -551,6 +559,10 @@ class RcsOutputFileParser:
     def _reset_file(self) -> None: ...
 
 class OutputFileParser:
+    """Reader of the whole fennick result XML, parsed into memory when it is made: the section ids, the
+    raw results and the per-extreme results of each section. For very large result files use
+    RcsOutputFileParser.
+    """
     def __init__(self, xml_file: StringIO) -> None:
         """Reader of the whole fennick result XML. For very large result files use RcsOutputFileParser.
 

@@ -88,25 +88,6 @@ nb::object link(Call& c, nb::handle material, Name& type_name) {
     return construct(c.global(names::ReferenceElement), {id, type_name});
 }
 
-// The class whose namespace holds the running function under `name`, as super() knows it.
-nb::handle defining_class(Call& c, nb::handle self, Name& name) {
-    PyObject* mro = Py_TYPE(self.ptr())->tp_mro;
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro); ++i) {
-        PyObject* cls = PyTuple_GET_ITEM(mro, i);
-        // Static built-in types keep their dict elsewhere since 3.12; none holds the function.
-        PyObject* dict = reinterpret_cast<PyTypeObject*>(cls)->tp_dict;
-        if (!dict)
-            continue;
-        PyObject* found = PyDict_GetItemWithError(dict, name.ptr());
-        if (found == c.function().ptr())
-            return cls;
-        if (!found && PyErr_Occurred())
-            throw_pending();
-    }
-    raise(nb::handle(PyExc_TypeError),
-          "super(type, obj): obj must be an instance or subtype of type");
-}
-
 // date.strftime("%Y-%m-%d"). For the standard library's own date and datetime (static types, so
 // their names::strftime is theirs) of a four-digit year, the C library's text is "YYYY-MM-DD",
 // written here without the round through the time tuple; anything else is asked.
@@ -167,8 +148,7 @@ nb::object code_settings_serialize(Call& c) {
 nb::object check_section_serialize(Call& c) {
     HookAttrs& a = hook_attrs(c);
     nb::handle self = c.self();
-    nb::object base =
-        call(super_attr(defining_class(c, self, names::_serialize), self, names::_serialize));
+    nb::object base = call(super_attr(defining_class(c), self, names::_serialize));
     nb::object out = PyDict_CheckExact(base.ptr())
                          ? checked(PyDict_Copy(base.ptr()))
                          : call(nb::handle(reinterpret_cast<PyObject*>(&PyDict_Type)), {base});

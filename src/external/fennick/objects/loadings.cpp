@@ -162,12 +162,15 @@ constexpr Constructor check_section_init{
               store("_extremes", value_of("extremes"), Transform::ListCopyOrNew)},
     .abstract = true,
 };
+constexpr const char* extremes_doc =
+    "\n        The extremes of the section in order of creation, as a new list.\n        ";
 constexpr RecordTable check_section{
     .name = "CheckSection",
     .bases = {"_OpenElementId", "ABC"},
     .doc = " Abstract base class of all check sections. ",
     .init = &check_section_init,
-    .members = {list_property("extremes", "_extremes", Ann::expr("List[CheckSectionExtreme]")),
+    .members = {list_property("extremes", "_extremes", Ann::expr("List[CheckSectionExtreme]"),
+                              extremes_doc),
                 {.kind = Member::Kind::Method,
                  .name = "create_extreme",
                  .impl = create_extreme,

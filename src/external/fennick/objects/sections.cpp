@@ -111,13 +111,20 @@ constexpr Constructor bar_init{
 constexpr Serializer bar_wire{.keys = {{"coordinates", "_coordinates"},
                                        {"diameter", "_diameter"},
                                        {"material", "_material"}}};
+// The docstrings of the bar's properties.
+constexpr const char* bar_coordinates_doc =
+    "\n        Position (y, z) of the centre of the bar [m], as given.\n        ";
+constexpr const char* bar_diameter_doc = "\n        Diameter of the bar [m].\n        ";
+constexpr const char* bar_material_doc =
+    "\n        Id of the reinforcement material of the bar.\n        ";
 constexpr RecordTable bar{
     .name = "ReinforcedBar",
     .bases = {"_OpenObject"},
     .init = &bar_init,
-    .members = {stored_property("coordinates", "_coordinates", Ann::expr("Tuple[float, float]")),
-                stored_property("diameter", "_diameter", Ann::float_()),
-                path_property("material_id", "_material.id", Ann::int_()),
+    .members = {stored_property("coordinates", "_coordinates", Ann::expr("Tuple[float, float]"),
+                                bar_coordinates_doc),
+                stored_property("diameter", "_diameter", Ann::float_(), bar_diameter_doc),
+                path_property("material_id", "_material.id", Ann::int_(), bar_material_doc),
                 serializer("_serialize", bar_wire)},
 };
 
@@ -151,17 +158,37 @@ constexpr Serializer stirrup_wire{
              optional("torsion_check", "_torsion_check"),
              optional("mandrel_diameter_factor", "_mandrel_diameter_factor"),
              optional("anchorage_length", "_anchorage_length")}};
+// The docstrings of the stirrup's properties.
+constexpr const char* stirrup_points_doc =
+    "\n        Points of the stirrup [m], as a new list: the start point (y, z), then per segment "
+    "its end point (y, z), or for an arc the pair ((y_end, z_end), (y_on_arc, z_on_arc)).\n"
+    "        ";
+constexpr const char* stirrup_material_doc =
+    "\n        Id of the reinforcement material of the stirrup.\n        ";
+constexpr const char* stirrup_shear_doc = "\n        Whether the stirrup is taken into account in "
+                                          "the shear check (False when not given).\n        ";
+constexpr const char* stirrup_torsion_doc =
+    "\n        Whether the stirrup is taken into account "
+    "in the torsion check (False when not given).\n        ";
+constexpr const char* stirrup_mandrel_doc =
+    "\n        Inner diameter of the mandrel as a multiple of the stirrup diameter [-] (1.0 when "
+    "not given or 0).\n        ";
+constexpr const char* stirrup_anchorage_doc =
+    "\n        Anchorage length [m] (0.0 when not given or 0).\n        ";
 constexpr RecordTable stirrup{
     .name = "Stirrup",
     .bases = {"_OpenObject"},
     .init = &stirrup_init,
-    .members = {list_property("points", "_points", Ann::builtin("list")),
-                path_property("material_id", "_material.id", Ann::int_()),
-                or_property("shear_check", "_shear_check", "False", Ann::bool_()),
-                or_property("torsion_check", "_torsion_check", "False", Ann::bool_()),
+    .members = {list_property("points", "_points", Ann::builtin("list"), stirrup_points_doc),
+                path_property("material_id", "_material.id", Ann::int_(), stirrup_material_doc),
+                or_property("shear_check", "_shear_check", "False", Ann::bool_(),
+                            stirrup_shear_doc),
+                or_property("torsion_check", "_torsion_check", "False", Ann::bool_(),
+                            stirrup_torsion_doc),
                 or_property("mandrel_diameter_factor", "_mandrel_diameter_factor", "1.0",
-                            Ann::float_()),
-                or_property("anchorage_length", "_anchorage_length", "0.0", Ann::float_()),
+                            Ann::float_(), stirrup_mandrel_doc),
+                or_property("anchorage_length", "_anchorage_length", "0.0", Ann::float_(),
+                            stirrup_anchorage_doc),
                 serializer("_serialize", stirrup_wire)},
 };
 
@@ -181,12 +208,17 @@ constexpr Serializer reinforced_wire{
              {"cross_section", "_cross_section"},
              {"bars", "_bars", Wire::AsStored, Container::None, When::Truthy},
              {"stirrups", "_stirrups", Wire::AsStored, Container::None, When::Truthy}}};
+// The docstrings of the reinforced section's properties.
+constexpr const char* bars_doc =
+    "\n        The bars of the section in order of creation, as a new list.\n        ";
+constexpr const char* stirrups_doc =
+    "\n        The stirrups of the section in order of creation, as a new list.\n        ";
 constexpr RecordTable reinforced{
     .name = "ReinforcedCrossSection",
     .bases = {"_OpenElementId"},
     .init = &reinforced_init,
-    .members = {list_property("bars", "_bars", Ann::expr("List[ReinforcedBar]")),
-                list_property("stirrups", "_stirrups", Ann::expr("List[Stirrup]")),
+    .members = {list_property("bars", "_bars", Ann::expr("List[ReinforcedBar]"), bars_doc),
+                list_property("stirrups", "_stirrups", Ann::expr("List[Stirrup]"), stirrups_doc),
                 {.kind = Member::Kind::Method,
                  .name = "create_bar",
                  .impl = create_bar,
