@@ -333,16 +333,48 @@ class Stub:
         except Exception as error:
             self.fail(f"annotation {text!r} cannot be resolved ({error})")
 
-    def annotation(self, ann):
-        """An annotation object or stored text as a typing expression."""
+    def annotation(self, ann, position="result"):
+        """An annotation object or stored text as a typing expression. A bare container or
+        Callable gets its parameters (see bare): in a parameter's `position` a bare mapping
+        admits any keys, elsewhere the kit's mappings are keyed by text."""
+        saved, self.position = getattr(self, "position", "result"), position
+        try:
+            return self.annotation_text(ann)
+        finally:
+            self.position = saved
+
+    def bare(self, origin):
+        """The parameters of a bare container, Callable or type, or None for another class."""
+        any_ = self.typing_name("Any")
+        if origin in (dict, collections.abc.Mapping, collections.abc.MutableMapping):
+            self.anys["bare container"] += 1
+            key = any_ if self.position == "param" else "str"
+            return f"[{key}, {any_}]"
+        if origin is tuple:
+            self.anys["bare container"] += 1
+            return f"[{any_}, ...]"
+        if origin is collections.abc.Callable:
+            self.anys["bare container"] += 1
+            return f"[..., {any_}]"
+        if origin in (list, set, frozenset, type, collections.abc.Sequence,
+                      collections.abc.MutableSequence, collections.abc.Iterable,
+                      collections.abc.Iterator, collections.abc.Collection,
+                      collections.abc.Set, collections.abc.Generator):
+            self.anys["bare container"] += 1
+            if origin is collections.abc.Generator:
+                return f"[{any_}, {any_}, {any_}]"
+            return f"[{any_}]"
+        return None
+
+    def annotation_text(self, ann):
         if ann is None or ann is type(None):
             return "None"
         if isinstance(ann, str):
             if ann in TEXT_NAMES:
-                return self.ref(getattr(builtins, TEXT_NAMES[ann]))
-            return self.annotation(self.evaluate(ann))
+                return self.annotation_text(getattr(builtins, TEXT_NAMES[ann]))
+            return self.annotation_text(self.evaluate(ann))
         if isinstance(ann, typing.ForwardRef):
-            return self.annotation(self.evaluate(ann.__forward_arg__))
+            return self.annotation_text(self.evaluate(ann.__forward_arg__))
         if ann is typing.Any:
             self.anys["declared"] += 1
             return self.typing_name("Any")
@@ -357,26 +389,26 @@ class Stub:
         origin = typing.get_origin(ann)
         args = typing.get_args(ann)
         if origin is typing.Union or origin is types.UnionType:
-            parts = [self.annotation(a) for a in args]
+            parts = [self.annotation_text(a) for a in args]
             if "None" in parts:
                 parts = [p for p in parts if p != "None"] + ["None"]
             return " | ".join(dict.fromkeys(parts))
         if origin is typing.Literal:
             return f"{self.typing_name('Literal')}[{', '.join(repr(a) for a in args)}]"
         if origin is collections.abc.Callable and args and isinstance(args[0], list):
-            params = ", ".join(self.annotation(a) for a in args[0])
-            return f"{self.ref(origin)}[[{params}], {self.annotation(args[1])}]"
+            params = ", ".join(self.annotation_text(a) for a in args[0])
+            return f"{self.ref(origin)}[[{params}], {self.annotation_text(args[1])}]"
         if origin is not None:
             base = self.ref(origin)
             if origin is tuple and not args and not isinstance(ann, typing._SpecialGenericAlias):
                 return base + "[()]"  # noqa: SLF001 - Tuple[()], not the bare Tuple
             if not args:
-                return base
-            return f"{base}[{', '.join(self.annotation(a) for a in args)}]"
+                return base + (self.bare(origin) or "")
+            return f"{base}[{', '.join(self.annotation_text(a) for a in args)}]"
         if isinstance(ann, typing._SpecialForm):  # noqa: SLF001 - the only way to name one
             return self.typing_name(ann._name)  # noqa: SLF001
         if isinstance(ann, type):
-            return self.ref(ann)
+            return self.ref(ann) + (self.bare(ann) or "")
         self.fail(f"annotation {ann!r} is not a typing expression")
 
     # --- inferred types of stored values -------------------------------------------------
@@ -524,7 +556,7 @@ class Stub:
             elif p.kind is p.VAR_KEYWORD:
                 text = "**" + text
             if p.annotation is not p.empty:
-                ann = self.annotation(p.annotation)
+                ann = self.annotation(p.annotation, "param")
                 if p.default is None and not admits_none(ann):
                     ann += " | None"
                 text += ": " + ann
@@ -663,7 +695,7 @@ class Stub:
             if accessor == "setter":
                 ann = result
                 if len(params) > 1 and params[1].annotation is not params[1].empty:
-                    ann = self.annotation(params[1].annotation)
+                    ann = self.annotation(params[1].annotation, "param")
                 self.emit(indent, f"def {name}(self, {params[1].name if len(params) > 1 else 'value'}: {ann}) -> None: ...")
             else:
                 self.emit(indent, f"def {name}(self) -> None: ...")

@@ -124,7 +124,7 @@ class Group(TransformableObject):
 
         :param objects: the objects that are part of the group.
         """
-    def add(self, objects: list | tuple | TransformableObject) -> None:
+    def add(self, objects: list[Any] | tuple[Any, ...] | TransformableObject) -> None:
         """Adds one object, or the objects of a list or tuple, to the group."""
     @property
     def children(self) -> list[TransformableObject]:
@@ -563,7 +563,7 @@ class ArcExtrusion(Group):
     @property
     def children(self) -> None:  # type: ignore[override]
         """Internal (private for the documentation)."""
-    def _construct_segments(self, n_segments: int, material: Material | None = None) -> list:
+    def _construct_segments(self, n_segments: int, material: Material | None = None) -> list[Any]:
         """The list of `n_segments` extrusions along the arc."""
 
 class CircularExtrusion(TransformableObject):
@@ -637,7 +637,7 @@ def lines_in_same_plane(line1: Line, line2: Line) -> bool:
 def calculate_distance_vector(start_point: Point, end_point: Point) -> ndarray:
     """The distance from the start to the end point as a vector in the direction start to end."""
 
-def convert_points_for_lathe(points: Sequence[Point], /) -> list[dict]:
+def convert_points_for_lathe(points: Sequence[Point], /) -> list[dict[str, Any]]:
     """Converts points to dictionaries with the keys 'x' and 'y', holding each point's x and y."""
 
 def translation_matrix(direction: Vector | tuple[float, float, float], /) -> ndarray:
@@ -686,7 +686,7 @@ def circumference_is_clockwise(circumference: list[Point], /) -> bool:
 def add_point(unique_points: list[Point], point: Point) -> tuple[list[Point], int]:
     """Adds a point to a list of unique points, only when it is not already in the list."""
 
-def get_vertices_faces(triangles: list[Triangle], /) -> tuple[list, list]:
+def get_vertices_faces(triangles: list[Triangle], /) -> tuple[list[Any], list[Any]]:
     """The vertices and faces of a list of triangles."""
 
 def find_overlap(region_a: tuple[float, float], region_b: tuple[float, float], inclusive: bool = False) -> tuple[float, float] | None:
@@ -771,7 +771,7 @@ class Polygon(TransformableObject):
     @staticmethod
     def _in_triangle(p1: Point, p2: Point, p3: Point, p: Point) -> bool:
         """The barycentric coefficients of `p`, with a small tolerance against a vanishing denominator."""
-    def _get_ear(self, circumference: list[Point]) -> tuple[Triangle, list]:
+    def _get_ear(self, circumference: list[Point]) -> tuple[Triangle, list[Any]]:
         """Cuts one triangle (the ear) off the circumference, which must run counter-clockwise and not be closed, and gives it with the circumference that remains."""
     def _triangulate_by_earclipping(self) -> list[Triangle]:
         """Splits the simple polygon into triangles by ear clipping."""
@@ -799,7 +799,7 @@ class Polyline(TransformableObject):
     def points(self) -> list[Point]:
         """A new list of the points, with the polyline's transformation applied."""
     @classmethod
-    def _deserialize(cls, points: list[dict]) -> Polyline: ...
+    def _deserialize(cls, points: list[dict[Any, Any]]) -> Polyline: ...
     @classmethod
     def from_lines(cls, lines: Sequence[Line]) -> Polyline:
         """A polyline from lines; the end of each line must coincide with the start of the next."""
@@ -834,7 +834,7 @@ class Polyline(TransformableObject):
         """The highest z-coordinate present."""
     def get_reversed_polyline(self) -> Polyline:
         """A new polyline of the points in reverse order."""
-    def serialize(self) -> list[dict]:
+    def serialize(self) -> list[dict[str, Any]]:
         """One mapping of the x- and y-coordinate per point, ready for JSON."""
     def filter_duplicate_points(self) -> Polyline:
         """A new polyline without the second of two coinciding consecutive points."""
@@ -1016,7 +1016,7 @@ class _Mesh(TransformableObject):
     def _name(self) -> str: ...
     def _to_trimesh(self) -> Geometry3D: ...
 
-def _parse_vertices_and_faces_from_obj(file: TextIO, /) -> tuple[list, list]:
+def _parse_vertices_and_faces_from_obj(file: TextIO, /) -> tuple[list[Any], list[Any]]:
     """All vertices and faces of an OBJ file in one list each, the groups of the file left out of account."""
 
 class _MeshAssembly(Group):
@@ -1033,5 +1033,5 @@ class _MeshAssembly(Group):
 def _parse_vertices_and_grouped_faces_from_obj(file: TextIO, /) -> tuple[list[list[float]], list[tuple[list[list[int]], str | None]]]:
     """The vertices of an OBJ file and its faces as separate entries per group, each entry pairing the group's faces with an optional text."""
 
-def _parse_obj_material_library(file: TextIO, /) -> dict:
+def _parse_obj_material_library(file: TextIO, /) -> dict[str, Any]:
     """The material library of an OBJ file (the MTL file): the material names as keys and their properties as values."""

@@ -42,7 +42,7 @@ class Interaction(ABC):
     def _type(self) -> str:
         """Type of interaction, required for frontend."""
     @abstractmethod
-    def _serialize(self) -> dict: ...
+    def _serialize(self) -> dict[str, Any]: ...
 
 class MapSelectInteraction(Interaction):
     _type: ClassVar[str]
@@ -59,11 +59,11 @@ class MapSelectInteraction(Interaction):
         :param max_select: maximum number of features that the user may select, None (default)
             for no limit.
         """
-    def _serialize(self) -> dict: ...
+    def _serialize(self) -> dict[str, Any]: ...
 
 class _ActionButton(ABC):
     """Base class of a button that invokes a job when the user presses it; see the subclasses for example uses."""
-    def __init__(self, ui_name: str, method: str, longpoll: bool, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable, always_available: bool, flex: int | None, description: str | None, interaction: Interaction | None = None) -> None:
+    def __init__(self, ui_name: str, method: str, longpoll: bool, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any], always_available: bool, flex: int | None, description: str | None, interaction: Interaction | None = None) -> None:
         """:param ui_name: name which is visible in the user interface.
         :param method: name of the method, defined in the controller, that the button invokes.
         :param longpoll: set to True when the invoked process cannot be completed within the
@@ -82,13 +82,13 @@ class _ActionButton(ABC):
     @abstractmethod
     def _button_type(self) -> str:
         """Type definition necessary for frontend"""
-    def _generate_entity_type(self, name: str) -> dict: ...
-    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
+    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict[str, Any]: ...
 
 class DownloadButton(_ActionButton):
     """Button that downloads a result to a file. Its controller method takes the params and keyword arguments and returns a DownloadResult with the file content and the file name."""
     _button_type: ClassVar[str]
-    def __init__(self, ui_name: str, method: str, longpoll: bool = False, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
+    def __init__(self, ui_name: str, method: str, longpoll: bool = False, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
         """:param ui_name: name which is visible in the user interface.
         :param method: name of the method, defined in the controller, that the button invokes.
         :param longpoll: set to True when the invoked process cannot be completed within the
@@ -107,7 +107,7 @@ class DownloadButton(_ActionButton):
 class ActionButton(_ActionButton):
     """Button that performs a (heavy) calculation without returning a result. Its controller method needs no return value."""
     _button_type: ClassVar[str]
-    def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
+    def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
         """:param ui_name: name which is visible in the user interface.
         :param method: name of the method, defined in the controller, that the button invokes.
         :param longpoll: set to True when the invoked process cannot be completed within the
@@ -127,7 +127,7 @@ AnalyseButton = ActionButton
 class OptimizationButton(_ActionButton):
     """Button that performs an optimisation routine. Its controller method returns an OptimizationResult with the results."""
     _button_type: ClassVar[str]
-    def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
+    def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
         """:param ui_name: name which is visible in the user interface.
         :param method: name of the method, defined in the controller, that the button invokes.
         :param longpoll: set to True when the invoked process cannot be completed within the
@@ -147,7 +147,7 @@ OptimiseButton = OptimizationButton
 class SetParamsButton(_ActionButton):
     """Button that performs an analysis and overrides current input fields. Its controller method returns a SetParamsResult with the updated parameter set."""
     _button_type: ClassVar[str]
-    def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
+    def __init__(self, ui_name: str, method: str, longpoll: bool = True, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, always_available: bool = False, flex: int | None = None, description: str | None = None, interaction: Interaction | None = None) -> None:
         """:param ui_name: name which is visible in the user interface.
         :param method: name of the method, defined in the controller, that the button invokes.
         :param longpoll: set to True when the invoked process cannot be completed within the
@@ -172,7 +172,7 @@ class Lookup:
 
 class FunctionLookup:
     """Lookup constraint whose value is any function of several input fields, for example with f(a, b=2): NumberField('x', min=FunctionLookup(f, Lookup('f1'), Lookup('f2'))), NumberField('x', min=FunctionLookup(f, Lookup('f1'))) using the default of b, or NumberField('x', min=FunctionLookup(f, 1, Lookup('f2')))."""
-    def __init__(self, func: Callable, *func_args: Any, **kwargs: Any) -> None:
+    def __init__(self, func: Callable[..., Any], *func_args: Any, **kwargs: Any) -> None:
         """:param func: Python function or lambda expression, whose arguments may have default values.
         :param func_args: arguments that are given to the function; arguments of type Lookup or BoolOperator are evaluated first (a Lookup refers to the value of a field in the editor).
         """
@@ -251,7 +251,7 @@ class DynamicArrayConstraint:
 class DynamicArray(_AttrGroup):
     """Fields can be added under a dynamic array; each row holds one value of every field. These elements cannot be added to it: ActionButton, DownloadButton, OptimizationButton, SetParamsButton, OutputField, HiddenField, Text, Image, ChildEntityManager, another DynamicArray and layout groups."""
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, min: int | Lookup | FunctionLookup | Callable | None = None, max: int | Lookup | FunctionLookup | Callable | None = None, copylast: bool | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | Callable = True, default: list[dict] | None = None, *, description: str | None = None, row_label: str | None = None) -> None:
+    def __init__(self, ui_name: str, min: int | Lookup | FunctionLookup | Callable[..., Any] | None = None, max: int | Lookup | FunctionLookup | Callable[..., Any] | None = None, copylast: bool | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | Callable[..., Any] = True, default: list[dict[Any, Any]] | None = None, *, description: str | None = None, row_label: str | None = None) -> None:
         """:param ui_name: label visible in the user interface.
         :param min: minimum number of rows.
         :param max: maximum number of rows.
@@ -263,19 +263,19 @@ class DynamicArray(_AttrGroup):
 
         Data: a list of dictionaries, one per row; an empty list without rows.
         """
-    def _validate(self, name: str, params: dict | Munch, valid_params: dict) -> dict:
+    def _validate(self, name: str, params: dict[Any, Any] | Munch, valid_params: dict[Any, Any]) -> dict[str, Any]:
         """Adds the parameters of this dynamic array to the valid parameters when they are valid, and raises a specific error otherwise; every row field validates its value through _specific_validation."""
-    def _generate_entity_type(self, name: str) -> dict: ...
-    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict: ...
-    def _handle_min_max_constraint(self, params: Munch, *, origin: str, entity_id: int, entity_name: str, param_path: str) -> tuple[float | None, dict | None, bool]:
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
+    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict[str, Any]: ...
+    def _handle_min_max_constraint(self, params: Munch, *, origin: str, entity_id: int, entity_name: str, param_path: str) -> tuple[float | None, dict[str, Any] | None, bool]:
         """Min/max constraint handler; returns (constraint, exception, constraint_violated), the exception None or a dict with 'origin' and 'message'."""
-    def _handle_min_constraint(self, params: Munch, *, entity_id: int, entity_name: str, param_path: str) -> tuple[float | None, dict | None, bool]:
+    def _handle_min_constraint(self, params: Munch, *, entity_id: int, entity_name: str, param_path: str) -> tuple[float | None, dict[str, Any] | None, bool]:
         """Min constraint handler."""
-    def _handle_max_constraint(self, params: Munch, *, entity_id: int, entity_name: str, param_path: str) -> tuple[float | None, dict | None, bool]:
+    def _handle_max_constraint(self, params: Munch, *, entity_id: int, entity_name: str, param_path: str) -> tuple[float | None, dict[str, Any] | None, bool]:
         """Max constraint handler."""
 
 class Field(ABC):
-    def __init__(self, *, ui_name: str, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: Any = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, *, ui_name: str, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: Any = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """:param ui_name: label visible in the user interface.
         :param name: position of the parameter in the stored parameter set; replaces the attribute name when given.
         :param prefix: text in front of the label, such as a currency sign (not yet working for input fields).
@@ -290,41 +290,41 @@ class Field(ABC):
     def _type(self) -> str:
         """Type of field, required for frontend."""
     @classmethod
-    def _handle_visible_constraint(cls, constraint: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str) -> tuple[bool | list[bool] | None, dict | None]:
+    def _handle_visible_constraint(cls, constraint: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any], params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str) -> tuple[bool | list[bool] | None, dict[str, Any] | None]:
         """Visibility constraint handler; returns (visible, exception), the exception None or a dict with 'origin' 'visible' and 'message'."""
     @classmethod
-    def _get_visibility(cls, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable, params: Munch, dynamic_array_name: str | None, *, entity_id: int, entity_name: str) -> bool | list[bool]:
+    def _get_visibility(cls, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any], params: Munch, dynamic_array_name: str | None, *, entity_id: int, entity_name: str) -> bool | list[bool]:
         """Determines the visibility of a field inside or outside a dynamic array: one bool, or a list of bools, one per row."""
     @staticmethod
-    def _get_valid_visible_evaluation(operand: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable, params: Munch, *, entity_id: int, entity_name: str) -> bool | list[bool]:
+    def _get_valid_visible_evaluation(operand: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any], params: Munch, *, entity_id: int, entity_name: str) -> bool | list[bool]:
         """Obtains a valid visibility from a constraint and the parameters; exceptions of a wrongly used constraint are caught here."""
     @classmethod
-    def _get_min_max(cls, constraint: float | Lookup | FunctionLookup | RowLookup | Callable | None, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str) -> float | list | None:
+    def _get_min_max(cls, constraint: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str) -> float | list[Any] | None:
         """Determines the minimum or maximum of a constraint: a number, or a list of numbers, one per row of a dynamic array."""
     @staticmethod
-    def _get_valid_min_max_evaluation(operand: Lookup | FunctionLookup | RowLookup | Callable, params: Munch, *, entity_id: int, entity_name: str) -> float | None:
+    def _get_valid_min_max_evaluation(operand: Lookup | FunctionLookup | RowLookup | Callable[..., Any], params: Munch, *, entity_id: int, entity_name: str) -> float | None:
         """Obtains a valid boundary from a min/max constraint and the parameters; exceptions of a wrongly used constraint are caught here."""
-    def _validate(self, name: str, params: dict | Munch, valid_params: dict, dynamic_array_name: str | None = None) -> dict | list:
+    def _validate(self, name: str, params: dict[Any, Any] | Munch, valid_params: dict[Any, Any], dynamic_array_name: str | None = None) -> dict[str, Any] | list[Any]:
         """Adds the value of this field to the valid parameters when it is valid, and raises an error saying what is wrong when it is not."""
     @abstractmethod
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None:
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None:
         """Validation of one concrete field class; returns nothing when the value is valid and raises an error saying what is wrong when it is not."""
     @abstractmethod
-    def _generate_entity_type(self, name: str) -> dict:
+    def _generate_entity_type(self, name: str) -> dict[str, Any]:
         """Returns the field's specification needed to set up the entity type."""
     @abstractmethod
-    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, dict | list]:
+    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, dict[str, Any] | list[Any]]:
         """Generates the field."""
-    def _default_generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict:
+    def _default_generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]:
         """The default generation of a field."""
 
 class ColorField(Field):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, name: str | None = None, *, default: Color | None = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, *, default: Color | None = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """See Field for the parameters."""
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
-    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
+    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
     @staticmethod
     def _serialize_param(value: Color) -> dict[str, int]: ...
     @staticmethod
@@ -332,11 +332,11 @@ class ColorField(Field):
 
 class DateField(Field):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, name: str | None = None, *, default: date | None = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, *, default: date | None = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """See Field for the parameters."""
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
-    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
+    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
     @staticmethod
     def _serialize_param(value: date) -> str: ...
     @staticmethod
@@ -344,7 +344,7 @@ class DateField(Field):
 
 class NumberField(Field):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: float | None = None, step: float | None = None, min: float | Lookup | FunctionLookup | RowLookup | Callable | None = None, max: float | Lookup | FunctionLookup | RowLookup | Callable | None = None, num_decimals: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, variant: str = 'standard', description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: float | None = None, step: float | None = None, min: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None = None, max: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None = None, num_decimals: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, variant: str = 'standard', description: str | None = None) -> None:
         """See Field for the common parameters.
         :param step: stepping interval of the up and down spinner buttons.
         :param min: minimum value constraint.
@@ -353,38 +353,38 @@ class NumberField(Field):
         :param variant: look of the input: 'standard' (default) or 'slider' (ignored inside a Table).
         """
     def _validate_parameters(self) -> None: ...
-    def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
-    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, dict | list]: ...
-    def _handle_min_max_constraint(self, params: Munch, dynamic_array_name: str | None = None, *, origin: str, entity_id: int, entity_name: str, param_path: str) -> tuple[float | list | None, dict | None, bool]:
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch | None = None) -> None: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
+    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, dict[str, Any] | list[Any]]: ...
+    def _handle_min_max_constraint(self, params: Munch, dynamic_array_name: str | None = None, *, origin: str, entity_id: int, entity_name: str, param_path: str) -> tuple[float | list[Any] | None, dict[str, Any] | None, bool]:
         """Min/max constraint handler; returns (constraint, exception, constraint_violated), the exception None or a dict with 'origin' and 'message'."""
-    def _handle_min_constraint(self, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str, param_path: str) -> tuple[float | list | None, dict | None, bool]:
+    def _handle_min_constraint(self, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str, param_path: str) -> tuple[float | list[Any] | None, dict[str, Any] | None, bool]:
         """Min constraint handler."""
-    def _handle_max_constraint(self, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str, param_path: str) -> tuple[float | list | None, dict | None, bool]:
+    def _handle_max_constraint(self, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str, param_path: str) -> tuple[float | list[Any] | None, dict[str, Any] | None, bool]:
         """Max constraint handler."""
 
 class IntegerField(NumberField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: int | None = None, step: int | None = None, min: float | Lookup | FunctionLookup | RowLookup | Callable | None = None, max: float | Lookup | FunctionLookup | RowLookup | Callable | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: int | None = None, step: int | None = None, min: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None = None, max: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """See NumberField for the parameters."""
 
 class TextField(Field):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """See Field for the parameters."""
-    def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch | None = None) -> None: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class OutputField:
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, *, value: float | str | BoolOperator | Lookup | FunctionLookup | Callable | None = None, prefix: str | None = None, suffix: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, *, value: float | str | BoolOperator | Lookup | FunctionLookup | Callable[..., Any] | None = None, prefix: str | None = None, suffix: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """See Field for the other parameters.
         :param value: value presented in the interface, hard-coded or calculated: a Lookup of another field's name, or a callback that receives the params and the entity id and further keyword arguments (func(params, entity_id, **kwargs)) and returns the value to show.
         """
-    def _validate(self, name: str, params: dict | Munch, valid_params: dict) -> dict:
+    def _validate(self, name: str, params: dict[Any, Any] | Munch, valid_params: dict[Any, Any]) -> dict[str, Any]:
         """Adds the parameter of this element to the valid parameters when it is valid; a value that is not found raises an error, since it should be present."""
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class LineBreak:
@@ -392,41 +392,41 @@ class LineBreak:
     def __init__(self) -> None:
         """Line breaks force input fields to be placed on the next row, for a cleaner looking editor; declare one as a class attribute between two fields."""
     def _validate(self, value: Any) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class BooleanField(Field):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, name: str | None = None, *, default: bool | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, always_available: bool = False, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, *, default: bool | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, always_available: bool = False, description: str | None = None) -> None:
         """See Field for the common parameters.
         :param always_available: True keeps the toggle usable for users who may not change anything in the editor, for example to switch labels in a visualisation on and off.
         """
-    def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch | None = None) -> None: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 ToggleButton = BooleanField
 
 class _SelectField(Field, ABC):
     """Base-class for fields with distinct choices."""
     @abstractmethod
-    def __init__(self, *, ui_name: str, name: str | None, prefix: str | None, suffix: str | None, options: list[float | str | OptionListElement] | Callable, default: list[float | str] | float | str | None, flex: int | None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable, multiple: bool = True, description: str | None = None) -> None: ...
+    def __init__(self, *, ui_name: str, name: str | None, prefix: str | None, suffix: str | None, options: list[float | str | OptionListElement] | Callable[..., Any], default: list[float | str] | float | str | None, flex: int | None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any], multiple: bool = True, description: str | None = None) -> None: ...
     @property
     @abstractmethod
     def _type(self) -> str:
         """Type of select field required for frontend."""
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
-    def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch | None = None) -> None: ...
     @staticmethod
     def _sanitize_and_check_options(options: list[float | str | OptionListElement], field_name: str = '') -> list[OptionListElement]:
         """Checks the options and strips double values: a value may occur only once, the first occurrence stays and a warning is logged for the others; mixing option types logs a warning."""
-    def _handle_options_constraint(self, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str, param_path: str) -> tuple[list, dict | None, bool]:
+    def _handle_options_constraint(self, params: Munch, dynamic_array_name: str | None = None, *, entity_id: int, entity_name: str, param_path: str) -> tuple[list[Any], dict[str, Any] | None, bool]:
         """Options constraint handler; exceptions are caught and logged; returns (options, exception, options_violated), the exception None or a dict with 'origin' 'options' and 'message'."""
 
 class OptionField(_SelectField):
     """Presents a dropdown list with options for the user. For several selections use MultiSelectField; options may be OptionListElement objects to store a value that differs from the name shown."""
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: float | str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, description: str | None = None, variant: str = 'standard', autoselect_single_option: bool = False) -> None:
+    def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable[..., Any], name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: float | str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, *, description: str | None = None, variant: str = 'standard', autoselect_single_option: bool = False) -> None:
         """See Field for the common parameters.
         :param options: numbers, strings or OptionListElement objects, or a function that returns them.
         :param default: value of the option selected at first.
@@ -435,38 +435,38 @@ class OptionField(_SelectField):
 
         Data: the value of the selected option, or None.
         """
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
 
 class MultiSelectField(_SelectField):
     """Presents a dropdown list in which several options can be selected. A sole option is not selected automatically; the default is a list of option values."""
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: list[float | str] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable[..., Any], name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: list[float | str] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, *, description: str | None = None) -> None:
         """See Field for the common parameters and OptionField for the options.
 
         Data: the list of the selected options' values, empty when none is selected.
         """
-    def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None:
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch | None = None) -> None:
         """The value of a multiple select field always is a list; its elements are validated one by one as values of an option field."""
 MultipleSelectField = MultiSelectField
 
 class AutocompleteField(_SelectField):
     """Like OptionField, except that the user can type to search for an option and that a sole option is not pre-selected."""
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: float | str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, options: list[float | str | OptionListElement] | Callable[..., Any], name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: float | str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, *, description: str | None = None) -> None:
         """See Field for the common parameters and OptionField for the options.
 
         Data: the value of the selected option, or None.
         """
 
 class _EntityField(Field, ABC):
-    def __init__(self, *, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, entity_type_names: list[str] | None = None, description: str | None = None) -> None: ...
+    def __init__(self, *, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, entity_type_names: list[str] | None = None, description: str | None = None) -> None: ...
     @property
     @abstractmethod
     def _type(self) -> str:
         """Type of select field required for frontend."""
     @abstractmethod
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class _EntitySelectField(_EntityField, ABC):
@@ -474,7 +474,7 @@ class _EntitySelectField(_EntityField, ABC):
     @abstractmethod
     def _type(self) -> str:
         """Type of select field required for frontend."""
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
     @staticmethod
     def _serialize_param(value: Entity) -> int: ...
     @staticmethod
@@ -482,7 +482,7 @@ class _EntitySelectField(_EntityField, ABC):
 
 class EntityOptionField(_EntitySelectField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, entity_type_names: list[str], *, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, entity_type_names: list[str], *, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """Field to select any entity of the given type(s); a sole option is not pre-selected automatically.
 
         See Field for the common parameters.
@@ -490,10 +490,10 @@ class EntityOptionField(_EntitySelectField):
 
         Data: an Entity, or None when nothing is selected.
         """
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
 
 class _EntityOptionField(_EntitySelectField, ABC):
-    def __init__(self, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, entity_type_names: list[str] | None = None, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, *, entity_type_names: list[str] | None = None, description: str | None = None) -> None:
         """See Field for the common parameters.
         :param entity_type_names: the user can select only entities of the types in this list; None means all entities.
         """
@@ -501,7 +501,7 @@ class _EntityOptionField(_EntitySelectField, ABC):
     @abstractmethod
     def _type(self) -> str:
         """Type of select field required for frontend."""
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
 
 class ChildEntityOptionField(_EntityOptionField):
     """Field to select a child entity of the given type(s); a sole option is not pre-selected automatically. Data: an Entity, or None when nothing is selected."""
@@ -516,14 +516,14 @@ class _EntityMultiField(_EntityField, ABC):
     @abstractmethod
     def _type(self) -> str:
         """Type of select field required for frontend."""
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
     @staticmethod
     def _serialize_param(value: list[Entity]) -> list[int]: ...
     @staticmethod
     def _deserialize_param(value: Any, api: _API | None = None) -> list[Entity]: ...
 
 class _EntityMultiSelectField(_EntityMultiField, ABC):
-    def __init__(self, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, *, entity_type_names: list[str] | None = None, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, *, entity_type_names: list[str] | None = None, description: str | None = None) -> None:
         """See Field for the common parameters.
         :param entity_type_names: the user can select only entities of the types in this list; None means all entities.
         """
@@ -531,11 +531,11 @@ class _EntityMultiSelectField(_EntityMultiField, ABC):
     @abstractmethod
     def _type(self) -> str:
         """Type of select field required for frontend."""
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
 
 class EntityMultiSelectField(_EntityMultiField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, entity_type_names: list[str], *, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, entity_type_names: list[str], *, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """Field to select zero or more entities of the given type(s).
 
         See Field for the common parameters.
@@ -543,7 +543,7 @@ class EntityMultiSelectField(_EntityMultiField):
 
         Data: a list of Entity objects, empty when nothing is selected.
         """
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
 
 class ChildEntityMultiSelectField(_EntityMultiSelectField):
     """Field to select zero or more child entities of the given type(s); up to 5000 entities can be shown in the dropdown. Data: a list of Entity objects, empty when nothing is selected."""
@@ -551,13 +551,13 @@ class ChildEntityMultiSelectField(_EntityMultiSelectField):
 
 class ChildEntityManager(Field):
     _type: ClassVar[str]
-    def __init__(self, entity_type_name: str, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True) -> None:
+    def __init__(self, entity_type_name: str, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True) -> None:
         """Manager in which the user can create, inspect and delete child entities of one type.
 
         :param entity_type_name: the user can manage only entities of this type.
         :param visible: visibility, static or depending on other input fields.
         """
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
     def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
@@ -566,7 +566,7 @@ class SiblingEntityMultiSelectField(_EntityMultiSelectField):
     _type: ClassVar[str]
 
 class _FileField(Field, ABC):
-    def __init__(self, ui_name: str, file_types: Sequence[str] | None = None, *, max_size: int | None = None, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int | None = None, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, file_types: Sequence[str] | None = None, *, max_size: int | None = None, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """See Field for the common parameters.
         :param file_types: optional restriction on the file type(s), as a list of extensions with their dot (e.g. ['.png', '.jpg', '.jpeg']), case-insensitive.
         :param max_size: optional restriction on the file size in bytes (10 MB = 10_000_000 bytes).
@@ -576,14 +576,14 @@ class _FileField(Field, ABC):
     def _type(self) -> str:
         """Type of select field required for frontend."""
     @abstractmethod
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class FileField(_FileField):
     """FileField can be used to let the user upload a file. Data: a FileResource, or None when nothing is uploaded."""
     _type: ClassVar[str]
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
     @staticmethod
     def _serialize_param(value: FileResource) -> int: ...
     @staticmethod
@@ -592,7 +592,7 @@ class FileField(_FileField):
 class MultiFileField(_FileField):
     """MultiFileField can be used to let the user upload several files. Data: a list of FileResource objects, empty when nothing is uploaded."""
     _type: ClassVar[str]
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
     @staticmethod
     def _serialize_param(value: list[FileResource]) -> list[int]: ...
     @staticmethod
@@ -609,35 +609,35 @@ class Table(Field, _AttrGroup):
     """
     _type: ClassVar[str]
     _SUPPORTED_FIELDS: ClassVar[set[ABCMeta]]
-    def __init__(self, ui_name: str, name: str | None = None, *, default: list[dict] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, *, default: list[dict[Any, Any]] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """See Field for the parameters.
 
         Data: a list of dictionaries, an empty list without rows; an empty cell holds the empty value of its column's field type.
         """
-    def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch | None = None) -> None: ...
     def _validate_column(self, field_name: str) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 TableInput = Table
 
 class _GeoField(Field):
     @abstractmethod
-    def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPoint | GeoPolyline | GeoPolygon | list[GeoPoint] | list[GeoPolyline] | list[GeoPolygon] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None: ...
+    def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPoint | GeoPolyline | GeoPolygon | list[GeoPoint] | list[GeoPolyline] | list[GeoPolygon] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None: ...
     @property
     @abstractmethod
     def _type(self) -> str:
         """Type of select field required for frontend."""
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
     @staticmethod
-    def _serialize_param(value: Any) -> dict | list | None: ...
+    def _serialize_param(value: Any) -> dict[str, Any] | list[Any] | None: ...
     @staticmethod
     def _deserialize_param(value: Any, api: _API | None = None) -> Any: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class GeoPointField(_GeoField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPoint | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPoint | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """GeoPointField can be used for the selection of a geographical location on a MapView.
 
         See Field for the parameters.
@@ -645,13 +645,13 @@ class GeoPointField(_GeoField):
         Data: GeoPoint
         """
     @staticmethod
-    def _serialize_param(value: GeoPoint) -> dict: ...
+    def _serialize_param(value: GeoPoint) -> dict[str, Any]: ...
     @staticmethod
     def _deserialize_param(value: Any, api: _API | None = None) -> GeoPoint | None: ...
 
 class GeoPolylineField(_GeoField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPolyline | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPolyline | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """GeoPolylineField can be used for the selection of a geographical (poly)line on a MapView.
 
         See Field for the parameters.
@@ -659,13 +659,13 @@ class GeoPolylineField(_GeoField):
         Data: GeoPolyline
         """
     @staticmethod
-    def _serialize_param(value: GeoPolyline) -> list[dict]: ...
+    def _serialize_param(value: GeoPolyline) -> list[dict[str, Any]]: ...
     @staticmethod
     def _deserialize_param(value: Any, api: _API | None = None) -> GeoPolyline | None: ...
 
 class GeoPolygonField(_GeoField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPolygon | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPolygon | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """GeoPolygonField can be used for the selection of a geographical polygon on a MapView.
 
         See Field for the parameters.
@@ -673,22 +673,22 @@ class GeoPolygonField(_GeoField):
         Data: GeoPolygon
         """
     @staticmethod
-    def _serialize_param(value: GeoPolygon) -> list[dict]: ...
+    def _serialize_param(value: GeoPolygon) -> list[dict[str, Any]]: ...
     @staticmethod
     def _deserialize_param(value: Any, api: _API | None = None) -> GeoPolygon | None: ...
 
 class _GeoMultiField(_GeoField):
     @abstractmethod
-    def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPoint] | list[GeoPolyline] | list[GeoPolygon] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None: ...
+    def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPoint] | list[GeoPolyline] | list[GeoPolygon] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None: ...
     @property
     @abstractmethod
     def _type(self) -> str:
         """Type of select field required for frontend."""
-    def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch | None = None) -> None: ...
 
 class _GeoMultiPointField(_GeoMultiField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPoint] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPoint] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """_GeoMultiPointField can be used for the selection of multiple geographical locations on a MapView.
 
         See Field for the parameters.
@@ -696,13 +696,13 @@ class _GeoMultiPointField(_GeoMultiField):
         Data: List[GeoPoint]
         """
     @staticmethod
-    def _serialize_param(value: list[GeoPoint]) -> list[dict]: ...
+    def _serialize_param(value: list[GeoPoint]) -> list[dict[str, Any]]: ...
     @staticmethod
     def _deserialize_param(value: Any, api: _API | None = None) -> list[GeoPoint]: ...
 
 class _GeoMultiPolylineField(_GeoMultiField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPolyline] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPolyline] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """_GeoMultiPolylineField can be used for the selection of multiple (poly)lines on a MapView.
 
         See Field for the parameters.
@@ -710,13 +710,13 @@ class _GeoMultiPolylineField(_GeoMultiField):
         Data: List[GeoPolyline]
         """
     @staticmethod
-    def _serialize_param(value: list[GeoPolyline]) -> list[list[dict]]: ...
+    def _serialize_param(value: list[GeoPolyline]) -> list[list[dict[str, Any]]]: ...
     @staticmethod
     def _deserialize_param(value: Any, api: _API | None = None) -> list[GeoPolyline]: ...
 
 class _GeoMultiPolygonField(_GeoMultiField):
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPolygon] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, *, name: str | None = None, default: list[GeoPolygon] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """_GeoMultiPolygonField can be used for the selection of multiple polygons on a MapView.
 
         See Field for the parameters.
@@ -724,38 +724,38 @@ class _GeoMultiPolygonField(_GeoMultiField):
         Data: List[GeoPolygon]
         """
     @staticmethod
-    def _serialize_param(value: list[GeoPolygon]) -> list[list[dict]]: ...
+    def _serialize_param(value: list[GeoPolygon]) -> list[list[dict[str, Any]]]: ...
     @staticmethod
     def _deserialize_param(value: Any, api: _API | None = None) -> list[GeoPolygon]: ...
 
 class TextAreaField(Field):
     """Multiple lines textual input. For one line use TextField."""
     _type: ClassVar[str]
-    def __init__(self, ui_name: str, name: str | None = None, default: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int = 100, *, description: str | None = None) -> None:
+    def __init__(self, ui_name: str, name: str | None = None, default: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int = 100, *, description: str | None = None) -> None:
         """See Field for the parameters.
 
         Data: a string, the empty string when the field is empty.
         """
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
-    def _specific_validation(self, value: Any, params: dict | Munch | None = None) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch | None = None) -> None: ...
 TextAreaInput = TextAreaField
 
 class Text(Field):
     _type: ClassVar[str]
-    def __init__(self, value: str, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True, flex: int = 100) -> None:
+    def __init__(self, value: str, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int = 100) -> None:
         """Field that displays a static text (max. 1800 characters); it is not included in the params.
 
         :param value: text to be shown.
         See Field for the other parameters.
         """
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
     def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class Image(Field):
     _type: ClassVar[str]
-    def __init__(self, path: str, *, align: Literal['left', 'center', 'right'] = 'center', caption: str | None = None, flex: int = 100, max_width: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable = True) -> None:
+    def __init__(self, path: str, *, align: Literal['left', 'center', 'right'] = 'center', caption: str | None = None, flex: int = 100, max_width: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True) -> None:
         """Field that displays a static image.
 
         :param path: path of the image relative to the application's assets directory; path traversal is not allowed.
@@ -765,7 +765,7 @@ class Image(Field):
         :param max_width: maximum width in pixels, which keeps the image from ending up pixelated.
         :param visible: visibility, depending on other inputs.
         """
-    def _specific_validation(self, value: Any, params: dict | Munch) -> None: ...
+    def _specific_validation(self, value: Any, params: dict[Any, Any] | Munch) -> None: ...
     def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
@@ -779,9 +779,9 @@ class HiddenField:
         """:param ui_name: user-defined name of the field.
         :param name: position of the parameter in the stored parameter set.
         """
-    def _validate(self, name: str, params: dict | Munch, valid_params: dict) -> dict:
+    def _validate(self, name: str, params: dict[Any, Any] | Munch, valid_params: dict[Any, Any]) -> dict[str, Any]:
         """A hidden field is always added to the valid parameters and may hold a value of any type; the field's own name, when given, replaces `name`."""
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class OptionListElement:
@@ -800,9 +800,9 @@ class OptionListElement:
     @property
     def value(self) -> float | str:
         """Identifier under which the chosen option is stored and retrieved."""
-    def _is_visible(self, params: dict | Munch) -> bool:
+    def _is_visible(self, params: dict[Any, Any] | Munch) -> bool:
         """Returns the visibility of the option."""
-    def _serialize(self, params: dict | Munch) -> dict:
+    def _serialize(self, params: dict[Any, Any] | Munch) -> dict[str, Any]:
         """Convert option to a dictionary format which is used for communication with the frontend."""
 
 class Parametrization(metaclass=_OrderedClass):
@@ -820,7 +820,7 @@ class Parametrization(metaclass=_OrderedClass):
     """
     def __init__(self, *, width: int | None = None) -> None:
         """:param width: width of the parametrization side as a percentage of the complete width of the editor (input + output); an integer between 20 and 80 (default: 40)."""
-    def _create_valid_params(self, params: dict) -> dict:
+    def _create_valid_params(self, params: dict[Any, Any]) -> dict[str, Any]:
         """Creates a valid parameter set from this parametrization and the given parameters.
 
         A parameter that the parametrization specifies but the given parameters lack raises a specific error that names it; an invisible field is left out of the valid parameters; any other fault in a field's value raises a specific error.
@@ -828,9 +828,9 @@ class Parametrization(metaclass=_OrderedClass):
         :param params: input parameters.
         :returns: the valid parameter set.
         """
-    def _validate_field_name(self, parametrization: list) -> None: ...
-    def _generate_entity_type(self) -> list: ...
-    def _generate(self, params: Munch, entity_id: int, entity_name: str) -> dict[str, dict | list]:
+    def _validate_field_name(self, parametrization: list[Any]) -> None: ...
+    def _generate_entity_type(self) -> list[Any]: ...
+    def _generate(self, params: Munch, entity_id: int, entity_name: str) -> dict[str, dict[str, Any] | list[Any]]:
         """Generates the entity's parametrization and returns the serialised parametrization, together with the callback exceptions and constraint violations when there are any."""
     __fields__: ClassVar[list[str]]
 TarnelParametrization = Parametrization
@@ -841,7 +841,7 @@ class _Group(_AttrGroup):
     @property
     def _type(self) -> str: ...
     def _specific_validation(self, name: str) -> None: ...
-    def _validate(self, name: str, params: dict, valid_params: dict) -> dict:
+    def _validate(self, name: str, params: dict[Any, Any], valid_params: dict[Any, Any]) -> dict[str, Any]:
         """Creates a valid parameter set that fits the group.
 
         Every field specified on the group is added to the valid set; parameters present in params but not declared on the group are not added.
@@ -851,8 +851,8 @@ class _Group(_AttrGroup):
         :param valid_params: parameters already validated.
         :returns: the updated valid parameters.
         """
-    def _generate_entity_type(self, name: str) -> dict: ...
-    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict[str, dict | list]: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
+    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict[str, dict[str, Any] | list[Any]]: ...
 
 class Page(_Group):
     """A page groups certain inputs (fields) with certain outputs (views).
@@ -866,8 +866,8 @@ class Page(_Group):
         :param description: more information shown through a tooltip on hover (max. 200 characters).
         """
     def _specific_validation(self, name: str) -> None: ...
-    def _generate_entity_type(self, name: str) -> dict: ...
-    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict[str, dict | list]: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
+    def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str) -> dict[str, dict[str, Any] | list[Any]]: ...
 
 class Step(Page):
     """A step groups certain inputs with certain outputs (views), like a page, within a predefined order that the user browses with a previous and a next button.
@@ -875,7 +875,7 @@ class Step(Page):
     When on_next is given, that function is called when the user clicks the next button to move to the following step, for example to validate the input of the current step: it receives the params as its first argument and further keyword arguments, and raises UserError when the input of the step is not valid.
     """
     _type: ClassVar[str]
-    def __init__(self, title: str, *, views: str | Sequence[str] | None = None, description: str | None = None, previous_label: str | None = None, next_label: str | None = None, on_next: Callable | None = None) -> None:
+    def __init__(self, title: str, *, views: str | Sequence[str] | None = None, description: str | None = None, previous_label: str | None = None, next_label: str | None = None, on_next: Callable[..., Any] | None = None) -> None:
         """:param title: title shown in the interface.
         :param views: as for Page.
         :param description: as for Page.
@@ -883,7 +883,7 @@ class Step(Page):
         :param next_label: text on the next button (ignored for the last step; max. 30 characters).
         :param on_next: callback triggered when the user moves to the next step.
         """
-    def _generate_entity_type(self, name: str) -> dict: ...
+    def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
 
 class Tab(_Group):
     _type: ClassVar[str]
@@ -901,7 +901,7 @@ class Section(_Group):
         """
     def _specific_validation(self, name: str) -> None: ...
 
-def _get_key_recursive(params: dict | Munch, key: str) -> Any:
+def _get_key_recursive(params: dict[Any, Any] | Munch, key: str) -> Any:
     """Returns the value at a location in a nested parameter set.
 
     The key separates the nesting levels by dots, so 'this.key' in a set holding the mapping 'this' with 'key' gives that value.
@@ -909,27 +909,27 @@ def _get_key_recursive(params: dict | Munch, key: str) -> Any:
     :raises _ParamNotFoundError: when the key is not found.
     """
 
-def _set_key_recursive(params: dict | Munch, key: str, value: Any) -> None:
+def _set_key_recursive(params: dict[Any, Any] | Munch, key: str, value: Any) -> None:
     """Puts the value into params at the dotted key.
 
     When the key or part of it does not exist in params, the new value replaces everything stored under that key; use _add_key_recursive to keep existing content.
     """
 
-def _add_key_recursive(dictionary: dict, keys: str | list[str], value: Any) -> dict:
+def _add_key_recursive(dictionary: dict[Any, Any], keys: str | list[str], value: Any) -> dict[str, Any]:
     """Puts the value into dictionary at the key, a dotted string or a list of levels; missing levels are added and existing content under the key remains."""
 _FIELD_TYPE_MAPPING: dict[str, ABCMeta]
 
-def _serialize_params(params: dict | Munch, /) -> dict:
+def _serialize_params(params: dict[Any, Any] | Munch, /) -> dict[str, Any]:
     """Walks the parameter set and serialises it recursively so that it can leave the system, for example as the JSON of a request.
 
     The serialised form of typed values (a GeoPoint becomes a mapping with 'lat' and 'lon') is internal and not part of the public interface.
     """
 
-def _deserialize_params(param_types: dict | None, params: dict | Munch, api: _API | None = None) -> Munch:
+def _deserialize_params(param_types: dict[Any, Any] | None, params: dict[Any, Any] | Munch, api: _API | None = None) -> Munch:
     """Walks param_types and converts each parameter that it describes into its typed object where possible.
 
     param_types maps a dotted parameter path to a mapping with 'type' and, for 'DynamicArray' and 'table', 'sub_types': the mapping of each field within a row to its own mapping with 'type'.
     """
 
-def _deserialize_summary(summary: dict, /) -> Munch:
+def _deserialize_summary(summary: dict[Any, Any], /) -> Munch:
     """Walks the items of an entity summary and converts them into a Munch."""

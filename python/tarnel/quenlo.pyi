@@ -18,7 +18,7 @@ _DEFAULT_PAGINATION_LIMIT: int
 _REQUEST_TIMEOUT: int
 _PRIVILEGED_PARAM_DESCRIPTION: str
 
-def _serialize_target(fun, args: tuple, kwargs: dict) -> str: ...
+def _serialize_target(fun, args: tuple[Any, ...], kwargs: dict[Any, Any]) -> str: ...
 
 def _memoize(fun) -> Callable[..., Any]: ...
 
@@ -40,7 +40,7 @@ class FileResource:
 class _FileResource:
     def __init__(self, *, source_id: int, scope: str, entity_id: int | None, filename: str) -> None: ...
     @classmethod
-    def _from_json(cls, source_id: int, response_json: dict) -> _FileResource: ...
+    def _from_json(cls, source_id: int, response_json: dict[Any, Any]) -> _FileResource: ...
 
 class User:
     """User information."""
@@ -58,7 +58,7 @@ class EntityType:
         :param id_: Unique id of the entity type.
         """
     @classmethod
-    def _from_json(cls, response_json: dict) -> EntityType: ...
+    def _from_json(cls, response_json: dict[Any, Any]) -> EntityType: ...
     def __eq__(self, other) -> bool: ...
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
@@ -66,7 +66,7 @@ class _ResolvedEntity:
     """Entity that has been resolved through a get-request. Can be done both with or without params."""
     def __init__(self, api: _API, name: str, id_: int, entity_type: EntityType, params: Munch | None = None, summary: Munch | None = None) -> None: ...
     @classmethod
-    def from_json(cls, api: _API, response_json: dict) -> _ResolvedEntity: ...
+    def from_json(cls, api: _API, response_json: dict[Any, Any]) -> _ResolvedEntity: ...
     @property
     def last_saved_params(self) -> Munch: ...
     @property
@@ -79,7 +79,7 @@ class EntityRevision:
         :param created_date: Date(time) of creation of the entity's revision.
         """
     @classmethod
-    def _from_json(cls, api: _API, response_json: dict) -> EntityRevision: ...
+    def _from_json(cls, api: _API, response_json: dict[Any, Any]) -> EntityRevision: ...
 
 class Entity:
     """Do not instantiate this class directly, it is created by the API."""
@@ -135,7 +135,7 @@ class Entity:
         """Get all revisions of the entity. """
     def get_file(self) -> File:
         """Get the file of the entity (URL-file). Raises ValueError when the entity has no file. """
-    def create_child(self, entity_type_name: str, name: str, *, params: dict | Munch | None = None, privileged: bool = False, **kwargs) -> Entity:
+    def create_child(self, entity_type_name: str, name: str, *, params: dict[Any, Any] | Munch | None = None, privileged: bool = False, **kwargs) -> Entity:
         """Create a child entity of the entity.
 
         :param entity_type_name: type of the child entity, a child type of the entity's type.
@@ -157,7 +157,7 @@ class Entity:
                Make sure the administrator of the application knows where the code circumvents the permissions, and test thoroughly.
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
-    def set_params(self, params: dict | Munch, *, privileged: bool = False) -> Entity:
+    def set_params(self, params: dict[Any, Any] | Munch, *, privileged: bool = False) -> Entity:
         """Save the params of the entity (creates a revision).
 
         :param params: params of the new revision.
@@ -306,7 +306,7 @@ class _API:
                Make sure the administrator of the application knows where the code circumvents the permissions, and test thoroughly.
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
-    def create_child_entity(self, parent_entity_id: int, entity_type_name: str, name: str, *, params: dict | Munch | None = None, privileged: bool = False, **kwargs) -> Entity:
+    def create_child_entity(self, parent_entity_id: int, entity_type_name: str, name: str, *, params: dict[Any, Any] | Munch | None = None, privileged: bool = False, **kwargs) -> Entity:
         """Create a child entity with the given name and type under the parent entity with the given id.
 
         :param parent_entity_id: id of the parent entity.
@@ -341,7 +341,7 @@ class _API:
                Make sure the administrator of the application knows where the code circumvents the permissions, and test thoroughly.
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
-    def set_entity_params(self, entity_id: int, params: dict | Munch, *, privileged: bool = False) -> Entity:
+    def set_entity_params(self, entity_id: int, params: dict[Any, Any] | Munch, *, privileged: bool = False) -> Entity:
         """Create a new revision of the entity with given id, storing the given params.
 
         :param entity_id: id of the entity to revise.
@@ -378,7 +378,7 @@ class _API:
                Make sure the administrator of the application knows where the code circumvents the permissions, and test thoroughly.
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
-    def generate_upload_url(self, entity_type_name: str, *, privileged: bool = False) -> dict:
+    def generate_upload_url(self, entity_type_name: str, *, privileged: bool = False) -> dict[str, Any]:
         """Generate a URL that enables the upload of a file along with the creation of a child entity. Any other use is discouraged.
 
         :param entity_type_name: entity type for which the upload URL is generated.
@@ -388,9 +388,9 @@ class _API:
                Make sure the administrator of the application knows where the code circumvents the permissions, and test thoroughly.
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
-    def _entity_query_params(self, *, include_params: bool, privileged: bool, entity_type_names: list[str] | None = None, limit: int | None = None, offset: int | None = None) -> dict: ...
+    def _entity_query_params(self, *, include_params: bool, privileged: bool, entity_type_names: list[str] | None = None, limit: int | None = None, offset: int | None = None) -> dict[str, Any]: ...
     @staticmethod
-    def _privileged_query_params(privileged: bool) -> dict: ...
+    def _privileged_query_params(privileged: bool) -> dict[str, Any]: ...
     def _request_entity(*args, **kwargs) -> _ResolvedEntity: ...
     def _request_parent_entity(*args, **kwargs) -> _ResolvedEntity: ...
     def _request_children_entities(*args, **kwargs) -> tuple[int, list[_ResolvedEntity]]: ...
@@ -400,7 +400,7 @@ class _API:
     def _request_entity_types(*args, **kwargs) -> tuple[int, list[EntityType]]: ...
     def _request_entity_type_id(self, entity_type_name: str) -> int: ...
     def _request_entities_by_type(*args, **kwargs) -> tuple[int, list[_ResolvedEntity]]: ...
-    def _generate_temporary_file_urls(self, file_name: str = '', view_type: str | None = None) -> tuple[str, dict, str]:
+    def _generate_temporary_file_urls(self, file_name: str = '', view_type: str | None = None) -> tuple[str, dict[str, Any], str]:
         """Generate the temporary storage URLs of a file.
 
         :param file_name: name (with extension) under which the user downloads the file.

@@ -1,6 +1,6 @@
 from io import BytesIO
 from tarnel.errors import ExecutionError
-from typing import Literal, overload
+from typing import Any, Literal, overload
 from tarnel.core import File as File
 from tarnel.external.ostrel import ExternalProgram as ExternalProgram
 from tarnel.external.ostrel import _JobContent as _JobContent

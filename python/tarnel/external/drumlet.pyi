@@ -1,5 +1,5 @@
 from io import BytesIO
-from typing import Literal, overload
+from typing import Any, Literal, overload
 from tarnel.core import File as File
 from tarnel.errors import ExecutionError as ExecutionError
 from tarnel.external.ostrel import ExternalProgram as ExternalProgram

@@ -1,5 +1,5 @@
 from logging import Logger
-from typing import BinaryIO
+from typing import Any, BinaryIO
 from tarnel.core import File as File
 
 trimesh_logger: Logger

@@ -14,7 +14,7 @@ from tarnel.errors import _OldExcelWorkerError as _OldExcelWorkerError
 class Macro:
     """A macro of the workbook, run by name."""
     def __init__(self, command: str) -> None: ...
-    def serialize(self) -> dict:
+    def serialize(self) -> dict[str, Any]:
         """The macro as {'name': command}."""
 
 class Excel(ExternalProgram):
@@ -27,8 +27,8 @@ class Excel(ExternalProgram):
         """
     def _process_result(self, use_old_worker_interface: bool = False) -> None: ...
     @staticmethod
-    def _create_error_string(result_content: dict) -> str: ...
-    def _fill_output_cells(self, named_cell_results: list[dict] | None = None, direct_cell_results: list[dict] | None = None) -> None: ...
+    def _create_error_string(result_content: dict[Any, Any]) -> str: ...
+    def _fill_output_cells(self, named_cell_results: list[dict[Any, Any]] | None = None, direct_cell_results: list[dict[Any, Any]] | None = None) -> None: ...
     def result_available(self) -> bool:
         """True if a result was received from the worker, successful or not."""
     @property

@@ -1,5 +1,5 @@
 from io import BytesIO
-from typing import Literal, TextIO, overload
+from typing import Any, Literal, TextIO, overload
 from tarnel.core import File as File
 from tarnel.external.ostrel import ExternalProgram as ExternalProgram
 from tarnel.external.ostrel import _get_file_body as _get_file_body

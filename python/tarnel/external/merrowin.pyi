@@ -1,4 +1,5 @@
 from tarnel.errors import ExecutionError
+from typing import Any
 from tarnel.core import File as File
 from tarnel.external.ostrel import ExternalProgram as ExternalProgram
 from tarnel.external.ostrel import _get_rendal_file_body as _get_rendal_file_body

@@ -1,7 +1,7 @@
 from abc import ABC, abstractmethod
 from enum import Enum
 from io import BytesIO
-from typing import Literal, overload
+from typing import Any, Literal, overload
 from tarnel.core import File as File
 from tarnel.errors import ExecutionError as ExecutionError
 from tarnel.external.ostrel import ExternalProgram as ExternalProgram
@@ -18,7 +18,7 @@ class PLINDORAction(ABC):
     def __init__(self, id_: int) -> None: ...
     @property
     @abstractmethod
-    def _config(self) -> dict: ...
+    def _config(self) -> dict[str, Any]: ...
 
 class EnergyOptimizationAction(PLINDORAction):
     """An iterative series of plindor analyses that solves for the magnitude of the first nodal load of
@@ -32,7 +32,7 @@ class EnergyOptimizationAction(PLINDORAction):
     """
     def __init__(self, load_cases: list[int] | None, loading_type: LoadingType = LoadingType.LOAD_CASE, *, goal: float, accuracy: float) -> None: ...
     @property
-    def _config(self) -> dict: ...
+    def _config(self) -> dict[str, Any]: ...
 
 class CopyNodalLoadAction(PLINDORAction):
     """Copies the first nodal load of one load case (or combination) to another, multiplying its
@@ -44,7 +44,7 @@ class CopyNodalLoadAction(PLINDORAction):
     """
     def __init__(self, copy_from_to: list[tuple[int, int]], loading_type: LoadingType = LoadingType.LOAD_CASE, *, factor: float = 1.0) -> None: ...
     @property
-    def _config(self) -> dict: ...
+    def _config(self) -> dict[str, Any]: ...
 
 class WriteResultsAction(PLINDORAction):
     """Writes all nodal deformations and member internal forces of each listed load case (or
@@ -55,7 +55,7 @@ class WriteResultsAction(PLINDORAction):
     """
     def __init__(self, load_cases: list[int] | None = None, loading_type: LoadingType = LoadingType.LOAD_CASE) -> None: ...
     @property
-    def _config(self) -> dict: ...
+    def _config(self) -> dict[str, Any]: ...
 
 class PLINDORAnalysis(ExternalProgram):
     """Runs a plindor model on a worker with an ordered list of actions.

@@ -12,17 +12,17 @@ logger: Logger
 class _NamedCellBaseClass(ABC):
     def __init__(self, name: str) -> None: ...
     @abstractmethod
-    def serialize(self) -> dict: ...
+    def serialize(self) -> dict[str, Any]: ...
 
 class NamedInputCell(_NamedCellBaseClass):
     """A cell, given by its name in the workbook, into which a value is written."""
     def __init__(self, name: str, value: bool | int | str | float) -> None: ...
-    def serialize(self, convert_value_to_str: bool = False) -> dict:
+    def serialize(self, convert_value_to_str: bool = False) -> dict[str, Any]:
         """The cell as {'name': ..., 'value': ...}.
 
         :param convert_value_to_str: True to give the value as the text made when the cell was created.
         """
-    def serialize_for_fill_spreadsheet(self) -> dict:
+    def serialize_for_fill_spreadsheet(self) -> dict[str, Any]:
         """The cell as {name: {'value': ...}}, the form the template filling takes."""
     def __repr__(self) -> str: ...
 
@@ -32,26 +32,26 @@ class SpreadsheetCalculationInput(NamedInputCell):
 class NamedOutputCell(_NamedCellBaseClass):
     """A cell, given by its name in the workbook, whose value is read back after an Excel run."""
     def __init__(self, name: str) -> None: ...
-    def serialize(self) -> dict:
+    def serialize(self) -> dict[str, Any]:
         """The cell as {'name': ...}."""
     @property
     def result(self) -> Any:
         """The value read back; RuntimeError until it is set. It can be set only once."""
     @result.setter
     def result(self, value: Any) -> None: ...
-    def equals(self, named_cell_result: dict) -> bool:
+    def equals(self, named_cell_result: dict[Any, Any]) -> bool:
         """True if the result entry's 'name' is the name of this cell."""
     def __repr__(self) -> str: ...
 
 class _DirectCellBaseClass(ABC):
     def __init__(self, sheet_name: str, column: str, row: int) -> None: ...
     @abstractmethod
-    def serialize(self) -> dict: ...
+    def serialize(self) -> dict[str, Any]: ...
 
 class DirectInputCell(_DirectCellBaseClass):
     """A cell, given by sheet name, column letters and row number, into which a value is written."""
     def __init__(self, sheet_name: str, column: str, row: int, value: bool | int | str | float) -> None: ...
-    def serialize(self, convert_value_to_str: bool = False) -> dict:
+    def serialize(self, convert_value_to_str: bool = False) -> dict[str, Any]:
         """The cell as {'sheet_name': ..., 'row': ..., 'column': ..., 'value': ...}.
 
         :param convert_value_to_str: True to give the current value as text.
@@ -61,34 +61,34 @@ class DirectInputCell(_DirectCellBaseClass):
 class DirectOutputCell(_DirectCellBaseClass):
     """A cell, given by sheet name, column letters and row number, whose value is read back after an Excel run."""
     def __init__(self, sheet_name: str, column: str, row: int) -> None: ...
-    def serialize(self) -> dict:
+    def serialize(self) -> dict[str, Any]:
         """The cell as {'sheet_name': ..., 'row': ..., 'column': ...}."""
     @property
     def result(self) -> Any:
         """The value read back; RuntimeError until it is set. It can be set only once."""
     @result.setter
     def result(self, value: Any) -> None: ...
-    def equals(self, direct_cell_result: dict) -> bool:
+    def equals(self, direct_cell_result: dict[Any, Any]) -> bool:
         """True if the result entry's sheet name, row and column are those of this cell."""
     def __repr__(self) -> str: ...
 
 class InputCellRange:
     """A rectangular block of input values, written row by row from its top-left cell."""
     def __init__(self, sheet_name: str, left_column: str, top_row: int, data: list[list[float | str]]) -> None: ...
-    def serialize(self) -> dict:
+    def serialize(self) -> dict[str, Any]:
         """The range as {'top_left_cell': {'column': ..., 'row': ..., 'sheet_name': ...}, 'data': ...}."""
     def __repr__(self) -> str: ...
 
 def stringify_value(value: bool | int | str | float) -> str:
     """The value as text (str); a type other than bool, int, str or float is reported with a warning in the log."""
 
-def _list_of_lists_is_rectangular(data: list[list]) -> bool: ...
+def _list_of_lists_is_rectangular(data: list[list[Any]]) -> bool: ...
 
 class SpreadsheetResult:
     """Wrapper around results obtained from spreadsheet services."""
-    def __init__(self, *, values: dict | None = None, file_content: bytes | None = None) -> None: ...
+    def __init__(self, *, values: dict[Any, Any] | None = None, file_content: bytes | None = None) -> None: ...
     @property
-    def values(self) -> dict:
+    def values(self) -> dict[str, Any]:
         """The output values by name; ValueError when the result holds none."""
     @property
     def file_content(self) -> bytes:
@@ -118,9 +118,9 @@ def render_spreadsheet(template: BinaryIO, cells: list[DirectInputCell | NamedIn
     :param cells: the direct and named input cells and the input cell ranges.
     """
 
-def _create_fill_spreadsheet_request_body(template: BinaryIO, cells: list) -> dict: ...
+def _create_fill_spreadsheet_request_body(template: BinaryIO, cells: list[Any]) -> dict[str, Any]: ...
 
-def _call_fill_spreadsheet_addon(body: dict) -> str | None: ...
+def _call_fill_spreadsheet_addon(body: dict[Any, Any]) -> str | None: ...
 
 class SpreadsheetCalculation:
     """Evaluate a spreadsheet with named inputs. Workbooks with macros go to the Excel worker instead."""
@@ -136,4 +136,4 @@ class SpreadsheetCalculation:
     @property
     def result(self) -> SpreadsheetResult:
         """The result of the last successful evaluate; SpreadsheetError before one."""
-    def _create_request_body(self, inputs: list, include_filled_file) -> dict: ...
+    def _create_request_body(self, inputs: list[Any], include_filled_file) -> dict[str, Any]: ...

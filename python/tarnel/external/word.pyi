@@ -12,7 +12,7 @@ class WordFileComponent(ABC):
     def __init__(self, identifier: str) -> None:
         """:param identifier: used to find the location in the template"""
     @abstractmethod
-    def _serialize(self) -> dict: ...
+    def _serialize(self) -> dict[str, Any]: ...
 
 class WordFileTag(WordFileComponent):
     """Add a value in a Word file template by tag."""
@@ -20,7 +20,7 @@ class WordFileTag(WordFileComponent):
         """:param identifier: used to find the location in the template
         :param value: what needs to be placed at tag location
         """
-    def _serialize(self) -> dict: ...
+    def _serialize(self) -> dict[str, Any]: ...
 
 class WordFileImage(WordFileComponent):
     """Add an image in a Word file template.
@@ -36,7 +36,7 @@ class WordFileImage(WordFileComponent):
     @classmethod
     def from_path(cls, file_path, identifier: str, width: float | None = None, height: float | None = None) -> WordFileImage:
         """Create a WordFileImage from an image defined by its file path."""
-    def _serialize(self) -> dict: ...
+    def _serialize(self) -> dict[str, Any]: ...
     @staticmethod
     def _get_file_content(file: BinaryIO) -> str:
         """Get the file content, base64 encode it and decode it as a string to make the content JSON serializable."""
@@ -66,10 +66,10 @@ class WordFileTemplate:
     def result(self) -> WordFileResult:
         """The result of the last successful render; WordFileError before one."""
 
-def _create_fill_word_file_request_body(template: BinaryIO, components: list[WordFileComponent]) -> dict:
+def _create_fill_word_file_request_body(template: BinaryIO, components: list[WordFileComponent]) -> dict[str, Any]:
     """Create the body for the request which is sent to the add-on."""
 
-def _call_fill_word_file_addon(body: dict) -> None: ...
+def _call_fill_word_file_addon(body: dict[Any, Any]) -> None: ...
 
 def render_word_file(template: BinaryIO, components: list[WordFileComponent]) -> File:
     """Fill Word file with components (e.g. text, image)."""

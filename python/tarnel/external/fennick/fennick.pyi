@@ -157,7 +157,7 @@ class _Model:
 
         :param as_file: return as BytesIO (default) or File
         """
-    def _serialize(self) -> dict: ...
+    def _serialize(self) -> dict[str, Any]: ...
 
 class _EnumEncoder(JSONEncoder):
     """To auto-serialize Enum type. """
@@ -507,48 +507,48 @@ class RcsOutputFileParser:
         @property
         def id_(self) -> int:
             """The 'SectionId' of the current section. """
-        def capacity(self) -> list[dict | None]:
+        def capacity(self) -> list[dict[str, Any] | None]:
             """The capacity results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def shear(self) -> list[dict | None]:
+        def shear(self) -> list[dict[str, Any] | None]:
             """The shear results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def torsion(self) -> list[dict | None]:
+        def torsion(self) -> list[dict[str, Any] | None]:
             """The torsion results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def interaction(self) -> list[dict | None]:
+        def interaction(self) -> list[dict[str, Any] | None]:
             """The interaction results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def crack_width(self) -> list[dict | None]:
+        def crack_width(self) -> list[dict[str, Any] | None]:
             """The short- and long-term crack width results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def detailing(self) -> list[dict | None]:
+        def detailing(self) -> list[dict[str, Any] | None]:
             """The unity checks of the longitudinal reinforcement and of the shear reinforcement of all
             extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def stress_limitation(self) -> list[dict | None]:
+        def stress_limitation(self) -> list[dict[str, Any] | None]:
             """The short- and long-term stress limitation results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def fatigue(self) -> list[dict | None]:
+        def fatigue(self) -> list[dict[str, Any] | None]:
             """The fatigue results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def extremes(self) -> list[dict]:
+        def extremes(self) -> list[dict[str, Any]]:
             """All results combined per extreme for the current section. """
     def __init__(self, xml_file: BinaryIO) -> None:
         """:param xml_file: fennick XML output file"""
@@ -577,10 +577,10 @@ class OutputFileParser:
     @property
     def section_ids(self) -> list[int]:
         """The ids of all sections in the result file. """
-    def raw_results(self) -> dict:
+    def raw_results(self) -> dict[str, Any]:
         """The complete result file as nested dictionaries. """
     @classmethod
-    def _element_to_dict(cls, e: Element) -> dict: ...
+    def _element_to_dict(cls, e: Element) -> dict[str, Any]: ...
     def _section_element(self, section_id: int) -> Element: ...
     def capacity_results(self, section_id: int) -> list[dict[str, Any] | None]:
         """The capacity results: the result of the applied internal forces.
@@ -607,7 +607,7 @@ class OutputFileParser:
 
         One entry per extreme, None where the extreme lacks the result.
         """
-    def fatigue_results(self, section_id: int) -> list[dict | None]:
+    def fatigue_results(self, section_id: int) -> list[dict[str, Any] | None]:
         """The fatigue results.
 
         One entry per extreme, None where the extreme lacks the result.

@@ -1,7 +1,7 @@
 from enum import Enum
 from io import BytesIO
 from tarnel.external.melvar.object import FreeLoad, LineSupport
-from typing import BinaryIO, ClassVar, Literal, TextIO, overload
+from typing import Any, BinaryIO, ClassVar, Literal, TextIO, overload
 from xml.etree.ElementTree import Element
 from tarnel.external.ostrel import ExternalProgram as ExternalProgram
 from tarnel.external.ostrel import _StreamedDict as _StreamedDict
@@ -1008,7 +1008,7 @@ class Model:
         :param magnitude: magnitude of the load [N]
         :param position: point of application (X, Y)
         """
-    def _serialize(self) -> dict: ...
+    def _serialize(self) -> dict[str, Any]: ...
     @overload
     def generate_xml_input(self, as_file: Literal[False] = False) -> tuple[BytesIO, BytesIO]:
         """Returns the input file XML representation of the MELVAR model and corresponding .def file.
@@ -1045,7 +1045,7 @@ class OutputFileParser:
     """
     _NS: ClassVar[dict[str, str]]
     @classmethod
-    def get_result(cls, file: BinaryIO, table_name: str, *, parent: str | None = None) -> dict[str, dict]:
+    def get_result(cls, file: BinaryIO, table_name: str, *, parent: str | None = None) -> dict[str, dict[str, Any]]:
         """Reads one result table of the output XML.
 
         :param file: the output XML, a seekable binary stream
@@ -1060,6 +1060,6 @@ class OutputFileParser:
     @classmethod
     def _get_table_element(cls, file: BinaryIO, table_name: str, parent: str | None = None) -> Element: ...
     @classmethod
-    def _result_element_to_dict(cls, element: Element) -> dict[str, list]: ...
+    def _result_element_to_dict(cls, element: Element) -> dict[str, list[Any]]: ...
     @staticmethod
     def _tag_without_ns(elem: Element) -> str: ...

@@ -14,8 +14,8 @@ class MelvarObject(ABC):
     def name(self) -> str:
         """Name of the object in MELVAR. """
     @abstractmethod
-    def _serialize_properties(self) -> dict: ...
-    def _serialize(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
+    def _serialize(self) -> dict[str, Any]: ...
 
 class Layer(MelvarObject):
     """A layer of the melvar model, to which beams and planes can be added; it may carry a comment,
@@ -25,7 +25,7 @@ class Layer(MelvarObject):
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_layer`
                 
         """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Material:
     """Reference to an existing material of the .esa template, by its identifier and name; not a
@@ -64,7 +64,7 @@ class NonLinearFunction(MelvarObject):
         """The X-Y points of the function, as a new list: m and N for TRANSLATION, rad and Nm for
         ROTATION, m and Pa for NONLINEAR_SUBSOIL.
         """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Subsoil(MelvarObject):
     """A subsoil: the stiffnesses c1x, c1y, c1z [N/m3] and c2x, c2y [N/m] and soil parameters that a
@@ -83,7 +83,7 @@ class Subsoil(MelvarObject):
     @property
     def nonlinear_function(self) -> NonLinearFunction | None:
         """The non-linear function for c1z, or None when none was given."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Orthotropy(MelvarObject):
     """An orthotropy set of a plate or wall: material, thickness [m] and the plate [Nm, N/m] and
@@ -95,15 +95,15 @@ class Orthotropy(MelvarObject):
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_orthotropy`
                 
         """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Selection(MelvarObject):
     """A named selection of at least one object of the model."""
-    def __init__(self, object_id: int, name: str, objects: list[dict]) -> None:
+    def __init__(self, object_id: int, name: str, objects: list[dict[Any, Any]]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_selection`
                 
         """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class CrossSection(MelvarObject):
     """Abstract base class of all cross sections. """
@@ -114,19 +114,19 @@ class RectangularCrossSection(CrossSection):
     """Solid rectangular cross section, given by its width and height [m]."""
     def __init__(self, object_id: int, name: str, material: Material, width: float, height: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rectangular_cross_section`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class CircularCrossSection(CrossSection):
     """Solid circular cross section, given by its diameter [m]."""
     def __init__(self, object_id: int, name: str, material: Material, diameter: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_cross_section`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class CircularHollowCrossSection(CrossSection):
     """Circular hollow cross section (tube), given by its diameter and wall thickness [m]."""
     def __init__(self, object_id: int, name: str, material: Material, diameter: float, thickness: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_hollow_cross_section`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class ComposedCrossSection(CrossSection):
     """Abstract base class of all cross sections, composed of two materials. """
@@ -139,7 +139,7 @@ class CircularComposedCrossSection(ComposedCrossSection):
     """
     def __init__(self, object_id: int, name: str, material: Material, material_2: Material, diameter: float, thickness: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_composed_cross_section`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class NumericalCrossSection(CrossSection):
     """Cross section given directly by its section constants (areas, centroid, moments of inertia,
@@ -147,7 +147,7 @@ class NumericalCrossSection(CrossSection):
     """
     def __init__(self, object_id: int, name: str, material: Material, *, A: float | None = None, Ay: float | None = None, Az: float | None = None, AL: float | None = None, AD: float | None = None, cYUCS: float | None = None, cZUCS: float | None = None, alpha: float | None = None, Iy: float | None = None, Iz: float | None = None, Wely: float | None = None, Welz: float | None = None, Wply: float | None = None, Wplz: float | None = None, Mply_plus: float | None = None, Mply_min: float | None = None, Mplz_plus: float | None = None, Mplz_min: float | None = None, dy: float | None = None, dz: float | None = None, It: float | None = None, Iw: float | None = None, beta_y: float | None = None, beta_z: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_numerical_cross_section`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LibraryCrossSection(CrossSection):
     """Cross section taken from melvar's cross-section library: a section type and a profile name
@@ -197,13 +197,13 @@ class LibraryCrossSection(CrossSection):
         MINUS_L = 1002
     def __init__(self, object_id: int, name: str, material: Material, section: LibraryCrossSection.Section, profile: str) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_library_cross_section`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Node(MelvarObject):
     """A point of the model, given by its x, y and z coordinates [m]."""
     def __init__(self, object_id: int, name: str, x: float, y: float, z: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_node`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Beam(MelvarObject):
     """A 1D member between a begin node and an end node, with a cross section, an optional
@@ -223,13 +223,13 @@ class Beam(MelvarObject):
     @property
     def ez(self) -> float:
         """Eccentricity of the beam [m]; 0.0 when none was given."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class CrossLink(MelvarObject):
     """A cross-link that connects two beams."""
     def __init__(self, object_id: int, name: str, beam_1: Beam, beam_2: Beam) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_cross_link`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class ArbitraryProfileSpan:
     """One span of an arbitrary profile: its length, how its cross section varies, the cross
@@ -274,7 +274,7 @@ class ArbitraryProfileSpan:
     @property
     def cross_section_end(self) -> CrossSection:
         """The cross section at the end point of the span."""
-    def _serialize(self) -> dict: ...
+    def _serialize(self) -> dict[str, Any]: ...
 
 class ArbitraryProfile(MelvarObject):
     """Arbitrary profile of a beam: a cross section, a coordinate definition and the spans along
@@ -297,7 +297,7 @@ class ArbitraryProfile(MelvarObject):
     @property
     def spans(self) -> list[ArbitraryProfileSpan]:
         """The spans of the profile, as a new list."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class HingeOnBeam(MelvarObject):
     """A hinge on a beam, at its beginning, its end or both: a freedom and a stiffness for each of
@@ -327,7 +327,7 @@ class HingeOnBeam(MelvarObject):
     @property
     def stiffness(self) -> tuple[float, float, float, float, float, float]:
         """ux, uy, uz, fix, fiy, fiz """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class HingeOnPlane(MelvarObject):
     """A hinge along an edge of a plane (a plane and its edge number, or an internal edge), with
@@ -358,7 +358,7 @@ class HingeOnPlane(MelvarObject):
     @property
     def plane(self) -> Plane:
         """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Plane(MelvarObject):
     """A 2D member (plate, wall or shell) of given thickness [m] and material, bounded by corner
@@ -392,7 +392,7 @@ class Plane(MelvarObject):
     @property
     def lcs_rotation(self) -> float:
         """Rotation of the local coordinate system [deg]; 0.0 when not given."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LineSupport(MelvarObject):
     """Abstract base class of all line supports. """
@@ -485,7 +485,7 @@ class LineSupportLine(LineSupport):
     @property
     def spring_type(self) -> LineSupport.Type:
         """The spring type; always Type.LINE."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LineSupportSurface(LineSupport):
     """A line support along an edge of a plane (a plane and its edge number, or an internal edge);
@@ -496,7 +496,7 @@ class LineSupportSurface(LineSupport):
     @property
     def plane(self) -> Plane:
         """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class SurfaceSupportSurface(MelvarObject):
     """A surface support: a plane resting on a subsoil."""
@@ -508,7 +508,7 @@ class SurfaceSupportSurface(MelvarObject):
     @property
     def subsoil(self) -> Subsoil:
         """The subsoil the plane rests on."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class OpenSlab(MelvarObject):
     """An opening in a plane, bounded by corner nodes."""
@@ -520,7 +520,7 @@ class OpenSlab(MelvarObject):
     @property
     def corner_nodes(self) -> list[Node]:
         """The corner nodes of the opening, as a new list."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class InternalEdge(MelvarObject):
     """An internal edge of a plane, between two nodes."""
@@ -535,7 +535,7 @@ class InternalEdge(MelvarObject):
     @property
     def node_2(self) -> Node:
         """The end node of the edge."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class PointSupport(MelvarObject):
     """A support at a node: spring type, freedoms and stiffnesses of X, Y, Z, Rx, Ry, Rz, coordinate
@@ -574,7 +574,7 @@ class PointSupport(MelvarObject):
     @property
     def constraint(self) -> PointSupport.Constraint:
         """The kind of constraint; always Constraint.CUSTOM."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class PointSupportLine(MelvarObject):
     """A point support on a beam at a position along it, optionally repeated at equal distances,
@@ -606,7 +606,7 @@ class PointSupportLine(MelvarObject):
         FROM_END = 1
     def __init__(self, object_id: int, name: str, beam: Beam, x: PointSupportLine.Freedom | None = None, stiffness_x: float | None = None, y: PointSupportLine.Freedom | None = None, stiffness_y: float | None = None, z: PointSupportLine.Freedom | None = None, stiffness_z: float | None = None, rx: PointSupportLine.Freedom | None = None, stiffness_rx: float | None = None, ry: PointSupportLine.Freedom | None = None, stiffness_ry: float | None = None, rz: PointSupportLine.Freedom | None = None, stiffness_rz: float | None = None, default_size: float | None = None, c_sys: PointSupportLine.CSys | None = None, c_def: PointSupportLine.CDef | None = None, position_x: float | None = None, origin: PointSupportLine.Origin | None = None, repeat: int | None = None, delta_x: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support_on_beam`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class RigidArm(MelvarObject):
     """A rigid connection between a master node and a slave node, with an optional hinge at either
@@ -620,7 +620,7 @@ class RigidArm(MelvarObject):
     @property
     def slave_node(self) -> Node:
         """The slave node of the arm."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class SectionOnBeam(MelvarObject):
     """A result section at a position along a beam, optionally repeated at a fixed spacing, where
@@ -643,7 +643,7 @@ class SectionOnBeam(MelvarObject):
     @property
     def beam(self) -> Beam:
         """The beam of the section."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LoadGroup(MelvarObject):
     """A group of load cases of one kind (permanent, variable, accidental or seismic), with the
@@ -698,7 +698,7 @@ class LoadGroup(MelvarObject):
     @property
     def load_type(self) -> LoadGroup.LoadTypeOption | None:
         """The load category of a variable group; None for the other kinds."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LoadCase(MelvarObject):
     """Abstract base class of all load cases. """
@@ -800,7 +800,7 @@ class PermanentLoadCase(LoadCase):
     @property
     def primary_effect(self) -> LoadCase | None:
         """The load case whose effect a primary-effect case takes; None for the other types."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class VariableLoadCase(LoadCase):
     """A variable load case: static or the primary effect of another case, with a specification, a
@@ -826,7 +826,7 @@ class VariableLoadCase(LoadCase):
     @property
     def primary_effect(self) -> LoadCase | None:
         """The load case whose effect a primary-effect case takes; None for a static case."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LoadCombination(MelvarObject):
     """A load combination: load cases, each with its factor, under one combination type (envelope
@@ -865,7 +865,7 @@ class LoadCombination(MelvarObject):
         """The load cases with their factors, as a new dictionary; changing it leaves the combination
         unchanged.
         """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class NonLinearLoadCombination(MelvarObject):
     """A non-linear load combination: load cases, each with its factor, for the ultimate or the
@@ -882,7 +882,7 @@ class NonLinearLoadCombination(MelvarObject):
     @property
     def load_cases(self) -> dict[LoadCase, float]:
         """The load cases with their factors, as a new dictionary."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class ResultClass(MelvarObject):
     """A named set of load combinations and non-linear load combinations."""
@@ -894,7 +894,7 @@ class ResultClass(MelvarObject):
     @property
     def nonlinear_combinations(self) -> list[NonLinearLoadCombination]:
         """The non-linear load combinations of the class, as a new list."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class IntegrationStrip(MelvarObject):
     """A strip of given width [m] on a plane, from one point to another, where calculation results
@@ -911,7 +911,7 @@ class IntegrationStrip(MelvarObject):
     @property
     def plane(self) -> Plane:
         """The plane of the strip."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class AveragingStrip(MelvarObject):
     """A strip on a plane, centred on a point, with a width and a length [m] and a direction
@@ -931,7 +931,7 @@ class AveragingStrip(MelvarObject):
     @property
     def plane(self) -> Plane:
         """The plane of the strip."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class SectionOnPlane(MelvarObject):
     """A section on a plane between a start point and an end point [m], where calculation results
@@ -948,7 +948,7 @@ class SectionOnPlane(MelvarObject):
         Z_DIRECTION = 4
     def __init__(self, object_id: int, name: str, point_1: tuple[float, float, float], point_2: tuple[float, float, float], draw: SectionOnPlane.Draw | None = None, direction_of_cut: tuple[float, float, float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_section_on_plane`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class ProjectData(MelvarObject):
     """The basic project data of the model: project name, part, description, author and date; a
@@ -963,7 +963,7 @@ class ProjectData(MelvarObject):
         :param author: name of the author (default: as defined in ESA model)
         :param date: date of the last modification (default: as defined in ESA model)
         """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class MeshSetup(MelvarObject):
     """The mesh settings of the model: average element sizes [m] and the division for the 2D-1D
@@ -976,7 +976,7 @@ class MeshSetup(MelvarObject):
         :param average_2d: average size of 2D elements and curved elements [m] (default: 1.0)
         :param division_2d_1d: division for 2D-1D upgrade (default: 50)
         """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class SolverSetup(MelvarObject):
     """The solver settings of the model; a value left None keeps the one of the template model."""
@@ -989,7 +989,7 @@ class SolverSetup(MelvarObject):
         :param number_of_sections: number of sections on average member (default: as defined in ESA model)
         :param reinforcement_coefficient: coefficient for reinforcement (default: as defined in ESA model)
         """
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Concrete(MelvarObject):
     """An update of properties of a concrete material that already exists in the .esa template, for
@@ -1008,7 +1008,7 @@ class Concrete(MelvarObject):
     @property
     def ec_part(self) -> Concrete.ECPart:
         """The part of the concrete design code that the material belongs to."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class FreeLoad(MelvarObject):
     """Abstract base class of all free loads. """
@@ -1067,13 +1067,13 @@ class FreeLineLoad(FreeLoad):
         TRAPEZOIDAL = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, point_1: tuple[float, float], point_2: tuple[float, float], direction: FreeLoad.Direction, magnitude_1: float, magnitude_2: float, distribution: FreeLineLoad.Distribution = FreeLineLoad.Distribution.TRAPEZOIDAL, validity: FreeLoad.Validity = FreeLoad.Validity.ALL, load_type: FreeLoad.Type = FreeLoad.Type.FORCE, select: FreeLoad.Select = FreeLoad.Select.AUTO, system: FreeLoad.CSys = FreeLoad.CSys.GLOBAL, location: FreeLoad.Location = FreeLoad.Location.LENGTH) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_line_load`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class FreePointLoad(FreeLoad):
     """A free force [N] at one XY position."""
     def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, magnitude: float, position: tuple[float, float], load_type: FreeLoad.Type = FreeLoad.Type.FORCE, validity: FreeLoad.Validity = FreeLoad.Validity.ALL, select: FreeLoad.Select = FreeLoad.Select.AUTO, system: FreeLoad.CSys = FreeLoad.CSys.GLOBAL) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class FreeSurfaceLoad(FreeLoad):
     """A free force over a polygon of at least three XY points: uniform, varying in X or in Y, or
@@ -1104,7 +1104,7 @@ class FreeSurfaceLoad(FreeLoad):
     @property
     def selection(self) -> list[Plane] | None:
         """The planes the load is generated on, as a new list; empty when none were given."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LineLoad(MelvarObject):
     """A force or self-weight load along a beam, uniform or trapezoidal between a start and an end
@@ -1149,7 +1149,7 @@ class LineLoad(MelvarObject):
     @property
     def load_case(self) -> LoadCase:
         """The load case of the load."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LineMomentOnBeam(MelvarObject):
     """A distributed moment [Nm/m] along a beam, uniform or varying between two points."""
@@ -1172,7 +1172,7 @@ class LineMomentOnBeam(MelvarObject):
         FROM_END = 1
     def __init__(self, object_id: int, name: str, beam: Beam, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnBeam.Direction | None = None, c_def: LineMomentOnBeam.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnBeam.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_beam`."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LineMomentOnPlane(MelvarObject):
     """A distributed moment [Nm/m] along an edge of a plane (a plane and its edge number) or along
@@ -1200,7 +1200,7 @@ class LineMomentOnPlane(MelvarObject):
     @property
     def plane(self) -> Plane:
         """The plane of the edge: the plane of the (plane, edge) pair, or that of the internal edge."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class LineForceSurface(MelvarObject):
     """A distributed force [N/m] along an edge of a plane (a plane and its edge number) or along an
@@ -1264,7 +1264,7 @@ class LineForceSurface(MelvarObject):
     @property
     def origin(self) -> LineForceSurface.Origin:
         """The end of the edge the positions are measured from; Origin.FROM_START where None was given."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class PointLoadNode(MelvarObject):
     """A point force [N] on a node, with a direction, a coordinate system and an optional angle of
@@ -1287,7 +1287,7 @@ class PointLoadNode(MelvarObject):
     @property
     def load_case(self) -> LoadCase:
         """The load case of the load."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class PointLoad(MelvarObject):
     """A point force [N] on a beam at a position along it, optionally repeated uniformly, with an
@@ -1329,7 +1329,7 @@ class PointLoad(MelvarObject):
     @property
     def load_case(self) -> LoadCase:
         """The load case of the load."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class PointMomentNode(MelvarObject):
     """A point moment [Nm] on a node."""
@@ -1350,7 +1350,7 @@ class PointMomentNode(MelvarObject):
     @property
     def load_case(self) -> LoadCase:
         """The load case of the load."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class SurfaceLoad(MelvarObject):
     """A load spread over a plane, in one direction and of one magnitude."""
@@ -1379,7 +1379,7 @@ class SurfaceLoad(MelvarObject):
     @property
     def load_case(self) -> LoadCase:
         """The load case of the load."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class ThermalLoad(MelvarObject):
     """A temperature load on a beam between a start and an end position: a distribution, a
@@ -1409,7 +1409,7 @@ class ThermalLoad(MelvarObject):
     @property
     def load_case(self) -> LoadCase:
         """The load case of the load."""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 
 class ThermalSurfaceLoad(MelvarObject):
     """A temperature load on a plane: one temperature difference for a constant distribution, or
@@ -1423,5 +1423,5 @@ class ThermalSurfaceLoad(MelvarObject):
         LINEAR = 1
     def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, delta: float | None = None, top_delta: float | None = None, bottom_delta: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_surface_load`"""
-    def _serialize_properties(self) -> dict: ...
+    def _serialize_properties(self) -> dict[str, Any]: ...
 __test__: dict[Any, Any]
