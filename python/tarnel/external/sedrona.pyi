@@ -81,20 +81,24 @@ class SedronaAnalysis(ExternalProgram):
         """
 
 class CalculationModel(Enum):
+    """ Settlement calculation model of a model. """
     NEN_KOPPEJAN = 0
     NEN_BJERRUM = 1
     ISOTACHE = 2
 
 class ConsolidationModel(Enum):
+    """ Consolidation model of a model. """
     DARCY = 0
     TERZAGHI = 1
 
 class DrainType(Enum):
+    """ Kind of vertical drain. """
     STRIP = 0
     COLUMN = 1
     SAND_WALL = 2
 
 class DrainGrid(Enum):
+    """ Grid in which the vertical drains are placed. """
     TRIANGULAR = 0
     RECTANGULAR = 1
     UNDETERMINED = 2
@@ -206,7 +210,8 @@ class VerticalDrain:
         :param schedule: A DrainageSimpleMode for a simple schedule, or a list of (time [days], underpressure [kPa], water head [m] for STRIP and COLUMN or tube pressure [kPa] for SAND_WALL) for a detailed schedule; None for no schedule.
         """
     @property
-    def position_drain(self) -> float | None: ...
+    def position_drain(self) -> float | None:
+        """ Drain position [m]; None when not set. """
     def _serialize(self) -> dict[str, Any]: ...
 
 class _Geometry1D:
@@ -302,13 +307,17 @@ class Model1D(_Model):
         :param vertical_drain: Vertical drain options; None for no vertical drains.
         """
     @property
-    def bottom_level(self) -> float: ...
+    def bottom_level(self) -> float:
+        """ Bottom level of the bottom-most layer [m]. """
     @property
-    def top_level(self) -> float: ...
+    def top_level(self) -> float:
+        """ Top level of the top-most layer [m]. """
     @property
-    def layers(self) -> list[tuple[float, str]]: ...
+    def layers(self) -> list[tuple[float, str]]:
+        """ The layers from top to bottom as (top level [m], material name). """
     @property
-    def phreatic_level(self) -> float | None: ...
+    def phreatic_level(self) -> float | None:
+        """ The phreatic level [m]; None when there is none. """
     def update_geometry(self, bottom_level: float, layers: list[tuple[float, str]], phreatic_level: float | None = None) -> None:
         """Replaces the geometry.
 
