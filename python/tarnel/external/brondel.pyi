@@ -52,6 +52,7 @@ class BrondelAnalysis(ExternalProgram):
         """
 
 class SoilType(Enum):
+    """Soil type of a soil material."""
     GRAVEL = 0
     SAND = 1
     LOAM = 2
@@ -59,10 +60,12 @@ class SoilType(Enum):
     PEAT = 4
 
 class MaxConeResistType(Enum):
+    """How the maximum cone resistance of a soil material is set."""
     STANDARD = 0
     MANUAL = 1
 
 class CPTRule(Enum):
+    """Rule for interpreting a CPT; NEN_STRESS is another name of NEN."""
     NEN = 0
     NEN_STRESS = 0
     CUR = 1
@@ -70,6 +73,7 @@ class CPTRule(Enum):
     QC_ONLY = 3
 
 class ConstructionSequence(Enum):
+    """Order of the CPT, the excavation and the pile installation in a model."""
     CPT_EXCAVATION_INSTALL = 1
     INSTALL_CPT_EXCAVATION = 2
     EXCAVATION_CPT_INSTALL = 3
@@ -83,6 +87,7 @@ class _MainCalculationType(Enum):
     VERIFICATION = 1
 
 class CalculationType(Enum):
+    """Calculation type of the calculation options."""
     DESIGN_CALCULATION = 0
     COMPLETE_CALCULATION = 1
     INDICATION_BEARING_CAPACITY = 2
@@ -95,6 +100,7 @@ class _ReductionConeResistance(Enum):
     MANUAL = 2
 
 class PileType(Enum):
+    """Kind of pile of a pile type; also the type behind its sand/gravel and α_p factors."""
     PREFAB_CONCRETE = 0
     CLOSED_STEEL = 1
     DRIVEN_TUBE_BACK_DRIVING = 2
@@ -125,15 +131,18 @@ class PileType(Enum):
     USER_DEFINED = 27
 
 class PileTypeClayLoamPeat(Enum):
+    """Clay/loam/peat factor of a pile type: according to the standard or user-defined."""
     ACCORDING_TO_STANDARD = 0
     USER_DEFINED = 1
 
 class PileLoadSettlementCurve(Enum):
+    """Load-settlement curve of a bearing pile type."""
     ONE = 0
     TWO = 1
     THREE = 2
 
 class PileMaterial(Enum):
+    """Material of a pile type; WOOD is another name of TIMBER."""
     CONCRETE = 0
     STEEL = 1
     TIMBER = 2
@@ -141,6 +150,7 @@ class PileMaterial(Enum):
     USER_DEFINED = 3
 
 class PileSlipLayer(Enum):
+    """Slip layer of a bearing pile type."""
     NONE = 0
     SYNTHETIC = 1
     BENTONITE = 2
@@ -661,6 +671,7 @@ class TensionPilesModel(_Model):
     def _serialize(self) -> dict[str, Any]: ...
 
 class OutputFileParser:
+    """Parser of a brondel output file (.fod): constructing it gives the parser of the file's version, model and main calculation type."""
     _VERSION_PATTERN: ClassVar[Pattern[str]]
     _MODEL_PATTERN: ClassVar[Pattern[str]]
     _CALCULATION_TYPE_PATTERN: ClassVar[Pattern[str]]
@@ -668,15 +679,32 @@ class OutputFileParser:
     def __new__(cls, fod_file: StringIO) -> Self: ...
     def __init__(self, fod_file: StringIO) -> None: ...
     @property
-    def raw_results(self) -> str: ...
+    def raw_results(self) -> str:
+        """The text of the output file's dump block."""
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
 
 class _ParserV19:
     _DATAFRAME_PATTERN: ClassVar[Pattern[str]]
@@ -693,59 +721,144 @@ class _ParserV19:
 class _PreliminaryBearingParserV17(OutputFileParser):
     _CALCULATION_PARAMETERS_PATTERN: ClassVar[Pattern[str]]
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
 
 class _PreliminaryTensionParserV17(OutputFileParser):
     _CALCULATION_PARAMETERS_PATTERN: ClassVar[Pattern[str]]
     _DATA_PATTERN: ClassVar[Pattern[str]]
     _RESULTS_PATTERN: ClassVar[Pattern[str]]
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
-    def results(self, as_pandas: bool = True) -> dict[str, Any]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
+    def results(self, as_pandas: bool = True) -> dict[str, Any]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
 
 class _VerificationParserV17(OutputFileParser):
     def __init__(self, fod_file: StringIO) -> None: ...
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
 
 class _PreliminaryBearingParserV19(OutputFileParser, _ParserV19):
     def __init__(self, fod_file: StringIO) -> None: ...
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
 
 class _PreliminaryTensionParserV19(_PreliminaryTensionParserV17, _ParserV19):
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
 
 class _VerificationParserV19(OutputFileParser, _ParserV19):
     _CALCULATION_PARAMETERS_PATTERN: ClassVar[Pattern[str]]
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """
+                The results of the output file.
+
+                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+                """
