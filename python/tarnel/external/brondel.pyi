@@ -161,6 +161,7 @@ _MATERIAL_NAMING: dict[PileMaterial, str]
 _SLIP_LAYER_NAMING: dict[PileSlipLayer, str]
 
 class Metadata:
+    """The file metadata of the input file."""
     def __init__(self, file_name: str = '-', company: str = '-', title_1: str = '-', title_2: str = '-', geotechnical_consultant: str = '', design_engineer: str = '', principal: str = '', project_id: str = '', location: str = '', current_date: bool = False, current_time: bool = False) -> None:
         """The file metadata of the input file.
 
@@ -176,10 +177,12 @@ class _CalculationOptions:
     @property
     def _main_calculation_type(self) -> _MainCalculationType: ...
     @property
-    def calculation_type(self) -> CalculationType: ...
+    def calculation_type(self) -> CalculationType:
+        """The calculation type."""
     def _serialize(self) -> dict[str, Any]: ...
 
 class BearingPilesCalculationOptions(_CalculationOptions):
+    """The calculation options of a Bearing Piles (EC7-NL) model."""
     def __init__(self, calculation_type: CalculationType, rigid: bool, max_allowed_settlement_str_geo: int = 150, max_allowed_settlement_sls: int = 150, max_allowed_relative_rotation_str_geo: int = 100, max_allowed_relative_rotation_sls: int = 300, *, xi3: float | None = None, xi4: float | None = None, gamma_b: float | None = None, gamma_s: float | None = None, gamma_fnk: float | None = None, area: float | None = None, e_ea_gem: float | None = None, write_intermediate_results: bool = False, use_pile_group: bool = True, overrule_excavation: bool = False, suppress_qciii_reduction: bool = False, use_almere_rules: bool = False, use_extra_almere_rules: bool = False, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None, cpt_test_level: float | None = None) -> None:
         """The calculation options of a Bearing Piles (EC7-NL) model.
 
@@ -202,6 +205,7 @@ class BearingPilesCalculationOptions(_CalculationOptions):
         """
 
 class TensionPilesCalculationOptions(_CalculationOptions):
+    """The calculation options of a Tension Piles (EC7-NL) model."""
     _VALID_CALCULATION_TYPES: ClassVar[tuple[CalculationType, CalculationType, CalculationType]]
     def __init__(self, calculation_type: CalculationType, rigid: bool, unit_weight_water: float = 9.81, surcharge: float = 0.0, *, xi3: float | None = None, xi4: float | None = None, gamma_m_var_qc: float | None = None, gamma_st: float | None = None, gamma_gamma: float | None = None, use_compaction: bool = False, overrule_excavation: bool = False, overrule_excess_pore_pressure: bool = True, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None) -> None:
         """The calculation options of a Tension Piles (EC7-NL) model.
@@ -230,6 +234,7 @@ class _CPT:
     def serialize(self) -> dict[str, Any]: ...
 
 class ProfileLayer:
+    """A single layer within a profile."""
     def __init__(self, top_level: float, material: str, ad_pore_pressure_at_top: float = 0.0, ad_pore_pressure_at_bottom: float = 0.0, ocr: float = 1.0) -> None:
         """A single layer within a profile.
 
@@ -240,7 +245,8 @@ class ProfileLayer:
         :param ocr: overconsolidation ratio [-]; tension piles model only
         """
     @property
-    def material(self) -> str: ...
+    def material(self) -> str:
+        """The name of the layer's material."""
     def _serialize(self) -> dict[str, Any]: ...
 
 class _Profile:
@@ -272,6 +278,7 @@ class _PileShape(metaclass=ABCMeta):
     def _serialize(self) -> dict[str, Any]: ...
 
 class RectPile(_PileShape):
+    """Rectangular pile"""
     def __init__(self, width: float, length: float) -> None:
         """Rectangular pile.
 
@@ -284,6 +291,7 @@ class RectPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class RectEnlPile(_PileShape):
+    """Rectangular pile with enlarged base"""
     def __init__(self, base_width: float, base_length: float, base_height: float, shaft_width: float, shaft_length: float) -> None:
         """Rectangular pile with enlarged base.
 
@@ -304,6 +312,7 @@ class SectionPile(RectPile):
     def _shape(self) -> _PileShape._Shape: ...
 
 class UserPile(_PileShape):
+    """User defined pile"""
     def __init__(self, circumference: float, cross_section: float) -> None:
         """User defined pile.
 
@@ -316,6 +325,7 @@ class UserPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class RoundPile(_PileShape):
+    """Round pile"""
     def __init__(self, diameter: float) -> None:
         """Round pile.
 
@@ -327,6 +337,7 @@ class RoundPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class TaperPile(_PileShape):
+    """Round tapered pile"""
     def __init__(self, diameter_tip: float, increase: float) -> None:
         """Round tapered pile.
 
@@ -339,6 +350,7 @@ class TaperPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class HollowPile(_PileShape):
+    """Round hollow pile with closed base"""
     def __init__(self, external_diameter: float, wall_thickness: float) -> None:
         """Round hollow pile with closed base.
 
@@ -348,11 +360,13 @@ class HollowPile(_PileShape):
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
-    def internal_diameter(self) -> float: ...
+    def internal_diameter(self) -> float:
+        """The internal diameter [m]: the external diameter less twice the wall thickness."""
     @property
     def _data(self) -> list[tuple[float, str]]: ...
 
 class HollowOpenPile(_PileShape):
+    """Round open-ended hollow pile"""
     def __init__(self, external_diameter: float, wall_thickness: float) -> None:
         """Round open-ended hollow pile.
 
@@ -362,11 +376,13 @@ class HollowOpenPile(_PileShape):
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
-    def internal_diameter(self) -> float: ...
+    def internal_diameter(self) -> float:
+        """The internal diameter [m]: the external diameter less twice the wall thickness."""
     @property
     def _data(self) -> list[tuple[float, str]]: ...
 
 class LostTipPile(_PileShape):
+    """Round pile with lost tip"""
     def __init__(self, base_diameter: float, pile_diameter: float) -> None:
         """Round pile with lost tip.
 
@@ -379,6 +395,7 @@ class LostTipPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class RoundEnlPile(LostTipPile):
+    """Round pile with enlarged base"""
     def __init__(self, base_diameter: float, pile_diameter: float, base_height: float) -> None:
         """Round pile with enlarged base.
 
@@ -397,6 +414,7 @@ class DrivenBasePile(RoundEnlPile):
     def _shape(self) -> _PileShape._Shape: ...
 
 class HShapedPile(_PileShape):
+    """H-shaped profile pile"""
     def __init__(self, height: float, width: float, thickness_web: float, thickness_flange: float) -> None:
         """H-shaped profile.
 
@@ -496,6 +514,9 @@ class _Model(metaclass=ABCMeta):
     def _serialize_piles(self) -> list[dict[str, Any]]: ...
 
 class BearingPilesModel(_Model):
+    """A Bearing Piles (EC7-NL) model: its materials, profiles, pile types and piles, from which the
+    brondel input file is generated.
+    """
     def __init__(self, construction_sequence: ConstructionSequence, calculation_options: BearingPilesCalculationOptions, excavation_level: float, reduction_cone_resistance: float | None = None, *, create_default_materials: bool = True) -> None:
         """A Bearing Piles (EC7-NL) model.
 
@@ -591,6 +612,9 @@ class BearingPilesModel(_Model):
     def _serialize(self) -> dict[str, Any]: ...
 
 class TensionPilesModel(_Model):
+    """A Tension Piles (EC7-NL) model: its materials, profiles, pile types and piles, from which the
+    brondel input file is generated.
+    """
     def __init__(self, construction_sequence: ConstructionSequence, calculation_options: TensionPilesCalculationOptions, excavation_level: float, reduction_cone_resistance: float | None = None, *, create_default_materials: bool = True) -> None:
         """A Tension Piles (EC7-NL) model.
 
@@ -686,25 +710,22 @@ class OutputFileParser:
         """The calculation parameters of the output file, by name."""
     @overload
     def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _ParserV19:
     _DATAFRAME_PATTERN: ClassVar[Pattern[str]]
@@ -725,25 +746,22 @@ class _PreliminaryBearingParserV17(OutputFileParser):
         """The calculation parameters of the output file, by name."""
     @overload
     def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _PreliminaryTensionParserV17(OutputFileParser):
     _CALCULATION_PARAMETERS_PATTERN: ClassVar[Pattern[str]]
@@ -753,11 +771,10 @@ class _PreliminaryTensionParserV17(OutputFileParser):
     def calculation_parameters(self) -> dict[str, float | bool]:
         """The calculation parameters of the output file, by name."""
     def results(self, as_pandas: bool = True) -> dict[str, Any]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _VerificationParserV17(OutputFileParser):
     def __init__(self, fod_file: StringIO) -> None: ...
@@ -766,25 +783,22 @@ class _VerificationParserV17(OutputFileParser):
         """The calculation parameters of the output file, by name."""
     @overload
     def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _PreliminaryBearingParserV19(OutputFileParser, _ParserV19):
     def __init__(self, fod_file: StringIO) -> None: ...
@@ -793,48 +807,42 @@ class _PreliminaryBearingParserV19(OutputFileParser, _ParserV19):
         """The calculation parameters of the output file, by name."""
     @overload
     def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _PreliminaryTensionParserV19(_PreliminaryTensionParserV17, _ParserV19):
     @overload
     def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _VerificationParserV19(OutputFileParser, _ParserV19):
     _CALCULATION_PARAMETERS_PATTERN: ClassVar[Pattern[str]]
@@ -843,22 +851,19 @@ class _VerificationParserV19(OutputFileParser, _ParserV19):
         """The calculation parameters of the output file, by name."""
     @overload
     def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
     def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
-        """
-                The results of the output file.
+        """The results of the output file.
 
-                :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
-                """
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """

@@ -9,14 +9,10 @@ namespace tarnel::sedrona {
 namespace {
 
 const record::Enumeration enumerations[] = {
-    {"CalculationModel",
-     {{"NEN_KOPPEJAN", 0}, {"NEN_BJERRUM", 1}, {"ISOTACHE", 2}},
-     " Settlement calculation model of a model. "},
-    {"ConsolidationModel", {{"DARCY", 0}, {"TERZAGHI", 1}}, " Consolidation model of a model. "},
-    {"DrainType", {{"STRIP", 0}, {"COLUMN", 1}, {"SAND_WALL", 2}}, " Kind of vertical drain. "},
-    {"DrainGrid",
-     {{"TRIANGULAR", 0}, {"RECTANGULAR", 1}, {"UNDETERMINED", 2}},
-     " Grid in which the vertical drains are placed. "},
+    {"CalculationModel", {{"NEN_KOPPEJAN", 0}, {"NEN_BJERRUM", 1}, {"ISOTACHE", 2}}},
+    {"ConsolidationModel", {{"DARCY", 0}, {"TERZAGHI", 1}}},
+    {"DrainType", {{"STRIP", 0}, {"COLUMN", 1}, {"SAND_WALL", 2}}},
+    {"DrainGrid", {{"TRIANGULAR", 0}, {"RECTANGULAR", 1}, {"UNDETERMINED", 2}}},
 };
 
 void body(Module& m) {
