@@ -5,6 +5,9 @@ from enum import Enum
 from typing import Literal
 
 class ConcreteMaterial(Enum):
+    """Concrete strength classes C12/15 to C100/115 (named C, the cylinder strength fck, an underscore
+    and the cube strength, in MPa): the base grade of a concrete material of the fennick model.
+    """
     C12_15 = 1
     C16_20 = 2
     C20_25 = 3
@@ -22,6 +25,10 @@ class ConcreteMaterial(Enum):
     C100_115 = 15
 
 class ReinforcementMaterial(Enum):
+    """Reinforcing-steel grades B 400A to B 600C, B 550A and B 550B (named B, an underscore, the yield
+    strength fyk in MPa and the ductility class): the base grade of a reinforcement material of the
+    fennick model.
+    """
     B_400A = 1
     B_500A = 2
     B_600A = 3
@@ -56,30 +63,48 @@ class _ReferenceElement:
     def _serialize(self) -> dict: ...
 
 class NationalAnnex(Enum):
+    """National annex to the design code: NO_ANNEX, DUTCH or BELGIUM, written as its text value."""
     NO_ANNEX = 'NoAnnex'
     DUTCH = 'Dutch'
     BELGIUM = 'Belgian'
 
 class ProjectData(_OpenObject):
+    """Project data of the open model: name, number, description, author, date, national annex, fatigue
+    check and design working life; a value left None is not written and takes the outside program's.
+    """
     def __init__(self, *, national_annex: NationalAnnex | None = None, fatigue_check: bool = False, name: str | None = None, number: str | None = None, description: str | None = None, author: str | None = None, date: date | None = None, design_working_life: Literal[50, 75, 100] | None = None) -> None: ...
     def _serialize(self) -> dict: ...
 
 class EvaluationInteractionDiagram(Enum):
+    """Evaluation of the interaction diagram: NU_MU_MU (the outside program's default), NU_M_M or
+    N_MU_MU.
+    """
     NU_MU_MU = 0
     NU_M_M = 1
     N_MU_MU = 2
 
 class NoResistanceConcreteTension1d(Enum):
+    """Where concrete in tension is given no resistance in 1D members: EXTREME (the outside program's
+    default), SECTION or ALWAYS.
+    """
     EXTREME = 0
     SECTION = 1
     ALWAYS = 2
 
 class TypeSLSCalculation(Enum):
+    """Kind of serviceability-limit-state calculation: BOTH (the outside program's default), SHORT_TERM
+    or LONG_TERM.
+    """
     BOTH = 0
     SHORT_TERM = 1
     LONG_TERM = 2
 
 class CodeSettings(_OpenObject):
+    """Calculation settings of the design code: evaluation of the interaction diagram, the strut angles
+    theta, theta_min and theta_max [degrees, written in radians], the number of fatigue cycles
+    [millions], concrete tension in 1D members and the kind of SLS calculation; a value left None is
+    not written and the outside program chooses.
+    """
     def __init__(self, *, evaluation_interaction_diagram: EvaluationInteractionDiagram | None = None, theta: float | None = None, theta_min: float | None = None, theta_max: float | None = None, n_cycles_fatigue: float | None = None, no_resistance_concrete_tension_1d: NoResistanceConcreteTension1d | None = None, type_sls_calculation: TypeSLSCalculation | None = None) -> None: ...
     def _serialize(self) -> dict: ...
 
@@ -89,16 +114,23 @@ class CheckMember(_OpenElementId, ABC):
     def __init__(self, id_: int) -> None: ...
 
 class CheckMember1D(CheckMember):
+    """A one-dimensional check member: its number and name; check sections and member data refer to it.
+    Created by the fennick model's create_check_member1d.
+    """
     def __init__(self, id_: int, name: str) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_check_member1d`"""
     def _serialize(self) -> dict: ...
 
 class ThermalStateType(Enum):
+    """State of a thermal curve of a material: NONE, CODE or USER."""
     NONE = 0
     CODE = 1
     USER = 5
 
 class ThermalState(_OpenObject):
+    """The thermal states of a material's expansion, conductivity, specific heat, stress-strain and
+    strain curves, each a ThermalStateType (NONE by default).
+    """
     def __init__(self, expansion: ThermalStateType = ThermalStateType.NONE, conductivity: ThermalStateType = ThermalStateType.NONE, specific_heat: ThermalStateType = ThermalStateType.NONE, stress_strain: ThermalStateType = ThermalStateType.NONE, strain: ThermalStateType = ThermalStateType.NONE) -> None: ...
     def _serialize(self) -> dict: ...
 
@@ -109,26 +141,33 @@ class _Material(_OpenElementId, ABC):
     def _serialize(self) -> dict: ...
 
 class ReinfClass(Enum):
+    """Reinforcement class: A, B or C."""
     A = 0
     B = 1
     C = 2
 
 class ReinfType(Enum):
+    """Kind of reinforcement: BARS, DECOILED_RODS, WIRE_FABRICS or LATTICE_GIRDERS."""
     BARS = 0
     DECOILED_RODS = 1
     WIRE_FABRICS = 2
     LATTICE_GIRDERS = 3
 
 class BarSurface(Enum):
+    """Surface of the reinforcement bars: SMOOTH or RIBBED."""
     SMOOTH = 0
     RIBBED = 1
 
 class ReinfDiagramType(Enum):
+    """Stress-strain diagram of the reinforcement: BILINEAR_INCLINED (bilinear with an inclined top
+    branch), BILINEAR_NOT_INCLINED (bilinear, the top branch not inclined) or USER (user-defined).
+    """
     BILINEAR_INCLINED = 0
     BILINEAR_NOT_INCLINED = 1
     USER = 2
 
 class ReinfFabrication(Enum):
+    """Fabrication of the reinforcement: HOT_ROLLED or COLD_WORKED."""
     HOT_ROLLED = 0
     COLD_WORKED = 1
 
@@ -139,22 +178,31 @@ class MatReinforcement(_Material, ABC):
     def _serialize(self) -> dict: ...
 
 class MatReinforcementEc2(MatReinforcement):
+    """Eurocode 2 reinforcement material: the material's properties, fyk and ftk [Pa], the factor
+    k = ftk / fyk, epsuk (a ratio), class, type, fabrication, bar surface and stress-strain diagram.
+    Created by the fennick model's create_matreinforcement_ec2.
+    """
     def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, bar_surface: BarSurface, fyk: float, ftk_by_fyk: float, epsuk: float, ftk: float, class_: ReinfClass, type_: ReinfType, fabrication: ReinfFabrication, diagram_type: ReinfDiagramType) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`"""
     def _serialize(self) -> dict: ...
 
 class ConcDiagramType(Enum):
+    """Stress-strain diagram of concrete for the ultimate-limit-state calculation: BILINEAR, PARABOLIC
+    or USER (user-defined).
+    """
     BILINEAR = 0
     PARABOLIC = 1
     USER = 2
 
 class ConcAggregateType(Enum):
+    """Kind of aggregate of concrete: QUARTZITE, LIMESTONE, SANDSTONE or BASALT."""
     QUARTZITE = 0
     LIMESTONE = 1
     SANDSTONE = 2
     BASALT = 3
 
 class ConcCementClass(Enum):
+    """Cement class of concrete: S, R or N."""
     S = 0
     R = 1
     N = 2
@@ -165,6 +213,9 @@ class MatConcrete(_Material, ABC):
     def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState) -> None: ...
 
 class ConcDependentParams(_OpenObject):
+    """The dependent parameters of a Eurocode 2 concrete material (E_cm, the strains eps_c1 to eps_cu3,
+    F_ctm, F_ctk_0_05, F_ctk_0_95, n_factor and F_cm), written as given, with no unit conversion.
+    """
     def __init__(self, E_cm: float, eps_c1: float, eps_c2: float, eps_c3: float, eps_cu1: float, eps_cu2: float, eps_cu3: float, F_ctm: float, F_ctk_0_05: float, F_ctk_0_95: float, n_factor: float, F_cm: float) -> None:
         """Collection of all MatConcreteEc2 dependent parameters.
 
@@ -184,11 +235,19 @@ class ConcDependentParams(_OpenObject):
     def _serialize(self) -> dict: ...
 
 class MatConcreteEc2(MatConcrete):
+    """Eurocode 2 concrete material: the material's properties, fck [Pa], the stone diameter [m],
+    cement class, aggregate type, stress-strain diagram, silica fume, the plain-concrete diagram and
+    the dependent parameters (None: calculated from fck by the outside program).
+    Created by the fennick model's create_matconcrete_ec2.
+    """
     def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, fck: float, stone_diameter: float, cement_class: ConcCementClass, aggregate_type: ConcAggregateType, diagram_type: ConcDiagramType, silica_fume: bool, plain_concrete_diagram: bool, dep_params: ConcDependentParams | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_matconcrete_ec2`"""
     def _serialize(self) -> dict: ...
 
 class CrossSectionType(Enum):
+    """Section shapes of the outside program (RECT, O, TRAPEZOID, IGN and others), written as their
+    integer values: the type of a CrossSectionParameter.
+    """
     ONE_COMPONENT_CSS = 0
     ROLLED_I = 1
     ROLLED_ANGLE = 2
@@ -288,11 +347,18 @@ class CrossSection(_OpenElementId, ABC):
     def _serialize(self) -> dict: ...
 
 class CrossSectionParameter(CrossSection):
+    """A cross section given by its CrossSectionType and the named dimensions of that type (Width and
+    Height for RECT), with a link to its concrete material.
+    Created by the fennick model's create_cross_section_parameter.
+    """
     def __init__(self, id_: int, name: str, cross_section_type: CrossSectionType, material: _ReferenceElement, **parameters) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_cross_section_parameter`"""
     def _serialize(self) -> dict: ...
 
 class CrossSectionComponent(CrossSection):
+    """A cross section assembled from polygon components, each added by create_component.
+    Created by the fennick model's create_cross_section_component.
+    """
     def __init__(self, id_: int, name: str) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_cross_section_component`"""
     def create_component(self, outline: Sequence[tuple[float, float]], material: MatConcrete, *, openings: Sequence[Sequence[tuple[float, float]]] | None = None) -> None:
@@ -309,40 +375,62 @@ class _CssComponent(_OpenElementId):
     def _serialize(self) -> dict: ...
 
 class ReinforcedBar(_OpenObject):
+    """One longitudinal reinforcement bar: its position (y, z) and diameter [m] and a link to its
+    reinforcement material. Created by ReinforcedCrossSection.create_bar.
+    """
     def __init__(self, coordinates: tuple[float, float], diameter: float, material: _ReferenceElement) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`ReinforcedCrossSection.create_bar`"""
     @property
-    def coordinates(self) -> tuple[float, float]: ...
+    def coordinates(self) -> tuple[float, float]:
+        """Position (y, z) of the centre of the bar [m], as given."""
     @property
-    def diameter(self) -> float: ...
+    def diameter(self) -> float:
+        """Diameter of the bar [m]."""
     @property
-    def material_id(self) -> int: ...
+    def material_id(self) -> int:
+        """Id of the reinforcement material of the bar."""
     def _serialize(self) -> dict: ...
 
 class Stirrup(_OpenObject):
+    """One stirrup, a polyline of straight and arc segments in the section plane, with its diameter and
+    longitudinal distance [m], a link to its reinforcement material and its check options.
+    Created by ReinforcedCrossSection.create_stirrup.
+    """
     def __init__(self, points, diameter: float, material: _ReferenceElement, distance: float, shear_check: bool | None = None, torsion_check: bool | None = None, mandrel_diameter_factor: float | None = None, anchorage_length: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`ReinforcedCrossSection.create_stirrup`"""
     @property
-    def points(self) -> list: ...
+    def points(self) -> list:
+        """Points of the stirrup [m], as a new list: the start point (y, z), then per segment its end point (y, z), or for an arc the pair ((y_end, z_end), (y_on_arc, z_on_arc))."""
     @property
-    def material_id(self) -> int: ...
+    def material_id(self) -> int:
+        """Id of the reinforcement material of the stirrup."""
     @property
-    def shear_check(self) -> bool: ...
+    def shear_check(self) -> bool:
+        """Whether the stirrup is taken into account in the shear check (False when not given)."""
     @property
-    def torsion_check(self) -> bool: ...
+    def torsion_check(self) -> bool:
+        """Whether the stirrup is taken into account in the torsion check (False when not given)."""
     @property
-    def mandrel_diameter_factor(self) -> float: ...
+    def mandrel_diameter_factor(self) -> float:
+        """Inner diameter of the mandrel as a multiple of the stirrup diameter [-] (1.0 when not given or 0)."""
     @property
-    def anchorage_length(self) -> float: ...
+    def anchorage_length(self) -> float:
+        """Anchorage length [m] (0.0 when not given or 0)."""
     def _serialize(self) -> dict: ...
 
 class ReinforcedCrossSection(_OpenElementId):
+    """The reinforcement of one cross section: its bars and stirrups, added by create_bar,
+    create_bar_layer and create_stirrup. Created by the fennick model's
+    create_reinforced_cross_section.
+    """
     def __init__(self, id_: int, name: str, cross_section: _ReferenceElement, bars: list[ReinforcedBar] | None = None, stirrups: list[Stirrup] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_reinforced_cross_section`"""
     @property
-    def bars(self) -> list[ReinforcedBar]: ...
+    def bars(self) -> list[ReinforcedBar]:
+        """The bars of the section in order of creation, as a new list."""
     @property
-    def stirrups(self) -> list[Stirrup]: ...
+    def stirrups(self) -> list[Stirrup]:
+        """The stirrups of the section in order of creation, as a new list."""
     def create_bar(self, coordinates: tuple[float, float], diameter: float, material: MatReinforcement) -> None:
         """Add a single reinforcement bar to the cross section.
 
@@ -380,14 +468,21 @@ class ResultOfInternalForces(_OpenObject):
     def _serialize(self) -> dict: ...
 
 class LoadingULS(_OpenObject):
+    """The loading of the ultimate limit state: the internal forces in the section and, where given,
+    those of 2nd-order effect, at the beginning, at the end and of imperfection.
+    """
     def __init__(self, internal_forces: ResultOfInternalForces, internal_forces_second_order: ResultOfInternalForces | None = None, internal_forces_begin: ResultOfInternalForces | None = None, internal_forces_end: ResultOfInternalForces | None = None, internal_forces_imperfection: ResultOfInternalForces | None = None) -> None: ...
     def _serialize(self) -> dict: ...
 
 class LoadingSLS(_OpenObject):
+    """The loading of the serviceability limit state: the internal forces in the section and, where
+    given, those of imperfection.
+    """
     def __init__(self, internal_forces: ResultOfInternalForces, internal_forces_imperfection: ResultOfInternalForces | None = None) -> None: ...
     def _serialize(self) -> dict: ...
 
 class FatigueLoading(_OpenObject):
+    """The fatigue loading: the maximum and the minimum cyclic loading, each a LoadingULS."""
     def __init__(self, max_loading: LoadingULS, min_loading: LoadingULS) -> None: ...
     def _serialize(self) -> dict: ...
 
@@ -398,6 +493,10 @@ class CheckSectionExtreme(_OpenObject):
     def _serialize(self) -> dict: ...
 
 class StandardCheckSectionExtreme(CheckSectionExtreme):
+    """An extreme, one combination case to be checked: a description and up to six loadings
+    (accidental, fatigue, frequent, fundamental, characteristic, quasi-permanent).
+    Created by CheckSection.create_extreme.
+    """
     def __init__(self, *, accidental: LoadingULS | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None, fatigue: FatigueLoading | None = None, description: str) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`CheckSection.create_extreme`"""
 
@@ -406,7 +505,8 @@ class CheckSection(_OpenElementId, ABC):
     @abstractmethod
     def __init__(self, id_: int, description: str, check_member: _ReferenceElement, reinf_section: _ReferenceElement, extremes: list[CheckSectionExtreme] | None = None) -> None: ...
     @property
-    def extremes(self) -> list[CheckSectionExtreme]: ...
+    def extremes(self) -> list[CheckSectionExtreme]:
+        """The extremes of the section in order of creation, as a new list."""
     def create_extreme(self, *, description: str | None = None, accidental: LoadingULS | None = None, fatigue: FatigueLoading | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None) -> None:
         """Add an extreme (a combination case to be checked) to the check section.
 
@@ -421,10 +521,16 @@ class CheckSection(_OpenElementId, ABC):
     def _serialize(self) -> dict: ...
 
 class StandardCheckSection(CheckSection):
+    """A section to be checked: links to its check member and reinforced cross section, and its
+    extremes. Created by the fennick model's add_check_section.
+    """
     def __init__(self, id_: int, description: str, check_member: _ReferenceElement, reinf_section: _ReferenceElement, extremes: list[CheckSectionExtreme] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.add_check_section`"""
 
 class MemberType(Enum):
+    """Structural type of a check member: UNDEFINED, BEAM, COLUMN, BEAM_SLAB, HOLLOW_CORE_SLAB,
+    TWO_WAY_SLAB, PLATE or WALL.
+    """
     UNDEFINED = 0
     BEAM = 1
     COLUMN = 2
@@ -435,6 +541,7 @@ class MemberType(Enum):
     WALL = 64
 
 class TwoWaySlabType(Enum):
+    """Type of a two-way slab: SLAB, WALL, DEEP_BEAM, SHELL_AS_PLATE or SHELL_AS_WALL."""
     SLAB = 0
     WALL = 1
     DEEP_BEAM = 2
@@ -466,28 +573,33 @@ class ConcreteMemberData(_OpenObject, ABC):
     def _serialize(self) -> dict: ...
 
 class ExposureClassEc2Carbonation(Enum):
+    """Eurocode 2 exposure class for carbonation: XC1 to XC4."""
     XC1 = 1
     XC2 = 2
     XC3 = 3
     XC4 = 4
 
 class ExposureClassEc2Chlorides(Enum):
+    """Eurocode 2 exposure class for chlorides: XD1 to XD3."""
     XD1 = 1
     XD2 = 2
     XD3 = 3
 
 class ExposureClassEc2ChloridesFromSea(Enum):
+    """Eurocode 2 exposure class for chlorides from sea water: XS1 to XS3."""
     XS1 = 1
     XS2 = 2
     XS3 = 3
 
 class ExposureClassEc2FreezeAttack(Enum):
+    """Eurocode 2 exposure class for freeze/thaw attack: XF1 to XF4."""
     XF1 = 1
     XF2 = 2
     XF3 = 3
     XF4 = 4
 
 class ExposureClassEc2ChemicalAttack(Enum):
+    """Eurocode 2 exposure class for chemical attack: XA1 to XA3."""
     XA1 = 1
     XA2 = 2
     XA3 = 3
@@ -504,6 +616,10 @@ class ExposureClassesDataEc2(_OpenObject):
     def _serialize(self) -> dict: ...
 
 class ConcreteMemberDataEc2(ConcreteMemberData):
+    """Eurocode 2 member data of a check member: member type, two-way slab type, calculation setup,
+    exposure classes, the crack-width coefficient kx, the creep coefficient and the relative
+    humidity [%]. Created by the fennick model's add_member_data_ec2.
+    """
     def __init__(self, element: _ReferenceElement, member_type: MemberType, two_way_slab_type: TwoWaySlabType, calculation_setup: CalculationSetup | None = None, coeff_kx_for_wmax: float | None = None, exposure_class_data: ExposureClassesDataEc2 | None = None, creep_coefficient: float | None = None, relative_humidity: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.add_member_data_ec2`"""
     def _serialize(self) -> dict: ...
