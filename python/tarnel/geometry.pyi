@@ -73,6 +73,9 @@ class _GLTF:
         """Exports the objects as one binary glTF scene."""
 
 class Material:
+    """Material of a geometry object: an optional name, density and price, and the rendering
+    properties roughness, metalness, opacity and colour.
+    """
     def __init__(self, name: str | None = None, density: float | None = None, price: float | None = None, *, threejs_type: str = 'MeshStandardMaterial', roughness: float = 1.0, metalness: float = 0.5, opacity: float = 1.0, color: Color = Color(221, 221, 221)) -> None:
         """A material with physical and visual properties.
 
@@ -88,6 +91,9 @@ class Material:
     def _to_trimesh(self) -> TextureVisuals: ...
 
 class TransformableObject(ABC):
+    """Abstract base of the geometry objects that can be placed: translate, rotate, mirror and scale
+    change the object's placement and return the object itself.
+    """
     def __init__(self) -> None: ...
     def translate(self, translation_vector: Vector | tuple[float, float, float]) -> TransformableObject:
         """Translate an object along a translation vector.
@@ -119,6 +125,7 @@ class TransformableObject(ABC):
     def _to_trimesh(self) -> Geometry3D: ...
 
 class Group(TransformableObject):
+    """A transformable container of other transformable objects, moved as one."""
     def __init__(self, objects: Sequence[TransformableObject]) -> None:
         """A transformable group of transformable objects.
 
@@ -181,6 +188,9 @@ class Point:
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 class Line(TransformableObject):
+    """A straight line between a start and an end point that do not coincide, with a colour for
+    visualisation.
+    """
     def __init__(self, start_point: Point | tuple[float, float, float], end_point: Point | tuple[float, float, float], *, color: Color = Color(0, 0, 0)) -> None:
         """A straight line between a start and an end point.
 
@@ -361,6 +371,9 @@ class LineRevolve(Revolve):
     def _trimesh_linestring(self) -> list[tuple[float, float]]: ...
 
 class Arc(TransformableObject):
+    """A circular arc of constant radius in the x-y plane, through a centre, a start and an end point,
+    drawn as a number of straight segments.
+    """
     def __init__(self, centre_point: Point | tuple[float, float, float], start_point: Point | tuple[float, float, float], end_point: Point | tuple[float, float, float], short_arc: bool = True, *, n_segments: int = 30, color: Color = Color(0, 0, 0)) -> None:
         """A circular arc of constant radius in the x-y plane.
 
@@ -470,6 +483,9 @@ class Triangle:
     def __repr__(self) -> str: ...
 
 class CartesianAxes(Group):
+    """Visual aid that shows the positive x-axis (red), y-axis (green) and z-axis (blue) from an
+    origin, with a given axis length and diameter.
+    """
     def __init__(self, origin: Point = Point(0.0, 0.0, 0.0), axis_length: float = 1.0, axis_diameter: float = 0.05) -> None:
         """A visual aid showing the positive x-axis (red), y-axis (green) and z-axis (blue).
 
@@ -507,6 +523,9 @@ def cartesian_to_cylindrical(cartesian_coordinates: tuple[float, float, float], 
     """Cartesian coordinates (x, y, z) to cylindrical coordinates (rho, phi, z), phi between -pi and +pi."""
 
 class Extrusion(Group):
+    """A body made by extruding a closed profile, given in the local x-y plane at the start of a line,
+    along that line.
+    """
     def __init__(self, profile: list[Point], line: Line, profile_rotation: float = 0.0, *, material: Material | None = None) -> None:
         """A body extruded from a set of points, the profile, along a Line.
 
@@ -549,6 +568,7 @@ class Extrusion(Group):
     def _name(self) -> str: ...
 
 class ArcExtrusion(Group):
+    """A cross-section extruded along an arc, discretised into a number of straight segments."""
     def __init__(self, profile: list[Point], arc: Arc, profile_rotation: float = 0.0, n_segments: int = 50, *, material: Material | None = None) -> None:
         """A discretised extrusion of a cross-section along an Arc.
 
@@ -567,6 +587,9 @@ class ArcExtrusion(Group):
         """The list of `n_segments` extrusions along the arc."""
 
 class CircularExtrusion(TransformableObject):
+    """A solid or hollow body with a circular cross-section of a given outer diameter along a line,
+    such as a circular foundation pile.
+    """
     def __init__(self, diameter: float, line: Line, *, shell_thickness: float | None = None, material: Material | None = None) -> None:
         """An extrusion with a circular cross-section along a Line, for example a circular foundation pile.
 
@@ -600,6 +623,7 @@ class CircularExtrusion(TransformableObject):
     def _to_trimesh(self) -> Geometry3D: ...
 
 class RectangularExtrusion(Extrusion):
+    """A rectangle of a given width and height extruded along a line."""
     def __init__(self, width: float, height: float, line: Line, profile_rotation: float = 0.0, *, material: Material | None = None) -> None: ...
     @property
     def _name(self) -> str: ...
@@ -698,6 +722,7 @@ def find_overlap(region_a: tuple[float, float], region_b: tuple[float, float], i
     """
 
 class Pattern(Group):
+    """A base object and its duplicates, each translated by one vector of a list."""
     def __init__(self, base_object: TransformableObject, duplicate_translation_list: list[list[float]]) -> None:
         """A base object and duplicates of it, each translated by one vector.
 
@@ -710,6 +735,9 @@ class Pattern(Group):
     def _to_trimesh(self) -> Geometry3D: ...
 
 class LinearPattern(Pattern):
+    """An evenly spaced pattern of an object along one direction, the base object counted among its
+    elements.
+    """
     def __init__(self, base_object: TransformableObject, direction: list[float], number_of_elements: int, spacing: float) -> None:
         """A linear, evenly spaced pattern along one direction.
 
@@ -720,6 +748,7 @@ class LinearPattern(Pattern):
         """
 
 class BidirectionalPattern(Pattern):
+    """A two-dimensional pattern of an object, evenly spaced along two directions."""
     def __init__(self, base_object: TransformableObject, direction_1: list[float], direction_2: list[float], number_of_elements_1: int, number_of_elements_2: int, spacing_1: float, spacing_2: float) -> None:
         """A two-dimensional pattern, evenly spaced along two directions.
 
@@ -733,6 +762,9 @@ class BidirectionalPattern(Pattern):
         """
 
 class Polygon(TransformableObject):
+    """A closed two-dimensional polygon without holes in the x-y plane; the start point is not
+    repeated at the end.
+    """
     def __init__(self, points: list[Point], *, surface_orientation: bool = False, material: Material | None = None, skip_duplicate_vertices_check: bool = False) -> None:
         """A closed two-dimensional polygon without holes in the x-y plane.
 
@@ -785,6 +817,9 @@ class Polygon(TransformableObject):
     def _to_trimesh(self) -> Geometry3D: ...
 
 class Polyline(TransformableObject):
+    """An immutable polyline of straight segments: every operation that changes it returns a changed
+    copy.
+    """
     def __init__(self, points: list[Point], *, color: Color = Color(0, 0, 0)) -> None:
         """A polyline made of straight line segments.
 
@@ -914,6 +949,7 @@ class Sphere(TransformableObject):
     def _to_trimesh(self) -> Geometry3D: ...
 
 class Torus(Group):
+    """A torus, or the sector of one given by its rotation angle, revolved about its central axis."""
     def __init__(self, radius_cross_section: float, radius_rotation_axis: float, rotation_angle: float = 6.283185307179586, *, material: Material | None = None) -> None:
         """A torus.
 
@@ -938,6 +974,9 @@ class Torus(Group):
     def _name(self) -> str: ...
 
 class TriangleAssembly(TransformableObject):
+    """Visualisation geometry built from triangles; the right-hand rule on each triangle's
+    circumference gives the direction of its surface.
+    """
     def __init__(self, triangles: list[Triangle], *, material: Material | None = None, skip_duplicate_vertices_check: bool = False) -> None:
         """The fundamental visualisation geometry, built up from triangles.
 

@@ -114,6 +114,7 @@ def test_enumerations(name):
     e = getattr(br, name)
     assert type(e) is enum.EnumMeta and e.__bases__ == (enum.Enum,)
     assert (e.__module__, e.__qualname__) == ("tarnel.external.brondel", name)
+    assert e.__doc__ is None
     assert list(e.__members__) == [n for n, _ in ENUMERATIONS[name]]
     for member_name, value in ENUMERATIONS[name]:
         member = e[member_name]

@@ -167,6 +167,9 @@ def test_signatures():
     assert getattr(sd._Model.__init__, "__isabstractmethod__", False)
     assert sd.Model1D._serialize.__annotations__ == {"return": dict}
     assert sd._Model._min_vertical_drains.fget.__isabstractmethod__
+    for name in ("materials", "verticals", "bottom_level", "top_level", "layers", "phreatic_level"):
+        prop = getattr(sd.Model1D, name)
+        assert isinstance(prop, property) and prop.__doc__ is None, name
     with pytest.raises(TypeError):
         model().generate_input_file(None, None)
     with pytest.raises(TypeError):

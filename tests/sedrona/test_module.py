@@ -78,6 +78,7 @@ def test_enumerations(name, members):
     assert issubclass(cls, enum.Enum) and not issubclass(cls, int)
     assert [(m.name, m.value) for m in cls] == members
     assert cls.__module__ == "tarnel.external.sedrona" and cls.__qualname__ == name
+    assert cls.__doc__ is None
     for member_name, value in members:
         assert cls(value) is getattr(cls, member_name) is cls[member_name]
         assert getattr(cls, member_name) != value

@@ -52,6 +52,7 @@ class BrondelAnalysis(ExternalProgram):
         """
 
 class SoilType(Enum):
+    """Soil type of a soil material."""
     GRAVEL = 0
     SAND = 1
     LOAM = 2
@@ -59,10 +60,12 @@ class SoilType(Enum):
     PEAT = 4
 
 class MaxConeResistType(Enum):
+    """How the maximum cone resistance of a soil material is set."""
     STANDARD = 0
     MANUAL = 1
 
 class CPTRule(Enum):
+    """Rule for interpreting a CPT; NEN_STRESS is another name of NEN."""
     NEN = 0
     NEN_STRESS = 0
     CUR = 1
@@ -70,6 +73,7 @@ class CPTRule(Enum):
     QC_ONLY = 3
 
 class ConstructionSequence(Enum):
+    """Order of the CPT, the excavation and the pile installation in a model."""
     CPT_EXCAVATION_INSTALL = 1
     INSTALL_CPT_EXCAVATION = 2
     EXCAVATION_CPT_INSTALL = 3
@@ -83,6 +87,7 @@ class _MainCalculationType(Enum):
     VERIFICATION = 1
 
 class CalculationType(Enum):
+    """Calculation type of the calculation options."""
     DESIGN_CALCULATION = 0
     COMPLETE_CALCULATION = 1
     INDICATION_BEARING_CAPACITY = 2
@@ -95,6 +100,7 @@ class _ReductionConeResistance(Enum):
     MANUAL = 2
 
 class PileType(Enum):
+    """Kind of pile of a pile type; also the type behind its sand/gravel and α_p factors."""
     PREFAB_CONCRETE = 0
     CLOSED_STEEL = 1
     DRIVEN_TUBE_BACK_DRIVING = 2
@@ -125,15 +131,18 @@ class PileType(Enum):
     USER_DEFINED = 27
 
 class PileTypeClayLoamPeat(Enum):
+    """Clay/loam/peat factor of a pile type: according to the standard or user-defined."""
     ACCORDING_TO_STANDARD = 0
     USER_DEFINED = 1
 
 class PileLoadSettlementCurve(Enum):
+    """Load-settlement curve of a bearing pile type."""
     ONE = 0
     TWO = 1
     THREE = 2
 
 class PileMaterial(Enum):
+    """Material of a pile type; WOOD is another name of TIMBER."""
     CONCRETE = 0
     STEEL = 1
     TIMBER = 2
@@ -141,6 +150,7 @@ class PileMaterial(Enum):
     USER_DEFINED = 3
 
 class PileSlipLayer(Enum):
+    """Slip layer of a bearing pile type."""
     NONE = 0
     SYNTHETIC = 1
     BENTONITE = 2
@@ -151,6 +161,7 @@ _MATERIAL_NAMING: dict[PileMaterial, str]
 _SLIP_LAYER_NAMING: dict[PileSlipLayer, str]
 
 class Metadata:
+    """The file metadata of the input file."""
     def __init__(self, file_name: str = '-', company: str = '-', title_1: str = '-', title_2: str = '-', geotechnical_consultant: str = '', design_engineer: str = '', principal: str = '', project_id: str = '', location: str = '', current_date: bool = False, current_time: bool = False) -> None:
         """The file metadata of the input file.
 
@@ -166,10 +177,12 @@ class _CalculationOptions:
     @property
     def _main_calculation_type(self) -> _MainCalculationType: ...
     @property
-    def calculation_type(self) -> CalculationType: ...
+    def calculation_type(self) -> CalculationType:
+        """The calculation type."""
     def _serialize(self) -> dict[str, Any]: ...
 
 class BearingPilesCalculationOptions(_CalculationOptions):
+    """The calculation options of a Bearing Piles (EC7-NL) model."""
     def __init__(self, calculation_type: CalculationType, rigid: bool, max_allowed_settlement_str_geo: int = 150, max_allowed_settlement_sls: int = 150, max_allowed_relative_rotation_str_geo: int = 100, max_allowed_relative_rotation_sls: int = 300, *, xi3: float | None = None, xi4: float | None = None, gamma_b: float | None = None, gamma_s: float | None = None, gamma_fnk: float | None = None, area: float | None = None, e_ea_gem: float | None = None, write_intermediate_results: bool = False, use_pile_group: bool = True, overrule_excavation: bool = False, suppress_qciii_reduction: bool = False, use_almere_rules: bool = False, use_extra_almere_rules: bool = False, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None, cpt_test_level: float | None = None) -> None:
         """The calculation options of a Bearing Piles (EC7-NL) model.
 
@@ -192,6 +205,7 @@ class BearingPilesCalculationOptions(_CalculationOptions):
         """
 
 class TensionPilesCalculationOptions(_CalculationOptions):
+    """The calculation options of a Tension Piles (EC7-NL) model."""
     _VALID_CALCULATION_TYPES: ClassVar[tuple[CalculationType, CalculationType, CalculationType]]
     def __init__(self, calculation_type: CalculationType, rigid: bool, unit_weight_water: float = 9.81, surcharge: float = 0.0, *, xi3: float | None = None, xi4: float | None = None, gamma_m_var_qc: float | None = None, gamma_st: float | None = None, gamma_gamma: float | None = None, use_compaction: bool = False, overrule_excavation: bool = False, overrule_excess_pore_pressure: bool = True, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None) -> None:
         """The calculation options of a Tension Piles (EC7-NL) model.
@@ -220,6 +234,7 @@ class _CPT:
     def serialize(self) -> dict[str, Any]: ...
 
 class ProfileLayer:
+    """A single layer within a profile."""
     def __init__(self, top_level: float, material: str, ad_pore_pressure_at_top: float = 0.0, ad_pore_pressure_at_bottom: float = 0.0, ocr: float = 1.0) -> None:
         """A single layer within a profile.
 
@@ -230,7 +245,8 @@ class ProfileLayer:
         :param ocr: overconsolidation ratio [-]; tension piles model only
         """
     @property
-    def material(self) -> str: ...
+    def material(self) -> str:
+        """The name of the layer's material."""
     def _serialize(self) -> dict[str, Any]: ...
 
 class _Profile:
@@ -262,6 +278,7 @@ class _PileShape(metaclass=ABCMeta):
     def _serialize(self) -> dict[str, Any]: ...
 
 class RectPile(_PileShape):
+    """Rectangular pile"""
     def __init__(self, width: float, length: float) -> None:
         """Rectangular pile.
 
@@ -274,6 +291,7 @@ class RectPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class RectEnlPile(_PileShape):
+    """Rectangular pile with enlarged base"""
     def __init__(self, base_width: float, base_length: float, base_height: float, shaft_width: float, shaft_length: float) -> None:
         """Rectangular pile with enlarged base.
 
@@ -294,6 +312,7 @@ class SectionPile(RectPile):
     def _shape(self) -> _PileShape._Shape: ...
 
 class UserPile(_PileShape):
+    """User defined pile"""
     def __init__(self, circumference: float, cross_section: float) -> None:
         """User defined pile.
 
@@ -306,6 +325,7 @@ class UserPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class RoundPile(_PileShape):
+    """Round pile"""
     def __init__(self, diameter: float) -> None:
         """Round pile.
 
@@ -317,6 +337,7 @@ class RoundPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class TaperPile(_PileShape):
+    """Round tapered pile"""
     def __init__(self, diameter_tip: float, increase: float) -> None:
         """Round tapered pile.
 
@@ -329,6 +350,7 @@ class TaperPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class HollowPile(_PileShape):
+    """Round hollow pile with closed base"""
     def __init__(self, external_diameter: float, wall_thickness: float) -> None:
         """Round hollow pile with closed base.
 
@@ -338,11 +360,13 @@ class HollowPile(_PileShape):
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
-    def internal_diameter(self) -> float: ...
+    def internal_diameter(self) -> float:
+        """The internal diameter [m]: the external diameter less twice the wall thickness."""
     @property
     def _data(self) -> list[tuple[float, str]]: ...
 
 class HollowOpenPile(_PileShape):
+    """Round open-ended hollow pile"""
     def __init__(self, external_diameter: float, wall_thickness: float) -> None:
         """Round open-ended hollow pile.
 
@@ -352,11 +376,13 @@ class HollowOpenPile(_PileShape):
     @property
     def _shape(self) -> _PileShape._Shape: ...
     @property
-    def internal_diameter(self) -> float: ...
+    def internal_diameter(self) -> float:
+        """The internal diameter [m]: the external diameter less twice the wall thickness."""
     @property
     def _data(self) -> list[tuple[float, str]]: ...
 
 class LostTipPile(_PileShape):
+    """Round pile with lost tip"""
     def __init__(self, base_diameter: float, pile_diameter: float) -> None:
         """Round pile with lost tip.
 
@@ -369,6 +395,7 @@ class LostTipPile(_PileShape):
     def _data(self) -> list[tuple[float, str]]: ...
 
 class RoundEnlPile(LostTipPile):
+    """Round pile with enlarged base"""
     def __init__(self, base_diameter: float, pile_diameter: float, base_height: float) -> None:
         """Round pile with enlarged base.
 
@@ -387,6 +414,7 @@ class DrivenBasePile(RoundEnlPile):
     def _shape(self) -> _PileShape._Shape: ...
 
 class HShapedPile(_PileShape):
+    """H-shaped profile pile"""
     def __init__(self, height: float, width: float, thickness_web: float, thickness_flange: float) -> None:
         """H-shaped profile.
 
@@ -486,6 +514,9 @@ class _Model(metaclass=ABCMeta):
     def _serialize_piles(self) -> list[dict[str, Any]]: ...
 
 class BearingPilesModel(_Model):
+    """A Bearing Piles (EC7-NL) model: its materials, profiles, pile types and piles, from which the
+    brondel input file is generated.
+    """
     def __init__(self, construction_sequence: ConstructionSequence, calculation_options: BearingPilesCalculationOptions, excavation_level: float, reduction_cone_resistance: float | None = None, *, create_default_materials: bool = True) -> None:
         """A Bearing Piles (EC7-NL) model.
 
@@ -581,6 +612,9 @@ class BearingPilesModel(_Model):
     def _serialize(self) -> dict[str, Any]: ...
 
 class TensionPilesModel(_Model):
+    """A Tension Piles (EC7-NL) model: its materials, profiles, pile types and piles, from which the
+    brondel input file is generated.
+    """
     def __init__(self, construction_sequence: ConstructionSequence, calculation_options: TensionPilesCalculationOptions, excavation_level: float, reduction_cone_resistance: float | None = None, *, create_default_materials: bool = True) -> None:
         """A Tension Piles (EC7-NL) model.
 
@@ -661,6 +695,7 @@ class TensionPilesModel(_Model):
     def _serialize(self) -> dict[str, Any]: ...
 
 class OutputFileParser:
+    """Parser of a brondel output file (.fod): constructing it gives the parser of the file's version, model and main calculation type."""
     _VERSION_PATTERN: ClassVar[Pattern[str]]
     _MODEL_PATTERN: ClassVar[Pattern[str]]
     _CALCULATION_TYPE_PATTERN: ClassVar[Pattern[str]]
@@ -668,15 +703,29 @@ class OutputFileParser:
     def __new__(cls, fod_file: StringIO) -> Self: ...
     def __init__(self, fod_file: StringIO) -> None: ...
     @property
-    def raw_results(self) -> str: ...
+    def raw_results(self) -> str:
+        """The text of the output file's dump block."""
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _ParserV19:
     _DATAFRAME_PATTERN: ClassVar[Pattern[str]]
@@ -693,59 +742,128 @@ class _ParserV19:
 class _PreliminaryBearingParserV17(OutputFileParser):
     _CALCULATION_PARAMETERS_PATTERN: ClassVar[Pattern[str]]
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _PreliminaryTensionParserV17(OutputFileParser):
     _CALCULATION_PARAMETERS_PATTERN: ClassVar[Pattern[str]]
     _DATA_PATTERN: ClassVar[Pattern[str]]
     _RESULTS_PATTERN: ClassVar[Pattern[str]]
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
-    def results(self, as_pandas: bool = True) -> dict[str, Any]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
+    def results(self, as_pandas: bool = True) -> dict[str, Any]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _VerificationParserV17(OutputFileParser):
     def __init__(self, fod_file: StringIO) -> None: ...
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _PreliminaryBearingParserV19(OutputFileParser, _ParserV19):
     def __init__(self, fod_file: StringIO) -> None: ...
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _PreliminaryTensionParserV19(_PreliminaryTensionParserV17, _ParserV19):
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
 
 class _VerificationParserV19(OutputFileParser, _ParserV19):
     _CALCULATION_PARAMETERS_PATTERN: ClassVar[Pattern[str]]
     @property
-    def calculation_parameters(self) -> dict[str, float | bool]: ...
+    def calculation_parameters(self) -> dict[str, float | bool]:
+        """The calculation parameters of the output file, by name."""
     @overload
-    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]: ...
+    def results(self, as_pandas: Literal[True] = True) -> dict[str, DataFrame]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]: ...
+    def results(self, as_pandas: Literal[False]) -> dict[str, dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """
     @overload
-    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]: ...
+    def results(self, as_pandas: bool = True) -> dict[str, DataFrame | dict[str, Any]]:
+        """The results of the output file.
+
+        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form when false
+        """

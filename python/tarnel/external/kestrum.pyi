@@ -83,6 +83,13 @@ class _Point3D:
     def serialize(self) -> dict[str, Any]: ...
 
 class CircleArc:
+    """Circular arc of a line between its start node and its end node; to be used in
+    :meth:`LineInterface.create`.
+
+    :param center: position (x, y, z) of the arc's centre [m].
+    :param normal_vector: components (x, y, z) of the normal vector of the arc's plane.
+    :param alpha: angle of the arc [rad].
+    """
     def __init__(self, center: tuple[float, float, float], normal_vector: tuple[float, float, float], alpha: float) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
@@ -214,8 +221,19 @@ class Line(Object):
     @property
     def end_node(self) -> Node:
         """End node of the line. """
-    def define_as_beam(self, material: Material, css_start: CrossSection, css_end: CrossSection | None = None, *, local_z_reference: Reference | None = None) -> Member: ...
-    def split_by_number(self, n: int) -> None: ...
+    def define_as_beam(self, material: Material, css_start: CrossSection, css_end: CrossSection | None = None, *, local_z_reference: Reference | None = None) -> Member:
+        """Define this line as a beam.
+
+        :param material: material of the beam.
+        :param css_start: cross-section at the start node.
+        :param css_end: cross-section at the end node (default: css_start).
+        :param local_z_reference: vector reference that fixes the local z-axis of the beam (default: automatic).
+        """
+    def split_by_number(self, n: int) -> None:
+        """Split this line into n equal parts.
+
+        :param n: number of parts.
+        """
 
 class Member(Object):
     """Do not use this __init__ directly, but create the object from :class:`Model`"""
@@ -250,8 +268,28 @@ class Domain(Object):
         TOP_ALIGNED = 4
         BOTTOM_ALIGNED = 5
     def __init__(self, id_: int, interface: DomainInterface) -> None: ...
-    def generate_mesh(self, mesh_geometry: Domain.MeshGeometry, mesh_size: float, *, mesh_type: Domain.MeshType = Domain.MeshType.UNIFORM, fit_to_point_loads: float | None = None, fit_to_line_loads: float | None = None, fit_to_surface_loads: float | None = None, quad_mesh_quality: int = 2) -> None: ...
-    def set_eccentricity(self, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: tuple[float, float, float] | None = None, ecc_2: float | None = None, p2: tuple[float, float, float] | None = None, ecc_3: float | None = None, p3: tuple[float, float, float] | None = None) -> None: ...
+    def generate_mesh(self, mesh_geometry: Domain.MeshGeometry, mesh_size: float, *, mesh_type: Domain.MeshType = Domain.MeshType.UNIFORM, fit_to_point_loads: float | None = None, fit_to_line_loads: float | None = None, fit_to_surface_loads: float | None = None, quad_mesh_quality: int = 2) -> None:
+        """Generate the mesh on this domain.
+
+        :param mesh_geometry: mesh geometry type.
+        :param mesh_size: average mesh size [m].
+        :param mesh_type: contour division method (default: UNIFORM).
+        :param fit_to_point_loads: fit the mesh to point loads with this value (default: None: no fitting).
+        :param fit_to_line_loads: fit the mesh to line loads with this value (default: None: no fitting).
+        :param fit_to_surface_loads: fit the mesh to surface loads with this value (default: None: no fitting).
+        :param quad_mesh_quality: smoothing quality of a quad mesh, 1 to 6 (default: 2).
+        """
+    def set_eccentricity(self, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: tuple[float, float, float] | None = None, ecc_2: float | None = None, p2: tuple[float, float, float] | None = None, ecc_3: float | None = None, p3: tuple[float, float, float] | None = None) -> None:
+        """Set the eccentricity of this domain.
+
+        :param eccentricity_type: type of eccentricity.
+        :param ecc_1: eccentricity at reference point 1 [m]; needed for CONSTANT, ONE_WAY and TWO_WAY.
+        :param p1: position (x, y, z) of reference point 1 [m]; needed for ONE_WAY and TWO_WAY.
+        :param ecc_2: eccentricity at reference point 2 [m]; needed for ONE_WAY and TWO_WAY.
+        :param p2: position (x, y, z) of reference point 2 [m]; needed for ONE_WAY and TWO_WAY.
+        :param ecc_3: eccentricity at reference point 3 [m]; needed for TWO_WAY.
+        :param p3: position (x, y, z) of reference point 3 [m]; needed for TWO_WAY.
+        """
 
 class NodeSupport(Object):
     """Do not use this __init__ directly, but create the object from :class:`Model`"""
@@ -276,13 +314,16 @@ class LoadCase(Object):
 class Load(Object):
     """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class DistributionType(Enum):
+        """Distribution type of a linear load on a domain."""
         GLOBAL = 0
         LOCAL = 1
         PROJECTED = 2
     class SurfaceDistributionType(Enum):
+        """Distribution type of a constant load on a domain."""
         SURFACE = 0
         PROJECTED = 1
     class System(Enum):
+        """Coordinate system of a constant load on a domain."""
         GLOBAL = 0
         LOCAL = 1
         REFERENCE = 2
@@ -290,6 +331,7 @@ class Load(Object):
         CONSTANT = 0
         LINEAR = 1
     class Axis(Enum):
+        """Direction (component) of a load."""
         X = 0
         Y = 1
         Z = 2
@@ -300,6 +342,9 @@ class Load(Object):
 class LoadCombination(Object):
     """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class Type(Enum):
+        """Load combination type; SLS_CHAR, SLS_FREQ, SLS_QUASI, ULS, ULS_SEISMIC and ULS_EXCEPTIONAL are
+        other names of SLS_1, SLS_2, SLS_3, ULS_1, ULS_2 and ULS_3.
+        """
         OTHER = 0
         SLS_1 = 1
         SLS_CHAR = 1
@@ -328,7 +373,8 @@ class LoadCombination(Object):
         ULS_A8 = 19
     def __init__(self, id_: int, name: str) -> None: ...
     @property
-    def name(self) -> str: ...
+    def name(self) -> str:
+        """Name of the load combination."""
 
 class _Calculation(Object):
     """Do not use this __init__ directly, but create the object from :class:`Model`"""
@@ -367,11 +413,37 @@ class ReferenceInterface(_Interface):
     def __getitem__(self, i: int) -> Reference: ...
     def __iter__(self) -> Iterator[Reference]: ...
     def __len__(self) -> int: ...
-    def create_point(self, x: float, y: float, z: float) -> Reference: ...
-    def create_vector(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float]) -> Reference: ...
-    def create_axis(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float]) -> Reference: ...
-    def create_plane(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float], point_3: tuple[float, float, float]) -> Reference: ...
-    def create_angle(self, angle: float) -> Reference: ...
+    def create_point(self, x: float, y: float, z: float) -> Reference:
+        """Create a reference point.
+
+        :param x: x-position [m].
+        :param y: y-position [m].
+        :param z: z-position [m].
+        """
+    def create_vector(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float]) -> Reference:
+        """Create a reference vector.
+
+        :param point_1: position (x, y, z) of the start point [m].
+        :param point_2: position (x, y, z) of the end point [m].
+        """
+    def create_axis(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float]) -> Reference:
+        """Create a reference axis.
+
+        :param point_1: position (x, y, z) of the start point [m].
+        :param point_2: position (x, y, z) of the end point [m].
+        """
+    def create_plane(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float], point_3: tuple[float, float, float]) -> Reference:
+        """Create a reference plane.
+
+        :param point_1: position (x, y, z) of point 1 [m].
+        :param point_2: position (x, y, z) of point 2 [m].
+        :param point_3: position (x, y, z) of point 3 [m].
+        """
+    def create_angle(self, angle: float) -> Reference:
+        """Create a reference angle.
+
+        :param angle: angle [rad].
+        """
     def _add_reference(self, reference: Reference) -> None: ...
 
 class MaterialInterface(_Interface):
@@ -380,8 +452,32 @@ class MaterialInterface(_Interface):
     def __getitem__(self, i: int) -> Material: ...
     def __iter__(self) -> Iterator[Material]: ...
     def __len__(self) -> int: ...
-    def create_concrete_eurocode(self, *, e_x: float, e_y: float | None = None, e_z: float | None = None, nu_x: float, nu_y: float | None = None, nu_z: float | None = None, alpha_x: float = 0.0, alpha_y: float | None = None, alpha_z: float | None = None, rho: float, f_ck: float, gamma_c: float, alpha_cc: float, phi_t: float = 0.0, material_code: str | None = None, name: str | None = None) -> Material: ...
-    def add_from_catalog(self, name: str, national_design_code: Material.DesignCode) -> Material: ...
+    def create_concrete_eurocode(self, *, e_x: float, e_y: float | None = None, e_z: float | None = None, nu_x: float, nu_y: float | None = None, nu_z: float | None = None, alpha_x: float = 0.0, alpha_y: float | None = None, alpha_z: float | None = None, rho: float, f_ck: float, gamma_c: float, alpha_cc: float, phi_t: float = 0.0, material_code: str | None = None, name: str | None = None) -> Material:
+        """Create a concrete material according to the Eurocode.
+
+        :param e_x: Young's modulus of elasticity in the local x-direction [kN/m2].
+        :param e_y: Young's modulus in the local y-direction [kN/m2] (default: e_x).
+        :param e_z: Young's modulus in the local z-direction [kN/m2] (default: e_x).
+        :param nu_x: Poisson's ratio in the local x-direction, 0 <= nu <= 0.5 [-].
+        :param nu_y: Poisson's ratio in the local y-direction [-] (default: nu_x).
+        :param nu_z: Poisson's ratio in the local z-direction [-] (default: nu_x).
+        :param alpha_x: thermal expansion coefficient in the local x-direction [1/C].
+        :param alpha_y: thermal expansion coefficient in the local y-direction [1/C] (default: alpha_x).
+        :param alpha_z: thermal expansion coefficient in the local z-direction [1/C] (default: alpha_x).
+        :param rho: density [kg/m3].
+        :param f_ck: characteristic compressive cylinder strength at 28 days [kN/m2].
+        :param gamma_c: safety factor [-].
+        :param alpha_cc: concrete strength-reduction factor for sustained loading [-].
+        :param phi_t: creep factor [-].
+        :param material_code: material code name (default: auto).
+        :param name: name of the material, unique in the model (default: auto).
+        """
+    def add_from_catalog(self, name: str, national_design_code: Material.DesignCode) -> Material:
+        """Add a material from the catalogue of a national design code.
+
+        :param name: name of the material in the catalogue.
+        :param national_design_code: national design code whose catalogue holds the material.
+        """
 
 class NodeInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.nodes`"""
@@ -389,7 +485,13 @@ class NodeInterface(_Interface):
     def __getitem__(self, i: int) -> Node: ...
     def __iter__(self) -> Iterator[Node]: ...
     def __len__(self) -> int: ...
-    def create(self, x: float, y: float, z: float) -> Node: ...
+    def create(self, x: float, y: float, z: float) -> Node:
+        """Create a node.
+
+        :param x: x-position [m].
+        :param y: y-position [m].
+        :param z: z-position [m].
+        """
 
 class CrossSectionInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.cross_sections`"""
@@ -397,8 +499,20 @@ class CrossSectionInterface(_Interface):
     def __getitem__(self, i: int) -> CrossSection: ...
     def __iter__(self) -> Iterator[CrossSection]: ...
     def __len__(self) -> int: ...
-    def create_circular(self, diameter: float, *, name: str | None = None) -> CrossSection: ...
-    def create_rectangular(self, width: float, height: float, *, process: CrossSection.Process = CrossSection.Process.OTHER, name: str | None = None) -> CrossSection: ...
+    def create_circular(self, diameter: float, *, name: str | None = None) -> CrossSection:
+        """Create a circular cross-section.
+
+        :param diameter: diameter [m].
+        :param name: name of the cross-section, unique in the model (default: auto).
+        """
+    def create_rectangular(self, width: float, height: float, *, process: CrossSection.Process = CrossSection.Process.OTHER, name: str | None = None) -> CrossSection:
+        """Create a rectangular cross-section.
+
+        :param width: width [m].
+        :param height: height [m].
+        :param process: manufacturing process (default: OTHER).
+        :param name: name of the cross-section, unique in the model (default: auto).
+        """
 
 class LineInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.lines`"""
@@ -407,9 +521,28 @@ class LineInterface(_Interface):
     def __getitem__(self, i: int) -> Line: ...
     def __iter__(self) -> Iterator[Line]: ...
     def __len__(self) -> int: ...
-    def create(self, start_node: Node, end_node: Node, circle_arc: CircleArc | None = None) -> Line: ...
-    def define_as_beam(self, line: Line, material: Material, css_start: CrossSection, css_end: CrossSection | None = None, *, local_z_reference: Reference | None = None) -> Member: ...
-    def split_by_number(self, line: Line, n: int) -> None: ...
+    def create(self, start_node: Node, end_node: Node, circle_arc: CircleArc | None = None) -> Line:
+        """Create a line between two nodes.
+
+        :param start_node: start node of the line.
+        :param end_node: end node of the line.
+        :param circle_arc: circular arc of the line (default: None: straight line).
+        """
+    def define_as_beam(self, line: Line, material: Material, css_start: CrossSection, css_end: CrossSection | None = None, *, local_z_reference: Reference | None = None) -> Member:
+        """Define a line as a beam.
+
+        :param line: line to define.
+        :param material: material of the beam.
+        :param css_start: cross-section at the start node.
+        :param css_end: cross-section at the end node (default: css_start).
+        :param local_z_reference: vector reference that fixes the local z-axis of the beam (default: automatic).
+        """
+    def split_by_number(self, line: Line, n: int) -> None:
+        """Split a line into n equal parts.
+
+        :param line: line to split.
+        :param n: number of parts.
+        """
     def _set_reference(self, line: Line, reference: Reference) -> None: ...
 
 class DomainInterface(_Interface):
@@ -418,9 +551,38 @@ class DomainInterface(_Interface):
     def __getitem__(self, i: int) -> Domain: ...
     def __iter__(self) -> Iterator[Domain]: ...
     def __len__(self) -> int: ...
-    def create(self, lines: list[Line], *, surface_type: Domain.SurfaceType, thickness: float, material: Material) -> Domain: ...
-    def generate_mesh_on_domains(self, domains: list[Domain], mesh_geometry: Domain.MeshGeometry, mesh_size: float, *, mesh_type: Domain.MeshType = Domain.MeshType.UNIFORM, fit_to_point_loads: float | None = None, fit_to_line_loads: float | None = None, fit_to_surface_loads: float | None = None, quad_mesh_quality: int = 2) -> None: ...
-    def set_eccentricity(self, domain: Domain, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: tuple[float, float, float] | None = None, ecc_2: float | None = None, p2: tuple[float, float, float] | None = None, ecc_3: float | None = None, p3: tuple[float, float, float] | None = None) -> None: ...
+    def create(self, lines: list[Line], *, surface_type: Domain.SurfaceType, thickness: float, material: Material) -> Domain:
+        """Create a domain.
+
+        :param lines: lines that form a closed loop.
+        :param surface_type: finite element type.
+        :param thickness: thickness [m].
+        :param material: material of the domain.
+        """
+    def generate_mesh_on_domains(self, domains: list[Domain], mesh_geometry: Domain.MeshGeometry, mesh_size: float, *, mesh_type: Domain.MeshType = Domain.MeshType.UNIFORM, fit_to_point_loads: float | None = None, fit_to_line_loads: float | None = None, fit_to_surface_loads: float | None = None, quad_mesh_quality: int = 2) -> None:
+        """Generate the mesh on domains.
+
+        :param domains: domains to generate the mesh on.
+        :param mesh_geometry: mesh geometry type.
+        :param mesh_size: average mesh size [m].
+        :param mesh_type: contour division method (default: UNIFORM).
+        :param fit_to_point_loads: fit the mesh to point loads with this value (default: None: no fitting).
+        :param fit_to_line_loads: fit the mesh to line loads with this value (default: None: no fitting).
+        :param fit_to_surface_loads: fit the mesh to surface loads with this value (default: None: no fitting).
+        :param quad_mesh_quality: smoothing quality of a quad mesh, 1 to 6 (default: 2).
+        """
+    def set_eccentricity(self, domain: Domain, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: tuple[float, float, float] | None = None, ecc_2: float | None = None, p2: tuple[float, float, float] | None = None, ecc_3: float | None = None, p3: tuple[float, float, float] | None = None) -> None:
+        """Set the eccentricity of a domain.
+
+        :param domain: domain to set the eccentricity of.
+        :param eccentricity_type: type of eccentricity.
+        :param ecc_1: eccentricity at reference point 1 [m]; needed for CONSTANT, ONE_WAY and TWO_WAY.
+        :param p1: position (x, y, z) of reference point 1 [m]; needed for ONE_WAY and TWO_WAY.
+        :param ecc_2: eccentricity at reference point 2 [m]; needed for ONE_WAY and TWO_WAY.
+        :param p2: position (x, y, z) of reference point 2 [m]; needed for ONE_WAY and TWO_WAY.
+        :param ecc_3: eccentricity at reference point 3 [m]; needed for TWO_WAY.
+        :param p3: position (x, y, z) of reference point 3 [m]; needed for TWO_WAY.
+        """
 
 class NodeSupportInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.node_supports`"""
@@ -525,6 +687,7 @@ class SectionInterface(_Interface):
         """
 
 class ResultInterface:
+    """Do not use this __init__ directly, but use :attr:`Model.results`"""
     def __init__(self, nodes: NodeInterface, node_supports: NodeSupportInterface, lines: LineInterface, sections: SectionInterface) -> None: ...
     def nodal_displacements(self, nodes: list[Node] | None = None, *, by_load_case: bool = True) -> None:
         """Request nodal displacements for all load cases or combinations.
@@ -566,6 +729,9 @@ class _CalculationInterface:
     def _serialize(self) -> dict[str, Any]: ...
 
 class Model:
+    """A kestrum model, built through the interfaces of its properties; the input of
+    :class:`KestrumAnalysis`.
+    """
     def __init__(self) -> None:
         """Model which can be used to construct a kestrum model, which can be used as input of
         :class:`KestrumAnalysis`.

@@ -81,25 +81,30 @@ class SedronaAnalysis(ExternalProgram):
         """
 
 class CalculationModel(Enum):
+    """Settlement calculation model of a model."""
     NEN_KOPPEJAN = 0
     NEN_BJERRUM = 1
     ISOTACHE = 2
 
 class ConsolidationModel(Enum):
+    """Consolidation model of a model."""
     DARCY = 0
     TERZAGHI = 1
 
 class DrainType(Enum):
+    """Kind of vertical drain."""
     STRIP = 0
     COLUMN = 1
     SAND_WALL = 2
 
 class DrainGrid(Enum):
+    """Grid in which the vertical drains are placed."""
     TRIANGULAR = 0
     RECTANGULAR = 1
     UNDETERMINED = 2
 
 class DrainageSimpleMode:
+    """Simple drainage schedule of a vertical drain."""
     def __init__(self, begin_time: float, end_time: float, underpressure: float, dewatering_head_or_pressure: float) -> None:
         """Simple drainage schema; to be used in VerticalDrain.
 
@@ -110,6 +115,7 @@ class DrainageSimpleMode:
         """
 
 class Metadata:
+    """Identification of the model written into the input file."""
     def __init__(self, file_name: str = '-', company: str = '-', created_by: str = '-', title_1: str = '-', title_2: str = '-', title_3: str = '-', write_date: bool = False, write_time: bool = False) -> None:
         """Data-class for defining metadata.
 
@@ -189,6 +195,7 @@ class _Vertical:
     def _serialize(self) -> dict[str, Any]: ...
 
 class VerticalDrain:
+    """Vertical drain options of a model."""
     def __init__(self, drain_type: DrainType, range_from: float, range_to: float, bottom_position: float, center_to_center: float, width_diameter: float, thickness: float | None = None, position_drain: float | None = None, grid: DrainGrid | None = None, start_of_drainage: float | None = None, phreatic_level_in_drain: float | None = None, schedule: DrainageSimpleMode | list[tuple[float, float, float]] | None = None) -> None:
         """Data-class for setting vertical drain options.
 
@@ -206,7 +213,8 @@ class VerticalDrain:
         :param schedule: A DrainageSimpleMode for a simple schedule, or a list of (time [days], underpressure [kPa], water head [m] for STRIP and COLUMN or tube pressure [kPa] for SAND_WALL) for a detailed schedule; None for no schedule.
         """
     @property
-    def position_drain(self) -> float | None: ...
+    def position_drain(self) -> float | None:
+        """Drain position [m]; None when not set. """
     def _serialize(self) -> dict[str, Any]: ...
 
 class _Geometry1D:
@@ -302,13 +310,17 @@ class Model1D(_Model):
         :param vertical_drain: Vertical drain options; None for no vertical drains.
         """
     @property
-    def bottom_level(self) -> float: ...
+    def bottom_level(self) -> float:
+        """Bottom level of the bottom-most layer [m]."""
     @property
-    def top_level(self) -> float: ...
+    def top_level(self) -> float:
+        """Top level of the top-most layer [m]."""
     @property
-    def layers(self) -> list[tuple[float, str]]: ...
+    def layers(self) -> list[tuple[float, str]]:
+        """The layers from top to bottom as (top level [m], material name)."""
     @property
-    def phreatic_level(self) -> float | None: ...
+    def phreatic_level(self) -> float | None:
+        """The phreatic level [m]; None when there is none."""
     def update_geometry(self, bottom_level: float, layers: list[tuple[float, str]], phreatic_level: float | None = None) -> None:
         """Replaces the geometry.
 

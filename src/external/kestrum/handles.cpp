@@ -388,12 +388,14 @@ constexpr RecordTable line{
                             arg("css_start", Ann::expr("CrossSection")),
                             arg("css_end", Ann::expr("CrossSection")).def_none(),
                             kwonly("local_z_reference", Ann::expr("Reference")).def_none()},
-                 .ret = Ann::text_ref("Member")},
+                 .ret = Ann::text_ref("Member"),
+                 .doc = DEFINE_AS_BEAM_DOC("Define this line as a beam.", "")},
                 {.kind = Member::Kind::Method,
                  .name = "split_by_number",
                  .impl = line_split_by_number,
                  .params = {self_(), arg("n", Ann::int_())},
-                 .ret = Ann::returns_none()}},
+                 .ret = Ann::returns_none(),
+                 .doc = SPLIT_BY_NUMBER_DOC("Split this line into n equal parts.", "")}},
 };
 
 nb::object id_of_line(Call& c) {
@@ -472,7 +474,8 @@ constexpr RecordTable domain{
                      kwonly("fit_to_line_loads", Ann::float_()).def_none(),
                      kwonly("fit_to_surface_loads", Ann::float_()).def_none(),
                      kwonly("quad_mesh_quality", Ann::int_()).def(2)},
-          .ret = Ann::returns_none()},
+          .ret = Ann::returns_none(),
+          .doc = GENERATE_MESH_DOC("Generate the mesh on this domain.", "")},
          {.kind = Member::Kind::Method,
           .name = "set_eccentricity",
           .impl = domain_set_eccentricity,
@@ -480,7 +483,8 @@ constexpr RecordTable domain{
                      kwonly("ecc_1", Ann::float_()).def_none(), kwonly("p1", point_ann).def_none(),
                      kwonly("ecc_2", Ann::float_()).def_none(), kwonly("p2", point_ann).def_none(),
                      kwonly("ecc_3", Ann::float_()).def_none(), kwonly("p3", point_ann).def_none()},
-          .ret = Ann::returns_none()}},
+          .ret = Ann::returns_none(),
+          .doc = SET_ECCENTRICITY_DOC("Set the eccentricity of this domain.", "")}},
 };
 
 constexpr RecordTable node_support{

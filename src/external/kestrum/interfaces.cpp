@@ -179,18 +179,31 @@ constexpr RecordTable reference_interface{
                  .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_()),
                             arg("z", Ann::float_())},
                  .ret = reference_ann,
+                 .doc = "Create a reference point.\n\n"
+                        "        :param x: x-position [m].\n"
+                        "        :param y: y-position [m].\n"
+                        "        :param z: z-position [m].\n"
+                        "        ",
                  .native = &names::ReferencePoint},
                 {.kind = Member::Kind::Method,
                  .name = "create_vector",
                  .impl = create_reference,
                  .params = {self_(), arg("point_1", point_ann), arg("point_2", point_ann)},
                  .ret = reference_ann,
+                 .doc = "Create a reference vector.\n\n"
+                        "        :param point_1: position (x, y, z) of the start point [m].\n"
+                        "        :param point_2: position (x, y, z) of the end point [m].\n"
+                        "        ",
                  .native = &names::ReferenceVector},
                 {.kind = Member::Kind::Method,
                  .name = "create_axis",
                  .impl = create_reference,
                  .params = {self_(), arg("point_1", point_ann), arg("point_2", point_ann)},
                  .ret = reference_ann,
+                 .doc = "Create a reference axis.\n\n"
+                        "        :param point_1: position (x, y, z) of the start point [m].\n"
+                        "        :param point_2: position (x, y, z) of the end point [m].\n"
+                        "        ",
                  .native = &names::ReferenceAxis},
                 {.kind = Member::Kind::Method,
                  .name = "create_plane",
@@ -198,12 +211,20 @@ constexpr RecordTable reference_interface{
                  .params = {self_(), arg("point_1", point_ann), arg("point_2", point_ann),
                             arg("point_3", point_ann)},
                  .ret = reference_ann,
+                 .doc = "Create a reference plane.\n\n"
+                        "        :param point_1: position (x, y, z) of point 1 [m].\n"
+                        "        :param point_2: position (x, y, z) of point 2 [m].\n"
+                        "        :param point_3: position (x, y, z) of point 3 [m].\n"
+                        "        ",
                  .native = &names::ReferencePlane},
                 {.kind = Member::Kind::Method,
                  .name = "create_angle",
                  .impl = create_reference,
                  .params = {self_(), arg("angle", Ann::float_())},
                  .ret = reference_ann,
+                 .doc = "Create a reference angle.\n\n"
+                        "        :param angle: angle [rad].\n"
+                        "        ",
                  .native = &names::ReferenceAngle},
                 recorder::method(add_reference, add_reference_slot)},
 };
@@ -242,6 +263,27 @@ constexpr Recording create_concrete{
                kwonly("material_code", Ann::str()).def_none(),
                kwonly("name", Ann::str()).def_none()},
     .ret = Ann::expr("Material"),
+    .doc =
+        "Create a concrete material according to the Eurocode.\n\n"
+        "        :param e_x: Young's modulus of elasticity in the local x-direction [kN/m2].\n"
+        "        :param e_y: Young's modulus in the local y-direction [kN/m2] (default: e_x).\n"
+        "        :param e_z: Young's modulus in the local z-direction [kN/m2] (default: e_x).\n"
+        "        :param nu_x: Poisson's ratio in the local x-direction, 0 <= nu <= 0.5 [-].\n"
+        "        :param nu_y: Poisson's ratio in the local y-direction [-] (default: nu_x).\n"
+        "        :param nu_z: Poisson's ratio in the local z-direction [-] (default: nu_x).\n"
+        "        :param alpha_x: thermal expansion coefficient in the local x-direction [1/C].\n"
+        "        :param alpha_y: thermal expansion coefficient in the local y-direction [1/C] "
+        "(default: alpha_x).\n"
+        "        :param alpha_z: thermal expansion coefficient in the local z-direction [1/C] "
+        "(default: alpha_x).\n"
+        "        :param rho: density [kg/m3].\n"
+        "        :param f_ck: characteristic compressive cylinder strength at 28 days [kN/m2].\n"
+        "        :param gamma_c: safety factor [-].\n"
+        "        :param alpha_cc: concrete strength-reduction factor for sustained loading [-].\n"
+        "        :param phi_t: creep factor [-].\n"
+        "        :param material_code: material code name (default: auto).\n"
+        "        :param name: name of the material, unique in the model (default: auto).\n"
+        "        ",
     .duplicate = "Material with name '",
     .parameters = &concrete_wire,
     .call = "AddConcrete_EuroCode",
@@ -257,6 +299,11 @@ constexpr Recording add_from_catalog{
     .params = {self_(), arg("name", Ann::str()),
                arg("national_design_code", Ann::expr("Material.DesignCode"))},
     .ret = Ann::expr("Material"),
+    .doc = "Add a material from the catalogue of a national design code.\n\n"
+           "        :param name: name of the material in the catalogue.\n"
+           "        :param national_design_code: national design code whose catalogue holds the "
+           "material.\n"
+           "        ",
     .parameters = &catalog_wire,
     .call = "AddFromCatalog",
     .handle = &names::Material,
@@ -280,6 +327,11 @@ constexpr Recording create_node{
     .name = "create",
     .params = {self_(), arg("x", Ann::float_()), arg("y", Ann::float_()), arg("z", Ann::float_())},
     .ret = Ann::expr("Node"),
+    .doc = "Create a node.\n\n"
+           "        :param x: x-position [m].\n"
+           "        :param y: y-position [m].\n"
+           "        :param z: z-position [m].\n"
+           "        ",
     .parameters = &node_wire,
     .call = "Add",
     .handle = &names::Node,
@@ -299,6 +351,10 @@ constexpr Recording create_circular{
     .name = "create_circular",
     .params = {self_(), arg("diameter", Ann::float_()), kwonly("name", Ann::str()).def_none()},
     .ret = Ann::expr("CrossSection"),
+    .doc = "Create a circular cross-section.\n\n"
+           "        :param diameter: diameter [m].\n"
+           "        :param name: name of the cross-section, unique in the model (default: auto).\n"
+           "        ",
     .duplicate = "Cross-section with name '",
     .parameters = &circular_wire,
     .call = "AddCircle",
@@ -317,6 +373,12 @@ constexpr Recording create_rectangular{
                    .def_expr("CrossSection.Process.OTHER"),
                kwonly("name", Ann::str()).def_none()},
     .ret = Ann::expr("CrossSection"),
+    .doc = "Create a rectangular cross-section.\n\n"
+           "        :param width: width [m].\n"
+           "        :param height: height [m].\n"
+           "        :param process: manufacturing process (default: OTHER).\n"
+           "        :param name: name of the cross-section, unique in the model (default: auto).\n"
+           "        ",
     .duplicate = "Cross-section with name '",
     .parameters = &rectangular_wire,
     .call = "AddRectangular",
@@ -354,6 +416,11 @@ constexpr Recording create_line{
     .params = {self_(), arg("start_node", Ann::expr("Node")), arg("end_node", Ann::expr("Node")),
                arg("circle_arc", Ann::expr("CircleArc")).def_none()},
     .ret = Ann::expr("Line"),
+    .doc = "Create a line between two nodes.\n\n"
+           "        :param start_node: start node of the line.\n"
+           "        :param end_node: end node of the line.\n"
+           "        :param circle_arc: circular arc of the line (default: None: straight line).\n"
+           "        ",
     .parameters = &line_wire,
     .call = "Add",
     .handle = &names::Line,
@@ -388,6 +455,7 @@ constexpr Recording define_as_beam{
                arg("css_end", Ann::expr("CrossSection")).def_none(),
                kwonly("local_z_reference", reference_ann).def_none()},
     .ret = Ann::expr("Member"),
+    .doc = DEFINE_AS_BEAM_DOC("Define a line as a beam.", KESTRUM_PARAM("line: line to define.")),
     .parameters = &beam_wire,
     .before_record = beam_reference,
     .call = "DefineAsBeam",
@@ -400,6 +468,8 @@ constexpr Recording split_by_number{
     .name = "split_by_number",
     .params = {self_(), arg("line", Ann::expr("Line")), arg("n", Ann::int_())},
     .ret = Ann::returns_none(),
+    .doc = SPLIT_BY_NUMBER_DOC("Split a line into n equal parts.",
+                               KESTRUM_PARAM("line: line to split.")),
     .parameters = &split_wire,
     .call = "SplitByN",
 };
@@ -455,6 +525,12 @@ constexpr Recording create_domain{
                kwonly("surface_type", Ann::expr("Domain.SurfaceType")),
                kwonly("thickness", Ann::float_()), kwonly("material", Ann::expr("Material"))},
     .ret = Ann::expr("Domain"),
+    .doc = "Create a domain.\n\n"
+           "        :param lines: lines that form a closed loop.\n"
+           "        :param surface_type: finite element type.\n"
+           "        :param thickness: thickness [m].\n"
+           "        :param material: material of the domain.\n"
+           "        ",
     .parameters = &domain_wire,
     .call = "Add",
     .handle = &names::Domain,
@@ -485,6 +561,8 @@ constexpr Recording generate_mesh{
          kwonly("fit_to_surface_loads", Ann::float_()).def_none(),
          kwonly("quad_mesh_quality", Ann::int_()).def(2)},
     .ret = Ann::returns_none(),
+    .doc = GENERATE_MESH_DOC("Generate the mesh on domains.",
+                             KESTRUM_PARAM("domains: domains to generate the mesh on.")),
     .checks = {{.kind = Step::Kind::Check,
                 .check = in_range,
                 .params = {"quad_mesh_quality"},
@@ -540,6 +618,8 @@ constexpr Recording set_eccentricity{
                kwonly("ecc_2", Ann::float_()).def_none(), kwonly("p2", point_ann).def_none(),
                kwonly("ecc_3", Ann::float_()).def_none(), kwonly("p3", point_ann).def_none()},
     .ret = Ann::returns_none(),
+    .doc = SET_ECCENTRICITY_DOC("Set the eccentricity of a domain.",
+                                KESTRUM_PARAM("domain: domain to set the eccentricity of.")),
     .check = eccentricity_given,
     .parameters = &eccentricity_wire,
     .call = "SetExcentricity",

@@ -80,6 +80,44 @@ inline Name Center{"Center"}, NormalVector{"NormalVector"}, Alfa{"Alfa"}, Point{
 #define KESTRUM_INTERFACE_DOC(property)                                                            \
     KESTRUM_DOC("Do not use this __init__ directly, but use :attr:`Model." property "`")
 
+// The docstrings of the operations that a handle forwards to its interface: `summary`, then
+// `first` (the interface's target parameter, or nothing for the handle), then the rest.
+#define KESTRUM_PARAM(text) "        :param " text "\n"
+#define DEFINE_AS_BEAM_DOC(summary, first)                                                         \
+    summary "\n\n" first KESTRUM_PARAM("material: material of the beam.")                          \
+        KESTRUM_PARAM("css_start: cross-section at the start node.")                               \
+            KESTRUM_PARAM("css_end: cross-section at the end node (default: css_start).")          \
+                KESTRUM_PARAM("local_z_reference: vector reference that fixes the local z-axis "   \
+                              "of the beam (default: automatic).") "        "
+#define SPLIT_BY_NUMBER_DOC(summary, first)                                                        \
+    summary "\n\n" first KESTRUM_PARAM("n: number of parts.") "        "
+#define GENERATE_MESH_DOC(summary, first)                                                          \
+    summary "\n\n" first KESTRUM_PARAM("mesh_geometry: mesh geometry type.")                       \
+        KESTRUM_PARAM("mesh_size: average mesh size [m].")                                         \
+            KESTRUM_PARAM("mesh_type: contour division method (default: UNIFORM).")                \
+                KESTRUM_PARAM("fit_to_point_loads: fit the mesh to point loads with this value "   \
+                              "(default: None: no fitting).")                                      \
+                    KESTRUM_PARAM("fit_to_line_loads: fit the mesh to line loads with this value " \
+                                  "(default: None: no fitting).")                                  \
+                        KESTRUM_PARAM("fit_to_surface_loads: fit the mesh to surface loads with "  \
+                                      "this value (default: None: no fitting).")                   \
+                            KESTRUM_PARAM("quad_mesh_quality: smoothing quality of a quad mesh, "  \
+                                          "1 to 6 (default: 2).") "        "
+#define SET_ECCENTRICITY_DOC(summary, first)                                                       \
+    summary "\n\n" first KESTRUM_PARAM("eccentricity_type: type of eccentricity.")                 \
+        KESTRUM_PARAM("ecc_1: eccentricity at reference point 1 [m]; needed for CONSTANT, "        \
+                      "ONE_WAY and TWO_WAY.")                                                      \
+            KESTRUM_PARAM("p1: position (x, y, z) of reference point 1 [m]; needed for ONE_WAY "   \
+                          "and TWO_WAY.")                                                          \
+                KESTRUM_PARAM("ecc_2: eccentricity at reference point 2 [m]; needed for ONE_WAY "  \
+                              "and TWO_WAY.")                                                      \
+                    KESTRUM_PARAM("p2: position (x, y, z) of reference point 2 [m]; needed for "   \
+                                  "ONE_WAY and TWO_WAY.")                                          \
+                        KESTRUM_PARAM("ecc_3: eccentricity at reference point 3 [m]; needed for "  \
+                                      "TWO_WAY.")                                                  \
+                            KESTRUM_PARAM("p3: position (x, y, z) of reference point 3 [m]; "      \
+                                          "needed for TWO_WAY.") "        "
+
 // The module state's slots.
 enum Own : int {
     own_point,        // the point class, the module's own while the namespace binds it

@@ -613,7 +613,8 @@ nb::object drain_serialize(Call& c) {
 constexpr RecordTable drain{
     .name = "VerticalDrain",
     .init = &drain_init,
-    .members = {stored_property("position_drain", "_position_drain", Ann::expr("Optional[float]")),
+    .members = {stored_property("position_drain", "_position_drain", Ann::expr("Optional[float]"),
+                                " Drain position [m]; None when not set. "),
                 {.kind = Member::Kind::Method,
                  .name = "_serialize",
                  .impl = drain_serialize,

@@ -267,99 +267,146 @@ class Model:
         :param project_data: Optional project settings
         """
     @property
-    def layers(self) -> tuple[Layer, ...]: ...
+    def layers(self) -> tuple[Layer, ...]:
+        """The layers made by create_layer, in creation order."""
     @property
-    def concrete_materials(self) -> tuple[Concrete, ...]: ...
+    def concrete_materials(self) -> tuple[Concrete, ...]:
+        """The concrete materials updated by update_concrete_material, in that order."""
     @property
-    def nonlinear_functions(self) -> tuple[NonLinearFunction, ...]: ...
+    def nonlinear_functions(self) -> tuple[NonLinearFunction, ...]:
+        """The non-linear functions made by create_nonlinear_function, in creation order."""
     @property
-    def subsoils(self) -> tuple[Subsoil, ...]: ...
+    def subsoils(self) -> tuple[Subsoil, ...]:
+        """The subsoils made by create_subsoil, in creation order."""
     @property
-    def orthotropy_objects(self) -> tuple[Orthotropy, ...]: ...
+    def orthotropy_objects(self) -> tuple[Orthotropy, ...]:
+        """The orthotropy objects made by create_orthotropy, in creation order."""
     @property
-    def selections(self) -> tuple[Selection, ...]: ...
+    def selections(self) -> tuple[Selection, ...]:
+        """The selections made by create_selection, in creation order."""
     @property
-    def cross_sections(self) -> tuple[CrossSection, ...]: ...
+    def cross_sections(self) -> tuple[CrossSection, ...]:
+        """The cross-sections made by the cross-section creation methods, in creation order."""
     @property
-    def nodes(self) -> tuple[Node, ...]: ...
+    def nodes(self) -> tuple[Node, ...]:
+        """The nodes made by create_node (also for circular planes), in creation order."""
     @property
-    def beams(self) -> tuple[Beam, ...]: ...
+    def beams(self) -> tuple[Beam, ...]:
+        """The beams made by create_beam, in creation order."""
     @property
-    def cross_links(self) -> tuple[CrossLink, ...]: ...
+    def cross_links(self) -> tuple[CrossLink, ...]:
+        """The cross links made by create_cross_link, in creation order."""
     @property
-    def arbitrary_profiles(self) -> tuple[ArbitraryProfile, ...]: ...
+    def arbitrary_profiles(self) -> tuple[ArbitraryProfile, ...]:
+        """The arbitrary profiles made by create_arbitrary_profile, in creation order."""
     @property
-    def hinges_on_beam(self) -> tuple[HingeOnBeam, ...]: ...
+    def hinges_on_beam(self) -> tuple[HingeOnBeam, ...]:
+        """The hinges on beams made by create_hinge_on_beam, in creation order."""
     @property
-    def hinges_on_plane(self) -> tuple[HingeOnPlane, ...]: ...
+    def hinges_on_plane(self) -> tuple[HingeOnPlane, ...]:
+        """The hinges on plane or internal edges made by create_hinge_on_plane, in creation order."""
     @property
-    def sections_on_beam(self) -> tuple[SectionOnBeam, ...]: ...
+    def sections_on_beam(self) -> tuple[SectionOnBeam, ...]:
+        """The sections on beams made by create_section_on_beam, in creation order."""
     @property
-    def sections_on_plane(self) -> tuple[SectionOnPlane, ...]: ...
+    def sections_on_plane(self) -> tuple[SectionOnPlane, ...]:
+        """The sections on planes made by create_section_on_plane, in creation order."""
     @property
-    def planes(self) -> tuple[Plane, ...]: ...
+    def planes(self) -> tuple[Plane, ...]:
+        """The planes made by create_plane and create_circular_plane, in creation order."""
     @property
-    def open_slabs(self) -> tuple[OpenSlab, ...]: ...
+    def open_slabs(self) -> tuple[OpenSlab, ...]:
+        """The open slabs made by create_open_slab, in creation order."""
     @property
-    def internal_edges(self) -> tuple[InternalEdge, ...]: ...
+    def internal_edges(self) -> tuple[InternalEdge, ...]:
+        """The internal edges made by create_internal_edge, in creation order."""
     @property
-    def rigid_arms(self) -> tuple[RigidArm, ...]: ...
+    def rigid_arms(self) -> tuple[RigidArm, ...]:
+        """The rigid arms made by create_rigid_arm, in creation order."""
     @property
-    def point_supports(self) -> tuple[PointSupport, ...]: ...
+    def point_supports(self) -> tuple[PointSupport, ...]:
+        """The point supports in nodes made by create_point_support, in creation order."""
     @property
-    def point_supports_line(self) -> tuple[PointSupportLine, ...]: ...
+    def point_supports_line(self) -> tuple[PointSupportLine, ...]:
+        """The point supports on beams made by create_point_support_on_beam, in creation order."""
     @property
-    def line_supports_line(self) -> tuple[LineSupportLine, ...]: ...
+    def line_supports_line(self) -> tuple[LineSupportLine, ...]:
+        """The line supports on beams made by create_line_support_on_beam, in creation order."""
     @property
-    def line_supports_surface(self) -> tuple[LineSupportSurface, ...]: ...
+    def line_supports_surface(self) -> tuple[LineSupportSurface, ...]:
+        """The line supports on plane or internal edges made by create_line_support_on_plane, in creation order."""
     @property
-    def surface_supports(self) -> tuple[SurfaceSupportSurface, ...]: ...
+    def surface_supports(self) -> tuple[SurfaceSupportSurface, ...]:
+        """The surface supports made by create_surface_support, in creation order."""
     @property
-    def load_cases(self) -> tuple[LoadCase, ...]: ...
+    def load_cases(self) -> tuple[LoadCase, ...]:
+        """The permanent and variable load cases, in creation order."""
     @property
-    def load_groups(self) -> tuple[LoadGroup, ...]: ...
+    def load_groups(self) -> tuple[LoadGroup, ...]:
+        """The load groups made by create_load_group, in creation order."""
     @property
-    def load_combinations(self) -> tuple[LoadCombination, ...]: ...
+    def load_combinations(self) -> tuple[LoadCombination, ...]:
+        """The load combinations made by create_load_combination, in creation order."""
     @property
-    def nonlinear_load_combinations(self) -> tuple[NonLinearLoadCombination, ...]: ...
+    def nonlinear_load_combinations(self) -> tuple[NonLinearLoadCombination, ...]:
+        """The non-linear load combinations made by create_nonlinear_load_combination, in creation order."""
     @property
-    def result_classes(self) -> tuple[ResultClass, ...]: ...
+    def result_classes(self) -> tuple[ResultClass, ...]:
+        """The result classes made by create_result_class, in creation order."""
     @property
-    def point_loads_node(self) -> tuple[PointLoadNode, ...]: ...
+    def point_loads_node(self) -> tuple[PointLoadNode, ...]:
+        """The point loads in nodes made by create_point_load_node, in creation order."""
     @property
-    def point_loads(self) -> tuple[PointLoad, ...]: ...
+    def point_loads(self) -> tuple[PointLoad, ...]:
+        """The point loads on beams made by create_point_load, in creation order."""
     @property
-    def point_moments_node(self) -> tuple[PointMomentNode, ...]: ...
+    def point_moments_node(self) -> tuple[PointMomentNode, ...]:
+        """The point moments in nodes made by create_point_moment_node, in creation order."""
     @property
-    def line_loads(self) -> tuple[LineLoad, ...]: ...
+    def line_loads(self) -> tuple[LineLoad, ...]:
+        """The line loads on beams made by create_line_load, in creation order."""
     @property
-    def line_moments_on_beam(self) -> tuple[LineMomentOnBeam, ...]: ...
+    def line_moments_on_beam(self) -> tuple[LineMomentOnBeam, ...]:
+        """The line moments on beams made by create_line_moment_on_beam, in creation order."""
     @property
-    def line_moments_on_plane(self) -> tuple[LineMomentOnPlane, ...]: ...
+    def line_moments_on_plane(self) -> tuple[LineMomentOnPlane, ...]:
+        """The line moments on plane or internal edges made by create_line_moment_on_plane, in creation order."""
     @property
-    def line_force_surface_list(self) -> tuple[LineForceSurface, ...]: ...
+    def line_force_surface_list(self) -> tuple[LineForceSurface, ...]:
+        """The line loads on plane or internal edges made by create_line_load_on_plane, in creation order."""
     @property
-    def surface_loads(self) -> tuple[SurfaceLoad, ...]: ...
+    def surface_loads(self) -> tuple[SurfaceLoad, ...]:
+        """The surface loads made by create_surface_load, in creation order."""
     @property
-    def thermal_loads(self) -> tuple[ThermalLoad, ...]: ...
+    def thermal_loads(self) -> tuple[ThermalLoad, ...]:
+        """The thermal loads on beams made by create_thermal_load, in creation order."""
     @property
-    def thermal_surface_loads(self) -> tuple[ThermalSurfaceLoad, ...]: ...
+    def thermal_surface_loads(self) -> tuple[ThermalSurfaceLoad, ...]:
+        """The thermal surface loads made by create_thermal_surface_load, in creation order."""
     @property
-    def free_surface_loads(self) -> tuple[FreeSurfaceLoad, ...]: ...
+    def free_surface_loads(self) -> tuple[FreeSurfaceLoad, ...]:
+        """The free surface loads made by create_free_surface_load, in creation order."""
     @property
-    def free_line_loads(self) -> tuple[FreeLineLoad, ...]: ...
+    def free_line_loads(self) -> tuple[FreeLineLoad, ...]:
+        """The free line loads made by create_free_line_load, in creation order."""
     @property
-    def free_point_loads(self) -> tuple[FreePointLoad, ...]: ...
+    def free_point_loads(self) -> tuple[FreePointLoad, ...]:
+        """The free point loads made by create_free_point_load, in creation order."""
     @property
-    def integration_strips(self) -> tuple[IntegrationStrip, ...]: ...
+    def integration_strips(self) -> tuple[IntegrationStrip, ...]:
+        """The integration strips made by create_integration_strip, in creation order."""
     @property
-    def averaging_strips(self) -> tuple[AveragingStrip, ...]: ...
+    def averaging_strips(self) -> tuple[AveragingStrip, ...]:
+        """The averaging strips made by create_averaging_strip, in creation order."""
     @property
-    def mesh_setup(self) -> MeshSetup: ...
+    def mesh_setup(self) -> MeshSetup:
+        """The mesh settings: those given to the constructor, else default ones."""
     @property
-    def solver_setup(self) -> SolverSetup: ...
+    def solver_setup(self) -> SolverSetup:
+        """The solver settings: those given to the constructor, else default ones."""
     @property
-    def project_data(self) -> ProjectData: ...
+    def project_data(self) -> ProjectData:
+        """The project settings: those given to the constructor, else default ones."""
     def create_layer(self, name: str | None = None, *, comment: str | None = None, structural_model_only: bool | None = None, current_used_activity: bool | None = None) -> Layer:
         """Method to create a layer.
 

@@ -558,8 +558,17 @@ constexpr const char* results_type = "Dict[str, Union[pd.DataFrame, Dict[str, An
 FunctionDef init_def(Impl impl) {
     return {"__init__", impl, {self_(), arg("fod_file", Ann::expr("StringIO"))}};
 }
+constexpr const char* parameters_doc = "The calculation parameters of the output file, by name.";
+constexpr const char* results_doc =
+    "\n"
+    "        The results of the output file.\n"
+    "\n"
+    "        :param as_pandas: tables as pandas DataFrames when true, as their to_dict() form "
+    "when false\n"
+    "        ";
+
 FunctionDef parameters_def(Impl impl) {
-    return {"calculation_parameters", impl, {self_()}, Ann::expr(parameters_type)};
+    return {"calculation_parameters", impl, {self_()}, Ann::expr(parameters_type), parameters_doc};
 }
 // The result annotation names pandas' DataFrame: kept as text, so the module loads whatever
 // pandas it finds.
@@ -567,7 +576,8 @@ FunctionDef results_def(Impl impl, const char* ret = results_type) {
     return {"results",
             impl,
             {self_(), arg("as_pandas", Ann::bool_()).def(true)},
-            ret == results_type ? Ann::text_ref(ret) : Ann::expr(ret)};
+            ret == results_type ? Ann::text_ref(ret) : Ann::expr(ret),
+            results_doc};
 }
 
 nb::object cls_of(Module& m, const char* name) {
@@ -578,7 +588,9 @@ nb::object cls_of(Module& m, const char* name) {
 
 void bind_parsers(Module& m) {
     {
-        ClassBuilder cls(m, "OutputFileParser");
+        ClassBuilder cls(m, "OutputFileParser", {},
+                         "Parser of a brondel output file (.fod): constructing it gives the parser "
+                         "of the file's version, model and main calculation type.");
         cls.attr("_VERSION_PATTERN", compiled(m, Pat::Version, version_pattern));
         cls.attr("_MODEL_PATTERN", compiled(m, Pat::Model, model_pattern));
         cls.attr("_CALCULATION_TYPE_PATTERN",
@@ -587,7 +599,11 @@ void bind_parsers(Module& m) {
         cls.static_method(
             {"__new__", parser_new, {cls_(), arg("fod_file", Ann::expr("StringIO"))}});
         cls.method(init_def(parser_init));
-        cls.property({"raw_results", get_raw_results, {self_()}, Ann::str()});
+        cls.property({"raw_results",
+                      get_raw_results,
+                      {self_()},
+                      Ann::str(),
+                      "The text of the output file's dump block."});
         cls.abstract_property(parameters_def(returns_none));
         cls.abstract_method(results_def(returns_none));
         cls.finish_and_bind();

@@ -76,8 +76,8 @@ constexpr Constructor model_init{
 };
 
 // A registry's snapshot: a new tuple of its objects, declared as a tuple of `cls`.
-#define MELVAR_REGISTRY(property, cls)                                                             \
-    tuple_property(#property, "_" #property, Ann::expr("Tuple[" cls ", ...]"))
+#define MELVAR_REGISTRY(property, cls, doc)                                                        \
+    tuple_property(#property, "_" #property, Ann::expr("Tuple[" cls ", ...]"), doc)
 
 // Creation methods: layers, concrete materials, cross sections and spans ----------------------
 
@@ -810,53 +810,131 @@ constexpr RecordTable model{
     .init = &model_init,
     .members =
         {
-            values_tuple_property("layers", "_layers", Ann::expr("Tuple[Layer, ...]")),
-            MELVAR_REGISTRY(concrete_materials, "Concrete"),
-            MELVAR_REGISTRY(nonlinear_functions, "NonLinearFunction"),
-            MELVAR_REGISTRY(subsoils, "Subsoil"),
-            MELVAR_REGISTRY(orthotropy_objects, "Orthotropy"),
-            MELVAR_REGISTRY(selections, "Selection"),
-            MELVAR_REGISTRY(cross_sections, "CrossSection"),
-            MELVAR_REGISTRY(nodes, "Node"),
-            MELVAR_REGISTRY(beams, "Beam"),
-            MELVAR_REGISTRY(cross_links, "CrossLink"),
-            MELVAR_REGISTRY(arbitrary_profiles, "ArbitraryProfile"),
-            MELVAR_REGISTRY(hinges_on_beam, "HingeOnBeam"),
-            MELVAR_REGISTRY(hinges_on_plane, "HingeOnPlane"),
-            MELVAR_REGISTRY(sections_on_beam, "SectionOnBeam"),
-            MELVAR_REGISTRY(sections_on_plane, "SectionOnPlane"),
-            MELVAR_REGISTRY(planes, "Plane"),
-            MELVAR_REGISTRY(open_slabs, "OpenSlab"),
-            MELVAR_REGISTRY(internal_edges, "InternalEdge"),
-            MELVAR_REGISTRY(rigid_arms, "RigidArm"),
-            MELVAR_REGISTRY(point_supports, "PointSupport"),
-            MELVAR_REGISTRY(point_supports_line, "PointSupportLine"),
-            MELVAR_REGISTRY(line_supports_line, "LineSupportLine"),
-            MELVAR_REGISTRY(line_supports_surface, "LineSupportSurface"),
-            MELVAR_REGISTRY(surface_supports, "SurfaceSupportSurface"),
-            MELVAR_REGISTRY(load_cases, "LoadCase"),
-            MELVAR_REGISTRY(load_groups, "LoadGroup"),
-            MELVAR_REGISTRY(load_combinations, "LoadCombination"),
-            MELVAR_REGISTRY(nonlinear_load_combinations, "NonLinearLoadCombination"),
-            MELVAR_REGISTRY(result_classes, "ResultClass"),
-            MELVAR_REGISTRY(point_loads_node, "PointLoadNode"),
-            MELVAR_REGISTRY(point_loads, "PointLoad"),
-            MELVAR_REGISTRY(point_moments_node, "PointMomentNode"),
-            MELVAR_REGISTRY(line_loads, "LineLoad"),
-            MELVAR_REGISTRY(line_moments_on_beam, "LineMomentOnBeam"),
-            MELVAR_REGISTRY(line_moments_on_plane, "LineMomentOnPlane"),
-            MELVAR_REGISTRY(line_force_surface_list, "LineForceSurface"),
-            MELVAR_REGISTRY(surface_loads, "SurfaceLoad"),
-            MELVAR_REGISTRY(thermal_loads, "ThermalLoad"),
-            MELVAR_REGISTRY(thermal_surface_loads, "ThermalSurfaceLoad"),
-            MELVAR_REGISTRY(free_surface_loads, "FreeSurfaceLoad"),
-            MELVAR_REGISTRY(free_line_loads, "FreeLineLoad"),
-            MELVAR_REGISTRY(free_point_loads, "FreePointLoad"),
-            MELVAR_REGISTRY(integration_strips, "IntegrationStrip"),
-            MELVAR_REGISTRY(averaging_strips, "AveragingStrip"),
-            stored_property("mesh_setup", "_mesh_setup", Ann::expr("MeshSetup")),
-            stored_property("solver_setup", "_solver_setup", Ann::expr("SolverSetup")),
-            stored_property("project_data", "_project_data", Ann::expr("ProjectData")),
+            values_tuple_property("layers", "_layers", Ann::expr("Tuple[Layer, ...]"),
+                                  "The layers made by create_layer, in creation order."),
+            MELVAR_REGISTRY(
+                concrete_materials, "Concrete",
+                "The concrete materials updated by update_concrete_material, in that order."),
+            MELVAR_REGISTRY(
+                nonlinear_functions, "NonLinearFunction",
+                "The non-linear functions made by create_nonlinear_function, in creation order."),
+            MELVAR_REGISTRY(subsoils, "Subsoil",
+                            "The subsoils made by create_subsoil, in creation order."),
+            MELVAR_REGISTRY(orthotropy_objects, "Orthotropy",
+                            "The orthotropy objects made by create_orthotropy, in creation order."),
+            MELVAR_REGISTRY(selections, "Selection",
+                            "The selections made by create_selection, in creation order."),
+            MELVAR_REGISTRY(cross_sections, "CrossSection",
+                            "The cross-sections made by the cross-section creation methods, in "
+                            "creation order."),
+            MELVAR_REGISTRY(
+                nodes, "Node",
+                "The nodes made by create_node (also for circular planes), in creation order."),
+            MELVAR_REGISTRY(beams, "Beam", "The beams made by create_beam, in creation order."),
+            MELVAR_REGISTRY(cross_links, "CrossLink",
+                            "The cross links made by create_cross_link, in creation order."),
+            MELVAR_REGISTRY(
+                arbitrary_profiles, "ArbitraryProfile",
+                "The arbitrary profiles made by create_arbitrary_profile, in creation order."),
+            MELVAR_REGISTRY(hinges_on_beam, "HingeOnBeam",
+                            "The hinges on beams made by create_hinge_on_beam, in creation order."),
+            MELVAR_REGISTRY(hinges_on_plane, "HingeOnPlane",
+                            "The hinges on plane or internal edges made by create_hinge_on_plane, "
+                            "in creation order."),
+            MELVAR_REGISTRY(
+                sections_on_beam, "SectionOnBeam",
+                "The sections on beams made by create_section_on_beam, in creation order."),
+            MELVAR_REGISTRY(
+                sections_on_plane, "SectionOnPlane",
+                "The sections on planes made by create_section_on_plane, in creation order."),
+            MELVAR_REGISTRY(
+                planes, "Plane",
+                "The planes made by create_plane and create_circular_plane, in creation order."),
+            MELVAR_REGISTRY(open_slabs, "OpenSlab",
+                            "The open slabs made by create_open_slab, in creation order."),
+            MELVAR_REGISTRY(internal_edges, "InternalEdge",
+                            "The internal edges made by create_internal_edge, in creation order."),
+            MELVAR_REGISTRY(rigid_arms, "RigidArm",
+                            "The rigid arms made by create_rigid_arm, in creation order."),
+            MELVAR_REGISTRY(
+                point_supports, "PointSupport",
+                "The point supports in nodes made by create_point_support, in creation order."),
+            MELVAR_REGISTRY(point_supports_line, "PointSupportLine",
+                            "The point supports on beams made by create_point_support_on_beam, in "
+                            "creation order."),
+            MELVAR_REGISTRY(line_supports_line, "LineSupportLine",
+                            "The line supports on beams made by create_line_support_on_beam, in "
+                            "creation order."),
+            MELVAR_REGISTRY(line_supports_surface, "LineSupportSurface",
+                            "The line supports on plane or internal edges made by "
+                            "create_line_support_on_plane, in creation order."),
+            MELVAR_REGISTRY(
+                surface_supports, "SurfaceSupportSurface",
+                "The surface supports made by create_surface_support, in creation order."),
+            MELVAR_REGISTRY(load_cases, "LoadCase",
+                            "The permanent and variable load cases, in creation order."),
+            MELVAR_REGISTRY(load_groups, "LoadGroup",
+                            "The load groups made by create_load_group, in creation order."),
+            MELVAR_REGISTRY(
+                load_combinations, "LoadCombination",
+                "The load combinations made by create_load_combination, in creation order."),
+            MELVAR_REGISTRY(nonlinear_load_combinations, "NonLinearLoadCombination",
+                            "The non-linear load combinations made by "
+                            "create_nonlinear_load_combination, in creation order."),
+            MELVAR_REGISTRY(result_classes, "ResultClass",
+                            "The result classes made by create_result_class, in creation order."),
+            MELVAR_REGISTRY(
+                point_loads_node, "PointLoadNode",
+                "The point loads in nodes made by create_point_load_node, in creation order."),
+            MELVAR_REGISTRY(
+                point_loads, "PointLoad",
+                "The point loads on beams made by create_point_load, in creation order."),
+            MELVAR_REGISTRY(
+                point_moments_node, "PointMomentNode",
+                "The point moments in nodes made by create_point_moment_node, in creation order."),
+            MELVAR_REGISTRY(line_loads, "LineLoad",
+                            "The line loads on beams made by create_line_load, in creation order."),
+            MELVAR_REGISTRY(
+                line_moments_on_beam, "LineMomentOnBeam",
+                "The line moments on beams made by create_line_moment_on_beam, in creation order."),
+            MELVAR_REGISTRY(line_moments_on_plane, "LineMomentOnPlane",
+                            "The line moments on plane or internal edges made by "
+                            "create_line_moment_on_plane, in creation order."),
+            MELVAR_REGISTRY(line_force_surface_list, "LineForceSurface",
+                            "The line loads on plane or internal edges made by "
+                            "create_line_load_on_plane, in creation order."),
+            MELVAR_REGISTRY(surface_loads, "SurfaceLoad",
+                            "The surface loads made by create_surface_load, in creation order."),
+            MELVAR_REGISTRY(
+                thermal_loads, "ThermalLoad",
+                "The thermal loads on beams made by create_thermal_load, in creation order."),
+            MELVAR_REGISTRY(thermal_surface_loads, "ThermalSurfaceLoad",
+                            "The thermal surface loads made by create_thermal_surface_load, in "
+                            "creation order."),
+            MELVAR_REGISTRY(
+                free_surface_loads, "FreeSurfaceLoad",
+                "The free surface loads made by create_free_surface_load, in creation order."),
+            MELVAR_REGISTRY(
+                free_line_loads, "FreeLineLoad",
+                "The free line loads made by create_free_line_load, in creation order."),
+            MELVAR_REGISTRY(
+                free_point_loads, "FreePointLoad",
+                "The free point loads made by create_free_point_load, in creation order."),
+            MELVAR_REGISTRY(
+                integration_strips, "IntegrationStrip",
+                "The integration strips made by create_integration_strip, in creation order."),
+            MELVAR_REGISTRY(
+                averaging_strips, "AveragingStrip",
+                "The averaging strips made by create_averaging_strip, in creation order."),
+            stored_property(
+                "mesh_setup", "_mesh_setup", Ann::expr("MeshSetup"),
+                "The mesh settings: those given to the constructor, else default ones."),
+            stored_property(
+                "solver_setup", "_solver_setup", Ann::expr("SolverSetup"),
+                "The solver settings: those given to the constructor, else default ones."),
+            stored_property(
+                "project_data", "_project_data", Ann::expr("ProjectData"),
+                "The project settings: those given to the constructor, else default ones."),
 
             creation("create_layer", create_layer),
             creation("update_concrete_material", update_concrete_material),
