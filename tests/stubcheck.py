@@ -320,6 +320,18 @@ class Checker:
                 checker.depth -= 1
             return result
 
+        # What the declaration tests read of a function (a wrapper of (*args, **kwargs) binds no
+        # parameter by its defaults); the signature without __wrapped__, which the kit's own
+        # decorators answer to.
+        del checked.__wrapped__
+        try:
+            checked.__signature__ = inspect.signature(fn)
+        except (TypeError, ValueError):
+            pass
+        for name in ("__defaults__", "__kwdefaults__"):
+            value = getattr(fn, name, None)
+            if value is not None:
+                setattr(checked, name, value)
         return checked
 
     # --- checks --------------------------------------------------------------------------
