@@ -29,13 +29,37 @@ import typing
 from dataclasses import dataclass, field
 from pathlib import Path
 
-# Mismatches that the tests cause on purpose, by (callable or class, what): each with its reason.
-KNOWN: dict[tuple[str, str], str] = {
-}
+# Mismatches that the tests cause on purpose (test doubles, values refused or converted on
+# purpose), one file per module: lines "callable or class | what | why", # opening a comment.
+KNOWN_FILES = Path(__file__).resolve().parent / "typing" / "known"
+
+
+def _known():
+    known = {}
+    for path in sorted(KNOWN_FILES.glob("*.txt")):
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            parts = [part.strip() for part in line.split("|")]
+            if len(parts) != 3 or not all(parts):
+                raise ValueError(f"{path.name}:{number}: expected 'callable | what | why'")
+            known[(parts[0], parts[1])] = parts[2]
+    return known
+
+
+KNOWN = _known()
 
 # Members left unwrapped: the attribute machinery itself, which every other access goes through.
 UNWRAPPED = {"__getattribute__", "__getattr__", "__setattr__", "__delattr__", "__new__",
              "__init_subclass__", "__class_getitem__", "__instancecheck__", "__subclasscheck__"}
+
+# Tests left out of the check: where a wrapped __init__ turns the kit off its fast routes, these
+# take minutes.
+SLOW = {
+    # a 5,000-vertex spiral, clipped through the route for Points of another class
+    "tests/geometry/test_polygon.py::test_a_valid_spiral_is_clipped_where_the_tolerances_block_every_ear",
+}
 
 # A collection longer than this is sampled; past the first item, this many are checked.
 SAMPLE_ABOVE = 32
@@ -466,6 +490,10 @@ class Checker:
                 if key in base_stub.attributes.get(base_name, {}):
                     declared = (base_stub, base_stub.attributes[base_name][key], base)
                     break
+                getter = base_stub.properties.get(f"{base_name}.{key}")
+                if getter is not None and getter[0].return_annotation is not getter[0].empty:
+                    declared = (base_stub, getter[0].return_annotation, base)
+                    break
                 if key in base_stub.members.get(base_name, ()):
                     known = True
                     break
@@ -542,6 +570,10 @@ def pytest_runtest_setup(item):
             import pytest
 
             pytest.skip("a growth in time says nothing under the stub check's wrappers")
+        if item.nodeid in SLOW:
+            import pytest
+
+            pytest.skip("minutes under the stub check's wrappers")
 
 
 def pytest_terminal_summary(terminalreporter):

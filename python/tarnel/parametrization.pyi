@@ -29,6 +29,9 @@ class _AttrGroup:
         """Setting _attrs (when the object is created) sets it on the object itself through the base class; setting any other name stores the value under that name within _attrs."""
 
 class Interaction(ABC):
+    """Abstract base of the interactions that a button can carry, with which the user selects
+    features of a view for the button's method.
+    """
     @abstractmethod
     def __init__(self, view: str, selection: Sequence[str] | None = None) -> None:
         """:param view: name of the controller method of the view that is interacted with.
@@ -45,6 +48,9 @@ class Interaction(ABC):
     def _serialize(self) -> dict[str, Any]: ...
 
 class MapSelectInteraction(Interaction):
+    """Interaction in which the user selects features of a map view, between a minimum and a maximum
+    number of them.
+    """
     _type: ClassVar[str]
     def __init__(self, view: str, *, selection: Sequence[str] | None = None, min_select: int = 1, max_select: int | None = None) -> None:
         """Interaction for the selection of features in a map view.
@@ -275,6 +281,9 @@ class DynamicArray(_AttrGroup):
         """Max constraint handler."""
 
 class Field(ABC):
+    """Abstract base of the input fields of a form: on a parametrization, a page, step, tab or
+    section, in a dynamic array or as a column of a table.
+    """
     def __init__(self, *, ui_name: str, name: str | None = None, prefix: str | None = None, suffix: str | None = None, default: Any = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """:param ui_name: label visible in the user interface.
         :param name: position of the parameter in the stored parameter set; replaces the attribute name when given.
@@ -319,6 +328,7 @@ class Field(ABC):
         """The default generation of a field."""
 
 class ColorField(Field):
+    """Input field for a colour; its value is a Color, or None when empty."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, *, default: Color | None = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """See Field for the parameters."""
@@ -331,6 +341,7 @@ class ColorField(Field):
     def _deserialize_param(value: Any, api: _API | None = None) -> Color | None: ...
 
 class DateField(Field):
+    """Input field for a date; its value is a datetime.date, or None when empty."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, *, default: date | None = None, flex: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """See Field for the parameters."""
@@ -343,6 +354,7 @@ class DateField(Field):
     def _deserialize_param(value: Any, api: _API | None = None) -> date | None: ...
 
 class NumberField(Field):
+    """Input field for a number; its value is an integer or a float, or None when empty."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: float | None = None, step: float | None = None, min: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None = None, max: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None = None, num_decimals: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, variant: str = 'standard', description: str | None = None) -> None:
         """See Field for the common parameters.
@@ -364,11 +376,13 @@ class NumberField(Field):
         """Max constraint handler."""
 
 class IntegerField(NumberField):
+    """Input field for a whole number; its value is an integer, or None when empty."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: int | None = None, step: int | None = None, min: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None = None, max: float | Lookup | FunctionLookup | RowLookup | Callable[..., Any] | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """See NumberField for the parameters."""
 
 class TextField(Field):
+    """Input field for one line of text; its value is a string, the empty string when empty."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, prefix: str | None = None, *, suffix: str | None = None, default: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """See Field for the parameters."""
@@ -377,6 +391,9 @@ class TextField(Field):
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class OutputField:
+    """Shows a read-only value in the form: a constant, the value of another field or a value
+    computed from the parameters; it adds nothing to the parameter set.
+    """
     _type: ClassVar[str]
     def __init__(self, ui_name: str, *, value: float | str | BoolOperator | Lookup | FunctionLookup | Callable[..., Any] | None = None, prefix: str | None = None, suffix: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """See Field for the other parameters.
@@ -388,6 +405,7 @@ class OutputField:
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class LineBreak:
+    """Puts the input fields that follow it on the next row of the editor."""
     _type: ClassVar[str]
     def __init__(self) -> None:
         """Line breaks force input fields to be placed on the next row, for a cleaner looking editor; declare one as a class attribute between two fields."""
@@ -396,6 +414,7 @@ class LineBreak:
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class BooleanField(Field):
+    """On/off toggle; its value is False or True."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, name: str | None = None, *, default: bool | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, always_available: bool = False, description: str | None = None) -> None:
         """See Field for the common parameters.
@@ -481,6 +500,9 @@ class _EntitySelectField(_EntityField, ABC):
     def _deserialize_param(value: Any, api: _API | None = None) -> Entity | None: ...
 
 class EntityOptionField(_EntitySelectField):
+    """Field to select one entity of the given types; its value is an Entity, or None when nothing is
+    selected.
+    """
     _type: ClassVar[str]
     def __init__(self, ui_name: str, entity_type_names: list[str], *, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """Field to select any entity of the given type(s); a sole option is not pre-selected automatically.
@@ -534,6 +556,9 @@ class _EntityMultiSelectField(_EntityMultiField, ABC):
     def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
 
 class EntityMultiSelectField(_EntityMultiField):
+    """Field to select zero or more entities of the given types; its value is a list of Entity
+    objects, empty when nothing is selected.
+    """
     _type: ClassVar[str]
     def __init__(self, ui_name: str, entity_type_names: list[str], *, name: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int | None = None, description: str | None = None) -> None:
         """Field to select zero or more entities of the given type(s).
@@ -550,6 +575,7 @@ class ChildEntityMultiSelectField(_EntityMultiSelectField):
     _type: ClassVar[str]
 
 class ChildEntityManager(Field):
+    """Element in which the user creates, inspects and deletes child entities of one type."""
     _type: ClassVar[str]
     def __init__(self, entity_type_name: str, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True) -> None:
         """Manager in which the user can create, inspect and delete child entities of one type.
@@ -636,6 +662,7 @@ class _GeoField(Field):
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class GeoPointField(_GeoField):
+    """Field to select a location on a map view; its value is a GeoPoint."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPoint | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """GeoPointField can be used for the selection of a geographical location on a MapView.
@@ -650,6 +677,7 @@ class GeoPointField(_GeoField):
     def _deserialize_param(value: Any, api: _API | None = None) -> GeoPoint | None: ...
 
 class GeoPolylineField(_GeoField):
+    """Field to draw a (poly)line on a map view; its value is a GeoPolyline."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPolyline | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """GeoPolylineField can be used for the selection of a geographical (poly)line on a MapView.
@@ -664,6 +692,7 @@ class GeoPolylineField(_GeoField):
     def _deserialize_param(value: Any, api: _API | None = None) -> GeoPolyline | None: ...
 
 class GeoPolygonField(_GeoField):
+    """Field to draw a polygon on a map view; its value is a GeoPolygon."""
     _type: ClassVar[str]
     def __init__(self, ui_name: str, *, name: str | None = None, default: GeoPolygon | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, description: str | None = None) -> None:
         """GeoPolygonField can be used for the selection of a geographical polygon on a MapView.
@@ -742,6 +771,7 @@ class TextAreaField(Field):
 TextAreaInput = TextAreaField
 
 class Text(Field):
+    """Static text shown in the form; it is not part of the parameters."""
     _type: ClassVar[str]
     def __init__(self, value: str, *, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True, flex: int = 100) -> None:
         """Field that displays a static text (max. 1800 characters); it is not included in the params.
@@ -754,6 +784,7 @@ class Text(Field):
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class Image(Field):
+    """Static image shown in the form, with an optional caption."""
     _type: ClassVar[str]
     def __init__(self, path: str, *, align: Literal['left', 'center', 'right'] = 'center', caption: str | None = None, flex: int = 100, max_width: int | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup | DynamicArrayConstraint | RowLookup | Callable[..., Any] = True) -> None:
         """Field that displays a static image.
@@ -785,6 +816,7 @@ class HiddenField:
     def _generate(self, name: str, params: Munch, *, entity_id: int, entity_name: str, dynamic_array_name: str | None = None) -> dict[str, Any]: ...
 
 class OptionListElement:
+    """One option of a select field: a value and the label shown for it."""
     def __init__(self, value: float | str, label: str | None = None, visible: bool | BoolOperator | Lookup | FunctionLookup = True) -> None:
         """Creates an option for use inside an option field.
 
@@ -886,6 +918,7 @@ class Step(Page):
     def _generate_entity_type(self, name: str) -> dict[str, Any]: ...
 
 class Tab(_Group):
+    """A tab of the form: a group of fields, which may hold sections."""
     _type: ClassVar[str]
     def __init__(self, title: str, *, description: str | None = None) -> None:
         """:param title: title shown in the interface.
@@ -894,6 +927,7 @@ class Tab(_Group):
     def _specific_validation(self, name: str) -> None: ...
 
 class Section(_Group):
+    """A collapsible section of the form: a group of fields, in a tab or on its own."""
     _type: ClassVar[str]
     def __init__(self, title: str, *, description: str | None = None) -> None:
         """:param title: title shown in the interface.

@@ -134,7 +134,7 @@ SIGNATURES = [
     ("def f(a: float = None, b: 'Optional[int]' = None, c: typing.Any = None): ...",
      "(a: float | None = None, b: int | None = None, c: Any = None) -> int"),
     ("def f(*args: int, key: list = [], **kwargs: str): ...",
-     "(*args: int, key: list = ..., **kwargs: str) -> int"),
+     "(*args: int, key: list[Any] = ..., **kwargs: str) -> int"),
     ("def f(a: float = float('inf'), b: bytes = b'x'): ...",
      "(a: float = ..., b: bytes = b'x') -> int"),
 ]
