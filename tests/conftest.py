@@ -23,7 +23,10 @@ from tests.scale import DIVISOR, examples  # noqa: E402
 from tests.stubcheck import (  # noqa: E402, F401 - the stub check's option and hooks
     pytest_addoption,
     pytest_configure,
+    pytest_runtest_call,
+    pytest_runtest_makereport,
     pytest_runtest_setup,
+    pytest_runtest_teardown,
     pytest_sessionfinish,
 )
 from tests.stubcheck import pytest_terminal_summary as stub_check_summary  # noqa: E402

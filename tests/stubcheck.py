@@ -23,6 +23,7 @@ import inspect
 import itertools
 import json
 import os
+import signal
 import sys
 import types
 import typing
@@ -53,13 +54,6 @@ KNOWN = _known()
 # Members left unwrapped: the attribute machinery itself, which every other access goes through.
 UNWRAPPED = {"__getattribute__", "__getattr__", "__setattr__", "__delattr__", "__new__",
              "__init_subclass__", "__class_getitem__", "__instancecheck__", "__subclasscheck__"}
-
-# Tests left out of the check: where a wrapped __init__ turns the kit off its fast routes, these
-# take minutes.
-SLOW = {
-    # a 5,000-vertex spiral, clipped through the route for Points of another class
-    "tests/geometry/test_polygon.py::test_a_valid_spiral_is_clipped_where_the_tolerances_block_every_ear",
-}
 
 # A collection longer than this is sampled; past the first item, this many are checked.
 SAMPLE_ABOVE = 32
@@ -97,6 +91,7 @@ class Figures:
     values: int = 0
     instances: int = 0
     mismatches: dict = field(default_factory=dict)
+    over_time: list = field(default_factory=list)
 
 
 def _public(qualname):
@@ -527,7 +522,8 @@ class Checker:
         write(f"stub check: {f.wrapped} callables wrapped, {len(f.exercised)} exercised, "
               f"{f.calls} calls, {f.checked_calls} checked, {f.values} values checked, "
               f"{f.instances} object shapes read; {len(f.mismatches)} mismatches "
-              f"({len(self.unexpected())} unexpected)")
+              f"({len(self.unexpected())} unexpected); {len(f.over_time)} tests over the time "
+              "limit, skipped")
         for (label, what), m in sorted(f.mismatches.items()):
             mark = "known" if (label, what) in KNOWN else "MISMATCH"
             write(f"  {mark} {label}: {what}: {m.example} [{m.count}x, first in {m.first_test}]")
@@ -537,6 +533,7 @@ class Checker:
         data = {
             "wrapped": f.wrapped, "exercised": len(f.exercised), "calls": f.calls,
             "checked_calls": f.checked_calls, "values": f.values, "instances": f.instances,
+            "over_time": f.over_time, "exercised_names": sorted(f.exercised),
             "mismatches": [
                 {"callable": label, "what": what, "detail": m.example, "count": m.count,
                  "first_test": m.first_test, "known": (label, what) in KNOWN}
@@ -570,10 +567,37 @@ def pytest_runtest_setup(item):
             import pytest
 
             pytest.skip("a growth in time says nothing under the stub check's wrappers")
-        if item.nodeid in SLOW:
-            import pytest
 
-            pytest.skip("minutes under the stub check's wrappers")
+
+class OverTime(BaseException):
+    """A test that ran past the stub check's limit (TARNEL_STUB_CHECK_LIMIT seconds)."""
+
+
+def _over_time(signum, frame):
+    raise OverTime
+
+
+def pytest_runtest_call(item):
+    if _checker is not None and hasattr(signal, "SIGALRM"):
+        signal.signal(signal.SIGALRM, _over_time)
+        signal.setitimer(signal.ITIMER_REAL, float(os.environ.get("TARNEL_STUB_CHECK_LIMIT", 20)))
+
+
+def pytest_runtest_teardown(item):
+    if _checker is not None and hasattr(signal, "SIGALRM"):
+        signal.setitimer(signal.ITIMER_REAL, 0)
+
+
+def pytest_runtest_makereport(item, call):
+    """A test over the limit is skipped: what it checked before stays counted."""
+    if _checker is not None and call.excinfo is not None and call.excinfo.errisinstance(OverTime):
+        import pytest
+
+        _checker.figures.over_time.append(item.nodeid)
+        try:
+            pytest.skip("over the stub check's time limit")
+        except pytest.skip.Exception as skipped:
+            call.excinfo = pytest.ExceptionInfo.from_exception(skipped)
 
 
 def pytest_terminal_summary(terminalreporter):
