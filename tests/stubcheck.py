@@ -55,6 +55,14 @@ KNOWN = _known()
 UNWRAPPED = {"__getattribute__", "__getattr__", "__setattr__", "__delattr__", "__new__",
              "__init_subclass__", "__class_getitem__", "__instancecheck__", "__subclasscheck__"}
 
+# Tests that read what the wrappers change: the functions' own types, the frame a warning names.
+UNCHECKABLE = {
+    "tests/geometry/test_placement.py::test_material_deprecated_arguments":
+        "the warning names the caller's file, here the wrapper's",
+    "tests/parametrization/test_frame.py::test_members_in_class_body_order":
+        "reads the type of each member's function",
+}
+
 # A collection longer than this is sampled; past the first item, this many are checked.
 SAMPLE_ABOVE = 32
 SAMPLES = 8
@@ -563,6 +571,11 @@ def pytest_configure(config):
 def pytest_runtest_setup(item):
     if _checker is not None:
         _checker.test = item.nodeid
+        reason = UNCHECKABLE.get(item.nodeid.split("[")[0])
+        if reason is not None:
+            import pytest
+
+            pytest.skip(f"not under the stub check: {reason}")
         if "grows_as" in getattr(item, "fixturenames", ()):
             import pytest
 
