@@ -84,7 +84,11 @@ def fake():
 ANNOTATIONS = [
     ("unicode", "str"),
     ("float", "float"),
-    ("dict", "dict"),
+    ("dict", "dict[str, Any]"),
+    (list, "list[Any]"),
+    (typing.Tuple, "tuple[Any, ...]"),
+    (typing.Callable, "Callable[..., Any]"),
+    ("Dict[str, Union[dict, list]]", "dict[str, dict[str, Any] | list[Any]]"),
     ("int", "int"),
     (None, "None"),
     (typing.Optional[int], "int | None"),
@@ -137,6 +141,13 @@ SIGNATURES = [
      "(*args: int, key: list[Any] = ..., **kwargs: str) -> int"),
     ("def f(a: float = float('inf'), b: bytes = b'x'): ...",
      "(a: float = ..., b: bytes = b'x') -> int"),
+]
+
+
+SIGNATURES += [
+    # a bare mapping admits any keys as an argument; the kit's own are keyed by text
+    ("def f(a: dict, b: 'Optional[list]' = None) -> dict: ...",
+     "(a: dict[Any, Any], b: list[Any] | None = None) -> int"),
 ]
 
 
@@ -280,3 +291,115 @@ def test_docstrings_read_back_as_written(doc):
     assert ast.literal_eval(stubgen.quote_doc(doc, "")) == doc
     first, *rest = ast.literal_eval(stubgen.quote_doc(doc, "    ").lstrip()).split("\n")
     assert "\n".join([first] + [line.removeprefix("    ") for line in rest]) == doc
+
+
+def test_defaults_are_spelled_where_an_expression_fits(fake):
+    module = fake_module("""
+        import enum
+        from tarnel.core import Color
+        class Kind(enum.IntEnum):
+            A = 1
+        class Holder:
+            class Inner(enum.Enum):
+                B = "b"
+        def f(k: Kind = Kind.A, i: Holder.Inner = Holder.Inner.B, t: tuple = (0.0, 1.5),
+              one: tuple = (Kind.A,), c: Color = Color(1, 2, 3), cls: type = Kind,
+              inf: float = float("inf"), o: object = object()) -> int: ...
+    """)
+    text = stubgen.Stub(module).write()
+    assert ("def f(k: Kind = Kind.A, i: Holder.Inner = Holder.Inner.B, t: tuple[Any, ...] = (0.0, 1.5), "
+            "one: tuple[Any, ...] = (Kind.A,), c: Color = Color(1, 2, 3), cls: type[Any] = Kind, "
+            "inf: float = ..., o: object = ...) -> int: ...") in text
+
+
+@pytest.fixture
+def tables(monkeypatch, tmp_path):
+    """The stub-only docstrings and type tables read from tmp_path: write(kind, text)."""
+    monkeypatch.setattr(stubgen, "DOCS", tmp_path / "docs")
+    monkeypatch.setattr(stubgen, "TYPES", tmp_path / "types")
+    monkeypatch.setattr(stubgen, "ROOT", tmp_path)
+
+    def write(kind, text):
+        (tmp_path / kind).mkdir(exist_ok=True)
+        (tmp_path / kind / "tarnel_fake.txt").write_text(textwrap.dedent(text))
+    return write
+
+
+TABLED = """
+    import typing
+    class Vec:
+        def __init__(self, x: float) -> None: ...
+        def item(self, index: int) -> object: ...
+        def name(self) -> str: ...
+    def load(stream: 'typing.BinaryIO') -> dict: ...
+"""
+
+
+def test_the_tables_say_what_the_declarations_cannot(fake, tables):
+    tables("types", """
+        # comments and blank lines are not read
+
+        Vec.x: float
+        readonly Vec.size: tuple[float, float]
+        Vec.item -> Vec when index: int
+        Vec.item -> list[Vec] when index: slice
+        Vec.name -> str | None
+        load(stream): typing.BinaryIO | typing.TextIO
+        load -> dict[str, list[float]]
+    """)
+    tables("docs", """
+        comments before the first entry
+        [Vec]
+        A vector.
+
+        Of one coordinate.
+        [Vec.name]
+        Its name; None for none.
+    """)
+    text = stubgen.Stub(fake_module(TABLED)).write()
+    assert textwrap.dedent('''
+        class Vec:
+            """A vector.
+
+            Of one coordinate.
+            """
+            x: float
+            @property
+            def size(self) -> tuple[float, float]: ...
+            def __init__(self, x: float) -> None: ...
+            @overload
+            def item(self, index: int) -> Vec: ...
+            @overload
+            def item(self, index: slice) -> list[Vec]: ...
+            def name(self) -> str | None:
+                """Its name; None for none."""
+
+        def load(stream: BinaryIO | TextIO) -> dict[str, list[float]]: ...
+    ''') in text
+
+
+TABLE_REFUSALS = [
+    ("types", "Vec.nothing -> int", "tarnel_fake: load: the type table's entries name no member: "
+                                    "tarnel_fake.txt:1"),
+    ("types", "Vec x float", "tarnel_fake.txt:1: cannot read 'Vec x float'"),
+    ("types", "Vec.item: int", "tarnel_fake: Vec.item: tarnel_fake.txt:1: the class itself has a "
+                               "member of that name"),
+    ("docs", "[Vec.gone]\nText.", "tarnel_fake: Vec.gone: no member of that name for the "
+                                  "docstrings of docs: Vec.gone"),
+]
+
+
+@pytest.mark.parametrize("kind, text, message", TABLE_REFUSALS)
+def test_a_table_entry_that_names_nothing_is_refused(fake, tables, kind, text, message):
+    tables(kind, text)
+    with pytest.raises(stubgen.StubError) as info:
+        stubgen.Stub(fake_module(TABLED)).write()
+    assert str(info.value) == message
+
+
+def test_a_runtime_docstring_is_not_overridden(fake, tables):
+    tables("docs", "[Vec]\nAnother text.")
+    module = fake_module(TABLED)
+    module.Vec.__doc__ = "Its own."
+    with pytest.raises(stubgen.StubError, match=r"Vec: has a docstring of its own: remove \[Vec\]"):
+        stubgen.Stub(module).write()
