@@ -2,7 +2,8 @@
 # The whole suite on every supported interpreter (3.11 to 3.15; 3.14 and 3.15 from the sid root
 # where they are not installed), on each of them with the layout routes off, and on 3.11
 # with the lowest versions of the dependencies' ranges; each run in its own virtual environment
-# and build directory. Arguments go to pytest.
+# and build directory; then the stub check over the whole suite on the lowest and the highest.
+# Arguments go to pytest.
 here="$(dirname "$0")"
 status=0
 for run in "3.11 - -" "3.12 - -" "3.13 - -" "3.14 - -" "3.15 - -" \
@@ -13,5 +14,9 @@ for run in "3.11 - -" "3.12 - -" "3.13 - -" "3.14 - -" "3.15 - -" \
   echo "=== Python $python${layouts:+, layouts $layouts}${deps:+, $deps dependencies}"
   TARNEL_PYTHON=$python TARNEL_LAYOUTS=$layouts TARNEL_DEPS=$deps bash "$here/test.sh" "$@" \
     || status=1
+done
+for python in 3.11 3.15; do
+  echo "=== Python $python, stub check"
+  TARNEL_PYTHON=$python bash "$here/stubcheck.sh" "$@" || status=1
 done
 exit "$status"
