@@ -628,3 +628,35 @@ def pytest_sessionfinish(session, exitstatus):
         _checker.report(f"{path}.{shard}" if shard else path)
     if _checker.unexpected() and session.exitstatus == 0:
         session.exitstatus = 1
+
+
+def merge(paths):
+    """The figures of several reports (the shards of one run) as one, printed."""
+    totals = collections.Counter()
+    exercised, mismatches, over_time = set(), {}, []
+    for path in paths:
+        data = json.loads(Path(path).read_text(encoding="utf-8"))
+        for key in ("calls", "checked_calls", "values", "instances"):
+            totals[key] += data[key]
+        totals["wrapped"] = max(totals["wrapped"], data["wrapped"])
+        exercised.update(data.get("exercised_names", ()))
+        over_time += data.get("over_time", [])
+        for m in data["mismatches"]:
+            found = mismatches.setdefault((m["callable"], m["what"]), dict(m, count=0))
+            found["count"] += m["count"]
+    unexpected = [m for m in mismatches.values() if not m["known"]]
+    print(f"{totals['wrapped']} callables wrapped, {len(exercised)} exercised, {totals['calls']} "
+          f"calls, {totals['checked_calls']} checked, {totals['values']} values checked, "
+          f"{totals['instances']} object shapes read; {len(mismatches)} mismatches "
+          f"({len(unexpected)} unexpected); {len(over_time)} tests over the time limit")
+    for m in sorted(mismatches.values(), key=lambda m: (m["callable"], m["what"])):
+        mark = "known" if m["known"] else "MISMATCH"
+        print(f"  {mark} {m['callable']}: {m['what']}: {m['detail']} [{m['count']}x, first in "
+              f"{m['first_test']}]")
+    return 1 if unexpected else 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] != ["merge"] or len(sys.argv) < 3:
+        sys.exit("usage: python -m tests.stubcheck merge REPORT...")
+    sys.exit(merge(sys.argv[2:]))
