@@ -15,9 +15,16 @@ member of the document, "<key>=<the member's JSON text>".
     service.texts              # their texts, as uploaded
 """
 
+from __future__ import annotations
+
 import json
+import os
+from typing import TYPE_CHECKING, Any
 
 from .common import AddonError
+
+if TYPE_CHECKING:
+    from .server import Platform
 
 FILL_PATH = "fillbrondeltemplate/v2/jobs/"
 
@@ -28,17 +35,17 @@ DOCUMENT_MEMBERS = ["model_type", "construction_sequence", "calculation_options"
                     "piles", "metadata"]
 
 
-def input_file(document):
+def input_file(document: dict[str, Any]) -> bytes:
     """The input file the service makes of a model document."""
     lines = [f"BRONDEL {document['model_type']}"]
     lines += [f"{key}={json.dumps(value)}" for key, value in document.items()]
     return ("\n".join(lines) + "\n").encode("ascii")
 
 
-def check_document(text):
+def check_document(text: bytes) -> dict[str, Any]:
     """The model document of an uploaded text, or AddonError("ModelError")."""
     try:
-        document = json.loads(text.decode("ascii"))
+        document: dict[str, Any] = json.loads(text.decode("ascii"))
     except (UnicodeDecodeError, ValueError) as error:
         raise AddonError("ModelError", f"Not a JSON document: {error}") from None
     if list(document) != DOCUMENT_MEMBERS:
@@ -49,17 +56,17 @@ def check_document(text):
 
 
 class BrondelService:
-    def __init__(self, platform):
+    def __init__(self, platform: Platform) -> None:
         self.platform = platform
-        self.documents = []
-        self.texts = []
-        self._failure = None
+        self.documents: list[dict[str, Any]] = []
+        self.texts: list[bytes] = []
+        self._failure: str | None = None
 
-    def fail(self, message):
+    def fail(self, message: str) -> None:
         """Fail the next job with `message`."""
         self._failure = message
 
-    def __call__(self, body, platform):
+    def __call__(self, body: Any, platform: Platform) -> None:
         if list(body) != BODY_MEMBERS:
             raise AddonError("BodyError", f"Members {list(body)} differ from {BODY_MEMBERS}")
         if self._failure is not None:
@@ -73,7 +80,7 @@ class BrondelService:
         return None
 
 
-def install(platform):
+def install(platform: Platform) -> BrondelService:
     """Serve the template service on `platform`; returns the service (its documents, failures)."""
     service = BrondelService(platform)
     platform.addon(FILL_PATH, service)
@@ -90,13 +97,13 @@ BEARING_FACTORS = [("Ksi3", "1.39"), ("Ksi4", "1.39"), ("GammaB", "1.2"), ("Gamm
                    ("IsKsi3Used", "1")]
 
 
-def decode_input(data):
+def decode_input(data: bytes) -> dict[str, Any]:
     """The model document of a ".foi" that `input_file` made; ValueError for anything else."""
     text = data.decode("ascii")
     header, *lines = text.split("\n")
     if not header.startswith("BRONDEL ") or lines[-1] != "":
         raise ValueError("not a brondel input file")
-    document = {}
+    document: dict[str, Any] = {}
     for line in lines[:-1]:
         key, separator, value = line.partition("=")
         if not separator:
@@ -107,24 +114,24 @@ def decode_input(data):
     return document
 
 
-def _levels(rows):
+def _levels(rows: int) -> list[tuple[float, float, float]]:
     """Rows of a table: values of bounded width, so a file grows with its rows."""
     return [(-0.01 * (k % 10000), 1.5 + k % 97, 0.25 * (k % 1000) ** 2) for k in range(rows)]
 
 
-def _table_v19(name, columns, rows, nl):
+def _table_v19(name: str, columns: list[str], rows: list[str], nl: str) -> str:
     lines = [f"[{name}]", "[TABLE]", "[COLUMN INDICATION]", *columns,
              "[END OF COLUMN INDICATION]", "[DATA]", *rows, "[END OF DATA]", "[END OF TABLE]",
              f"[END OF {name}]"]
     return nl.join(lines)
 
 
-def _rows_v19(pile, rows):
+def _rows_v19(pile: str, rows: int) -> list[str]:
     return [f"{level:.2f} {qc:.3f} {force:.6g} '{pile} pile' {k}"
             for k, (level, qc, force) in enumerate(_levels(rows))]
 
 
-def _tension_v17(document, rows, nl):
+def _tension_v17(document: dict[str, Any], rows: int, nl: str) -> list[str]:
     """One result block: a table per pile type, one pile group each."""
     piles = document["piles"]
     profiles = [p["name"] for p in document["profiles"]] or [None]
@@ -144,7 +151,7 @@ def _tension_v17(document, rows, nl):
     return lines
 
 
-def dump_data(document, version, rows, nl="\r\n"):
+def dump_data(document: dict[str, Any], version: int, rows: int, nl: str = "\r\n") -> str:
     """The dump data of a ".fod" for `document` (tables of `rows` rows, filled from its piles)."""
     model_type = document["model_type"]
     main = document["calculation_options"]["main_calculation_type"]
@@ -172,7 +179,8 @@ def dump_data(document, version, rows, nl="\r\n"):
     return nl.join(lines)
 
 
-def fod_text(document, version=19, rows=5, nl="\r\n", dump=None):
+def fod_text(document: dict[str, Any], version: int = 19, rows: int = 5, nl: str = "\r\n",
+             dump: str | None = None) -> str:
     """The ".fod" text of a run of `document`: header sections, input data, dump block."""
     model_type = document["model_type"]
     main = document["calculation_options"]["main_calculation_type"]
@@ -187,7 +195,8 @@ def fod_text(document, version=19, rows=5, nl="\r\n", dump=None):
     return nl.join(lines)
 
 
-def write_fod(path, document, version=19, rows=5, nl="\r\n", target=None):
+def write_fod(path: str | os.PathLike[str], document: dict[str, Any], version: int = 19, rows: int = 5,
+              nl: str = "\r\n", target: int | None = None) -> int:
     """Writes a ".fod" to `path`; with `target` (bytes) its tables grow until the file holds
     about that many bytes."""
     if target is not None:

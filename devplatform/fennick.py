@@ -23,13 +23,19 @@ holds "body", the base64 text of a UTF-16 result XML (`result_xml`), and "fennic
     platform.stand_in("fennick", message="Missing input")
 """
 
+from __future__ import annotations
+
 import base64
 import gzip
 import json
 import xml.etree.ElementTree as ET
+from typing import TYPE_CHECKING, Any, Iterable
 from xml.sax.saxutils import quoteattr
 
-from .common import AddonError, b64, job_worker, unb64
+from .common import AddonError, Worker, b64, job_worker, unb64
+
+if TYPE_CHECKING:
+    from .server import Platform
 
 FILL_PATH = "fillfennicktemplate/v3/jobs/"
 
@@ -49,15 +55,15 @@ WORKER_MESSAGES = ("Tarnel Fennick link not found", "Missing input", "Failed cre
 JOB_MEMBERS = ["body", "return_result_xml", "return_rcs_file", "version", "execution_timeout"]
 
 
-def decode_input(text):
+def decode_input(text: str) -> Any:
     """The model JSON of a request's "input"."""
     return json.loads(gzip.decompress(base64.b64decode(text, validate=True)).decode("utf-8"))
 
 
-def _check(document):
+def _check(document: Any) -> None:
     if list(document) != MEMBERS:
         raise ValueError(f"members {list(document)}")
-    counts = {}
+    counts: dict[str, int] = {}
     for name, classes in LISTS:
         entries = document[name]
         for number, entry in enumerate(entries, 1):
@@ -68,7 +74,7 @@ def _check(document):
                 raise ValueError(f"{name}: id {data['id']}")
         counts[name] = len(entries)
 
-    def linked(link, type_name, member):
+    def linked(link: Any, type_name: str, member: str) -> None:
         if link["type_name"] != type_name or not 1 <= link["id"] <= counts[member]:
             raise ValueError(f"link {link}")
 
@@ -88,7 +94,7 @@ def _check(document):
         linked(data["element"], "CheckMember", "check_member_list")
 
 
-def input_xml(document):
+def input_xml(document: Any) -> bytes:
     """The input XML of a model document."""
     parts = ['<?xml version="1.0" encoding="utf-8"?>\n<FennickInput>\n']
     for _, section in document["check_section_list"]:
@@ -104,14 +110,14 @@ def input_xml(document):
 class FillService:
     """The service's handler, with its scripted failure and the documents it received."""
 
-    def __init__(self):
-        self.documents = []
-        self._failure = None
+    def __init__(self) -> None:
+        self.documents: list[Any] = []
+        self._failure: tuple[str, str, str] | None = None
 
-    def fail(self, kind, name="ModelError", message="Template could not be filled"):
+    def fail(self, kind: str, name: str = "ModelError", message: str = "Template could not be filled") -> None:
         self._failure = (kind, name, message)
 
-    def __call__(self, body, platform):
+    def __call__(self, body: Any, platform: Platform) -> dict[str, str]:
         if self._failure and self._failure[0] == "error":
             raise AddonError(self._failure[1], self._failure[2])
         try:
@@ -125,7 +131,7 @@ class FillService:
         return {"input_file": b64(gzip.compress(input_xml(document)))}
 
 
-def install(platform):
+def install(platform: Platform) -> FillService:
     """Serve "fillfennicktemplate/v3/jobs/"; returns the service, to script and inspect."""
     service = FillService()
     platform.addon(FILL_PATH, service)
@@ -144,16 +150,16 @@ STRESS_TYPES = ("Check_7_2_2_Concrete_fck", "Check_7_2_3_Concrete_fck",
                 "Check_7_2_5_ReinforcementBars_fyk")
 
 
-def _values(keys, base):
+def _values(keys: Iterable[str], base: float) -> str:
     return "".join(f"<{k}>{base + i * 0.125!r}</{k}>" for i, k in enumerate(keys))
 
 
-def _check_element(kind, results):
+def _check_element(kind: str, results: str) -> str:
     return (f"<CheckResult><ResultType>{kind}</ResultType><CheckResults>{results}"
             "</CheckResults></CheckResult>")
 
 
-def extreme_xml(section_id, number):
+def extreme_xml(section_id: int, number: int) -> str:
     """One extreme element with the eight checks, its values derived from the ids."""
     b = section_id + number / 8
     ok = "<Result>OK</Result>"
@@ -194,27 +200,27 @@ def extreme_xml(section_id, number):
     return f"<SectionExtremeResult><Number>{number}</Number>{''.join(checks)}</SectionExtremeResult>"
 
 
-def section_xml(section_id, extremes):
+def section_xml(section_id: int, extremes: int) -> str:
     return (f"<SectionConcreteCheckResult><SectionId>{section_id}</SectionId><ExtremeResults>"
             + "".join(extreme_xml(section_id, n) for n in range(1, extremes + 1))
             + "</ExtremeResults></SectionConcreteCheckResult>\n")
 
 
-def result_xml(sections):
+def result_xml(sections: Iterable[tuple[int, int]]) -> bytes:
     """The UTF-16 result XML of (section id, number of extremes) pairs."""
     body = "".join(section_xml(i, n) for i, n in sections)
     text = f'<?xml version="1.0" encoding="utf-16"?>\n<ResultsOfCheck>\n{body}</ResultsOfCheck>\n'
     return text.encode("utf-16")
 
 
-def worker(**script):
+def worker(**script: Any) -> Worker:
     """Reads the input XML and answers the result XML of its check sections."""
 
-    def answer(job):
+    def answer(job: Any) -> dict[str, str]:
         if list(job) != JOB_MEMBERS:
             raise ValueError(f"members {list(job)}")
         root = ET.fromstring(unb64(job["body"]))
-        sections = [(int(s.get("id")), len(s.findall("Extreme"))) for s in root.iter("CheckSection")]
+        sections = [(int(s.attrib["id"]), len(s.findall("Extreme"))) for s in root.iter("CheckSection")]
         result = {"body": b64(result_xml(sections))}
         if job["return_rcs_file"]:
             result["fennick_body"] = b64(b"FENNICK\n" + unb64(job["body"]))

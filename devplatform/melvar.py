@@ -38,13 +38,24 @@ followed by its own "Nodes" and "Beams" tables of displacements and forces.
     platform.stand_in("melvar", size=50_000_000)  # a table "Mesh results" first, of ~50 MB
 """
 
+from __future__ import annotations
+
 import base64
 import gzip
 import io
 import json
 import xml.etree.ElementTree as ET
+from typing import TYPE_CHECKING, Any, Iterable, NoReturn, Sequence
 
-from .common import AddonError, b64, job_worker, unb64
+from .common import AddonError, Worker, b64, job_worker, unb64
+
+if TYPE_CHECKING:
+    from .server import Platform
+
+# One object entry of a model document: (member, class name, values).
+Entry = tuple[str, str, dict[str, Any]]
+# An object of the input XML: (id, name, {value name: cell value}).
+XmlObject = tuple[Any, Any, dict[Any, Any]]
 
 FILL_PATH = "fillmelvartemplate/v8/jobs/"
 
@@ -116,7 +127,7 @@ FAILURES = ("error", "missing", "bad base64", "truncated", "corrupt")
 ANSWER_MEMBERS = ("input_file", "def_file")
 
 
-def namespace():
+def namespace() -> str:
     """melvar's namespace URI, that of its input and output XML: the kit's
     `OutputFileParser._NS["melvar"]`."""
     from tarnel.external.melvar.melvar import OutputFileParser
@@ -124,11 +135,11 @@ def namespace():
     return OutputFileParser._NS["melvar"]
 
 
-def _refuse(message):
+def _refuse(message: str) -> NoReturn:
     raise AddonError("ModelError", message)
 
 
-def _entry(member, entry, classes):
+def _entry(member: str, entry: Any, classes: Sequence[str]) -> tuple[str, dict[str, Any]]:
     """(class name, values) of one object entry."""
     if not isinstance(entry, dict) or len(entry) != 1:
         _refuse(f"{member}: an entry is not an object of one member: {entry!r}")
@@ -143,7 +154,7 @@ def _entry(member, entry, classes):
     return name, values
 
 
-def check_document(document):
+def check_document(document: Any) -> list[Entry]:
     """The entries of a model document as (member, class name, values), in document order."""
     if not isinstance(document, dict):
         _refuse("The input is not an object")
@@ -152,8 +163,8 @@ def check_document(document):
         extra = [m for m in document if m not in MEMBER_NAMES]
         _refuse(f"The input's members differ from the model document's: missing {missing}, "
                 f"unknown {extra}" if missing or extra else "The input's members are out of order")
-    entries = []
-    together = []
+    entries: list[Entry] = []
+    together: list[Any] = []
     for member, classes in MEMBERS:
         value = document[member]
         if member in SETTINGS:
@@ -161,7 +172,7 @@ def check_document(document):
             continue
         if not isinstance(value, list):
             _refuse(f"{member}: not a list")
-        ids = []
+        ids: list[Any] = []
         for entry in value:
             name, values = _entry(member, entry, classes)
             entries.append((member, name, values))
@@ -179,7 +190,7 @@ def check_document(document):
     return entries
 
 
-def input_xml(entries):
+def input_xml(entries: Iterable[Entry]) -> bytes:
     """The input file of the entries: UTF-8 XML bytes."""
     # Unprefixed names under a default namespace, declared on the root.
     root = ET.Element("model", {"xmlns": namespace(), "version": "8"})
@@ -191,10 +202,11 @@ def input_xml(entries):
         for key, value in list(values.items())[2:]:
             ET.SubElement(element, "value", {"name": key}).text = json.dumps(value)
     ET.SubElement(root, "def", {"uri": DEF_NAME})
-    return ET.tostring(root, encoding="utf-8", xml_declaration=True)
+    document: bytes = ET.tostring(root, encoding="utf-8", xml_declaration=True)
+    return document
 
 
-def def_text(document):
+def def_text(document: Any) -> bytes:
     """The .def file of a document: UTF-8 text bytes."""
     lines = [DEF_NAME]
     for member in MEMBER_NAMES:
@@ -203,12 +215,12 @@ def def_text(document):
     return ("\n".join(lines) + "\n").encode()
 
 
-def encode(data):
+def encode(data: bytes) -> str:
     """The base64 text of a gzip stream of `data` (fixed time stamp: equal data, equal text)."""
     return base64.b64encode(gzip.compress(data, mtime=0)).decode("ascii")
 
 
-def _damaged(data, kind):
+def _damaged(data: bytes, kind: str) -> str:
     stream = gzip.compress(data, mtime=0)
     if kind == "bad base64":
         # Refused by strict and lenient decoders alike: a lenient one, skipping the space and the
@@ -223,11 +235,12 @@ def _damaged(data, kind):
 class FillService:
     """The service's handler, with its scripted failure and the documents it received."""
 
-    def __init__(self):
-        self.documents = []
-        self._failure = None
+    def __init__(self) -> None:
+        self.documents: list[Any] = []
+        self._failure: tuple[str, str | None, str, str] | None = None
 
-    def fail(self, kind, member=None, name="ModelError", message="Template could not be filled"):
+    def fail(self, kind: str, member: str | None = None, name: str = "ModelError",
+             message: str = "Template could not be filled") -> None:
         """Script the answers from now on: `kind` one of FAILURES; `member` for all but "error"."""
         if kind not in FAILURES:
             raise ValueError(f"Unknown failure {kind!r}; failures are {', '.join(FAILURES)}")
@@ -236,7 +249,7 @@ class FillService:
                              if kind != "error" else "Failure 'error' takes no member")
         self._failure = (kind, member, name, message)
 
-    def __call__(self, body, platform):
+    def __call__(self, body: Any, platform: Platform) -> dict[str, str]:
         if not isinstance(body, dict) or list(body) != ["input"]:
             _refuse(f"Body members {list(body) if isinstance(body, dict) else body!r} "
                     f"differ from ['input']")
@@ -246,7 +259,7 @@ class FillService:
         if self._failure and self._failure[0] == "error":
             raise AddonError(self._failure[2], self._failure[3])
         files = {"input_file": input_xml(entries), "def_file": def_text(document)}
-        answer = {}
+        answer: dict[str, str] = {}
         for member, data in files.items():
             kind = self._failure[0] if self._failure and self._failure[1] == member else None
             if kind == "missing":
@@ -255,7 +268,7 @@ class FillService:
         return answer
 
 
-def install(platform):
+def install(platform: Platform) -> FillService:
     """Serve "fillmelvartemplate/v8/jobs/"; returns the service, to script and inspect."""
     service = FillService()
     platform.addon(FILL_PATH, service)
@@ -278,10 +291,10 @@ BIG_TABLE = "Mesh results"
 _BIG_BLOCK = 100
 
 
-def def_name(xml):
+def def_name(xml: bytes) -> str | None:
     """The `uri` of the input XML's last def element in melvar's namespace; "" without one."""
     tag = f"{{{namespace()}}}def"
-    name = ""
+    name: str | None = ""
     try:
         for _, element in ET.iterparse(io.BytesIO(xml)):
             if element.tag == tag:
@@ -291,39 +304,40 @@ def def_name(xml):
     return name
 
 
-def updated_model(esa, calculation_setting):
+def updated_model(esa: bytes, calculation_setting: str) -> bytes:
     """The "esa_model" bytes of an .esa input."""
     return f"ESA {calculation_setting}\n".encode() + esa
 
 
-def engineering_report(output_document):
+def engineering_report(output_document: str) -> bytes:
     """The "engineering_report" bytes: a small PDF-like document naming `output_document`."""
     name = output_document.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
     return (b"%PDF-1.4\n1 0 obj << /Title (" + name.encode() + b") >> endobj\n"
             b"trailer << /Info 1 0 R >>\n%%EOF\n")
 
 
-def table_name(member):
+def table_name(member: str) -> str:
     """The output table of a member's objects: "nodes" gives "Nodes", "load_cases" "Load cases"."""
     return member.replace("_", " ").capitalize()
 
 
-def displacement(result_class, node_id):
+def displacement(result_class: int, node_id: int) -> str:
     """Uz of a node in the k-th result class's "Nodes" table, as written."""
     return repr(-0.25 * result_class * node_id)
 
 
-def normal_force(result_class, beam_id):
+def normal_force(result_class: int, beam_id: int) -> str:
     """N of a beam in the k-th result class's "Beams" table, as written."""
     return repr(10.0 * result_class + beam_id)
 
 
-def _sub(parent, tag, **attributes):
+def _sub(parent: ET.Element, tag: str, **attributes: str) -> ET.Element:
     # Unprefixed: the root declares melvar's namespace as the default one.
     return ET.SubElement(parent, tag, attributes)
 
 
-def _result(obj, tag, titles, rows, h=None):
+def _result(obj: ET.Element, tag: str, titles: Iterable[str], rows: Iterable[Iterable[Any]],
+            h: str | None = None) -> ET.Element:
     """A result element: header cells h0.. titled `titles`, one row per item of `rows`, each a
     list of values (None: the cell without "v"; ... (Ellipsis): no cell)."""
     element = _sub(obj, tag, **({} if h is None else {"h": h}))
@@ -338,15 +352,15 @@ def _result(obj, tag, titles, rows, h=None):
     return element
 
 
-def _cell(text):
+def _cell(text: Any) -> Any:
     """The cell value of a value element's JSON text: a text as itself, null as no value."""
     value = json.loads(text)
     return None if value is None else value if isinstance(value, str) else text
 
 
-def _objects(root, ns):
+def _objects(root: ET.Element, ns: str) -> dict[Any, dict[Any, list[XmlObject]]]:
     """{member: {class: [(id, name, {value name: cell value})]}}, in document order."""
-    members = {}
+    members: dict[Any, dict[Any, list[XmlObject]]] = {}
     for element in root.iter(f"{{{ns}}}object"):
         values = {v.get("name"): _cell(v.text) for v in element.iter(f"{{{ns}}}value")}
         members.setdefault(element.get("member"), {}).setdefault(element.get("class"), []).append(
@@ -354,7 +368,7 @@ def _objects(root, ns):
     return members
 
 
-def _object_results(obj, classes):
+def _object_results(obj: ET.Element, classes: dict[Any, list[XmlObject]]) -> None:
     for cls, objects in classes.items():
         keys = list(dict.fromkeys(key for _, _, values in objects for key in values))
         rows = [[name, object_id, *(values.get(key, ...) for key in keys)]
@@ -362,7 +376,7 @@ def _object_results(obj, classes):
         _result(obj, cls, ["Name", "Id", *keys], rows)
 
 
-def output_xml(xml, *, doc_name=None, size=0):
+def output_xml(xml: bytes, *, doc_name: str | None = None, size: int = 0) -> bytes:
     """The output XML of an input XML: one table per member of its objects, then per result class
     a table "Result classes - <name>" and its "Nodes" and "Beams" tables; with `size`, a table
     BIG_TABLE first whose rows make the document at least `size` bytes long."""
@@ -389,7 +403,7 @@ def output_xml(xml, *, doc_name=None, size=0):
         _result(_sub(_sub(root, "table", name="Beams"), "obj"), "res",
                 ["Beam", "N"], [[name, normal_force(k, int(i))] for i, name, _ in beams],
                 h="Forces")
-    document = ET.tostring(root, encoding="utf-8", xml_declaration=True)
+    document: bytes = ET.tostring(root, encoding="utf-8", xml_declaration=True)
     if not size:
         return document
     # The big table's rows are the document's first; repeat them as one block.
@@ -400,18 +414,18 @@ def output_xml(xml, *, doc_name=None, size=0):
     return b"".join([document[:start], block * repeats, document[end:]])
 
 
-def worker(*, size=0, **script):
+def worker(*, size: int = 0, **script: Any) -> Worker:
     """The "melvar" worker: checks the job content and answers "output_xml" (with `size`, at least
     that many bytes long), plus "esa_model" or "engineering_report" as the result type asks."""
 
-    def answer(job):
+    def answer(job: Any) -> dict[str, str]:
         if list(job) != list(JOB_MEMBERS) or job["version"] != 2 or \
                 type(job["execution_timeout"]) is not int:
             raise ValueError(f"members {list(job)}")
         files = job["files"]
         if type(files) is not list or len(files) != len(JOB_FILES):
             raise ValueError("files")
-        bodies = []
+        bodies: list[bytes] = []
         for entry, (filename, kind) in zip(files, JOB_FILES):
             if list(entry) != ["filename", "type", "body"] or entry["type"] != kind or \
                     filename not in (None, entry["filename"]):
@@ -435,6 +449,7 @@ def worker(*, size=0, **script):
         if result_type == "MODEL":
             result["esa_model"] = b64(updated_model(esa, setting))
         elif result_type == "ENGINEERING_REPORT":
+            assert document  # refused above when missing
             result["engineering_report"] = b64(engineering_report(document))
         return result
 

@@ -11,13 +11,19 @@ to cell], ...]}, each pair a cell copy). A Word document is a zip of "body.txt",
     office.install(platform, old_excel_worker=True)  # a worker of the older interface
 """
 
+from __future__ import annotations
+
 import base64
 import io
 import json
 import re
 import zipfile
+from typing import TYPE_CHECKING, Any, Mapping
 
-from .common import AddonError
+from .common import AddonError, WorkerAnswer
+
+if TYPE_CHECKING:
+    from .server import Platform
 
 FILL_PATH = "fillspreadsheet/v2/jobs/"
 EVALUATE_PATH = "evaluatespreadsheet/v3/jobs/"
@@ -39,7 +45,7 @@ _SCALARS = (bool, int, float, str, type(None))
 _EPOCH = (1980, 1, 1, 0, 0, 0)
 
 
-def _store(archive, name, data):
+def _store(archive: zipfile.ZipFile, name: str, data: str | bytes) -> None:
     """Writes a member with a fixed time stamp: equal contents give equal bytes."""
     info = zipfile.ZipInfo(name, date_time=_EPOCH)
     info.external_attr = 0o600 << 16
@@ -49,25 +55,27 @@ def _store(archive, name, data):
 class Workbook:
     """A workbook of devplatform's format, read from and written to its zip bytes."""
 
-    def __init__(self, sheets=None, names=None, outputs=None, macros=None):
-        self.sheets = sheets or {"Sheet1": {}}
-        self.names = names or {}
-        self.outputs = outputs or {}
-        self.macros = macros or {}
+    def __init__(self, sheets: dict[str, dict[str, Any]] | None = None,
+                 names: dict[str, list[str]] | None = None, outputs: dict[str, list[str]] | None = None,
+                 macros: dict[str, list[list[str]]] | None = None) -> None:
+        self.sheets: dict[str, dict[str, Any]] = sheets or {"Sheet1": {}}  # {cell reference: value}
+        self.names: dict[str, list[str]] = names or {}  # [sheet, cell reference]
+        self.outputs: dict[str, list[str]] = outputs or {}
+        self.macros: dict[str, list[list[str]]] = macros or {}
 
     @classmethod
-    def from_bytes(cls, data):
+    def from_bytes(cls, data: bytes) -> Workbook:
         with zipfile.ZipFile(io.BytesIO(data)) as archive:
             members = archive.namelist()
             sheets = {m[len("sheets/"):-len(".json")]: json.loads(archive.read(m))
                       for m in members if m.startswith("sheets/")}
 
-            def read(name):
+            def read(name: str) -> Any:
                 return json.loads(archive.read(name)) if name in members else {}
 
             return cls(sheets, read("names.json"), read("outputs.json"), read("macros.json"))
 
-    def to_bytes(self):
+    def to_bytes(self) -> bytes:
         buffer = io.BytesIO()
         with zipfile.ZipFile(buffer, "w") as archive:
             for name, cells in self.sheets.items():
@@ -77,38 +85,39 @@ class Workbook:
             _store(archive, "macros.json", json.dumps(self.macros))
         return buffer.getvalue()
 
-    def _sheet(self, sheet):
+    def _sheet(self, sheet: str) -> dict[str, Any]:
         if sheet not in self.sheets:
             raise AddonError("InvalidInputError", f"Unknown sheet: {sheet}")
         return self.sheets[sheet]
 
-    def _named(self, name):
+    def _named(self, name: str) -> list[str]:  # [sheet, cell reference]
         if name not in self.names:
             raise AddonError("InvalidInputError", f"Unknown name: {name}")
         return self.names[name]
 
-    def set(self, sheet, reference, value):
+    def set(self, sheet: str, reference: str, value: object) -> None:
         if not isinstance(value, _SCALARS):
             raise AddonError("TypeError", f"Unsupported value: {value!r}")
         self._sheet(sheet)[reference] = value
 
-    def get(self, sheet, reference):
+    def get(self, sheet: str, reference: str) -> Any:
         return self._sheet(sheet).get(reference)
 
-    def set_named(self, name, value):
-        self.set(*self._named(name), value)
+    def set_named(self, name: str, value: object) -> None:
+        # mypy takes the unpacked list for all three parameters
+        self.set(*self._named(name), value)  # type: ignore[call-arg]
 
-    def get_named(self, name):
+    def get_named(self, name: str) -> Any:
         if name in self.outputs:
             return sum(_number(self.get_named(n)) for n in self.outputs[name])
         return self.get(*self._named(name))
 
-    def run_macro(self, macro):
+    def run_macro(self, macro: str) -> None:
         for from_sheet, from_cell, to_sheet, to_cell in self.macros[macro]:
             self.set(to_sheet, to_cell, self.get(from_sheet, from_cell))
 
 
-def _number(value):
+def _number(value: Any) -> Any:
     """A cell's value as a number for a sum: text cells read as the number they spell."""
     if isinstance(value, str):
         try:
@@ -118,7 +127,7 @@ def _number(value):
     return value or 0
 
 
-def column_offset(column, offset):
+def column_offset(column: str, offset: int) -> str:
     """The column letters `offset` columns to the right of `column`."""
     number = 0
     for letter in column.upper():
@@ -131,12 +140,12 @@ def column_offset(column, offset):
     return letters
 
 
-def _check_members(body, expected):
+def _check_members(body: Any, expected: list[str]) -> None:
     if list(body) != expected:
         raise AddonError("BodyError", f"Members {list(body)} differ from {expected}")
 
 
-def fill_spreadsheet(body, platform):
+def fill_spreadsheet(body: Any, platform: Platform) -> None:
     _check_members(body, FILL_MEMBERS)
     workbook = Workbook.from_bytes(platform.read_file(body["download_url"]))
     for name, entry in body["named_cells"].items():
@@ -153,7 +162,7 @@ def fill_spreadsheet(body, platform):
     return None
 
 
-def evaluate_spreadsheet(body, platform):
+def evaluate_spreadsheet(body: Any, platform: Platform) -> dict[str, Any]:
     _check_members(body, EVALUATE_MEMBERS)
     workbook = Workbook.from_bytes(platform.read_file(body["download_url"]))
     for name, value in body["input"].items():
@@ -167,12 +176,12 @@ def evaluate_spreadsheet(body, platform):
 # --- Word documents ---
 
 
-def word_document(body_text, images=None):
+def word_document(body_text: str, images: Mapping[str, tuple[bytes, int, int]] | None = None) -> bytes:
     """A Word document of devplatform's format."""
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:
         _store(archive, "body.txt", body_text)
-        sizes = {}
+        sizes: dict[str, list[int]] = {}
         for identifier, (content, width, height) in (images or {}).items():
             _store(archive, f"images/{identifier}", content)
             sizes[identifier] = [width, height]
@@ -180,7 +189,7 @@ def word_document(body_text, images=None):
     return buffer.getvalue()
 
 
-def read_word_document(data):
+def read_word_document(data: bytes) -> tuple[str, dict[str, tuple[bytes, int, int]]]:
     """(body text, {identifier: (image bytes, width, height)}) of a Word document."""
     with zipfile.ZipFile(io.BytesIO(data)) as archive:
         sizes = json.loads(archive.read("images.json"))
@@ -191,7 +200,7 @@ def read_word_document(data):
 _MARKER = re.compile(r"\{\{\s*(\w+)\s*\}\}")
 
 
-def fill_word_file(body, platform):
+def fill_word_file(body: Any, platform: Platform) -> None:
     _check_members(body, WORD_MEMBERS)
     payload = json.loads(platform.read_file(body["download_url"]))
     if list(payload) != ["file_content", "tags"]:
@@ -201,7 +210,7 @@ def fill_word_file(body, platform):
     if text.count("{{") != len(_MARKER.findall(text)):
         raise AddonError("TemplateSyntaxError", "unexpected end of template, expected '}}'.")
 
-    def replace(match):
+    def replace(match: re.Match[str]) -> str:
         tag = tags.get(match.group(1))
         if tag is None:
             return ""
@@ -218,7 +227,7 @@ def fill_word_file(body, platform):
 # --- the Excel worker ---
 
 
-def _text(value):
+def _text(value: object) -> str:
     return "" if value is None else str(value)
 
 
@@ -229,11 +238,11 @@ class ExcelWorker:
     refuses version 2. `contents` keeps every job content received.
     """
 
-    def __init__(self, old=False):
+    def __init__(self, old: bool = False) -> None:
         self.old = old
-        self.contents = []
+        self.contents: list[Any] = []
 
-    def __call__(self, content):
+    def __call__(self, content: bytes) -> WorkerAnswer:
         job = json.loads(content)
         self.contents.append(job)
         if list(job) != EXCEL_MEMBERS:
@@ -257,13 +266,14 @@ class ExcelWorker:
             workbook.run_macro(macro["name"])
         typed = job["version"] == 2 and not self.old
         convert = (lambda v: v) if typed else _text
-        named, direct = [], []
-        names = set()
+        named: list[dict[str, Any]] = []
+        direct: list[dict[str, Any]] = []
+        names: set[str] = set()
         for cell in job["output"]["named_cells"]:
             if cell["name"] not in names:
                 names.add(cell["name"])
                 named.append({"name": cell["name"], "value": convert(workbook.get_named(cell["name"]))})
-        seen = set()
+        seen: set[tuple[str, str, int]] = set()
         for cell in job["output"]["direct_cells"]:
             address = (cell["sheet_name"], cell["column"], cell["row"])
             if address in seen:
@@ -278,7 +288,7 @@ class ExcelWorker:
         return "SUCCESS", "", result
 
 
-def install(platform, old_excel_worker=False):
+def install(platform: Platform, old_excel_worker: bool = False) -> ExcelWorker:
     """Serve the three office services and the "excel" queue; returns the Excel worker."""
     platform.addon(FILL_PATH, fill_spreadsheet)
     platform.addon(EVALUATE_PATH, evaluate_spreadsheet)

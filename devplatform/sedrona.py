@@ -18,7 +18,14 @@ The worker of the "sedrona" queue (devplatform.workers.sedrona) reads that ".sli
 vertical of the input and every sub-block, and the residual settlements, CR LF.
 """
 
+from __future__ import annotations
+
+from typing import TYPE_CHECKING, Any, Sequence, cast
+
 from .common import AddonError
+
+if TYPE_CHECKING:
+    from .server import Platform
 
 FILL_PATH = "fillsedronatemplate/v1/jobs/"
 
@@ -35,7 +42,7 @@ METADATA_MEMBERS = ["date", "time", "file_name", "company", "created_by", "title
                     "title_3"]
 
 
-def check_document(document):
+def check_document(document: Any) -> int:
     """The model type of a document, or AddonError("ModelError")."""
     if not isinstance(document, dict):
         raise AddonError("ModelError", f"Not a model document: {document!r}")
@@ -47,10 +54,10 @@ def check_document(document):
         "dissipation_calculation"]
     if keys != expected:
         raise AddonError("ModelError", f"Members {keys} differ from {expected}")
-    return model_type
+    return cast(int, model_type)
 
 
-def input_file(document):
+def input_file(document: dict[str, Any]) -> str:
     """The ".sli" text the service makes of a model document."""
     model_type = document["model_type"]
     lines = [f"SEDRONA {model_type}"]
@@ -69,15 +76,15 @@ def input_file(document):
 
 
 class SedronaService:
-    def __init__(self):
-        self.documents = []
-        self._failure = None
+    def __init__(self) -> None:
+        self.documents: list[dict[str, Any]] = []
+        self._failure: str | None = None
 
-    def fail(self, message):
+    def fail(self, message: str) -> None:
         """Fail the next job with `message`."""
         self._failure = message
 
-    def __call__(self, body, platform):
+    def __call__(self, body: Any, platform: Platform) -> dict[str, str]:
         if not isinstance(body, dict) or list(body) != ["input"]:
             raise AddonError("BodyError", f"Members {list(body)} differ from ['input']")
         if self._failure is not None:
@@ -89,21 +96,21 @@ class SedronaService:
         return {"input_file": input_file(document)}
 
 
-def install(platform):
+def install(platform: Platform) -> SedronaService:
     """Serve the template service on `platform`; returns the service (its documents, failures)."""
     service = SedronaService()
     platform.addon(FILL_PATH, service)
     return service
 
 
-def decode_input(data):
+def decode_input(data: bytes) -> dict[str, Any]:
     """The model type, soils, layers and vertical x coordinates of a ".sli" of `input_file`;
     ValueError for any other text."""
     lines = data.decode("utf-8").split("\n")
     head = lines[0].split(" ")
     if len(head) != 2 or head[0] != "SEDRONA" or lines[-1] != "":
         raise ValueError("not a sedrona input file")
-    model = {"model_type": int(head[1]), "soils": [], "layers": [], "verticals": []}
+    model: dict[str, Any] = {"model_type": int(head[1]), "soils": [], "layers": [], "verticals": []}
     for line in lines[1 + len(METADATA_MEMBERS):-1]:
         kind, _, rest = line.partition(" ")
         if kind == "SOIL":
@@ -117,11 +124,12 @@ def decode_input(data):
     return model
 
 
-def _number(value):
+def _number(value: float) -> str:
     return f"{value:12.4f}"
 
 
-def vertical_block(x, z=0.0, *, depths=4, times=3, loads=2, number=1):
+def vertical_block(x: float, z: float = 0.0, *, depths: int = 4, times: int = 3, loads: int = 2,
+                   number: int = 1) -> list[str]:
     """One [Vertical] block with every sub-block; its numbers follow from its arguments."""
     levels = [z - 0.5 * k for k in range(depths)]
     out = ["[Vertical]", f"{_number(x)} =  X co-ordinate", f"{_number(z)} =  Z co-ordinate",
@@ -151,8 +159,9 @@ def vertical_block(x, z=0.0, *, depths=4, times=3, loads=2, number=1):
     return out
 
 
-def sld_text(verticals, *, depths=4, times=3, loads=2, residual_times=(10.0, 100.0),
-             newline="\r\n", file_name="C:\\work\\model.sld"):
+def sld_text(verticals: Sequence[float], *, depths: int = 4, times: int = 3, loads: int = 2,
+             residual_times: Sequence[float] = (10.0, 100.0), newline: str = "\r\n",
+             file_name: str = "C:\\work\\model.sld") -> str:
     """The ".sld" text of a run: one [Vertical] block per x of `verticals`."""
     out = ["[VERSION]", "Sedrona stand-in", "[END OF VERSION]", f"FILENAME    : {file_name}",
            "[Results]"]
@@ -168,7 +177,7 @@ def sld_text(verticals, *, depths=4, times=3, loads=2, residual_times=(10.0, 100
     return newline.join(out)
 
 
-def benchmark_text(mb=100.0, verticals=200, times=100):
+def benchmark_text(mb: float = 100.0, verticals: int = 200, times: int = 100) -> str:
     """A ".sld" text of about `mb` megabytes: `verticals` verticals of `times` time blocks, the
     depth count chosen for the size."""
     per_row = 3 * 12 + 2

@@ -1,5 +1,7 @@
 """The platform stand-in: a WSGI application served by werkzeug on 127.0.0.1."""
 
+from __future__ import annotations
+
 import dataclasses
 import hmac
 import itertools
@@ -7,21 +9,27 @@ import json as jsonlib
 import secrets
 import threading
 import traceback
-from typing import Any, Callable
+from typing import TYPE_CHECKING, Any, Callable, Iterable, Iterator, Mapping, cast
 
 from werkzeug.exceptions import HTTPException, NotFound
 from werkzeug.routing import Map, RequestRedirect, Rule
-from werkzeug.serving import WSGIRequestHandler, make_server
+from werkzeug.serving import BaseWSGIServer, WSGIRequestHandler, make_server
 from werkzeug.wrappers import Request, Response
 
-from .common import AddonError
+from .common import AddonError, Worker
+
+if TYPE_CHECKING:
+    from _typeshed.wsgi import StartResponse, WSGIEnvironment
 from .rest import REST_ROUTES, REST_STEPS, RestStore
 from .workers import WORKERS
+
+# An add-on handler: `handler(body, platform)` -> the job's result; AddonError fails the job.
+AddonHandler = Callable[[Any, "Platform"], object]
 
 API_PREFIX = "/api/"
 
 # Steps whose answers `Platform.fail` can script.
-STEPS = (
+STEPS: tuple[str, ...] = (
     "create",  # POST jobs/<queue>/
     "upload",  # job content upload (pre-signed)
     "start",  # POST jobs/<queue>/<id>/start/
@@ -35,7 +43,7 @@ STEPS = (
 ) + REST_STEPS
 
 # A scripted failure answered with its status alone, without a body.
-NO_BODY = object()
+NO_BODY: object = object()
 
 _NOT_AUTHENTICATED = {"detail": "Authentication credentials were not provided."}
 _NOT_FOUND = {"detail": "Not found."}
@@ -48,14 +56,15 @@ class RecordedRequest:
     method: str
     url: str  # without the query string
     path: str  # the URL's path, e.g. "/api/jobs/melvar/"
-    query: dict
-    headers: dict
+    query: dict[str, str]
+    headers: dict[str, str]
     body: bytes
     json: Any  # the parsed body of a JSON request, else None
-    query_pairs: list = dataclasses.field(default_factory=list)  # (key, value) in order, repeats kept
+    # (key, value) in order, repeats kept
+    query_pairs: list[tuple[str, str]] = dataclasses.field(default_factory=list)
     raw_query: str = ""  # the query string as sent
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         # The authorization header carries the job token: never shown.
         return f"<RecordedRequest {self.method} {self.path} ({len(self.body)} bytes)>"
 
@@ -66,12 +75,12 @@ class Job:
 
     id: int
     queue: str
-    worker: Callable
+    worker: Worker
     polls_left: int
-    upload_fields: dict | None = None  # the form fields sent with the content
+    upload_fields: dict[str, str] | None = None  # the form fields sent with the content
     content: bytes | None = None  # the uploaded file part
     started: bool = False
-    answer: dict | None = None  # the finished answer, once the worker has run
+    answer: dict[str, Any] | None = None  # the finished answer, once the worker has run
 
 
 @dataclasses.dataclass(repr=False)
@@ -79,9 +88,9 @@ class AddonJob:
     id: int
     path: str
     body: Any
-    handler: Callable
+    handler: AddonHandler
     polls_left: int
-    answer: dict | None = None
+    answer: dict[str, Any] | None = None
 
 
 @dataclasses.dataclass(repr=False)
@@ -94,8 +103,8 @@ class StoredObject:
 
 @dataclasses.dataclass(repr=False)
 class _UploadSlot:
-    fields: dict
-    target: Any  # a Job, or the key of a StoredObject
+    fields: dict[str, str]
+    target: Job | str  # a Job, or the key of a StoredObject
 
 
 @dataclasses.dataclass
@@ -106,7 +115,7 @@ class _Failure:
 
 
 # The dispatch table: rule, methods, handler name, authorised, scripted-failure step.
-_ROUTES = [
+_ROUTES: list[tuple[str, list[str], str, bool, str | None]] = [
     ("/api/jobs/<queue>/", ["POST"], "_job_create", True, "create"),
     ("/api/jobs/<queue>/<int:job_id>/start/", ["POST"], "_job_start", True, "start"),
     ("/api/jobs/<queue>/<int:job_id>", ["GET"], "_job_poll", True, "poll"),
@@ -122,7 +131,7 @@ _ROUTES = [
 
 
 class _QuietHandler(WSGIRequestHandler):
-    def log_request(self, *args, **kwargs):
+    def log_request(self, *args: Any, **kwargs: Any) -> None:
         pass
 
 
@@ -135,27 +144,27 @@ class Platform(RestStore):
     second server on another port (`file_host_url`), to which their downloads redirect.
     """
 
-    def __init__(self, token=None):
-        self.token = token or secrets.token_urlsafe(16)
-        self.root_url = None
-        self.url = None
-        self._server = None
-        self._thread = None
-        self.file_host_url = None
-        self._file_host = None
-        self._file_thread = None
+    def __init__(self, token: str | None = None) -> None:
+        self.token: str = token or secrets.token_urlsafe(16)
+        self.root_url: str | None = None  # the servers' URLs, once started
+        self.url: str | None = None
+        self._server: BaseWSGIServer | None = None
+        self._thread: threading.Thread | None = None
+        self.file_host_url: str | None = None
+        self._file_host: BaseWSGIServer | None = None
+        self._file_thread: threading.Thread | None = None
         self._lock = threading.RLock()
         self._routes = Map(
             [Rule(rule, methods=methods, endpoint=(handler, auth, step)) for rule, methods, handler, auth, step in _ROUTES]
         )
         self.reset()
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"<Platform {self.url or 'stopped'}>"
 
     # --- lifecycle ---
 
-    def start(self):
+    def start(self) -> Platform:
         if self._server is None:
             self._server = make_server("127.0.0.1", 0, self, threaded=True, request_handler=_QuietHandler)
             self.root_url = f"http://127.0.0.1:{self._server.server_port}/"
@@ -174,8 +183,10 @@ class Platform(RestStore):
             self._file_thread.start()
         return self
 
-    def stop(self):
+    def stop(self) -> None:
         if self._server is not None:
+            # started together with the server
+            assert self._thread is not None and self._file_host is not None and self._file_thread is not None
             self._server.shutdown()
             self._server.server_close()
             self._thread.join()
@@ -185,30 +196,30 @@ class Platform(RestStore):
             self._file_thread.join()
             self._file_host = self._file_thread = None
 
-    def __enter__(self):
+    def __enter__(self) -> Platform:
         return self.start()
 
-    def __exit__(self, *exc_info):
+    def __exit__(self, *exc_info: object) -> None:
         self.stop()
 
-    def reset(self):
+    def reset(self) -> None:
         """Forget every request, job, stored file, worker, add-on and scripted failure."""
         with self._lock:
-            self.requests = []
-            self.errors = []  # exceptions raised inside the platform (handler bugs)
-            self.jobs = {}
-            self.addon_jobs = {}
-            self.objects = {}
-            self._workers = {}
-            self._addons = {}
-            self._failures = {}
-            self._slots = {}
-            self._ids = itertools.count(1)
+            self.requests: list[RecordedRequest] = []
+            self.errors: list[Exception] = []  # exceptions raised inside the platform (handler bugs)
+            self.jobs: dict[int, Job] = {}
+            self.addon_jobs: dict[int, AddonJob] = {}
+            self.objects: dict[str, StoredObject] = {}
+            self._workers: dict[str, tuple[Worker, int]] = {}
+            self._addons: dict[str, tuple[AddonHandler, int]] = {}
+            self._failures: dict[str, list[_Failure]] = {}
+            self._slots: dict[str, _UploadSlot] = {}
+            self._ids: Iterator[int] = itertools.count(1)
             self._reset_rest()
 
     # --- scripting ---
 
-    def worker(self, queue, fn, polls=0):
+    def worker(self, queue: str, fn: Worker, polls: int = 0) -> None:
         """Serve `queue` with `fn(content) -> (status, message, result)`.
 
         `content` is the uploaded file part (bytes); `result` is JSON-able or raw bytes. A job
@@ -217,11 +228,11 @@ class Platform(RestStore):
         with self._lock:
             self._workers[queue] = (fn, polls)
 
-    def stand_in(self, queue, polls=0, **options):
+    def stand_in(self, queue: str, polls: int = 0, **options: Any) -> None:
         """Serve `queue` with its stand-in worker of devplatform.workers, made with `options`."""
         self.worker(queue, WORKERS[queue](**options), polls)
 
-    def addon(self, path, handler, polls=0):
+    def addon(self, path: str, handler: AddonHandler, polls: int = 0) -> None:
         """Serve the add-on `path` (e.g. "fillspreadsheet/v2/jobs/") with `handler(body, platform)`.
 
         The handler's return value is the job's result; `AddonError(name, message)` fails the
@@ -230,7 +241,7 @@ class Platform(RestStore):
         with self._lock:
             self._addons[path.lstrip("/")] = (handler, polls)
 
-    def fail(self, step, status, json=None, times=1):
+    def fail(self, step: str, status: int, json: Any = None, times: int | None = 1) -> None:
         """Answer the next `times` requests of `step` (None: all) with `status` and `json`.
 
         `json=NO_BODY` answers with the status alone.
@@ -243,14 +254,14 @@ class Platform(RestStore):
 
     # --- storage helpers, for tests and add-on handlers ---
 
-    def store_file(self, content, *, file_name="", view_type=None):
+    def store_file(self, content: bytes, *, file_name: str = "", view_type: str | None = None) -> str:
         """Store `content` in temporary storage; returns its download URL."""
         with self._lock:
             key = self._new_key()
             self.objects[key] = StoredObject(bytes(content), "temporary", file_name or "", view_type)
             return self._object_url(key)
 
-    def read_file(self, url):
+    def read_file(self, url: str) -> bytes:
         """The stored content behind a download URL (LookupError when there is none)."""
         with self._lock:
             stored = self.objects.get(self._key_of(url, "presigned/objects/"))
@@ -258,7 +269,7 @@ class Platform(RestStore):
                 raise LookupError("Nothing is stored at this URL")
             return stored.content
 
-    def upload_file(self, url, content, fields=None):
+    def upload_file(self, url: str, content: bytes, fields: Mapping[str, str] | None = None) -> None:
         """Upload `content` to a pre-signed upload URL with its form `fields`, as a service would."""
         with self._lock:
             slot = self._slots.get(self._key_of(url, "presigned/upload/").rstrip("/"))
@@ -270,7 +281,7 @@ class Platform(RestStore):
 
     # --- WSGI ---
 
-    def __call__(self, environ, start_response):
+    def __call__(self, environ: WSGIEnvironment, start_response: StartResponse) -> Iterable[bytes]:
         request = Request(environ)
         with self._lock:
             try:
@@ -283,7 +294,7 @@ class Platform(RestStore):
                 request.close()  # the parsed form's spooled files
         return response(environ, start_response)
 
-    def _record(self, request):
+    def _record(self, request: Request) -> None:
         body = request.get_data()
         self.requests.append(
             RecordedRequest(
@@ -299,7 +310,7 @@ class Platform(RestStore):
             )
         )
 
-    def _dispatch(self, request):
+    def _dispatch(self, request: Request) -> Response:
         self._record(request)
         try:
             (handler, auth, step), args = self._routes.bind_to_environ(request.environ).match()
@@ -313,13 +324,14 @@ class Platform(RestStore):
             return _json(401, _NOT_AUTHENTICATED)
         if step is not None and (failure := self._take_failure(step)) is not None:
             return failure
-        return getattr(self, handler)(request, **args)
+        response: Response = getattr(self, handler)(request, **args)
+        return response
 
-    def _authorised(self, request):
+    def _authorised(self, request: Request) -> bool:
         expected = f"Bearer {self.token}".encode()
         return hmac.compare_digest(request.headers.get("Authorization", "").encode(), expected)
 
-    def _take_failure(self, step):
+    def _take_failure(self, step: str) -> Response | None:
         failures = self._failures.get(step)
         if not failures:
             return None
@@ -334,7 +346,7 @@ class Platform(RestStore):
 
     # --- job endpoints ---
 
-    def _job_create(self, request, queue):
+    def _job_create(self, request: Request, queue: str) -> Response:
         if queue not in self._workers:
             return _json(404, {"detail": f"No worker is available for queue '{queue}'."})
         fn, polls = self._workers[queue]
@@ -343,14 +355,14 @@ class Platform(RestStore):
         upload_url, fields = self._new_slot(job, f"jobs/{job.id}/content")
         return _json(200, {"id": job.id, "upload_url": upload_url, "upload_data": fields})
 
-    def _job_start(self, request, queue, job_id):
+    def _job_start(self, request: Request, queue: str, job_id: int) -> Response:
         job = self._job(queue, job_id)
         if job is None:
             return _json(404, _NOT_FOUND)
         job.started = True
         return _json(200, {})
 
-    def _job_poll(self, request, queue, job_id):
+    def _job_poll(self, request: Request, queue: str, job_id: int) -> Response:
         job = self._job(queue, job_id)
         if job is None or not job.started:
             return _json(404, _NOT_FOUND)
@@ -358,21 +370,22 @@ class Platform(RestStore):
             if job.polls_left > 0:
                 job.polls_left -= 1
                 return _json(404, _NOT_FOUND)
-            status, message, result = job.worker(job.content)
+            # None when the job was started without an upload
+            status, message, result = job.worker(cast(bytes, job.content))
             key = self._new_key()
             content = result if isinstance(result, bytes) else jsonlib.dumps(result).encode()
             self.objects[key] = StoredObject(content, "result")
             job.answer = {"status": status, "message": message, "result_url": self._object_url(key)}
         return _json(200, job.answer)
 
-    def _job(self, queue, job_id):
+    def _job(self, queue: str, job_id: int) -> Job | None:
         job = self.jobs.get(job_id)
         return job if job is not None and job.queue == queue else None
 
     # --- temporary storage ---
 
-    def _temporary_file_create(self, request):
-        payload = _parse_json(request.get_data()) or {}
+    def _temporary_file_create(self, request: Request) -> Response:
+        payload: Any = _parse_json(request.get_data()) or {}
         key = self._new_key()
         self.objects[key] = StoredObject(
             None, "temporary", payload.get("file_name") or "", request.args.get("view_type")
@@ -389,7 +402,7 @@ class Platform(RestStore):
 
     # --- add-on services ---
 
-    def _addon_post(self, request, addon_path):
+    def _addon_post(self, request: Request, addon_path: str) -> Response:
         if addon_path not in self._addons:
             return _json(404, _NOT_FOUND)
         handler, polls = self._addons[addon_path]
@@ -397,7 +410,7 @@ class Platform(RestStore):
         self.addon_jobs[job.id] = job
         return _json(201, {"url": f"{self.url}addon_jobs/{job.id}/"})
 
-    def _addon_poll(self, request, job_id):
+    def _addon_poll(self, request: Request, job_id: int) -> Response:
         job = self.addon_jobs.get(job_id)
         if job is None:
             return _json(404, _NOT_FOUND)
@@ -413,7 +426,7 @@ class Platform(RestStore):
 
     # --- pre-signed URLs ---
 
-    def _upload(self, request, slot):
+    def _upload(self, request: Request, slot: str) -> Response:
         upload = self._slots.get(slot)
         is_job = upload is not None and isinstance(upload.target, Job)
         failure = self._take_failure("upload" if is_job else "temporary_upload")
@@ -433,7 +446,7 @@ class Platform(RestStore):
         self._store_upload(upload, file.read(), fields)
         return Response(status=204)
 
-    def _serve_file_host(self, environ, start_response):
+    def _serve_file_host(self, environ: WSGIEnvironment, start_response: StartResponse) -> Iterable[bytes]:
         """The file host: serves stored objects under objects/<key>, with no authorization."""
         request = Request(environ)
         with self._lock:
@@ -447,10 +460,10 @@ class Platform(RestStore):
             request.close()
         return response(environ, start_response)
 
-    def _stored_object(self, content, kind, file_name=""):
+    def _stored_object(self, content: bytes | None, kind: str, file_name: str = "") -> StoredObject:
         return StoredObject(content, kind, file_name)
 
-    def _download(self, request, key):
+    def _download(self, request: Request, key: str) -> Response:
         stored = self.objects.get(key)
         failure = self._take_failure("result" if stored is not None and stored.kind == "result" else "download")
         if failure is not None:
@@ -466,39 +479,39 @@ class Platform(RestStore):
 
     # --- internals ---
 
-    def _new_key(self):
+    def _new_key(self) -> str:
         return secrets.token_hex(8)
 
-    def _object_url(self, key):
+    def _object_url(self, key: str) -> str:
         return f"{self.root_url}presigned/objects/{key}"
 
-    def _new_slot(self, target, key):
+    def _new_slot(self, target: Job | str, key: str) -> tuple[str, dict[str, str]]:
         slot = secrets.token_hex(8)
         fields = {"key": key, "policy": secrets.token_hex(8)}
         self._slots[slot] = _UploadSlot(fields, target)
         return f"{self.root_url}presigned/upload/{slot}/", dict(fields)
 
-    def _store_upload(self, slot, content, fields):
+    def _store_upload(self, slot: _UploadSlot, content: bytes, fields: dict[str, str]) -> None:
         if isinstance(slot.target, Job):
             slot.target.content, slot.target.upload_fields = content, fields
         else:
             self.objects[slot.target].content = content
 
-    def _key_of(self, url, prefix):
+    def _key_of(self, url: object, prefix: str) -> str:
         start = f"{self.root_url}{prefix}"
         return url[len(start) :] if isinstance(url, str) and url.startswith(start) else ""
 
 
-def _fields_match(expected, given):
+def _fields_match(expected: Mapping[str, str], given: Mapping[str, Any]) -> bool:
     return all(given.get(name) == value for name, value in expected.items())
 
 
-def _parse_json(body):
+def _parse_json(body: bytes) -> Any:
     try:
         return jsonlib.loads(body) if body else None
     except ValueError:
         return None
 
 
-def _json(status, payload):
+def _json(status: int | None, payload: Any) -> Response:
     return Response(jsonlib.dumps(payload), status, mimetype="application/json")

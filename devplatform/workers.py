@@ -6,19 +6,22 @@ A worker parses the job content as the kit writes it (malformed content fails th
 message (`message=...`, with `status`, default "FAILED").
 """
 
+from __future__ import annotations
+
 import io
 import json
 import struct
 import zipfile
+from typing import Any, Callable, Iterable, Mapping
 
 from . import brondel as brondel_stand_in
 from . import fennick as fennick_stand_in
 from . import melvar as melvar_stand_in
 from . import sedrona as sedrona_stand_in
-from .common import INVALID, b64, job_worker, unb64
+from .common import INVALID, Worker, WorkerAnswer, b64, job_worker, unb64
 
 
-def _check_members(job, names):
+def _check_members(job: Any, names: list[str]) -> None:
     if list(job) != [*names, "version", "execution_timeout"]:
         raise ValueError(f"members {list(job)}")
 
@@ -26,11 +29,11 @@ def _check_members(job, names):
 # --- plindor ---
 
 
-def plindor(*, all_cases=(1,), **script):
+def plindor(*, all_cases: Iterable[int] = (1,), **script: Any) -> Worker:
     """Applies nothing to the model; logs the actions in results.rfx and writes one summary per
     case of each WriteResultsAction (`all_cases` where it lists none)."""
 
-    def answer(job):
+    def answer(job: Any) -> dict[str, Any]:
         _check_members(job, ["model", "plindor_configs", "actions"])
         model = job["model"]
         if (model["filename"], model["type"]) != ("input.rfx", "rfx"):
@@ -65,7 +68,7 @@ def plindor(*, all_cases=(1,), **script):
 # --- generic ---
 
 
-def _dynamo(files):
+def _dynamo(files: dict[str, bytes]) -> dict[str, bytes]:
     """Runs input.dyn: every node's output0 is its input value; the geometry holds one coloured
     triangle, one segment and one point per node."""
     document = json.loads(files["input.dyn"])
@@ -99,20 +102,24 @@ def _dynamo(files):
     return {"output.xml": xml.encode(), "geometry.json": json.dumps(geometry).encode()}
 
 
-def _echo(files):
+def _echo(files: dict[str, bytes]) -> dict[str, bytes]:
     """Gives every input back under its own name, and "names.txt" listing them."""
     return {**files, "names.txt": "\n".join(files).encode()}
 
 
-GENERIC_PROGRAMS = {"dynamo": _dynamo, "echo": _echo}
+# An in-memory program of the generic worker: input files by name -> output files by name.
+Program = Callable[[dict[str, bytes]], Mapping[str, bytes]]
+
+GENERIC_PROGRAMS: dict[str, Program] = {"dynamo": _dynamo, "echo": _echo}
 
 
-def generic(*, programs=None, message=None, status="FAILED"):
+def generic(*, programs: Mapping[str, Program] | None = None, message: str | None = None,
+            status: str = "FAILED") -> Worker:
     """Runs the in-memory program under "executable_key" on the input files; unknown keys fail
     with "Error calling executable"."""
     table = GENERIC_PROGRAMS if programs is None else programs
 
-    def run(content):
+    def run(content: bytes) -> WorkerAnswer:
         if message is not None:
             return status, message, None
         try:
@@ -144,9 +151,9 @@ ROBOT_COMPONENTS = {
 }
 
 
-def _robot_results(requested):
+def _robot_results(requested: Mapping[str, list[str]] | None) -> dict[str, Any]:
     members = ROBOT_COMPONENTS if requested is None else requested
-    results = {}
+    results: dict[str, Any] = {}
     for member, components in members.items():
         values = {name: float(i) for i, name in enumerate(components)}
         if member.startswith("bar_"):
@@ -156,16 +163,16 @@ def _robot_results(requested):
     return results
 
 
-def robot(**script):
+def robot(**script: Any) -> Worker:
     """Answers the three commands: the model file is the STR text behind a header line."""
 
-    def answer(job):
+    def answer(job: Any) -> dict[str, Any]:
         _check_members(job, ["str_file", "command", "requested_results"])
         source = unb64(job["str_file"])
         command = job["command"]
         if command not in ("run_return_model", "run", "create_model"):
             raise ValueError(command)
-        result = {}
+        result: dict[str, Any] = {}
         if command != "run":
             result["model_file"] = b64(b"RTD\n" + source)
         if command != "create_model":
@@ -184,22 +191,23 @@ RENDAL_EXTENSIONS = {
 }
 
 
-def _single_input(job):
+def _single_input(job: Any) -> bytes:
     _check_members(job, ["body"])
     return unb64(job["body"]) if job["body"] else b""
 
 
-def drumlet(*, empty=False, **script):
+def drumlet(*, empty: bool = False, **script: Any) -> Worker:
     """The output is the input behind "OUT "; `empty` answers an empty body."""
     return job_worker(lambda job: {"body": "" if empty else b64(b"OUT " + _single_input(job))},
                    **script)
 
 
-def rendal(queue, *, single_body=False, extensions=None, **script):
+def rendal(queue: str, *, single_body: bool = False, extensions: Iterable[str] | None = None,
+           **script: Any) -> Worker:
     """One file per extension of the queue (`extensions` to choose), or one "body"."""
     chosen = RENDAL_EXTENSIONS[queue] if extensions is None else extensions
 
-    def answer(job):
+    def answer(job: Any) -> dict[str, Any]:
         data = _single_input(job)
         if single_body:
             return {"body": b64(b"BODY " + data)}
@@ -209,12 +217,12 @@ def rendal(queue, *, single_body=False, extensions=None, **script):
     return job_worker(answer, **script)
 
 
-def brondel(*, version=19, rows=5, single_body=False, **script):
+def brondel(*, version: int = 19, rows: int = 5, single_body: bool = False, **script: Any) -> Worker:
     """Runs a ".foi" of the brondel template service: ".fod" (version 17 or 19, CR LF, tables
     filled from the piles of the input), ".fos", ".err" and ".error.log"; `single_body` answers
     the ".fod" as one body."""
 
-    def answer(job):
+    def answer(job: Any) -> dict[str, Any]:
         document = brondel_stand_in.decode_input(_single_input(job))
         fod = brondel_stand_in.fod_text(document, version, rows).encode()
         if single_body:
@@ -227,12 +235,12 @@ def brondel(*, version=19, rows=5, single_body=False, **script):
     return job_worker(answer, **script)
 
 
-def sedrona(*, single_body=False, sld=None, **script):
+def sedrona(*, single_body: bool = False, sld: bytes | None = None, **script: Any) -> Worker:
     """Runs a ".sli" of the sedrona template service: ".sld" (one vertical block per vertical of
     the input, CR LF; `sld` gives other bytes), ".slo", ".err" and ".error.log"; `single_body`
     answers the ".sld" as one body."""
 
-    def answer(job):
+    def answer(job: Any) -> dict[str, Any]:
         model = sedrona_stand_in.decode_input(_single_input(job))
         data = sedrona_stand_in.sld_text(model["verticals"]).encode() if sld is None else sld
         if single_body:
@@ -289,7 +297,7 @@ class KestrumReplayError(Exception):
     """A recorded call that the in-memory model cannot carry out."""
 
 
-def _instructions(value):
+def _instructions(value: Any) -> Any:
     if not isinstance(value, dict) or list(value) != ["Functions", "Properties"]:
         raise ValueError("instruction list")
     for pair in value["Functions"] + value["Properties"]:
@@ -304,11 +312,11 @@ def _instructions(value):
 class _KestrumModel:
     """Ids counted per list, as kestrum gives them on replay; members by the id of their line."""
 
-    def __init__(self):
+    def __init__(self) -> None:
         self.count = {name: 0 for name in _KESTRUM_CREATES}
-        self.members = set()
+        self.members: set[Any] = set()
 
-    def _check(self, where, name, parameters):
+    def _check(self, where: str, name: str, parameters: dict[str, Any]) -> None:
         for key, target in _KESTRUM_REFERS.items():
             if key not in parameters or target is None:
                 continue
@@ -320,7 +328,7 @@ class _KestrumModel:
                     raise KestrumReplayError(
                         f"{where}: {name} refers to {target} id {id_}, which does not exist")
 
-    def replay(self, where, functions):
+    def replay(self, where: str, functions: list[Any]) -> None:
         for name, parameters in functions:
             flat = dict(parameters)
             for nested in ("Data", "Item"):
@@ -340,11 +348,11 @@ class _KestrumModel:
                 self.count[where] += 1
 
 
-def kestrum(**script):
+def kestrum(**script: Any) -> Worker:
     """Replays the model and the requests against an in-memory model; one result entry per
     request, the files as base64 (the report template inside the model file)."""
 
-    def answer(job):
+    def answer(job: Any) -> dict[str, Any]:
         template = "report_template" in job
         _check_members(job, ["Model", "Results", "command"] + (["report_template"] * template))
         model, results, command = job["Model"], job["Results"], job["command"]
@@ -367,7 +375,7 @@ def kestrum(**script):
             replayed.replay(key, results[key]["Functions"])
         replayed.replay("Sections", results["Sections"]["Functions"])
         analyses = [name for name, _ in model["Calculation"]["Functions"]]
-        result = {}
+        result: dict[str, Any] = {}
         if command != "CreateModel":
             for key, names in _KESTRUM_REQUESTS.items():
                 requests = [(name, p) for name, p in results[key]["Functions"] if name in names]
@@ -384,7 +392,7 @@ def kestrum(**script):
 
     worker = job_worker(answer, **script)
 
-    def run(content):
+    def run(content: bytes) -> WorkerAnswer:
         # A call the model cannot carry out fails the job with its own message.
         try:
             return worker(content)
@@ -394,7 +402,8 @@ def kestrum(**script):
     return run
 
 
-WORKERS = {
+# The stand-in worker factories by queue: `WORKERS[queue](**options)` makes a worker.
+WORKERS: dict[str, Callable[..., Worker]] = {
     "plindor": plindor,
     "generic": generic,
     "robot": robot,
