@@ -1,4 +1,4 @@
-"""mypy --strict and basedpyright (standard) over the example, the README's quick start and the
+"""mypy --strict and basedpyright (strict) over the example, the README's quick start and the
 typed uses (uses.py): no errors, the types each shows at the uses' reveal_type lines, and wrong
 calls that mypy refuses. One run of each checker over the clean files, one of mypy over the wrong
 calls."""
