@@ -1,4 +1,5 @@
 from abc import ABCMeta, abstractmethod
+from collections.abc import Iterable, Sequence
 from datetime import datetime
 from enum import Enum
 from io import BytesIO, StringIO
@@ -26,25 +27,26 @@ class BrondelAnalysis(ExternalProgram):
 
     :raises ExecutionError: when the calculation fails; its message tells more.
     """
+    input_file: BytesIO | File
     def __init__(self, input_file: BytesIO | File) -> None: ...
     def _write_job_content(self, w: TextIO) -> None: ...
-    def _handle_execution_error(self, message: str) -> None: ...
+    def _handle_execution_error(self, message: str | None) -> None: ...
     @overload
-    def get_output_file(self, extension: str = '.fod', *, as_file: Literal[False] = False) -> BytesIO | None:
+    def get_output_file(self, extension: str | None = '.fod', *, as_file: Literal[False] = False) -> BytesIO | None:
         """The output file of the analysis; None when the worker sent none.
 
         :param extension: '.fod', '.fos', '.err' or '.error.log'.
         :param as_file: return as BytesIO (default) or File.
         """
     @overload
-    def get_output_file(self, extension: str = '.fod', *, as_file: Literal[True]) -> File | None:
+    def get_output_file(self, extension: str | None = '.fod', *, as_file: Literal[True]) -> File | None:
         """The output file of the analysis; None when the worker sent none.
 
         :param extension: '.fod', '.fos', '.err' or '.error.log'.
         :param as_file: return as BytesIO (default) or File.
         """
     @overload
-    def get_output_file(self, extension: str = '.fod', *, as_file: bool = False) -> BytesIO | File | None:
+    def get_output_file(self, extension: str | None = '.fod', *, as_file: bool = False) -> BytesIO | File | None:
         """The output file of the analysis; None when the worker sent none.
 
         :param extension: '.fod', '.fos', '.err' or '.error.log'.
@@ -162,7 +164,7 @@ _SLIP_LAYER_NAMING: dict[PileSlipLayer, str]
 
 class Metadata:
     """The file metadata of the input file."""
-    def __init__(self, file_name: str = '-', company: str = '-', title_1: str = '-', title_2: str = '-', geotechnical_consultant: str = '', design_engineer: str = '', principal: str = '', project_id: str = '', location: str = '', current_date: bool = False, current_time: bool = False) -> None:
+    def __init__(self, file_name: str | None = '-', company: str | None = '-', title_1: str | None = '-', title_2: str | None = '-', geotechnical_consultant: str | None = '', design_engineer: str | None = '', principal: str | None = '', project_id: str | None = '', location: str | None = '', current_date: bool = False, current_time: bool = False) -> None:
         """The file metadata of the input file.
 
         :param file_name: file name shown in the header of the input file
@@ -173,7 +175,7 @@ class Metadata:
     def _serialize(self) -> dict[str, Any]: ...
 
 class _CalculationOptions:
-    def __init__(self, calculation_type: CalculationType, rigid: bool, *, unit_weight_water: float | None = None, surcharge: float | None = None, max_allowed_settlement_str_geo: int | None = None, max_allowed_relative_rotation_str_geo: int | None = None, max_allowed_settlement_sls: int | None = None, max_allowed_relative_rotation_sls: int | None = None, xi3: float | None = None, xi4: float | None = None, gamma_b: float | None = None, gamma_s: float | None = None, gamma_fnk: float | None = None, gamma_m_var_qc: float | None = None, gamma_st: float | None = None, gamma_gamma: float | None = None, area: float | None = None, e_ea_gem: float | None = None, write_intermediate_results: bool = False, use_pile_group: bool = True, overrule_excavation: bool = False, suppress_qciii_reduction: bool = False, use_almere_rules: bool = False, use_extra_almere_rules: bool = False, use_compaction: bool = False, overrule_excess_pore_pressure: bool = True, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None, cpt_test_level: float | None = None) -> None: ...
+    def __init__(self, calculation_type: CalculationType, rigid: bool, *, unit_weight_water: float | None = None, surcharge: float | None = None, max_allowed_settlement_str_geo: int | None = None, max_allowed_relative_rotation_str_geo: int | None = None, max_allowed_settlement_sls: int | None = None, max_allowed_relative_rotation_sls: int | None = None, xi3: float | None = None, xi4: float | None = None, gamma_b: float | None = None, gamma_s: float | None = None, gamma_fnk: float | None = None, gamma_m_var_qc: float | None = None, gamma_st: float | None = None, gamma_gamma: float | None = None, area: float | None = None, e_ea_gem: float | None = None, write_intermediate_results: bool = False, use_pile_group: bool = True, overrule_excavation: bool = False, suppress_qciii_reduction: bool = False, use_almere_rules: bool = False, use_extra_almere_rules: bool = False, use_compaction: bool = False, overrule_excess_pore_pressure: bool = True, trajectory_begin_end_interval: tuple[float, float, float] | Iterable[float] | None = None, net_bearing_capacity: int | None = None, cpt_test_level: float | None = None) -> None: ...
     @property
     def _main_calculation_type(self) -> _MainCalculationType: ...
     @property
@@ -183,7 +185,7 @@ class _CalculationOptions:
 
 class BearingPilesCalculationOptions(_CalculationOptions):
     """The calculation options of a Bearing Piles (EC7-NL) model."""
-    def __init__(self, calculation_type: CalculationType, rigid: bool, max_allowed_settlement_str_geo: int = 150, max_allowed_settlement_sls: int = 150, max_allowed_relative_rotation_str_geo: int = 100, max_allowed_relative_rotation_sls: int = 300, *, xi3: float | None = None, xi4: float | None = None, gamma_b: float | None = None, gamma_s: float | None = None, gamma_fnk: float | None = None, area: float | None = None, e_ea_gem: float | None = None, write_intermediate_results: bool = False, use_pile_group: bool = True, overrule_excavation: bool = False, suppress_qciii_reduction: bool = False, use_almere_rules: bool = False, use_extra_almere_rules: bool = False, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None, cpt_test_level: float | None = None) -> None:
+    def __init__(self, calculation_type: CalculationType, rigid: bool, max_allowed_settlement_str_geo: int = 150, max_allowed_settlement_sls: int = 150, max_allowed_relative_rotation_str_geo: int = 100, max_allowed_relative_rotation_sls: int = 300, *, xi3: float | None = None, xi4: float | None = None, gamma_b: float | None = None, gamma_s: float | None = None, gamma_fnk: float | None = None, area: float | None = None, e_ea_gem: float | None = None, write_intermediate_results: bool = False, use_pile_group: bool = True, overrule_excavation: bool = False, suppress_qciii_reduction: bool = False, use_almere_rules: bool = False, use_extra_almere_rules: bool = False, trajectory_begin_end_interval: tuple[float, float, float] | Iterable[float] | None = None, net_bearing_capacity: int | None = None, cpt_test_level: float | None = None) -> None:
         """The calculation options of a Bearing Piles (EC7-NL) model.
 
         :param calculation_type: calculation type
@@ -207,7 +209,7 @@ class BearingPilesCalculationOptions(_CalculationOptions):
 class TensionPilesCalculationOptions(_CalculationOptions):
     """The calculation options of a Tension Piles (EC7-NL) model."""
     _VALID_CALCULATION_TYPES: ClassVar[tuple[CalculationType, CalculationType, CalculationType]]
-    def __init__(self, calculation_type: CalculationType, rigid: bool, unit_weight_water: float = 9.81, surcharge: float = 0.0, *, xi3: float | None = None, xi4: float | None = None, gamma_m_var_qc: float | None = None, gamma_st: float | None = None, gamma_gamma: float | None = None, use_compaction: bool = False, overrule_excavation: bool = False, overrule_excess_pore_pressure: bool = True, trajectory_begin_end_interval: tuple[float, float, float] | None = None, net_bearing_capacity: int | None = None) -> None:
+    def __init__(self, calculation_type: CalculationType, rigid: bool, unit_weight_water: float = 9.81, surcharge: float = 0.0, *, xi3: float | None = None, xi4: float | None = None, gamma_m_var_qc: float | None = None, gamma_st: float | None = None, gamma_gamma: float | None = None, use_compaction: bool = False, overrule_excavation: bool = False, overrule_excess_pore_pressure: bool = True, trajectory_begin_end_interval: tuple[float, float, float] | Iterable[float] | None = None, net_bearing_capacity: int | None = None) -> None:
         """The calculation options of a Tension Piles (EC7-NL) model.
 
         :param calculation_type: calculation type: INDICATION_BEARING_CAPACITY, BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL or PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY
@@ -230,12 +232,12 @@ class _Material:
     def serialize(self) -> dict[str, Any]: ...
 
 class _CPT:
-    def __init__(self, measurements: list[list[float]], ground_level: float, rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1, *, imported: bool, project_name: str = 'Unknown', project_id: str = '', client_name: str = 'Unknown', file_date: datetime | None = None, gef_version: str = 'Unknown', x: float = 987000000.0, y: float = 987000000.0, excavation_depth: float = 0.0) -> None: ...
+    def __init__(self, measurements: list[list[float]], ground_level: float, rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1, *, imported: bool, project_name: str | None = 'Unknown', project_id: str | None = '', client_name: str | None = 'Unknown', file_date: datetime | None = None, gef_version: str | None = 'Unknown', x: float = 987000000.0, y: float = 987000000.0, excavation_depth: float = 0.0) -> None: ...
     def serialize(self) -> dict[str, Any]: ...
 
 class ProfileLayer:
     """A single layer within a profile."""
-    def __init__(self, top_level: float, material: str, ad_pore_pressure_at_top: float = 0.0, ad_pore_pressure_at_bottom: float = 0.0, ocr: float = 1.0) -> None:
+    def __init__(self, top_level: float, material: str | None, ad_pore_pressure_at_top: float = 0.0, ad_pore_pressure_at_bottom: float = 0.0, ocr: float = 1.0) -> None:
         """A single layer within a profile.
 
         :param top_level: top level of the layer [m]
@@ -245,7 +247,7 @@ class ProfileLayer:
         :param ocr: overconsolidation ratio [-]; tension piles model only
         """
     @property
-    def material(self) -> str:
+    def material(self) -> str | None:
         """The name of the layer's material."""
     def _serialize(self) -> dict[str, Any]: ...
 
@@ -253,7 +255,7 @@ class _Profile:
     def __init__(self, cpt: _CPT, layers: list[ProfileLayer], x: float, y: float, phreatic_level: float, *, pile_tip_level: float | None = None, overconsolidation_ratio: float | None = None, top_positive_skin_friction: float | None = None, bottom_negative_skin_friction: float | None = None, expected_ground_level_settlement: float | None = None, top_tension_zone: float | None = None) -> None: ...
     @property
     def layers(self) -> list[ProfileLayer]: ...
-    def serialize(self, name: str) -> dict[str, Any]: ...
+    def serialize(self, name: str | None) -> dict[str, Any]: ...
 
 class _PileShape(metaclass=ABCMeta):
     class _Shape(Enum):
@@ -279,6 +281,8 @@ class _PileShape(metaclass=ABCMeta):
 
 class RectPile(_PileShape):
     """Rectangular pile"""
+    width: float
+    length: float
     def __init__(self, width: float, length: float) -> None:
         """Rectangular pile.
 
@@ -292,6 +296,11 @@ class RectPile(_PileShape):
 
 class RectEnlPile(_PileShape):
     """Rectangular pile with enlarged base"""
+    base_width: float
+    base_length: float
+    base_height: float
+    shaft_width: float
+    shaft_length: float
     def __init__(self, base_width: float, base_length: float, base_height: float, shaft_width: float, shaft_length: float) -> None:
         """Rectangular pile with enlarged base.
 
@@ -313,6 +322,8 @@ class SectionPile(RectPile):
 
 class UserPile(_PileShape):
     """User defined pile"""
+    circumference: float
+    cross_section: float
     def __init__(self, circumference: float, cross_section: float) -> None:
         """User defined pile.
 
@@ -326,6 +337,7 @@ class UserPile(_PileShape):
 
 class RoundPile(_PileShape):
     """Round pile"""
+    diameter: float
     def __init__(self, diameter: float) -> None:
         """Round pile.
 
@@ -338,6 +350,8 @@ class RoundPile(_PileShape):
 
 class TaperPile(_PileShape):
     """Round tapered pile"""
+    diameter_tip: float
+    increase: float
     def __init__(self, diameter_tip: float, increase: float) -> None:
         """Round tapered pile.
 
@@ -351,6 +365,8 @@ class TaperPile(_PileShape):
 
 class HollowPile(_PileShape):
     """Round hollow pile with closed base"""
+    external_diameter: float
+    wall_thickness: float
     def __init__(self, external_diameter: float, wall_thickness: float) -> None:
         """Round hollow pile with closed base.
 
@@ -367,6 +383,8 @@ class HollowPile(_PileShape):
 
 class HollowOpenPile(_PileShape):
     """Round open-ended hollow pile"""
+    external_diameter: float
+    wall_thickness: float
     def __init__(self, external_diameter: float, wall_thickness: float) -> None:
         """Round open-ended hollow pile.
 
@@ -383,6 +401,8 @@ class HollowOpenPile(_PileShape):
 
 class LostTipPile(_PileShape):
     """Round pile with lost tip"""
+    base_diameter: float
+    pile_diameter: float
     def __init__(self, base_diameter: float, pile_diameter: float) -> None:
         """Round pile with lost tip.
 
@@ -396,6 +416,7 @@ class LostTipPile(_PileShape):
 
 class RoundEnlPile(LostTipPile):
     """Round pile with enlarged base"""
+    base_height: float
     def __init__(self, base_diameter: float, pile_diameter: float, base_height: float) -> None:
         """Round pile with enlarged base.
 
@@ -415,6 +436,10 @@ class DrivenBasePile(RoundEnlPile):
 
 class HShapedPile(_PileShape):
     """H-shaped profile pile"""
+    height: float
+    width: float
+    thickness_web: float
+    thickness_flange: float
     def __init__(self, height: float, width: float, thickness_web: float, thickness_flange: float) -> None:
         """H-shaped profile.
 
@@ -446,17 +471,17 @@ class _BearingPileTypeConfig(_PileTypeConfig):
     def serialize(self) -> dict[str, Any]: ...
 
 class _TensionPileTypeConfig(_PileTypeConfig):
-    def __init__(self, type_sand_gravel: PileType, type_clay_loam_peat: PileTypeClayLoamPeat, material: PileMaterial, factor_sand_gravel: float | None = None, factor_clay_loam_peat: float | None = None, unit_weight_material: float | None = None) -> None: ...
+    def __init__(self, type_sand_gravel: PileType | None, type_clay_loam_peat: PileTypeClayLoamPeat | None, material: PileMaterial | None, factor_sand_gravel: float | None = None, factor_clay_loam_peat: float | None = None, unit_weight_material: float | None = None) -> None: ...
     @property
     def _type_clay_naming(self) -> dict[PileTypeClayLoamPeat, str]: ...
     def validate(self, shape: type[_PileShape]) -> None: ...
 
 class _PileType:
     def __init__(self, shape: _PileShape, config: _PileTypeConfig) -> None: ...
-    def serialize(self, name: str) -> dict[str, Any]: ...
+    def serialize(self, name: str | None) -> dict[str, Any]: ...
 
 class _Pile:
-    def __init__(self, x: float, y: float, *, pile_head_level: float = 0.0, surcharge: float = 0.0, limit_state_str_geo: float = 0.0, serviceability_limit_state: float = 0.0, load_max_min: tuple[float, float] | None = None) -> None: ...
+    def __init__(self, x: float, y: float, *, pile_head_level: float = 0.0, surcharge: float = 0.0, limit_state_str_geo: float = 0.0, serviceability_limit_state: float = 0.0, load_max_min: Sequence[float] | None = None) -> None: ...
     def serialize(self, name: str) -> dict[str, Any]: ...
 
 class _Model(metaclass=ABCMeta):
@@ -501,10 +526,10 @@ class _Model(metaclass=ABCMeta):
     def _validate(self) -> None: ...
     def _create_material(self, name: str, material: _Material) -> None: ...
     def _create_default_materials(self) -> None: ...
-    def _create_profile(self, name: str, profile: _Profile) -> None: ...
+    def _create_profile(self, name: str | None, profile: _Profile) -> None: ...
     @staticmethod
     def _cpt_from_gef_data(gef_data: GEFData, manual_ground_level: float | None = None, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> tuple[str, _CPT]: ...
-    def _create_pile_type(self, name: str, pile_type: _PileType) -> None: ...
+    def _create_pile_type(self, name: str | None, pile_type: _PileType) -> None: ...
     def _create_pile(self, name: str, pile: _Pile) -> None: ...
     @abstractmethod
     def _serialize(self) -> dict[str, Any]: ...
@@ -537,7 +562,7 @@ class BearingPilesModel(_Model):
         :param diameter_d50: median grain size d50 [mm]
         :param color: display colour in the outside program; None gives white
         """
-    def create_profile(self, name: str, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, overconsolidation_ratio: float, top_positive_skin_friction: float, bottom_negative_skin_friction: float, expected_ground_level_settlement: float, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> None:
+    def create_profile(self, name: str | None, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, overconsolidation_ratio: float, top_positive_skin_friction: float, bottom_negative_skin_friction: float, expected_ground_level_settlement: float, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> None:
         """Create a profile from measurements given by hand; the model holds at most 350 profiles.
 
         :param name: profile name, unique in the model
@@ -572,8 +597,8 @@ class BearingPilesModel(_Model):
         :param cpt_rule: rule for interpreting the CPT
         :param min_layer_thickness: minimum layer thickness [m]
         """
-    def _create_pile_type(self, name: str, pile_type: _PileType) -> None: ...
-    def create_pile_type(self, name: str, shape: _PileShape, pile_type: PileType, slip_layer: PileSlipLayer, type_sand_gravel: PileType | None = None, type_clay_loam_peat: PileTypeClayLoamPeat | None = None, type_p: PileType | None = None, load_settlement_curve: PileLoadSettlementCurve | None = None, material: PileMaterial | None = None, factor_sand_gravel: float | None = None, factor_clay_loam_peat: float | None = None, factor_pile_class: float | None = None, e_modulus: float | None = None, slip_layer_adhesion: float | None = None, *, use_pre_2016: bool = False, as_prefab: bool = False, qciii_reduction: float | None = None, overrule_tip_section_factor: float | None = None, overrule_tip_shape_factor: float | None = None) -> None:
+    def _create_pile_type(self, name: str | None, pile_type: _PileType) -> None: ...
+    def create_pile_type(self, name: str | None, shape: _PileShape, pile_type: PileType, slip_layer: PileSlipLayer, type_sand_gravel: PileType | None = None, type_clay_loam_peat: PileTypeClayLoamPeat | None = None, type_p: PileType | None = None, load_settlement_curve: PileLoadSettlementCurve | None = None, material: PileMaterial | None = None, factor_sand_gravel: float | None = None, factor_clay_loam_peat: float | None = None, factor_pile_class: float | None = None, e_modulus: float | None = None, slip_layer_adhesion: float | None = None, *, use_pre_2016: bool = False, as_prefab: bool = False, qciii_reduction: float | None = None, overrule_tip_section_factor: float | None = None, overrule_tip_shape_factor: float | None = None) -> None:
         """Create a pile type; with a calculation of the main type verification the model holds at most one pile type.
 
         :param name: pile type name, unique in the model
@@ -640,7 +665,7 @@ class TensionPilesModel(_Model):
         :param max_void_ratio: maximum void ratio [-]
         :param color: display colour in the outside program; None gives white
         """
-    def create_profile(self, name: str, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, top_tension_zone: float, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> None:
+    def create_profile(self, name: str | None, layers: list[ProfileLayer], x: float, y: float, measurements: list[tuple[float, float]], phreatic_level: float, pile_tip_level: float, top_tension_zone: float, *, cpt_rule: CPTRule = CPTRule.NEN, min_layer_thickness: float = 0.1) -> None:
         """Create a profile from measurements given by hand; the model holds at most 350 profiles.
 
         :param name: profile name, unique in the model
@@ -669,7 +694,7 @@ class TensionPilesModel(_Model):
         :param cpt_rule: rule for interpreting the CPT
         :param min_layer_thickness: minimum layer thickness [m]
         """
-    def create_pile_type(self, name: str, shape: _PileShape, type_sand_gravel: PileType, type_clay_loam_peat: PileTypeClayLoamPeat, material: PileMaterial, factor_sand_gravel: float | None = None, factor_clay_loam_peat: float | None = None, unit_weight_material: float | None = None) -> None:
+    def create_pile_type(self, name: str | None, shape: _PileShape, type_sand_gravel: PileType, type_clay_loam_peat: PileTypeClayLoamPeat, material: PileMaterial, factor_sand_gravel: float | None = None, factor_clay_loam_peat: float | None = None, unit_weight_material: float | None = None) -> None:
         """Create a pile type.
 
         :param name: pile type name, unique in the model
@@ -681,7 +706,7 @@ class TensionPilesModel(_Model):
         :param factor_clay_loam_peat: α_t [-], 0 to 9; needed when type_clay_loam_peat is user-defined
         :param unit_weight_material: unit weight of the pile material [kN/m3]; needed when material is user-defined
         """
-    def create_pile(self, name: str, x: float, y: float, pile_head_level: float, load_max_min: tuple[float, float] | None = None) -> None:
+    def create_pile(self, name: str, x: float, y: float, pile_head_level: float, load_max_min: Sequence[float] | None = None) -> None:
         """Create a pile.
 
         :param name: pile name: unique in the model, at most 10 characters; a model holds at most 200 piles

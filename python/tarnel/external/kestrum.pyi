@@ -1,5 +1,5 @@
 from abc import ABC, abstractmethod
-from collections.abc import Iterator
+from collections.abc import Iterable, Iterator, Sequence
 from enum import Enum
 from io import BytesIO
 from typing import Any, ClassVar, Literal, overload
@@ -77,9 +77,12 @@ class KestrumAnalysis(ExternalProgram):
         """
 
 class _Point3D:
+    x: float
+    y: float
+    z: float
     def __init__(self, x: float, y: float, z: float) -> None: ...
     @classmethod
-    def from_tuple(cls, xyz: tuple[float, float, float]) -> _Point3D: ...
+    def from_tuple(cls, xyz: Sequence[float]) -> _Point3D: ...
     def serialize(self) -> dict[str, Any]: ...
 
 class CircleArc:
@@ -90,13 +93,16 @@ class CircleArc:
     :param normal_vector: components (x, y, z) of the normal vector of the arc's plane.
     :param alpha: angle of the arc [rad].
     """
-    def __init__(self, center: tuple[float, float, float], normal_vector: tuple[float, float, float], alpha: float) -> None: ...
+    center: Sequence[float]
+    normal_vector: Sequence[float]
+    alpha: float
+    def __init__(self, center: Sequence[float], normal_vector: Sequence[float], alpha: float) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class _InstructionList:
     def __init__(self) -> None: ...
-    def add_function(self, name: str, parameters: dict[Any, Any]) -> None: ...
-    def add_property(self, name: str, value: Any) -> None: ...
+    def add_function(self, name: str | None, parameters: dict[str, Any] | None) -> None: ...
+    def add_property(self, name: str | None, value: Any) -> None: ...
     def serialize(self) -> dict[str, Any]: ...
 
 class Object(ABC):
@@ -121,31 +127,47 @@ class Reference(Object, ABC):
     def _serialize(self) -> dict[str, Any]: ...
 
 class _ReferencePoint(Reference):
+    x: float
+    y: float
+    z: float
     def __init__(self, id_: int, x: float, y: float, z: float) -> None: ...
     _type: ClassVar[Reference._Type]
     def _serialize(self) -> dict[str, Any]: ...
 
 class _ReferenceVector(Reference):
-    def __init__(self, id_: int, point_1: tuple[float, float, float], point_2: tuple[float, float, float]) -> None: ...
+    point_1: Sequence[float]
+    point_2: Sequence[float]
+    def __init__(self, id_: int, point_1: Sequence[float], point_2: Sequence[float]) -> None: ...
     _type: ClassVar[Reference._Type]
     def _serialize(self) -> dict[str, Any]: ...
 
 class _ReferenceAxis(Reference):
-    def __init__(self, id_: int, point_1: tuple[float, float, float], point_2: tuple[float, float, float]) -> None: ...
+    point_1: Sequence[float]
+    point_2: Sequence[float]
+    def __init__(self, id_: int, point_1: Sequence[float], point_2: Sequence[float]) -> None: ...
     _type: ClassVar[Reference._Type]
     def _serialize(self) -> dict[str, Any]: ...
 
 class _ReferencePlane(Reference):
-    def __init__(self, id_: int, point_1: tuple[float, float, float], point_2: tuple[float, float, float], point_3: tuple[float, float, float]) -> None: ...
+    point_1: Sequence[float]
+    point_2: Sequence[float]
+    point_3: Sequence[float]
+    def __init__(self, id_: int, point_1: Sequence[float], point_2: Sequence[float], point_3: Sequence[float]) -> None: ...
     _type: ClassVar[Reference._Type]
     def _serialize(self) -> dict[str, Any]: ...
 
 class _ReferenceAngle(Reference):
+    angle: float
     def __init__(self, id_: int, angle: float) -> None: ...
     _type: ClassVar[Reference._Type]
     def _serialize(self) -> dict[str, Any]: ...
 
 class _ReferenceData:
+    point: _ReferencePoint
+    vector: _ReferenceVector
+    axis: _ReferenceAxis
+    plane: _ReferencePlane
+    angle: _ReferenceAngle
     def __init__(self, point: _ReferencePoint | None = None, vector: _ReferenceVector | None = None, axis: _ReferenceAxis | None = None, plane: _ReferencePlane | None = None, angle: _ReferenceAngle | None = None) -> None: ...
     def serialize(self) -> dict[str, Any]: ...
 
@@ -178,9 +200,9 @@ class Material(Object):
         CA_ONTARIO = 23
         CA_BRIDGE = 24
         EURO_CODE_SK = 25
-    def __init__(self, id_: int, name: str) -> None: ...
+    def __init__(self, id_: int, name: str | None) -> None: ...
     @property
-    def name(self) -> str:
+    def name(self) -> str | None:
         """Name of the material. """
 
 class Node(Object):
@@ -204,9 +226,9 @@ class CrossSection(Object):
         ROLLED = 1
         WELDED = 2
         COLD_FORMED = 3
-    def __init__(self, id_: int, name: str) -> None: ...
+    def __init__(self, id_: int, name: str | None) -> None: ...
     @property
-    def name(self) -> str:
+    def name(self) -> str | None:
         """Name of the cross-section. """
 
 class Line(Object):
@@ -279,7 +301,7 @@ class Domain(Object):
         :param fit_to_surface_loads: fit the mesh to surface loads with this value (default: None: no fitting).
         :param quad_mesh_quality: smoothing quality of a quad mesh, 1 to 6 (default: 2).
         """
-    def set_eccentricity(self, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: tuple[float, float, float] | None = None, ecc_2: float | None = None, p2: tuple[float, float, float] | None = None, ecc_3: float | None = None, p3: tuple[float, float, float] | None = None) -> None:
+    def set_eccentricity(self, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: Sequence[float] | None = None, ecc_2: float | None = None, p2: Sequence[float] | None = None, ecc_3: float | None = None, p3: Sequence[float] | None = None) -> None:
         """Set the eccentricity of this domain.
 
         :param eccentricity_type: type of eccentricity.
@@ -306,9 +328,9 @@ class LoadCase(Object):
     """Do not use this __init__ directly, but create the object from :class:`Model`"""
     class _Type(Enum):
         STANDARD = 0
-    def __init__(self, id_: int, name: str) -> None: ...
+    def __init__(self, id_: int, name: str | None) -> None: ...
     @property
-    def name(self) -> str:
+    def name(self) -> str | None:
         """Name of the load case. """
 
 class Load(Object):
@@ -371,9 +393,9 @@ class LoadCombination(Object):
         ULS_A6 = 17
         ULS_A7 = 18
         ULS_A8 = 19
-    def __init__(self, id_: int, name: str) -> None: ...
+    def __init__(self, id_: int, name: str | None) -> None: ...
     @property
-    def name(self) -> str:
+    def name(self) -> str | None:
         """Name of the load combination."""
 
 class _Calculation(Object):
@@ -390,17 +412,21 @@ class Section(Object):
     class _Type(Enum):
         PLANE = 0
         SEGMENT = 1
-    def __init__(self, id_: int, interface: SectionInterface, name: str) -> None: ...
+    def __init__(self, id_: int, interface: SectionInterface, name: str | None) -> None: ...
     @property
-    def name(self) -> str:
+    def name(self) -> str | None:
         """Name of the section. """
 
 class _Interface(ABC):
     def __init__(self) -> None: ...
     @abstractmethod
     def __contains__(self, o: object) -> bool: ...
+    @overload
     @abstractmethod
     def __getitem__(self, i: int) -> object: ...
+    @overload
+    @abstractmethod
+    def __getitem__(self, i: slice) -> Sequence[object]: ...
     @abstractmethod
     def __iter__(self) -> Iterator[object]: ...
     @abstractmethod
@@ -410,7 +436,10 @@ class _Interface(ABC):
 class ReferenceInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.references`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> Reference: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[Reference]: ...
     def __iter__(self) -> Iterator[Reference]: ...
     def __len__(self) -> int: ...
     def create_point(self, x: float, y: float, z: float) -> Reference:
@@ -420,19 +449,19 @@ class ReferenceInterface(_Interface):
         :param y: y-position [m].
         :param z: z-position [m].
         """
-    def create_vector(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float]) -> Reference:
+    def create_vector(self, point_1: Sequence[float], point_2: Sequence[float]) -> Reference:
         """Create a reference vector.
 
         :param point_1: position (x, y, z) of the start point [m].
         :param point_2: position (x, y, z) of the end point [m].
         """
-    def create_axis(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float]) -> Reference:
+    def create_axis(self, point_1: Sequence[float], point_2: Sequence[float]) -> Reference:
         """Create a reference axis.
 
         :param point_1: position (x, y, z) of the start point [m].
         :param point_2: position (x, y, z) of the end point [m].
         """
-    def create_plane(self, point_1: tuple[float, float, float], point_2: tuple[float, float, float], point_3: tuple[float, float, float]) -> Reference:
+    def create_plane(self, point_1: Sequence[float], point_2: Sequence[float], point_3: Sequence[float]) -> Reference:
         """Create a reference plane.
 
         :param point_1: position (x, y, z) of point 1 [m].
@@ -449,7 +478,10 @@ class ReferenceInterface(_Interface):
 class MaterialInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.materials`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> Material: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[Material]: ...
     def __iter__(self) -> Iterator[Material]: ...
     def __len__(self) -> int: ...
     def create_concrete_eurocode(self, *, e_x: float, e_y: float | None = None, e_z: float | None = None, nu_x: float, nu_y: float | None = None, nu_z: float | None = None, alpha_x: float = 0.0, alpha_y: float | None = None, alpha_z: float | None = None, rho: float, f_ck: float, gamma_c: float, alpha_cc: float, phi_t: float = 0.0, material_code: str | None = None, name: str | None = None) -> Material:
@@ -482,7 +514,10 @@ class MaterialInterface(_Interface):
 class NodeInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.nodes`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> Node: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[Node]: ...
     def __iter__(self) -> Iterator[Node]: ...
     def __len__(self) -> int: ...
     def create(self, x: float, y: float, z: float) -> Node:
@@ -496,7 +531,10 @@ class NodeInterface(_Interface):
 class CrossSectionInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.cross_sections`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> CrossSection: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[CrossSection]: ...
     def __iter__(self) -> Iterator[CrossSection]: ...
     def __len__(self) -> int: ...
     def create_circular(self, diameter: float, *, name: str | None = None) -> CrossSection:
@@ -518,7 +556,10 @@ class LineInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.lines`"""
     def __init__(self) -> None: ...
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> Line: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[Line]: ...
     def __iter__(self) -> Iterator[Line]: ...
     def __len__(self) -> int: ...
     def create(self, start_node: Node, end_node: Node, circle_arc: CircleArc | None = None) -> Line:
@@ -548,10 +589,13 @@ class LineInterface(_Interface):
 class DomainInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.domains`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> Domain: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[Domain]: ...
     def __iter__(self) -> Iterator[Domain]: ...
     def __len__(self) -> int: ...
-    def create(self, lines: list[Line], *, surface_type: Domain.SurfaceType, thickness: float, material: Material) -> Domain:
+    def create(self, lines: Iterable[Line], *, surface_type: Domain.SurfaceType, thickness: float, material: Material) -> Domain:
         """Create a domain.
 
         :param lines: lines that form a closed loop.
@@ -571,7 +615,7 @@ class DomainInterface(_Interface):
         :param fit_to_surface_loads: fit the mesh to surface loads with this value (default: None: no fitting).
         :param quad_mesh_quality: smoothing quality of a quad mesh, 1 to 6 (default: 2).
         """
-    def set_eccentricity(self, domain: Domain, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: tuple[float, float, float] | None = None, ecc_2: float | None = None, p2: tuple[float, float, float] | None = None, ecc_3: float | None = None, p3: tuple[float, float, float] | None = None) -> None:
+    def set_eccentricity(self, domain: Domain, eccentricity_type: Domain.EccentricityType, *, ecc_1: float | None = None, p1: Sequence[float] | None = None, ecc_2: float | None = None, p2: Sequence[float] | None = None, ecc_3: float | None = None, p3: Sequence[float] | None = None) -> None:
         """Set the eccentricity of a domain.
 
         :param domain: domain to set the eccentricity of.
@@ -588,7 +632,10 @@ class NodeSupportInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.node_supports`"""
     def __init__(self, lines: LineInterface) -> None: ...
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> NodeSupport: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[NodeSupport]: ...
     def __iter__(self) -> Iterator[NodeSupport]: ...
     def __len__(self) -> int: ...
     def create_relative_to_member(self, node: Node, *, stiffness_x: float = 0.0, stiffness_y: float = 0.0, stiffness_z: float = 0.0, stiffness_xx: float = 0.0, stiffness_yy: float = 0.0, stiffness_zz: float = 0.0, resistance_x: float = 0.0, resistance_y: float = 0.0, resistance_z: float = 0.0, resistance_xx: float = 0.0, resistance_yy: float = 0.0, resistance_zz: float = 0.0, non_linearity_x: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR, non_linearity_y: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR, non_linearity_z: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR, non_linearity_xx: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR, non_linearity_yy: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR, non_linearity_zz: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR) -> NodeSupport:
@@ -598,7 +645,10 @@ class NodeSupportInterface(_Interface):
 class LineSupportInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.line_supports`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> LineSupport: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[LineSupport]: ...
     def __iter__(self) -> Iterator[LineSupport]: ...
     def __len__(self) -> int: ...
     def create_on_member(self, member: Member, k_x: float, k_y: float, k_z: float, *, non_linearity_x: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR, non_linearity_y: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR, non_linearity_z: LineSupport.NonLinearity = LineSupport.NonLinearity.LINEAR, resistance_fx: float = 0.0, resistance_fy: float = 0.0, resistance_fz: float = 0.0) -> LineSupport:
@@ -607,7 +657,10 @@ class LineSupportInterface(_Interface):
 class LoadCaseInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.load_cases`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> LoadCase: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[LoadCase]: ...
     def __iter__(self) -> Iterator[LoadCase]: ...
     def __len__(self) -> int: ...
     def create(self, name: str | None = None) -> LoadCase:
@@ -619,10 +672,13 @@ class LoadCaseInterface(_Interface):
 class LoadInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.loads`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> Load: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[Load]: ...
     def __iter__(self) -> Iterator[Load]: ...
     def __len__(self) -> int: ...
-    def create_domain_linear(self, load_case: LoadCase, domain: Domain, load: tuple[float, float, float], *, component: Load.Axis, point_1: tuple[float, float, float], point_2: tuple[float, float, float], point_3: tuple[float, float, float], distribution_type: Load.DistributionType = Load.DistributionType.GLOBAL, load_on_hole: bool = False) -> Load:
+    def create_domain_linear(self, load_case: LoadCase, domain: Domain, load: Sequence[float], *, component: Load.Axis, point_1: Sequence[float], point_2: Sequence[float], point_3: Sequence[float], distribution_type: Load.DistributionType = Load.DistributionType.GLOBAL, load_on_hole: bool = False) -> Load:
         """Create a linear distributed load on a domain.
 
         :param load_case: load case to add the load to.
@@ -635,7 +691,7 @@ class LoadInterface(_Interface):
         :param distribution_type: distribution type (default: GLOBAL).
         :param load_on_hole: apply the load on holes (default: False: the load disappears on holes).
         """
-    def create_domain_constant(self, load_case: LoadCase, domain: Domain, load: tuple[float, float, float], *, distribution_type: Load.SurfaceDistributionType = Load.SurfaceDistributionType.SURFACE, system: Load.System = Load.System.GLOBAL) -> Load:
+    def create_domain_constant(self, load_case: LoadCase, domain: Domain, load: Sequence[float], *, distribution_type: Load.SurfaceDistributionType = Load.SurfaceDistributionType.SURFACE, system: Load.System = Load.System.GLOBAL) -> Load:
         """Create a constant distributed load on a domain.
 
         :param load_case: load case to add the load to.
@@ -660,7 +716,10 @@ class LoadInterface(_Interface):
 class LoadCombinationInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.load_combinations`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> LoadCombination: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[LoadCombination]: ...
     def __iter__(self) -> Iterator[LoadCombination]: ...
     def __len__(self) -> int: ...
     def create(self, combination_type: LoadCombination.Type, load_case_factors: dict[LoadCase, float], *, name: str | None = None) -> LoadCombination:
@@ -674,10 +733,13 @@ class LoadCombinationInterface(_Interface):
 class SectionInterface(_Interface):
     """Do not use this __init__ directly, but use :attr:`Model.sections`"""
     def __contains__(self, o: object) -> bool: ...
+    @overload
     def __getitem__(self, i: int) -> Section: ...
+    @overload
+    def __getitem__(self, i: slice) -> list[Section]: ...
     def __iter__(self) -> Iterator[Section]: ...
     def __len__(self) -> int: ...
-    def create(self, start_point: tuple[float, float, float], end_point: tuple[float, float, float], normal_vector: tuple[float, float, float], *, name: str | None = None) -> Section:
+    def create(self, start_point: Sequence[float], end_point: Sequence[float], normal_vector: Sequence[float], *, name: str | None = None) -> Section:
         """Create a section (segment) from coordinates, to obtain results from.
 
         :param start_point: position (x, y, z) of the start point [m].
@@ -689,32 +751,32 @@ class SectionInterface(_Interface):
 class ResultInterface:
     """Do not use this __init__ directly, but use :attr:`Model.results`"""
     def __init__(self, nodes: NodeInterface, node_supports: NodeSupportInterface, lines: LineInterface, sections: SectionInterface) -> None: ...
-    def nodal_displacements(self, nodes: list[Node] | None = None, *, by_load_case: bool = True) -> None:
+    def nodal_displacements(self, nodes: Iterable[Node] | None = None, *, by_load_case: bool = True) -> None:
         """Request nodal displacements for all load cases or combinations.
 
         :param nodes: nodes to request the results for (default: all nodes).
         :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
         """
-    def nodal_support_forces(self, node_supports: list[NodeSupport] | None = None, *, by_load_case: bool = True) -> None:
+    def nodal_support_forces(self, node_supports: Iterable[NodeSupport] | None = None, *, by_load_case: bool = True) -> None:
         """Request nodal support forces for all load cases or combinations.
 
         :param node_supports: node supports to request the results for (default: all node supports).
         :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
         """
-    def line_forces(self, members: list[Member] | None = None, *, by_load_case: bool = True) -> None:
+    def line_forces(self, members: Iterable[Member] | None = None, *, by_load_case: bool = True) -> None:
         """Request line forces for all load cases or combinations.
 
         :param members: members to request the results for (default: all members).
         :param by_load_case: True for the results on all load cases, False for the results on all load combinations.
         """
-    def section_surface_forces(self, sections: list[Section], cases: list[LoadCombination], chain_index: int = 1) -> None:
+    def section_surface_forces(self, sections: Sequence[Section] | None, cases: Iterable[LoadCombination], chain_index: int = 1) -> None:
         """Request section chain's surface forces for given load combinations.
 
         :param sections: sections to request the results for (default: all sections).
         :param cases: load combinations to request the results for.
         :param chain_index: index of the segment chain to request the results for.
         """
-    def section_surface_stresses(self, sections: list[Section], cases: list[LoadCombination], chain_index: int = 1) -> None:
+    def section_surface_stresses(self, sections: Sequence[Section] | None, cases: Iterable[LoadCombination], chain_index: int = 1) -> None:
         """Request section chain's surface stresses for given load combinations.
 
         :param sections: sections to request the results for (default: all sections).
@@ -724,6 +786,7 @@ class ResultInterface:
     def _serialize(self) -> dict[str, Any]: ...
 
 class _CalculationInterface:
+    instructions: _InstructionList
     def __init__(self) -> None: ...
     def create_linear_analysis(self) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...

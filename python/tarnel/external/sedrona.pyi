@@ -31,25 +31,26 @@ class SedronaAnalysis(ExternalProgram):
 
     :raises ExecutionError: when the calculation fails; its message tells more.
     """
+    input_file: BytesIO | File
     def __init__(self, input_file: BytesIO | File) -> None: ...
-    def _handle_execution_error(self, message: str) -> None: ...
+    def _handle_execution_error(self, message: str | None) -> None: ...
     def _generate_job_content(self) -> _JobContent: ...
     @overload
-    def get_output_file(self, extension: str = '.sld', *, as_file: Literal[False] = False) -> BytesIO | None:
+    def get_output_file(self, extension: str | None = '.sld', *, as_file: Literal[False] = False) -> BytesIO | None:
         """The output file of the analysis; None when the worker sent none.
 
         :param extension: '.sld', '.slo', '.error.log' or '.err'.
         :param as_file: return as BytesIO (default) or File.
         """
     @overload
-    def get_output_file(self, extension: str = '.sld', *, as_file: Literal[True]) -> File | None:
+    def get_output_file(self, extension: str | None = '.sld', *, as_file: Literal[True]) -> File | None:
         """The output file of the analysis; None when the worker sent none.
 
         :param extension: '.sld', '.slo', '.error.log' or '.err'.
         :param as_file: return as BytesIO (default) or File.
         """
     @overload
-    def get_output_file(self, extension: str = '.sld', *, as_file: bool = False) -> BytesIO | File | None:
+    def get_output_file(self, extension: str | None = '.sld', *, as_file: bool = False) -> BytesIO | File | None:
         """The output file of the analysis; None when the worker sent none.
 
         :param extension: '.sld', '.slo', '.error.log' or '.err'.
@@ -105,6 +106,10 @@ class DrainGrid(Enum):
 
 class DrainageSimpleMode:
     """Simple drainage schedule of a vertical drain."""
+    begin_time: float
+    end_time: float
+    underpressure: float
+    dewatering_head_or_pressure: float
     def __init__(self, begin_time: float, end_time: float, underpressure: float, dewatering_head_or_pressure: float) -> None:
         """Simple drainage schema; to be used in VerticalDrain.
 
@@ -116,7 +121,7 @@ class DrainageSimpleMode:
 
 class Metadata:
     """Identification of the model written into the input file."""
-    def __init__(self, file_name: str = '-', company: str = '-', created_by: str = '-', title_1: str = '-', title_2: str = '-', title_3: str = '-', write_date: bool = False, write_time: bool = False) -> None:
+    def __init__(self, file_name: str | None = '-', company: str | None = '-', created_by: str | None = '-', title_1: str | None = '-', title_2: str | None = '-', title_3: str | None = '-', write_date: bool = False, write_time: bool = False) -> None:
         """Data-class for defining metadata.
 
         :param file_name: Name of the input file.
@@ -132,6 +137,8 @@ class Metadata:
     def _serialize(self) -> dict[str, str]: ...
 
 class _Material:
+    gam_dry: float
+    gam_wet: float
     def __init__(self, gam_dry: float, gam_wet: float, color: Color | None = None, **kwargs: Any) -> None: ...
     @property
     def color(self) -> Color: ...
@@ -196,6 +203,11 @@ class _Vertical:
 
 class VerticalDrain:
     """Vertical drain options of a model."""
+    range_from: float
+    range_to: float
+    bottom_position: float
+    center_to_center: float
+    width_diameter: float
     def __init__(self, drain_type: DrainType, range_from: float, range_to: float, bottom_position: float, center_to_center: float, width_diameter: float, thickness: float | None = None, position_drain: float | None = None, grid: DrainGrid | None = None, start_of_drainage: float | None = None, phreatic_level_in_drain: float | None = None, schedule: DrainageSimpleMode | list[tuple[float, float, float]] | None = None) -> None:
         """Data-class for setting vertical drain options.
 
@@ -218,6 +230,7 @@ class VerticalDrain:
     def _serialize(self) -> dict[str, Any]: ...
 
 class _Geometry1D:
+    phreatic_level: float | None
     def __init__(self, bottom_level: float, layers: list[tuple[float, str]], phreatic_level: float | None = None) -> None: ...
     @property
     def bottom_level(self) -> float: ...
@@ -242,8 +255,12 @@ class _OtherLoad(_Load):
     def _serialize(self, name: str) -> dict[str, Any]: ...
 
 class _UniformLoad(_OtherLoad):
+    time: int
+    unit_weight: float
+    height: float
+    y_application: float
     def __init__(self, time: int, unit_weight: float, height: float, y_application: float) -> None: ...
-    def _serialize(self, name: str) -> dict[str, Any]: ...
+    def _serialize(self, name: str | None) -> dict[str, Any]: ...
 
 class _Model(metaclass=ABCMeta):
     _SOIL_VERSION: ClassVar[int]
@@ -258,7 +275,7 @@ class _Model(metaclass=ABCMeta):
     @property
     def verticals(self) -> list[_Vertical]: ...
     def create_material(self, name: str, gam_dry: float, gam_wet: float, color: Color | None = None, *, initial_void_ratio: float = 0.0, cohesion: float = 0.0, phi: float = 0.0, precon_isotache_type: int = 0, precon_koppejan_type: int = 0, use_equivalent_age: int = 0, equivalent_age: float = 0.0, pc: float = 0.0, ocr: float = 1.0, pop: float = 0.0, limit_stress: float = 1.0, drained: int = 0, ap_as_approximation_by_cp_cs: int = 0, cv: float = 10.0, permeability_ver: float = 0.05, permeability_hor_factor: float = 1.0, storage_type: int = 0, permeability_strain_modulus: float = 1000000000000000.0, use_prob_defaults: int = 1, std_gam_dry: float = 0.0, std_gam_wet: float = 0.0, std_cv: float = 0.0, std_pc: float = 0.0, std_pri_comp_index: float = 0.0, std_sec_comp_index: float = 0.0, std_sec_comp_rate: float = 0.0, std_ocr: float = 0.0, std_permeability_ver: float = 0.0, std_pop: float = 0.0, std_permeability_hor_factor: float = 0.0, std_initial_void_ratio: float = 0.0, std_permeability_strain_modulus: float = 0.0, std_limit_stress: float = 0.0, std_cp: float = 0.0, std_cp1: float = 0.0, std_cs: float = 0.0, std_cs1: float = 0.0, std_ap: float = 0.0, std_asec: float = 0.0, std_car: float = 0.0, std_ca: float = 0.0, std_r_ratio: float = 0.0, std_c_ratio: float = 0.0, std_s_ratio: float = 0.0, std_cr_index: float = 0.0, std_cc_index: float = 0.0, std_csw_index: float = 0.0, dist_gam_dry: int = 2, dist_gam_wet: int = 2, dist_cv: int = 2, dist_pc: int = 2, dist_pri_comp_index: int = 2, dist_sec_comp_index: int = 2, dist_sec_comp_rate: int = 2, dist_ocr: int = 2, dist_permeability_ver: int = 2, dist_pop: int = 2, dist_permeability_hor_factor: int = 2, dist_initial_void_ratio: int = 2, dist_permeability_strain_modulus: int = 2, dist_limit_stress: int = 2, dist_cp: int = 2, dist_cp1: int = 2, dist_cs: int = 2, dist_cs1: int = 2, dist_ap: int = 2, dist_asec: int = 2, dist_car: int = 2, dist_ca: int = 2, dist_r_ratio: int = 2, dist_c_ratio: int = 2, dist_s_ratio: int = 2, dist_cr_index: int = 2, dist_cc_index: int = 2, dist_csw_index: int = 2, cor_cp_cp1: float = 0.0, cor_cs_cp1: float = 0.0, cor_cs1_cp1: float = 0.0, cor_ap_cp1: float = 0.0, cor_asec_cp1: float = 0.0, cor_cr_index_cc_index: float = 0.0, cor_r_ratio_c_ratio: float = 0.0, cor_ca_cc_index_or_c_ratio: float = 0.0, cor_pri_comp_index_sec_comp_index: float = 0.0, cor_sec_comp_rate_sec_comp_index: float = 0.0, cp: float = 1.0, cp1: float = 1.0, cs: float = 1.0, cs1: float = 1.0, ap: float = 1.0, asec: float = 1.0, car: float = 0.0, ca: float = 1.0, comp_ratio: int = 1, r_ratio: float = 1.0, c_ratio: float = 1.0, s_ratio: float = 0.0, cr_index: float = 1.0, cc_index: float = 1.0, csw_index: float = 0.0, pri_comp_index: float = 0.01, sec_comp_index: float = 0.1, sec_comp_rate: float = 0.005, horizontal_behaviour_type: int = 2, elasticity: float = 1000.0, default_elasticity: int = 1) -> None: ...
-    def create_uniform_load(self, name: str, time: int, unit_weight: float, height: float, y_application: float) -> None: ...
+    def create_uniform_load(self, name: str | None, time: int, unit_weight: float, height: float, y_application: float) -> None: ...
     def set_calculation_times(self, *time: int) -> None: ...
     def _generate_input(self, metadata: Metadata | None = None, dissipation_calculation: _Vertical | None = None) -> dict[str, Any]: ...
     @overload
@@ -416,8 +433,8 @@ class Model2D(_Model):
     def _create_boundary(self, points: list[_Point]) -> _Boundary: ...
     def _validate(self) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
-    def _serialize_points(self) -> list[tuple[float, float, float]]: ...
-    def _serialize_curves(self) -> list[tuple[int, int]]: ...
+    def _serialize_points(self) -> list[list[float]]: ...
+    def _serialize_curves(self) -> list[list[int]]: ...
     def _serialize_boundaries(self) -> list[list[int]]: ...
     def _serialize_pl_lines(self) -> list[list[int]]: ...
     def _serialize_layers(self) -> list[dict[str, Any]]: ...
