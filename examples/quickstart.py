@@ -109,7 +109,9 @@ def dynamo_road(platform: devplatform.Platform) -> None:
     output = analysis.get_output_file("output.xml")
     geometry = analysis.get_output_file("geometry.json", as_file=True)
     assert output is not None and geometry is not None  # both were asked for
-    span = get_dynamo_result(output, dyn.get_node_id("span"))
+    span_id = dyn.get_node_id("span")
+    assert span_id is not None  # the graph has an input node "span"
+    span = get_dynamo_result(output, span_id)
     print("Dynamo output of 'span':", span)
     glb = convert_geometry_to_glb(geometry)
     print("Dynamo geometry as glb:", len(glb.getvalue_binary()), "bytes")

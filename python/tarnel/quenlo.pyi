@@ -18,11 +18,11 @@ _DEFAULT_PAGINATION_LIMIT: int
 _REQUEST_TIMEOUT: int
 _PRIVILEGED_PARAM_DESCRIPTION: str
 
-def _serialize_target(fun, args: tuple[Any, ...], kwargs: dict[Any, Any]) -> str: ...
+def _serialize_target(fun: Callable[..., Any], args: tuple[Any, ...], kwargs: dict[Any, Any]) -> str: ...
 
-def _memoize(fun) -> Callable[..., Any]: ...
+def _memoize(fun: Callable[..., Any]) -> Callable[..., Any]: ...
 
-def _iter_paginated_response(f, **kwargs) -> Iterator[Any]: ...
+def _iter_paginated_response(f: Callable[..., Any], **kwargs) -> Iterator[Any]: ...
 
 class FileResource:
     """File resource stored in the file manager.
@@ -38,14 +38,22 @@ class FileResource:
         """Returns the filename of the resource (API call required!). """
 
 class _FileResource:
+    source_id: int
+    scope: str
+    entity_id: int | None
+    filename: str
     def __init__(self, *, source_id: int, scope: str, entity_id: int | None, filename: str) -> None: ...
     @classmethod
     def _from_json(cls, source_id: int, response_json: dict[Any, Any]) -> _FileResource: ...
 
 class User:
     """User information."""
+    first_name: str
+    last_name: str
+    email: str
+    job_title: str
     def __init__(self, *, first_name: str, last_name: str, email: str, job_title: str) -> None: ...
-    def __eq__(self, other) -> bool: ...
+    def __eq__(self, other: object) -> bool: ...
     @property
     def full_name(self) -> str:
         """User's full name (first name + last name)."""
@@ -53,17 +61,22 @@ class User:
 
 class EntityType:
     """The type of an entity: its name and its id on the platform."""
+    name: str
+    id: int
     def __init__(self, name: str, id_: int) -> None:
         """:param name: Entity type name (not label).
         :param id_: Unique id of the entity type.
         """
     @classmethod
     def _from_json(cls, response_json: dict[Any, Any]) -> EntityType: ...
-    def __eq__(self, other) -> bool: ...
+    def __eq__(self, other: object) -> bool: ...
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 class _ResolvedEntity:
     """Entity that has been resolved through a get-request. Can be done both with or without params."""
+    name: str
+    id: int
+    entity_type: EntityType
     def __init__(self, api: _API, name: str, id_: int, entity_type: EntityType, params: Munch | None = None, summary: Munch | None = None) -> None: ...
     @classmethod
     def from_json(cls, api: _API, response_json: dict[Any, Any]) -> _ResolvedEntity: ...
@@ -74,6 +87,8 @@ class _ResolvedEntity:
 
 class EntityRevision:
     """One stored revision of an entity: its params and its creation date."""
+    params: Munch
+    created_date: datetime
     def __init__(self, params: Munch, created_date: datetime) -> None:
         """:param params: Stored params in the entity's revision.
         :param created_date: Date(time) of creation of the entity's revision.
@@ -234,6 +249,7 @@ class EntityRevisionList:
     def _resolve(self, *, include_params: bool, limit: int, offset: int) -> tuple[int, list[EntityRevision]]: ...
 
 class _API:
+    host: str
     def __init__(self, token: str, host: str) -> None: ...
     def get_current_user(self) -> User:
         """Get the current user. """
@@ -378,7 +394,7 @@ class _API:
                Make sure the administrator of the application knows where the code circumvents the permissions, and test thoroughly.
                API calls can only bypass the restrictions if the key `uses_privileged_api` is set to true in the manifest of the application.
         """
-    def generate_upload_url(self, entity_type_name: str, *, privileged: bool = False) -> dict[str, Any]:
+    def generate_upload_url(self, entity_type_name: str, *, privileged: bool = False) -> dict[str, Any] | None:
         """Generate a URL that enables the upload of a file along with the creation of a child entity. Any other use is discouraged.
 
         :param entity_type_name: entity type for which the upload URL is generated.

@@ -78,6 +78,24 @@ Py_ssize_t size_of(nb::handle obj) {
 
 namespace {
 
+thread_local PyObject* row_cell = nullptr;
+
+} // namespace
+
+RowCellScope::RowCellScope(nb::handle row) : outer_(row_cell) {
+    row_cell = row.ptr();
+}
+
+RowCellScope::~RowCellScope() {
+    row_cell = outer_;
+}
+
+bool RowCellScope::holds(nb::handle params) {
+    return row_cell != nullptr && params.ptr() == row_cell;
+}
+
+namespace {
+
 // self._specific_validation(value, row); the module's own value tests run without a call.
 void validate_cell(Call& c, nb::handle self, nb::handle value, nb::handle row) {
     nb::object method = getattr(self, names::specific_validation);
@@ -99,6 +117,7 @@ void validate_cell(Call& c, nb::handle self, nb::handle value, nb::handle row) {
             return;
         }
     }
+    const RowCellScope scope(row);
     call(method, {value, row});
 }
 

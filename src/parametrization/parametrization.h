@@ -292,6 +292,22 @@ nb::object field_valid_visible(Call& c);
 nb::object field_get_min_max(Call& c);
 nb::object field_valid_min_max(Call& c);
 nb::object field_validate(Call& c);
+// While Field._validate hands a row cell of a dynamic array to a `_specific_validation` that is
+// not one of the module's own bodies (an override, a method wrapped on its class), the row, so
+// that the select bodies the call reaches validate it as a row cell all the same; nested scopes
+// restore the outer row.
+class RowCellScope {
+  public:
+    explicit RowCellScope(nb::handle row);
+    ~RowCellScope();
+    RowCellScope(const RowCellScope&) = delete;
+    RowCellScope& operator=(const RowCellScope&) = delete;
+    // `params` is the row of the innermost scope.
+    static bool holds(nb::handle params);
+
+  private:
+    PyObject* outer_;
+};
 nb::object field_default_generate(Call& c);
 nb::object empty_body(Call& c);
 // warnings.warn(message), through the module's `warnings`; the message may hold surrogates

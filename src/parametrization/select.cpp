@@ -760,13 +760,13 @@ nb::object select_generate(Call& c) {
 
 nb::object select_validation_body(Call& c) {
     auto [self, value, params] = c.args<3>();
-    select_validation(c, self, value, params, false, false);
+    select_validation(c, self, value, params, RowCellScope::holds(params), false);
     return nb::none();
 }
 
 nb::object multi_select_validation(Call& c) {
     auto [self, value, params] = c.args<3>();
-    select_validation(c, self, value, params, false, true);
+    select_validation(c, self, value, params, RowCellScope::holds(params), true);
     return nb::none();
 }
 

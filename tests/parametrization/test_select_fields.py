@@ -2,6 +2,7 @@
 
 import logging
 import warnings
+from unittest import mock
 
 import pytest
 
@@ -290,3 +291,62 @@ def test_callback_options_in_rows_are_not_called():
     static = p.OptionField("F", ["x"])
     with pytest.raises(ValueError):
         static._validate("arr.s", params, {}, "arr")
+
+
+def _row_callback(**kwargs):
+    raise AssertionError("an options callback is not called for a row")
+
+
+ROW_CASES = [
+    (p.OptionField, _row_callback, [{"s": "x"}, {"s": 2}]),
+    (p.OptionField, _row_callback, [{"s": None}]),
+    (p.OptionField, ["x"], [{"s": "x"}]),
+    (p.OptionField, ["x"], [{"s": "x"}, {"s": "y"}]),
+    (p.MultiSelectField, _row_callback, [{"s": ["x", "y"]}, {"s": []}]),
+    (p.MultiSelectField, _row_callback, [{"s": "x"}]),
+    (p.MultiSelectField, _row_callback, [{"s": ["x", None]}]),
+    (p.MultiSelectField, ["x"], [{"s": ["x"]}, {"s": ["y"]}]),
+]
+
+
+def _validate_rows(cls, options, rows):
+    try:
+        return cls("F", options)._validate("arr.s", {"arr": rows}, {}, "arr")
+    except Exception as e:  # the same error, whichever route
+        return type(e), str(e)
+
+
+def _through(method):
+    def wrapped(self, *args, **kwargs):
+        return method(self, *args, **kwargs)
+    return wrapped
+
+
+@pytest.mark.parametrize("cls, options, rows", ROW_CASES)
+def test_row_validation_is_the_same_through_a_wrapped_method(cls, options, rows):
+    """A row cell reaches the select validation either directly or through the class's
+    `_specific_validation` once that is not the kit's own (wrapped, patched): same outcome."""
+    direct = _validate_rows(cls, options, rows)
+    # A MagicMock on the class does not bind self: the wrapper is a plain function around it.
+    with mock.patch.object(cls, "_specific_validation",
+                           _through(cls._specific_validation)):
+        wrapped = _validate_rows(cls, options, rows)
+    with mock.patch.object(cls, "_validate", _through(cls._validate)):
+        outer = _validate_rows(cls, options, rows)
+    assert wrapped == direct and outer == direct
+
+
+def test_an_options_callback_sees_no_row_once_validation_leaves_it():
+    seen = []
+
+    def options(**kwargs):
+        seen.append(kwargs["params"])
+        return ["x"]
+
+    f = p.OptionField("F", options)
+    with mock.patch.object(p.OptionField, "_specific_validation",
+                           _through(p.OptionField._specific_validation)):
+        f._validate("arr.s", {"arr": [{"s": "y"}]}, {}, "arr")
+        row = {"s": "x"}
+        f._specific_validation("x", row)
+    assert seen == [row]

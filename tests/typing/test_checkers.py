@@ -36,8 +36,8 @@ REVEALED = [
     ("Polygon.extrude", "tarnel.geometry.Extrusion", "Extrusion", (Extrusion, None)),
     ("_GLTF.to_gltf", "tarnel.core.File", "File", (File, None)),
     ("Model.create_node", "tarnel.external.melvar.object.Node", "Node", (Node, None)),
-    ("Parametrization._generate", "dict[str, dict[Any, Any] | list[Any]]",
-     "dict[str, dict[Unknown, Unknown] | list[Unknown]]", (dict, str)),
+    ("Parametrization._generate", "dict[str, list[dict[str, Any]]]",
+     "dict[str, list[dict[str, Any]]]", (dict, str)),
     ("OutputFileParser.get_result", "dict[str, dict[Any, Any]]",
      "dict[str, dict[Unknown, Unknown]]", (dict, str)),
 ]

@@ -63,7 +63,7 @@ class BeamForm(Parametrization):
     label = TextField("Label", default="B1")
 
 
-def beam_form() -> tuple[list[str], dict[str, dict[Any, Any] | list[Any]]]:
+def beam_form() -> tuple[list[str], dict[str, list[dict[str, Any]]]]:
     form = BeamForm()
     names = [field["name"] for field in form._generate_entity_type()]
     params = Munch(span=6, supports=2, profile="HEA", label="B1")

@@ -1,5 +1,5 @@
 from logging import Logger
-from typing import Any, BinaryIO
+from typing import Any, BinaryIO, TextIO
 from tarnel.core import File as File
 
 trimesh_logger: Logger
@@ -8,14 +8,14 @@ class DynamoFile:
     """Dynamo file instantiated from an existing input .dyn file. """
     def __init__(self, file: File) -> None:
         """:param file: the input file (.dyn)."""
-    def get_node_id(self, name: str) -> str:
+    def get_node_id(self, name: str) -> str | None:
         """Retrieve the unique node id by name. """
-    def update(self, name: str, value) -> None:
+    def update(self, name: str, value: Any) -> None:
         """Update the value of an input node with specified name. """
     def generate(self) -> File:
         """Generate the (updated) Dynamo input file. """
 
-def get_dynamo_result(file: BinaryIO, id_: str) -> str:
+def get_dynamo_result(file: BinaryIO | TextIO, id_: str) -> str:
     """Extract results from a Dynamo output file (.xml) by means of a node 'id'.
 
     :param file: the Dynamo output file (.xml).

@@ -13,12 +13,14 @@ from tarnel.errors import _OldExcelWorkerError as _OldExcelWorkerError
 
 class Macro:
     """A macro of the workbook, run by name."""
+    command: str
     def __init__(self, command: str) -> None: ...
     def serialize(self) -> dict[str, Any]:
         """The macro as {'name': command}."""
 
 class Excel(ExternalProgram):
     """Run an Excel workbook with input cells and macros on a worker."""
+    template: BytesIO | File
     def __init__(self, template: BytesIO | File, named_input_cells: list[NamedInputCell] | None = None, direct_input_cells: list[DirectInputCell] | None = None, macros: list[Macro] | None = None, named_output_cells: list[NamedOutputCell] | None = None, direct_output_cells: list[DirectOutputCell] | None = None, extension: str = '.xlsm', typed_results: bool = False) -> None: ...
     def execute(self, timeout: int = 30) -> None:
         """Runs the workbook on a worker and processes the result.
@@ -32,7 +34,7 @@ class Excel(ExternalProgram):
     def result_available(self) -> bool:
         """True if a result was received from the worker, successful or not."""
     @property
-    def success(self) -> bool | None:
+    def success(self) -> bool | int | str | None:
         """Whether the worker reported success; None before a result or when the worker gave no verdict."""
     @property
     def error_message(self) -> str | None:
@@ -53,4 +55,4 @@ class Excel(ExternalProgram):
         :raises RuntimeError: before a result, or when no output cell has that address.
         """
     def _generate_job_content(self, use_old_worker_interface: bool = False) -> _JobContent: ...
-    def _handle_execution_error(self, message: str) -> None: ...
+    def _handle_execution_error(self, message: str | None) -> None: ...

@@ -37,7 +37,7 @@ class _StreamedDict:
     def __getitem__(self, item: str) -> Any: ...
     def get(self, key: str, default: Any = None) -> Any: ...
     def items(self) -> ItemsView[str, Any]: ...
-    def to_dict(self) -> dict[str, Any]: ...
+    def to_dict(self) -> dict[str, Any] | None: ...
     def stream_dict_value(self, key: str, *, buffer_size: int = 65536) -> Iterator[str]:
         """Returns the value of the key as an iterator without loading the content in memory. Only works for a key and a string value written in double quotes, with no double-quote character inside the value.
 
@@ -71,7 +71,7 @@ class ExternalProgram(ABC):
     def _write_job_content(self, w: TextIO) -> None:
         """Write without the opening and closing bracket! """
     def _handle_execution_error(self, message: str) -> None: ...
-    def _handle_generic_error(self, message: str, status: str) -> None:
+    def _handle_generic_error(self, message: str | None, status: str) -> None:
         """Error mapping applicable for all workers. """
     def execute(self, timeout: int = 25) -> None:
         """Runs the external analysis on a worker.
@@ -97,7 +97,7 @@ class ExternalProgram(ABC):
         :param base64_encoding: whether base64 is applied.
         """
 
-def _get_file_body(file_content: str, encoding: str = 'utf-8') -> BytesIO | None:
+def _get_file_body(file_content: str | None, encoding: str = 'utf-8') -> BytesIO | None:
     """Checks the file content for the null value and returns the corresponding file body; when the content is that null value an error is sent to the logger. """
 
 def _get_rendal_file_body(result_content: dict[Any, Any], extension: str) -> BytesIO | None: ...

@@ -30,6 +30,10 @@ class EnergyOptimizationAction(PLINDORAction):
     :param goal: energy level in Nm.
     :param accuracy: change in displacement in m.
     """
+    load_cases: list[int] | None
+    loading_type: LoadingType
+    goal: float
+    accuracy: float
     def __init__(self, load_cases: list[int] | None, loading_type: LoadingType = LoadingType.LOAD_CASE, *, goal: float, accuracy: float) -> None: ...
     @property
     def _config(self) -> dict[str, Any]: ...
@@ -42,6 +46,9 @@ class CopyNodalLoadAction(PLINDORAction):
     :param loading_type: how the numbers are read.
     :param factor: factor on the load magnitude.
     """
+    copy_from_to: list[tuple[int, int]]
+    loading_type: LoadingType
+    factor: float
     def __init__(self, copy_from_to: list[tuple[int, int]], loading_type: LoadingType = LoadingType.LOAD_CASE, *, factor: float = 1.0) -> None: ...
     @property
     def _config(self) -> dict[str, Any]: ...
@@ -53,6 +60,8 @@ class WriteResultsAction(PLINDORAction):
     :param load_cases: load case (or combination) numbers; None for all.
     :param loading_type: how the numbers are read.
     """
+    load_cases: list[int] | None
+    loading_type: LoadingType
     def __init__(self, load_cases: list[int] | None = None, loading_type: LoadingType = LoadingType.LOAD_CASE) -> None: ...
     @property
     def _config(self) -> dict[str, Any]: ...
@@ -68,7 +77,7 @@ class PLINDORAnalysis(ExternalProgram):
     """
     def __init__(self, rfx_file: BytesIO | File, actions: list[PLINDORAction]) -> None: ...
     def _generate_job_content(self) -> _JobContent: ...
-    def _handle_execution_error(self, message: str) -> None: ...
+    def _handle_execution_error(self, message: str | None) -> None: ...
     @overload
     def get_model(self, *, as_file: Literal[False] = False) -> BytesIO:
         """The model returned after the analysis.

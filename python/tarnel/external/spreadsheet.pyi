@@ -1,4 +1,5 @@
 from abc import ABC, abstractmethod
+from collections.abc import Sequence
 from io import BytesIO
 from logging import Logger
 from typing import Any, BinaryIO
@@ -10,12 +11,14 @@ from tarnel.errors import SpreadsheetError as SpreadsheetError
 logger: Logger
 
 class _NamedCellBaseClass(ABC):
+    name: str
     def __init__(self, name: str) -> None: ...
     @abstractmethod
     def serialize(self) -> dict[str, Any]: ...
 
 class NamedInputCell(_NamedCellBaseClass):
     """A cell, given by its name in the workbook, into which a value is written."""
+    value: bool | int | str | float
     def __init__(self, name: str, value: bool | int | str | float) -> None: ...
     def serialize(self, convert_value_to_str: bool = False) -> dict[str, Any]:
         """The cell as {'name': ..., 'value': ...}.
@@ -44,12 +47,16 @@ class NamedOutputCell(_NamedCellBaseClass):
     def __repr__(self) -> str: ...
 
 class _DirectCellBaseClass(ABC):
+    sheet_name: str
+    column: str
+    row: int
     def __init__(self, sheet_name: str, column: str, row: int) -> None: ...
     @abstractmethod
     def serialize(self) -> dict[str, Any]: ...
 
 class DirectInputCell(_DirectCellBaseClass):
     """A cell, given by sheet name, column letters and row number, into which a value is written."""
+    value: bool | int | str | float
     def __init__(self, sheet_name: str, column: str, row: int, value: bool | int | str | float) -> None: ...
     def serialize(self, convert_value_to_str: bool = False) -> dict[str, Any]:
         """The cell as {'sheet_name': ..., 'row': ..., 'column': ..., 'value': ...}.
@@ -103,7 +110,7 @@ class SpreadsheetTemplate:
     """Fill a spreadsheet template with cells. Prefer render_spreadsheet."""
     def __init__(self, file: BytesIO, input_cells: list[DirectInputCell | NamedInputCell | InputCellRange]) -> None: ...
     @classmethod
-    def from_path(cls, file_path, input_cells) -> SpreadsheetTemplate:
+    def from_path(cls, file_path: str, input_cells: list[DirectInputCell | NamedInputCell | InputCellRange]) -> SpreadsheetTemplate:
         """A template read from the workbook at `file_path` (the complete path, extension included)."""
     def render(self) -> SpreadsheetResult:
         """Fills the template with the input cells; the result holds the filled workbook as file_content."""
@@ -118,7 +125,7 @@ def render_spreadsheet(template: BinaryIO, cells: list[DirectInputCell | NamedIn
     :param cells: the direct and named input cells and the input cell ranges.
     """
 
-def _create_fill_spreadsheet_request_body(template: BinaryIO, cells: list[Any]) -> dict[str, Any]: ...
+def _create_fill_spreadsheet_request_body(template: BinaryIO, cells: Sequence[DirectInputCell | NamedInputCell | InputCellRange]) -> dict[str, Any]: ...
 
 def _call_fill_spreadsheet_addon(body: dict[Any, Any]) -> str | None: ...
 
@@ -126,7 +133,7 @@ class SpreadsheetCalculation:
     """Evaluate a spreadsheet with named inputs. Workbooks with macros go to the Excel worker instead."""
     def __init__(self, file: BytesIO | File, inputs: list[SpreadsheetCalculationInput]) -> None: ...
     @classmethod
-    def from_path(cls, file_path, inputs) -> SpreadsheetCalculation:
+    def from_path(cls, file_path: str, inputs: list[SpreadsheetCalculationInput]) -> SpreadsheetCalculation:
         """A calculation of the workbook at `file_path` (the complete path, extension included)."""
     def evaluate(self, include_filled_file: bool = False) -> SpreadsheetResult:
         """Enters the inputs into the workbook, lets it calculate and gives its output values.
@@ -136,4 +143,4 @@ class SpreadsheetCalculation:
     @property
     def result(self) -> SpreadsheetResult:
         """The result of the last successful evaluate; SpreadsheetError before one."""
-    def _create_request_body(self, inputs: list[Any], include_filled_file) -> dict[str, Any]: ...
+    def _create_request_body(self, inputs: list[Any], include_filled_file: bool) -> dict[str, Any]: ...

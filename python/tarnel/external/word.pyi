@@ -8,6 +8,7 @@ from tarnel.errors import WordFileError as WordFileError
 
 class WordFileComponent(ABC):
     """Abstract base class for specific word file components, such as tags, images..."""
+    identifier: str
     @abstractmethod
     def __init__(self, identifier: str) -> None:
         """:param identifier: used to find the location in the template"""
@@ -16,6 +17,7 @@ class WordFileComponent(ABC):
 
 class WordFileTag(WordFileComponent):
     """Add a value in a Word file template by tag."""
+    value: Any
     def __init__(self, identifier: str, value: Any) -> None:
         """:param identifier: used to find the location in the template
         :param value: what needs to be placed at tag location
@@ -27,6 +29,9 @@ class WordFileImage(WordFileComponent):
 
     With neither width nor height the image keeps its own size; with one of them the other is scaled to match; with both the aspect ratio may change.
     """
+    file_content: str
+    width: float | None
+    height: float | None
     def __init__(self, file: BinaryIO, identifier: str, width: float | None = None, height: float | None = None) -> None:
         """:param file: image to be placed at the tag location
         :param identifier: used to find the location in the template
@@ -34,7 +39,7 @@ class WordFileImage(WordFileComponent):
         :param height: optional parameter for sizing. in Pt
         """
     @classmethod
-    def from_path(cls, file_path, identifier: str, width: float | None = None, height: float | None = None) -> WordFileImage:
+    def from_path(cls, file_path: str, identifier: str, width: float | None = None, height: float | None = None) -> WordFileImage:
         """Create a WordFileImage from an image defined by its file path."""
     def _serialize(self) -> dict[str, Any]: ...
     @staticmethod
@@ -58,7 +63,7 @@ class WordFileTemplate:
         :param components: items that need to be inserted in the template
         """
     @classmethod
-    def from_path(cls, file_path, components: list[WordFileComponent]) -> WordFileTemplate:
+    def from_path(cls, file_path: str, components: list[WordFileComponent]) -> WordFileTemplate:
         """:param file_path: Complete path including extension"""
     def render(self) -> WordFileResult:
         """This function renders the docx template and returns the resulting file."""
