@@ -2,7 +2,7 @@ from abc import ABC, abstractmethod
 from collections.abc import Iterator, Sequence
 from io import BytesIO, StringIO
 from json.encoder import JSONEncoder
-from typing import Any, BinaryIO, Literal, overload
+from typing import Any, BinaryIO, Literal, TextIO, overload
 from xml.etree.ElementTree import Element
 from tarnel.external.fennick.objects import _OpenObject as _OpenObject
 from tarnel.external.fennick.objects import _ReferenceElement as _ReferenceElement
@@ -69,6 +69,7 @@ class FennickAnalysis(ExternalProgram):
 
         - :class:`tarnel.errors.ExecutionError`: generic error. Error message provides more information
     """
+    input_file: BytesIO | File
     def __init__(self, input_file: BytesIO | File, *, return_result_xml: bool | None = None, return_rcs_file: bool | None = None) -> None:
         """:param input_file: fennick input .xml file
         :param return_result_xml: return the result .xml file (default: True)
@@ -111,7 +112,7 @@ class FennickAnalysis(ExternalProgram):
         :param as_file: Return as BytesIO (default) or File
         """
     def _generate_job_content(self) -> _JobContent: ...
-    def _handle_execution_error(self, message: str) -> None: ...
+    def _handle_execution_error(self, message: str | None) -> None: ...
 
 class _Model:
     def __init__(self, project_data: ProjectData | None = None, code_settings: CodeSettings | None = None) -> None: ...
@@ -527,18 +528,18 @@ class RcsOutputFileParser:
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def crack_width(self) -> list[dict[str, Any] | None]:
+        def crack_width(self) -> list[dict[str, dict[str, Any] | None] | None]:
             """The short- and long-term crack width results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def detailing(self) -> list[dict[str, Any] | None]:
+        def detailing(self) -> list[dict[str, float | str | None] | None]:
             """The unity checks of the longitudinal reinforcement and of the shear reinforcement of all
             extremes.
 
             One entry per extreme, None where the extreme lacks the result.
             """
-        def stress_limitation(self) -> list[dict[str, Any] | None]:
+        def stress_limitation(self) -> list[dict[str, dict[str | None, float | None] | dict[str, dict[str, float | str | None]] | None] | None]:
             """The short- and long-term stress limitation results of all extremes.
 
             One entry per extreme, None where the extreme lacks the result.
@@ -550,7 +551,7 @@ class RcsOutputFileParser:
             """
         def extremes(self) -> list[dict[str, Any]]:
             """All results combined per extreme for the current section. """
-    def __init__(self, xml_file: BinaryIO) -> None:
+    def __init__(self, xml_file: BinaryIO | TextIO) -> None:
         """:param xml_file: fennick XML output file"""
     def section_results(self) -> Iterator[RcsOutputFileParser.SectionResult]:
         """Iterate over the sections of the result file, one at a time. """
@@ -563,7 +564,7 @@ class OutputFileParser:
     raw results and the per-extreme results of each section. For very large result files use
     RcsOutputFileParser.
     """
-    def __init__(self, xml_file: StringIO) -> None:
+    def __init__(self, xml_file: StringIO | BytesIO) -> None:
         """Reader of the whole fennick result XML. For very large result files use RcsOutputFileParser.
 
         Usage::
@@ -597,12 +598,12 @@ class OutputFileParser:
 
         One entry per extreme, None where the extreme lacks the result.
         """
-    def detailing_results(self, section_id: int) -> list[dict[str, float | None] | None]:
+    def detailing_results(self, section_id: int) -> list[dict[str, float | str | None] | None]:
         """The unity checks of the longitudinal and the shear reinforcement.
 
         One entry per extreme, None where the extreme lacks the result.
         """
-    def stress_limitation_results(self, section_id: int) -> list[dict[str, float | None] | None]:
+    def stress_limitation_results(self, section_id: int) -> list[dict[str, dict[str | None, float | None] | dict[str, dict[str, float | str | None]] | None] | None]:
         """The short- and long-term stress limitation results.
 
         One entry per extreme, None where the extreme lacks the result.

@@ -57,7 +57,7 @@ class _OpenElementId(ABC):
     def _serialize(self) -> dict[str, Any]: ...
 
 class _ReferenceElement:
-    def __init__(self, id_: int, type_name: str) -> None: ...
+    def __init__(self, id_: int, type_name: str | None) -> None: ...
     @property
     def id(self) -> int: ...
     def _serialize(self) -> dict[str, Any]: ...
@@ -72,7 +72,15 @@ class ProjectData(_OpenObject):
     """Project data of the open model: name, number, description, author, date, national annex, fatigue
     check and design working life; a value left None is not written and takes the outside program's.
     """
-    def __init__(self, *, national_annex: NationalAnnex | None = None, fatigue_check: bool = False, name: str | None = None, number: str | None = None, description: str | None = None, author: str | None = None, date: date | None = None, design_working_life: Literal[50, 75, 100] | None = None) -> None: ...
+    national_annex: NationalAnnex | None
+    fatigue_check: bool | None
+    name: str | None
+    number: str | None
+    description: str | None
+    author: str | None
+    date: Any
+    design_working_life: Literal[50, 75, 100] | None
+    def __init__(self, *, national_annex: NationalAnnex | None = None, fatigue_check: bool | None = False, name: str | None = None, number: str | None = None, description: str | None = None, author: str | None = None, date: date | None = None, design_working_life: Literal[50, 75, 100] | None = None) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class EvaluationInteractionDiagram(Enum):
@@ -105,6 +113,13 @@ class CodeSettings(_OpenObject):
     [millions], concrete tension in 1D members and the kind of SLS calculation; a value left None is
     not written and the outside program chooses.
     """
+    evaluation_interaction_diagram: EvaluationInteractionDiagram | None
+    theta: float | None
+    theta_min: float | None
+    theta_max: float | None
+    n_cycles_fatigue: float | None
+    no_resistance_concrete_tension_1d: NoResistanceConcreteTension1d | None
+    type_sls_calculation: TypeSLSCalculation | None
     def __init__(self, *, evaluation_interaction_diagram: EvaluationInteractionDiagram | None = None, theta: float | None = None, theta_min: float | None = None, theta_max: float | None = None, n_cycles_fatigue: float | None = None, no_resistance_concrete_tension_1d: NoResistanceConcreteTension1d | None = None, type_sls_calculation: TypeSLSCalculation | None = None) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
@@ -117,7 +132,8 @@ class CheckMember1D(CheckMember):
     """A one-dimensional check member: its number and name; check sections and member data refer to it.
     Created by the fennick model's create_check_member1d.
     """
-    def __init__(self, id_: int, name: str) -> None:
+    name: str | None
+    def __init__(self, id_: int, name: str | None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_check_member1d`"""
     def _serialize(self) -> dict[str, Any]: ...
 
@@ -137,7 +153,7 @@ class ThermalState(_OpenObject):
 class _Material(_OpenElementId, ABC):
     """Abstract base class of all materials. """
     @abstractmethod
-    def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState) -> None: ...
+    def __init__(self, id_: int, name: str | None, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class ReinfClass(Enum):
@@ -174,7 +190,7 @@ class ReinfFabrication(Enum):
 class MatReinforcement(_Material, ABC):
     """Abstract base class of all material reinforcements. """
     @abstractmethod
-    def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, bar_surface: BarSurface) -> None: ...
+    def __init__(self, id_: int, name: str | None, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, bar_surface: BarSurface) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class MatReinforcementEc2(MatReinforcement):
@@ -182,7 +198,7 @@ class MatReinforcementEc2(MatReinforcement):
     k = ftk / fyk, epsuk (a ratio), class, type, fabrication, bar surface and stress-strain diagram.
     Created by the fennick model's create_matreinforcement_ec2.
     """
-    def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, bar_surface: BarSurface, fyk: float, ftk_by_fyk: float, epsuk: float, ftk: float, class_: ReinfClass, type_: ReinfType, fabrication: ReinfFabrication, diagram_type: ReinfDiagramType) -> None:
+    def __init__(self, id_: int, name: str | None, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, bar_surface: BarSurface, fyk: float, ftk_by_fyk: float, epsuk: float, ftk: float, class_: ReinfClass, type_: ReinfType, fabrication: ReinfFabrication, diagram_type: ReinfDiagramType) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_matreinforcement_ec2`"""
     def _serialize(self) -> dict[str, Any]: ...
 
@@ -210,7 +226,7 @@ class ConcCementClass(Enum):
 class MatConcrete(_Material, ABC):
     """Abstract base class of all concrete materials. """
     @abstractmethod
-    def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState) -> None: ...
+    def __init__(self, id_: int, name: str | None, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState) -> None: ...
 
 class ConcDependentParams(_OpenObject):
     """The dependent parameters of a Eurocode 2 concrete material (E_cm, the strains eps_c1 to eps_cu3,
@@ -240,7 +256,7 @@ class MatConcreteEc2(MatConcrete):
     the dependent parameters (None: calculated from fck by the outside program).
     Created by the fennick model's create_matconcrete_ec2.
     """
-    def __init__(self, id_: int, name: str, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, fck: float, stone_diameter: float, cement_class: ConcCementClass, aggregate_type: ConcAggregateType, diagram_type: ConcDiagramType, silica_fume: bool, plain_concrete_diagram: bool, dep_params: ConcDependentParams | None = None) -> None:
+    def __init__(self, id_: int, name: str | None, e_modulus: float, g_modulus: float, poisson: float, unit_mass: float, specific_heat: float, thermal_expansion: float, thermal_conductivity: float, is_default: bool, order_in_code: int, thermal_state: ThermalState, fck: float, stone_diameter: float, cement_class: ConcCementClass, aggregate_type: ConcAggregateType, diagram_type: ConcDiagramType, silica_fume: bool, plain_concrete_diagram: bool, dep_params: ConcDependentParams | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_matconcrete_ec2`"""
     def _serialize(self) -> dict[str, Any]: ...
 
@@ -343,7 +359,7 @@ class CrossSectionType(Enum):
 class CrossSection(_OpenElementId, ABC):
     """Abstract base class of all cross-sections. """
     @abstractmethod
-    def __init__(self, id_: int, name: str) -> None: ...
+    def __init__(self, id_: int, name: str | None) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class CrossSectionParameter(CrossSection):
@@ -351,7 +367,7 @@ class CrossSectionParameter(CrossSection):
     Height for RECT), with a link to its concrete material.
     Created by the fennick model's create_cross_section_parameter.
     """
-    def __init__(self, id_: int, name: str, cross_section_type: CrossSectionType, material: _ReferenceElement, **parameters) -> None:
+    def __init__(self, id_: int, name: str | None, cross_section_type: CrossSectionType, material: _ReferenceElement, **parameters: Any) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_cross_section_parameter`"""
     def _serialize(self) -> dict[str, Any]: ...
 
@@ -359,7 +375,7 @@ class CrossSectionComponent(CrossSection):
     """A cross section assembled from polygon components, each added by create_component.
     Created by the fennick model's create_cross_section_component.
     """
-    def __init__(self, id_: int, name: str) -> None:
+    def __init__(self, id_: int, name: str | None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_cross_section_component`"""
     def create_component(self, outline: Sequence[tuple[float, float]], material: MatConcrete, *, openings: Sequence[Sequence[tuple[float, float]]] | None = None) -> None:
         """Create a component of the cross section.
@@ -396,10 +412,12 @@ class Stirrup(_OpenObject):
     longitudinal distance [m], a link to its reinforcement material and its check options.
     Created by ReinforcedCrossSection.create_stirrup.
     """
-    def __init__(self, points, diameter: float, material: _ReferenceElement, distance: float, shear_check: bool | None = None, torsion_check: bool | None = None, mandrel_diameter_factor: float | None = None, anchorage_length: float | None = None) -> None:
+    diameter: float
+    distance: float
+    def __init__(self, points: Sequence[tuple[float, float] | tuple[tuple[float, float], tuple[float, float]]], diameter: float, material: _ReferenceElement, distance: float, shear_check: bool | None = None, torsion_check: bool | None = None, mandrel_diameter_factor: float | None = None, anchorage_length: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`ReinforcedCrossSection.create_stirrup`"""
     @property
-    def points(self) -> list[Any]:
+    def points(self) -> list[tuple[float, float] | tuple[tuple[float, float], tuple[float, float]]]:
         """Points of the stirrup [m], as a new list: the start point (y, z), then per segment its end point (y, z), or for an arc the pair ((y_end, z_end), (y_on_arc, z_on_arc))."""
     @property
     def material_id(self) -> int:
@@ -423,7 +441,7 @@ class ReinforcedCrossSection(_OpenElementId):
     create_bar_layer and create_stirrup. Created by the fennick model's
     create_reinforced_cross_section.
     """
-    def __init__(self, id_: int, name: str, cross_section: _ReferenceElement, bars: list[ReinforcedBar] | None = None, stirrups: list[Stirrup] | None = None) -> None:
+    def __init__(self, id_: int, name: str | None, cross_section: _ReferenceElement, bars: Sequence[ReinforcedBar] | None = None, stirrups: Sequence[Stirrup] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.create_reinforced_cross_section`"""
     @property
     def bars(self) -> list[ReinforcedBar]:
@@ -448,7 +466,7 @@ class ReinforcedCrossSection(_OpenElementId):
         :param delta_y: distance between the first and the last bar in y-direction [m]
         :param delta_z: distance between the first and the last bar in z-direction [m]
         """
-    def create_stirrup(self, points, diameter: float, material: MatReinforcement, distance: float, shear_check: bool | None = None, torsion_check: bool | None = None, mandrel_diameter_factor: float | None = None, anchorage_length: float | None = None) -> None:
+    def create_stirrup(self, points: Sequence[tuple[float, float] | tuple[tuple[float, float], tuple[float, float]]], diameter: float, material: MatReinforcement, distance: float, shear_check: bool | None = None, torsion_check: bool | None = None, mandrel_diameter_factor: float | None = None, anchorage_length: float | None = None) -> None:
         """Add a stirrup to the cross section.
 
         :param points: points (y, z) of the stirrup [m], joined by straight segments; an arc segment is given as ((y_end, z_end), (y_on_arc, z_on_arc))
@@ -488,8 +506,9 @@ class FatigueLoading(_OpenObject):
 
 class CheckSectionExtreme(_OpenObject):
     """Abstract base class of all check section extremes. """
+    description: str | None
     @abstractmethod
-    def __init__(self, accidental: LoadingULS | None = None, fatigue: FatigueLoading | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None, *, description: str) -> None: ...
+    def __init__(self, accidental: LoadingULS | None = None, fatigue: FatigueLoading | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None, *, description: str | None) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class StandardCheckSectionExtreme(CheckSectionExtreme):
@@ -497,13 +516,13 @@ class StandardCheckSectionExtreme(CheckSectionExtreme):
     (accidental, fatigue, frequent, fundamental, characteristic, quasi-permanent).
     Created by CheckSection.create_extreme.
     """
-    def __init__(self, *, accidental: LoadingULS | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None, fatigue: FatigueLoading | None = None, description: str) -> None:
+    def __init__(self, *, accidental: LoadingULS | None = None, frequent: LoadingSLS | None = None, fundamental: LoadingULS | None = None, characteristic: LoadingSLS | None = None, quasi_permanent: LoadingSLS | None = None, fatigue: FatigueLoading | None = None, description: str | None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`CheckSection.create_extreme`"""
 
 class CheckSection(_OpenElementId, ABC):
     """Abstract base class of all check sections. """
     @abstractmethod
-    def __init__(self, id_: int, description: str, check_member: _ReferenceElement, reinf_section: _ReferenceElement, extremes: list[CheckSectionExtreme] | None = None) -> None: ...
+    def __init__(self, id_: int, description: str | None, check_member: _ReferenceElement, reinf_section: _ReferenceElement, extremes: Sequence[CheckSectionExtreme] | None = None) -> None: ...
     @property
     def extremes(self) -> list[CheckSectionExtreme]:
         """The extremes of the section in order of creation, as a new list."""
@@ -524,7 +543,7 @@ class StandardCheckSection(CheckSection):
     """A section to be checked: links to its check member and reinforced cross section, and its
     extremes. Created by the fennick model's add_check_section.
     """
-    def __init__(self, id_: int, description: str, check_member: _ReferenceElement, reinf_section: _ReferenceElement, extremes: list[CheckSectionExtreme] | None = None) -> None:
+    def __init__(self, id_: int, description: str | None, check_member: _ReferenceElement, reinf_section: _ReferenceElement, extremes: Sequence[CheckSectionExtreme] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.add_check_section`"""
 
 class MemberType(Enum):
@@ -569,7 +588,7 @@ class CalculationSetup(_OpenObject):
 class ConcreteMemberData(_OpenObject, ABC):
     """Abstract base class of all concrete member data. """
     @abstractmethod
-    def __init__(self, element: _ReferenceElement, member_type: MemberType, two_way_slab_type: TwoWaySlabType, calculation_setup: CalculationSetup | None = None) -> None: ...
+    def __init__(self, element: _ReferenceElement, member_type: MemberType, two_way_slab_type: TwoWaySlabType | None, calculation_setup: CalculationSetup | None = None) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class ExposureClassEc2Carbonation(Enum):
@@ -620,6 +639,6 @@ class ConcreteMemberDataEc2(ConcreteMemberData):
     exposure classes, the crack-width coefficient kx, the creep coefficient and the relative
     humidity [%]. Created by the fennick model's add_member_data_ec2.
     """
-    def __init__(self, element: _ReferenceElement, member_type: MemberType, two_way_slab_type: TwoWaySlabType, calculation_setup: CalculationSetup | None = None, coeff_kx_for_wmax: float | None = None, exposure_class_data: ExposureClassesDataEc2 | None = None, creep_coefficient: float | None = None, relative_humidity: float | None = None) -> None:
+    def __init__(self, element: _ReferenceElement, member_type: MemberType, two_way_slab_type: TwoWaySlabType | None, calculation_setup: CalculationSetup | None = None, coeff_kx_for_wmax: float | None = None, exposure_class_data: ExposureClassesDataEc2 | None = None, creep_coefficient: float | None = None, relative_humidity: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.fennick.OpenModel.add_member_data_ec2`"""
     def _serialize(self) -> dict[str, Any]: ...
