@@ -248,6 +248,7 @@ class Stub:
         self.owners = []  # the enclosing classes
         self.docs = load_docs(self.name)
         self.types = Types(self.name)
+        self.attribute_scopes = []  # the type table's attribute names of the enclosing classes
         self.docs_used = set()
 
     # --- references ----------------------------------------------------------------------
@@ -262,8 +263,9 @@ class Stub:
         """The local name of `module`.`name` in the stub, imported under it."""
         local = name
         taken = self.imports.get(local)
-        while (taken is not None and taken != (module, name)) or (taken is None and (
-                self.defines(local) or (module != "builtins" and hasattr(builtins, local)))):
+        while (taken is not None and taken != (module, name)) or self.shadowed(local) or (
+                taken is None and (self.defines(local)
+                                   or (module != "builtins" and hasattr(builtins, local)))):
             local = "_" + local
             taken = self.imports.get(local)
         self.imports[local] = (module, name)
@@ -274,7 +276,8 @@ class Stub:
         return name in self.namespace and self.classify(name, self.namespace[name]) is not None
 
     def shadowed(self, top):
-        return any(top in scope for scope in self.scopes)
+        return any(top in scope for scope in self.scopes) or any(
+            top in names for names in self.attribute_scopes)
 
     def ref(self, cls):
         """A class or other named object as the stub refers to it."""
@@ -328,6 +331,13 @@ class Stub:
         namespace.update(self.namespace)
         for scope in self.scopes:
             namespace.update(scope)
+        # A module named by a dotted name (datetime.date, os.PathLike) where no name binds it.
+        for root in re.findall(r"(?<![\w.])([A-Za-z_]\w*)\.", text):
+            if root not in namespace:
+                try:
+                    namespace[root] = importlib.import_module(root)
+                except ImportError:
+                    pass
         try:
             return eval(text, namespace)  # noqa: S307 - the kit's own declarations
         except Exception as error:
@@ -720,6 +730,8 @@ class Stub:
         start = len(self.lines)
         self.emit_doc(inner, cls.__doc__, cls.__qualname__)
         self.scopes.append(dict(vars(cls)))
+        self.attribute_scopes.append(
+            {name for name, *_ in self.types.attributes.get(cls.__qualname__, ())})
         self.owners.append(cls)
         try:
             self.instance_attributes(inner, cls)
@@ -733,6 +745,7 @@ class Stub:
                 self.class_member(inner, cls, key, value)
         finally:
             self.scopes.pop()
+            self.attribute_scopes.pop()
             self.owners.pop()
         if len(self.lines) == start:
             self.lines[-1] += " ..."

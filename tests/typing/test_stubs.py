@@ -397,6 +397,14 @@ def test_a_table_entry_that_names_nothing_is_refused(fake, tables, kind, text, m
     assert str(info.value) == message
 
 
+def test_an_attribute_named_as_an_imported_class_keeps_both(fake, tables):
+    tables("types", "Vec.date: datetime.date | None\nVec.item(index): os.PathLike[str]\n")
+    text = stubgen.Stub(fake_module(TABLED)).write()
+    assert "from datetime import date as _date" in text and "from os import PathLike" in text
+    assert "    date: _date | None\n" in text
+    assert "def item(self, index: PathLike[str]) -> object: ..." in text
+
+
 def test_a_runtime_docstring_is_not_overridden(fake, tables):
     tables("docs", "[Vec]\nAnother text.")
     module = fake_module(TABLED)

@@ -2,6 +2,7 @@ from abc import ABC, abstractmethod
 from collections.abc import Sequence
 from io import BytesIO
 from logging import Logger
+from os import PathLike
 from typing import Any, BinaryIO
 from tarnel.quenlo import API as API
 from tarnel.core import _post_on_addon_endpoint as _post_on_addon_endpoint
@@ -110,7 +111,7 @@ class SpreadsheetTemplate:
     """Fill a spreadsheet template with cells. Prefer render_spreadsheet."""
     def __init__(self, file: BytesIO, input_cells: list[DirectInputCell | NamedInputCell | InputCellRange]) -> None: ...
     @classmethod
-    def from_path(cls, file_path: str, input_cells: list[DirectInputCell | NamedInputCell | InputCellRange]) -> SpreadsheetTemplate:
+    def from_path(cls, file_path: str | PathLike[str], input_cells: list[DirectInputCell | NamedInputCell | InputCellRange]) -> SpreadsheetTemplate:
         """A template read from the workbook at `file_path` (the complete path, extension included)."""
     def render(self) -> SpreadsheetResult:
         """Fills the template with the input cells; the result holds the filled workbook as file_content."""
@@ -133,7 +134,7 @@ class SpreadsheetCalculation:
     """Evaluate a spreadsheet with named inputs. Workbooks with macros go to the Excel worker instead."""
     def __init__(self, file: BytesIO | File, inputs: list[SpreadsheetCalculationInput]) -> None: ...
     @classmethod
-    def from_path(cls, file_path: str, inputs: list[SpreadsheetCalculationInput]) -> SpreadsheetCalculation:
+    def from_path(cls, file_path: str | PathLike[str], inputs: list[SpreadsheetCalculationInput]) -> SpreadsheetCalculation:
         """A calculation of the workbook at `file_path` (the complete path, extension included)."""
     def evaluate(self, include_filled_file: bool = False) -> SpreadsheetResult:
         """Enters the inputs into the workbook, lets it calculate and gives its output values.

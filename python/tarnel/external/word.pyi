@@ -1,5 +1,6 @@
 from abc import ABC, abstractmethod
 from io import BytesIO
+from os import PathLike
 from typing import Any, BinaryIO
 from tarnel.quenlo import API as API
 from tarnel.core import File as File
@@ -39,7 +40,7 @@ class WordFileImage(WordFileComponent):
         :param height: optional parameter for sizing. in Pt
         """
     @classmethod
-    def from_path(cls, file_path: str, identifier: str, width: float | None = None, height: float | None = None) -> WordFileImage:
+    def from_path(cls, file_path: str | PathLike[str], identifier: str, width: float | None = None, height: float | None = None) -> WordFileImage:
         """Create a WordFileImage from an image defined by its file path."""
     def _serialize(self) -> dict[str, Any]: ...
     @staticmethod
@@ -63,7 +64,7 @@ class WordFileTemplate:
         :param components: items that need to be inserted in the template
         """
     @classmethod
-    def from_path(cls, file_path: str, components: list[WordFileComponent]) -> WordFileTemplate:
+    def from_path(cls, file_path: str | PathLike[str], components: list[WordFileComponent]) -> WordFileTemplate:
         """:param file_path: Complete path including extension"""
     def render(self) -> WordFileResult:
         """This function renders the docx template and returns the resulting file."""

@@ -1,6 +1,6 @@
 from abc import ABC, abstractmethod
 from collections.abc import Sequence
-from datetime import date
+from datetime import date as _date
 from enum import Enum
 from typing import Any, Literal
 
@@ -78,9 +78,9 @@ class ProjectData(_OpenObject):
     number: str | None
     description: str | None
     author: str | None
-    date: Any
+    date: _date | None
     design_working_life: Literal[50, 75, 100] | None
-    def __init__(self, *, national_annex: NationalAnnex | None = None, fatigue_check: bool | None = False, name: str | None = None, number: str | None = None, description: str | None = None, author: str | None = None, date: date | None = None, design_working_life: Literal[50, 75, 100] | None = None) -> None: ...
+    def __init__(self, *, national_annex: NationalAnnex | None = None, fatigue_check: bool | None = False, name: str | None = None, number: str | None = None, description: str | None = None, author: str | None = None, date: _date | None = None, design_working_life: Literal[50, 75, 100] | None = None) -> None: ...
     def _serialize(self) -> dict[str, Any]: ...
 
 class EvaluationInteractionDiagram(Enum):
