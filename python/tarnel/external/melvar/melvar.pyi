@@ -1,4 +1,4 @@
-from collections.abc import Iterable, Sequence
+from collections.abc import Iterable, Mapping, Sequence
 from enum import Enum
 from io import BytesIO
 from tarnel.external.melvar.object import FreeLoad, LineSupport
@@ -682,7 +682,7 @@ class Model:
         :param duration: duration of the load case
         :param primary_effect: load case of this model to which a PRIMARY_EFFECT load case refers
         """
-    def create_load_combination(self, name: str | None, load_type: LoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> LoadCombination:
+    def create_load_combination(self, name: str | None, load_type: LoadCombination.Type, load_cases: Mapping[LoadCase, float], *, description: str | None = None) -> LoadCombination:
         """Method to create a load combination.
 
         :param name: name which will be shown in MELVAR
@@ -690,7 +690,7 @@ class Model:
         :param load_cases: load cases of this model with their factors
         :param description: description which will be shown in MELVAR
         """
-    def create_nonlinear_load_combination(self, load_type: NonLinearLoadCombination.Type, load_cases: dict[LoadCase, float], *, name: str | None = None, description: str | None = None) -> NonLinearLoadCombination:
+    def create_nonlinear_load_combination(self, load_type: NonLinearLoadCombination.Type, load_cases: Mapping[LoadCase, float], *, name: str | None = None, description: str | None = None) -> NonLinearLoadCombination:
         """Method to create a non-linear load combination.
 
         :param load_type: type of the combination
@@ -772,7 +772,7 @@ class Model:
         :param direction: direction in which the averaging is calculated
         :param name: name which will be shown in MELVAR (default: 'RS' + id)
         """
-    def create_point_support(self, name: str | None, node: Node, spring_type: PointSupport.Type, freedom: Sequence[PointSupport.Freedom], stiffness: tuple[float, float, float, float, float, float], c_sys: PointSupport.CSys, default_size: float = 0.2, *, angle: Sequence[float] | None = None) -> PointSupport:
+    def create_point_support(self, name: str | None, node: Node, spring_type: PointSupport.Type, freedom: Sequence[PointSupport.Freedom], stiffness: Sequence[float], c_sys: PointSupport.CSys, default_size: float = 0.2, *, angle: Sequence[float] | None = None) -> PointSupport:
         """Method to create a point support on a node.
 
         :param name: name which will be shown in MELVAR
@@ -1098,7 +1098,7 @@ class OutputFileParser:
     """
     _NS: ClassVar[dict[str, str]]
     @classmethod
-    def get_result(cls, file: BinaryIO | TextIO, table_name: str | None, *, parent: str | None = None) -> dict[str, dict[str, list[str | None]]]:
+    def get_result(cls, file: BinaryIO | TextIO, table_name: str | None, *, parent: str | None = None) -> dict[str, dict[str | None, list[str | None]]]:
         """Reads one result table of the output XML.
 
         :param file: the output XML, a seekable binary stream
@@ -1113,6 +1113,6 @@ class OutputFileParser:
     @classmethod
     def _get_table_element(cls, file: BinaryIO | TextIO, table_name: str | None, parent: str | None = None) -> Element: ...
     @classmethod
-    def _result_element_to_dict(cls, element: Element) -> dict[str, list[str | None]]: ...
+    def _result_element_to_dict(cls, element: Element) -> dict[str | None, list[str | None]]: ...
     @staticmethod
     def _tag_without_ns(elem: Element) -> str: ...

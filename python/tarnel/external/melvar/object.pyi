@@ -1,5 +1,5 @@
 from abc import ABC, abstractmethod
-from collections.abc import Sequence
+from collections.abc import Mapping, Sequence
 from enum import Enum
 from typing import Any
 
@@ -630,7 +630,7 @@ class PointSupport(MelvarObject):
     """
     spring_type: PointSupport.Type
     freedom: Sequence[PointSupport.Freedom]
-    stiffness: tuple[float, float, float, float, float, float]
+    stiffness: Sequence[float]
     default_size: float
     c_sys: PointSupport.CSys
     class Constraint(Enum):
@@ -658,7 +658,7 @@ class PointSupport(MelvarObject):
         """Coordinate system of the support: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
-    def __init__(self, object_id: int, name: str | None, node: Node, spring_type: PointSupport.Type, freedom: Sequence[PointSupport.Freedom], stiffness: tuple[float, float, float, float, float, float], c_sys: PointSupport.CSys, default_size: float = 0.2, angle: Sequence[float] | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, node: Node, spring_type: PointSupport.Type, freedom: Sequence[PointSupport.Freedom], stiffness: Sequence[float], c_sys: PointSupport.CSys, default_size: float = 0.2, angle: Sequence[float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support`"""
     @property
     def node(self) -> Node:
@@ -961,7 +961,7 @@ class LoadCombination(MelvarObject):
         EN_SLS_FREQ = 9
         EN_SLS_QUASI = 10
         EN_ULS_SET_C = 11
-    def __init__(self, object_id: int, name: str | None, combination_type: LoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, combination_type: LoadCombination.Type, load_cases: Mapping[LoadCase, float], *, description: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_combination`"""
     @property
     def load_cases(self) -> dict[LoadCase, float]:
@@ -979,7 +979,7 @@ class NonLinearLoadCombination(MelvarObject):
         """Type of a non-linear combination: ULTIMATE or SERVICEABILITY state."""
         ULTIMATE = 0
         SERVICEABILITY = 1
-    def __init__(self, object_id: int, name: str | None, combination_type: NonLinearLoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, combination_type: NonLinearLoadCombination.Type, load_cases: Mapping[LoadCase, float], *, description: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by
         :meth:`~.melvar.Model.create_nonlinear_load_combination`
         """
