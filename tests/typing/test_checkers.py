@@ -38,8 +38,8 @@ REVEALED = [
     ("Model.create_node", "tarnel.external.melvar.object.Node", "Node", (Node, None)),
     ("Parametrization._generate", "dict[str, list[dict[str, Any]]]",
      "dict[str, list[dict[str, Any]]]", (dict, str)),
-    ("OutputFileParser.get_result", "dict[str, dict[Any, Any]]",
-     "dict[str, dict[Unknown, Unknown]]", (dict, str)),
+    ("OutputFileParser.get_result", "dict[str, dict[str | None, list[str | None]]]",
+     "dict[str, dict[str | None, list[str | None]]]", (dict, str)),
 ]
 
 WRONG_PREAMBLE = """\

@@ -90,10 +90,10 @@ def frame() -> tuple[melvar.Model, list[melvar_objects.Beam]]:
     return model, beams
 
 
-def displacements(output: BinaryIO) -> dict[str, list[str]]:
+def displacements(output: BinaryIO) -> dict[str | None, list[str | None]]:
     tables = melvar.OutputFileParser.get_result(output, "Nodes", parent="Result classes - UGT")
     reveal_type(tables)  # reveal: OutputFileParser.get_result
-    table: dict[str, list[str]] = tables["Displacements"]
+    table: dict[str | None, list[str | None]] = tables["Displacements"]
     return table
 
 

@@ -1,4 +1,5 @@
 from abc import ABC, abstractmethod
+from collections.abc import Mapping, Sequence
 from enum import Enum
 from typing import Any
 
@@ -6,12 +7,12 @@ class MelvarObject(ABC):
     """Base of the objects of a melvar model: holds the object's identifier and name and writes the
     object's JSON form, keyed by its class name.
     """
-    def __init__(self, object_id: int, name: str) -> None: ...
+    def __init__(self, object_id: int, name: str | None) -> None: ...
     @property
     def object_id(self) -> int:
         """ID of the object in MELVAR. """
     @property
-    def name(self) -> str:
+    def name(self) -> str | None:
         """Name of the object in MELVAR. """
     @abstractmethod
     def _serialize_properties(self) -> dict[str, Any]: ...
@@ -21,7 +22,7 @@ class Layer(MelvarObject):
     """A layer of the melvar model, to which beams and planes can be added; it may carry a comment,
     be left out of the calculation or be hidden on screen.
     """
-    def __init__(self, object_id: int, name: str, comment: str | None = None, structural_model_only: bool | None = None, current_used_activity: bool | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, comment: str | None = None, structural_model_only: bool | None = None, current_used_activity: bool | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_layer`
                 
         """
@@ -31,7 +32,9 @@ class Material:
     """Reference to an existing material of the .esa template, by its identifier and name; not a
     melvar object of its own.
     """
-    def __init__(self, object_id: int, name: str) -> None:
+    object_id: int
+    name: str | None
+    def __init__(self, object_id: int, name: str | None) -> None:
         """Reference to an existing material in the .esa template file in which the xml input file will be loaded.
 
         :param object_id: ID of the existing material.
@@ -43,6 +46,9 @@ class NonLinearFunction(MelvarObject):
     """A non-linear function: X-Y points with a support type at the positive and the negative end,
     used by NONLINEAR line support freedoms and by subsoils.
     """
+    function_type: NonLinearFunction.Type
+    positive_end: NonLinearFunction.Support
+    negative_end: NonLinearFunction.Support
     class Type(Enum):
         """Kind of the function; it fixes the units of the points: TRANSLATION m and N, ROTATION rad and
         Nm, NONLINEAR_SUBSOIL m and Pa.
@@ -55,7 +61,7 @@ class NonLinearFunction(MelvarObject):
         RIGID = 0
         FREE = 1
         FLEXIBLE = 2
-    def __init__(self, object_id: int, name: str, function_type: NonLinearFunction.Type, positive_end: NonLinearFunction.Support, negative_end: NonLinearFunction.Support, impulse: list[tuple[float, float]]) -> None:
+    def __init__(self, object_id: int, name: str | None, function_type: NonLinearFunction.Type, positive_end: NonLinearFunction.Support, negative_end: NonLinearFunction.Support, impulse: Sequence[tuple[float, float]]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_nonlinear_function`
                 
         """
@@ -70,13 +76,26 @@ class Subsoil(MelvarObject):
     """A subsoil: the stiffnesses c1x, c1y, c1z [N/m3] and c2x, c2y [N/m] and soil parameters that a
     surface support rests on.
     """
+    c1x: float | None
+    c1y: float | None
+    c1z: Subsoil.C1z | None
+    stiffness: float
+    c2x: float | None
+    c2y: float | None
+    is_drained: bool | None
+    water_air_in_clay_subgrade: bool | None
+    specific_weight: float | None
+    fi: float | None
+    sigma_oc: float | None
+    c: float | None
+    cu: float | None
     class C1z(Enum):
         """How the vertical stiffness c1z is given: FLEXIBLE, the stiffness given; NONLINEAR_FUNCTION,
         the non-linear function given.
         """
         FLEXIBLE = 0
         NONLINEAR_FUNCTION = 1
-    def __init__(self, object_id: int, name: str, stiffness: float, c1x: float | None = None, c1y: float | None = None, c1z: Subsoil.C1z | None = None, nonlinear_function: NonLinearFunction | None = None, c2x: float | None = None, c2y: float | None = None, is_drained: bool | None = None, water_air_in_clay_subgrade: bool | None = None, specific_weight: float | None = None, fi: float | None = None, sigma_oc: float | None = None, c: float | None = None, cu: float | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, stiffness: float, c1x: float | None = None, c1y: float | None = None, c1z: Subsoil.C1z | None = None, nonlinear_function: NonLinearFunction | None = None, c2x: float | None = None, c2y: float | None = None, is_drained: bool | None = None, water_air_in_clay_subgrade: bool | None = None, specific_weight: float | None = None, fi: float | None = None, sigma_oc: float | None = None, c: float | None = None, cu: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_subsoil`
                 
         """
@@ -89,9 +108,22 @@ class Orthotropy(MelvarObject):
     """An orthotropy set of a plate or wall: material, thickness [m] and the plate [Nm, N/m] and
     membrane [N/m] stiffness matrix parameters.
     """
+    thickness: float
+    D11: float | None
+    D22: float | None
+    D12: float | None
+    D33: float | None
+    D44: float | None
+    D55: float | None
+    d11: float | None
+    d22: float | None
+    d12: float | None
+    d33: float | None
+    kxy: float | None
+    kyx: float | None
     class _Type(Enum):
         STANDARD = 3
-    def __init__(self, object_id: int, name: str, material: Material, thickness: float, D11: float | None = None, D22: float | None = None, D12: float | None = None, D33: float | None = None, D44: float | None = None, D55: float | None = None, d11: float | None = None, d22: float | None = None, d12: float | None = None, d33: float | None = None, kxy: float | None = None, kyx: float | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, material: Material, thickness: float, D11: float | None = None, D22: float | None = None, D12: float | None = None, D33: float | None = None, D44: float | None = None, D55: float | None = None, d11: float | None = None, d22: float | None = None, d12: float | None = None, d33: float | None = None, kxy: float | None = None, kyx: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_orthotropy`
                 
         """
@@ -99,7 +131,7 @@ class Orthotropy(MelvarObject):
 
 class Selection(MelvarObject):
     """A named selection of at least one object of the model."""
-    def __init__(self, object_id: int, name: str, objects: list[dict[Any, Any]]) -> None:
+    def __init__(self, object_id: int, name: str | None, objects: list[dict[Any, Any]]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_selection`
                 
         """
@@ -107,37 +139,46 @@ class Selection(MelvarObject):
 
 class CrossSection(MelvarObject):
     """Abstract base class of all cross sections. """
+    material: Material
     @abstractmethod
-    def __init__(self, object_id: int, name: str, material: Material) -> None: ...
+    def __init__(self, object_id: int, name: str | None, material: Material) -> None: ...
 
 class RectangularCrossSection(CrossSection):
     """Solid rectangular cross section, given by its width and height [m]."""
-    def __init__(self, object_id: int, name: str, material: Material, width: float, height: float) -> None:
+    width: float
+    height: float
+    def __init__(self, object_id: int, name: str | None, material: Material, width: float, height: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rectangular_cross_section`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
 class CircularCrossSection(CrossSection):
     """Solid circular cross section, given by its diameter [m]."""
-    def __init__(self, object_id: int, name: str, material: Material, diameter: float) -> None:
+    diameter: float
+    def __init__(self, object_id: int, name: str | None, material: Material, diameter: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_cross_section`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
 class CircularHollowCrossSection(CrossSection):
     """Circular hollow cross section (tube), given by its diameter and wall thickness [m]."""
-    def __init__(self, object_id: int, name: str, material: Material, diameter: float, thickness: float) -> None:
+    diameter: float
+    thickness: float
+    def __init__(self, object_id: int, name: str | None, material: Material, diameter: float, thickness: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_hollow_cross_section`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
 class ComposedCrossSection(CrossSection):
     """Abstract base class of all cross sections, composed of two materials. """
+    material_2: Material
     @abstractmethod
-    def __init__(self, object_id: int, name: str, material: Material, material_2: Material) -> None: ...
+    def __init__(self, object_id: int, name: str | None, material: Material, material_2: Material) -> None: ...
 
 class CircularComposedCrossSection(ComposedCrossSection):
     """Circular cross section of an outer material and an inner material (`material_2`), given by
     its diameter and thickness [m].
     """
-    def __init__(self, object_id: int, name: str, material: Material, material_2: Material, diameter: float, thickness: float) -> None:
+    diameter: float
+    thickness: float
+    def __init__(self, object_id: int, name: str | None, material: Material, material_2: Material, diameter: float, thickness: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_circular_composed_cross_section`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
@@ -145,7 +186,31 @@ class NumericalCrossSection(CrossSection):
     """Cross section given directly by its section constants (areas, centroid, moments of inertia,
     section moduli, plastic moments, shear centre, torsion and warping); each is optional.
     """
-    def __init__(self, object_id: int, name: str, material: Material, *, A: float | None = None, Ay: float | None = None, Az: float | None = None, AL: float | None = None, AD: float | None = None, cYUCS: float | None = None, cZUCS: float | None = None, alpha: float | None = None, Iy: float | None = None, Iz: float | None = None, Wely: float | None = None, Welz: float | None = None, Wply: float | None = None, Wplz: float | None = None, Mply_plus: float | None = None, Mply_min: float | None = None, Mplz_plus: float | None = None, Mplz_min: float | None = None, dy: float | None = None, dz: float | None = None, It: float | None = None, Iw: float | None = None, beta_y: float | None = None, beta_z: float | None = None) -> None:
+    A: float | None
+    Ay: float | None
+    Az: float | None
+    AL: float | None
+    AD: float | None
+    cYUCS: float | None
+    cZUCS: float | None
+    alpha: float | None
+    Iy: float | None
+    Iz: float | None
+    Wely: float | None
+    Welz: float | None
+    Wply: float | None
+    Wplz: float | None
+    Mply_plus: float | None
+    Mply_min: float | None
+    Mplz_plus: float | None
+    Mplz_min: float | None
+    dy: float | None
+    dz: float | None
+    It: float | None
+    Iw: float | None
+    beta_y: float | None
+    beta_z: float | None
+    def __init__(self, object_id: int, name: str | None, material: Material, *, A: float | None = None, Ay: float | None = None, Az: float | None = None, AL: float | None = None, AD: float | None = None, cYUCS: float | None = None, cZUCS: float | None = None, alpha: float | None = None, Iy: float | None = None, Iz: float | None = None, Wely: float | None = None, Welz: float | None = None, Wply: float | None = None, Wplz: float | None = None, Mply_plus: float | None = None, Mply_min: float | None = None, Mplz_plus: float | None = None, Mplz_min: float | None = None, dy: float | None = None, dz: float | None = None, It: float | None = None, Iw: float | None = None, beta_y: float | None = None, beta_z: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_numerical_cross_section`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
@@ -153,6 +218,8 @@ class LibraryCrossSection(CrossSection):
     """Cross section taken from melvar's cross-section library: a section type and a profile name
     that includes the dimensions (for example "SHS30/30/2.0").
     """
+    section: LibraryCrossSection.Section
+    profile: str | None
     class Section(Enum):
         """Section type of melvar's cross-section library; the values are melvar's codes for them."""
         I = 1
@@ -195,13 +262,16 @@ class LibraryCrossSection(CrossSection):
         THQ = 156
         VIRTUAL_JOIST = 160
         MINUS_L = 1002
-    def __init__(self, object_id: int, name: str, material: Material, section: LibraryCrossSection.Section, profile: str) -> None:
+    def __init__(self, object_id: int, name: str | None, material: Material, section: LibraryCrossSection.Section, profile: str | None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_library_cross_section`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
 class Node(MelvarObject):
     """A point of the model, given by its x, y and z coordinates [m]."""
-    def __init__(self, object_id: int, name: str, x: float, y: float, z: float) -> None:
+    x: float
+    y: float
+    z: float
+    def __init__(self, object_id: int, name: str | None, x: float, y: float, z: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_node`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
@@ -209,7 +279,8 @@ class Beam(MelvarObject):
     """A 1D member between a begin node and an end node, with a cross section, an optional
     eccentricity, rotation of its local coordinate system and layer.
     """
-    def __init__(self, object_id: int, name: str, begin_node: Node, end_node: Node, cross_section: CrossSection, ez: float | None = None, lcs_rotation: float | None = None, layer: Layer | None = None) -> None:
+    lcs_rotation: float | None
+    def __init__(self, object_id: int, name: str | None, begin_node: Node, end_node: Node, cross_section: CrossSection, ez: float | None = None, lcs_rotation: float | None = None, layer: Layer | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_beam`"""
     @property
     def begin_node(self) -> Node:
@@ -227,7 +298,9 @@ class Beam(MelvarObject):
 
 class CrossLink(MelvarObject):
     """A cross-link that connects two beams."""
-    def __init__(self, object_id: int, name: str, beam_1: Beam, beam_2: Beam) -> None:
+    beam_1: Beam
+    beam_2: Beam
+    def __init__(self, object_id: int, name: str | None, beam_1: Beam, beam_2: Beam) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_cross_link`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
@@ -235,6 +308,9 @@ class ArbitraryProfileSpan:
     """One span of an arbitrary profile: its length, how its cross section varies, the cross
     sections at its start and end point and the alignment of the section.
     """
+    length: float
+    type_of_css: ArbitraryProfileSpan.TypeOfCss
+    alignment: ArbitraryProfileSpan.Alignment
     class TypeOfCss(Enum):
         """- **PRISMATIC** - The cross-section of the span is constant.
         - **PARAM_HAUNCH** - A standard haunch is inserted into the span.
@@ -280,13 +356,14 @@ class ArbitraryProfile(MelvarObject):
     """Arbitrary profile of a beam: a cross section, a coordinate definition and the spans along
     which the section is given.
     """
+    c_def: ArbitraryProfile.CDef
     class CDef(Enum):
         """- **ABSOLUTE** - absolute
         - **RELATIVE** - relative
         """
         ABSOLUTE = 0
         RELATIVE = 1
-    def __init__(self, object_id: int, name: str, beam: Beam, c_def: ArbitraryProfile.CDef, cross_section: CrossSection, spans: list[ArbitraryProfileSpan]) -> None:
+    def __init__(self, object_id: int, name: str | None, beam: Beam, c_def: ArbitraryProfile.CDef, cross_section: CrossSection, spans: list[ArbitraryProfileSpan]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_arbitrary_profile`"""
     @property
     def beam(self) -> Beam:
@@ -303,6 +380,7 @@ class HingeOnBeam(MelvarObject):
     """A hinge on a beam, at its beginning, its end or both: a freedom and a stiffness for each of
     ux, uy, uz, fix, fiy, fiz.
     """
+    position: HingeOnBeam.Position
     class Position(Enum):
         """Where on the beam the hinge sits: BEGIN, END or BOTH ends."""
         BEGIN = 0
@@ -316,7 +394,7 @@ class HingeOnBeam(MelvarObject):
         FREE = 0
         RIGID = 1
         FLEXIBLE = 2
-    def __init__(self, object_id: int, name: str, beam: Beam, position: HingeOnBeam.Position, freedom_ux: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_uy: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_uz: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fix: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fiy: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fiz: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, stiffness_ux: float = 0.0, stiffness_uy: float = 0.0, stiffness_uz: float = 0.0, stiffness_fix: float = 0.0, stiffness_fiy: float = 0.0, stiffness_fiz: float = 0.0) -> None:
+    def __init__(self, object_id: int, name: str | None, beam: Beam, position: HingeOnBeam.Position, freedom_ux: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_uy: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_uz: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fix: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fiy: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, freedom_fiz: HingeOnBeam.Freedom = HingeOnBeam.Freedom.FREE, stiffness_ux: float = 0.0, stiffness_uy: float = 0.0, stiffness_uz: float = 0.0, stiffness_fix: float = 0.0, stiffness_fiy: float = 0.0, stiffness_fiz: float = 0.0) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_beam`"""
     @property
     def beam(self) -> Beam:
@@ -353,7 +431,7 @@ class HingeOnPlane(MelvarObject):
         """
         FROM_START = 0
         FROM_END = 1
-    def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, ux: HingeOnPlane.Freedom | None = None, stiffness_ux: float | None = None, uy: HingeOnPlane.Freedom | None = None, stiffness_uy: float | None = None, uz: HingeOnPlane.Freedom | None = None, stiffness_uz: float | None = None, fix: HingeOnPlane.Freedom | None = None, stiffness_fix: float | None = None, c_def: HingeOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: HingeOnPlane.Origin | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, edge: tuple[Plane, int] | InternalEdge, ux: HingeOnPlane.Freedom | None = None, stiffness_ux: float | None = None, uy: HingeOnPlane.Freedom | None = None, stiffness_uy: float | None = None, uz: HingeOnPlane.Freedom | None = None, stiffness_uz: float | None = None, fix: HingeOnPlane.Freedom | None = None, stiffness_fix: float | None = None, c_def: HingeOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: HingeOnPlane.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_hinge_on_plane`"""
     @property
     def plane(self) -> Plane:
@@ -364,6 +442,9 @@ class Plane(MelvarObject):
     """A 2D member (plate, wall or shell) of given thickness [m] and material, bounded by corner
     nodes, or for a circular plane given by a centre node, a rim node and an axis.
     """
+    material: Material
+    plane_type: Plane.Type | None
+    thickness: float
     class FEMModel(Enum):
         """Finite-element model of the plane: ISOTROPIC, or ORTHOTROPIC, which needs an orthotropy."""
         ISOTROPIC = 0
@@ -376,7 +457,7 @@ class Plane(MelvarObject):
         PLATE = 0
         WALL = 1
         SHELL = 2
-    def __init__(self, object_id: int, name: str, thickness: float, material: Material, *, plane_type: Plane.Type | None = None, layer: Layer | None = None, corner_nodes: list[Node] | None = None, internal_nodes: list[Node] | None = None, swap_orientation: bool | None = None, lcs_rotation: float | None = None, fem_model: Plane.FEMModel | None = None, orthotropy: Orthotropy | None = None, center_node: Node | None = None, vertex_node: Node | None = None, axis: tuple[float, float, float] | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, thickness: float, material: Material, *, plane_type: Plane.Type | None = None, layer: Layer | None = None, corner_nodes: Sequence[Node] | None = None, internal_nodes: Sequence[Node] | None = None, swap_orientation: bool | None = None, lcs_rotation: float | None = None, fem_model: Plane.FEMModel | None = None, orthotropy: Orthotropy | None = None, center_node: Node | None = None, vertex_node: Node | None = None, axis: Sequence[float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_plane` or :meth:`~.melvar.Model.create_circular_plane`"""
     @property
     def corner_nodes(self) -> list[Node]:
@@ -396,6 +477,11 @@ class Plane(MelvarObject):
 
 class LineSupport(MelvarObject):
     """Abstract base class of all line supports. """
+    c_sys: LineSupport.CSys | None
+    c_def: LineSupport.CDef | None
+    position_x1: float | None
+    position_x2: float | None
+    origin: LineSupport.Origin | None
     class Constraint(Enum):
         """Kind of constraint of a line support: FIXED, HINGED, SLIDING or CUSTOM (set component by
         component through the freedoms).
@@ -444,7 +530,7 @@ class LineSupport(MelvarObject):
         FROM_START = 0
         FROM_END = 1
     @abstractmethod
-    def __init__(self, object_id: int, name: str, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, function_x: NonLinearFunction | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, function_y: NonLinearFunction | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, function_z: NonLinearFunction | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, function_rx: NonLinearFunction | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, function_ry: NonLinearFunction | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, function_rz: NonLinearFunction | None = None, c_sys: LineSupport.CSys | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None: ...
+    def __init__(self, object_id: int, name: str | None, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, function_x: NonLinearFunction | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, function_y: NonLinearFunction | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, function_z: NonLinearFunction | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, function_rx: NonLinearFunction | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, function_ry: NonLinearFunction | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, function_rz: NonLinearFunction | None = None, c_sys: LineSupport.CSys | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None: ...
     @property
     def constraint(self) -> LineSupport.Constraint:
         """The kind of constraint; always Constraint.CUSTOM."""
@@ -477,7 +563,8 @@ class LineSupportLine(LineSupport):
     """A line support along a beam, over its full length or a span; stiffness in N/m2 for X, Y, Z
     and Nm/m/rad about X, Y, Z.
     """
-    def __init__(self, object_id: int, name: str, beam: Beam, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, function_x: NonLinearFunction | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, function_y: NonLinearFunction | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, function_z: NonLinearFunction | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, function_rx: NonLinearFunction | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, function_ry: NonLinearFunction | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, function_rz: NonLinearFunction | None = None, c_sys: LineSupport.CSys | None = None, extent: LineSupport.Extent | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None:
+    extent: LineSupport.Extent | None
+    def __init__(self, object_id: int, name: str | None, beam: Beam, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, function_x: NonLinearFunction | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, function_y: NonLinearFunction | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, function_z: NonLinearFunction | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, function_rx: NonLinearFunction | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, function_ry: NonLinearFunction | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, function_rz: NonLinearFunction | None = None, c_sys: LineSupport.CSys | None = None, extent: LineSupport.Extent | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_support_on_beam`"""
     @property
     def beam(self) -> Beam:
@@ -491,7 +578,7 @@ class LineSupportSurface(LineSupport):
     """A line support along an edge of a plane (a plane and its edge number, or an internal edge);
     it cannot be non-linear.
     """
-    def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, c_sys: LineSupport.CSys | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, edge: tuple[Plane, int] | InternalEdge, x: LineSupport.Freedom | None = None, stiffness_x: float | None = None, y: LineSupport.Freedom | None = None, stiffness_y: float | None = None, z: LineSupport.Freedom | None = None, stiffness_z: float | None = None, rx: LineSupport.Freedom | None = None, stiffness_rx: float | None = None, ry: LineSupport.Freedom | None = None, stiffness_ry: float | None = None, rz: LineSupport.Freedom | None = None, stiffness_rz: float | None = None, c_sys: LineSupport.CSys | None = None, c_def: LineSupport.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineSupport.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_support_on_plane`"""
     @property
     def plane(self) -> Plane:
@@ -500,7 +587,7 @@ class LineSupportSurface(LineSupport):
 
 class SurfaceSupportSurface(MelvarObject):
     """A surface support: a plane resting on a subsoil."""
-    def __init__(self, object_id: int, name: str, plane: Plane, subsoil: Subsoil) -> None:
+    def __init__(self, object_id: int, name: str | None, plane: Plane, subsoil: Subsoil) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_support`"""
     @property
     def plane(self) -> Plane:
@@ -512,7 +599,7 @@ class SurfaceSupportSurface(MelvarObject):
 
 class OpenSlab(MelvarObject):
     """An opening in a plane, bounded by corner nodes."""
-    def __init__(self, object_id: int, name: str, plane: Plane, corner_nodes: list[Node]) -> None:
+    def __init__(self, object_id: int, name: str | None, plane: Plane, corner_nodes: Sequence[Node]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_open_slab`"""
     @property
     def plane(self) -> Plane:
@@ -524,7 +611,7 @@ class OpenSlab(MelvarObject):
 
 class InternalEdge(MelvarObject):
     """An internal edge of a plane, between two nodes."""
-    def __init__(self, object_id: int, name: str, plane: Plane, node_1: Node, node_2: Node) -> None:
+    def __init__(self, object_id: int, name: str | None, plane: Plane, node_1: Node, node_2: Node) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_internal_edge`"""
     @property
     def plane(self) -> Plane:
@@ -541,6 +628,11 @@ class PointSupport(MelvarObject):
     """A support at a node: spring type, freedoms and stiffnesses of X, Y, Z, Rx, Ry, Rz, coordinate
     system, size [m] and an optional rotation about the global axes [deg].
     """
+    spring_type: PointSupport.Type
+    freedom: Sequence[PointSupport.Freedom]
+    stiffness: Sequence[float]
+    default_size: float
+    c_sys: PointSupport.CSys
     class Constraint(Enum):
         """Kind of constraint of a point support: FIXED, HINGED, SLIDING or CUSTOM (set component by
         component through the freedoms).
@@ -566,7 +658,7 @@ class PointSupport(MelvarObject):
         """Coordinate system of the support: GLOBAL or LOCAL."""
         GLOBAL = 0
         LOCAL = 1
-    def __init__(self, object_id: int, name: str, node: Node, spring_type: PointSupport.Type, freedom: tuple[PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom, PointSupport.Freedom], stiffness: tuple[float, float, float, float, float, float], c_sys: PointSupport.CSys, default_size: float = 0.2, angle: tuple[float, float, float] | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, node: Node, spring_type: PointSupport.Type, freedom: Sequence[PointSupport.Freedom], stiffness: Sequence[float], c_sys: PointSupport.CSys, default_size: float = 0.2, angle: Sequence[float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support`"""
     @property
     def node(self) -> Node:
@@ -604,7 +696,7 @@ class PointSupportLine(MelvarObject):
         """
         FROM_START = 0
         FROM_END = 1
-    def __init__(self, object_id: int, name: str, beam: Beam, x: PointSupportLine.Freedom | None = None, stiffness_x: float | None = None, y: PointSupportLine.Freedom | None = None, stiffness_y: float | None = None, z: PointSupportLine.Freedom | None = None, stiffness_z: float | None = None, rx: PointSupportLine.Freedom | None = None, stiffness_rx: float | None = None, ry: PointSupportLine.Freedom | None = None, stiffness_ry: float | None = None, rz: PointSupportLine.Freedom | None = None, stiffness_rz: float | None = None, default_size: float | None = None, c_sys: PointSupportLine.CSys | None = None, c_def: PointSupportLine.CDef | None = None, position_x: float | None = None, origin: PointSupportLine.Origin | None = None, repeat: int | None = None, delta_x: float | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, beam: Beam, x: PointSupportLine.Freedom | None = None, stiffness_x: float | None = None, y: PointSupportLine.Freedom | None = None, stiffness_y: float | None = None, z: PointSupportLine.Freedom | None = None, stiffness_z: float | None = None, rx: PointSupportLine.Freedom | None = None, stiffness_rx: float | None = None, ry: PointSupportLine.Freedom | None = None, stiffness_ry: float | None = None, rz: PointSupportLine.Freedom | None = None, stiffness_rz: float | None = None, default_size: float | None = None, c_sys: PointSupportLine.CSys | None = None, c_def: PointSupportLine.CDef | None = None, position_x: float | None = None, origin: PointSupportLine.Origin | None = None, repeat: int | None = None, delta_x: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_support_on_beam`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
@@ -612,7 +704,9 @@ class RigidArm(MelvarObject):
     """A rigid connection between a master node and a slave node, with an optional hinge at either
     end.
     """
-    def __init__(self, object_id: int, name: str, master_node: Node, slave_node: Node, hinge_on_master: bool, hinge_on_slave: bool) -> None:
+    hinge_on_master: bool
+    hinge_on_slave: bool
+    def __init__(self, object_id: int, name: str | None, master_node: Node, slave_node: Node, hinge_on_master: bool, hinge_on_slave: bool) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_rigid_arm`"""
     @property
     def master_node(self) -> Node:
@@ -626,6 +720,11 @@ class SectionOnBeam(MelvarObject):
     """A result section at a position along a beam, optionally repeated at a fixed spacing, where
     calculation results are given.
     """
+    c_def: SectionOnBeam.CDef
+    position_x: float
+    origin: SectionOnBeam.Origin
+    repeat: int
+    delta_x: float
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -638,7 +737,7 @@ class SectionOnBeam(MelvarObject):
         """
         FROM_START = 0
         FROM_END = 1
-    def __init__(self, object_id: int, name: str, beam: Beam, c_def: SectionOnBeam.CDef, position_x: float, origin: SectionOnBeam.Origin, repeat: int, delta_x: float) -> None:
+    def __init__(self, object_id: int, name: str | None, beam: Beam, c_def: SectionOnBeam.CDef, position_x: float, origin: SectionOnBeam.Origin, repeat: int, delta_x: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_section_on_beam`"""
     @property
     def beam(self) -> Beam:
@@ -649,6 +748,7 @@ class LoadGroup(MelvarObject):
     """A group of load cases of one kind (permanent, variable, accidental or seismic), with the
     relation of its cases and, for a variable group, its load category.
     """
+    load_option: LoadGroup.LoadOption
     class LoadOption(Enum):
         """Kind of the group: PERMANENT, VARIABLE, ACCIDENTAL or SEISMIC loads."""
         PERMANENT = 0
@@ -688,7 +788,7 @@ class LoadGroup(MelvarObject):
         TEMPERATURE = 12
         RAIN_WATER = 20
         CONSTRUCTION_LOADS = 21
-    def __init__(self, object_id: int, name: str, load_option: LoadGroup.LoadOption, relation: LoadGroup.RelationOption | None = None, load_type: LoadGroup.LoadTypeOption | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, load_option: LoadGroup.LoadOption, relation: LoadGroup.RelationOption | None = None, load_type: LoadGroup.LoadTypeOption | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_group`"""
     @property
     def relation(self) -> LoadGroup.RelationOption | None:
@@ -702,6 +802,8 @@ class LoadGroup(MelvarObject):
 
 class LoadCase(MelvarObject):
     """Abstract base class of all load cases. """
+    description: str | None
+    action_type: LoadCase.ActionType
     class ActionType(Enum):
         """Action type of a load case: PERMANENT or VARIABLE."""
         PERMANENT = 0
@@ -747,7 +849,7 @@ class LoadCase(MelvarObject):
         NEG_X = 4
         POS_X = 5
     @abstractmethod
-    def __init__(self, object_id: int, name: str, description: str, action_type: LoadCase.ActionType, load_group: LoadGroup) -> None: ...
+    def __init__(self, object_id: int, name: str | None, description: str | None, action_type: LoadCase.ActionType, load_group: LoadGroup) -> None: ...
     @property
     def load_group(self) -> LoadGroup:
         """The load group of the case."""
@@ -780,7 +882,7 @@ class PermanentLoadCase(LoadCase):
     """A permanent load case: the self weight in a given direction, a standard permanent case, or
     the primary effect of another load case.
     """
-    def __init__(self, object_id: int, name: str, description: str, load_group: LoadGroup, load_type: LoadCase.PermanentLoadType, direction: LoadCase.Direction | None = None, primary_effect: LoadCase | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, description: str | None, load_group: LoadGroup, load_type: LoadCase.PermanentLoadType, direction: LoadCase.Direction | None = None, primary_effect: LoadCase | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_permanent_load_case`"""
     @property
     def load_type(self) -> LoadCase.PermanentLoadType:
@@ -806,7 +908,7 @@ class VariableLoadCase(LoadCase):
     """A variable load case: static or the primary effect of another case, with a specification, a
     duration and an optional master.
     """
-    def __init__(self, object_id: int, name: str, description: str, load_group: LoadGroup, load_type: LoadCase.VariableLoadType, specification: LoadCase.Specification | None = None, duration: LoadCase.Duration | None = None, primary_effect: LoadCase | None = None, master: str | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, description: str | None, load_group: LoadGroup, load_type: LoadCase.VariableLoadType, specification: LoadCase.Specification | None = None, duration: LoadCase.Duration | None = None, primary_effect: LoadCase | None = None, master: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_variable_load_case`"""
     @property
     def load_type(self) -> LoadCase.VariableLoadType:
@@ -832,6 +934,7 @@ class LoadCombination(MelvarObject):
     """A load combination: load cases, each with its factor, under one combination type (envelope
     or linear, ultimate or serviceability, or one of the EN combination sets).
     """
+    combination_type: LoadCombination.Type
     class Type(Enum):
         """- **ENVELOPE_ULTIMATE** - Envelope - ultimate
         - **ENVELOPE_SERVICEABILITY** - Envelope - serviceability
@@ -858,7 +961,7 @@ class LoadCombination(MelvarObject):
         EN_SLS_FREQ = 9
         EN_SLS_QUASI = 10
         EN_ULS_SET_C = 11
-    def __init__(self, object_id: int, name: str, combination_type: LoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, combination_type: LoadCombination.Type, load_cases: Mapping[LoadCase, float], *, description: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_load_combination`"""
     @property
     def load_cases(self) -> dict[LoadCase, float]:
@@ -871,11 +974,12 @@ class NonLinearLoadCombination(MelvarObject):
     """A non-linear load combination: load cases, each with its factor, for the ultimate or the
     serviceability state.
     """
+    combination_type: NonLinearLoadCombination.Type
     class Type(Enum):
         """Type of a non-linear combination: ULTIMATE or SERVICEABILITY state."""
         ULTIMATE = 0
         SERVICEABILITY = 1
-    def __init__(self, object_id: int, name: str, combination_type: NonLinearLoadCombination.Type, load_cases: dict[LoadCase, float], *, description: str | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, combination_type: NonLinearLoadCombination.Type, load_cases: Mapping[LoadCase, float], *, description: str | None = None) -> None:
         """Do not use this __init__ directly, but create the object by
         :meth:`~.melvar.Model.create_nonlinear_load_combination`
         """
@@ -886,7 +990,7 @@ class NonLinearLoadCombination(MelvarObject):
 
 class ResultClass(MelvarObject):
     """A named set of load combinations and non-linear load combinations."""
-    def __init__(self, object_id: int, name: str, combinations: list[LoadCombination], nonlinear_combinations: list[NonLinearLoadCombination]) -> None:
+    def __init__(self, object_id: int, name: str | None, combinations: Sequence[LoadCombination], nonlinear_combinations: Sequence[NonLinearLoadCombination]) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_result_class`"""
     @property
     def combinations(self) -> list[LoadCombination]:
@@ -900,13 +1004,16 @@ class IntegrationStrip(MelvarObject):
     """A strip of given width [m] on a plane, from one point to another, where calculation results
     are given.
     """
+    point_1: Sequence[float]
+    point_2: Sequence[float]
+    width: float
     class _EffectiveWidthGeometry(Enum):
         CONSTANT_SYMMETRIC = 0
         CONSTANT_ASYMMETRIC = 1
     class _EffectiveWidthDefinition(Enum):
         WIDTH = 0
         NUMBER_OF_THICKNESS = 1
-    def __init__(self, object_id: int, name: str, plane: Plane, point_1: tuple[float, float, float], point_2: tuple[float, float, float], width: float, effective_width_geometry: IntegrationStrip._EffectiveWidthGeometry = IntegrationStrip._EffectiveWidthGeometry.CONSTANT_SYMMETRIC, effective_width_definition: IntegrationStrip._EffectiveWidthDefinition = IntegrationStrip._EffectiveWidthDefinition.WIDTH) -> None:
+    def __init__(self, object_id: int, name: str | None, plane: Plane, point_1: Sequence[float], point_2: Sequence[float], width: float, effective_width_geometry: IntegrationStrip._EffectiveWidthGeometry = IntegrationStrip._EffectiveWidthGeometry.CONSTANT_SYMMETRIC, effective_width_definition: IntegrationStrip._EffectiveWidthDefinition = IntegrationStrip._EffectiveWidthDefinition.WIDTH) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_integration_strip`"""
     @property
     def plane(self) -> Plane:
@@ -917,6 +1024,11 @@ class AveragingStrip(MelvarObject):
     """A strip on a plane, centred on a point, with a width and a length [m] and a direction
     [deg], for the automatic averaging of peak results.
     """
+    point_1: Sequence[float]
+    width: float
+    length: float
+    angle: float
+    direction: AveragingStrip.Direction
     class Type(Enum):
         """Kind of averaging strip; POINT is the only kind."""
         POINT = 1
@@ -926,7 +1038,7 @@ class AveragingStrip(MelvarObject):
         PERPENDICULAR = 1
         BOTH = 2
         NONE = 3
-    def __init__(self, object_id: int, name: str, plane: Plane, strip_type: AveragingStrip.Type, point_1: tuple[float, float, float], width: float, length: float, angle: float, direction: AveragingStrip.Direction) -> None:
+    def __init__(self, object_id: int, name: str | None, plane: Plane, strip_type: AveragingStrip.Type, point_1: Sequence[float], width: float, length: float, angle: float, direction: AveragingStrip.Direction) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_averaging_strip`"""
     @property
     def plane(self) -> Plane:
@@ -937,6 +1049,8 @@ class SectionOnPlane(MelvarObject):
     """A section on a plane between a start point and an end point [m], where calculation results
     are given.
     """
+    point_1: Sequence[float]
+    point_2: Sequence[float]
     class Draw(Enum):
         """Plane in which the section is drawn: upright to the element, in the element's plane, or in
         the X, Y or Z direction.
@@ -946,7 +1060,7 @@ class SectionOnPlane(MelvarObject):
         X_DIRECTION = 2
         Y_DIRECTION = 3
         Z_DIRECTION = 4
-    def __init__(self, object_id: int, name: str, point_1: tuple[float, float, float], point_2: tuple[float, float, float], draw: SectionOnPlane.Draw | None = None, direction_of_cut: tuple[float, float, float] | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, point_1: Sequence[float], point_2: Sequence[float], draw: SectionOnPlane.Draw | None = None, direction_of_cut: Sequence[float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_section_on_plane`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
@@ -954,6 +1068,11 @@ class ProjectData(MelvarObject):
     """The basic project data of the model: project name, part, description, author and date; a
     value left None keeps the one of the template model.
     """
+    name_: str | None
+    part: str | None
+    description: str | None
+    author: str | None
+    date: str | None
     def __init__(self, *, name: str | None = None, part: str | None = None, description: str | None = None, author: str | None = None, date: str | None = None) -> None:
         """Basic project data.
 
@@ -969,6 +1088,9 @@ class MeshSetup(MelvarObject):
     """The mesh settings of the model: average element sizes [m] and the division for the 2D-1D
     upgrade.
     """
+    average_1d: float
+    average_2d: float
+    division_2d_1d: int
     def __init__(self, *, average_1d: float = 1.0, average_2d: float = 1.0, division_2d_1d: int = 50) -> None:
         """Mesh settings parameters.
 
@@ -980,6 +1102,11 @@ class MeshSetup(MelvarObject):
 
 class SolverSetup(MelvarObject):
     """The solver settings of the model; a value left None keeps the one of the template model."""
+    neglect_shear_force_deformation: bool | None
+    bending_theory: str | None
+    solver_type: str | None
+    number_of_sections: float | None
+    reinforcement_coefficient: float | None
     def __init__(self, *, neglect_shear_force_deformation: bool | None = None, bending_theory: str | None = None, solver_type: str | None = None, number_of_sections: float | None = None, reinforcement_coefficient: float | None = None) -> None:
         """Solver setup.
 
@@ -995,13 +1122,23 @@ class Concrete(MelvarObject):
     """An update of properties of a concrete material that already exists in the .esa template, for
     one part of the concrete design code.
     """
+    thermal_expansion: float | None
+    unit_mass: float | None
+    wet_density: float | None
+    e_modulus: float | None
+    poisson: float | None
+    g_modulus: float | None
+    log_decrement: float | None
+    specific_heat: float | None
+    thermal_conductivity: float | None
+    fck: float | None
     class ECPart(Enum):
         """- **GENERAL** - concrete EN 1992-1-1
         - **BRIDGES** - concrete EN 1992-2
         """
         GENERAL = 0
         BRIDGES = 1
-    def __init__(self, object_id: int, name: str, part: Concrete.ECPart, thermal_expansion: float | None = None, unit_mass: float | None = None, wet_density: float | None = None, e_modulus: float | None = None, poisson: float | None = None, g_modulus: float | None = None, log_decrement: float | None = None, specific_heat: float | None = None, thermal_conductivity: float | None = None, *, fck: float | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, part: Concrete.ECPart, thermal_expansion: float | None = None, unit_mass: float | None = None, wet_density: float | None = None, e_modulus: float | None = None, poisson: float | None = None, g_modulus: float | None = None, log_decrement: float | None = None, specific_heat: float | None = None, thermal_conductivity: float | None = None, *, fck: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.update_concrete_material`
                 
         """
@@ -1012,6 +1149,7 @@ class Concrete(MelvarObject):
 
 class FreeLoad(MelvarObject):
     """Abstract base class of all free loads. """
+    direction: FreeLoad.Direction
     class Direction(Enum):
         """Direction of the load: X, Y or Z of its coordinate system."""
         X = 0
@@ -1049,7 +1187,7 @@ class FreeLoad(MelvarObject):
         LENGTH = 0
         PROJECTION = 1
     @abstractmethod
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, select: FreeLoad.Select, validity: FreeLoad.Validity | None = None, load_type: FreeLoad.Type | None = None, c_sys: FreeLoad.CSys | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, direction: FreeLoad.Direction, select: FreeLoad.Select, validity: FreeLoad.Validity | None = None, load_type: FreeLoad.Type | None = None, c_sys: FreeLoad.CSys | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`,
         :meth:`~.melvar.Model.create_free_line_load` or :meth:`~.melvar.Model.create_free_surface_load`
         """
@@ -1059,19 +1197,25 @@ class FreeLoad(MelvarObject):
 
 class FreeLineLoad(FreeLoad):
     """A free force along the straight line between two XY points, with a magnitude at each point."""
+    point_1: Sequence[float]
+    point_2: Sequence[float]
+    magnitude_1: float
+    magnitude_2: float
     class Distribution(Enum):
         """Shape of the load along the line: UNIFORM, or TRAPEZOIDAL from `magnitude_1` at `point_1` to
         `magnitude_2` at `point_2`.
         """
         UNIFORM = 0
         TRAPEZOIDAL = 1
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, point_1: tuple[float, float], point_2: tuple[float, float], direction: FreeLoad.Direction, magnitude_1: float, magnitude_2: float, distribution: FreeLineLoad.Distribution = FreeLineLoad.Distribution.TRAPEZOIDAL, validity: FreeLoad.Validity = FreeLoad.Validity.ALL, load_type: FreeLoad.Type = FreeLoad.Type.FORCE, select: FreeLoad.Select = FreeLoad.Select.AUTO, system: FreeLoad.CSys = FreeLoad.CSys.GLOBAL, location: FreeLoad.Location = FreeLoad.Location.LENGTH) -> None:
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, point_1: Sequence[float], point_2: Sequence[float], direction: FreeLoad.Direction, magnitude_1: float, magnitude_2: float, distribution: FreeLineLoad.Distribution = FreeLineLoad.Distribution.TRAPEZOIDAL, validity: FreeLoad.Validity = FreeLoad.Validity.ALL, load_type: FreeLoad.Type = FreeLoad.Type.FORCE, select: FreeLoad.Select = FreeLoad.Select.AUTO, system: FreeLoad.CSys = FreeLoad.CSys.GLOBAL, location: FreeLoad.Location = FreeLoad.Location.LENGTH) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_line_load`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
 class FreePointLoad(FreeLoad):
     """A free force [N] at one XY position."""
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, magnitude: float, position: tuple[float, float], load_type: FreeLoad.Type = FreeLoad.Type.FORCE, validity: FreeLoad.Validity = FreeLoad.Validity.ALL, select: FreeLoad.Select = FreeLoad.Select.AUTO, system: FreeLoad.CSys = FreeLoad.CSys.GLOBAL) -> None:
+    magnitude: float
+    position: Sequence[float]
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, direction: FreeLoad.Direction, magnitude: float, position: Sequence[float], load_type: FreeLoad.Type = FreeLoad.Type.FORCE, validity: FreeLoad.Validity = FreeLoad.Validity.ALL, select: FreeLoad.Select = FreeLoad.Select.AUTO, system: FreeLoad.CSys = FreeLoad.CSys.GLOBAL) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_point_load`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
@@ -1079,6 +1223,7 @@ class FreeSurfaceLoad(FreeLoad):
     """A free force over a polygon of at least three XY points: uniform, varying in X or in Y, or
     given at three points.
     """
+    q1: float
     class Distribution(Enum):
         """Shape of the load over the polygon: UNIFORM (`q1`), DIR_X or DIR_Y (`q1` at `points[0]`, `q2`
         at `points[1]`), or POINTS (`q1`, `q2`, `q3` at the first three points).
@@ -1087,7 +1232,7 @@ class FreeSurfaceLoad(FreeLoad):
         DIR_X = 1
         DIR_Y = 2
         POINTS = 3
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, direction: FreeLoad.Direction, q1: float, q2: float | None = None, q3: float | None = None, points: list[tuple[float, float]] | None = None, distribution: FreeSurfaceLoad.Distribution | None = None, load_type: FreeLoad.Type | None = None, validity: FreeLoad.Validity | None = None, system: FreeLoad.CSys | None = None, location: FreeLoad.Location | None = None, selection: list[Plane] | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, direction: FreeLoad.Direction, q1: float, q2: float | None = None, q3: float | None = None, points: Sequence[tuple[float, float]] | None = None, distribution: FreeSurfaceLoad.Distribution | None = None, load_type: FreeLoad.Type | None = None, validity: FreeLoad.Validity | None = None, system: FreeLoad.CSys | None = None, location: FreeLoad.Location | None = None, selection: Sequence[Plane] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_free_surface_load`"""
     @property
     def q2(self) -> float | None:
@@ -1110,6 +1255,18 @@ class LineLoad(MelvarObject):
     """A force or self-weight load along a beam, uniform or trapezoidal between a start and an end
     position, with an eccentricity [m] from the beam's centre line.
     """
+    load_type: LineLoad.Type
+    distribution: LineLoad.Distribution
+    load_start: float
+    load_end: float
+    direction: LineLoad.Direction
+    c_sys: LineLoad.CSys
+    position_start: float
+    position_end: float
+    c_def: LineLoad.CDef
+    origin: LineLoad.Origin
+    ey: float
+    ez: float
     class CSys(Enum):
         """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
@@ -1141,7 +1298,7 @@ class LineLoad(MelvarObject):
         """Kind of load: FORCE or SELF_WEIGHT."""
         FORCE = 0
         SELF_WEIGHT = 1
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, load_type: LineLoad.Type, distribution: LineLoad.Distribution, load_start: float, load_end: float, direction: LineLoad.Direction, c_sys: LineLoad.CSys, position_start: float, position_end: float, c_def: LineLoad.CDef, origin: LineLoad.Origin, ey: float, ez: float) -> None:
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, beam: Beam, load_type: LineLoad.Type, distribution: LineLoad.Distribution, load_start: float, load_end: float, direction: LineLoad.Direction, c_sys: LineLoad.CSys, position_start: float, position_end: float, c_def: LineLoad.CDef, origin: LineLoad.Origin, ey: float, ez: float) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load`"""
     @property
     def beam(self) -> Beam:
@@ -1153,6 +1310,8 @@ class LineLoad(MelvarObject):
 
 class LineMomentOnBeam(MelvarObject):
     """A distributed moment [Nm/m] along a beam, uniform or varying between two points."""
+    m1: float
+    m2: float | None
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the beam
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -1170,7 +1329,7 @@ class LineMomentOnBeam(MelvarObject):
         """
         FROM_START = 0
         FROM_END = 1
-    def __init__(self, object_id: int, name: str, beam: Beam, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnBeam.Direction | None = None, c_def: LineMomentOnBeam.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnBeam.Origin | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, beam: Beam, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnBeam.Direction | None = None, c_def: LineMomentOnBeam.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnBeam.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_beam`."""
     def _serialize_properties(self) -> dict[str, Any]: ...
 
@@ -1178,6 +1337,8 @@ class LineMomentOnPlane(MelvarObject):
     """A distributed moment [Nm/m] along an edge of a plane (a plane and its edge number) or along
     an internal edge.
     """
+    m1: float
+    m2: float | None
     class CDef(Enum):
         """- **ABSOLUTE** - absolute, where the coordinate must lie between 0 and the length of the plane edge
         - **RELATIVE** - relative, where the coordinate must lie between 0 and 1
@@ -1195,7 +1356,7 @@ class LineMomentOnPlane(MelvarObject):
         """
         FROM_START = 0
         FROM_END = 1
-    def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnPlane.Direction | None = None, c_def: LineMomentOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnPlane.Origin | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, m1: float, m2: float | None = None, direction: LineMomentOnPlane.Direction | None = None, c_def: LineMomentOnPlane.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineMomentOnPlane.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_moment_on_plane`."""
     @property
     def plane(self) -> Plane:
@@ -1206,6 +1367,9 @@ class LineForceSurface(MelvarObject):
     """A distributed force [N/m] along an edge of a plane (a plane and its edge number) or along an
     internal edge.
     """
+    direction: LineForceSurface.Direction | None
+    p1: float
+    p2: float | None
     class CSys(Enum):
         """Coordinate system of the direction: GLOBAL or LOCAL."""
         GLOBAL = 0
@@ -1235,7 +1399,7 @@ class LineForceSurface(MelvarObject):
         """
         FROM_START = 0
         FROM_END = 1
-    def __init__(self, object_id: int, name: str, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, p1: float, p2: float | None = None, direction: LineForceSurface.Direction | None = None, location: LineForceSurface.Location | None = None, c_sys: LineForceSurface.CSys | None = None, c_def: LineForceSurface.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineForceSurface.Origin | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, edge: tuple[Plane, int] | InternalEdge, load_case: LoadCase, p1: float, p2: float | None = None, direction: LineForceSurface.Direction | None = None, location: LineForceSurface.Location | None = None, c_sys: LineForceSurface.CSys | None = None, c_def: LineForceSurface.CDef | None = None, position_x1: float | None = None, position_x2: float | None = None, origin: LineForceSurface.Origin | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_line_load_on_plane`"""
     @property
     def plane(self) -> Plane:
@@ -1270,6 +1434,10 @@ class PointLoadNode(MelvarObject):
     """A point force [N] on a node, with a direction, a coordinate system and an optional angle of
     the load about the global X, Y and Z axes [deg].
     """
+    load: float
+    direction: PointLoadNode.Direction | None
+    c_sys: PointLoadNode.CSys | None
+    angle: Sequence[float] | None
     class CSys(Enum):
         """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
@@ -1279,7 +1447,7 @@ class PointLoadNode(MelvarObject):
         X = 0
         Y = 1
         Z = 2
-    def __init__(self, object_id: int, name: str, node: Node, load_case: LoadCase, load: float, direction: PointLoadNode.Direction | None = None, c_sys: PointLoadNode.CSys | None = None, angle: tuple[float, float, float] | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, node: Node, load_case: LoadCase, load: float, direction: PointLoadNode.Direction | None = None, c_sys: PointLoadNode.CSys | None = None, angle: Sequence[float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load_node`"""
     @property
     def node(self) -> Node:
@@ -1293,6 +1461,17 @@ class PointLoad(MelvarObject):
     """A point force [N] on a beam at a position along it, optionally repeated uniformly, with an
     eccentricity [m] from the beam's centre line and an optional angle [deg].
     """
+    direction: PointLoad.Direction
+    load_type: PointLoad.Type
+    load_value: float
+    c_sys: PointLoad.CSys | None
+    c_def: PointLoad.CDef | None
+    position_x: float | None
+    origin: PointLoad.Origin | None
+    repeat: int | None
+    ey: float | None
+    ez: float | None
+    angle: Sequence[float] | None
     class CSys(Enum):
         """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
@@ -1321,7 +1500,7 @@ class PointLoad(MelvarObject):
     class Type(Enum):
         """Kind of load; FORCE is the only kind."""
         FORCE = 0
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, direction: PointLoad.Direction, load_type: PointLoad.Type, load_value: float, c_sys: PointLoad.CSys | None = None, c_def: PointLoad.CDef | None = None, position_x: float | None = None, origin: PointLoad.Origin | None = None, repeat: int | None = None, ey: float | None = None, ez: float | None = None, *, angle: tuple[float, float, float] | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, beam: Beam, direction: PointLoad.Direction, load_type: PointLoad.Type, load_value: float, c_sys: PointLoad.CSys | None = None, c_def: PointLoad.CDef | None = None, position_x: float | None = None, origin: PointLoad.Origin | None = None, repeat: int | None = None, ey: float | None = None, ez: float | None = None, *, angle: Sequence[float] | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_load`"""
     @property
     def beam(self) -> Beam:
@@ -1333,6 +1512,9 @@ class PointLoad(MelvarObject):
 
 class PointMomentNode(MelvarObject):
     """A point moment [Nm] on a node."""
+    load: float
+    direction: PointMomentNode.Direction
+    c_sys: PointMomentNode.CSys
     class CSys(Enum):
         """Coordinate system in which the direction is read: GLOBAL or LOCAL."""
         GLOBAL = 0
@@ -1342,7 +1524,7 @@ class PointMomentNode(MelvarObject):
         X = 0
         Y = 1
         Z = 2
-    def __init__(self, object_id: int, name: str, node: Node, load_case: LoadCase, load: float, direction: PointMomentNode.Direction, c_sys: PointMomentNode.CSys) -> None:
+    def __init__(self, object_id: int, name: str | None, node: Node, load_case: LoadCase, load: float, direction: PointMomentNode.Direction, c_sys: PointMomentNode.CSys) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_point_moment_node`."""
     @property
     def node(self) -> Node:
@@ -1354,6 +1536,11 @@ class PointMomentNode(MelvarObject):
 
 class SurfaceLoad(MelvarObject):
     """A load spread over a plane, in one direction and of one magnitude."""
+    direction: SurfaceLoad.Direction
+    load_type: SurfaceLoad.Type
+    load_value: float
+    c_sys: SurfaceLoad.CSys
+    location: SurfaceLoad.Location
     class Direction(Enum):
         """Direction of the load: X, Y or Z."""
         X = 0
@@ -1371,7 +1558,7 @@ class SurfaceLoad(MelvarObject):
         """Location option of the load: LENGTH or PROJECTION."""
         LENGTH = 0
         PROJECTION = 1
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, direction: SurfaceLoad.Direction, load_type: SurfaceLoad.Type, load_value: float, c_sys: SurfaceLoad.CSys, location: SurfaceLoad.Location) -> None:
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, plane: Plane, direction: SurfaceLoad.Direction, load_type: SurfaceLoad.Type, load_value: float, c_sys: SurfaceLoad.CSys, location: SurfaceLoad.Location) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_surface_load`"""
     @property
     def plane(self) -> Plane:
@@ -1385,6 +1572,16 @@ class ThermalLoad(MelvarObject):
     """A temperature load on a beam between a start and an end position: a distribution, a
     temperature difference for a constant one, and differences in +Y, -Y, +Z and -Z.
     """
+    distribution: ThermalLoad.Distribution
+    delta: float
+    left_delta: float
+    right_delta: float
+    top_delta: float
+    bottom_delta: float
+    c_def: ThermalLoad.CDef
+    position_start: float
+    position_end: float
+    origin: ThermalLoad.Origin
     class Distribution(Enum):
         """Distribution of the temperature: CONSTANT (the difference `delta`) or LINEAR."""
         CONSTANT = 0
@@ -1401,7 +1598,7 @@ class ThermalLoad(MelvarObject):
         """
         FROM_START = 0
         FROM_END = 1
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, beam: Beam, distribution: ThermalLoad.Distribution, delta: float, left_delta: float, right_delta: float, top_delta: float, bottom_delta: float, position_start: float, position_end: float, c_def: ThermalLoad.CDef, origin: ThermalLoad.Origin) -> None:
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, beam: Beam, distribution: ThermalLoad.Distribution, delta: float, left_delta: float, right_delta: float, top_delta: float, bottom_delta: float, position_start: float, position_end: float, c_def: ThermalLoad.CDef, origin: ThermalLoad.Origin) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_load`"""
     @property
     def beam(self) -> Beam:
@@ -1415,13 +1612,16 @@ class ThermalSurfaceLoad(MelvarObject):
     """A temperature load on a plane: one temperature difference for a constant distribution, or
     differences in the +Z and -Z directions.
     """
+    delta: float | None
+    top_delta: float | None
+    bottom_delta: float | None
     class Distribution(Enum):
         """Distribution of the temperature: CONSTANT (`delta`) or LINEAR (`top_delta` in +Z and
         `bottom_delta` in -Z); the load takes CONSTANT when `delta` is given.
         """
         CONSTANT = 0
         LINEAR = 1
-    def __init__(self, object_id: int, name: str, load_case: LoadCase, plane: Plane, delta: float | None = None, top_delta: float | None = None, bottom_delta: float | None = None) -> None:
+    def __init__(self, object_id: int, name: str | None, load_case: LoadCase, plane: Plane, delta: float | None = None, top_delta: float | None = None, bottom_delta: float | None = None) -> None:
         """Do not use this __init__ directly, but create the object by :meth:`~.melvar.Model.create_thermal_surface_load`"""
     def _serialize_properties(self) -> dict[str, Any]: ...
 __test__: dict[Any, Any]
