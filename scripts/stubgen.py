@@ -333,7 +333,8 @@ class Stub:
             namespace.update(scope)
         # A module named by a dotted name (datetime.date, os.PathLike) where no name binds it.
         for root in re.findall(r"(?<![\w.])([A-Za-z_]\w*)\.", text):
-            if root not in namespace:
+            # typing's own io and re pseudo-modules give way to the real ones
+            if root not in namespace or (root in ("io", "re") and root not in self.namespace):
                 try:
                     namespace[root] = importlib.import_module(root)
                 except ImportError:

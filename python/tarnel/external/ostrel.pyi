@@ -70,7 +70,7 @@ class ExternalProgram(ABC):
         """The specific job content is generated in the class that inherits from this base class. """
     def _write_job_content(self, w: TextIO) -> None:
         """Write without the opening and closing bracket! """
-    def _handle_execution_error(self, message: str) -> None: ...
+    def _handle_execution_error(self, message: str | None) -> None: ...
     def _handle_generic_error(self, message: str | None, status: str) -> None:
         """Error mapping applicable for all workers. """
     def execute(self, timeout: int = 25) -> None:

@@ -129,9 +129,9 @@ class MelvarAnalysis(ExternalProgram):
         - :class:`tarnel.errors.LicenseError`: no license available
         - :class:`tarnel.errors.ExecutionError`: generic error. Error message provides more information
     """
-    input_file: BinaryIO | File
-    xml_def_file: BinaryIO | File
-    melvar_model: BinaryIO | File
+    input_file: BytesIO | File
+    xml_def_file: BytesIO | File
+    melvar_model: BytesIO | File
     calculation_setting: CalcSetting
     xml_doc_name: str | None
     def __init__(self, input_file: BytesIO | File, xml_def_file: BytesIO | File, melvar_model: BytesIO | File, calculation_setting: CalcSetting = CalcSetting.LIN, xml_doc_name: str | None = 'output', *, result_type: ResultType = ResultType.MODEL, output_document: str | None = '') -> None:
