@@ -2,6 +2,7 @@
 process, reports what the stubs refuse and fails on it, and lets the known mismatches pass."""
 
 import json
+import os
 import subprocess
 import sys
 from pathlib import Path
@@ -40,7 +41,8 @@ def run(tmp_path, source):
         [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "tests.stubcheck", "--check-stubs",
          "--check-stubs-report", str(report), "--rootdir", str(ROOT), "-c",
          str(ROOT / "pyproject.toml"), str(test)],
-        cwd=ROOT, capture_output=True, text=True, timeout=300)
+        cwd=ROOT, capture_output=True, text=True, timeout=300,
+        env={k: v for k, v in os.environ.items() if not k.startswith("TARNEL_SHARD")})
     return done, json.loads(report.read_text())
 
 
