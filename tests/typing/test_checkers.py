@@ -65,7 +65,7 @@ WRONG = [
     ("a missing argument", "Point(1)", "call-arg"),
     ("a missing colour component", "Color(1, 2)", "call-arg"),
     ("an unknown member", "Point(0, 0).w", "attr-defined"),
-    ("an unknown property", "Sphere(Point(0, 0), 1.0).radius", "attr-defined"),
+    ("an unknown property", "Sphere(Point(0, 0), 1.0).centre", "attr-defined"),
     ("an int appended to a list of Points", "Polyline([Point(0, 0), Point(1, 1)]).points.append(1)",
      "arg-type"),
     ("an int among the Points", "Polygon([Point(0, 0), 1, Point(1, 1)])", "list-item"),
