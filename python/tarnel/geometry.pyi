@@ -268,9 +268,9 @@ class Line(TransformableObject):
         :param inclusive: True to treat overlapping points as overlap.
         :returns: None, if no overlap is found or the two lines are not parallel; a Point, if an overlap is found with length equal to 0; a Line, if an overlap is found with length larger than 0.
         """
-    def _check_overlap_sign_x(self, overlap: Sequence[float]) -> tuple[float, float]:
+    def _check_overlap_sign_x(self, overlap: Sequence[float]) -> Sequence[float]:
         """Reverses the x overlap region when needed, so that it runs in the direction of this line."""
-    def _check_overlap_sign_y(self, overlap: Sequence[float]) -> tuple[float, float]:
+    def _check_overlap_sign_y(self, overlap: Sequence[float]) -> Sequence[float]:
         """Reverses the y overlap region when needed, so that it runs in the direction of this line."""
     def _to_trimesh(self) -> Path3D: ...
     __hash__: ClassVar[None]  # type: ignore[assignment]
@@ -521,22 +521,22 @@ class RDWGSConverter:
     phi0: ClassVar[float]
     lam0: ClassVar[float]
     @staticmethod
-    def from_rd_to_wgs(coords: tuple[float, float], /) -> list[float]:
+    def from_rd_to_wgs(coords: Sequence[float], /) -> list[float]:
         """Converts RD coordinates (x, y) to WGS coordinates [latitude, longitude]."""
     @staticmethod
-    def from_wgs_to_rd(coords: tuple[float, float], /) -> list[float]:
+    def from_wgs_to_rd(coords: Sequence[float], /) -> list[float]:
         """Converts WGS coordinates (latitude, longitude) to RD coordinates [x, y]."""
 
-def spherical_to_cartesian(spherical_coordinates: Sequence[float] | ndarray, /) -> ndarray:
+def spherical_to_cartesian(spherical_coordinates: Iterable[float] | ndarray, /) -> ndarray:
     """Spherical coordinates (r, theta, phi) in the ISO (physics) convention to Cartesian coordinates (x, y, z)."""
 
-def cartesian_to_spherical(cartesian_coordinates: Sequence[float] | ndarray, /) -> ndarray:
+def cartesian_to_spherical(cartesian_coordinates: Point | Sequence[float] | ndarray, /) -> ndarray:
     """Cartesian coordinates (x, y, z) to spherical coordinates (r, theta, phi) in the ISO (physics) convention."""
 
-def cylindrical_to_cartesian(cylindrical_coordinates: Sequence[float] | ndarray, /) -> ndarray:
+def cylindrical_to_cartesian(cylindrical_coordinates: Iterable[float] | ndarray, /) -> ndarray:
     """Cylindrical coordinates (rho, phi, z) in the ISO convention, with the Cartesian x-y plane as reference plane and the z-axis as cylinder axis, to Cartesian coordinates (x, y, z)."""
 
-def cartesian_to_cylindrical(cartesian_coordinates: Sequence[float] | ndarray, /) -> ndarray:
+def cartesian_to_cylindrical(cartesian_coordinates: Iterable[float] | ndarray, /) -> ndarray:
     """Cartesian coordinates (x, y, z) to cylindrical coordinates (rho, phi, z), phi between -pi and +pi."""
 
 class Extrusion(Group):
@@ -842,7 +842,7 @@ class Polyline(TransformableObject):
     copy.
     """
     color: Color
-    def __init__(self, points: Sequence[Point], *, color: Color = Color(0, 0, 0)) -> None:
+    def __init__(self, points: Sequence[Point | Sequence[float]], *, color: Color = Color(0, 0, 0)) -> None:
         """A polyline made of straight line segments.
 
         It is immutable: every operation that changes a polyline returns a changed copy. The points may contain duplicates; the `lines` of the polyline leave out the zero-length segments between them.
@@ -1038,7 +1038,7 @@ class GeoPoint:
     def __eq__(self, other: Any) -> bool: ...
     def __repr__(self) -> str: ...
     @classmethod
-    def from_rd(cls, coords: tuple[float, float]) -> GeoPoint:
+    def from_rd(cls, coords: Sequence[float]) -> GeoPoint:
         """A point from RD coordinates (x, y)."""
     @property
     def rd(self) -> tuple[float, float]:
