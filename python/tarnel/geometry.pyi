@@ -6,7 +6,7 @@ from trimesh.parent import Geometry, Geometry3D
 from trimesh.path.path import Path3D
 from trimesh.scene.scene import Scene
 from trimesh.visual.texture import TextureVisuals
-from typing import Any, ClassVar, IO, TypeVar
+from typing import Any, ClassVar, TextIO, TypeVar
 from uuid import UUID
 from tarnel.core import Color as Color
 from tarnel.core import File as File
@@ -1078,7 +1078,7 @@ class _Mesh(TransformableObject):
     def __init__(self, vertices: list[list[float]], faces: list[list[int]], material: Material | None = None) -> None:
         """Fundamental visualisation geometry made from a list of vertices and a list of faces."""
     @classmethod
-    def from_obj(cls, file: IO[str] | IO[bytes], material: Material | None = None) -> _Mesh:
+    def from_obj(cls, file: TextIO, material: Material | None = None) -> _Mesh:
         """Reads an OBJ file, given as a text stream, into one mesh of all its vertices and faces; groups in the file are not taken into account (_MeshAssembly keeps them apart).
 
         :param material: the material given to the mesh.
@@ -1087,22 +1087,22 @@ class _Mesh(TransformableObject):
     def _name(self) -> str: ...
     def _to_trimesh(self) -> Geometry3D: ...
 
-def _parse_vertices_and_faces_from_obj(file: IO[str] | IO[bytes], /) -> tuple[list[list[float]], list[list[int]]]:
+def _parse_vertices_and_faces_from_obj(file: TextIO, /) -> tuple[list[list[float]], list[list[int]]]:
     """All vertices and faces of an OBJ file in one list each, the groups of the file left out of account."""
 
 class _MeshAssembly(Group):
     def __init__(self, meshes: list[_Mesh]) -> None:
         """A group of mesh objects."""
     @classmethod
-    def from_obj(cls, file: IO[str] | IO[bytes], material_library: IO[str] | IO[bytes] | None = None, default_material: Material | None = None) -> _MeshAssembly:
+    def from_obj(cls, file: TextIO, material_library: TextIO | None = None, default_material: Material | None = None) -> _MeshAssembly:
         """Reads an OBJ file and makes one _Mesh per group defined in it, each added as a child of the assembly.
 
         :param material_library: the matching material library (MTL file).
         :param default_material: the material of a mesh for which the library holds none.
         """
 
-def _parse_vertices_and_grouped_faces_from_obj(file: IO[str] | IO[bytes], /) -> tuple[list[list[float]], list[tuple[list[list[int]], str | None]]]:
+def _parse_vertices_and_grouped_faces_from_obj(file: TextIO, /) -> tuple[list[list[float]], list[tuple[list[list[int]], str | None]]]:
     """The vertices of an OBJ file and its faces as separate entries per group, each entry pairing the group's faces with an optional text."""
 
-def _parse_obj_material_library(file: IO[str] | IO[bytes], /) -> dict[str | None, dict[str, tuple[float, float, float] | float]]:
+def _parse_obj_material_library(file: TextIO, /) -> dict[str | None, dict[str, tuple[float, float, float] | float]]:
     """The material library of an OBJ file (the MTL file): the material names as keys and their properties as values."""

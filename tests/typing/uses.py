@@ -38,7 +38,8 @@ def slab_on_a_path() -> tuple[Extrusion, list[Point], float]:
     size = reveal_type(offset.magnitude)  # reveal: Vector.magnitude
     rise_x = reveal_type(offset.x)  # reveal: Vector.x
     # points by their coordinates
-    flat = reveal_type(points_are_coplanar([start, end, (3, 0, 0), [0, 4, 0]]))  # reveal: points_are_coplanar
+    flat = points_are_coplanar([start, end, (3, 0, 0), [0, 4, 0]])
+    flat = reveal_type(flat)  # reveal: points_are_coplanar
     assert flat and rise_x == 3.0 and Line((0, 0), [3, 4]).length == 5.0
     edge = Line(start, end, color=Color(0, 0, 0))
     length = reveal_type(edge.length)  # reveal: Line.length
