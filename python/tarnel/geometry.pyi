@@ -1,8 +1,9 @@
 from abc import ABC, abstractmethod
-from collections.abc import Iterator, Sequence
+from collections.abc import Iterable, Iterator, Sequence
 from logging import Logger
-from numpy import ndarray
-from trimesh.parent import Geometry3D
+from numpy import bool as _bool, ndarray
+from trimesh.parent import Geometry, Geometry3D
+from trimesh.path.path import Path3D
 from trimesh.scene.scene import Scene
 from trimesh.visual.texture import TextureVisuals
 from typing import Any, ClassVar, TextIO, TypeVar
@@ -30,6 +31,9 @@ class Vector:
         Vector(1, 2, 3).dot(Vector(1, 2, 3))      # 14
         Vector(1, 0, 0).cross(Vector(0, 1, 0))    # Vector(0, 0, 1)
     """
+    x: float
+    y: float
+    z: float
     def __init__(self, x: float, y: float, z: float = 0.0) -> None:
         """:param x: X-coordinate.
         :param y: Y-coordinate.
@@ -66,7 +70,7 @@ class Vector:
 
 class _GLTF:
     @staticmethod
-    def add_geometry_to_scene(scene: Scene, geometry: Geometry3D, *, name: str, transform: ndarray | None = None) -> str:
+    def add_geometry_to_scene(scene: Scene, geometry: Geometry, *, name: str, transform: ndarray | None = None) -> str:
         """Method to add geometry to an existing scene."""
     @classmethod
     def to_gltf(cls, *objects: TransformableObject) -> File:
@@ -76,6 +80,14 @@ class Material:
     """Material of a geometry object: an optional name, density and price, and the rendering
     properties roughness, metalness, opacity and colour.
     """
+    uuid: UUID
+    name: str | None
+    density: float | None
+    price: float | None
+    color: Color
+    roughness: float
+    metalness: float
+    opacity: float
     def __init__(self, name: str | None = None, density: float | None = None, price: float | None = None, *, threejs_type: str = 'MeshStandardMaterial', roughness: float = 1.0, metalness: float = 0.5, opacity: float = 1.0, color: Color = Color(221, 221, 221)) -> None:
         """A material with physical and visual properties.
 
@@ -95,25 +107,25 @@ class TransformableObject(ABC):
     change the object's placement and return the object itself.
     """
     def __init__(self) -> None: ...
-    def translate(self, translation_vector: Vector | tuple[float, float, float]) -> TransformableObject:
+    def translate(self, translation_vector: Vector | Sequence[float] | ndarray) -> TransformableObject:
         """Translate an object along a translation vector.
 
         :param translation_vector: Vector along which translation is to be performed.
         """
-    def rotate(self, angle: float, direction: Vector | tuple[float, float, float], point: Point | tuple[float, float, float] | None = None) -> TransformableObject:
+    def rotate(self, angle: float, direction: Vector | Sequence[float] | ndarray, point: Point | Sequence[float] | ndarray | None = None) -> TransformableObject:
         """Rotate an object along an axis (direction) by an angle. Direction will follow right hand rule.
 
         :param angle: Angle of desired rotation in radians.
         :param direction: Vector along which rotation is to be performed.
         :param point: Point through which the rotation vector runs.
         """
-    def mirror(self, point: Point | tuple[float, float, float], normal: Vector | tuple[float, float, float]) -> TransformableObject:
+    def mirror(self, point: Point | Sequence[float] | ndarray, normal: Vector | Sequence[float] | ndarray) -> TransformableObject:
         """Mirror an object on a plane defined by a point and normal vector.
 
         :param point: Point within the mirror plane.
         :param normal: Normal vector of the mirror plane.
         """
-    def scale(self, scaling_vector: Vector | tuple[float, float, float]) -> TransformableObject:
+    def scale(self, scaling_vector: Vector | Sequence[float] | ndarray) -> TransformableObject:
         """Scale an object along a scaling vector.
 
         :param scaling_vector: Vector along which scaling is to be performed.
@@ -122,7 +134,7 @@ class TransformableObject(ABC):
     @abstractmethod
     def _name(self) -> str: ...
     @abstractmethod
-    def _to_trimesh(self) -> Geometry3D: ...
+    def _to_trimesh(self) -> Geometry: ...
 
 class Group(TransformableObject):
     """A transformable container of other transformable objects, moved as one."""
@@ -131,7 +143,7 @@ class Group(TransformableObject):
 
         :param objects: the objects that are part of the group.
         """
-    def add(self, objects: list[Any] | tuple[Any, ...] | TransformableObject) -> None:
+    def add(self, objects: list[TransformableObject] | tuple[TransformableObject, ...] | TransformableObject) -> None:
         """Adds one object, or the objects of a list or tuple, to the group."""
     @property
     def children(self) -> list[TransformableObject]:
@@ -174,12 +186,12 @@ class Point:
         """A deep copy of the point."""
     def coincides_with(self, other: Point) -> bool:
         """True when the point coincides with `other` within the tolerances."""
-    def vector_to(self, point: Point | tuple[float, float, float]) -> Vector:
+    def vector_to(self, point: Point | Sequence[float] | ndarray) -> Vector:
         """The vector pointing from this point to `point`.
 
         :param point: a Point, or its coordinates (x, y, z).
         """
-    def get_local_coordinates(self, local_origin: Point | tuple[float, float, float], spherical: bool = False) -> ndarray:
+    def get_local_coordinates(self, local_origin: Point | Sequence[float] | ndarray, spherical: bool = False) -> ndarray:
         """The coordinates of this point relative to a local origin.
 
         :param local_origin: the origin, a Point or its coordinates (x, y, z).
@@ -191,7 +203,8 @@ class Line(TransformableObject):
     """A straight line between a start and an end point that do not coincide, with a colour for
     visualisation.
     """
-    def __init__(self, start_point: Point | tuple[float, float, float], end_point: Point | tuple[float, float, float], *, color: Color = Color(0, 0, 0)) -> None:
+    color: Color
+    def __init__(self, start_point: Point | Sequence[float], end_point: Point | Sequence[float], *, color: Color = Color(0, 0, 0)) -> None:
         """A straight line between a start and an end point.
 
         :param start_point: start point; it cannot coincide with the end point.
@@ -217,11 +230,11 @@ class Line(TransformableObject):
 
         :param normalize: True to scale the vector to unit length.
         """
-    def collinear(self, point: Point | tuple[float, float, float]) -> bool:
+    def collinear(self, point: Point | Sequence[float]) -> bool:
         """True if the point is in line with the Line."""
-    def project_point(self, point: Point | tuple[float, float, float]) -> Point:
+    def project_point(self, point: Point | Sequence[float]) -> Point:
         """Projection of the point on the unbounded line."""
-    def distance_to_point(self, point: Point | tuple[float, float, float]) -> float:
+    def distance_to_point(self, point: Point | Sequence[float]) -> float:
         """Minimal distance from the point to the unbounded line."""
     @property
     def length_vector(self) -> ndarray:
@@ -255,11 +268,11 @@ class Line(TransformableObject):
         :param inclusive: True to treat overlapping points as overlap.
         :returns: None, if no overlap is found or the two lines are not parallel; a Point, if an overlap is found with length equal to 0; a Line, if an overlap is found with length larger than 0.
         """
-    def _check_overlap_sign_x(self, overlap: tuple[float, float]) -> tuple[float, float]:
+    def _check_overlap_sign_x(self, overlap: Sequence[float]) -> Sequence[float]:
         """Reverses the x overlap region when needed, so that it runs in the direction of this line."""
-    def _check_overlap_sign_y(self, overlap: tuple[float, float]) -> tuple[float, float]:
+    def _check_overlap_sign_y(self, overlap: Sequence[float]) -> Sequence[float]:
         """Reverses the y overlap region when needed, so that it runs in the direction of this line."""
-    def _to_trimesh(self) -> Geometry3D: ...
+    def _to_trimesh(self) -> Path3D: ...
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 def calculate_intersection_bounded_line_with_y(line: Line, y_intersection: float) -> float | None:
@@ -288,7 +301,7 @@ def y_between_bounds(y: float, y1: float, y2: float, inclusive: bool = True) -> 
     :param inclusive: True to count equality with either bound.
     """
 
-def point_is_on_bounded_line(point: Point | tuple[float, float, float], line: Line | tuple[tuple[float, float, float], tuple[float, float, float]], inclusive: bool = True) -> bool:
+def point_is_on_bounded_line(point: Point | Sequence[float], line: Line | Sequence[Point | Sequence[float]], inclusive: bool = True) -> bool:
     """Whether the point lies within the ends of the line.
 
     :param inclusive: True to count a point on an end.
@@ -317,6 +330,7 @@ def calculate_intersection_bounded_lines(bounded_line1: Line, bounded_line2: Lin
 
 class Revolve(TransformableObject, ABC):
     """Abstract base class of a revolved object: a body made by revolving an outline about the global y-axis."""
+    material: Material
     def __init__(self, *args: Any, rotation_angle: float | None = None, material: Material | None = None, **kwargs: Any) -> None: ...
     @property
     @abstractmethod
@@ -374,7 +388,8 @@ class Arc(TransformableObject):
     """A circular arc of constant radius in the x-y plane, through a centre, a start and an end point,
     drawn as a number of straight segments.
     """
-    def __init__(self, centre_point: Point | tuple[float, float, float], start_point: Point | tuple[float, float, float], end_point: Point | tuple[float, float, float], short_arc: bool = True, *, n_segments: int = 30, color: Color = Color(0, 0, 0)) -> None:
+    color: Color
+    def __init__(self, centre_point: Point | Sequence[float], start_point: Point | Sequence[float], end_point: Point | Sequence[float], short_arc: bool = True, *, n_segments: int = 30, color: Color = Color(0, 0, 0)) -> None:
         """A circular arc of constant radius in the x-y plane.
 
         :param centre_point: centre point of the arc, in the x-y plane.
@@ -433,7 +448,7 @@ class Arc(TransformableObject):
         :param rotation_angle: angle by the right-hand rule, the rotation starting in positive z-direction, in radians; a full turn (2 pi) when not given.
         :param material: optional material.
         """
-    def _to_trimesh(self) -> Geometry3D: ...
+    def _to_trimesh(self) -> Path3D: ...
 
 class ArcRevolve(Revolve):
     """A revolved object of an Arc around the global y-axis."""
@@ -467,6 +482,8 @@ class ArcRevolve(Revolve):
 
 class Triangle:
     """A triangle created from three three-dimensional vertices."""
+    profile: list[Point]
+    vertices: list[list[float]]
     def __init__(self, point1: Point, point2: Point, point3: Point) -> None:
         """:param point1: first vertex.
         :param point2: second vertex.
@@ -504,22 +521,22 @@ class RDWGSConverter:
     phi0: ClassVar[float]
     lam0: ClassVar[float]
     @staticmethod
-    def from_rd_to_wgs(coords: tuple[float, float], /) -> list[float]:
+    def from_rd_to_wgs(coords: Sequence[float], /) -> list[float]:
         """Converts RD coordinates (x, y) to WGS coordinates [latitude, longitude]."""
     @staticmethod
-    def from_wgs_to_rd(coords: tuple[float, float], /) -> list[float]:
+    def from_wgs_to_rd(coords: Sequence[float], /) -> list[float]:
         """Converts WGS coordinates (latitude, longitude) to RD coordinates [x, y]."""
 
-def spherical_to_cartesian(spherical_coordinates: tuple[float, float, float], /) -> ndarray:
+def spherical_to_cartesian(spherical_coordinates: Iterable[float] | ndarray, /) -> ndarray:
     """Spherical coordinates (r, theta, phi) in the ISO (physics) convention to Cartesian coordinates (x, y, z)."""
 
-def cartesian_to_spherical(cartesian_coordinates: tuple[float, float, float], /) -> ndarray:
+def cartesian_to_spherical(cartesian_coordinates: Point | Sequence[float] | ndarray, /) -> ndarray:
     """Cartesian coordinates (x, y, z) to spherical coordinates (r, theta, phi) in the ISO (physics) convention."""
 
-def cylindrical_to_cartesian(cylindrical_coordinates: tuple[float, float, float], /) -> ndarray:
+def cylindrical_to_cartesian(cylindrical_coordinates: Iterable[float] | ndarray, /) -> ndarray:
     """Cylindrical coordinates (rho, phi, z) in the ISO convention, with the Cartesian x-y plane as reference plane and the z-axis as cylinder axis, to Cartesian coordinates (x, y, z)."""
 
-def cartesian_to_cylindrical(cartesian_coordinates: tuple[float, float, float], /) -> ndarray:
+def cartesian_to_cylindrical(cartesian_coordinates: Iterable[float] | ndarray, /) -> ndarray:
     """Cartesian coordinates (x, y, z) to cylindrical coordinates (rho, phi, z), phi between -pi and +pi."""
 
 class Extrusion(Group):
@@ -583,13 +600,14 @@ class ArcExtrusion(Group):
     @property
     def children(self) -> None:  # type: ignore[override]
         """Internal (private for the documentation)."""
-    def _construct_segments(self, n_segments: int, material: Material | None = None) -> list[Any]:
+    def _construct_segments(self, n_segments: int, material: Material | None = None) -> list[Extrusion]:
         """The list of `n_segments` extrusions along the arc."""
 
 class CircularExtrusion(TransformableObject):
     """A solid or hollow body with a circular cross-section of a given outer diameter along a line,
     such as a circular foundation pile.
     """
+    material: Material
     def __init__(self, diameter: float, line: Line, *, shell_thickness: float | None = None, material: Material | None = None) -> None:
         """An extrusion with a circular cross-section along a Line, for example a circular foundation pile.
 
@@ -649,44 +667,44 @@ class SquareBeam(RectangularExtrusion):
         :param material: optional material.
         """
 
-def points_are_coplanar(points: Sequence[Point | tuple[float, float, float]], /) -> bool:
+def points_are_coplanar(points: Sequence[Point | Sequence[float] | ndarray], /) -> bool | _bool:
     """Whether all points (at least 3) lie in one plane.
 
     :param points: Point objects or coordinate triples.
     """
 
-def lines_in_same_plane(line1: Line, line2: Line) -> bool:
+def lines_in_same_plane(line1: Line, line2: Line) -> bool | _bool:
     """Whether two lines lie in a shared plane."""
 
-def calculate_distance_vector(start_point: Point, end_point: Point) -> ndarray:
+def calculate_distance_vector(start_point: Point | Sequence[float] | ndarray, end_point: Point | Sequence[float] | ndarray) -> ndarray:
     """The distance from the start to the end point as a vector in the direction start to end."""
 
-def convert_points_for_lathe(points: Sequence[Point], /) -> list[dict[str, Any]]:
+def convert_points_for_lathe(points: Iterable[Point], /) -> list[dict[str, float]]:
     """Converts points to dictionaries with the keys 'x' and 'y', holding each point's x and y."""
 
-def translation_matrix(direction: Vector | tuple[float, float, float], /) -> ndarray:
+def translation_matrix(direction: Vector | Sequence[float] | ndarray, /) -> ndarray:
     """The translation matrix of a three-dimensional direction vector."""
 
-def scaling_matrix(scaling_vector: Vector | tuple[float, float, float], /) -> ndarray:
+def scaling_matrix(scaling_vector: Vector | Sequence[float] | ndarray, /) -> ndarray:
     """The scaling matrix of a three-dimensional scaling vector."""
 
-def rotation_matrix(angle: float, direction: Vector | tuple[float, float, float], point: Point | tuple[float, float, float] | None = None) -> ndarray:
+def rotation_matrix(angle: float, direction: Vector | Sequence[float] | ndarray, point: Point | Sequence[float] | ndarray | None = None) -> ndarray:
     """The rotation matrix for a rotation about the axis through `point` along `direction`.
 
     The angle is in radians and turns by the right-hand rule: a quarter turn about the z-axis through (1, 0, 0) takes the origin to (1, -1, 0).
     """
 
-def reflection_matrix(point: Point | tuple[float, float, float], normal: Vector | tuple[float, float, float]) -> ndarray:
+def reflection_matrix(point: Point | Sequence[float] | ndarray, normal: Vector | Sequence[float] | ndarray) -> ndarray:
     """The matrix that mirrors in the plane through `point` with normal `normal`."""
 
-def unit_vector(data: Any, axis: int | None = None, out: Any = None) -> ndarray | None:
+def unit_vector(data: Any, axis: int | None = None, out: ndarray | None = None) -> ndarray | None:
     """The unit vector of a given vector.
 
     :param axis: the axis along which the vectors lie; None for the whole array.
     :param out: an array that receives the result; None is returned then.
     """
 
-def mirror_object(obj: TransformableObject, point: Point, normal: Vector | tuple[float, float, float]) -> TransformableObject:
+def mirror_object(obj: TransformableObject, point: Point | Sequence[float] | ndarray, normal: Vector | Sequence[float] | ndarray) -> TransformableObject:
     """A copy of the object mirrored in the plane through `point` with normal `normal`; the object passed in is not changed."""
 
 def volume_cone(r: float, h: float) -> float:
@@ -704,16 +722,16 @@ def surface_area_dome(theta1: float, theta2: float, r: float, R: float) -> float
     :param R: distance from the centre of the arc to the rotation axis.
     """
 
-def circumference_is_clockwise(circumference: list[Point], /) -> bool:
+def circumference_is_clockwise(circumference: Sequence[Point], /) -> bool:
     """The direction of a circumference in the x-y plane: True if clockwise, False if counter-clockwise."""
 
-def add_point(unique_points: list[Point], point: Point) -> tuple[list[Point], int]:
+def add_point(unique_points: Sequence[Point], point: Point) -> tuple[list[Point], int]:
     """Adds a point to a list of unique points, only when it is not already in the list."""
 
-def get_vertices_faces(triangles: list[Triangle], /) -> tuple[list[Any], list[Any]]:
+def get_vertices_faces(triangles: list[Triangle], /) -> tuple[list[list[float]], list[list[int]]]:
     """The vertices and faces of a list of triangles."""
 
-def find_overlap(region_a: tuple[float, float], region_b: tuple[float, float], inclusive: bool = False) -> tuple[float, float] | None:
+def find_overlap(region_a: Sequence[float], region_b: Sequence[float], inclusive: bool = False) -> tuple[float, float] | None:
     """The overlap of two regions given by their two bounds.
 
     The direction of a region does not matter: (1, 2) is handled exactly like (2, 1). The returned tuple is always in ascending order.
@@ -723,7 +741,8 @@ def find_overlap(region_a: tuple[float, float], region_b: tuple[float, float], i
 
 class Pattern(Group):
     """A base object and its duplicates, each translated by one vector of a list."""
-    def __init__(self, base_object: TransformableObject, duplicate_translation_list: list[list[float]]) -> None:
+    base_object: TransformableObject
+    def __init__(self, base_object: TransformableObject, duplicate_translation_list: Iterable[Sequence[float]]) -> None:
         """A base object and duplicates of it, each translated by one vector.
 
         :param base_object: the object to duplicate.
@@ -765,7 +784,9 @@ class Polygon(TransformableObject):
     """A closed two-dimensional polygon without holes in the x-y plane; the start point is not
     repeated at the end.
     """
-    def __init__(self, points: list[Point], *, surface_orientation: bool = False, material: Material | None = None, skip_duplicate_vertices_check: bool = False) -> None:
+    points: list[Point]
+    material: Material
+    def __init__(self, points: Sequence[Point], *, surface_orientation: bool = False, material: Material | None = None, skip_duplicate_vertices_check: bool = False) -> None:
         """A closed two-dimensional polygon without holes in the x-y plane.
 
         :param points: the profile, closed automatically: the start point is not repeated at the end; only x and y count.
@@ -803,7 +824,7 @@ class Polygon(TransformableObject):
     @staticmethod
     def _in_triangle(p1: Point, p2: Point, p3: Point, p: Point) -> bool:
         """The barycentric coefficients of `p`, with a small tolerance against a vanishing denominator."""
-    def _get_ear(self, circumference: list[Point]) -> tuple[Triangle, list[Any]]:
+    def _get_ear(self, circumference: list[Point]) -> tuple[Triangle, list[Point]]:
         """Cuts one triangle (the ear) off the circumference, which must run counter-clockwise and not be closed, and gives it with the circumference that remains."""
     def _triangulate_by_earclipping(self) -> list[Triangle]:
         """Splits the simple polygon into triangles by ear clipping."""
@@ -820,7 +841,8 @@ class Polyline(TransformableObject):
     """An immutable polyline of straight segments: every operation that changes it returns a changed
     copy.
     """
-    def __init__(self, points: list[Point], *, color: Color = Color(0, 0, 0)) -> None:
+    color: Color
+    def __init__(self, points: Sequence[Point | Sequence[float]], *, color: Color = Color(0, 0, 0)) -> None:
         """A polyline made of straight line segments.
 
         It is immutable: every operation that changes a polyline returns a changed copy. The points may contain duplicates; the `lines` of the polyline leave out the zero-length segments between them.
@@ -869,7 +891,7 @@ class Polyline(TransformableObject):
         """The highest z-coordinate present."""
     def get_reversed_polyline(self) -> Polyline:
         """A new polyline of the points in reverse order."""
-    def serialize(self) -> list[dict[str, Any]]:
+    def serialize(self) -> list[dict[str, float]]:
         """One mapping of the x- and y-coordinate per point, ready for JSON."""
     def filter_duplicate_points(self) -> Polyline:
         """A new polyline without the second of two coinciding consecutive points."""
@@ -881,7 +903,7 @@ class Polyline(TransformableObject):
         """The intersections, ordered along this polyline."""
     def intersections_with_x_location(self, x: float) -> list[Point]:
         """The intersections, ordered from the start to the end of this polyline."""
-    def point_is_on_polyline(self, point: Point) -> bool:
+    def point_is_on_polyline(self, point: Point | Sequence[float]) -> bool:
         """True if the point lies on one of the lines of the polyline, end points included (in three dimensions)."""
     def get_polyline_between(self, start_point: Point, end_point: Point, inclusive: bool = False) -> Polyline:
         """The part of the polyline between two of its points; an empty polyline when the end point lies before the start point.
@@ -905,10 +927,11 @@ class Polyline(TransformableObject):
         """The profile that follows the lower (or higher) of the two over the range of x that both cover."""
     @staticmethod
     def _find_lowest_or_highest_profile(p1: Polyline, p2: Polyline, lowest: bool) -> Polyline: ...
-    def _to_trimesh(self) -> Geometry3D: ...
+    def _to_trimesh(self) -> Path3D: ...
 
 class Cone(TransformableObject):
     """Creates a cone object."""
+    material: Material
     def __init__(self, diameter: float, height: float, *, origin: Point | None = None, orientation: Vector | None = None, material: Material | None = None) -> None:
         """:param diameter: diameter of the circular base.
         :param height: height from base to tip.
@@ -929,6 +952,11 @@ class Sphere(TransformableObject):
 
     `width_segments` and `height_segments` set the smoothness of its edges, 30 each by default.
     """
+    centre_point: Point
+    radius: float
+    width_segments: float
+    height_segments: float
+    material: Material
     def __init__(self, centre_point: Point, radius: float, width_segments: float = 30.0, height_segments: float = 30.0, material: Material | None = None) -> None:
         """:param centre_point: centre of the sphere.
         :param radius: radius of the sphere.
@@ -950,7 +978,7 @@ class Sphere(TransformableObject):
 
 class Torus(Group):
     """A torus, or the sector of one given by its rotation angle, revolved about its central axis."""
-    def __init__(self, radius_cross_section: float, radius_rotation_axis: float, rotation_angle: float = 6.283185307179586, *, material: Material | None = None) -> None:
+    def __init__(self, radius_cross_section: float, radius_rotation_axis: float, rotation_angle: float | None = 6.283185307179586, *, material: Material | None = None) -> None:
         """A torus.
 
         :param radius_cross_section: radius of the cross-section.
@@ -977,7 +1005,8 @@ class TriangleAssembly(TransformableObject):
     """Visualisation geometry built from triangles; the right-hand rule on each triangle's
     circumference gives the direction of its surface.
     """
-    def __init__(self, triangles: list[Triangle], *, material: Material | None = None, skip_duplicate_vertices_check: bool = False) -> None:
+    material: Material
+    def __init__(self, triangles: Sequence[Triangle], *, material: Material | None = None, skip_duplicate_vertices_check: bool = False) -> None:
         """The fundamental visualisation geometry, built up from triangles.
 
         The right-hand rule on each triangle's circumference determines the direction of its surface.
@@ -992,7 +1021,7 @@ class TriangleAssembly(TransformableObject):
     def _name(self) -> str: ...
     def _to_trimesh(self) -> Geometry3D: ...
 
-def _current_next(lst: list[T], /) -> Iterator[tuple[T, T]]:
+def _current_next(lst: Iterable[T], /) -> Iterator[tuple[T, T]]:
     """An iterator over pairs of each element and the next one."""
 
 class GeoPoint:
@@ -1000,6 +1029,8 @@ class GeoPoint:
 
     Applications create it directly or receive it in parameter sets from a GeoPointField.
     """
+    lat: float
+    lon: float
     def __init__(self, lat: float, lon: float) -> None:
         """:param lat: latitude, between -90 and 90 degrees.
         :param lon: longitude, between -180 and 180 degrees.
@@ -1007,7 +1038,7 @@ class GeoPoint:
     def __eq__(self, other: Any) -> bool: ...
     def __repr__(self) -> str: ...
     @classmethod
-    def from_rd(cls, coords: tuple[float, float]) -> GeoPoint:
+    def from_rd(cls, coords: Sequence[float]) -> GeoPoint:
         """A point from RD coordinates (x, y)."""
     @property
     def rd(self) -> tuple[float, float]:
@@ -1043,6 +1074,7 @@ class GeoPolygon:
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
 class _Mesh(TransformableObject):
+    material: Material
     def __init__(self, vertices: list[list[float]], faces: list[list[int]], material: Material | None = None) -> None:
         """Fundamental visualisation geometry made from a list of vertices and a list of faces."""
     @classmethod
@@ -1055,7 +1087,7 @@ class _Mesh(TransformableObject):
     def _name(self) -> str: ...
     def _to_trimesh(self) -> Geometry3D: ...
 
-def _parse_vertices_and_faces_from_obj(file: TextIO, /) -> tuple[list[Any], list[Any]]:
+def _parse_vertices_and_faces_from_obj(file: TextIO, /) -> tuple[list[list[float]], list[list[int]]]:
     """All vertices and faces of an OBJ file in one list each, the groups of the file left out of account."""
 
 class _MeshAssembly(Group):
@@ -1072,5 +1104,5 @@ class _MeshAssembly(Group):
 def _parse_vertices_and_grouped_faces_from_obj(file: TextIO, /) -> tuple[list[list[float]], list[tuple[list[list[int]], str | None]]]:
     """The vertices of an OBJ file and its faces as separate entries per group, each entry pairing the group's faces with an optional text."""
 
-def _parse_obj_material_library(file: TextIO, /) -> dict[str, Any]:
+def _parse_obj_material_library(file: TextIO, /) -> dict[str | None, dict[str, tuple[float, float, float] | float]]:
     """The material library of an OBJ file (the MTL file): the material names as keys and their properties as values."""

@@ -11,6 +11,7 @@ import sys
 from datetime import date
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 from tarnel.core import Color, File
@@ -31,6 +32,9 @@ USES = Path(__file__).resolve().with_name("uses.py")
 REVEALED = [
     ("Point.vector_to", "tarnel.geometry.Vector", "Vector", (Vector, None)),
     ("Vector.magnitude", "float", "float", (float, None)),
+    ("Vector.x", "float", "float", (float, None)),
+    ("points_are_coplanar", "bool | numpy.bool[bool]",
+     "builtins.bool | numpy.bool[builtins.bool]", ((bool, np.bool_), None)),
     ("Line.length", "float", "float", (float, None)),
     ("Polyline.points", "list[tarnel.geometry.Point]", "list[Point]", (list, Point)),
     ("Polygon.extrude", "tarnel.geometry.Extrusion", "Extrusion", (Extrusion, None)),
@@ -65,7 +69,7 @@ WRONG = [
     ("a missing argument", "Point(1)", "call-arg"),
     ("a missing colour component", "Color(1, 2)", "call-arg"),
     ("an unknown member", "Point(0, 0).w", "attr-defined"),
-    ("an unknown property", "Sphere(Point(0, 0), 1.0).radius", "attr-defined"),
+    ("an unknown property", "Sphere(Point(0, 0), 1.0).centre", "attr-defined"),
     ("an int appended to a list of Points", "Polyline([Point(0, 0), Point(1, 1)]).points.append(1)",
      "arg-type"),
     ("an int among the Points", "Polygon([Point(0, 0), 1, Point(1, 1)])", "list-item"),

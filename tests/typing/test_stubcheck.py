@@ -23,10 +23,10 @@ CASES = {
             assert Point(0, 0).vector_to(Point(1, 0)) == Vector(1, 0, 0)
     """,
     "argument": """
-        from tarnel.geometry import Point, Vector
+        from tarnel.geometry import Line, Vector
         def test_it():
-            # a sequence of coordinates where the stub says Point
-            assert Point(0, 0).vector_to([1.0, 0.0, 0.0]) == Vector(1, 0, 0)
+            # a Vector where the stub says a Point or a sequence of coordinates
+            assert Line((0, 0), (1, 0)).distance_to_point(Vector(0, 1, 0)) == 1.0
     """,
 }
 
@@ -37,12 +37,13 @@ def run(tmp_path, source):
     # the stand-in platform, as the suite's conftest sets it up
     (tmp_path / "conftest.py").write_text("import devplatform\nimport tarnel.core\n")
     report = tmp_path / "report.json"
+    # the run of its own is not one of the suite's shards
+    env = {k: v for k, v in os.environ.items() if not k.startswith("TARNEL_SHARD")}
     done = subprocess.run(
         [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "tests.stubcheck", "--check-stubs",
          "--check-stubs-report", str(report), "--rootdir", str(ROOT), "-c",
          str(ROOT / "pyproject.toml"), str(test)],
-        cwd=ROOT, capture_output=True, text=True, timeout=300,
-        env={k: v for k, v in os.environ.items() if not k.startswith("TARNEL_SHARD")})
+        cwd=ROOT, env=env, capture_output=True, text=True, timeout=300)
     return done, json.loads(report.read_text())
 
 
@@ -58,5 +59,5 @@ def test_an_argument_the_stubs_refuse_fails_the_run(tmp_path):
     done, report = run(tmp_path, CASES["argument"])
     assert done.returncode == 1, done.stdout
     found = [(m["callable"], m["what"], m["count"]) for m in report["mismatches"]]
-    assert ("tarnel.geometry.Point.vector_to", "argument point", 1) in found
-    assert "MISMATCH tarnel.geometry.Point.vector_to: argument point" in done.stdout
+    assert ("tarnel.geometry.Line.distance_to_point", "argument point", 1) in found
+    assert "MISMATCH tarnel.geometry.Line.distance_to_point: argument point" in done.stdout

@@ -19,7 +19,7 @@ from tarnel.external.melvar import melvar
 from tarnel.external.melvar import object as melvar_objects
 from tarnel.external.ostrel import ExternalProgram, _JobContent
 from tarnel.geometry import (Extrusion, Group, Line, Material, Point, Polygon, Polyline, Sphere,
-                             _GLTF)
+                             _GLTF, points_are_coplanar)
 from tarnel.parametrization import (IntegerField, NumberField, OptionField, Parametrization,
                                     TextField, _deserialize_params, _serialize_params)
 from tarnel.quenlo import API
@@ -36,6 +36,11 @@ def slab_on_a_path() -> tuple[Extrusion, list[Point], float]:
     start, end = Point(0, 0), Point(3, 4)
     offset = reveal_type(start.vector_to(end))  # reveal: Point.vector_to
     size = reveal_type(offset.magnitude)  # reveal: Vector.magnitude
+    rise_x = reveal_type(offset.x)  # reveal: Vector.x
+    # points by their coordinates
+    flat = points_are_coplanar([start, end, (3, 0, 0), [0, 4, 0]])
+    flat = reveal_type(flat)  # reveal: points_are_coplanar
+    assert flat and rise_x == 3.0 and Line((0, 0), [3, 4]).length == 5.0
     edge = Line(start, end, color=Color(0, 0, 0))
     length = reveal_type(edge.length)  # reveal: Line.length
     path = Polyline([start, Point(3, 0), end])
