@@ -191,6 +191,9 @@ def test_the_uses_run_and_their_values_are_of_the_revealed_types(monkeypatch):
     assert uses.WordCount("a b")._generate_job_content()._serialize() == {"input_file": "a b"}
     for build in (uses.pile_model, uses.settlement_model, uses.cantilever, uses.reinforced_beam):
         build()
+    held = uses.held_and_taken()
+    assert held[:3] == ["steel", 7850.0, Color(70, 90, 120)]
+    assert held[-3:-1] == [(1.0, 2.0, 3.0), (0.3, 0.5)]
 
     lines = reveal_lines()
     for marker, *_, (kind, inner) in REVEALED:

@@ -8,6 +8,7 @@ that run an analysis on a worker are checked only.
 import io
 import sys
 from datetime import date
+from collections.abc import Sequence
 from typing import Any, BinaryIO
 
 from munch import Munch
@@ -18,8 +19,10 @@ from tarnel.external.fennick import fennick
 from tarnel.external.melvar import melvar
 from tarnel.external.melvar import object as melvar_objects
 from tarnel.external.ostrel import ExternalProgram, _JobContent
+import numpy as np
+
 from tarnel.geometry import (Extrusion, Group, Line, Material, Point, Polygon, Polyline, Sphere,
-                             _GLTF, points_are_coplanar)
+                             Vector, _GLTF, points_are_coplanar, spherical_to_cartesian)
 from tarnel.parametrization import (IntegerField, NumberField, OptionField, Parametrization,
                                     TextField, _deserialize_params, _serialize_params)
 from tarnel.quenlo import API
@@ -110,6 +113,49 @@ def melvar_run(model: melvar.Model) -> bytes:
     output = analysis.get_xml_output_file()
     assert output is not None
     return output.getvalue()
+
+
+# What the objects hold and what the calls take ------------------------------------------------
+
+def held_and_taken() -> list[object]:
+    """The attributes that the kit's objects hold, read as an application reads them, and the
+    arguments that the calls take besides the kit's own classes."""
+    steel = Material("steel", 7850, color=Color(70, 90, 120))
+    name: str | None = steel.name
+    density: float | None = steel.density
+    colour: Color = steel.color
+    outline = Polygon([Point(0, 0), Point(0, 2), Point(4, 2)], material=steel)
+    material: Material = outline.material
+    corners: list[Point] = outline.points
+    edge = Line((0, 0), (1, 1))  # points by their coordinates
+    edge_colour: Color = edge.color
+    edge.rotate(0.5, [0.0, 0.0, 1.0], point=(0.0, 0.0, 0.0))  # a list for a direction
+    edge.translate(np.array([1.0, 0.0, 0.0]))
+    towards: Vector = Point(0, 0).vector_to([1.0, 1.0, 0.0])
+    xyz = spherical_to_cartesian(np.array([1.0, 0.0, 0.0]))
+
+    model = melvar.Model()
+    node = model.create_node("K1", 1.0, 2.0, 3.0)
+    at: tuple[float, float, float] = (node.x, node.y, node.z)
+    section = model.create_rectangular_cross_section(
+        "R30x50", melvar_objects.Material(1, "C30/37"), 0.3, 0.5)
+    size: tuple[float, float] = (section.width, section.height)
+    concrete: melvar_objects.Material = section.material
+
+    frame = kestrum.Model()
+    first = frame.nodes.create(0, 0, 0)
+    frame.nodes.create(1, 0, 0)
+    one: kestrum.Node = frame.nodes[0]
+    both: Sequence[kestrum.Node] = frame.nodes[0:2]
+    assert one is first and len(both) == 2
+    return [name, density, colour, material, corners, edge_colour, towards, xyz, at, size,
+            concrete]
+
+
+def user_and_type(api: API, entity_id: int) -> tuple[str, int, str]:
+    user = api.get_current_user()
+    kind = api.get_entity(entity_id).entity_type
+    return user.first_name, kind.id, kind.name
 
 
 # The other modules ---------------------------------------------------------------------------
