@@ -146,15 +146,13 @@ class _StubModule:
                 if prefix:
                     self.members[prefix[:-1]].add(node.name)
                 if "property" in decorators:
-                    self.properties[qualname] = (self.signature(node, "method"), None)
+                    self.properties[qualname] = (self.signature(node), None)
                 elif any(d.endswith(".setter") for d in decorators):
                     getter = self.properties.get(qualname)
                     if getter is not None:
-                        self.properties[qualname] = (getter[0], self.signature(node, "method"))
+                        self.properties[qualname] = (getter[0], self.signature(node))
                 elif not any(d.endswith(".deleter") for d in decorators):
-                    kind = ("static" if "staticmethod" in decorators
-                            else "method" if prefix else "function")
-                    self.functions.setdefault(qualname, []).append(self.signature(node, kind))
+                    self.functions.setdefault(qualname, []).append(self.signature(node))
             elif isinstance(node, ast.AnnAssign) and isinstance(node.target, ast.Name) and prefix:
                 text = ast.unparse(node.annotation)
                 self.members[prefix[:-1]].add(node.target.id)
@@ -166,35 +164,26 @@ class _StubModule:
                         self.members[prefix[:-1]].add(target.id)
 
     @staticmethod
-    def signature(node, kind):
+    def signature(node):
+        """The stub function's signature, its annotations as texts, its defaults as markers."""
+        P = inspect.Parameter
+
+        def param(arg, param_kind, has_default=False):
+            return P(arg.arg, param_kind, default=_MISSING if has_default else P.empty,
+                     annotation=ast.unparse(arg.annotation) if arg.annotation else P.empty)
+
         args = node.args
-        params = []
         positional = args.posonlyargs + args.args
-        defaults = [None] * (len(positional) - len(args.defaults)) + list(args.defaults)
-        for index, (arg, default) in enumerate(zip(positional, defaults)):
-            params.append(inspect.Parameter(
-                arg.arg,
-                inspect.Parameter.POSITIONAL_ONLY if index < len(args.posonlyargs)
-                else inspect.Parameter.POSITIONAL_OR_KEYWORD,
-                default=_MISSING if default is not None else inspect.Parameter.empty,
-                annotation=ast.unparse(arg.annotation) if arg.annotation else
-                inspect.Parameter.empty))
+        first_default = len(positional) - len(args.defaults)
+        params = [param(arg, P.POSITIONAL_ONLY if index < len(args.posonlyargs)
+                        else P.POSITIONAL_OR_KEYWORD, index >= first_default)
+                  for index, arg in enumerate(positional)]
         if args.vararg:
-            params.append(inspect.Parameter(
-                args.vararg.arg, inspect.Parameter.VAR_POSITIONAL,
-                annotation=ast.unparse(args.vararg.annotation) if args.vararg.annotation else
-                inspect.Parameter.empty))
-        for arg, default in zip(args.kwonlyargs, args.kw_defaults):
-            params.append(inspect.Parameter(
-                arg.arg, inspect.Parameter.KEYWORD_ONLY,
-                default=_MISSING if default is not None else inspect.Parameter.empty,
-                annotation=ast.unparse(arg.annotation) if arg.annotation else
-                inspect.Parameter.empty))
+            params.append(param(args.vararg, P.VAR_POSITIONAL))
+        params += [param(arg, P.KEYWORD_ONLY, default is not None)
+                   for arg, default in zip(args.kwonlyargs, args.kw_defaults)]
         if args.kwarg:
-            params.append(inspect.Parameter(
-                args.kwarg.arg, inspect.Parameter.VAR_KEYWORD,
-                annotation=ast.unparse(args.kwarg.annotation) if args.kwarg.annotation else
-                inspect.Parameter.empty))
+            params.append(param(args.kwarg, P.VAR_KEYWORD))
         result = ast.unparse(node.returns) if node.returns else inspect.Signature.empty
         return inspect.Signature(params, return_annotation=result)
 
