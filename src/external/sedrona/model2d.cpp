@@ -820,10 +820,15 @@ bool index_load(const Call& c, LoadIndex& index, nb::handle name, nb::handle loa
     return true;
 }
 
+// A dict or OrderedDict, whose items the dict functions read.
+bool plain_mapping(nb::handle v) {
+    return PyDict_CheckExact(v.ptr()) || PyODict_CheckExact(v.ptr());
+}
+
 LoadIndex* load_index(const Call& c, nb::handle self) {
     LoadIndex& index = c.state().native<LoadIndex>();
     nb::object dict = sites(c).non_uniform.get(self);
-    if (!PyDict_CheckExact(dict.ptr()))
+    if (!plain_mapping(dict))
         return nullptr;
     if (dict.ptr() == index.dict.ptr() && PyDict_GET_SIZE(dict.ptr()) == index.count)
         return index.usable ? &index : nullptr;
@@ -934,8 +939,7 @@ nb::object create_non_uniform_load(Call& c) {
     nb::object load =
         call(c.global(names::NonUniformLoad), {name, points, c[3], c[4], c[5], c[6], c[7]});
     LoadIndex& index = c.state().native<LoadIndex>();
-    const bool in_step = index.usable && loads.ptr() == index.dict.ptr() &&
-                         PyDict_CheckExact(loads.ptr()) &&
+    const bool in_step = index.usable && loads.ptr() == index.dict.ptr() && plain_mapping(loads) &&
                          PyDict_GET_SIZE(loads.ptr()) == index.count;
     checked_status(PyObject_SetItem(loads.ptr(), name.ptr(), load.ptr()));
     if (in_step) {
