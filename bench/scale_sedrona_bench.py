@@ -2,7 +2,8 @@
 layered model, from 1,000 to 100,000 calls (layers of 20 points up to 16,000).
 
 - loads: each load starts on a middle point of the one before (the first on the bottom boundary)
-  and ends on the boundary; every tenth call is refused (its last point on nothing).
+  and ends on the boundary; one call in 1,000 is refused (its last point on nothing:
+  the search then reads every load).
 - verticals: x drawn from 0 to 100 in steps of 1/10,000, so that a fifth or so are repeats.
 - layers: 20-point tops at heights in a shuffled order, so that each new boundary goes somewhere
   in the middle of the boundaries sorted by area; `_serialize()` of that model is timed after.
@@ -43,7 +44,7 @@ def timed(run):
 def load_calls(n):
     calls, first = [], (0.0, 0.0)
     for k in range(n):
-        refused = k % 10 == 5  # ends on nothing
+        refused = k % 1000 == 500  # ends on nothing
         middle = (100.0 * k / n, 1.0)
         calls.append((f"L{k}", [first, middle, (100.0, -1.0 if refused else 0.0)]))
         first = first if refused else middle

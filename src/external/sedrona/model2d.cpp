@@ -863,15 +863,38 @@ bool load_holds(const Call& c, const LoadIndex& index, const PointKey& key) {
     return false;
 }
 
+// Whether a load of `dict` holds `key`, when all are the module's own holding plain pairs.
+std::optional<bool> held_by_a_load(const Call& c, nb::handle dict, const PointKey& key) {
+    bool found = false;
+    Py_ssize_t pos = 0;
+    PyObject *name, *load;
+    while (PyDict_Next(dict.ptr(), &pos, &name, &load)) {
+        PyObject* points = load_points(c, load);
+        if (!points)
+            return std::nullopt;
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(points); ++i) {
+            std::optional<PointKey> p = plain_pair(PySequence_Fast_GET_ITEM(points, i));
+            if (!p)
+                return std::nullopt;
+            found = found || *p == key;
+        }
+    }
+    return found;
+}
+
 // Whether `key` is a snapping point, when every snapping point is a plain pair or an own point.
 std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
     const PointSet* boundary = boundary_keys(c, self);
     if (!boundary)
         return std::nullopt;
-    if (const LoadIndex* index = load_index(c, self))
-        if (boundary->count(key) != 0 || load_holds(c, *index, key))
-            return true;
     bool found = boundary->count(key) != 0;
+    if (const LoadIndex* index = load_index(c, self)) {
+        if (found || load_holds(c, *index, key))
+            return true;
+        // Not among the points indexed: every load read as it is now, while all are plain.
+        if (std::optional<bool> now = held_by_a_load(c, index->dict, key))
+            return now;
+    }
     nb::object loads = call_method(sites(c).non_uniform.get(self), names::values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
