@@ -351,29 +351,64 @@ std::optional<double> float_area(nb::handle area) {
     return PyFloat_AS_DOUBLE(area.ptr());
 }
 
-// Whether `list` is the exact list `held` holding `items` in their order.
-bool same_items(nb::handle list, nb::handle held, const std::vector<nb::object>& items) {
-    static_assert(sizeof(nb::object) == sizeof(PyObject*));
-    return list.ptr() == held.ptr() && PyList_CheckExact(list.ptr()) &&
-           PyList_GET_SIZE(list.ptr()) == Py_ssize_t(items.size()) &&
-           (items.empty() || std::memcmp(items.data(), &PyList_GET_ITEM(list.ptr(), 0),
-                                         items.size() * sizeof(PyObject*)) == 0);
-}
+// The items of a list as read, each held: a plain array, so that a comparison with the list and
+// an insertion move memory only.
+class HeldItems {
+  public:
+    HeldItems() = default;
+    HeldItems(const HeldItems&) = delete;
+    HeldItems& operator=(const HeldItems&) = delete;
+    ~HeldItems() { clear(); }
+
+    void read(nb::handle list) {
+        clear();
+        const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
+        items_.reserve(static_cast<size_t>(n));
+        for (Py_ssize_t i = 0; i < n; ++i)
+            items_.push_back(Py_NewRef(PyList_GET_ITEM(list.ptr(), i)));
+    }
+    void insert(Py_ssize_t at, nb::handle item) {
+        items_.insert(items_.begin() + at, Py_NewRef(item.ptr()));
+    }
+    void clear() {
+        std::vector<PyObject*> gone;
+        gone.swap(items_);
+        for (PyObject* item : gone)
+            Py_DECREF(item);
+    }
+    size_t size() const { return items_.size(); }
+    nb::handle operator[](size_t i) const { return items_[i]; }
+    // Whether the exact list `list` holds these items in this order.
+    bool in(nb::handle list) const {
+        return PyList_CheckExact(list.ptr()) &&
+               PyList_GET_SIZE(list.ptr()) == Py_ssize_t(items_.size()) &&
+               (items_.empty() || std::memcmp(items_.data(), &PyList_GET_ITEM(list.ptr(), 0),
+                                              items_.size() * sizeof(PyObject*)) == 0);
+    }
+    int traverse(visitproc visit, void* arg) const {
+        for (PyObject* item : items_)
+            Py_VISIT(item);
+        return 0;
+    }
+
+  private:
+    std::vector<PyObject*> items_;
+};
 
 // _boundaries by value and by area while it is the list read, holding the boundaries read in the
 // order read: the module's own boundaries with float areas in ascending order; the model's own
 // registration keeps it in step.
 struct BoundaryOrder : ModuleState::Native {
     nb::object list;
-    std::vector<nb::object> items;
+    HeldItems items;
     bool usable = false;
     std::vector<double> areas;
     std::unordered_map<CurveKeys, nb::object, geometry::KeyHash> first; // by value, in list order
 
     int traverse(visitproc visit, void* arg) override {
         Py_VISIT(list.ptr());
-        for (const nb::object& b : items)
-            Py_VISIT(b.ptr());
+        if (int out = items.traverse(visit, arg))
+            return out;
         for (const auto& [key, boundary] : first)
             Py_VISIT(boundary.ptr());
         return 0;
@@ -383,7 +418,7 @@ struct BoundaryOrder : ModuleState::Native {
 BoundaryOrder* boundary_order(const Call& c, Model2DSites& s, nb::handle self) {
     BoundaryOrder& order = c.state().native<BoundaryOrder>();
     nb::object list = s.boundaries.get(self);
-    if (order.list.is_valid() && same_items(list, order.list, order.items))
+    if (order.list.is_valid() && list.ptr() == order.list.ptr() && order.items.in(list))
         return order.usable ? &order : nullptr;
     order.list = list;
     order.items.clear();
@@ -392,11 +427,9 @@ BoundaryOrder* boundary_order(const Call& c, Model2DSites& s, nb::handle self) {
     order.usable = PyList_CheckExact(list.ptr());
     if (!order.usable)
         return nullptr;
-    const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
-    for (Py_ssize_t i = 0; i < n; ++i)
-        order.items.push_back(nb::borrow(PyList_GET_ITEM(list.ptr(), i)));
-    for (Py_ssize_t i = 0; i < n && order.usable; ++i) {
-        nb::handle b = order.items[size_t(i)];
+    order.items.read(list);
+    for (size_t i = 0; i < order.items.size() && order.usable; ++i) {
+        nb::handle b = order.items[i];
         std::optional<CurveKeys> key = holder_key(c, s, b);
         std::optional<double> area = key ? float_area(area_of(b)) : std::nullopt;
         order.usable = area && (order.areas.empty() || !(*area < order.areas.back()));
@@ -419,7 +452,7 @@ void register_boundary(Call& c, nb::handle self, nb::handle boundary) {
                 const Py_ssize_t i = at - order->areas.begin();
                 checked_status(PyList_Insert(order->list.ptr(), i, boundary.ptr()));
                 order->areas.insert(at, *area);
-                order->items.insert(order->items.begin() + i, nb::borrow(boundary));
+                order->items.insert(i, boundary);
                 order->first.emplace(std::move(*key), nb::borrow(boundary));
                 note_holder(c, self, boundary, true);
                 return;
@@ -605,20 +638,20 @@ void insert_by_x(const Call& c, nb::handle verticals, nb::handle made, double x,
 // float x other than NaN in ascending order; the model's own insertions keep it in step.
 struct VerticalOrder : ModuleState::Native {
     nb::object list;
-    std::vector<nb::object> items;
+    HeldItems items;
     bool usable = false;
 
     // Whether `verticals` is the list read, holding the same objects in the same places.
-    bool holds(nb::handle verticals) const { return usable && same_items(verticals, list, items); }
+    bool holds(nb::handle verticals) const {
+        return usable && verticals.ptr() == list.ptr() && items.in(verticals);
+    }
     void forget() {
         usable = false;
         items.clear();
     }
     int traverse(visitproc visit, void* arg) override {
         Py_VISIT(list.ptr());
-        for (const nb::object& v : items)
-            Py_VISIT(v.ptr());
-        return 0;
+        return items.traverse(visit, arg);
     }
 };
 
@@ -644,8 +677,7 @@ std::optional<Py_ssize_t> sorted_place(const Call& c, nb::handle verticals, doub
             !std::is_sorted(positions.begin(), positions.end()))
             return std::nullopt;
         order.list = nb::borrow(verticals);
-        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(verticals.ptr()); ++i)
-            order.items.push_back(nb::borrow(PyList_GET_ITEM(verticals.ptr(), i)));
+        order.items.read(verticals);
         order.usable = true;
     }
     const auto count = static_cast<Py_ssize_t>(order.items.size());
@@ -701,7 +733,7 @@ nb::object create_vertical(Call& c) {
             VerticalOrder& order = c.state().native<VerticalOrder>();
             if (is_own(c, Own::Vertical, made) && order.holds(verticals)) {
                 checked_status(PyList_Insert(verticals.ptr(), *i, made.ptr()));
-                order.items.insert(order.items.begin() + *i, made);
+                order.items.insert(*i, made);
                 return made;
             }
             insert_by_x(c, verticals, made, at, nullptr);
