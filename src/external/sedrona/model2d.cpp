@@ -729,9 +729,12 @@ nb::object create_vertical(Call& c) {
                 if (PyFloat_AS_DOUBLE(s.vertical_x.get(v).ptr()) == at)
                     return nb::borrow(v);
             }
-            nb::object made = call(c.global(names::Vertical), {x});
+            // The module's own class runs no other code: the verticals are as they were read.
+            nb::object cls = c.global(names::Vertical);
+            const bool plain = cls.ptr() == c.state().object(Own::Vertical);
+            nb::object made = call(cls, {x});
             VerticalOrder& order = c.state().native<VerticalOrder>();
-            if (is_own(c, Own::Vertical, made) && order.holds(verticals)) {
+            if (is_own(c, Own::Vertical, made) && (plain ? order.usable : order.holds(verticals))) {
                 checked_status(PyList_Insert(verticals.ptr(), *i, made.ptr()));
                 order.items.insert(*i, made);
                 return made;
