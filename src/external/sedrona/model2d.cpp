@@ -1,7 +1,9 @@
 // Model2D: points, curves shared by value, boundaries sorted by their area, pl-lines, layers,
 // verticals and non-uniform loads; its validation and its document. Searches for the first equal
-// point or curve use the hash indexes of geometry2d while the objects are the module's own
-// (exact classes, unchanged), and the list searches otherwise.
+// point, curve or boundary use the hash indexes of geometry2d while the objects are the module's
+// own (exact classes, unchanged), and the list searches otherwise. The boundaries and the
+// verticals keep their order by bisection while the held lists hold what was read, in the order
+// read; the loads' points are indexed and a point found is read again where it was held.
 #include "binding/record.h"
 #include "geometry2d.h"
 #include "sedrona.h"
