@@ -6,7 +6,8 @@ layered model, from 1,000 to 100,000 calls (layers of 20 points up to 16,000).
   the search then reads every load).
 - verticals: x drawn from 0 to 100 in steps of 1/10,000, so that a fifth or so are repeats.
 - layers: 20-point tops at heights in a shuffled order, so that each new boundary goes somewhere
-  in the middle of the boundaries sorted by area; `_serialize()` of that model is timed after.
+  in the middle of the boundaries sorted by area; `_serialize()` of that model is timed after
+  (best of three).
 
 Each run builds the model beside a plain Python yardstick (a set of snapping points, a bisect
 over the xs, a dict of boundaries and a bisect over their areas) and checks that both give the
@@ -170,7 +171,7 @@ def main():
     for n in layer_sizes:
         tops = layer_tops(n)
         layers[n], m = timed(lambda: kit_layers(tops))
-        documents[n], _ = timed(m._serialize)
+        documents[n] = min(timed(m._serialize)[0] for _ in range(3))
         t_ref, expected = timed(lambda: yardstick_layers(tops))
         assert kit_layer_result(m) == expected, "layers differ from the yardstick"
         print(f"create_layer x {n:6,} (20 points)    kit {layers[n]:8.3f} s   yardstick {t_ref:7.3f} s"

@@ -1119,9 +1119,12 @@ nb::object curve_positions(Call& c, AttributeSite Model2DSites::* site) {
     Model2DSites& s = sites(c);
     auto key_of = [&](nb::handle curve) { return curve_key(c, s, curve); };
     nb::object curves = exact_list(getattr(c.self(), names::_curves));
-    auto positions = positions_of<CurveKey>(curves, key_of);
-    nb::object out = checked(PyList_New(0));
     nb::object lists = (s.*site).get(c.self());
+    // No list: nothing to look up.
+    auto positions = PyList_CheckExact(lists.ptr()) && PyList_GET_SIZE(lists.ptr()) == 0
+                         ? Positions<CurveKey>{}
+                         : positions_of<CurveKey>(curves, key_of);
+    nb::object out = checked(PyList_New(0));
     for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
         nb::object row = checked(PyList_New(0));
         nb::object own = getattr(l, names::curves);
