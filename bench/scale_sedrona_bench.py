@@ -3,7 +3,7 @@ layered model, from 1,000 to 100,000 calls (layers of 20 points up to 16,000).
 
 - loads: each load starts on a middle point of the one before (the first on the bottom boundary)
   and ends on the boundary; one call in 1,000 is refused (its last point on nothing:
-  the search then reads every load).
+  the search then reads every load); the same calls are timed again with none refused.
 - verticals: x drawn from 0 to 100 in steps of 1/10,000, so that a fifth or so are repeats.
 - layers: 20-point tops at heights in a shuffled order, so that each new boundary goes somewhere
   in the middle of the boundaries sorted by area; `_serialize()` of that model is timed after
@@ -42,10 +42,10 @@ def timed(run):
 # Loads ------------------------------------------------------------------------------------------
 
 
-def load_calls(n):
+def load_calls(n, refusing=True):
     calls, first = [], (0.0, 0.0)
     for k in range(n):
-        refused = k % 1000 == 500  # ends on nothing
+        refused = refusing and k % 1000 == 500  # ends on nothing
         middle = (100.0 * k / n, 1.0)
         calls.append((f"L{k}", [first, middle, (100.0, -1.0 if refused else 0.0)]))
         first = first if refused else middle
@@ -144,7 +144,7 @@ def kit_layer_result(m):
 def growth_line(title, times, step):
     sizes = sorted(times)
     parts = [f"{b / a:5.1f}x" for a, b in zip((times[s] for s in sizes), (times[s] for s in sizes[1:]))]
-    print(f"{title:34s} growth per {step}: " + "  ".join(parts) + "   (goal: at most 15x per 10x)")
+    print(f"{title:40s} growth per {step}: " + "  ".join(parts) + "   (goal: at most 15x per 10x)")
 
 
 def main():
@@ -161,6 +161,11 @@ def main():
         assert accepted == expected, "loads differ from the yardstick"
         print(f"create_non_uniform_load x {n:7,}   kit {loads[n]:8.3f} s   yardstick {t_ref:7.3f} s"
               f"   ({len(accepted):,} accepted, same as the yardstick)")
+    accepted_only = {}
+    for n in sizes:
+        calls = load_calls(n, refusing=False)
+        accepted_only[n], _ = timed(lambda: kit_loads(calls))
+        print(f"create_non_uniform_load x {n:7,}   kit {accepted_only[n]:8.3f} s   (none refused)")
     for n in sizes:
         xs = vertical_xs(n)
         verticals[n], got = timed(lambda: kit_verticals(xs))
@@ -178,6 +183,7 @@ def main():
               f"   _serialize {documents[n]:7.3f} s   (same boundaries and layers)")
     if len(sizes) > 1:
         growth_line("create_non_uniform_load", loads, "10x")
+        growth_line("create_non_uniform_load, none refused", accepted_only, "10x")
         growth_line("create_vertical", verticals, "10x")
     if len(layer_sizes) > 1:
         growth_line("create_layer", layers, "4x")

@@ -123,6 +123,19 @@ def test_load_points_changed_in_place_are_read_as_they_are_now():
     assert list(m._non_uniform_loads) == ["z", "y"]
 
 
+def test_snapping_reads_a_boundary_put_in_the_place_of_another():
+    m = model()
+    m._create_boundary(line(m, (0, 5), (100, 5)))
+    m.create_non_uniform_load("a", [(0, 5), (100, 5)])
+    points = [sd._Point(0, 6), sd._Point(100, 6)]
+    m._boundaries[1] = sd._Boundary([sd._Curve(*points)])
+    with pytest.raises(ModelError, match=r"First point of non-uniform load \(0, 4\)"):
+        m.create_non_uniform_load("b", [(0, 4), (100, 6)])
+    m.create_non_uniform_load("b", [(0, 6), (100, 6)])
+    m._boundaries.reverse()
+    m.create_non_uniform_load("c", [(0.0, 0.0), (100, 6)])
+
+
 # Verticals --------------------------------------------------------------------------------------
 
 

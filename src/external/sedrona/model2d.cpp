@@ -135,6 +135,50 @@ nb::object curves_view(Call& c) {
     return all_curves(sites(c), c.self());
 }
 
+// The items of a list as read, each held: a plain array, so that a comparison with the list and
+// an insertion move memory only.
+class HeldItems {
+  public:
+    HeldItems() = default;
+    HeldItems(const HeldItems&) = delete;
+    HeldItems& operator=(const HeldItems&) = delete;
+    ~HeldItems() { clear(); }
+
+    void read(nb::handle list) {
+        clear();
+        const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
+        items_.reserve(static_cast<size_t>(n));
+        for (Py_ssize_t i = 0; i < n; ++i)
+            items_.push_back(Py_NewRef(PyList_GET_ITEM(list.ptr(), i)));
+    }
+    void insert(Py_ssize_t at, nb::handle item) {
+        items_.insert(items_.begin() + at, Py_NewRef(item.ptr()));
+    }
+    void clear() {
+        std::vector<PyObject*> gone;
+        gone.swap(items_);
+        for (PyObject* item : gone)
+            Py_DECREF(item);
+    }
+    size_t size() const { return items_.size(); }
+    nb::handle operator[](size_t i) const { return items_[i]; }
+    // Whether the exact list `list` holds these items in this order.
+    bool in(nb::handle list) const {
+        return PyList_CheckExact(list.ptr()) &&
+               PyList_GET_SIZE(list.ptr()) == Py_ssize_t(items_.size()) &&
+               (items_.empty() || std::memcmp(items_.data(), &PyList_GET_ITEM(list.ptr(), 0),
+                                              items_.size() * sizeof(PyObject*)) == 0);
+    }
+    int traverse(visitproc visit, void* arg) const {
+        for (PyObject* item : items_)
+            Py_VISIT(item);
+        return 0;
+    }
+
+  private:
+    std::vector<PyObject*> items_;
+};
+
 // Curve sharing -----------------------------------------------------------------------------
 
 // The curves held by the model's own boundaries and pl-lines by value, the first of each value in
@@ -147,8 +191,9 @@ struct CurveIndex : ModuleState::Native {
     std::vector<nb::object> curves;
     FirstPositions<CurveKey> index;
     bool usable = false;
-    // The boundaries' points, made when first asked for.
+    // The boundaries' points, made when first asked for, with the boundaries they were read from.
     std::optional<PointSet> boundary_points;
+    HeldItems point_holders;
 
     void forget() { boundary_count = pl_line_count = -1; }
     int traverse(visitproc visit, void* arg) override {
@@ -156,7 +201,7 @@ struct CurveIndex : ModuleState::Native {
         Py_VISIT(pl_line_list.ptr());
         for (const nb::object& curve : curves)
             Py_VISIT(curve.ptr());
-        return 0;
+        return point_holders.traverse(visit, arg);
     }
 };
 
@@ -225,7 +270,8 @@ CurveIndex* curve_index(const Call& c, nb::handle self) {
 // Adds the curves of `holder`, just put in _boundaries (`boundary`) or _pl_lines by the model, to
 // an index that held before; a curve equal to an indexed one but another object (whose first
 // place depends on the order) makes the next search rebuild it.
-void note_holder(const Call& c, nb::handle self, nb::handle holder, bool boundary) {
+void note_holder(const Call& c, nb::handle self, nb::handle holder, bool boundary,
+                 std::optional<Py_ssize_t> place = std::nullopt) {
     CurveIndex& cache = c.state().native<CurveIndex>();
     Model2DSites& s = sites(c);
     nb::object list = (boundary ? s.boundaries : s.pl_lines).get(self);
@@ -255,9 +301,10 @@ void note_holder(const Call& c, nb::handle self, nb::handle holder, bool boundar
         cache.curves.push_back(nb::borrow(curve));
     }
     if (boundary && cache.boundary_points) {
-        if (n == 0) {
+        if (n == 0 || !place) {
             cache.boundary_points.reset();
         } else {
+            cache.point_holders.insert(*place, holder);
             for (Py_ssize_t i = 0; i < n; ++i) {
                 nb::handle curve = PyList_GET_ITEM(curves.ptr(), i);
                 cache.boundary_points->insert(*point_key(c, s, s.p1.get(curve)));
@@ -353,50 +400,6 @@ std::optional<double> float_area(nb::handle area) {
     return PyFloat_AS_DOUBLE(area.ptr());
 }
 
-// The items of a list as read, each held: a plain array, so that a comparison with the list and
-// an insertion move memory only.
-class HeldItems {
-  public:
-    HeldItems() = default;
-    HeldItems(const HeldItems&) = delete;
-    HeldItems& operator=(const HeldItems&) = delete;
-    ~HeldItems() { clear(); }
-
-    void read(nb::handle list) {
-        clear();
-        const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
-        items_.reserve(static_cast<size_t>(n));
-        for (Py_ssize_t i = 0; i < n; ++i)
-            items_.push_back(Py_NewRef(PyList_GET_ITEM(list.ptr(), i)));
-    }
-    void insert(Py_ssize_t at, nb::handle item) {
-        items_.insert(items_.begin() + at, Py_NewRef(item.ptr()));
-    }
-    void clear() {
-        std::vector<PyObject*> gone;
-        gone.swap(items_);
-        for (PyObject* item : gone)
-            Py_DECREF(item);
-    }
-    size_t size() const { return items_.size(); }
-    nb::handle operator[](size_t i) const { return items_[i]; }
-    // Whether the exact list `list` holds these items in this order.
-    bool in(nb::handle list) const {
-        return PyList_CheckExact(list.ptr()) &&
-               PyList_GET_SIZE(list.ptr()) == Py_ssize_t(items_.size()) &&
-               (items_.empty() || std::memcmp(items_.data(), &PyList_GET_ITEM(list.ptr(), 0),
-                                              items_.size() * sizeof(PyObject*)) == 0);
-    }
-    int traverse(visitproc visit, void* arg) const {
-        for (PyObject* item : items_)
-            Py_VISIT(item);
-        return 0;
-    }
-
-  private:
-    std::vector<PyObject*> items_;
-};
-
 // _boundaries by value and by area while it is the list read, holding the boundaries read in the
 // order read: the module's own boundaries with float areas in ascending order; the model's own
 // registration keeps it in step.
@@ -456,7 +459,7 @@ void register_boundary(Call& c, nb::handle self, nb::handle boundary) {
                 order->areas.insert(at, *area);
                 order->items.insert(i, boundary);
                 order->first.emplace(std::move(*key), nb::borrow(boundary));
-                note_holder(c, self, boundary, true);
+                note_holder(c, self, boundary, true, i);
                 return;
             }
     nb::object boundaries = s.boundaries.get(self);
@@ -782,9 +785,12 @@ const PointSet* boundary_keys(const Call& c, nb::handle self) {
     CurveIndex* index = curve_index(c, self);
     if (!index)
         return nullptr;
+    nb::handle boundaries = index->boundary_list;
+    // The boundaries read in their order: a boundary put in their place is read.
+    if (index->boundary_points && !index->point_holders.in(boundaries))
+        index->boundary_points.reset();
     if (!index->boundary_points) {
         PointSet keys;
-        nb::handle boundaries = index->boundary_list;
         for (Py_ssize_t h = 0; h < PyList_GET_SIZE(boundaries.ptr()); ++h) {
             nb::object curves = s.curves.get(PyList_GET_ITEM(boundaries.ptr(), h));
             if (!PyList_CheckExact(curves.ptr()))
@@ -804,6 +810,7 @@ const PointSet* boundary_keys(const Call& c, nb::handle self) {
             }
         }
         index->boundary_points = std::move(keys);
+        index->point_holders.read(boundaries);
     }
     return &*index->boundary_points;
 }
