@@ -792,21 +792,22 @@ const PointSet* boundary_keys(const Call& c, nb::handle self) {
     if (!index->boundary_points) {
         PointSet keys;
         for (Py_ssize_t h = 0; h < PyList_GET_SIZE(boundaries.ptr()); ++h) {
-            nb::object curves = s.curves.get(PyList_GET_ITEM(boundaries.ptr(), h));
+            nb::handle holder = PyList_GET_ITEM(boundaries.ptr(), h);
+            if (!own_curve_list(c, holder))
+                return nullptr;
+            nb::object curves = s.curves.get(holder);
             if (!PyList_CheckExact(curves.ptr()))
                 return nullptr;
             const Py_ssize_t n = PyList_GET_SIZE(curves.ptr());
             if (n == 0)
                 return nullptr; // its points raise: the Python path says so
             for (Py_ssize_t j = 0; j < n; ++j) {
-                nb::handle curve = PyList_GET_ITEM(curves.ptr(), j);
-                std::optional<PointKey> a = point_key(c, s, s.p1.get(curve));
-                std::optional<PointKey> b = point_key(c, s, s.p2.get(curve));
-                if (!a || !b)
+                std::optional<CurveKey> key = curve_key(c, s, PyList_GET_ITEM(curves.ptr(), j));
+                if (!key)
                     return nullptr;
-                keys.insert(*a);
+                keys.insert(key->p1);
                 if (j + 1 == n)
-                    keys.insert(*b);
+                    keys.insert(key->p2);
             }
         }
         index->boundary_points = std::move(keys);
