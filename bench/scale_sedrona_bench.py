@@ -7,11 +7,12 @@ layered model, from 1,000 to 100,000 calls (layers of 20 points up to 16,000).
 - verticals: x drawn from 0 to 100 in steps of 1/10,000, so that a fifth or so are repeats.
 - layers: 20-point tops at heights in a shuffled order, so that each new boundary goes somewhere
   in the middle of the boundaries sorted by area; `_serialize()` of that model is timed after
-  (best of three).
+  (best of three as well).
 
-Each run builds the model beside a plain Python yardstick (a set of snapping points, a bisect
-over the xs, a dict of boundaries and a bisect over their areas) and checks that both give the
-same accepted and refused calls, the same order and the same document lists. The growth per 10x
+Each size is timed as the best of three runs. Each run builds the model beside a plain Python
+yardstick (a set of snapping points, a bisect over the xs, a dict of boundaries and a bisect over
+their areas) and checks that both give the same accepted and refused calls, the same order and
+the same document lists. The growth per 10x
 (4x for the layers) is printed against the goal of at most 15x per 10x.
 
 Run with the package installed:  python bench/scale_sedrona_bench.py [largest calls] [largest
@@ -19,6 +20,7 @@ layers]
 """
 
 import bisect
+import math
 import random
 import sys
 import time
@@ -33,10 +35,14 @@ def model():
     return sd.Model2D(CM.NEN_KOPPEJAN, CO.TERZAGHI, [(0, 0), (100, 0)])
 
 
-def timed(run):
-    start = time.perf_counter()
-    out = run()
-    return time.perf_counter() - start, out
+def timed(run, repeat=3):
+    """The best time of `repeat` runs, and the last run's result."""
+    best = math.inf
+    for _ in range(repeat):
+        start = time.perf_counter()
+        out = run()
+        best = min(best, time.perf_counter() - start)
+    return best, out
 
 
 # Loads ------------------------------------------------------------------------------------------
@@ -143,7 +149,8 @@ def kit_layer_result(m):
 
 def growth_line(title, times, step):
     sizes = sorted(times)
-    parts = [f"{b / a:5.1f}x" for a, b in zip((times[s] for s in sizes), (times[s] for s in sizes[1:]))]
+    steps = zip((times[s] for s in sizes), (times[s] for s in sizes[1:]))
+    parts = [f"{b / a:5.1f}x" for a, b in steps]
     print(f"{title:40s} growth per {step}: " + "  ".join(parts) + "   (goal: at most 15x per 10x)")
 
 
@@ -171,15 +178,17 @@ def main():
         verticals[n], got = timed(lambda: kit_verticals(xs))
         t_ref, expected = timed(lambda: yardstick_verticals(xs))
         assert got == expected, "verticals differ from the yardstick"
-        print(f"create_vertical x {n:7,}           kit {verticals[n]:8.3f} s   yardstick {t_ref:7.3f} s"
+        print(f"create_vertical x {n:7,}           kit {verticals[n]:8.3f} s   "
+              f"yardstick {t_ref:7.3f} s"
               f"   ({got[1]:,} verticals, same order)")
     for n in layer_sizes:
         tops = layer_tops(n)
         layers[n], m = timed(lambda: kit_layers(tops))
-        documents[n] = min(timed(m._serialize)[0] for _ in range(3))
+        documents[n], _ = timed(m._serialize)
         t_ref, expected = timed(lambda: yardstick_layers(tops))
         assert kit_layer_result(m) == expected, "layers differ from the yardstick"
-        print(f"create_layer x {n:6,} (20 points)    kit {layers[n]:8.3f} s   yardstick {t_ref:7.3f} s"
+        print(f"create_layer x {n:6,} (20 points)    kit {layers[n]:8.3f} s   "
+              f"yardstick {t_ref:7.3f} s"
               f"   _serialize {documents[n]:7.3f} s   (same boundaries and layers)")
     if len(sizes) > 1:
         growth_line("create_non_uniform_load", loads, "10x")
