@@ -34,6 +34,14 @@ size_t KeyHash::operator()(const CurveKey& k) const {
         mix(mix(mix(mix(0, bits(k.p1.x)), bits(k.p1.y)), bits(k.p2.x)), bits(k.p2.y)));
 }
 
+size_t KeyHash::operator()(const CurveKeys& k) const {
+    uint64_t h = k.size();
+    for (const CurveKey& curve : k)
+        h = mix(mix(mix(mix(h, bits(curve.p1.x)), bits(curve.p1.y)), bits(curve.p2.x)),
+                bits(curve.p2.y));
+    return static_cast<size_t>(h);
+}
+
 bool keyable(double x, double y) {
     return !std::isnan(x) && !std::isnan(y);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace tarnel::sedrona::geometry {
 
@@ -21,9 +22,13 @@ struct CurveKey {
     bool operator==(const CurveKey& o) const { return p1 == o.p1 && p2 == o.p2; }
 };
 
+// A curve list by its curves, in order.
+using CurveKeys = std::vector<CurveKey>;
+
 struct KeyHash {
     size_t operator()(const PointKey& k) const;
     size_t operator()(const CurveKey& k) const;
+    size_t operator()(const CurveKeys& k) const;
 };
 
 // Whether two coordinates can key a point (neither is NaN).

@@ -1,16 +1,20 @@
 // Model2D: points, curves shared by value, boundaries sorted by their area, pl-lines, layers,
 // verticals and non-uniform loads; its validation and its document. Searches for the first equal
-// point or curve use the hash indexes of geometry2d while the objects are the module's own
-// (exact classes, unchanged), and the list searches otherwise.
+// point, curve or boundary use the hash indexes of geometry2d while the objects are the module's
+// own (exact classes, unchanged), and the list searches otherwise. The boundaries and the
+// verticals keep their order by bisection while the held lists hold what was read, in the order
+// read; the loads' points are indexed and a point found is read again where it was held.
 #include "binding/record.h"
 #include "geometry2d.h"
 #include "sedrona.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnel::sedrona {
@@ -20,6 +24,7 @@ using namespace tarnel::binding::record;
 namespace {
 
 using geometry::CurveKey;
+using geometry::CurveKeys;
 using geometry::FirstPositions;
 using geometry::PointKey;
 using geometry::PointSet;
@@ -29,7 +34,7 @@ struct Model2DSites : ModuleState::Native {
     AttributeSite points{"_points"}, pl_lines{"_pl_lines"}, phreatic{"_phreatic_line"},
         boundaries{"_boundaries"}, layers{"_layers"}, limits{"_limits"}, materials{"_materials"},
         verticals{"_verticals"}, non_uniform{"_non_uniform_loads"}, x{"_x"}, y{"_y"}, p1{"_p1"},
-        p2{"_p2"}, curves{"_curves"}, vertical_x{"_x"};
+        p2{"_p2"}, curves{"_curves"}, vertical_x{"_x"}, load_points{"_points"};
 };
 
 Model2DSites& sites(const Call& c) {
@@ -130,41 +135,83 @@ nb::object curves_view(Call& c) {
     return all_curves(sites(c), c.self());
 }
 
+// The items of a list as read, each held: a plain array, so that a comparison with the list and
+// an insertion move memory only.
+class HeldItems {
+  public:
+    HeldItems() = default;
+    HeldItems(const HeldItems&) = delete;
+    HeldItems& operator=(const HeldItems&) = delete;
+    ~HeldItems() { clear(); }
+
+    void read(nb::handle list) {
+        clear();
+        const Py_ssize_t n = PyList_GET_SIZE(list.ptr());
+        items_.reserve(static_cast<size_t>(n));
+        for (Py_ssize_t i = 0; i < n; ++i)
+            items_.push_back(Py_NewRef(PyList_GET_ITEM(list.ptr(), i)));
+    }
+    void insert(Py_ssize_t at, nb::handle item) {
+        items_.insert(items_.begin() + at, Py_NewRef(item.ptr()));
+    }
+    void clear() {
+        std::vector<PyObject*> gone;
+        gone.swap(items_);
+        for (PyObject* item : gone)
+            Py_DECREF(item);
+    }
+    size_t size() const { return items_.size(); }
+    nb::handle operator[](size_t i) const { return items_[i]; }
+    // Whether the exact list `list` holds these items in this order.
+    bool in(nb::handle list) const {
+        return PyList_CheckExact(list.ptr()) &&
+               PyList_GET_SIZE(list.ptr()) == Py_ssize_t(items_.size()) &&
+               (items_.empty() || std::memcmp(items_.data(), &PyList_GET_ITEM(list.ptr(), 0),
+                                              items_.size() * sizeof(PyObject*)) == 0);
+    }
+    int traverse(visitproc visit, void* arg) const {
+        for (PyObject* item : items_)
+            Py_VISIT(item);
+        return 0;
+    }
+
+  private:
+    std::vector<PyObject*> items_;
+};
+
 // Curve sharing -----------------------------------------------------------------------------
 
 // The curves held by the model's own boundaries and pl-lines by value, the first of each value in
-// the order of _curves: valid while the same curve lists hold the same curve lists of the same
-// lengths. The model's geometry only grows, so it is rebuilt after each new boundary or pl-line.
+// the order of _curves: valid while _boundaries and _pl_lines are the lists read, of the lengths
+// read. It is built from every holder when they are not, and the model's own steps add each new
+// boundary and pl-line to it as they register one.
 struct CurveIndex : ModuleState::Native {
-    struct Held {
-        nb::object holder, curves;
-        Py_ssize_t size;
-    };
-    std::vector<Held> held;
-    size_t boundaries = 0; // the first entries of `held`: the boundaries
+    nb::object boundary_list, pl_line_list;
+    Py_ssize_t boundary_count = -1, pl_line_count = -1;
     std::vector<nb::object> curves;
     FirstPositions<CurveKey> index;
     bool usable = false;
-    // The boundaries' points, made when first asked for.
+    // The boundaries' points, made when first asked for, with the boundaries they were read from.
     std::optional<PointSet> boundary_points;
+    HeldItems point_holders;
 
+    void forget() { boundary_count = pl_line_count = -1; }
     int traverse(visitproc visit, void* arg) override {
-        for (const Held& h : held) {
-            Py_VISIT(h.holder.ptr());
-            Py_VISIT(h.curves.ptr());
-        }
+        Py_VISIT(boundary_list.ptr());
+        Py_VISIT(pl_line_list.ptr());
         for (const nb::object& curve : curves)
             Py_VISIT(curve.ptr());
-        return 0;
+        return point_holders.traverse(visit, arg);
     }
 };
 
+struct Held {
+    nb::object holder, curves;
+};
+
 // The model's curve lists with their curves, or false when one is not the module's own.
-bool read_holders(const Call& c, Model2DSites& s, nb::handle self,
-                  std::vector<CurveIndex::Held>& out, size_t& boundaries) {
+bool read_holders(const Call& c, Model2DSites& s, nb::handle self, std::vector<Held>& out) {
     for (AttributeSite* site : {&s.boundaries, &s.pl_lines}) {
-        if (site == &s.pl_lines)
-            boundaries = out.size();
         nb::object lists = site->get(self);
         if (!PyList_CheckExact(lists.ptr()))
             return false;
@@ -175,35 +222,36 @@ bool read_holders(const Call& c, Model2DSites& s, nb::handle self,
             nb::object curves = s.curves.get(holder);
             if (!PyList_CheckExact(curves.ptr()))
                 return false;
-            out.push_back({nb::borrow(holder), curves, PyList_GET_SIZE(curves.ptr())});
+            out.push_back({nb::borrow(holder), curves});
         }
     }
     return true;
+}
+
+// Whether `list` is the exact list `held` of `count` items.
+bool same_list(nb::handle list, nb::handle held, Py_ssize_t count) {
+    return list.ptr() == held.ptr() && PyList_CheckExact(list.ptr()) &&
+           PyList_GET_SIZE(list.ptr()) == count;
 }
 
 // The index for the model now, or null when its searches are Python's.
 CurveIndex* curve_index(const Call& c, nb::handle self) {
     CurveIndex& cache = c.state().native<CurveIndex>();
     Model2DSites& s = sites(c);
-    std::vector<CurveIndex::Held> now;
-    size_t boundaries = 0;
-    if (!read_holders(c, s, self, now, boundaries))
-        return nullptr;
-    bool same = now.size() == cache.held.size();
-    for (size_t i = 0; same && i < now.size(); ++i)
-        same = now[i].holder.ptr() == cache.held[i].holder.ptr() &&
-               now[i].curves.ptr() == cache.held[i].curves.ptr() &&
-               now[i].size == cache.held[i].size;
-    if (same)
+    nb::object boundaries = s.boundaries.get(self), lines = s.pl_lines.get(self);
+    if (same_list(boundaries, cache.boundary_list, cache.boundary_count) &&
+        same_list(lines, cache.pl_line_list, cache.pl_line_count))
         return cache.usable ? &cache : nullptr;
     cache.index.clear();
     cache.curves.clear();
     cache.boundary_points.reset();
-    cache.boundaries = boundaries;
-    cache.usable = true;
-    for (const CurveIndex::Held& h : now)
-        for (Py_ssize_t i = 0; i < h.size && cache.usable; ++i) {
-            nb::handle curve = PyList_GET_ITEM(h.curves.ptr(), i);
+    cache.boundary_list = boundaries, cache.pl_line_list = lines;
+    cache.boundary_count = cache.pl_line_count = -1;
+    std::vector<Held> now;
+    cache.usable = read_holders(c, s, self, now);
+    for (size_t h = 0; h < now.size() && cache.usable; ++h)
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(now[h].curves.ptr()); ++i) {
+            nb::handle curve = PyList_GET_ITEM(now[h].curves.ptr(), i);
             std::optional<CurveKey> key = curve_key(c, s, curve);
             if (!key) {
                 cache.usable = false;
@@ -212,8 +260,60 @@ CurveIndex* curve_index(const Call& c, nb::handle self) {
             cache.index.add(*key, cache.curves.size());
             cache.curves.push_back(nb::borrow(curve));
         }
-    cache.held = std::move(now);
+    if (PyList_CheckExact(boundaries.ptr()) && PyList_CheckExact(lines.ptr())) {
+        cache.boundary_count = PyList_GET_SIZE(boundaries.ptr());
+        cache.pl_line_count = PyList_GET_SIZE(lines.ptr());
+    }
     return cache.usable ? &cache : nullptr;
+}
+
+// Adds the curves of `holder`, just put in _boundaries (`boundary`) or _pl_lines by the model, to
+// an index that held before; a curve equal to an indexed one but another object (whose first
+// place depends on the order) makes the next search rebuild it.
+void note_holder(const Call& c, nb::handle self, nb::handle holder, bool boundary,
+                 std::optional<Py_ssize_t> place = std::nullopt) {
+    CurveIndex& cache = c.state().native<CurveIndex>();
+    Model2DSites& s = sites(c);
+    nb::object list = (boundary ? s.boundaries : s.pl_lines).get(self);
+    nb::object other = (boundary ? s.pl_lines : s.boundaries).get(self);
+    Py_ssize_t& count = boundary ? cache.boundary_count : cache.pl_line_count;
+    const bool in_step =
+        cache.usable && count >= 0 &&
+        same_list(list, boundary ? cache.boundary_list : cache.pl_line_list, count + 1) &&
+        same_list(other, boundary ? cache.pl_line_list : cache.boundary_list,
+                  boundary ? cache.pl_line_count : cache.boundary_count) &&
+        own_curve_list(c, holder);
+    nb::object curves = in_step ? s.curves.get(holder) : nb::object();
+    if (!in_step || !PyList_CheckExact(curves.ptr()))
+        return cache.forget();
+    const Py_ssize_t n = PyList_GET_SIZE(curves.ptr());
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        nb::handle curve = PyList_GET_ITEM(curves.ptr(), i);
+        std::optional<CurveKey> key = curve_key(c, s, curve);
+        if (!key)
+            return cache.forget();
+        if (std::optional<size_t> at = cache.index.find(*key)) {
+            if (cache.curves[*at].ptr() != curve.ptr())
+                return cache.forget();
+            continue;
+        }
+        cache.index.add(*key, cache.curves.size());
+        cache.curves.push_back(nb::borrow(curve));
+    }
+    if (boundary && cache.boundary_points) {
+        if (n == 0 || !place) {
+            cache.boundary_points.reset();
+        } else {
+            cache.point_holders.insert(*place, holder);
+            for (Py_ssize_t i = 0; i < n; ++i) {
+                nb::handle curve = PyList_GET_ITEM(curves.ptr(), i);
+                cache.boundary_points->insert(*point_key(c, s, s.p1.get(curve)));
+                if (i + 1 == n)
+                    cache.boundary_points->insert(*point_key(c, s, s.p2.get(curve)));
+            }
+        }
+    }
+    ++count;
 }
 
 // A new curve, or the first equal curve of _curves.
@@ -276,8 +376,92 @@ nb::object area_of(nb::handle boundary) {
     return call_method(boundary, names::area_above_horizontal);
 }
 
-// Appends `boundary` to _boundaries and sorts them by area, ascending, stably.
-void register_boundary(Model2DSites& s, nb::handle self, nb::handle boundary) {
+// A curve list by the keys of its curves, when it is one of the module's own whose curves are.
+std::optional<CurveKeys> holder_key(const Call& c, Model2DSites& s, nb::handle holder) {
+    if (!own_curve_list(c, holder))
+        return std::nullopt;
+    nb::object curves = s.curves.get(holder);
+    if (!PyList_CheckExact(curves.ptr()))
+        return std::nullopt;
+    CurveKeys out;
+    out.reserve(static_cast<size_t>(PyList_GET_SIZE(curves.ptr())));
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(curves.ptr()); ++i) {
+        std::optional<CurveKey> key = curve_key(c, s, PyList_GET_ITEM(curves.ptr(), i));
+        if (!key)
+            return std::nullopt;
+        out.push_back(*key);
+    }
+    return out;
+}
+
+std::optional<double> float_area(nb::handle area) {
+    if (!PyFloat_CheckExact(area.ptr()) || std::isnan(PyFloat_AS_DOUBLE(area.ptr())))
+        return std::nullopt;
+    return PyFloat_AS_DOUBLE(area.ptr());
+}
+
+// _boundaries by value and by area while it is the list read, holding the boundaries read in the
+// order read: the module's own boundaries with float areas in ascending order; the model's own
+// registration keeps it in step.
+struct BoundaryOrder : ModuleState::Native {
+    nb::object list;
+    HeldItems items;
+    bool usable = false;
+    std::vector<double> areas;
+    std::unordered_map<CurveKeys, nb::object, geometry::KeyHash> first; // by value, in list order
+
+    int traverse(visitproc visit, void* arg) override {
+        Py_VISIT(list.ptr());
+        if (int out = items.traverse(visit, arg))
+            return out;
+        for (const auto& [key, boundary] : first)
+            Py_VISIT(boundary.ptr());
+        return 0;
+    }
+};
+
+BoundaryOrder* boundary_order(const Call& c, Model2DSites& s, nb::handle self) {
+    BoundaryOrder& order = c.state().native<BoundaryOrder>();
+    nb::object list = s.boundaries.get(self);
+    if (order.list.is_valid() && list.ptr() == order.list.ptr() && order.items.in(list))
+        return order.usable ? &order : nullptr;
+    order.list = list;
+    order.items.clear();
+    order.areas.clear();
+    order.first.clear();
+    order.usable = PyList_CheckExact(list.ptr());
+    if (!order.usable)
+        return nullptr;
+    order.items.read(list);
+    for (size_t i = 0; i < order.items.size() && order.usable; ++i) {
+        nb::handle b = order.items[i];
+        std::optional<CurveKeys> key = holder_key(c, s, b);
+        std::optional<double> area = key ? float_area(area_of(b)) : std::nullopt;
+        order.usable = area && (order.areas.empty() || !(*area < order.areas.back()));
+        if (order.usable) {
+            order.areas.push_back(*area);
+            order.first.emplace(std::move(*key), nb::borrow(b));
+        }
+    }
+    return order.usable ? &order : nullptr;
+}
+
+// Appends `boundary` to _boundaries and sorts them by area, ascending, stably: in an order that
+// holds, it goes after every boundary of an area not above its own.
+void register_boundary(Call& c, nb::handle self, nb::handle boundary) {
+    Model2DSites& s = sites(c);
+    if (BoundaryOrder* order = boundary_order(c, s, self))
+        if (std::optional<CurveKeys> key = holder_key(c, s, boundary))
+            if (std::optional<double> area = float_area(area_of(boundary))) {
+                const auto at = std::upper_bound(order->areas.begin(), order->areas.end(), *area);
+                const Py_ssize_t i = at - order->areas.begin();
+                checked_status(PyList_Insert(order->list.ptr(), i, boundary.ptr()));
+                order->areas.insert(at, *area);
+                order->items.insert(i, boundary);
+                order->first.emplace(std::move(*key), nb::borrow(boundary));
+                note_holder(c, self, boundary, true, i);
+                return;
+            }
     nb::object boundaries = s.boundaries.get(self);
     append(boundaries, boundary);
     const Py_ssize_t n = length(boundaries);
@@ -294,14 +478,22 @@ void register_boundary(Model2DSites& s, nb::handle self, nb::handle boundary) {
         append(sorted, b);
     checked_status(
         PyObject_SetItem(boundaries.ptr(), slice(nb::handle(), nb::handle()).ptr(), sorted.ptr()));
+    note_holder(c, self, boundary, true);
 }
 
 // A boundary of the points: the registered equal one, or a new one not yet registered.
 nb::object boundary_of(Call& c, nb::handle self, nb::handle points, bool& is_new) {
+    Model2DSites& s = sites(c);
     nb::object curves = call_method(self, names::_create_curves, {points});
     nb::object made = chain_of(c, names::Boundary, curves,
                                "Points of the boundary must be ascending in X-direction");
-    nb::object existing = first_in(sites(c).boundaries.get(self), made);
+    if (BoundaryOrder* order = boundary_order(c, s, self))
+        if (std::optional<CurveKeys> key = holder_key(c, s, made)) {
+            auto it = order->first.find(*key);
+            is_new = it == order->first.end();
+            return is_new ? made : it->second;
+        }
+    nb::object existing = first_in(s.boundaries.get(self), made);
     is_new = !existing.is_valid();
     return is_new ? made : existing;
 }
@@ -311,7 +503,7 @@ nb::object create_boundary(Call& c) {
     bool is_new = false;
     nb::object boundary = boundary_of(c, self, points, is_new);
     if (is_new)
-        register_boundary(sites(c), self, boundary);
+        register_boundary(c, self, boundary);
     return boundary;
 }
 
@@ -345,6 +537,7 @@ nb::object create_pl_line(Call& c) {
             refuse(c, "Phreatic line is already set: " + to_text(current));
     }
     append(lines, made);
+    note_holder(c, self, made, false);
     if (phreatic)
         checked_status(PyObject_SetAttr(self.ptr(), names::_phreatic_line.ptr(),
                                         nb::int_(length(lines)).ptr()));
@@ -398,7 +591,7 @@ nb::object create_layer(Call& c) {
         refuse(c, "Boundary top is similar to boundary bottom.");
     nb::object layer = call(c.global(names::Layer), {top, bottom, material, top_line, bottom_line});
     if (is_new)
-        register_boundary(s, self, top);
+        register_boundary(c, self, top);
     append(layers, layer);
     return layer;
 }
@@ -446,6 +639,81 @@ void insert_by_x(const Call& c, nb::handle verticals, nb::handle made, double x,
         PyObject_SetItem(verticals.ptr(), slice(nb::handle(), nb::handle()).ptr(), sorted.ptr()));
 }
 
+// _verticals while it holds the objects read, in the order read, all the module's own verticals at
+// float x other than NaN in ascending order; the model's own insertions keep it in step.
+struct VerticalOrder : ModuleState::Native {
+    nb::object list;
+    HeldItems items;
+    bool usable = false;
+
+    // Whether `verticals` is the list read, holding the same objects in the same places.
+    bool holds(nb::handle verticals) const {
+        return usable && verticals.ptr() == list.ptr() && items.in(verticals);
+    }
+    void forget() {
+        usable = false;
+        items.clear();
+    }
+    int traverse(visitproc visit, void* arg) override {
+        Py_VISIT(list.ptr());
+        return items.traverse(visit, arg);
+    }
+};
+
+// The x of one of the module's own verticals, when it is a float other than NaN.
+std::optional<double> vertical_at(const Call& c, Model2DSites& s, nb::handle v) {
+    if (!is_own(c, Own::Vertical, v))
+        return std::nullopt;
+    nb::object x = s.vertical_x.get(v);
+    if (!PyFloat_CheckExact(x.ptr()) || std::isnan(PyFloat_AS_DOUBLE(x.ptr())))
+        return std::nullopt;
+    return PyFloat_AS_DOUBLE(x.ptr());
+}
+
+// The first place in the verticals whose x is not below `x`, while they are in order: the xs the
+// search reads and those on either side of the place found are read as they are now.
+std::optional<Py_ssize_t> sorted_place(const Call& c, nb::handle verticals, double x) {
+    VerticalOrder& order = c.state().native<VerticalOrder>();
+    if (!order.holds(verticals)) {
+        order.forget();
+        order.list.reset();
+        std::vector<double> positions;
+        if (!vertical_positions(c, verticals, positions) ||
+            !std::is_sorted(positions.begin(), positions.end()))
+            return std::nullopt;
+        order.list = nb::borrow(verticals);
+        order.items.read(verticals);
+        order.usable = true;
+    }
+    const auto count = static_cast<Py_ssize_t>(order.items.size());
+    Model2DSites& s = sites(c);
+    auto at = [&](Py_ssize_t i) { return vertical_at(c, s, PyList_GET_ITEM(verticals.ptr(), i)); };
+    Py_ssize_t low = 0, high = count;
+    bool held = true;
+    while (held && low < high) {
+        const Py_ssize_t mid = low + (high - low) / 2;
+        std::optional<double> v = at(mid);
+        held = v.has_value();
+        if (held && *v < x)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (held && low > 0) {
+        std::optional<double> before = at(low - 1);
+        held = before && *before < x;
+    }
+    if (held && low < count) {
+        std::optional<double> after = at(low);
+        held = after && !(*after < x);
+    }
+    if (!held) {
+        order.forget();
+        return std::nullopt;
+    }
+    return low;
+}
+
 nb::object create_vertical(Call& c) {
     auto [self, x] = c.args<2>();
     Model2DSites& s = sites(c);
@@ -458,8 +726,28 @@ nb::object create_vertical(Call& c) {
         refuse(c, "Vertical with x-coordinate " + to_text(x) +
                       " is greater than right limit of geometry (" + to_text(limits[1]) + ").");
     nb::object verticals = s.verticals.get(self);
-    std::vector<double> positions;
     const double at = float_value(x);
+    if (PyFloat_CheckExact(x.ptr()) && !std::isnan(at))
+        if (std::optional<Py_ssize_t> i = sorted_place(c, verticals, at)) {
+            if (*i < PyList_GET_SIZE(verticals.ptr())) {
+                nb::handle v = PyList_GET_ITEM(verticals.ptr(), *i);
+                if (PyFloat_AS_DOUBLE(s.vertical_x.get(v).ptr()) == at)
+                    return nb::borrow(v);
+            }
+            // The module's own class runs no other code: the verticals are as they were read.
+            nb::object cls = c.global(names::Vertical);
+            const bool plain = cls.ptr() == c.state().object(Own::Vertical);
+            nb::object made = call(cls, {x});
+            VerticalOrder& order = c.state().native<VerticalOrder>();
+            if (is_own(c, Own::Vertical, made) && (plain ? order.usable : order.holds(verticals))) {
+                checked_status(PyList_Insert(verticals.ptr(), *i, made.ptr()));
+                order.items.insert(*i, made);
+                return made;
+            }
+            insert_by_x(c, verticals, made, at, nullptr);
+            return made;
+        }
+    std::vector<double> positions;
     const bool own = !std::isnan(at) && vertical_positions(c, verticals, positions);
     if (own) {
         for (size_t i = 0; i < positions.size(); ++i)
@@ -497,22 +785,146 @@ const PointSet* boundary_keys(const Call& c, nb::handle self) {
     CurveIndex* index = curve_index(c, self);
     if (!index)
         return nullptr;
+    nb::handle boundaries = index->boundary_list;
+    // The boundaries read in their order: a boundary put in their place is read.
+    if (index->boundary_points && !index->point_holders.in(boundaries))
+        index->boundary_points.reset();
     if (!index->boundary_points) {
         PointSet keys;
-        for (size_t h = 0; h < index->boundaries; ++h) {
-            const CurveIndex::Held& held = index->held[h];
-            if (held.size == 0)
+        for (Py_ssize_t h = 0; h < PyList_GET_SIZE(boundaries.ptr()); ++h) {
+            nb::handle holder = PyList_GET_ITEM(boundaries.ptr(), h);
+            if (!own_curve_list(c, holder))
+                return nullptr;
+            nb::object curves = s.curves.get(holder);
+            if (!PyList_CheckExact(curves.ptr()))
+                return nullptr;
+            const Py_ssize_t n = PyList_GET_SIZE(curves.ptr());
+            if (n == 0)
                 return nullptr; // its points raise: the Python path says so
-            for (Py_ssize_t j = 0; j < held.size; ++j) {
-                nb::handle curve = PyList_GET_ITEM(held.curves.ptr(), j);
-                keys.insert(*point_key(c, s, s.p1.get(curve)));
-                if (j + 1 == held.size)
-                    keys.insert(*point_key(c, s, s.p2.get(curve)));
+            for (Py_ssize_t j = 0; j < n; ++j) {
+                std::optional<CurveKey> key = curve_key(c, s, PyList_GET_ITEM(curves.ptr(), j));
+                if (!key)
+                    return nullptr;
+                keys.insert(key->p1);
+                if (j + 1 == n)
+                    keys.insert(key->p2);
             }
         }
         index->boundary_points = std::move(keys);
+        index->point_holders.read(boundaries);
     }
     return &*index->boundary_points;
+}
+
+// The points of the non-uniform loads by value while _non_uniform_loads is the dict read, of the
+// size read, and every load read was the module's own holding plain pairs: each key gives the
+// loads and positions that held it, which a search reads again before it answers yes. A point
+// found in none of them is searched for in every load, as the scan does.
+struct LoadIndex : ModuleState::Native {
+    struct Held {
+        nb::object name, load;
+    };
+    nb::object dict;
+    Py_ssize_t count = -1;
+    bool usable = false;
+    std::vector<Held> loads;
+    std::unordered_map<PointKey, std::vector<std::pair<size_t, Py_ssize_t>>, geometry::KeyHash> at;
+
+    int traverse(visitproc visit, void* arg) override {
+        Py_VISIT(dict.ptr());
+        for (const Held& h : loads) {
+            Py_VISIT(h.name.ptr());
+            Py_VISIT(h.load.ptr());
+        }
+        return 0;
+    }
+};
+
+// The held points of a load: an exact list or tuple of the module's own load, or null.
+PyObject* load_points(const Call& c, nb::handle load) {
+    if (!is_own(c, Own::NonUniformLoad, load))
+        return nullptr;
+    nb::object points = sites(c).load_points.get(load);
+    return PyList_CheckExact(points.ptr()) || PyTuple_CheckExact(points.ptr()) ? points.ptr()
+                                                                               : nullptr;
+}
+
+// Adds the load filed under `name`; false when one of its points is not a plain pair.
+bool index_load(const Call& c, LoadIndex& index, nb::handle name, nb::handle load) {
+    PyObject* points = load_points(c, load);
+    if (!points || !PyUnicode_CheckExact(name.ptr()))
+        return false;
+    const size_t which = index.loads.size();
+    index.loads.push_back({nb::borrow(name), nb::borrow(load)});
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(points); ++i) {
+        std::optional<PointKey> key = plain_pair(PySequence_Fast_GET_ITEM(points, i));
+        if (!key)
+            return false;
+        index.at[*key].emplace_back(which, i);
+    }
+    return true;
+}
+
+// A dict or OrderedDict, whose items the dict functions read.
+bool plain_mapping(nb::handle v) {
+    return PyDict_CheckExact(v.ptr()) || PyODict_CheckExact(v.ptr());
+}
+
+LoadIndex* load_index(const Call& c, nb::handle self) {
+    LoadIndex& index = c.state().native<LoadIndex>();
+    nb::object dict = sites(c).non_uniform.get(self);
+    if (!plain_mapping(dict))
+        return nullptr;
+    if (dict.ptr() == index.dict.ptr() && PyDict_GET_SIZE(dict.ptr()) == index.count)
+        return index.usable ? &index : nullptr;
+    index.dict = dict;
+    index.loads.clear();
+    index.at.clear();
+    index.usable = true;
+    Py_ssize_t pos = 0;
+    PyObject *name, *load;
+    while (index.usable && PyDict_Next(dict.ptr(), &pos, &name, &load))
+        index.usable = index_load(c, index, name, load);
+    index.count = PyDict_GET_SIZE(dict.ptr());
+    return index.usable ? &index : nullptr;
+}
+
+// Whether a load filed now holds `key`, read from the loads the index gives for it.
+bool load_holds(const Call& c, const LoadIndex& index, const PointKey& key) {
+    auto found = index.at.find(key);
+    if (found == index.at.end())
+        return false;
+    for (auto [which, i] : found->second) {
+        const LoadIndex::Held& held = index.loads[which];
+        PyObject* now = PyDict_GetItemWithError(index.dict.ptr(), held.name.ptr());
+        if (!now && PyErr_Occurred())
+            throw_pending();
+        PyObject* points = now == held.load.ptr() ? load_points(c, held.load) : nullptr;
+        if (points && i < PySequence_Fast_GET_SIZE(points))
+            if (std::optional<PointKey> p = plain_pair(PySequence_Fast_GET_ITEM(points, i)))
+                if (*p == key)
+                    return true;
+    }
+    return false;
+}
+
+// Whether a load of `dict` holds `key`, when all are the module's own holding plain pairs.
+std::optional<bool> held_by_a_load(const Call& c, nb::handle dict, const PointKey& key) {
+    bool found = false;
+    Py_ssize_t pos = 0;
+    PyObject *name, *load;
+    while (PyDict_Next(dict.ptr(), &pos, &name, &load)) {
+        PyObject* points = load_points(c, load);
+        if (!points)
+            return std::nullopt;
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(points); ++i) {
+            std::optional<PointKey> p = plain_pair(PySequence_Fast_GET_ITEM(points, i));
+            if (!p)
+                return std::nullopt;
+            found = found || *p == key;
+        }
+    }
+    return found;
 }
 
 // Whether `key` is a snapping point, when every snapping point is a plain pair or an own point.
@@ -521,6 +933,13 @@ std::optional<bool> snaps(const Call& c, nb::handle self, const PointKey& key) {
     if (!boundary)
         return std::nullopt;
     bool found = boundary->count(key) != 0;
+    if (const LoadIndex* index = load_index(c, self)) {
+        if (found || load_holds(c, *index, key))
+            return true;
+        // Not among the points indexed: every load read as it is now, while all are plain.
+        if (std::optional<bool> now = held_by_a_load(c, index->dict, key))
+            return now;
+    }
     nb::object loads = call_method(sites(c).non_uniform.get(self), names::values);
     for (nb::object it = iterate(loads), load = next_item(it); load.is_valid();
          load = next_item(it)) {
@@ -587,7 +1006,14 @@ nb::object create_non_uniform_load(Call& c) {
     }
     nb::object load =
         call(c.global(names::NonUniformLoad), {name, points, c[3], c[4], c[5], c[6], c[7]});
+    LoadIndex& index = c.state().native<LoadIndex>();
+    const bool in_step = index.usable && loads.ptr() == index.dict.ptr() && plain_mapping(loads) &&
+                         PyDict_GET_SIZE(loads.ptr()) == index.count;
     checked_status(PyObject_SetItem(loads.ptr(), name.ptr(), load.ptr()));
+    if (in_step) {
+        index.usable = index_load(c, index, name, load);
+        index.count = PyDict_GET_SIZE(loads.ptr());
+    }
     return load;
 }
 
@@ -701,9 +1127,12 @@ nb::object curve_positions(Call& c, AttributeSite Model2DSites::* site) {
     Model2DSites& s = sites(c);
     auto key_of = [&](nb::handle curve) { return curve_key(c, s, curve); };
     nb::object curves = exact_list(getattr(c.self(), names::_curves));
-    auto positions = positions_of<CurveKey>(curves, key_of);
-    nb::object out = checked(PyList_New(0));
     nb::object lists = (s.*site).get(c.self());
+    // No list: nothing to look up.
+    auto positions = PyList_CheckExact(lists.ptr()) && PyList_GET_SIZE(lists.ptr()) == 0
+                         ? Positions<CurveKey>{}
+                         : positions_of<CurveKey>(curves, key_of);
+    nb::object out = checked(PyList_New(0));
     for (nb::object it = iterate(lists), l = next_item(it); l.is_valid(); l = next_item(it)) {
         nb::object row = checked(PyList_New(0));
         nb::object own = getattr(l, names::curves);
@@ -723,14 +1152,44 @@ nb::object serialize_pl_lines(Call& c) {
     return curve_positions(c, &Model2DSites::pl_lines);
 }
 
+// The first position in `list` of a curve list equal to `value` (list.index), found by value
+// while every item of the list and the value are the module's own curve lists of keyed curves.
+struct HolderPositions {
+    nb::handle list;
+    Positions<CurveKeys> positions;
+};
+
+HolderPositions holder_positions(const Call& c, Model2DSites& s, nb::handle list) {
+    auto key_of = [&](nb::handle holder) { return holder_key(c, s, holder); };
+    if (PyList_CheckExact(list.ptr()))
+        return {list, positions_of<CurveKeys>(list, key_of)};
+    HolderPositions out{list, {}};
+    out.positions.usable = false;
+    return out;
+}
+
+Py_ssize_t holder_index(const Call& c, Model2DSites& s, const HolderPositions& at,
+                        nb::handle value) {
+    if (at.positions.usable)
+        if (std::optional<CurveKeys> key = holder_key(c, s, value))
+            if (std::optional<size_t> i = at.positions.index.find(*key))
+                return static_cast<Py_ssize_t>(*i);
+    return list_index(at.list, value);
+}
+
 nb::object serialize_layers(Call& c) {
     nb::handle self = c.self();
     Model2DSites& s = sites(c);
     nb::object boundaries = s.boundaries.get(self), lines = s.pl_lines.get(self);
+    const HolderPositions boundary_at = holder_positions(c, s, boundaries);
+    std::optional<HolderPositions> line_at; // made when a layer first refers to a pl-line
     nb::object pl_class = c.global(names::PlLine);
     auto line_ref = [&](nb::handle v) -> nb::object {
-        if (is_instance(v, pl_class))
-            return nb::int_(list_index(lines, v) + 1);
+        if (is_instance(v, pl_class)) {
+            if (!line_at)
+                line_at = holder_positions(c, s, lines);
+            return nb::int_(holder_index(c, s, *line_at, v) + 1);
+        }
         return nb::borrow(v);
     };
     nb::object out = checked(PyList_New(0));
@@ -739,8 +1198,8 @@ nb::object serialize_layers(Call& c) {
          layer = next_item(it)) {
         nb::object values[5] = {
             getattr(layer, names::material),
-            nb::int_(list_index(boundaries, getattr(layer, names::boundary_top))),
-            nb::int_(list_index(boundaries, getattr(layer, names::boundary_bottom))),
+            nb::int_(holder_index(c, s, boundary_at, getattr(layer, names::boundary_top))),
+            nb::int_(holder_index(c, s, boundary_at, getattr(layer, names::boundary_bottom))),
             line_ref(getattr(layer, names::pl_line_top)),
             line_ref(getattr(layer, names::pl_line_bottom))};
         nb::object entry = checked(PyDict_New());

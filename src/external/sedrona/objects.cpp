@@ -801,22 +801,23 @@ bool is_own(const Call& c, Own which, nb::handle obj) {
 }
 
 void bind_objects(Module& m) {
-    const std::pair<const RecordTable*, int> tables[] = {{&simple_mode, -1},
-                                                         {&metadata, -1},
-                                                         {&material, -1},
-                                                         {&point, int(Own::Point)},
-                                                         {&curve, int(Own::Curve)},
-                                                         {&curve_list, int(Own::CurveList)},
-                                                         {&pl_line, int(Own::PlLine)},
-                                                         {&boundary, int(Own::Boundary)},
-                                                         {&layer, -1},
-                                                         {&vertical, -1},
-                                                         {&drain, -1},
-                                                         {&geometry, -1},
-                                                         {&load, -1},
-                                                         {&non_uniform_load, -1},
-                                                         {&other_load, -1},
-                                                         {&uniform_load, -1}};
+    const std::pair<const RecordTable*, int> tables[] = {
+        {&simple_mode, -1},
+        {&metadata, -1},
+        {&material, -1},
+        {&point, int(Own::Point)},
+        {&curve, int(Own::Curve)},
+        {&curve_list, int(Own::CurveList)},
+        {&pl_line, int(Own::PlLine)},
+        {&boundary, int(Own::Boundary)},
+        {&layer, -1},
+        {&vertical, int(Own::Vertical)},
+        {&drain, -1},
+        {&geometry, -1},
+        {&load, -1},
+        {&non_uniform_load, int(Own::NonUniformLoad)},
+        {&other_load, -1},
+        {&uniform_load, -1}};
     for (auto [table, own] : tables) {
         nb::object cls = make_record(m, *table);
         if (own >= 0)

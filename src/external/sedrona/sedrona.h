@@ -162,7 +162,17 @@ inline Name non_uniform_serialize_keys[] = {Name("name"),     Name("points"),   
 
 // The module's own classes whose instances the 2D model indexes by value, with the stamps that
 // tell that they are unchanged since they were made.
-enum class Own : int { Point, Curve, CurveList, PlLine, Boundary, Vertical, Model2D, Count };
+enum class Own : int {
+    Point,
+    Curve,
+    CurveList,
+    PlLine,
+    Boundary,
+    Vertical,
+    NonUniformLoad,
+    Model2D,
+    Count
+};
 struct OwnClasses : ModuleState::Native {
     TypeStamp stamps[static_cast<int>(Own::Count)];
 };
