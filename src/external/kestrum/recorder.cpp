@@ -361,16 +361,15 @@ nb::object build(Run& run, const std::vector<CompiledLeaf>& leaves) {
 
 // Whether a handle of the exact list `list` holds the exact text `name`, as the scan below would
 // tell when every handle is of the reader's class and holds an exact text in its values (no code
-// runs to read or compare them): 1 or 0; -1 (the index cleared) when some handle is not so.
+// runs to read or compare them): 1 or 0; -1 when the class or some handle is not so (the names
+// are then read again at the next call that can use them).
 int held_name(HeldNames& held, nb::handle cls, PyObject* list, PyObject* name) {
     auto* tp = reinterpret_cast<PyTypeObject*>(cls.ptr());
     binding::AttributeSlot slot;
     if (!binding::find_slot(tp, names::_name.ptr(), tp->tp_getattro == PyObject_GenericGetAttr,
                             slot) ||
-        !slot.holds(tp)) {
-        held.clear();
+        !slot.holds(tp))
         return -1;
-    }
     const Py_ssize_t index = slot.index;
     // The handle's _name as the reader reads it (borrowed), or null.
     auto read = [&](PyObject* obj) -> PyObject* {
