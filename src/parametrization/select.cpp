@@ -5,6 +5,7 @@
 #include "binding/access.h"
 #include "binding/containers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ nb::object placeholder_visibility(Call& c, nb::handle operand, nb::handle params
                           {{names::entity_id, one}, {names::entity_name, names::entity}});
 }
 
+// The first slot of a hash in a table of `mask` + 1 slots: the hash's bits mixed, so that the
+// runs of consecutive hashes that ints have do not crowd one stretch of the table.
+size_t first_slot(Py_hash_t h, size_t mask) {
+    uint64_t x = static_cast<uint64_t>(h);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return static_cast<size_t>(x) & mask;
+}
+
 // Option values by hash, so that duplicate detection and membership cost O(n): an open-addressed
 // table of (hash, value) whose candidates are compared with ==.
 class ValueIndex {
@@ -62,7 +73,7 @@ class ValueIndex {
         if (slots_.empty())
             return false;
         const size_t mask = slots_.size() - 1;
-        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        for (size_t i = first_slot(h, mask);; i = (i + 1) & mask) {
             const Slot& s = slots_[i];
             if (!s.value)
                 return false;
@@ -84,7 +95,7 @@ class ValueIndex {
     };
     void place(PyObject* value, Py_hash_t h) {
         const size_t mask = slots_.size() - 1;
-        size_t i = static_cast<size_t>(h) & mask;
+        size_t i = first_slot(h, mask);
         while (slots_[i].value)
             i = (i + 1) & mask;
         slots_[i] = {h, value};
@@ -367,12 +378,98 @@ Py_ssize_t plain_run(PyObject* list, Py_ssize_t from, const binding::AttributeSl
                   [value](PyObject* v) { return plain_equal(v, value); });
 }
 
-// The search of one value among the options.
-void find_option(const Options& read, nb::handle value, nb::handle params, nb::handle options) {
-    auto found = [&](nb::handle option) {
-        if (truth(read.visible(option, params)))
-            return;
+// The visibility test of the option found for `value`; false when it may have run Python code.
+bool accept_option(const Options& read, nb::handle value, nb::handle params, nb::handle option) {
+    PyObject* a[3];
+    const bool constant = read.held(option.ptr(), a) && PyBool_Check(a[2]);
+    if (!truth(read.visible(option, params)))
         raise(PyExc_ValueError, "OptionField value " + text(value) + " is not a visible option");
+    return constant;
+}
+
+// Where the own options keep `_value`, while their class reads it the generic way.
+bool value_slot(const Options& read, binding::AttributeSlot& at) {
+    return read.element_type && read.element_type->tp_getattro == PyObject_GenericGetAttr &&
+           binding::find_slot(read.element_type, names::_value.ptr(), true, at);
+}
+
+// Values that hash and compare with one another without running code, == agreeing with hash.
+bool plain_value(PyObject* v) {
+    return PyUnicode_CheckExact(v) || PyLong_CheckExact(v) || PyFloat_CheckExact(v) ||
+           PyBool_Check(v);
+}
+
+// The first option of each value in an exact list of options, by hash, for the lookups of one
+// validation. Built only when every option is an own option holding a plain value where the
+// search reads it: the search then runs no code and answers with the first equal value, which
+// is the one kept here (== over plain values is an equivalence, NaN equal to nothing). Valid
+// while no Python code has run since it was built: the caller drops it when code may have run.
+class FirstOptions {
+  public:
+    bool valid() const { return valid_; }
+    void drop() { valid_ = false; }
+    // False (and not valid) when an option is not read that way.
+    bool build(const Options& read, PyObject* options) {
+        valid_ = false;
+        slots_.clear();
+        count_ = 0;
+        binding::AttributeSlot at;
+        if (!PyList_CheckExact(options) || !value_slot(read, at))
+            return false;
+        const Py_ssize_t n = PyList_GET_SIZE(options);
+        size_t size = 16;
+        while (size < 2 * (static_cast<size_t>(n) + 1))
+            size *= 2;
+        slots_.assign(size, Slot{});
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            PyObject* option = PyList_GET_ITEM(options, i);
+            PyObject* v =
+                Py_TYPE(option) == read.element_type ? binding::held_value(option, at) : nullptr;
+            if (!v || !plain_value(v))
+                return false;
+            add(option, v, ValueIndex::hash(v));
+        }
+        valid_ = true;
+        return true;
+    }
+    // The first option whose value equals the plain `value` (borrowed), or null.
+    PyObject* find(PyObject* value) const {
+        const Py_hash_t h = ValueIndex::hash(value);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = first_slot(h, mask);; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (!s.value)
+                return nullptr;
+            if (s.hash == h && same_value(s.value, value))
+                return s.option;
+        }
+    }
+
+  private:
+    struct Slot {
+        Py_hash_t hash = 0;
+        PyObject* value = nullptr; // borrowed: held by the option, held by the list
+        PyObject* option = nullptr;
+    };
+    void add(PyObject* option, PyObject* value, Py_hash_t h) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = first_slot(h, mask);
+        for (; slots_[i].value; i = (i + 1) & mask)
+            if (slots_[i].hash == h && same_value(slots_[i].value, value))
+                return; // a later option of a value already held
+        slots_[i] = {h, value, option};
+        ++count_;
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+    bool valid_ = false;
+};
+
+// The search of one value among the options; false when it may have run Python code.
+bool find_option(const Options& read, nb::handle value, nb::handle params, nb::handle options) {
+    bool ran = false;
+    auto found = [&](nb::handle option) {
+        return accept_option(read, value, params, option) && !ran;
     };
     if (PyList_CheckExact(options.ptr())) {
         // Indexed, as a list iterator reads it: a comparison may change the list.
@@ -380,11 +477,8 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
         const bool plain = vt == &PyLong_Type || vt == &PyUnicode_Type;
         PyObject* key = names::_value.ptr();
         const Py_hash_t key_hash = PyObject_Hash(key);
-        // Where the own options keep `_value`, while their class reads it the generic way.
         binding::AttributeSlot at;
-        const bool direct = read.element_type &&
-                            read.element_type->tp_getattro == PyObject_GenericGetAttr &&
-                            binding::find_slot(read.element_type, key, true, at);
+        const bool direct = value_slot(read, at);
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(options.ptr()); ++i) {
             if (direct && plain) {
                 bool equal = false;
@@ -411,6 +505,8 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
                     return found(nb::borrow(option));
                 continue;
             }
+            // Reading a value the generic way or comparing other values may run code.
+            ran = ran || !v || !plain_value(v) || !plain_value(value.ptr());
             nb::object held = nb::borrow(option);
             if (same_value(v ? nb::borrow(v) : read.value(held), value))
                 return found(held);
@@ -418,10 +514,37 @@ void find_option(const Options& read, nb::handle value, nb::handle params, nb::h
     } else {
         nb::object it = iterate(options);
         while (nb::object option = next_item(it))
-            if (same_value(read.value(option), value))
-                return found(option);
+            if (same_value(read.value(option), value)) {
+                found(option);
+                return false;
+            }
     }
     raise(PyExc_ValueError, "OptionField value " + text(value) + " is not a valid option");
+}
+
+// find_option through the index, while the search would run no code for this value.
+bool find_indexed(const Options& read, FirstOptions& index, nb::handle value, nb::handle params,
+                  nb::handle options) {
+    if (!index.valid() && !index.build(read, options.ptr()))
+        return find_option(read, value, params, options);
+    PyObject* option = index.find(value.ptr());
+    if (!option)
+        raise(PyExc_ValueError, "OptionField value " + text(value) + " is not a valid option");
+    return accept_option(read, value, params, nb::borrow(option));
+}
+
+// Whether the item test of an exact int, float or bool runs no code: the module's `numbers` is
+// its own and still holds its own Number.
+bool plain_number_test(const Fast& f) {
+    if (!f.on())
+        return false;
+    PyObject* dict = PyModule_GetDict(f.own(Kept::Numbers).ptr());
+    if (!dict)
+        throw_pending();
+    PyObject* number = PyDict_GetItemWithError(dict, names::Number.ptr());
+    if (!number && PyErr_Occurred())
+        throw_pending();
+    return number && number == f.own(Kept::Number).ptr();
 }
 
 // The sanitised result of an options callback, called as validation calls callbacks.
@@ -448,8 +571,13 @@ void select_validation(Call& c, nb::handle self, nb::handle value, nb::handle pa
                                     text(type_of(value)));
     const bool has_callback = !getattr(self, names::dynamic_options).is_none();
     nb::object options;
+    // The values of an exact list after its first are looked up by hash while no code runs.
+    FirstOptions index;
+    size_t searched = 0;
+    const bool indexed = multiple && PyList_CheckExact(value.ptr());
     auto check = [&](nb::handle item) {
-        if (!PyUnicode_Check(item.ptr()) && !is_number(c, item))
+        PyObject* o = item.ptr();
+        if (!PyUnicode_Check(o) && !is_number(c, item))
             raise(PyExc_ValueError, "OptionField value " + text(item) + " is not a string but " +
                                         text(type_of(item)));
         if (has_callback && row)
@@ -457,7 +585,15 @@ void select_validation(Call& c, nb::handle self, nb::handle value, nb::handle pa
         if (!options.is_valid())
             options =
                 has_callback ? validation_options(c, self, params) : getattr(self, names::options);
-        find_option(read, item, params, options);
+        const bool plain = plain_value(o) && (PyUnicode_CheckExact(o) || plain_number_test(f));
+        if (!plain)
+            index.drop();
+        if (indexed && plain && searched++ > 0) {
+            if (!find_indexed(read, index, item, params, options))
+                index.drop();
+        } else if (!find_option(read, item, params, options)) {
+            index.drop();
+        }
     };
     if (!multiple) {
         check(value);

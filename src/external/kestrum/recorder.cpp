@@ -4,6 +4,7 @@
 #include "binding/containers.h"
 #include "binding/instance.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,8 +35,78 @@ struct CompiledCheck {
     CheckRow row;
 };
 
+// The held names of the handle list last named through one table: the text each handle held
+// when it was read, in list order (kept, so an identical object is the same text), and those
+// texts by hash. Every call checks that each handle still holds the very object read; a list
+// other than the last, a handle replaced, renamed or removed starts the reading over, and
+// handles added since are read and added.
+class HeldNames {
+  public:
+    PyObject* list = nullptr; // the list read last: only where the check starts
+
+    size_t size() const { return names_.size(); }
+    PyObject* at(size_t i) const { return names_[i].ptr(); }
+    void clear() {
+        names_.clear();
+        slots_.clear();
+        list = nullptr;
+    }
+    void add(PyObject* name) {
+        if ((names_.size() + 1) * 2 > slots_.size())
+            grow();
+        names_.push_back(nb::borrow(name));
+        place(name, hash_of(name));
+    }
+    // Whether an exact text equal to the exact text `name` is held.
+    bool holds(PyObject* name) const {
+        if (slots_.empty())
+            return false;
+        const Py_hash_t h = hash_of(name);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = first_slot(h, mask);; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (!s.name)
+                return false;
+            if (s.hash == h && (s.name == name || PyUnicode_Compare(s.name, name) == 0))
+                return true;
+        }
+    }
+
+  private:
+    struct Slot {
+        Py_hash_t hash = 0;
+        PyObject* name = nullptr; // held by names_
+    };
+    // An exact text's hash, which never fails.
+    static Py_hash_t hash_of(PyObject* text) { return PyObject_Hash(text); }
+    static size_t first_slot(Py_hash_t h, size_t mask) {
+        uint64_t x = static_cast<uint64_t>(h);
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return static_cast<size_t>(x) & mask;
+    }
+    void place(PyObject* name, Py_hash_t h) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = first_slot(h, mask);
+        while (slots_[i].name)
+            i = (i + 1) & mask;
+        slots_[i] = {h, name};
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        for (const Slot& s : old)
+            if (s.name)
+                place(s.name, s.hash);
+    }
+    std::vector<nb::object> names_;
+    std::vector<Slot> slots_;
+};
+
 struct Compiled {
     const Recording* row;
+    mutable HeldNames held; // of the named tables
     size_t name_param = 0;
     bool has_name = false;
     std::vector<CompiledCheck> checks;
@@ -288,6 +359,62 @@ nb::object build(Run& run, const std::vector<CompiledLeaf>& leaves) {
     return out;
 }
 
+// Whether a handle of the exact list `list` holds the exact text `name`, as the scan below would
+// tell when every handle is of the reader's class and holds an exact text in its values (no code
+// runs to read or compare them): 1 or 0; -1 when the class or some handle is not so (the names
+// are then read again at the next call that can use them).
+int held_name(HeldNames& held, nb::handle cls, PyObject* list, PyObject* name) {
+    auto* tp = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    binding::AttributeSlot slot;
+    if (!binding::find_slot(tp, names::_name.ptr(), tp->tp_getattro == PyObject_GenericGetAttr,
+                            slot) ||
+        !slot.holds(tp))
+        return -1;
+    const Py_ssize_t index = slot.index;
+    // The handle's _name as the reader reads it (borrowed), or null.
+    auto read = [&](PyObject* obj) -> PyObject* {
+        if (Py_TYPE(obj) != tp)
+            return nullptr;
+        PyObject** values = binding::instance_values(obj);
+        return values ? values[index] : nullptr;
+    };
+    const Py_ssize_t n = PyList_GET_SIZE(list);
+    PyObject** items = reinterpret_cast<PyListObject*>(list)->ob_item;
+    size_t from = 0;
+    if (held.list == list && held.size() <= static_cast<size_t>(n)) {
+        const size_t kept = held.size();
+        // The handles far ahead and their values nearer are loaded while these are checked.
+        constexpr size_t objects_ahead = 16, values_ahead = 8;
+        for (; from < kept; ++from) {
+            if (from + objects_ahead < kept)
+                __builtin_prefetch(reinterpret_cast<char*>(items[from + objects_ahead]) -
+                                   4 * sizeof(PyObject*));
+            if (from + values_ahead < kept) {
+                PyObject* ahead = items[from + values_ahead];
+                if (Py_TYPE(ahead) == tp)
+                    if (PyObject** values = binding::instance_values(ahead))
+                        __builtin_prefetch(values + index);
+            }
+            if (read(items[from]) != held.at(from))
+                break;
+        }
+    }
+    if (from < held.size() || held.list != list) {
+        held.clear();
+        from = 0;
+    }
+    held.list = list;
+    for (Py_ssize_t i = static_cast<Py_ssize_t>(from); i < n; ++i) {
+        PyObject* v = read(items[i]);
+        if (!v || !PyUnicode_CheckExact(v)) {
+            held.clear();
+            return -1;
+        }
+        held.add(v);
+    }
+    return held.holds(name) ? 1 : 0;
+}
+
 // The name rule and the duplicate test: every held name is read on each call.
 nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
     Call& c = run.c;
@@ -302,18 +429,23 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
     if (attribute && PyUnicode_Compare(attribute, names::_name.ptr()) == 0) {
         AttributeReader read(cls, {&names::_name});
         const bool text = PyUnicode_CheckExact(name.ptr());
-        for_each_instance(objects, read, [&](nb::handle h) {
-            if (held)
-                return;
-            nb::object v = type_of(h).is(cls) ? read.get(h, 0) : getattr(h, names::name);
-            // Two texts are equal as their characters are (str's own comparison).
-            if (text && PyUnicode_CheckExact(v.ptr()))
-                held = v.is(name) ||
-                       (PyUnicode_GET_LENGTH(v.ptr()) == PyUnicode_GET_LENGTH(name.ptr()) &&
-                        PyUnicode_Compare(v.ptr(), name.ptr()) == 0);
-            else
-                held = eq(v, name);
-        });
+        const int known = text && PyList_CheckExact(objects.ptr()) && read.reads_values()
+                              ? held_name(run.table.held, cls, objects.ptr(), name.ptr())
+                              : -1;
+        held = known == 1;
+        if (known < 0)
+            for_each_instance(objects, read, [&](nb::handle h) {
+                if (held)
+                    return;
+                nb::object v = type_of(h).is(cls) ? read.get(h, 0) : getattr(h, names::name);
+                // Two texts are equal as their characters are (str's own comparison).
+                if (text && PyUnicode_CheckExact(v.ptr()))
+                    held = v.is(name) ||
+                           (PyUnicode_GET_LENGTH(v.ptr()) == PyUnicode_GET_LENGTH(name.ptr()) &&
+                            PyUnicode_Compare(v.ptr(), name.ptr()) == 0);
+                else
+                    held = eq(v, name);
+            });
     } else {
         for_each_item(objects, [&](nb::handle h) {
             if (!held && eq(getattr(h, names::name), name))
