@@ -5,6 +5,7 @@ import inspect
 import pytest
 
 import tarnel.external.fennick.objects as fo
+from tests.interpreter import message_of
 
 STR_REFUSAL = "Argument '{}' has incorrect type (expected str, got {})"
 M = "tarnel.external.fennick.objects."
@@ -289,9 +290,10 @@ def test_check_section_over_overridden_bases():
 
 @pytest.mark.parametrize("other", [5, object(), fo._OpenElementId(1)])
 def test_check_section_serialize_refuses_another_object(other):
+    # super()'s own refusal, in the running interpreter's words
     with pytest.raises(TypeError) as info:
         fo.CheckSection._serialize(other)
-    assert str(info.value) == "super(type, obj): obj must be an instance or subtype of type"
+    assert str(info.value) == message_of(lambda: super(fo.CheckSection, other))
 
 
 def test_create_extreme_looks_the_class_up_when_it_runs(monkeypatch):
