@@ -61,6 +61,8 @@ UNCHECKABLE = {
         "the warning names the caller's file, here the wrapper's",
     "tests/parametrization/test_frame.py::test_members_in_class_body_order":
         "reads the type of each member's function",
+    "tests/kestrum/test_names_scale.py::test_many_creations_beat_the_plain_scan":
+        "times the kit against a plain scan",
 }
 
 # A collection longer than this is sampled; past the first item, this many are checked.
