@@ -119,7 +119,7 @@ struct Options {
     mutable binding::AttributeSlot value_slot; // where its instances keep `_value`
     // Where the own options keep _value, _label and _visible, found at first use.
     mutable binding::AttributeSlot at[3];
-    mutable bool found = false;
+    mutable bool found = false, tried = false;
     // The version tags of the own OptionListElement and of the own Field (whose visibility
     // evaluation _is_visible runs): a class changed during a walk is seen at its next option.
     unsigned int element_version = 0, field_version = 0;
@@ -145,14 +145,32 @@ struct Options {
     // The _value, _label and _visible of an own option that holds these three attributes and no
     // other (so none shadows a method), borrowed; false when the generic route must read them.
     bool held(PyObject* option, PyObject** out) const {
-        if (!own(option) || (!found && !find_slots()))
+        if (!own(option))
             return false;
+        if (found || find_slots()) {
+            int i = 0;
+            while (i < 3 && (out[i] = binding::held_value(option, at[i])))
+                ++i;
+            if (i == 3)
+                return binding::held_count(option, at[0]) == 3;
+        }
+        // Where the values are not read in place: the option's own __dict__.
+        PyObject* dict = instance_dict(option);
+        if (!dict || !PyDict_CheckExact(dict) || PyDict_GET_SIZE(dict) != 3)
+            return false;
+        Name* names[3] = {&names::_value, &names::_label, &names::visible};
         for (int i = 0; i < 3; ++i)
-            if (!(out[i] = binding::held_value(option, at[i])))
+            if (!(out[i] = PyDict_GetItemWithError(dict, names[i]->ptr()))) {
+                if (PyErr_Occurred())
+                    throw_pending();
                 return false;
-        return binding::held_count(option, at[0]) == 3;
+            }
+        return true;
     }
     bool find_slots() const {
+        if (tried)
+            return false;
+        tried = true;
         if (element_type->tp_getattro != PyObject_GenericGetAttr)
             return false;
         Name* names[3] = {&names::_value, &names::_label, &names::visible};
@@ -401,9 +419,10 @@ bool plain_value(PyObject* v) {
 
 // The first option of each value in an exact list of options, by hash, for the lookups of one
 // validation. Built only when every option is an own option holding a plain value where the
-// search reads it: the search then runs no code and answers with the first equal value, which
-// is the one kept here (== over plain values is an equivalence, NaN equal to nothing). Valid
-// while no Python code has run since it was built: the caller drops it when code may have run.
+// search reads it (its values or its own __dict__): the search then runs no code and answers with
+// the first equal value, which is the one kept here (== over plain values is an equivalence, NaN
+// equal to nothing). Valid while no Python code has run since it was built: the caller drops it
+// when code may have run.
 class FirstOptions {
   public:
     bool valid() const { return valid_; }
@@ -413,8 +432,7 @@ class FirstOptions {
         valid_ = false;
         slots_.clear();
         count_ = 0;
-        binding::AttributeSlot at;
-        if (!PyList_CheckExact(options) || !value_slot(read, at))
+        if (!PyList_CheckExact(options) || !read.element_type)
             return false;
         const Py_ssize_t n = PyList_GET_SIZE(options);
         size_t size = 16;
@@ -423,8 +441,7 @@ class FirstOptions {
         slots_.assign(size, Slot{});
         for (Py_ssize_t i = 0; i < n; ++i) {
             PyObject* option = PyList_GET_ITEM(options, i);
-            PyObject* v =
-                Py_TYPE(option) == read.element_type ? binding::held_value(option, at) : nullptr;
+            PyObject* v = read.stored_value(option);
             if (!v || !plain_value(v))
                 return false;
             add(option, v, ValueIndex::hash(v));

@@ -5,8 +5,6 @@ unhashable or equal-but-not-identical values, NaN) and whatever a visibility cal
 on the way. Also a multi-select over many options, which must stay near linear."""
 
 import numbers
-import os
-import sys
 import time
 import warnings
 
@@ -191,10 +189,6 @@ def test_values_changed_by_a_visibility_callback_are_seen_by_the_next_item():
 
 
 @pytest.mark.skipif(SANITIZED, reason="timing")
-@pytest.mark.skipif(
-    os.environ.get("TARNEL_LAYOUTS", "") == "OFF" or sys.version_info >= (3, 14),
-    reason="the options are hashed where the layout routes read their values without running "
-           "code, up to 3.13; the public route and 3.14 on still scan them")
 def test_many_selected_values_stay_near_linear():
     def seconds(n):
         values = [f"o{i}" for i in range(n)] + list(range(n))
