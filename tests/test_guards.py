@@ -323,9 +323,11 @@ with tempfile.NamedTemporaryFile("r") as listing:
     outcomes = []
     for load in loads:
         outcomes.append(ended(f"try:\\n    exec({load!r})\\nfinally:\\n    exec({listed!r})"))
-        others.update(dict.fromkeys(json.load(open(listing.name))))
+        with open(listing.name) as listed_now:
+            others.update(dict.fromkeys(json.load(listed_now)))
 print(json.dumps(outcomes))
-plain = blocking(blocked) + f"import importlib; [importlib.import_module(n) for n in {list(others)}]"
+others = list(others)
+plain = blocking(blocked) + f"import importlib; [importlib.import_module(n) for n in {others}]"
 # Without rounds to compare (the sanitizer run's single cycle), the cycle of the imports alone is
 # not run.
 print(growth(plain) if rounds > 1 else 0, *map(growth, loads))
@@ -357,7 +359,7 @@ group = m.LoadGroup(1, 'g', m.LoadGroup.LoadOption.PERMANENT)
 case = m.PermanentLoadCase(2, 'c', 'd', group, m.LoadCase.PermanentLoadType.STANDARD)
 loads = (m.LineForceSurface(3, 'f', (plane, 2), case, 1), m.LineForceSurface(4, 'g', edge, case, 1),
          m.ThermalSurfaceLoad(5, 't', case, plane, None, 1, 2))
-[each._serialize() for each in (edge, beam, *hinges, *loads)]
+[each._serialize() for each in (edge, beam, *hinges, group, case, *loads)]
 """),
     ("tarnel.external.melvar.melvar", "m.Model().create_node('n', 0, 0, 0)._serialize()"),
     ("tarnel.external.spreadsheet", "m.NamedInputCell('x', 1.5).serialize()"),
@@ -426,7 +428,8 @@ section = m.ReinforcedCrossSection(1, 'R', m._ReferenceElement(1, 'CrossSection'
 check = m.StandardCheckSection(1, 'S', m._ReferenceElement(2, 'CheckMember'), section)
 check.create_extreme(description='E', fundamental=m.LoadingULS(m.ResultOfInternalForces()))
 member = m.ConcreteMemberDataEc2(m._ReferenceElement(2, 'CheckMember'), m.MemberType.BEAM, None)
-[sorted(each._serialize()) for each in (section, check, member)], check._serialize()['reinf_section'] is section
+keys = [sorted(each._serialize()) for each in (section, check, member)]
+keys, check._serialize()['reinf_section'] is section
 """),
     ("tarnel.external.fennick.fennick", "m.RectSection(0.3, 0.5)._parameters"),
     ("tarnel.external.fennick.fennick", """
