@@ -2,11 +2,13 @@
 module, a second module object and a second interpreter are refused; an interpreter that ends
 releases what the kit made there."""
 
+import ast
 import importlib
 import importlib.machinery
 import importlib.util
 import inspect
 import io
+import json
 import os
 import subprocess
 import sys
@@ -242,12 +244,22 @@ def test_a_load_elsewhere_holds_the_process_while_its_interpreter_lives(keep, ou
     assert (loaded, result) == ("None", outcome)
 
 
+def call_result(call, namespace):
+    """The value of a call's last expression, its statements run in `namespace` first."""
+    tree = ast.parse(call)
+    last = ast.Expression(tree.body.pop().value)
+    exec(compile(tree, "<call>", "exec"), namespace)
+    return eval(compile(last, "<call>", "eval"), namespace)
+
+
 # A module loaded and called in new interpreters, each ended before the next, then in this
-# process's own interpreter: what a cycle of the module's leaves in use, and what a cycle leaves
-# that imports the same modules of others alone. Every allocation goes to the C allocator
-# (PYTHONMALLOC=malloc), which counts the bytes in use exactly, where the resident memory moves by
-# whole regions now and then.
+# process's own interpreter: what a cycle of each of the module's calls leaves in use, and what a
+# cycle leaves that imports the same modules of others alone. Every allocation goes to the C
+# allocator (PYTHONMALLOC=malloc), which counts the bytes in use exactly, where the resident memory
+# moves by whole regions now and then. A call is code whose last statement is an expression: its
+# value is the call's result.
 CYCLES = IN_NEW_INTERPRETERS + '''
+import ast
 import ctypes
 import importlib
 import inspect
@@ -255,9 +267,10 @@ import io
 import json
 import tempfile
 
-name, call, blocked, warm, rounds = sys.argv[1], sys.argv[2], sys.argv[3], *map(int, sys.argv[4:])
-load = blocking(blocked) + f"import io, inspect, {name} as m; {call}"
-# The modules of others that the load brings, in their order, without the kit's compiled ones.
+name, blocked, warm, rounds = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:5])
+calls = sys.argv[5:]
+''' + inspect.getsource(call_result) + '''
+# The modules of others that a load brings, in their order, without the kit's compiled ones.
 LISTED = """
 import importlib.machinery, json
 compiled = tuple(importlib.machinery.EXTENSION_SUFFIXES)
@@ -303,49 +316,145 @@ def growth(code):
     return sorted(left)[len(left) // 2]
 
 
+loads = [blocking(blocked) + f"import io, inspect, {name} as m\\n{call}" for call in calls]
+others = {}
 with tempfile.NamedTemporaryFile("r") as listing:
     listed = LISTED.format(listing.name)
-    print(ended(f"try:\\n    exec({load!r})\\nfinally:\\n    exec({listed!r})"))
-    others = json.load(listing)
+    outcomes = []
+    for load in loads:
+        outcomes.append(ended(f"try:\\n    exec({load!r})\\nfinally:\\n    exec({listed!r})"))
+        with open(listing.name) as listed_now:
+            others.update(dict.fromkeys(json.load(listed_now)))
+print(json.dumps(outcomes))
+others = list(others)
 plain = blocking(blocked) + f"import importlib; [importlib.import_module(n) for n in {others}]"
 # Without rounds to compare (the sanitizer run's single cycle), the cycle of the imports alone is
 # not run.
-print(growth(plain) if rounds > 1 else 0, growth(load))
-print(repr(eval(call, {"m": importlib.import_module(name), "io": io, "inspect": inspect})))
+print(growth(plain) if rounds > 1 else 0, *map(growth, loads))
+here = {"m": importlib.import_module(name), "io": io, "inspect": inspect}
+print(json.dumps([repr(call_result(call, dict(here))) for call in calls]))
 '''
 
-# One call of each module, made in every new interpreter and then in this process's own. numpy
-# loads once per process: the modules that import it load with numpy kept out of the new
-# interpreters, which fails their loads there. charset_normalizer, which requests takes where it
-# is installed, keeps to the first interpreter that loads it.
-ENDED_CALLS = {
-    "tarnel._bindtest": "m.Record(2, 'a').__dict__",
-    "tarnel.geometry": "m.Line((0, 0, 0), (1, 2, 2)).length",
-    "tarnel.external.ostrel": "m._get_file_body('YWI=').read()",
-    "tarnel.quenlo": "vars(m.FileResource(3))",
-    "tarnel.parametrization": "vars(m.NumberField('N', min=1, max=10))",
-    "tarnel.external.melvar.object": "m.Node(1, 'n', 1, 0, 0)._serialize()",
-    "tarnel.external.melvar.melvar": "m.Model().create_node('n', 0, 0, 0)._serialize()",
-    "tarnel.external.spreadsheet": "m.NamedInputCell('x', 1.5).serialize()",
-    "tarnel.external.excel": "vars(m.Macro('m'))",
-    "tarnel.external.word": "vars(m.WordFileTag('t', 1))",
-    "tarnel.external.dynamo": "m.DynamoFile(m.File.from_data(b'{}')).generate().getvalue()",
-    "tarnel.external.plindor": "vars(m.EnergyOptimizationAction([1], goal=1, accuracy=2))",
-    "tarnel.external.generic": "vars(m.GenericAnalysis(files=[], executable_key='k'))",
-    "tarnel.external.drumlet": "m.DrumletAnalysis(io.BytesIO(b'x'))._generate_job_content()._data",
-    "tarnel.external.caldrine":
-        "m.CaldrineAnalysis(io.BytesIO(b'x'))._generate_job_content()._data",
-    "tarnel.external.wandrel": "m.WandrelAnalysis(io.BytesIO(b'x'))._generate_job_content()._data",
-    "tarnel.external.merrowin": "vars(m.MerrowinAnalysis(m.File.from_data(b'x')))['_queue_name']",
-    "tarnel.external.robot":
-        "m.RobotAnalysis(m.File.from_data(b'x'))._generate_job_content()._data",
-    "tarnel.external.kestrum":
-        "(lambda nodes: (nodes.create(1, 2, 3).z, nodes._serialize()))(m.NodeInterface())",
-    "tarnel.external.brondel": "m._Material(m.SoilType.SAND, 18, 20, cohesion=2).serialize()",
-    "tarnel.external.sedrona": "repr(m._Curve(m._Point(10, 1), m._Point(0, 0)))",
-    "tarnel.external.fennick.objects": "m.ProjectData()._serialize()",
-    "tarnel.external.fennick.fennick": "m.RectSection(0.3, 0.5)._parameters",
-}
+# The calls of each module, made in every new interpreter and then in this process's own: one
+# call of each module, then the calls that link a module's objects to one another. numpy loads
+# once per process: the modules that import it load with numpy kept out of the new interpreters,
+# which fails their loads there, so they have their one call alone. charset_normalizer, which
+# requests takes where it is installed, keeps to the first interpreter that loads it.
+ENDED_CALLS = [
+    ("tarnel._bindtest", "m.Record(2, 'a').__dict__"),
+    ("tarnel.geometry", "m.Line((0, 0, 0), (1, 2, 2)).length"),
+    ("tarnel.external.ostrel", "m._get_file_body('YWI=').read()"),
+    ("tarnel.quenlo", "vars(m.FileResource(3))"),
+    ("tarnel.parametrization", "vars(m.NumberField('N', min=1, max=10))"),
+    ("tarnel.external.melvar.object", "m.Node(1, 'n', 1, 0, 0)._serialize()"),
+    ("tarnel.external.melvar.object", """
+nodes = [m.Node(i, f'n{i}', i, i % 2, 0) for i in range(1, 6)]
+material = m.Material(9, 'C30/37')
+plane = m.Plane(2, 'p', 0.2, material, corner_nodes=nodes[:3], internal_nodes=[nodes[3]])
+edge = m.InternalEdge(11, 'e', plane, nodes[0], nodes[3])
+beam = m.Beam(6, 'b', nodes[0], nodes[1], m.RectangularCrossSection(3, 'r', material, 1, 2))
+hinges = (m.HingeOnPlane(1, 'h', (plane, 2)), m.HingeOnPlane(2, 'i', edge),
+          m.HingeOnBeam(3, 'j', beam, m.HingeOnBeam.Position.BEGIN))
+group = m.LoadGroup(1, 'g', m.LoadGroup.LoadOption.PERMANENT)
+case = m.PermanentLoadCase(2, 'c', 'd', group, m.LoadCase.PermanentLoadType.STANDARD)
+loads = (m.LineForceSurface(3, 'f', (plane, 2), case, 1), m.LineForceSurface(4, 'g', edge, case, 1),
+         m.ThermalSurfaceLoad(5, 't', case, plane, None, 1, 2))
+[each._serialize() for each in (edge, beam, *hinges, group, case, *loads)]
+"""),
+    ("tarnel.external.melvar.melvar", "m.Model().create_node('n', 0, 0, 0)._serialize()"),
+    ("tarnel.external.spreadsheet", "m.NamedInputCell('x', 1.5).serialize()"),
+    ("tarnel.external.excel", "vars(m.Macro('m'))"),
+    ("tarnel.external.word", "vars(m.WordFileTag('t', 1))"),
+    ("tarnel.external.dynamo", "m.DynamoFile(m.File.from_data(b'{}')).generate().getvalue()"),
+    ("tarnel.external.plindor", "vars(m.EnergyOptimizationAction([1], goal=1, accuracy=2))"),
+    ("tarnel.external.generic", "vars(m.GenericAnalysis(files=[], executable_key='k'))"),
+    ("tarnel.external.drumlet",
+     "m.DrumletAnalysis(io.BytesIO(b'x'))._generate_job_content()._data"),
+    ("tarnel.external.caldrine",
+     "m.CaldrineAnalysis(io.BytesIO(b'x'))._generate_job_content()._data"),
+    ("tarnel.external.wandrel",
+     "m.WandrelAnalysis(io.BytesIO(b'x'))._generate_job_content()._data"),
+    ("tarnel.external.merrowin", "vars(m.MerrowinAnalysis(m.File.from_data(b'x')))['_queue_name']"),
+    ("tarnel.external.robot",
+     "m.RobotAnalysis(m.File.from_data(b'x'))._generate_job_content()._data"),
+    ("tarnel.external.kestrum",
+     "(lambda nodes: (nodes.create(1, 2, 3).z, nodes._serialize()))(m.NodeInterface())"),
+    ("tarnel.external.kestrum", """
+nodes = m.NodeInterface()
+a, b = nodes.create(0, 0, 0), nodes.create(1, 0, 0)
+lines = m.LineInterface()
+lines.create(a, b).id, lines._serialize()
+"""),
+    ("tarnel.external.kestrum", """
+model = m.Model()
+material = model.materials.add_from_catalog('C12/15', m.Material.DesignCode.EURO_CODE)
+section = model.cross_sections.create_rectangular(0.2, 0.4, name='R')
+n = [model.nodes.create(x, y, 0) for x, y in ((0, 0), (4, 0), (4, 3), (0, 3))]
+edges = [model.lines.create(n[0], n[1]), model.lines.create(n[1], n[2]),
+         model.lines.create(n[2], n[3], m.CircleArc((2, 3, 0), (0, 0, 1), 1.5)),
+         model.lines.create(n[3], n[0])]
+vector = model.references.create_vector((0, 0, 0), (0, 0, 1))
+beam = edges[0].define_as_beam(material, section, local_z_reference=vector)
+edges[1].split_by_number(2)
+domain = model.domains.create(edges, surface_type=m.Domain.SurfaceType.PLATE, thickness=0.2,
+                              material=material)
+support = model.node_supports.create_relative_to_member(n[0], stiffness_z=1e10)
+model.line_supports.create_on_member(beam, 1, 2, 3)
+dead, live = model.load_cases.create('dead'), model.load_cases.create()
+model.loads.create_beam_self_weight(dead, beam)
+model.loads.create_domain_constant(live, domain, (0, 0, -5))
+uls = model.load_combinations.create(m.LoadCombination.Type.ULS, {dead: 1.35, live: 1.5})
+model.sections.create((0, 1, 0), (4, 1, 0), (0, 1, 0))
+model.results.nodal_support_forces([support])
+model.results.section_surface_forces(None, [uls])
+model._serialize()
+"""),
+    ("tarnel.external.brondel", "m._Material(m.SoilType.SAND, 18, 20, cohesion=2).serialize()"),
+    ("tarnel.external.sedrona", "repr(m._Curve(m._Point(10, 1), m._Point(0, 0)))"),
+    ("tarnel.external.sedrona", """
+model = m.Model2D(m.CalculationModel.ISOTACHE, m.ConsolidationModel.DARCY,
+                  [(0, 0), (50, 0), (100, 0)], False)
+model.create_material('Sand', 18, 20, m.Color(220, 92, 156), cv=12)
+points = [model.create_point(0, 1), model.create_point(50, 0), model.create_point(100, 1)]
+pl_line = model.create_pl_line(points, is_phreatic=True)
+model.create_layer([model.create_point(0, 2), model.create_point(100, 2)], 'Sand', pl_line, 0)
+model.create_vertical(25)
+model.create_non_uniform_load('n', [(0, 2), (50, 3), (100, 2)])
+model._serialize()
+"""),
+    ("tarnel.external.fennick.objects", "m.ProjectData()._serialize()"),
+    ("tarnel.external.fennick.objects", """
+section = m.ReinforcedCrossSection(1, 'R', m._ReferenceElement(1, 'CrossSection'))
+check = m.StandardCheckSection(1, 'S', m._ReferenceElement(2, 'CheckMember'), section)
+check.create_extreme(description='E', fundamental=m.LoadingULS(m.ResultOfInternalForces()))
+member = m.ConcreteMemberDataEc2(m._ReferenceElement(2, 'CheckMember'), m.MemberType.BEAM, None)
+keys = [sorted(each._serialize()) for each in (section, check, member)]
+keys, check._serialize()['reinf_section'] is section
+"""),
+    ("tarnel.external.fennick.fennick", "m.RectSection(0.3, 0.5)._parameters"),
+    ("tarnel.external.fennick.fennick", """
+model = m.Model()
+concrete = model.create_concrete_material(m.ConcreteMaterial.C30_37)
+steel = model.create_reinforcement_material(m.ReinforcementMaterial.B_500B)
+beam = model.create_beam(m.GeneralShape([(0, 0), (1, 0), (1, 1)]), concrete)
+beam.create_bar_layer(origin=(0, 0), diameter=0.01, material=steel, number_of_bars=2, delta_y=0.1)
+beam.create_extreme()
+model._serialize()
+"""),
+    ("tarnel.external.fennick.fennick", """
+model = m.OpenModel()
+concrete = model.create_matconcrete_ec2(m.ConcreteMaterial.C30_37)
+steel = model.create_matreinforcement_ec2(m.ReinforcementMaterial.B_500B)
+shape = model.create_cross_section_parameter(m.CrossSectionType.RECT, concrete, Width=0.3,
+                                             Height=0.5)
+section = model.create_reinforced_cross_section(shape)
+section.create_bar((0.05, 0.05), 0.02, steel)
+member = model.create_check_member1d()
+model.add_check_section(member, section).create_extreme()
+model.add_member_data_ec2(member, m.MemberType.BEAM, m.TwoWaySlabType.SHELL_AS_PLATE)
+model._serialize()
+"""),
+]
 # The modules that import numpy, and what their loads raise without it (pandas words its own).
 NUMPY_USERS = {"tarnel.geometry": "ModuleNotFoundError",
                "tarnel.parametrization": "ModuleNotFoundError",
@@ -359,16 +468,25 @@ CYCLE_ALLOWANCE = 50_000
 # there is the sanitizers' own.
 
 
+def ended_cycles(name):
+    """For each call of the module: its load's outcome in a new interpreter, what a cycle of it
+    leaves beyond a cycle of the same imports alone (that cycle's own), and its result here."""
+    calls = [call for module, call in ENDED_CALLS if module == name]
+    blocked = "charset_normalizer numpy" if name in NUMPY_USERS else "charset_normalizer"
+    outcomes, growth, results = script_lines(CYCLES, name, blocked,
+                                             *(("0", "1") if SANITIZED else ("1", "3")), *calls,
+                                             env={**os.environ, "PYTHONMALLOC": "malloc"})
+    plain, *kit = map(int, growth.split())
+    return calls, json.loads(outcomes), [each - plain for each in kit], plain, json.loads(results)
+
+
 @pytest.mark.parametrize("name", MODULES)
 def test_an_ended_interpreter_keeps_nothing_of_the_kit(name):
-    call = ENDED_CALLS[name]
-    expected = eval(call, {"m": importlib.import_module(name), "io": io, "inspect": inspect})
-    blocked = "charset_normalizer numpy" if name in NUMPY_USERS else "charset_normalizer"
-    loaded, growth, result = script_lines(CYCLES, name, call, blocked,
-                                          *(("0", "1") if SANITIZED else ("1", "3")),
-                                          env={**os.environ, "PYTHONMALLOC": "malloc"})
-    assert loaded == NUMPY_USERS.get(name, "None")
-    plain, kit = map(int, growth.split())
-    assert SANITIZED or kit - plain <= CYCLE_ALLOWANCE, (
-        f"{kit - plain} bytes per cycle beyond the cycle of its imports alone ({plain})")
-    assert result == repr(expected)
+    here = {"m": importlib.import_module(name), "io": io, "inspect": inspect}
+    calls, outcomes, beyond, plain, results = ended_cycles(name)
+    assert calls
+    for call, loaded, kept, result in zip(calls, outcomes, beyond, results, strict=True):
+        assert loaded == NUMPY_USERS.get(name, None), call
+        assert SANITIZED or kept <= CYCLE_ALLOWANCE, (
+            f"{kept} bytes per cycle beyond the cycle of its imports alone ({plain}): {call}")
+        assert result == repr(call_result(call, dict(here))), call

@@ -22,8 +22,9 @@ inline uint64_t mixed(const void* cls, const void* name) {
 // Names lately read from instances of one class version, each with what decides the read: the
 // place where instances hold the value (index >= 0), or the class's data descriptor, or a plain
 // value of the class (no descriptor) that an instance lacking the name gives, or none of these
-// (the generic lookup). Kept with the interpreter; an entry owns its name and descriptor, and
-// borrows the class's value (the class holds it while its version holds).
+// (the generic lookup). Kept with the interpreter; an entry owns its name and borrows the
+// class's descriptor or value (the class holds them while its version holds), so that the cache
+// holds nothing that the interpreter's last collection would have to find.
 struct Reads : InterpreterState::Part {
     struct Entry {
         AttributeSlot slot;
@@ -34,16 +35,14 @@ struct Reads : InterpreterState::Part {
     };
     std::array<Entry, 128> at{};
     ~Reads() override {
-        for (Entry& e : at) {
+        for (Entry& e : at)
             Py_XDECREF(e.name);
-            Py_XDECREF(e.descriptor);
-        }
     }
 };
 
-// What `name` reads on instances of `tp` now, recorded in `e`; the references the entry held are
-// handed to `dropped`, to be released once the read is done (releasing them may run code).
-void learn(Reads::Entry& e, PyTypeObject* tp, PyObject* name, PyObject* dropped[2]) {
+// What `name` reads on instances of `tp` now, recorded in `e`; the name the entry held is handed
+// to `dropped`, to be released once the read is done.
+void learn(Reads::Entry& e, PyTypeObject* tp, PyObject* name, PyObject*& dropped) {
     AttributeSlot slot;
     PyObject* descriptor = nullptr;
     PyObject* class_value = nullptr;
@@ -51,14 +50,13 @@ void learn(Reads::Entry& e, PyTypeObject* tp, PyObject* name, PyObject* dropped[
     if (!find_slot(tp, name, true, slot)) {
         PyObject* found = type_lookup(tp, name);
         if (found && Py_TYPE(found)->tp_descr_get && Py_TYPE(found)->tp_descr_set)
-            descriptor = Py_NewRef(found);
+            descriptor = found;
         else if (found && !Py_TYPE(found)->tp_descr_get)
             class_value = found, place = key_place(tp, name);
         const unsigned int tag = assign_type_tag(tp);
         slot = {tag ? tp : nullptr, tag, -1};
     }
-    dropped[0] = e.name;
-    dropped[1] = e.descriptor;
+    dropped = e.name;
     e = {slot, Py_NewRef(name), descriptor, class_value, place};
 }
 
@@ -141,7 +139,7 @@ PyObject* get_attribute(PyObject* obj, PyObject* name) {
     // Two ways a set: a miss moves the set's first entry to its second, the learnt one first.
     Reads::Entry* set = &reads->at[(mixed(tp, name) >> 57) & ~uint64_t(1)];
     Reads::Entry* found = set;
-    PyObject* dropped[2] = {nullptr, nullptr};
+    PyObject* dropped = nullptr;
     if (set[0].name != name || !set[0].slot.holds(tp)) {
         found = set + 1;
         if (set[1].name != name || !set[1].slot.holds(tp)) {
@@ -169,8 +167,7 @@ PyObject* get_attribute(PyObject* obj, PyObject* name) {
     if (!result && !descriptor)
         result = PyObject_GetAttr(obj, name);
     Py_XDECREF(descriptor);
-    Py_XDECREF(dropped[0]);
-    Py_XDECREF(dropped[1]);
+    Py_XDECREF(dropped);
     return result;
 }
 
@@ -300,14 +297,28 @@ nb::object InstanceMaker::make(nb::handle cls, std::initializer_list<nb::handle>
 
 namespace {
 
-// Enum's own `value` descriptor and the place of `_value_` in members' values, kept with the
+// Enum's own `value` descriptor, named weakly (a part holds nothing that the interpreter's last
+// collection would have to find), and the place of `_value_` in members' values, kept with the
 // interpreter.
 struct EnumValue : InterpreterState::Part {
-    PyObject* own = nullptr;
+    PyObject* own = nullptr; // a weak reference, or null when the descriptor takes none
     bool looked = false;
     AttributeSite stored{"_value_"};
     ~EnumValue() override { Py_XDECREF(own); }
 };
+
+// Whether the weak reference `ref` names `obj` (alive: the caller holds it or its class does).
+bool names_object(PyObject* ref, PyObject* obj) {
+#if PY_VERSION_HEX >= 0x030D0000
+    PyObject* held = nullptr;
+    if (PyWeakref_GetRef(ref, &held) < 0)
+        throw_pending();
+    Py_XDECREF(held); // compared by address only, while obj keeps the address taken
+    return held == obj;
+#else
+    return PyWeakref_GET_OBJECT(ref) == obj;
+#endif
+}
 
 } // namespace
 
@@ -316,11 +327,15 @@ nb::object enum_member_value(nb::handle member) {
     if (known && !known->looked) {
         known->looked = true;
         nb::object Enum = checked(PyImport_ImportModule("enum")).attr("Enum");
-        PyObject* d = type_lookup(reinterpret_cast<PyTypeObject*>(Enum.ptr()), names::value.ptr());
-        known->own = Py_XNewRef(d);
+        if (PyObject* d =
+                type_lookup(reinterpret_cast<PyTypeObject*>(Enum.ptr()), names::value.ptr())) {
+            known->own = PyWeakref_NewRef(d, nullptr);
+            if (!known->own)
+                PyErr_Clear(); // a descriptor that takes no weak reference: members read `value`
+        }
     }
     PyObject* descriptor = type_lookup(Py_TYPE(member.ptr()), names::value.ptr());
-    if (known && known->own && descriptor == known->own)
+    if (known && known->own && descriptor && names_object(known->own, descriptor))
         return known->stored.get(member);
     return getattr(member, names::value);
 }

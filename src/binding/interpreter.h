@@ -18,7 +18,9 @@ class InterpreterState {
   public:
     // One part of the binding layer's objects and caches. Parts are released latest first while
     // the interpreter ends, with the interpreter still able to release objects and the names
-    // still made.
+    // still made. That is just before the interpreter's last collection, which frees what a
+    // part alone kept only if the GC sees every reference within it: a part owns texts and the
+    // layer's own types, and names any other object borrowed under a guard, or weakly.
     class Part {
       public:
         virtual ~Part() = default;

@@ -52,11 +52,15 @@ nb::object make_data(std::unique_ptr<Compiled> compiled, size_t path_slots) {
     nb::object capsule = checked(PyCapsule_New(compiled.get(), capsule_name, [](PyObject* c) {
         delete static_cast<Compiled*>(PyCapsule_GetPointer(c, capsule_name));
     }));
-    compiled.release();
-    nb::object data = checked(PyList_New(static_cast<Py_ssize_t>(2 + path_slots)));
+    Compiled* table = compiled.release();
+    // The capsule, the owner class, the path slots, then the id property's slot.
+    const auto n = static_cast<Py_ssize_t>(3 + path_slots);
+    nb::object data = checked(PyList_New(n));
     PyList_SET_ITEM(data.ptr(), 0, capsule.release().ptr());
-    for (size_t i = 1; i < 2 + path_slots; ++i)
-        PyList_SET_ITEM(data.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(Py_None));
+    for (Py_ssize_t i = 1; i < n; ++i)
+        PyList_SET_ITEM(data.ptr(), i, Py_NewRef(Py_None));
+    table->data = data.ptr();
+    table->id_slot = n - 1;
     return data;
 }
 

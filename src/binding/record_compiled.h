@@ -155,9 +155,11 @@ struct Compiled {
     nb::object leading;      // the serialiser's parameter written first, when it has one
     nb::object rest;         // Flat: the mapping attribute whose entries follow the keys
     Impl before = nullptr;   // Flat: run first
-    // Id: the `object_id` property last found to be the engine's stored property, and the
-    // attribute it reads.
-    mutable nb::object id_property, id_attribute;
+    // Id: (the `object_id` property last found to be the engine's stored property, the attribute
+    // it reads), or None, in the slot `id_slot` of `data`: the function's data list, which owns
+    // this table and which the GC traverses, since the property's getter holds its module.
+    PyObject* data = nullptr; // borrowed
+    Py_ssize_t id_slot = 0;
     // Where the keys' attributes sit in the instances of one class version, and, for a wrapped
     // frame, the hook the class gives (borrowed from a class dict on its MRO, which a new
     // version tag would have changed) with the engine table it runs, if any. A base's serialiser

@@ -45,16 +45,20 @@ nb::object id_of(const Compiled& table, nb::handle v, AttributeSlot& slot) {
         if (PyObject* held = held_value(v.ptr(), slot))
             return nb::borrow(held);
     PyObject* found = type_lookup(Py_TYPE(v.ptr()), names::object_id.ptr());
-    if (found && found == table.id_property.ptr())
-        return read_attr(v, table.id_attribute, slot);
+    // Held while the read runs code: that code may fill the slot again.
+    nb::object kept = nb::borrow(PyList_GET_ITEM(table.data, table.id_slot));
+    if (found && PyTuple_Check(kept.ptr()) && found == PyTuple_GET_ITEM(kept.ptr(), 0))
+        return read_attr(v, PyTuple_GET_ITEM(kept.ptr(), 1), slot);
     if (found && Py_IS_TYPE(found, &PyProperty_Type)) {
         nb::object getter = checked(PyObject_GetAttr(found, names::fget.ptr()));
         if (runs(getter, stored_get)) {
             auto* fn = reinterpret_cast<FunctionObject*>(getter.ptr());
             if (fn->sig->result_check == Check::None) {
-                table.id_property = nb::borrow(found);
-                table.id_attribute = nb::borrow(fn->data);
-                return read_attr(v, table.id_attribute, slot);
+                nb::object attribute = nb::borrow(fn->data);
+                checked_status(
+                    PyList_SetItem(table.data, table.id_slot,
+                                   checked(PyTuple_Pack(2, found, fn->data)).release().ptr()));
+                return read_attr(v, attribute, slot);
             }
         }
     }
