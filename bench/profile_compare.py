@@ -9,8 +9,8 @@ coordinate as float.hex, the profile chosen, or the error's class and message). 
 
 - ground: a ground line of n vertices around a level line, about n / 2 crossings;
 - shared: two profiles sharing every other vertex, apart between;
-- wave: the Polyline bench's noisy ground line and a wave of half as many points that crosses
-  it 20 times and shares a few stretches with it;
+- wave: the Polyline bench's noisy ground line (its vertices spread evenly) and a wave of half
+  as many points that crosses it 20 times and shares a few stretches with it;
 - level: two profiles equal but for their last vertex (the profile decision);
 - drawn: N small profile pairs (default 3,000) drawn from a seeded generator with shared
   vertices, equal stretches, vertical stretches, nudges within and beyond the tolerance,
@@ -52,7 +52,8 @@ def shared(n):
 
 def wave(n):
     rng = random.Random(n)
-    xs = [0.0, *sorted(rng.uniform(0, 1000) for _ in range(n - 2)), 1000.0]
+    # Vertices apart by more than the tolerance: closer ones make today's steps fail.
+    xs = [0.0, *(1000 * (i + 0.5 * rng.random()) / n for i in range(1, n - 1)), 1000.0]
     first = [(x, round(rng.uniform(-0.05, 0.05), 2)) for x in xs]
     second = [(x, round(4 * math.sin(x * 20 * math.pi / 1000), 1)) for x in xs[::2]]
     for k in range(1, len(second) - 2, max(1, len(second) // 5)):
@@ -179,8 +180,9 @@ def main():
             differ += 1
             print(f"DIFFERS: {b['case']}")
         if not b["case"].startswith("drawn"):
-            print(f"{b['case']:28s} {b['points']:7d} points   old {b['seconds']:9.3f} s   "
-                  f"new {a['seconds']:9.3f} s   {'same' if b['digest'] == a['digest'] else 'DIFFERENT'}")
+            verdict = "same" if b["digest"] == a["digest"] else "DIFFERENT"
+            print(f"{b['case']:24s} {b['kind']:8s} {b['points']:7d} points   "
+                  f"old {b['seconds']:9.3f} s   new {a['seconds']:9.3f} s   {verdict}")
     drawn_cases = [b for b in before if b["case"].startswith("drawn")]
     kinds = {kind: sum(1 for b in drawn_cases if b["kind"] == kind)
              for kind in ("polyline", "error", "choice")}

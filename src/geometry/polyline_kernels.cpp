@@ -147,13 +147,26 @@ bool moderate_values(const Points& points, const Vec3& point, Tol tol) {
 
 // Whether point_on_segment would answer false for certain: the point is apart from both ends and
 // further from the start, along some axis, than twice the segment's extent summed over the axes,
-// so further than the segment is long.
+// so further than the segment is long; or it lies outside the segment's widened box.
 bool out_of_reach(const Vec3& p, const Seg& l, Tol tol) {
     const double reach =
         2.0 * (std::fabs(l.e.x - l.s.x) + std::fabs(l.e.y - l.s.y) + std::fabs(l.e.z - l.s.z));
     const bool far = std::fabs(p.x - l.s.x) > reach || std::fabs(p.y - l.s.y) > reach ||
                      std::fabs(p.z - l.s.z) > reach;
-    return far && !equal(p, l.s, tol) && !equal(p, l.e, tol);
+    if (far && !equal(p, l.s, tol) && !equal(p, l.e, tol))
+        return true;
+    // The point equals an end, or its direction from the start matches the segment's within
+    // the tolerances and it is nearer than the end: in both cases it lies in the segment's box
+    // widened by the tolerances and by their share of the segment's length.
+    const double extent = reach / 2.0;
+    const double slant = std::max(tol.rtol, tol.atol) * 1.01;
+    auto outside = [&](double v, double a, double b) {
+        const double scale = std::max({std::fabs(v), std::fabs(a), std::fabs(b)});
+        const double widen = 2.0 * (std::max(tol.rtol * scale, tol.atol) + extent * slant) +
+                             1e-12 * (scale + extent);
+        return v < low(a, b) - widen || v > high(a, b) + widen;
+    };
+    return outside(p.x, l.s.x, l.e.x) || outside(p.y, l.s.y, l.e.y) || outside(p.z, l.s.z, l.e.z);
 }
 
 double x_extreme(const Points& points, bool lowest) {
