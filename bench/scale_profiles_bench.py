@@ -15,7 +15,9 @@ checked against the kit's (the same vertices, coordinates within 1e-9). Each tim
 three. The growth per 10x is printed against the goals: at 100,000 vertices at most 1 s for the
 ground line, at most 100 ms for the decision, and at most 15x per 10x.
 
-Run with the package installed:  python bench/scale_profiles_bench.py [largest]
+Run with the package installed:  python bench/scale_profiles_bench.py [largest] [--repeat N]
+[--cases ground,shared,wave,level]   (an older build's quadratic steps take minutes from 10,000
+vertices on: --repeat 1 and fewer cases measure it)
 """
 
 import math
@@ -31,7 +33,11 @@ sys.path.insert(0, __file__.rsplit("/", 1)[0])
 from profile_compare import ground, level, shared, wave  # noqa: E402
 
 
-def timed(run, repeat=3):
+REPEAT = 3
+
+
+def timed(run, repeat=None):
+    repeat = repeat or REPEAT
     best = math.inf
     for _ in range(repeat):
         start = time.perf_counter()
@@ -78,13 +84,20 @@ def same_envelope(result, expected):
     return got.shape == expected.shape and np.allclose(got, expected, rtol=1e-9, atol=1e-9)
 
 
+def option(name, default):
+    return sys.argv[sys.argv.index(name) + 1] if name in sys.argv else default
+
+
 def main():
-    largest = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
+    global REPEAT
+    REPEAT = int(option("--repeat", "3"))
+    cases = option("--cases", "ground,shared,wave,level").split(",")
+    largest = int(sys.argv[1]) if len(sys.argv) > 1 and sys.argv[1].isdigit() else 100_000
     sizes = [n for n in (1_000, 10_000, 100_000, 1_000_000) if n <= largest]
     goals = {"ground": 1.0, "level": 0.1}
     shapes = {"ground": ground, "shared": shared, "wave": wave, "level": level}
     print(f"{'case':8s} {'vertices':>9s} {'kit':>10s} {'yardstick':>10s} {'growth':>8s}  goal")
-    for name in ("ground", "shared", "wave", "level"):
+    for name in cases:
         previous = None
         for n in sizes:
             first, second = shapes[name](n)
