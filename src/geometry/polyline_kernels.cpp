@@ -271,8 +271,9 @@ class OrderTree {
     template <typename F> bool walk(size_t node, double lo, double hi, F& visit) const {
         if (lo_[node] > hi || hi_[node] < lo)
             return false;
+        // Unbounded or NaN ranges reach the empty leaves past the last interval too.
         if (node >= size_)
-            return visit(node - size_);
+            return node - size_ < count_ && visit(node - size_);
         return walk(2 * node, lo, hi, visit) || walk(2 * node + 1, lo, hi, visit);
     }
 

@@ -177,6 +177,30 @@ def test_the_profile_found_is_that_of_its_steps(pair, lowest, tolerance):
     assert kit == reference
 
 
+@pytest.mark.parametrize("rtol, atol_value, scale", [
+    (1e-9, 0.0, 1.0),
+    (0.9, 1e-4, 9e306),
+    (1e-9, 1e-4, 1e-200),
+    (1e-9, 0.3, 1e150),
+])
+def test_extreme_tolerances_and_coordinates(rtol, atol_value, scale):
+    # Long enough for the decision to look the heights up through its index.
+    first = [(scale * i, float(i % 3), 0.0) for i in range(20)]
+    second = [(scale * i, float(i % 3) + (i == 11), 0.0) for i in range(20)]
+    one, two = polyline(Polyline, first), polyline(Polyline, second)
+    saved = g.ISCLOSE_RTOL
+    g.ISCLOSE_RTOL = rtol
+    try:
+        with atol(atol_value):
+            for lowest in (True, False):
+                kit = outcome(lambda: Polyline.get_lowest_or_highest_profile_x(one, two, lowest))
+                assert kit == outcome(lambda: reference_envelope(Polyline, one, two, lowest))
+                found = Polyline._find_lowest_or_highest_profile(one, two, lowest)
+                assert found is reference_find(one, two, lowest)
+    finally:
+        g.ISCLOSE_RTOL = saved
+
+
 def wave(n):
     """A ground line of n vertices over a level through it: about n / 2 crossings."""
     ground = Polyline([Point(i, (1.0 if i % 2 else -1.0) * (1.5 + math.sin(i / 7)))
