@@ -15,7 +15,8 @@ coordinate as float.hex, the profile chosen, or the error's class and message). 
 - drawn: N small profile pairs (default 3,000) drawn from a seeded generator with shared
   vertices, equal stretches, vertical stretches, nudges within and beyond the tolerance,
   profiles starting later or ending earlier, the lower and the upper envelope, three
-  tolerances and a subclass (which takes the object route).
+  tolerances and a subclass (which takes the object route); for each, the first profile's
+  point_is_on_polyline, split and get_polyline_between at points on and near it.
 
 The large cases run up to the sizes listed in SIZES; the quadratic steps of an old build take
 minutes beyond them. --quick keeps the sizes up to 10,000.
@@ -155,6 +156,18 @@ def emit(small, quick):
             two = polyline([first[0], *second, first[-1]])
         line(f"drawn {k} decision",
              lambda: Polyline._find_lowest_or_highest_profile(one, two, lowest), (one, two))
+        # The point tests and splits the envelope's steps make, at points near the profile.
+        probes = [Point(*p) for p in second[:8]]
+        probes += [Point((a[0] + b[0]) / 2, (a[1] + b[1]) / 2 + rng.choice(NUDGES), a[2])
+                   for a, b in zip(first[:8], first[1:9])]
+        line(f"drawn {k} on", lambda: Polyline([Point(*p) for p in [
+            (float(one.point_is_on_polyline(q)), 0.0, 0.0) for q in probes]]))
+        for i, q in enumerate(probes[:4]):
+            line(f"drawn {k} split {i}", lambda: Polyline(
+                [p for part in one.split(q) for p in part.points]))
+            if i + 1 < len(probes):
+                line(f"drawn {k} between {i}",
+                     lambda: one.get_polyline_between(q, probes[i + 1], rng.random() < 0.5))
         g.ISCLOSE_ATOL = saved
 
 
