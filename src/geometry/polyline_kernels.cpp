@@ -600,12 +600,12 @@ double largest_x(const Points& points, double largest = 0.0) {
 }
 
 // The x extents of the segments between consecutive points, degenerate ones included.
-OrderTree segment_tree(const Points& points, double widen = 0.0) {
+OrderTree segment_tree(const Points& points) {
     const size_t n = points.empty() ? 0 : points.size() - 1;
     std::vector<double> lo(n), hi(n);
     for (size_t k = 0; k < n; ++k) {
-        lo[k] = low(points[k].x, points[k + 1].x) - widen;
-        hi[k] = high(points[k].x, points[k + 1].x) + widen;
+        lo[k] = low(points[k].x, points[k + 1].x);
+        hi[k] = high(points[k].x, points[k + 1].x);
     }
     return OrderTree(lo, hi);
 }
