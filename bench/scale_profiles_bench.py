@@ -12,7 +12,7 @@ Beside the kit, a numpy yardstick does the same bookkeeping: both profiles' heig
 vertex of either, the lower profile's vertices kept and the crossings added where the difference
 changes sign (for the decision: the first vertex whose height differs). The yardstick's result is
 checked against the kit's (the same vertices, coordinates within 1e-9). Each time is the best of
-three. The growth per 10x is printed against the goals: at 100,000 vertices at most 1 s for the
+five. The growth per 10x is printed against the goals: at 100,000 vertices at most 1 s for the
 ground line, at most 100 ms for the decision, and at most 15x per 10x.
 
 Run with the package installed:  python bench/scale_profiles_bench.py [largest] [--repeat N]
@@ -33,7 +33,7 @@ sys.path.insert(0, __file__.rsplit("/", 1)[0])
 from profile_compare import ground, level, shared, wave  # noqa: E402
 
 
-REPEAT = 3
+REPEAT = 5
 
 
 def timed(run, repeat=None):
@@ -90,7 +90,7 @@ def option(name, default):
 
 def main():
     global REPEAT
-    REPEAT = int(option("--repeat", "3"))
+    REPEAT = int(option("--repeat", "5"))
     cases = option("--cases", "ground,shared,wave,level").split(",")
     largest = int(sys.argv[1]) if len(sys.argv) > 1 and sys.argv[1].isdigit() else 100_000
     sizes = [n for n in (1_000, 10_000, 100_000, 1_000_000) if n <= largest]
