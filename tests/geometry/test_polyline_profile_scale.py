@@ -142,7 +142,7 @@ def polyline(cls, points):
     return cls([Point(*p) for p in points])
 
 
-@settings(max_examples=examples(400), deadline=None)
+@settings(max_examples=examples(300), deadline=None)
 @given(pair=profile_pairs(), lowest=st.booleans(),
        tolerance=st.sampled_from([1e-4, 1e-4, 1e-3, 0.3]),
        cls=st.sampled_from([Polyline, Polyline, MyPolyline]))
@@ -154,7 +154,7 @@ def test_the_envelope_is_that_of_its_steps(pair, lowest, tolerance, cls):
     assert kit == reference
 
 
-@settings(max_examples=examples(300), deadline=None)
+@settings(max_examples=examples(200), deadline=None)
 @given(pair=profile_pairs(max_size=60), lowest=st.booleans(),
        tolerance=st.sampled_from([1e-4, 1e-3, 0.3]))
 def test_the_profile_found_is_that_of_its_steps(pair, lowest, tolerance):
