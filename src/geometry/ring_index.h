@@ -7,6 +7,7 @@
 #include "kernels.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace tarnel::geometry::kernels {
@@ -31,7 +32,7 @@ class RingIndex {
     // Calls visit(i) for each remaining vertex i that may lie in one of `regions` (at most
     // four), lowest index first, until visit answers true. Every coordinate is finite.
     template <class Visit> void query(const Region* regions, int count, Visit&& visit) const {
-        if (alive_[1] == 0)
+        if (nodes_[1].alive == 0)
             return;
         Sieve sieve[4];
         for (int k = 0; k < count; ++k)
@@ -41,7 +42,7 @@ class RingIndex {
         stack[top++] = 1;
         while (top > 0) {
             const size_t node = stack[--top];
-            if (alive_[node] == 0 || !meets(node, sieve, count))
+            if (nodes_[node].alive == 0 || !meets(node, sieve, count))
                 continue;
             if (node >= base_) {
                 const size_t first = (node - base_) * leaf;
@@ -69,10 +70,15 @@ class RingIndex {
     Sieve prepare(const Region& g) const;
     bool meets(size_t node, const Sieve* sieve, int count) const;
 
+    // A run's box and its remaining vertices, together for the descent.
+    struct Node {
+        Vec2 lo, hi;
+        int alive;
+    };
+
     size_t base_ = 1;
-    std::vector<Vec2> lo_, hi_;
-    std::vector<int> alive_;
-    std::vector<bool> removed_;
+    std::vector<Node> nodes_;
+    std::vector<uint8_t> removed_;
 };
 
 } // namespace tarnel::geometry::kernels
