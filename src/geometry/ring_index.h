@@ -35,14 +35,29 @@ class RingIndex {
         if (nodes_[1].alive == 0)
             return;
         Sieve sieve[4];
-        for (int k = 0; k < count; ++k)
+        // A box that holds a region's box meets that region: the smallest of them is checked
+        // before the separating axes.
+        Vec2 held_lo{}, held_hi{};
+        for (int k = 0; k < count; ++k) {
             sieve[k] = prepare(regions[k]);
+            const Sieve& g = sieve[k];
+            if (k == 0 || g.hi.x - g.lo.x + (g.hi.y - g.lo.y) <
+                              held_hi.x - held_lo.x + (held_hi.y - held_lo.y)) {
+                held_lo = g.lo;
+                held_hi = g.hi;
+            }
+        }
         size_t stack[64];
         int top = 0;
         stack[top++] = 1;
         while (top > 0) {
             const size_t node = stack[--top];
-            if (nodes_[node].alive == 0 || !meets(node, sieve, count))
+            const Node& box = nodes_[node];
+            if (box.alive == 0)
+                continue;
+            const bool holds = box.lo.x <= held_lo.x && box.lo.y <= held_lo.y &&
+                               box.hi.x >= held_hi.x && box.hi.y >= held_hi.y;
+            if (!holds && !meets(node, sieve, count))
                 continue;
             if (node >= base_) {
                 const size_t first = (node - base_) * leaf;
