@@ -5,7 +5,7 @@
 
 namespace tarnel::geometry::kernels {
 
-RingIndex::RingIndex(const std::vector<Vec3>& pts) : removed_(pts.size(), 0) {
+RingIndex::RingIndex(const std::vector<Vec3>& pts) : pts_(&pts), removed_(pts.size(), 0) {
     const size_t leaves = std::max<size_t>(1, (pts.size() + leaf - 1) / leaf);
     while (base_ < leaves)
         base_ *= 2;
@@ -70,11 +70,9 @@ RingIndex::Sieve RingIndex::prepare(const Region& g) const {
     return out;
 }
 
-// Whether a node's box may meet one of the regions: it meets the region's box, and along each
-// axis its extent (from the box's corners) meets the region's.
-bool RingIndex::meets(size_t node, const Sieve* sieve, int count) const {
-    const Vec2& lo = nodes_[node].lo;
-    const Vec2& hi = nodes_[node].hi;
+// Whether a box (a node's, or a point's own) may meet one of the regions: it meets the region's
+// box, and along each axis its extent (from the box's corners) meets the region's.
+bool RingIndex::meets(const Vec2& lo, const Vec2& hi, const Sieve* sieve, int count) const {
     for (int k = 0; k < count; ++k) {
         const Sieve& g = sieve[k];
         if (hi.x < g.lo.x || lo.x > g.hi.x || hi.y < g.lo.y || lo.y > g.hi.y)

@@ -24,6 +24,7 @@ struct Region {
 
 class RingIndex {
   public:
+    // `pts` outlives the index.
     explicit RingIndex(const std::vector<Vec3>& pts);
 
     // Takes vertex i out of the answers.
@@ -63,7 +64,7 @@ class RingIndex {
                 const size_t first = (node - base_) * leaf;
                 const size_t last = std::min(first + leaf, removed_.size());
                 for (size_t i = first; i < last; ++i)
-                    if (!removed_[i] && visit(i))
+                    if (!removed_[i] && meets(point(i), sieve, count) && visit(i))
                         return;
                 continue;
             }
@@ -83,7 +84,14 @@ class RingIndex {
         double from[3], to[3];
     };
     Sieve prepare(const Region& g) const;
-    bool meets(size_t node, const Sieve* sieve, int count) const;
+    bool meets(size_t node, const Sieve* sieve, int count) const {
+        return meets(nodes_[node].lo, nodes_[node].hi, sieve, count);
+    }
+    bool meets(const Vec2& p, const Sieve* sieve, int count) const {
+        return meets(p, p, sieve, count);
+    }
+    bool meets(const Vec2& lo, const Vec2& hi, const Sieve* sieve, int count) const;
+    Vec2 point(size_t i) const { return {(*pts_)[i].x, (*pts_)[i].y}; }
 
     // A run's box and its remaining vertices, together for the descent.
     struct Node {
@@ -91,6 +99,7 @@ class RingIndex {
         int alive;
     };
 
+    const std::vector<Vec3>* pts_;
     size_t base_ = 1;
     std::vector<Node> nodes_;
     std::vector<uint8_t> removed_;
