@@ -749,6 +749,28 @@ def spiral(count, pitch=0.4, width=0.3, step=0.01):
     return outer + inner
 
 
+def tree(count, width=1.0, length=3.0, gap=1.0):
+    """The outline of a binary tree of stems on bars, counter-clockwise from the trunk's foot:
+    8 * leaves - 4 vertices, the rest of `count` along the trunk's foot."""
+    h = width / 2
+
+    def build(leaves):
+        if leaves == 1:
+            return [(h, 0.0), (h, length), (-h, length), (-h, 0.0)], h, h
+        right, right_left, right_right = build((leaves + 1) // 2)
+        left, left_left, left_right = build(leaves // 2)
+        to_right, to_left, top = right_left + gap, left_right + gap, length + width
+        out = [(h, 0.0), (h, length), (to_right + h, length)]
+        out += [(to_right + x, top + y) for x, y in right[1:]]
+        out += [(x - to_left, top + y) for x, y in left[:-1]]
+        return out + [(-to_left - h, length), (-h, length), (-h, 0.0)], to_left + left_left, \
+            to_right + right_right
+
+    ring = build(max(1, (count + 4) // 8))[0]
+    extra = max(0, count - len(ring))
+    return ring + [(-h + width * (k + 1) / (extra + 1), 0.0) for k in range(extra)]
+
+
 def fan(teeth):
     """A base with narrow slots: the lowest-position rule clips a fan of long, thin triangles
     from the base's corner."""
@@ -804,6 +826,7 @@ FIXED = {
     "fan": fan(20),
     "spiral": spiral(160),
     "thin spiral": spiral(200, pitch=0.2, width=0.08, step=0.02),
+    "tree": tree(150),
 }
 
 
@@ -817,7 +840,8 @@ def test_clipping_of_fixed_shapes(name, shapes):
     lambda n: ring_of([1 + 0.3 * math.sin(14 * math.pi * k / n) for k in range(n)], scale=100.0),
     lambda n: comb(n // 4),
     lambda n: spiral(n),
-], ids=["circle", "star", "comb", "spiral"])
+    tree,
+], ids=["circle", "star", "comb", "spiral", "tree"])
 def test_validation_and_clipping_grow_near_linearly(grows_as, shape):
     def measures(coordinates):
         make(coordinates).cross_sectional_area
