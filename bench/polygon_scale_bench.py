@@ -17,6 +17,7 @@ indices in clipping order, so that two builds can be compared line by line.
 Run with the package installed:  python bench/polygon_scale_bench.py [largest size]
 """
 
+import gc
 import hashlib
 import json
 import math
@@ -108,18 +109,47 @@ LINE = kit.Line((0, 0, 0), (0, 0, 2))
 
 
 def peak_mb():
+    """The peak memory since the last reset_peak (Linux), else since the process began."""
+    try:
+        with open("/proc/self/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
     return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+
+
+def reset_peak():
+    try:
+        with open("/proc/self/clear_refs", "w") as clear:
+            clear.write("5")
+    except OSError:
+        pass
+
+
+def resident_mb():
+    """The memory in use now (Linux), else the peak so far."""
+    try:
+        with open("/proc/self/statm") as statm:
+            return int(statm.read().split()[1]) * resource.getpagesize() / 2**20
+    except OSError:
+        return peak_mb()
 
 
 def one(name, n):
     """One shape and size in this process: times, the points' memory and the work's peak."""
-    start = peak_mb()
+    start = resident_mb()
     points = [kit.Point(x, y) for x, y in SHAPES[name](n)]
-    held = peak_mb()
+    # The points' own collection is not the kit's work.
+    gc.collect()
+    held = resident_mb()
+    reset_peak()
     repeat = 3 if n <= 100_000 else 1
     construct = best(lambda: kit.Polygon(points), repeat)
     area = best(lambda: kit.Polygon(points).cross_sectional_area, repeat) - construct
     work = peak_mb()
+    gc.collect()
     clockwise = kit.Polygon(points[::-1])
     extrude = best(lambda: clockwise.extrude(LINE), repeat)
     return {"construct": construct, "area": max(area, 0.0), "extrude": extrude,
