@@ -188,18 +188,34 @@ bool is_clockwise(Call& c, nb::handle ring) {
     return truth(call(lookup(c, Own::circumference_is_clockwise), {ring}));
 }
 
+// The exact ears _get_ear has clipped on this thread; a triangulation counts its own, as it puts
+// the count back when it ends.
+thread_local unsigned long exact_ears = 0;
+
 nb::object triangulate_general(Call& c, nb::handle self) {
+    struct Restore {
+        unsigned long count = exact_ears;
+        ~Restore() { exact_ears = count; }
+    } before;
     nb::list triangles;
     nb::object circumference = to_list(getattr(self, names::points_name));
     if (truth(call_method(self, names::has_clockwise_name)))
         checked_status(PyList_Reverse(circumference.ptr()));
-    while (length(circumference) >= 3) {
-        if (is_clockwise(c, closed(circumference)))
-            value_error(not_ccw);
-        nb::object ear[2];
-        unpack(call_method(self, names::get_ear_name, {circumference}), ear, 2);
-        triangles.append(ear[0]);
-        circumference = ear[1];
+    try {
+        while (length(circumference) >= 3) {
+            if (is_clockwise(c, closed(circumference)))
+                value_error(not_ccw);
+            nb::object ear[2];
+            unpack(call_method(self, names::get_ear_name, {circumference}), ear, 2);
+            triangles.append(ear[0]);
+            circumference = ear[1];
+        }
+    } catch (nb::python_error& e) {
+        // A clipping that fails after a pass clipped an exact ear fails as that pass would
+        // have without it.
+        if (exact_ears != before.count && e.matches(PyExc_Exception))
+            value_error("No ear found, unexpected error");
+        throw;
     }
     return std::move(triangles);
 }
@@ -590,6 +606,7 @@ nb::object get_ear(Call& c) {
     }
     if (exact < 0)
         value_error("No ear found, unexpected error");
+    ++exact_ears;
     const Py_ssize_t i = exact;
     nb::object ear = call(triangle, {item(circumference, (i + size - 1) % size),
                                      item(circumference, i), item(circumference, (i + 1) % size)});

@@ -712,8 +712,10 @@ class Edges {
     // closeness of it (within r = rtol * scale + atol), or one whose unit vector from s has each
     // component within the closeness of the edge's, so within a chord of sqrt(2) times rtol +
     // atol, at a distance below the edge's length. That cone of half-angle a, cut off at the
-    // edge's length, lies within tan(a) times that length of the edge, and the end points' boxes
-    // within sqrt(2) r of it: the region is the edge grown by both.
+    // edge's length, lies in the triangle from s to the points tan(a) times that length to either
+    // side of e, which holds e; the end points' boxes lie within sqrt(2) r of it: the region is
+    // that triangle grown by sqrt(2) r. Its width at s is the closeness alone, so that a long edge
+    // does not take in the many points near its ends.
     bool cone(const Vec3& s, const Vec3& e, double scale, Region& g) const {
         const double dx = e.x - s.x, dy = e.y - s.y;
         const double length = std::sqrt(dx * dx + dy * dy);
@@ -723,15 +725,18 @@ class Edges {
         const double side = reach * slope_;
         const double ux = dx / length, uy = dy / length;
         const Vec2 far{s.x + reach * ux, s.y + reach * uy};
-        g.count = 2;
+        g.count = 3;
         g.v[0] = {s.x, s.y};
-        g.v[1] = far;
+        g.v[1] = {far.x - side * uy, far.y + side * ux};
+        g.v[2] = {far.x + side * uy, far.y - side * ux};
         const double r = tol_.rtol * scale + tol_.atol;
         const double at = std::fabs(s.x) + std::fabs(s.y) + reach + side;
-        g.grow = side + 1.4143 * r * (1 + 1e-9) + 1e-12 * at + 1e-300;
+        g.grow = 1.4143 * r * (1 + 1e-9) + 1e-12 * (at + side) + 1e-300;
         const double room = g.grow + 1e-12 * at;
-        g.lo = {std::min(g.v[0].x, g.v[1].x) - room, std::min(g.v[0].y, g.v[1].y) - room};
-        g.hi = {std::max(g.v[0].x, g.v[1].x) + room, std::max(g.v[0].y, g.v[1].y) + room};
+        g.lo = {std::min({g.v[0].x, g.v[1].x, g.v[2].x}) - room,
+                std::min({g.v[0].y, g.v[1].y, g.v[2].y}) - room};
+        g.hi = {std::max({g.v[0].x, g.v[1].x, g.v[2].x}) + room,
+                std::max({g.v[0].y, g.v[1].y, g.v[2].y}) + room};
         return std::isfinite(g.grow) && std::isfinite(g.lo.x) && std::isfinite(g.lo.y) &&
                std::isfinite(g.hi.x) && std::isfinite(g.hi.y);
     }
@@ -890,20 +895,93 @@ double ring_term(const Vec3& c, const Vec3& n) {
     return (n.x - c.x) * (n.y + c.y);
 }
 
+// The ear status of each vertex under one ear test: the unknown and the ear vertices as ordered
+// sets, and the vertices each point blocks as lists through the blocked vertices, so that a clip
+// sends back to unknown exactly the vertices whose status it can change.
+class Book {
+  public:
+    // Every vertex unknown, or none of them until added.
+    Book(size_t n, bool all)
+        : status_(n, all ? Status::Unknown : Status::Clipped), witness_(n, -1),
+          blocked_first_(n, -1), blocked_next_(n, -1), blocked_prev_(n, -1), unknown_(n), ears_(n) {
+        for (size_t i = 0; all && i < n; ++i)
+            unknown_.insert(i);
+    }
+
+    void add(size_t v) { set(v, Status::Unknown); }
+
+    long first_unknown() const { return unknown_.first(); }
+    long first_ear() const { return ears_.first(); }
+
+    // v found reflex, an ear (witness -1) or blocked by the point `witness`.
+    void judge(size_t v, bool convex, int witness) {
+        witness_[v] = witness;
+        set(v, !convex ? Status::Reflex : witness < 0 ? Status::Ear : Status::Blocked);
+    }
+
+    // v clipped between a and b: their status and that of the vertices v blocked are unknown.
+    void clip(size_t v, size_t a, size_t b) {
+        set(v, Status::Clipped);
+        set(a, Status::Unknown);
+        set(b, Status::Unknown);
+        while (blocked_first_[v] >= 0)
+            set(static_cast<size_t>(blocked_first_[v]), Status::Unknown);
+    }
+
+  private:
+    void set(size_t v, Status s) {
+        const Status old = status_[v];
+        if (old == s)
+            return;
+        if (old == Status::Unknown)
+            unknown_.erase(v);
+        else if (old == Status::Ear)
+            ears_.erase(v);
+        else if (old == Status::Blocked)
+            unlink_blocked(v);
+        status_[v] = s;
+        if (s == Status::Unknown)
+            unknown_.insert(v);
+        else if (s == Status::Ear)
+            ears_.insert(v);
+        else if (s == Status::Blocked)
+            link_blocked(v);
+    }
+
+    void link_blocked(size_t v) {
+        const size_t w = static_cast<size_t>(witness_[v]);
+        blocked_prev_[v] = -1;
+        blocked_next_[v] = blocked_first_[w];
+        if (blocked_first_[w] >= 0)
+            blocked_prev_[static_cast<size_t>(blocked_first_[w])] = static_cast<int>(v);
+        blocked_first_[w] = static_cast<int>(v);
+    }
+    void unlink_blocked(size_t v) {
+        const int before = blocked_prev_[v], after = blocked_next_[v];
+        if (before >= 0)
+            blocked_next_[static_cast<size_t>(before)] = after;
+        else
+            blocked_first_[static_cast<size_t>(witness_[v])] = after;
+        if (after >= 0)
+            blocked_prev_[static_cast<size_t>(after)] = before;
+    }
+
+    std::vector<Status> status_;
+    std::vector<int> witness_;
+    std::vector<int> blocked_first_, blocked_next_, blocked_prev_;
+    IndexSet unknown_, ears_;
+};
+
 class EarClipper {
   public:
     EarClipper(const std::vector<Vec3>& pts, Tol tol)
-        : pts_(pts), tol_(tol), next_(pts.size()), prev_(pts.size()),
-          status_(pts.size(), Status::Unknown), witness_(pts.size(), -1),
-          blocked_first_(pts.size(), -1), blocked_next_(pts.size(), -1),
-          blocked_prev_(pts.size(), -1), unknown_(pts.size()), ears_(pts.size()) {
+        : pts_(pts), tol_(tol), next_(pts.size()), prev_(pts.size()), book_(pts.size(), true) {
         if (pts.size() > indexed)
             index_.emplace(pts);
         const size_t n = pts.size();
         for (size_t i = 0; i < n; ++i) {
             next_[i] = static_cast<int>((i + 1) % n);
             prev_[i] = static_cast<int>((i + n - 1) % n);
-            unknown_.insert(i);
         }
         size_ = n;
         const std::vector<Vec3> once = placed_by_identity(pts);
@@ -929,7 +1007,18 @@ class EarClipper {
             recount();
     }
 
+    // A clipping that fails after a pass clipped an exact ear fails as that pass would have
+    // without it.
     Clip run(std::vector<std::array<int, 3>>& out, Fault& fault) {
+        const Clip clip = clip_all(out, fault);
+        if (clip == Clip::Done || !fell_back_)
+            return clip;
+        fault = Fault::None;
+        return Clip::NoEar;
+    }
+
+  private:
+    Clip clip_all(std::vector<std::array<int, 3>>& out, Fault& fault) {
         while (size_ >= 3) {
             switch (orientation()) {
             case Ring::Open:
@@ -949,7 +1038,7 @@ class EarClipper {
             }
             long chosen = -1;
             for (;;) {
-                const long unknown = unknown_.first(), ear = ears_.first();
+                const long unknown = book_.first_unknown(), ear = book_.first_ear();
                 if (ear >= 0 && (unknown < 0 || ear < unknown)) {
                     chosen = ear;
                     break;
@@ -960,8 +1049,10 @@ class EarClipper {
                 if (clip != Clip::Done)
                     return clip;
             }
-            if (chosen < 0)
+            if (chosen < 0) {
                 chosen = exact_ear();
+                fell_back_ = true;
+            }
             if (chosen < 0)
                 return Clip::NoEar;
             clip(static_cast<size_t>(chosen), out);
@@ -969,7 +1060,6 @@ class EarClipper {
         return Clip::Done;
     }
 
-  private:
     // The ring's vertices are its indices in increasing order from the head, so a vertex's
     // position is its index's rank and the lowest ear is the lowest index.
     void clip(size_t v, std::vector<std::array<int, 3>>& out) {
@@ -991,49 +1081,9 @@ class EarClipper {
         off_plane_ -= zero(pts_[v].z) ? 0 : 1;
         if (index_)
             index_->remove(v);
-        set_status(v, Status::Clipped);
-        set_status(a, Status::Unknown);
-        set_status(b, Status::Unknown);
-        while (blocked_first_[v] >= 0)
-            set_status(static_cast<size_t>(blocked_first_[v]), Status::Unknown);
-    }
-
-    void set_status(size_t v, Status s) {
-        const Status old = status_[v];
-        if (old == s)
-            return;
-        if (old == Status::Unknown)
-            unknown_.erase(v);
-        else if (old == Status::Ear)
-            ears_.erase(v);
-        else if (old == Status::Blocked)
-            unlink_blocked(v);
-        status_[v] = s;
-        if (s == Status::Unknown)
-            unknown_.insert(v);
-        else if (s == Status::Ear)
-            ears_.insert(v);
-        else if (s == Status::Blocked)
-            link_blocked(v);
-    }
-
-    // The vertices each point blocks, as lists through the blocked vertices.
-    void link_blocked(size_t v) {
-        const size_t w = static_cast<size_t>(witness_[v]);
-        blocked_prev_[v] = -1;
-        blocked_next_[v] = blocked_first_[w];
-        if (blocked_first_[w] >= 0)
-            blocked_prev_[static_cast<size_t>(blocked_first_[w])] = static_cast<int>(v);
-        blocked_first_[w] = static_cast<int>(v);
-    }
-    void unlink_blocked(size_t v) {
-        const int before = blocked_prev_[v], after = blocked_next_[v];
-        if (before >= 0)
-            blocked_next_[static_cast<size_t>(before)] = after;
-        else
-            blocked_first_[static_cast<size_t>(witness_[v])] = after;
-        if (after >= 0)
-            blocked_prev_[static_cast<size_t>(after)] = before;
+        book_.clip(v, a, b);
+        if (exact_book_)
+            exact_book_->clip(v, a, b);
     }
 
     // The clockwise sum in ring order from the head, as the definition adds it; its size bound
@@ -1089,7 +1139,7 @@ class EarClipper {
         const size_t a = static_cast<size_t>(prev_[v]);
         const size_t b = static_cast<size_t>(next_[v]);
         if (!convex_when_ccw(pts_[a], pts_[v], pts_[b])) {
-            set_status(v, Status::Reflex);
+            book_.judge(v, false, -1);
             return Clip::Done;
         }
         const Inside inside(pts_[a], pts_[v], pts_[b]);
@@ -1139,8 +1189,7 @@ class EarClipper {
             scan(visit);
         if (outcome != Clip::Done)
             return outcome;
-        witness_[v] = witness;
-        set_status(v, witness < 0 ? Status::Ear : Status::Blocked);
+        book_.judge(v, true, witness);
         return Clip::Done;
     }
 
@@ -1154,40 +1203,55 @@ class EarClipper {
     // When the definition's test finds no ear, the lowest vertex that is an ear by exact
     // predicates: strictly convex, with no other vertex inside or on its closed triangle. A
     // simple ring always has one; -1 when none is found or the coordinates are beyond exact
-    // judgement.
+    // judgement. The exact status is kept between passes as the tolerant one is.
     long exact_ear() {
         if (!exact_)
             return -1;
-        size_t v = head_;
-        for (size_t step = 0; step < size_; ++step, v = static_cast<size_t>(next_[v])) {
-            const size_t a = static_cast<size_t>(prev_[v]), b = static_cast<size_t>(next_[v]);
-            const Vec3 &p1 = pts_[a], &p2 = pts_[v], &p3 = pts_[b];
-            if (exact_orientation(p1, p2, p3) <= 0)
-                continue;
-            Region box;
-            box.count = 3;
-            box.v[0] = {p1.x, p1.y};
-            box.v[1] = {p2.x, p2.y};
-            box.v[2] = {p3.x, p3.y};
-            box.lo = {std::min({p1.x, p2.x, p3.x}), std::min({p1.y, p2.y, p3.y})};
-            box.hi = {std::max({p1.x, p2.x, p3.x}), std::max({p1.y, p2.y, p3.y})};
-            bool blocked = false;
-            auto visit = [&](size_t k) {
-                if (k == a || k == v || k == b)
-                    return false;
-                const Vec3& q = pts_[k];
-                blocked = exact_orientation(p1, p2, q) >= 0 && exact_orientation(p2, p3, q) >= 0 &&
-                          exact_orientation(p3, p1, q) >= 0;
-                return blocked;
-            };
-            if (index_)
-                index_->query(&box, 1, visit);
-            else
-                scan(visit);
-            if (!blocked)
-                return static_cast<long>(v);
+        if (!exact_book_) {
+            exact_book_.emplace(pts_.size(), false);
+            size_t v = head_;
+            for (size_t step = 0; step < size_; ++step, v = static_cast<size_t>(next_[v]))
+                exact_book_->add(v);
         }
-        return -1;
+        for (;;) {
+            const long unknown = exact_book_->first_unknown(), ear = exact_book_->first_ear();
+            if (ear >= 0 && (unknown < 0 || ear < unknown))
+                return ear;
+            if (unknown < 0)
+                return -1;
+            judge_exactly(static_cast<size_t>(unknown));
+        }
+    }
+
+    void judge_exactly(size_t v) {
+        const size_t a = static_cast<size_t>(prev_[v]), b = static_cast<size_t>(next_[v]);
+        const Vec3 &p1 = pts_[a], &p2 = pts_[v], &p3 = pts_[b];
+        if (exact_orientation(p1, p2, p3) <= 0) {
+            exact_book_->judge(v, false, -1);
+            return;
+        }
+        Region box;
+        box.count = 3;
+        box.v[0] = {p1.x, p1.y};
+        box.v[1] = {p2.x, p2.y};
+        box.v[2] = {p3.x, p3.y};
+        box.lo = {std::min({p1.x, p2.x, p3.x}), std::min({p1.y, p2.y, p3.y})};
+        box.hi = {std::max({p1.x, p2.x, p3.x}), std::max({p1.y, p2.y, p3.y})};
+        int witness = -1;
+        auto visit = [&](size_t k) {
+            if (k == a || k == v || k == b)
+                return false;
+            const Vec3& q = pts_[k];
+            if (exact_orientation(p1, p2, q) >= 0 && exact_orientation(p2, p3, q) >= 0 &&
+                exact_orientation(p3, p1, q) >= 0)
+                witness = static_cast<int>(k);
+            return witness >= 0;
+        };
+        if (index_)
+            index_->query(&box, 1, visit);
+        else
+            scan(visit);
+        exact_book_->judge(v, true, witness);
     }
 
     const std::vector<Vec3>& pts_;
@@ -1197,10 +1261,10 @@ class EarClipper {
     double scale_ = 0.0;
     std::vector<int> next_, prev_;
     size_t head_ = 0, size_ = 0;
-    std::vector<Status> status_;
-    std::vector<int> witness_;
-    std::vector<int> blocked_first_, blocked_next_, blocked_prev_;
-    IndexSet unknown_, ears_;
+    Book book_;
+    // The status under the exact test, kept from the first pass that needs it.
+    std::optional<Book> exact_book_;
+    bool fell_back_ = false;
     // Below this size a scan of every point costs less than the index's regions.
     static constexpr size_t indexed = 64;
     std::optional<RingIndex> index_;

@@ -64,7 +64,8 @@ enum class Clip { Done, NotCounterClockwise, Open, OffPlane, NoEar, Coincide, Fa
 // found blocking it remains; only the two neighbours of a clipped vertex and the vertices whose
 // blocking point was clipped are tested again. A pass in which no vertex passes the ear test
 // clips the lowest vertex that is an ear by exact orientation tests (strictly convex, no other
-// vertex in its closed triangle); NoEar only when there is none.
+// vertex in its closed triangle); NoEar when there is none, or when a later pass fails, as the
+// pass without an ear would have failed.
 Clip ear_clip(const std::vector<Vec3>& pts, Tol tol, std::vector<std::array<int, 3>>& out,
               Fault& fault);
 

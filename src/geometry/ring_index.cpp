@@ -5,34 +5,32 @@
 
 namespace tarnel::geometry::kernels {
 
-RingIndex::RingIndex(const std::vector<Vec3>& pts) : removed_(pts.size(), false) {
+RingIndex::RingIndex(const std::vector<Vec3>& pts) : pts_(&pts), removed_(pts.size(), 0) {
     const size_t leaves = std::max<size_t>(1, (pts.size() + leaf - 1) / leaf);
     while (base_ < leaves)
         base_ *= 2;
     const double inf = HUGE_VAL;
-    lo_.assign(2 * base_, {inf, inf});
-    hi_.assign(2 * base_, {-inf, -inf});
-    alive_.assign(2 * base_, 0);
+    nodes_.assign(2 * base_, Node{{inf, inf}, {-inf, -inf}, 0});
     for (size_t i = 0; i < pts.size(); ++i) {
-        const size_t node = base_ + i / leaf;
-        lo_[node] = {std::min(lo_[node].x, pts[i].x), std::min(lo_[node].y, pts[i].y)};
-        hi_[node] = {std::max(hi_[node].x, pts[i].x), std::max(hi_[node].y, pts[i].y)};
-        ++alive_[node];
+        Node& node = nodes_[base_ + i / leaf];
+        node.lo = {std::min(node.lo.x, pts[i].x), std::min(node.lo.y, pts[i].y)};
+        node.hi = {std::max(node.hi.x, pts[i].x), std::max(node.hi.y, pts[i].y)};
+        ++node.alive;
     }
-    for (size_t node = base_ - 1; node >= 1; --node) {
-        const size_t l = 2 * node, r = l + 1;
-        lo_[node] = {std::min(lo_[l].x, lo_[r].x), std::min(lo_[l].y, lo_[r].y)};
-        hi_[node] = {std::max(hi_[l].x, hi_[r].x), std::max(hi_[l].y, hi_[r].y)};
-        alive_[node] = alive_[l] + alive_[r];
+    for (size_t k = base_ - 1; k >= 1; --k) {
+        const Node &l = nodes_[2 * k], &r = nodes_[2 * k + 1];
+        nodes_[k] = {{std::min(l.lo.x, r.lo.x), std::min(l.lo.y, r.lo.y)},
+                     {std::max(l.hi.x, r.hi.x), std::max(l.hi.y, r.hi.y)},
+                     l.alive + r.alive};
     }
 }
 
 void RingIndex::remove(size_t i) {
     if (removed_[i])
         return;
-    removed_[i] = true;
+    removed_[i] = 1;
     for (size_t node = base_ + i / leaf; node >= 1; node /= 2)
-        --alive_[node];
+        --nodes_[node].alive;
 }
 
 // The room for rounding takes the largest coordinate of the region and of every point, so that
@@ -42,8 +40,9 @@ RingIndex::Sieve RingIndex::prepare(const Region& g) const {
     out.lo = g.lo;
     out.hi = g.hi;
     out.axes = 0;
+    const Node& root = nodes_[1];
     double size = std::max(
-        {std::fabs(lo_[1].x), std::fabs(lo_[1].y), std::fabs(hi_[1].x), std::fabs(hi_[1].y)});
+        {std::fabs(root.lo.x), std::fabs(root.lo.y), std::fabs(root.hi.x), std::fabs(root.hi.y)});
     for (int k = 0; k < g.count; ++k)
         size = std::max({size, std::fabs(g.v[k].x), std::fabs(g.v[k].y)});
     // A segment has one axis.
@@ -71,11 +70,9 @@ RingIndex::Sieve RingIndex::prepare(const Region& g) const {
     return out;
 }
 
-// Whether a node's box may meet one of the regions: it meets the region's box, and along each
-// axis its extent (from the box's corners) meets the region's.
-bool RingIndex::meets(size_t node, const Sieve* sieve, int count) const {
-    const Vec2& lo = lo_[node];
-    const Vec2& hi = hi_[node];
+// Whether a box (a node's, or a point's own) may meet one of the regions: it meets the region's
+// box, and along each axis its extent (from the box's corners) meets the region's.
+bool RingIndex::meets(const Vec2& lo, const Vec2& hi, const Sieve* sieve, int count) const {
     for (int k = 0; k < count; ++k) {
         const Sieve& g = sieve[k];
         if (hi.x < g.lo.x || lo.x > g.hi.x || hi.y < g.lo.y || lo.y > g.hi.y)

@@ -7,6 +7,7 @@
 #include "kernels.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace tarnel::geometry::kernels {
@@ -23,6 +24,7 @@ struct Region {
 
 class RingIndex {
   public:
+    // `pts` outlives the index.
     explicit RingIndex(const std::vector<Vec3>& pts);
 
     // Takes vertex i out of the answers.
@@ -31,23 +33,38 @@ class RingIndex {
     // Calls visit(i) for each remaining vertex i that may lie in one of `regions` (at most
     // four), lowest index first, until visit answers true. Every coordinate is finite.
     template <class Visit> void query(const Region* regions, int count, Visit&& visit) const {
-        if (alive_[1] == 0)
+        if (nodes_[1].alive == 0)
             return;
         Sieve sieve[4];
-        for (int k = 0; k < count; ++k)
+        // A box that holds a region's box meets that region: the smallest of them is checked
+        // before the separating axes.
+        Vec2 held_lo{}, held_hi{};
+        for (int k = 0; k < count; ++k) {
             sieve[k] = prepare(regions[k]);
+            const Sieve& g = sieve[k];
+            if (k == 0 || g.hi.x - g.lo.x + (g.hi.y - g.lo.y) <
+                              held_hi.x - held_lo.x + (held_hi.y - held_lo.y)) {
+                held_lo = g.lo;
+                held_hi = g.hi;
+            }
+        }
         size_t stack[64];
         int top = 0;
         stack[top++] = 1;
         while (top > 0) {
             const size_t node = stack[--top];
-            if (alive_[node] == 0 || !meets(node, sieve, count))
+            const Node& box = nodes_[node];
+            if (box.alive == 0)
+                continue;
+            const bool holds = box.lo.x <= held_lo.x && box.lo.y <= held_lo.y &&
+                               box.hi.x >= held_hi.x && box.hi.y >= held_hi.y;
+            if (!holds && !meets(node, sieve, count))
                 continue;
             if (node >= base_) {
                 const size_t first = (node - base_) * leaf;
                 const size_t last = std::min(first + leaf, removed_.size());
                 for (size_t i = first; i < last; ++i)
-                    if (!removed_[i] && visit(i))
+                    if (!removed_[i] && meets(point(i), sieve, count) && visit(i))
                         return;
                 continue;
             }
@@ -67,12 +84,25 @@ class RingIndex {
         double from[3], to[3];
     };
     Sieve prepare(const Region& g) const;
-    bool meets(size_t node, const Sieve* sieve, int count) const;
+    bool meets(size_t node, const Sieve* sieve, int count) const {
+        return meets(nodes_[node].lo, nodes_[node].hi, sieve, count);
+    }
+    bool meets(const Vec2& p, const Sieve* sieve, int count) const {
+        return meets(p, p, sieve, count);
+    }
+    bool meets(const Vec2& lo, const Vec2& hi, const Sieve* sieve, int count) const;
+    Vec2 point(size_t i) const { return {(*pts_)[i].x, (*pts_)[i].y}; }
 
+    // A run's box and its remaining vertices, together for the descent.
+    struct Node {
+        Vec2 lo, hi;
+        int alive;
+    };
+
+    const std::vector<Vec3>* pts_;
     size_t base_ = 1;
-    std::vector<Vec2> lo_, hi_;
-    std::vector<int> alive_;
-    std::vector<bool> removed_;
+    std::vector<Node> nodes_;
+    std::vector<uint8_t> removed_;
 };
 
 } // namespace tarnel::geometry::kernels

@@ -631,7 +631,17 @@ def plain_ears(coordinates, exact_clips=None):
     """The clipping with each vertex's ear status kept between passes, every point of the ring
     scanned by the class's own tests through the objects' route; when no vertex passes, the
     lowest vertex that is an ear by exact orientation tests is clipped (and its pass appended to
-    `exact_clips`)."""
+    `exact_clips`). A clipping that fails after such a pass fails as that pass would have."""
+    clips = [] if exact_clips is None else exact_clips
+    try:
+        return plain_ears_with_exact_clips(coordinates, clips)
+    except (ValueError, ZeroDivisionError, OverflowError):
+        if clips:
+            raise ValueError("No ear found, unexpected error") from None
+        raise
+
+
+def plain_ears_with_exact_clips(coordinates, exact_clips):
     ring = [MyPoint(x, y) for x, y in coordinates]
     if g.circumference_is_clockwise(ring + ring[:1]):
         ring.reverse()
@@ -674,8 +684,7 @@ def plain_ears(coordinates, exact_clips=None):
                 break
         else:
             i = exact_ear()
-            if exact_clips is not None:
-                exact_clips.append(len(ears))
+            exact_clips.append(len(ears))
         (ia, a), (iv, v), (ib, b) = ring[i - 1], ring[i], ring[(i + 1) % size]
         ears.append((a, v, b))
         del ring[i]
@@ -740,6 +749,28 @@ def spiral(count, pitch=0.4, width=0.3, step=0.01):
     return outer + inner
 
 
+def tree(count, width=1.0, length=3.0, gap=1.0):
+    """The outline of a binary tree of stems on bars, counter-clockwise from the trunk's foot:
+    8 * leaves - 4 vertices, the rest of `count` along the trunk's foot."""
+    h = width / 2
+
+    def build(leaves):
+        if leaves == 1:
+            return [(h, 0.0), (h, length), (-h, length), (-h, 0.0)], h, h
+        right, right_left, right_right = build((leaves + 1) // 2)
+        left, left_left, left_right = build(leaves // 2)
+        to_right, to_left, top = right_left + gap, left_right + gap, length + width
+        out = [(h, 0.0), (h, length), (to_right + h, length)]
+        out += [(to_right + x, top + y) for x, y in right[1:]]
+        out += [(x - to_left, top + y) for x, y in left[:-1]]
+        return out + [(-to_left - h, length), (-h, length), (-h, 0.0)], to_left + left_left, \
+            to_right + right_right
+
+    ring = build(max(1, (count + 4) // 8))[0]
+    extra = max(0, count - len(ring))
+    return ring + [(-h + width * (k + 1) / (extra + 1), 0.0) for k in range(extra)]
+
+
 def fan(teeth):
     """A base with narrow slots: the lowest-position rule clips a fan of long, thin triangles
     from the base's corner."""
@@ -795,6 +826,7 @@ FIXED = {
     "fan": fan(20),
     "spiral": spiral(160),
     "thin spiral": spiral(200, pitch=0.2, width=0.08, step=0.02),
+    "tree": tree(150),
 }
 
 
@@ -808,7 +840,8 @@ def test_clipping_of_fixed_shapes(name, shapes):
     lambda n: ring_of([1 + 0.3 * math.sin(14 * math.pi * k / n) for k in range(n)], scale=100.0),
     lambda n: comb(n // 4),
     lambda n: spiral(n),
-], ids=["circle", "star", "comb", "spiral"])
+    tree,
+], ids=["circle", "star", "comb", "spiral", "tree"])
 def test_validation_and_clipping_grow_near_linearly(grows_as, shape):
     def measures(coordinates):
         make(coordinates).cross_sectional_area
@@ -852,6 +885,164 @@ def test_a_valid_spiral_is_clipped_where_the_tolerances_block_every_ear():
     assert math.isclose(polygon.cross_sectional_area, shoelace, rel_tol=1e-9)
     # Each triangle turns counter-clockwise, exactly.
     assert all(exact_turn(*[Point(*c) for c in t]) > 0 for t in triangles)
+
+
+# --- Rings assigned after construction: the exact ear only where it finishes the clipping -----
+
+
+class ExactPoint(MyPoint):
+    """Equal only to a point of the same coordinates, so that vertices closer than the tolerance
+    pass construction."""
+
+    def __eq__(self, other):
+        return (self.x, self.y, self.z) == (other.x, other.y, other.z)
+
+    __hash__ = MyPoint.__hash__
+
+
+NO_EAR = (ValueError, "No ear found, unexpected error")
+
+
+def definition_ears(points, fallback=False):
+    """The clipping pass by pass as defined, every pass from index 0 with every other point
+    tested, on the given points; with `fallback`, a pass without an ear clips the lowest exact
+    ear instead of failing."""
+    circumference = list(points)
+    if g.circumference_is_clockwise(circumference + circumference[:1]):
+        circumference.reverse()
+    ears = []
+    while len(circumference) >= 3:
+        if g.circumference_is_clockwise(circumference + circumference[:1]):
+            raise ValueError("Circumference should be counter clockwise")
+        size = len(circumference)
+        if size == 3:
+            ears.append(tuple(circumference))
+            break
+        for i in range(size):
+            p1, p2, p3 = circumference[i - 1], circumference[i], circumference[(i + 1) % size]
+            if not Polygon._convex_angle_when_ccw(p1, p2, p3):
+                continue
+            tritest = False
+            for p in circumference:
+                if p != p1 and p != p2 and p != p3:
+                    if Polygon._in_triangle(p1, p2, p3, p) or Polygon._on_triangle(p1, p2, p3, p):
+                        tritest = True
+            if not tritest:
+                break
+        else:
+            if not fallback:
+                raise ValueError(NO_EAR[1])
+            for i in range(size):
+                p1, p2, p3 = circumference[i - 1], circumference[i], circumference[(i + 1) % size]
+                corners_at = {(i - 1) % size, i, (i + 1) % size}
+                if exact_turn(p1, p2, p3) > 0 and not any(
+                        min(exact_turn(p1, p2, q), exact_turn(p2, p3, q), exact_turn(p3, p1, q)) >= 0
+                        for k, q in enumerate(circumference) if k not in corners_at):
+                    break
+            else:
+                raise ValueError(NO_EAR[1])
+        ears.append((p1, p2, p3))
+        del circumference[i]
+    return [tuple((p.x, p.y) for p in ear) for ear in ears]
+
+
+def expected_after_assignment(points):
+    """The definition's outcome, except where its failure is a pass without an ear after which
+    the exact ears finish the clipping: then those triangles."""
+    before = outcome(lambda: definition_ears(points))
+    if before == NO_EAR:
+        finished = outcome(lambda: definition_ears(points, fallback=True))
+        if isinstance(finished, list):
+            return finished, "finished by exact ears"
+    return before, "failed" if isinstance(before, tuple) else "clipped"
+
+
+def assigned(coordinates, cls, point):
+    polygon = make(L_SHAPE, cls)
+    polygon.points = [point(*c) for c in coordinates]
+    return polygon
+
+
+def kit_outcomes(polygon):
+    return (outcome(lambda: [corners(t) for t in polygon._triangles()]),
+            outcome(lambda: polygon.cross_sectional_area))
+
+
+# A crossing ring whose pass without an ear is followed by a clockwise remainder, and a ring of
+# exactly compared points whose third and sixth vertices lie within the tolerance of each other,
+# which a later pass would join in an edge that cannot be made: each fails where the definition
+# finds no ear.
+NO_EAR_AFTER_ASSIGNMENT = [
+    ([(5.000885998618394, 1.7789988421292868), (2.504487561952274, 0.1534611745501968),
+      (8.76790913591095, 2.692328116125669), (8.189201403417139, 4.321775857844161),
+      (9.346428397823539, 1.0628134502709141)], [Point, MyPoint]),
+    ([(0.587, 2.294), (0.405, 9.897), (-6.07, 4.728), (-6.943, -5.588), (-0.749, -0.682),
+      (-6.06991, 4.72791)], [ExactPoint]),
+]
+
+
+@pytest.mark.parametrize("coordinates, points", NO_EAR_AFTER_ASSIGNMENT)
+@pytest.mark.parametrize("cls", [Polygon, MyPolygon])
+def test_a_clipping_the_exact_ears_do_not_finish_finds_no_ear(coordinates, points, cls):
+    for point in points:
+        assert outcome(lambda: definition_ears([point(*c) for c in coordinates])) == NO_EAR
+        assert kit_outcomes(assigned(coordinates, cls, point)) == (NO_EAR, NO_EAR)
+        # Built, the ring of exact points takes the same route.
+        if point is ExactPoint:
+            assert kit_outcomes(make(coordinates, cls, point)) == (NO_EAR, NO_EAR)
+
+
+@pytest.mark.parametrize("cls, point", ROUTES)
+@pytest.mark.parametrize("atol, coordinates", BLOCKED_BY_TOLERANCE)
+def test_exact_ears_finish_rings_assigned_after_construction(monkeypatch, atol, coordinates, cls,
+                                                             point):
+    monkeypatch.setattr(g, "ISCLOSE_ATOL", atol)
+    points = [point(*c) for c in coordinates]
+    assert outcome(lambda: definition_ears(points)) == NO_EAR
+    expected, kind = expected_after_assignment(points)
+    assert kind == "finished by exact ears"
+    assert kit_outcomes(assigned(coordinates, cls, point))[0] == expected
+
+
+@st.composite
+def assigned_rings(draw):
+    """Small rings, star-shaped or of free vertices, on a grid or not, some with two vertices
+    swapped so that they cross themselves, some with a vertex moved within the tolerance of
+    another; on the module's Points or on exactly compared ones; under the default tolerance or
+    one wide enough to block every vertex of some passes."""
+    count = draw(st.integers(4, 9))
+    if draw(st.booleans()):
+        coordinate = st.integers(-6, 6).map(float)
+    else:
+        coordinate = st.floats(-10, 10, allow_nan=False).map(lambda v: round(v, 3))
+    ring = draw(st.lists(st.tuples(coordinate, coordinate), min_size=count, max_size=count))
+    if draw(st.booleans()):
+        ring.sort(key=lambda c: math.atan2(c[1], c[0]))
+    if draw(st.booleans()):
+        i, j = draw(st.integers(0, count - 1)), draw(st.integers(0, count - 1))
+        ring[i], ring[j] = ring[j], ring[i]
+    if draw(st.booleans()):
+        i, j = draw(st.integers(0, count - 1)), draw(st.integers(0, count - 1))
+        d = draw(st.sampled_from([0.0, 3e-5, 9e-5]))
+        ring[j] = (ring[i][0] + d, ring[i][1] - d)
+    return ring, draw(st.sampled_from([Point, ExactPoint])), draw(st.sampled_from([None, 0.2]))
+
+
+@settings(max_examples=examples(300))
+@given(case=assigned_rings())
+def test_rings_assigned_after_construction_fail_as_defined_unless_exact_ears_finish(case):
+    coordinates, point, atol = case
+    with pytest.MonkeyPatch.context() as patch:
+        if atol is not None:
+            patch.setattr(g, "ISCLOSE_ATOL", atol)
+        expected, kind = expected_after_assignment([point(*c) for c in coordinates])
+        event(kind)
+        found, area = kit_outcomes(assigned(coordinates, Polygon, point))
+        assert found == expected
+        if isinstance(expected, tuple):
+            assert area == expected
+        if point is Point:
+            assert kit_outcomes(assigned(coordinates, Polygon, MyPoint))[0] == expected
 
 
 # Large rings: validation finds the pairs to compare without comparing all of them.
