@@ -5,7 +5,8 @@ unhashable or equal-but-not-identical values, NaN) and whatever a visibility cal
 on the way. Also a multi-select over many options, which must stay near linear."""
 
 import numbers
-import time
+import subprocess
+import sys
 import warnings
 
 import pytest
@@ -188,16 +189,32 @@ def test_values_changed_by_a_visibility_callback_are_seen_by_the_next_item():
         field._specific_validation(["b", "a", "c"], {})
 
 
+# Timed in a new interpreter: a test that changes the module's classes before this one turns the
+# indexed search off for the rest of its process, as it must.
+GROWTH = """
+import time, warnings
+import tarnel.parametrization as p
+
+warnings.simplefilter("ignore")
+
+
+def seconds(n):
+    values = [f"o{i}" for i in range(n)] + list(range(n))
+    field = p.MultiSelectField("M", values)
+    chosen = values[::2]
+    start = time.perf_counter()
+    field._specific_validation(chosen, {})
+    return time.perf_counter() - start
+
+
+seconds(1000)
+print(min(seconds(5000) for _ in range(3)), min(seconds(50_000) for _ in range(3)))
+"""
+
+
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_many_selected_values_stay_near_linear():
-    def seconds(n):
-        values = [f"o{i}" for i in range(n)] + list(range(n))
-        field = p.MultiSelectField("M", values)
-        chosen = values[::2]
-        start = time.perf_counter()
-        field._specific_validation(chosen, {})
-        return time.perf_counter() - start
-
-    seconds(1000)
-    small, large = min(seconds(5000) for _ in range(3)), min(seconds(50_000) for _ in range(3))
+    out = subprocess.run([sys.executable, "-c", GROWTH], capture_output=True, text=True,
+                         timeout=120, check=True)
+    small, large = map(float, out.stdout.split())
     assert large < 40 * small + 0.01, (small, large)
