@@ -1,7 +1,8 @@
 """The member search of the nodal supports relative to a member against its steps in plain
 Python: every member's line and end nodes read on each call, whatever was changed since the
-beams were made (a line's end moved, a member given another line, members dropped or replaced by
-objects of other classes, ends that compare equal without being the node)."""
+beams were made (a line's end moved or deleted, a member given another line, members dropped or
+replaced by objects of other classes, ends that compare equal without being the node, the
+attributes moved to a __dict__)."""
 
 import pytest
 from hypothesis import given
@@ -48,8 +49,8 @@ class Stand:
 def outcome(run):
     try:
         return "ok", run()
-    except tarnel.errors.ModelError as error:
-        return "ModelError", str(error)
+    except (tarnel.errors.ModelError, AttributeError) as error:
+        return type(error).__name__, str(error)
 
 
 pairs = st.lists(st.tuples(st.integers(0, 7), st.integers(0, 7)).filter(lambda p: p[0] != p[1]),
@@ -60,6 +61,8 @@ changes = st.lists(st.one_of(
     st.tuples(st.just("drop"), st.integers(0, 20)),
     st.tuples(st.just("stand"), st.integers(0, 20)),
     st.tuples(st.just("place end"), st.integers(0, 20), st.integers(0, 7)),
+    st.tuples(st.just("materialise"), st.integers(0, 20), st.booleans()),
+    st.tuples(st.just("delete end"), st.integers(0, 20), st.booleans()),
 ), max_size=4)
 
 
@@ -88,6 +91,12 @@ def test_member_search_matches_the_scan(drawn, later):
             del registry[key]
         elif change[0] == "stand":
             registry[key] = Stand(member._line)
+        elif change[0] == "materialise":
+            vars(member if change[2] else member._line)
+        elif change[0] == "delete end":
+            end = "_node1" if change[2] else "_node2"
+            if hasattr(member._line, end):
+                delattr(member._line, end)
         else:
             member._line._node1 = Place(change[2])
     search = model.node_supports._find_node_member
@@ -114,3 +123,42 @@ def test_supports_follow_the_beams_as_they_are_now(change, expected):
     change(model, a, b, c)
     result = outcome(lambda: model.node_supports.create_relative_to_member(a, stiffness_z=1.0))
     assert result[0] == "ok" if expected == "ok" else result == ("ModelError", expected)
+
+
+long_changes = st.lists(st.tuples(
+    st.sampled_from(["move end", "materialise", "stand", "place end", "delete end", "drop"]),
+    st.integers(0, 80), st.integers(0, 200)), max_size=3)
+
+
+@given(st.integers(0, 80), long_changes)
+def test_long_registries_match_the_scan(count, later):
+    # One beam per pair of nodes, so that most searches find one member; the changes fall
+    # anywhere along the registry, near its ends and far from them.
+    model = ks.Model()
+    mat = model.materials.add_from_catalog("C30/37", ks.Material.DesignCode.EURO_CODE)
+    css = model.cross_sections.create_rectangular(0.3, 0.5)
+    nodes = [model.nodes.create(i, 0, 0) for i in range(2 * count + 1)]
+    for i in range(count):
+        model.lines.define_as_beam(model.lines.create(nodes[2 * i], nodes[2 * i + 1]), mat, css)
+    registry = model.lines._members
+    for kind, at, other in later:
+        keys = list(registry)
+        if not keys:
+            break
+        key = keys[at % len(keys)]
+        line = registry[key]._line
+        if kind == "move end":
+            line._node2 = nodes[other % len(nodes)]
+        elif kind == "materialise":
+            vars(registry[key] if other % 2 else line)
+        elif kind == "stand":
+            registry[key] = Stand(line)
+        elif kind == "place end":
+            line._node1 = Place(other % len(nodes))
+        elif kind == "delete end" and hasattr(line, "_node1"):
+            del line._node1
+        elif kind == "drop":
+            del registry[key]
+    search = model.node_supports._find_node_member
+    for node in nodes:
+        assert outcome(lambda: search(node)) == outcome(lambda: reference_member(model, node))
