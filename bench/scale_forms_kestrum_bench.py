@@ -8,9 +8,8 @@ value, the held names, the member at each node) and must give the kit's result. 
 10x in size is printed against the goal of at most 15x.
 
 Run with the package installed:  python bench/scale_forms_kestrum_bench.py [largest size]
-(100,000 by default for the select values, a tenth of the largest size for the named kestrum
-creations, whose name check still reads every held handle on each call: pass 1000000 for
-100,000 calls; the nodal supports at 500, 2,000 and 8,000).
+(100,000 by default: the select values, the named creations and the nodal supports each at
+1,000, 10,000 and 100,000 up to the largest size).
 """
 
 import math
@@ -165,10 +164,9 @@ def main():
     largest = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
     sizes = [n for n in (1_000, 10_000, 100_000) if n <= largest]
     report("multi-select validation", sizes, select_times)
-    calls = [n for n in (1_000, 10_000, 100_000) if n <= largest // 10]
     for kind in CREATIONS:
-        report(kind, calls, lambda n, kind=kind: names_times(kind, n))
-    report("node_supports.create_relative_to_member", [500, 2_000, 8_000], supports_times)
+        report(kind, sizes, lambda n, kind=kind: names_times(kind, n))
+    report("node_supports.create_relative_to_member", sizes, supports_times)
 
 
 if __name__ == "__main__":
