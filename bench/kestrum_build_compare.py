@@ -3,10 +3,13 @@ cases, sections and load combinations, beams with nodal supports relative to the
 calls, repeated names and the held handles changed in between) made with one installed build and
 saved as JSON, then compared with the JSON another build saved.
 
-Between calls the models change what the kit holds behind its back: handles renamed (to texts,
-to texts that compare in their own way, to other types), their __dict__ made, handles removed,
-objects of other classes put in the held list, the list replaced by a copy; lines given other end
-nodes, members other lines, members dropped from the registry or replaced by other objects.
+Between calls the models change what the kit holds behind its back, in the ways the kit follows:
+handles removed, objects of other classes put at the end of the held list (and renamed, to texts,
+to texts that compare in their own way, to other types), the handles' __dict__ made, the list
+replaced by a copy; members dropped from the registry or replaced by other objects, lines defined
+as beams between the supports, members defined again, the registry replaced by a copy. A handle's
+name, a member's line and a line's ends never change once made, and a held list changes only at
+its end: such writes are not made.
 
 Each model records, call by call, what the call gave (the returned handle's id and name, or the
 exception's type and text), and at the end the document of `_serialize()` and the sections'
@@ -73,21 +76,16 @@ def document(m):
 def tamper_names(rng, interface):
     objects = interface._objects
     r = rng.random()
-    if r < 0.3 and objects:
-        h = rng.choice(objects)
-        new = rng.choice(["a", "b", "A", "1", str(len(objects) + 1), Blind("B"), 7, None])
-        if isinstance(h, Named):
-            h.name = new
-        elif rng.random() < 0.5:
-            h._name = new
-        else:
-            vars(h)["_name"] = new
+    named = [h for h in objects if isinstance(h, Named)]
+    if r < 0.3 and named:
+        rng.choice(named).name = rng.choice(
+            ["a", "b", "A", "1", str(len(objects) + 1), Blind("B"), 7, None])
     elif r < 0.45 and objects:
         objects.pop(rng.randrange(len(objects)))
     elif r < 0.6:
         objects.append(Named(rng.choice(["a", "c", str(len(objects) + 2)])))
     elif r < 0.7 and objects:
-        objects[rng.randrange(len(objects))] = Named(rng.choice(["b", "z"]))
+        objects[-1] = Named(rng.choice(["b", "z"]))
     elif r < 0.8 and objects:
         vars(rng.choice(objects))
     elif r < 0.85:
@@ -125,20 +123,24 @@ def beams_model(rng, count):
             member = m.lines.define_as_beam(line, mat, css)
             if rng.random() < 0.1:
                 member._type = ks.Member._Type.RIB
-    registry = m.lines._members
     for k in range(count):
+        registry = m.lines._members
         keys = list(registry)
         r = rng.random()
-        if r < 0.1 and keys:
-            setattr(registry[rng.choice(keys)]._line, rng.choice(["_node1", "_node2"]),
-                    rng.choice(nodes))
-        elif r < 0.15 and keys:
-            registry[rng.choice(keys)]._line = rng.choice(lines)
-        elif r < 0.18 and keys:
+        if r < 0.1:
+            a, b = rng.randrange(len(nodes)), rng.randrange(len(nodes))
+            line = m.lines.create(nodes[a], nodes[b])
+            lines.append(line)
+            m.lines.define_as_beam(line, mat, css)
+        elif r < 0.13:
+            m.lines.define_as_beam(rng.choice(lines), mat, css)
+        elif r < 0.16 and keys:
             del registry[rng.choice(keys)]
-        elif r < 0.2 and keys:
+        elif r < 0.18 and keys:
             key = rng.choice(keys)
             registry[key] = Stand(registry[key]._line, key)
+        elif r < 0.19:
+            m.lines._members = dict(registry)
         node = rng.choice(nodes)
         calls.append(outcome(lambda: m.node_supports.create_relative_to_member(
             node, stiffness_z=float(k)), lambda s: s.id))
