@@ -6,7 +6,9 @@ creations, which grow as the count of calls. A handle's name never changes once 
 the list changes only at its end: writes to a handle's private name, and items replaced before
 the last, are not followed."""
 
+import gc
 import time
+import weakref
 
 import pytest
 from hypothesis import given
@@ -88,6 +90,7 @@ operations = st.lists(st.one_of(
     st.tuples(st.just("loud"), st.sampled_from(["a", "b", "x"])),
     st.tuples(st.just("materialise"), st.integers(0, 30)),
     st.tuples(st.just("new list")),
+    st.tuples(st.just("remade list"), st.sampled_from(OTHER_NAMES)),
     st.tuples(st.just("emptied")),
 ), max_size=25)
 
@@ -116,6 +119,13 @@ def apply(kind, step, kit, ref):
     cls, leading = HANDLES[kind]
     if step[0] == "new list":
         kit._objects = list(objects)
+    elif step[0] == "remade list":
+        # the list read is freed and others are made, perhaps where it was, one with an end of
+        # its own
+        kit._objects = list(objects)
+        del objects
+        kit._objects = kit._objects[:] + [Named(step[1])]
+        ref.append(Named(step[1]))
     elif step[0] == "emptied":
         objects.clear()
         ref.clear()
@@ -174,6 +184,17 @@ def test_renamed_and_removed_handles_are_seen():
     vars(first)
     with pytest.raises(tarnel.errors.ModelError, match="'1' already exists"):
         cases.create(name="1")
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_a_dropped_interface_is_not_kept(kind):
+    interface = KINDS[kind][0]()
+    for name in ("a", None, "b"):
+        KINDS[kind][1](interface, name)
+    gone = weakref.ref(interface)
+    del interface
+    gc.collect()
+    assert gone() is None
 
 
 @pytest.mark.skipif(SANITIZED, reason="timing")

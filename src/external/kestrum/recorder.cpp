@@ -37,43 +37,61 @@ struct CompiledCheck {
 
 // The held names of the handle list last named through one table: the text each handle held
 // when it was read, in list order, and those texts by hash. A handle's name never changes once
-// it is made, so the names are trusted while the list is the one read (kept), its handles read so
-// far are still its first ones as far as its length and the last one read tell, and the class
-// read is unchanged: handles appended since are read and added, anything else starts the reading
-// over.
+// it is made and the list changes only at its end, so the names are trusted while the list is
+// the one read, at least as long, with the same first and last of the handles read (weakly held:
+// a list object made again where the one read was is told by them), and the class read is
+// unchanged: handles appended since are read and added, anything else starts the reading over.
+// Nothing of the list is kept alive.
 class HeldNames {
   public:
     size_t size() const { return names_.size(); }
-    // Whether `list` still starts with the handles read, of `tp` at `version`: as its identity,
-    // its length and the last handle read tell.
+    // Whether `list` still starts with the handles read, of `tp` at `version`.
     bool follows(PyObject* list, PyTypeObject* tp, unsigned int version) const {
-        if (list != list_.ptr() || tp != type_ || version != version_)
+        if (list != list_ || tp != type_ || version != version_)
             return false;
         const size_t n = size_t(PyList_GET_SIZE(list));
         return n >= names_.size() &&
-               (names_.empty() ||
-                PyList_GET_ITEM(list, Py_ssize_t(names_.size() - 1)) == last_.ptr());
+               (names_.empty() || (names(first_, PyList_GET_ITEM(list, 0)) &&
+                                   names(last_, PyList_GET_ITEM(list, Py_ssize_t(n_read() - 1)))));
     }
     void start(PyObject* list, PyTypeObject* tp, unsigned int version) {
         clear();
-        list_ = nb::borrow(list);
+        list_ = list;
         type_ = tp;
         version_ = version;
     }
     void clear() {
         names_.clear();
         slots_.clear();
-        list_ = {};
+        list_ = nullptr;
+        first_ = {};
         last_ = {};
         type_ = nullptr;
         version_ = 0;
     }
-    void add(PyObject* handle, PyObject* name) {
+    void add(PyObject* name) {
         if ((names_.size() + 1) * 2 > slots_.size())
             grow();
         names_.push_back(nb::borrow(name));
-        last_ = nb::borrow(handle);
         place(name, hash_of(name));
+    }
+    // Takes the first and the last handle read from `list`; false where they cannot be referred
+    // to weakly (nothing is trusted then).
+    bool mark(PyObject* list) {
+        if (names_.empty())
+            return true;
+        PyObject* first = PyList_GET_ITEM(list, 0);
+        PyObject* last = PyList_GET_ITEM(list, Py_ssize_t(n_read() - 1));
+        if (!first_.is_valid() || !names(first_, first))
+            first_ = nb::steal(PyWeakref_NewRef(first, nullptr));
+        if (first_.is_valid())
+            last_ = last == first ? first_ : nb::steal(PyWeakref_NewRef(last, nullptr));
+        if (!first_.is_valid() || !last_.is_valid()) {
+            PyErr_Clear();
+            clear();
+            return false;
+        }
+        return true;
     }
     // Whether an exact text equal to the exact text `name` is held.
     bool holds(PyObject* name) const {
@@ -90,7 +108,7 @@ class HeldNames {
         }
     }
     int traverse(visitproc visit, void* arg) {
-        Py_VISIT(list_.ptr());
+        Py_VISIT(first_.ptr());
         Py_VISIT(last_.ptr());
         return 0;
     }
@@ -100,6 +118,21 @@ class HeldNames {
         Py_hash_t hash = 0;
         PyObject* name = nullptr; // held by names_
     };
+    size_t n_read() const { return names_.size(); }
+    // Whether the weak reference `ref` still refers to `obj`.
+    static bool names(const nb::object& ref, PyObject* obj) {
+#if PY_VERSION_HEX >= 0x030D0000
+        PyObject* held = nullptr;
+        if (PyWeakref_GetRef(ref.ptr(), &held) < 0) {
+            PyErr_Clear();
+            return false;
+        }
+        Py_XDECREF(held);
+        return held == obj;
+#else
+        return PyWeakref_GetObject(ref.ptr()) == obj;
+#endif
+    }
     // An exact text's hash, which never fails.
     static Py_hash_t hash_of(PyObject* text) { return PyObject_Hash(text); }
     static size_t first_slot(Py_hash_t h, size_t mask) {
@@ -123,7 +156,8 @@ class HeldNames {
             if (s.name)
                 place(s.name, s.hash);
     }
-    nb::object list_, last_; // the list read and its last handle read
+    PyObject* list_ = nullptr; // the list read: only compared
+    nb::object first_, last_;  // weak references to its first and last handle read
     PyTypeObject* type_ = nullptr;
     unsigned int version_ = 0;
     std::vector<nb::object> names_;
@@ -418,8 +452,10 @@ int held_name(HeldNames& held, nb::handle cls, PyObject* list, PyObject* name) {
             held.clear();
             return -1;
         }
-        held.add(items[i], v);
+        held.add(v);
     }
+    if (!held.mark(list))
+        return -1;
     return held.holds(name) ? 1 : 0;
 }
 
