@@ -1,20 +1,22 @@
 """Three operations at growing sizes against plain Python yardsticks: the validation of a
 multi-select value (half of n options chosen) through `Parametrization._create_valid_params`,
 n named creations of kestrum load cases, sections and load combinations (every other one
-unnamed), and n nodal supports relative to their member, one on each of n beams.
+unnamed), and n nodal supports relative to their member, one on each of n beams, once with the
+beams made first and once with each beam followed by its support (the kit's time there includes
+making the nodes, lines and beams).
 
 Each yardstick does the operation's bookkeeping with a dict or a set (the first option of each
 value, the held names, the member at each node) and must give the kit's result. The growth per
 10x in size is printed against the goal of at most 15x.
 
 Run with the package installed:  python bench/scale_forms_kestrum_bench.py [largest size]
-(100,000 by default for the select values, a tenth of the largest size for the named kestrum
-creations, whose name check still reads every held handle on each call: pass 1000000 for
-100,000 calls; the nodal supports at 500, 2,000 and 8,000).
+(100,000 by default: the select values, the named creations and the nodal supports each at
+1,000, 10,000 and 100,000 up to the largest size).
 """
 
 import math
 import sys
+import time
 import warnings
 from pathlib import Path
 
@@ -146,6 +148,46 @@ def supports_times(n):
     return min(kit_run() for _ in range(repeat)), best(lambda: supports_yardstick(model, starts), 3)
 
 
+def in_turn_kit(n):
+    """A beam, then a support at its start, n times."""
+    model = ks.Model()
+    mat = model.materials.add_from_catalog("C30/37", ks.Material.DesignCode.EURO_CODE)
+    css = model.cross_sections.create_rectangular(0.3, 0.5)
+    define, create = model.lines.define_as_beam, model.node_supports.create_relative_to_member
+    found = []
+    start = time.perf_counter()
+    for i in range(n):
+        a, b = model.nodes.create(i, 0, 0), model.nodes.create(i, 1, 0)
+        define(model.lines.create(a, b), mat, css)
+        create(a, stiffness_z=1.0)
+        found.append(model.node_supports._objects[-1].id)
+    return time.perf_counter() - start, found, model
+
+
+def in_turn_yardstick(model):
+    """The same bookkeeping in plain Python: the ends counted as each member is added."""
+    at, found = {}, []
+    start = time.perf_counter()
+    for member in model.lines._members.values():
+        for end in (member._line._node1, member._line._node2):
+            at.setdefault(id(end), []).append(member)
+        if len(at[id(member._line._node1)]) != 1:
+            raise ValueError("not on one member")
+        found.append(len(found) + 1)
+    return time.perf_counter() - start, found
+
+
+def in_turn_times(n):
+    repeat = 3 if n <= 10_000 else 1
+    kit = []
+    for _ in range(repeat):
+        took, found, model = in_turn_kit(n)
+        kit.append(took)
+    took, expected = in_turn_yardstick(model)
+    assert found == expected
+    return min(kit), took
+
+
 # --- the table ----------------------------------------------------------------------------------
 
 def report(title, sizes, times):
@@ -165,10 +207,10 @@ def main():
     largest = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
     sizes = [n for n in (1_000, 10_000, 100_000) if n <= largest]
     report("multi-select validation", sizes, select_times)
-    calls = [n for n in (1_000, 10_000, 100_000) if n <= largest // 10]
     for kind in CREATIONS:
-        report(kind, calls, lambda n, kind=kind: names_times(kind, n))
-    report("node_supports.create_relative_to_member", [500, 2_000, 8_000], supports_times)
+        report(kind, sizes, lambda n, kind=kind: names_times(kind, n))
+    report("node_supports.create_relative_to_member", sizes, supports_times)
+    report("beams and their supports in turn", sizes, in_turn_times)
 
 
 if __name__ == "__main__":

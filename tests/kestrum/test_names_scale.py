@@ -1,9 +1,14 @@
-"""The name rule of the named creations against its steps in plain Python: the held names read on
-every call, whatever happened to the handles since they were made (renamed, removed, replaced by
-other objects, their attributes moved to a __dict__, the list itself replaced), and a run of many
-creations, which must stay faster than the plain scan."""
+"""The name rule of the named creations against its steps in plain Python: the held names as the
+handles hold them, whatever happened to the list since they were made (handles removed, appended
+outside create, of a subclass that computes its name, other objects with names of any type put at
+its end, the handles' attributes moved to a __dict__, the list itself replaced), and many
+creations, which grow as the count of calls. A handle's name never changes once it is made and
+the list changes only at its end: writes to a handle's private name, and items replaced before
+the last, are not followed."""
 
+import gc
 import time
+import weakref
 
 import pytest
 from hypothesis import given
@@ -20,6 +25,12 @@ KINDS = {
     "section": (ks.SectionInterface, lambda i, name: i.create(*POINTS, name=name)),
     "load combination": (ks.LoadCombinationInterface,
                          lambda i, name: i.create(ks.LoadCombination.Type.ULS, {}, name=name)),
+}
+# A handle of the interface's class made outside create: (class, its arguments before the name).
+HANDLES = {
+    "load case": (ks.LoadCase, lambda i, n: (n,)),
+    "section": (ks.Section, lambda i, n: (n, i)),
+    "load combination": (ks.LoadCombination, lambda i, n: (n,)),
 }
 MESSAGE = {"load case": "Load case", "section": "Section", "load combination": "Load combination"}
 
@@ -42,6 +53,11 @@ class Named:
         self.name = name
 
 
+def loud(cls):
+    """A subclass of a handle class whose name is computed from the name it holds."""
+    return type("Loud" + cls.__name__, (cls,), {"name": property(lambda self: self._name.upper())})
+
+
 class Blind(str):
     """A held name whose == ignores case."""
 
@@ -61,15 +77,21 @@ def reference_create(objects, kind, name):
 
 
 NAMES = ["a", "b", "A", "1", "2", "3", "10", None, ""]
+OTHER_NAMES = ["a", "b", "1", "2", "4", "z", Blind("A"), 2, None]
 created = st.tuples(st.just("create"), st.sampled_from(NAMES), st.booleans())
-renamed = st.tuples(st.just("rename"), st.integers(0, 30),
-                    st.sampled_from(["a", "b", "1", "2", "4", Blind("A"), 2, None]))
+renamed = st.tuples(st.just("rename"), st.integers(0, 30), st.sampled_from(OTHER_NAMES))
 operations = st.lists(st.one_of(
     created, created, created, renamed,
     st.tuples(st.just("pop"), st.integers(0, 30)),
-    st.tuples(st.just("foreign"), st.sampled_from(["a", "3", "z"])),
+    st.tuples(st.just("pop"), st.just(-1)),
+    st.tuples(st.just("foreign"), st.sampled_from(OTHER_NAMES)),
+    st.tuples(st.just("last replaced"), st.sampled_from(OTHER_NAMES)),
+    st.tuples(st.just("handle"), st.sampled_from(["a", "1", "4", "x"])),
+    st.tuples(st.just("loud"), st.sampled_from(["a", "b", "x"])),
     st.tuples(st.just("materialise"), st.integers(0, 30)),
     st.tuples(st.just("new list")),
+    st.tuples(st.just("remade list"), st.sampled_from(OTHER_NAMES)),
+    st.tuples(st.just("emptied")),
 ), max_size=25)
 
 
@@ -94,11 +116,31 @@ def apply(kind, step, kit, ref):
                 outcomes.append(("ModelError", str(error)))
         return outcomes
     objects = kit._objects
+    cls, leading = HANDLES[kind]
     if step[0] == "new list":
         kit._objects = list(objects)
+    elif step[0] == "remade list":
+        # the list read is freed and others are made, perhaps where it was, one with an end of
+        # its own
+        kit._objects = list(objects)
+        del objects
+        kit._objects = kit._objects[:] + [Named(step[1])]
+        ref.append(Named(step[1]))
+    elif step[0] == "emptied":
+        objects.clear()
+        ref.clear()
     elif step[0] == "foreign":
         objects.append(Named(step[1]))
         ref.append(Named(step[1]))
+    elif step[0] == "last replaced" and objects:
+        objects[-1] = Named(step[1])
+        ref[-1] = Named(step[1])
+    elif step[0] == "handle":
+        objects.append(cls(*leading(kit, len(objects) + 1), copy_of(step[1])))
+        ref.append(Held(step[1]))
+    elif step[0] == "loud":
+        objects.append(loud(cls)(*leading(kit, len(objects) + 1), step[1]))
+        ref.append(Named(step[1].upper()))
     elif objects:
         at = step[1] % len(objects)
         if step[0] == "pop":
@@ -106,12 +148,9 @@ def apply(kind, step, kit, ref):
             ref.pop(at)
         elif step[0] == "materialise" and not isinstance(objects[at], Named):
             vars(objects[at])
-        elif step[0] == "rename":
-            for side in (objects, ref):
-                if isinstance(side[at], Named):
-                    side[at].name = step[2]
-                else:
-                    side[at]._name = step[2]
+        elif step[0] == "rename" and isinstance(objects[at], Named):
+            # other objects' names are theirs to change; the handles' names never change
+            objects[at].name = ref[at].name = step[2]
     return None
 
 
@@ -127,17 +166,35 @@ def test_named_creation_matches_the_scan(kind, steps):
 
 
 def test_renamed_and_removed_handles_are_seen():
+    # The handles' private names are not written here: they never change once made.
     cases = ks.LoadCaseInterface()
     first, second = cases.create(), cases.create(name="x")
-    first._name = "y"
-    with pytest.raises(tarnel.errors.ModelError, match="^Load case with name 'y' already exists$"):
-        cases.create(name="y")
-    assert cases.create(name="1").name == "1"
+    with pytest.raises(tarnel.errors.ModelError, match="^Load case with name 'x' already exists$"):
+        cases.create(name="x")
+    assert cases.create(name="y").name == "y"
     cases._objects.remove(second)
     assert cases.create(name="x").id == 3
-    vars(first)["_name"] = "z"
+    cases._objects.append(Named("z"))
     with pytest.raises(tarnel.errors.ModelError, match="'z' already exists"):
         cases.create(name="z")
+    cases._objects[-1].name = "w"
+    assert cases.create(name="z").id == 5
+    cases._objects = [first]
+    assert cases.create(name="x").id == 2
+    vars(first)
+    with pytest.raises(tarnel.errors.ModelError, match="'1' already exists"):
+        cases.create(name="1")
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_a_dropped_interface_is_not_kept(kind):
+    interface = KINDS[kind][0]()
+    for name in ("a", None, "b"):
+        KINDS[kind][1](interface, name)
+    gone = weakref.ref(interface)
+    del interface
+    gc.collect()
+    assert gone() is None
 
 
 @pytest.mark.skipif(SANITIZED, reason="timing")
@@ -158,3 +215,16 @@ def test_many_creations_beat_the_plain_scan():
 
     n = 6000
     assert min(kit_run(n) for _ in range(3)) < min(scan_run(n) for _ in range(2))
+
+
+@pytest.mark.parametrize("kind", KINDS)
+@pytest.mark.skipif(SANITIZED, reason="timing")
+def test_named_creations_grow_as_their_count(kind, grows_as):
+    make, create = KINDS[kind]
+
+    def run(n):
+        interface = make()
+        for i in range(n):
+            create(interface, f"c{i}" if i % 2 else None)
+
+    grows_as(run, lambda n: n, 3_000, ratio=8)

@@ -4,6 +4,7 @@
 
 #include "binding/instance.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace tarnel::kestrum {
@@ -435,13 +436,104 @@ nb::object beam_reference(Call& c) {
         call_method(c.self(), names::_set_reference, {c[1], reference});
     return {};
 }
+// The end nodes of the members of one registry, the one last searched: for each node, how many
+// ends of members are that node and the first member that ends there. Kept while the registry is
+// unchanged since it was read, as its stamp tells, or changed only by define_as_beam adding a
+// member of its own classes at its end; a line's ends and a member's line never change once made.
+// Nodes and members are not held: the unchanged registry holds them.
+struct MemberEnds : ModuleState::Native {
+    struct Ends {
+        size_t count = 0;
+        PyObject* first = nullptr;
+    };
+    PyObject* registry = nullptr;
+    uint64_t stamp = 0;
+    PyTypeObject *member_tp = nullptr, *line_tp = nullptr, *node_tp = nullptr;
+    AttributeSlot line_slot, end1_slot, end2_slot;
+    std::unordered_map<PyObject*, Ends> ends;
+
+    void clear() {
+        registry = nullptr;
+        stamp = 0;
+        ends.clear();
+    }
+    // Whether the ends are those of `dict` as it is now, read through the same classes.
+    bool current(PyObject* dict, nb::handle member_cls, nb::handle line_cls,
+                 nb::handle node_cls) const {
+        return dict == registry && stamp != 0 && dict_stamp(dict) == stamp &&
+               member_cls.ptr() == reinterpret_cast<PyObject*>(member_tp) &&
+               line_cls.ptr() == reinterpret_cast<PyObject*>(line_tp) &&
+               node_cls.ptr() == reinterpret_cast<PyObject*>(node_tp) &&
+               line_slot.holds(member_tp) && end1_slot.holds(line_tp) && end2_slot.holds(line_tp);
+    }
+    // Counts the ends of `member` when it, its line and the line's ends are of the classes read
+    // and hold their values in place; false (nothing counted) otherwise.
+    bool add(PyObject* member) {
+        PyObject* line = value_at(member, member_tp, line_slot.version, line_slot.index);
+        if (!line)
+            return false;
+        PyObject* start = value_at(line, line_tp, end1_slot.version, end1_slot.index);
+        PyObject* end = value_at(line, line_tp, end2_slot.version, end2_slot.index);
+        if (!start || !end || Py_TYPE(start) != node_tp || Py_TYPE(end) != node_tp)
+            return false;
+        for (PyObject* node : {start, end}) {
+            Ends& e = ends[node];
+            if (e.count++ == 0)
+                e.first = member;
+        }
+        return true;
+    }
+    // Reads every member of `dict`; false (nothing kept) where the exact pass must decide.
+    bool build(PyObject* dict, nb::handle member_cls, nb::handle line_cls, nb::handle node_cls) {
+        clear();
+        member_tp = reinterpret_cast<PyTypeObject*>(member_cls.ptr());
+        line_tp = reinterpret_cast<PyTypeObject*>(line_cls.ptr());
+        node_tp = reinterpret_cast<PyTypeObject*>(node_cls.ptr());
+        if (!find_slot(member_tp, names::_line.ptr(), true, line_slot) ||
+            !find_slot(line_tp, names::_node1.ptr(), true, end1_slot) ||
+            !find_slot(line_tp, names::_node2.ptr(), true, end2_slot))
+            return false;
+        ends.reserve(size_t(2 * PyDict_GET_SIZE(dict)));
+        PyObject *key = nullptr, *value = nullptr;
+        Py_ssize_t pos = 0;
+        while (PyDict_Next(dict, &pos, &key, &value))
+            if (!add(value)) {
+                ends.clear();
+                return false;
+            }
+        stamp = watch_dict(dict);
+        registry = dict;
+        if (!current(dict, member_cls, line_cls, node_cls)) {
+            clear();
+            return false;
+        }
+        return true;
+    }
+};
+
 // Member(line, Member._Type.BEAM), kept in self._members under the line's id.
 nb::object beam_member(Call& c) {
     nb::handle line = c[1];
     nb::object member_cls = nb::borrow(c.global(names::Member));
     nb::object beam = getattr(getattr(member_cls, names::Type), names::BEAM);
     nb::object member = call(member_cls, {line, beam});
-    set_item(getattr(c.self(), names::_members), getattr(line, names::id), member);
+    MemberEnds& index = c.state().native<MemberEnds>();
+    // The ends searched last follow a member added at the registry's end.
+    auto store = [&](nb::handle registry, nb::handle key, nb::handle value) {
+        PyObject* dict = registry.ptr();
+        const bool followed =
+            dict == index.registry && PyDict_CheckExact(dict) && PyLong_CheckExact(key.ptr()) &&
+            index.current(dict, member_cls, c.global(names::Line), c.global(names::Node));
+        const Py_ssize_t before = followed ? PyDict_GET_SIZE(dict) : 0;
+        set_item(registry, key, value);
+        if (!followed)
+            return;
+        if (PyDict_GET_SIZE(dict) == before + 1 && index.add(value.ptr()))
+            index.stamp = dict_stamp(dict);
+        else
+            index.clear();
+    };
+    store(getattr(c.self(), names::_members), getattr(line, names::id), member);
     return member;
 }
 constexpr Template beam_wire{
@@ -638,6 +730,105 @@ constexpr RecordTable domain_interface{
 
 // Node supports --------------------------------------------------------------------------------
 
+// The pass of find_node_member over a registry of the module's own members, lines and nodes,
+// with every value held in its instance's values, as the member and line readers would read
+// them: the registry's members listed first (no code runs), then read in a pipeline, each stage
+// a few members ahead of the next, that loads a member, finds its values, its line, the line's
+// values and the ends while nearer members are compared. Gives false where a value is not so
+// held, or some object is of another class: nothing was run then, and the caller's pass decides.
+bool count_own_ends(PyObject* registry, nb::handle node, const AttributeReader& member_reader,
+                    const AttributeReader& line_reader, nb::handle member_cls, nb::handle line_cls,
+                    nb::handle node_cls, size_t& count, PyObject*& found) {
+    auto* member_tp = reinterpret_cast<PyTypeObject*>(member_cls.ptr());
+    auto* line_tp = reinterpret_cast<PyTypeObject*>(line_cls.ptr());
+    auto* node_tp = reinterpret_cast<PyTypeObject*>(node_cls.ptr());
+    AttributeSlot line_slot, end1_slot, end2_slot;
+    if (!member_reader.reads_values() || !line_reader.reads_values() ||
+        !find_slot(member_tp, names::_line.ptr(), true, line_slot) ||
+        !find_slot(line_tp, names::_node1.ptr(), true, end1_slot) ||
+        !find_slot(line_tp, names::_node2.ptr(), true, end2_slot))
+        return false;
+    const Py_ssize_t at_line = line_slot.index, at_end1 = end1_slot.index,
+                     at_end2 = end2_slot.index;
+    std::vector<PyObject*> members;
+    members.reserve(size_t(PyDict_GET_SIZE(registry)));
+    PyObject *key = nullptr, *value = nullptr;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(registry, &pos, &key, &value))
+        members.push_back(value);
+    const size_t n = members.size();
+    // What each member's stages found, kept until the member is compared.
+    struct Found {
+        PyObject** member_values = nullptr;
+        PyObject* line = nullptr;
+        PyObject** line_values = nullptr;
+    };
+    constexpr size_t ring = 32, load_member = 24, find_values = 18, find_line = 12,
+                     find_line_values = 6, load_ends = 3;
+    Found found_at[ring];
+    auto values_of = [](PyObject* obj, PyTypeObject* tp) -> PyObject** {
+        return obj && Py_TYPE(obj) == tp ? instance_values(obj) : nullptr;
+    };
+    auto load = [](PyObject* obj) {
+        __builtin_prefetch(reinterpret_cast<char*>(obj) - 4 * sizeof(PyObject*));
+        __builtin_prefetch(obj);
+    };
+    // Stage k of the member at position i; the first members go through every stage at once.
+    auto stage = [&](size_t k, size_t i) {
+        Found& f = found_at[i % ring];
+        switch (k) {
+        case 0:
+            load(members[i]);
+            break;
+        case 1:
+            f = {};
+            if ((f.member_values = values_of(members[i], member_tp)))
+                __builtin_prefetch(f.member_values + at_line);
+            break;
+        case 2:
+            if (f.member_values && (f.line = f.member_values[at_line]))
+                load(f.line);
+            break;
+        case 3:
+            if ((f.line_values = values_of(f.line, line_tp)))
+                __builtin_prefetch(f.line_values + at_end1);
+            break;
+        default:
+            if (f.line_values) {
+                if (PyObject* end = f.line_values[at_end1])
+                    __builtin_prefetch(end);
+                if (PyObject* end = f.line_values[at_end2])
+                    __builtin_prefetch(end);
+            }
+        }
+    };
+    constexpr size_t ahead[] = {load_member, find_values, find_line, find_line_values, load_ends};
+    for (size_t i = 0; i < n && i < ahead[0]; ++i)
+        for (size_t k = 0; k < 5; ++k)
+            if (i < ahead[k])
+                stage(k, i);
+    count = 0;
+    found = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t k = 0; k < 5; ++k)
+            if (i + ahead[k] < n)
+                stage(k, i + ahead[k]);
+        const Found& f = found_at[i % ring];
+        // The reads of the readers: an object of exactly the class, the value in its values.
+        if (!f.member_values || !f.line || !f.line_values)
+            return false;
+        PyObject* start = f.line_values[at_end1];
+        PyObject* end = f.line_values[at_end2];
+        if (!start || !end || Py_TYPE(start) != node_tp || Py_TYPE(end) != node_tp)
+            return false;
+        const size_t hits = size_t(start == node.ptr()) + size_t(end == node.ptr());
+        if (hits && !found)
+            found = members[i];
+        count += hits;
+    }
+    return true;
+}
+
 // The one member whose line starts or ends at the node: the end nodes of the registry's members
 // listed in order, counted as list.count counts (identity, then ==).
 nb::object find_node_member(Call& c) {
@@ -660,9 +851,24 @@ nb::object find_node_member(Call& c) {
     if (type_of(node).is(node_cls) && PyDict_CheckExact(registry.ptr())) {
         AttributeReader member_reader(member_cls, {&names::_line});
         AttributeReader line_reader(line_cls, {&names::_node1, &names::_node2});
+        MemberEnds& index = c.state().native<MemberEnds>();
+        if (member_reader.reads_values() && line_reader.reads_values() &&
+            (index.current(registry.ptr(), member_cls, line_cls, node_cls) ||
+             index.build(registry.ptr(), member_cls, line_cls, node_cls))) {
+            auto at = index.ends.find(node.ptr());
+            refuse_count(at == index.ends.end() ? 0 : at->second.count);
+            return nb::borrow(at->second.first);
+        }
         PyObject *key = nullptr, *value = nullptr, *found = nullptr;
         Py_ssize_t pos = 0;
         size_t count = 0;
+        if (count_own_ends(registry.ptr(), node, member_reader, line_reader, member_cls, line_cls,
+                           node_cls, count, found)) {
+            refuse_count(count);
+            return nb::borrow(found);
+        }
+        count = 0;
+        found = nullptr;
         bool own = true;
         // Borrowed while nothing runs: what the instances hold, else a lookup kept in `held`.
         auto read = [](const AttributeReader& reader, nb::handle obj, int i, nb::object& held) {

@@ -36,26 +36,62 @@ struct CompiledCheck {
 };
 
 // The held names of the handle list last named through one table: the text each handle held
-// when it was read, in list order (kept, so an identical object is the same text), and those
-// texts by hash. Every call checks that each handle still holds the very object read; a list
-// other than the last, a handle replaced, renamed or removed starts the reading over, and
-// handles added since are read and added.
+// when it was read, in list order, and those texts by hash. A handle's name never changes once
+// it is made and the list changes only at its end, so the names are trusted while the list is
+// the one read, at least as long, with the same first and last of the handles read (weakly held:
+// a list object made again where the one read was is told by them), and the class read is
+// unchanged: handles appended since are read and added, anything else starts the reading over.
+// Nothing of the list is kept alive.
 class HeldNames {
   public:
-    PyObject* list = nullptr; // the list read last: only where the check starts
-
     size_t size() const { return names_.size(); }
-    PyObject* at(size_t i) const { return names_[i].ptr(); }
+    // Whether `list` still starts with the handles read, of `tp` at `version`.
+    bool follows(PyObject* list, PyTypeObject* tp, unsigned int version) const {
+        if (list != list_ || tp != type_ || version != version_)
+            return false;
+        const size_t n = size_t(PyList_GET_SIZE(list));
+        return n >= names_.size() &&
+               (names_.empty() || (names(first_, PyList_GET_ITEM(list, 0)) &&
+                                   names(last_, PyList_GET_ITEM(list, Py_ssize_t(n_read() - 1)))));
+    }
+    void start(PyObject* list, PyTypeObject* tp, unsigned int version) {
+        clear();
+        list_ = list;
+        type_ = tp;
+        version_ = version;
+    }
     void clear() {
         names_.clear();
         slots_.clear();
-        list = nullptr;
+        list_ = nullptr;
+        first_ = {};
+        last_ = {};
+        type_ = nullptr;
+        version_ = 0;
     }
     void add(PyObject* name) {
         if ((names_.size() + 1) * 2 > slots_.size())
             grow();
         names_.push_back(nb::borrow(name));
         place(name, hash_of(name));
+    }
+    // Takes the first and the last handle read from `list`; false where they cannot be referred
+    // to weakly (nothing is trusted then).
+    bool mark(PyObject* list) {
+        if (names_.empty())
+            return true;
+        PyObject* first = PyList_GET_ITEM(list, 0);
+        PyObject* last = PyList_GET_ITEM(list, Py_ssize_t(n_read() - 1));
+        if (!first_.is_valid() || !names(first_, first))
+            first_ = nb::steal(PyWeakref_NewRef(first, nullptr));
+        if (first_.is_valid())
+            last_ = last == first ? first_ : nb::steal(PyWeakref_NewRef(last, nullptr));
+        if (!first_.is_valid() || !last_.is_valid()) {
+            PyErr_Clear();
+            clear();
+            return false;
+        }
+        return true;
     }
     // Whether an exact text equal to the exact text `name` is held.
     bool holds(PyObject* name) const {
@@ -71,12 +107,32 @@ class HeldNames {
                 return true;
         }
     }
+    int traverse(visitproc visit, void* arg) {
+        Py_VISIT(first_.ptr());
+        Py_VISIT(last_.ptr());
+        return 0;
+    }
 
   private:
     struct Slot {
         Py_hash_t hash = 0;
         PyObject* name = nullptr; // held by names_
     };
+    size_t n_read() const { return names_.size(); }
+    // Whether the weak reference `ref` still refers to `obj`.
+    static bool names(const nb::object& ref, PyObject* obj) {
+#if PY_VERSION_HEX >= 0x030D0000
+        PyObject* held = nullptr;
+        if (PyWeakref_GetRef(ref.ptr(), &held) < 0) {
+            PyErr_Clear();
+            return false;
+        }
+        Py_XDECREF(held);
+        return held == obj;
+#else
+        return PyWeakref_GetObject(ref.ptr()) == obj;
+#endif
+    }
     // An exact text's hash, which never fails.
     static Py_hash_t hash_of(PyObject* text) { return PyObject_Hash(text); }
     static size_t first_slot(Py_hash_t h, size_t mask) {
@@ -100,6 +156,10 @@ class HeldNames {
             if (s.name)
                 place(s.name, s.hash);
     }
+    PyObject* list_ = nullptr; // the list read: only compared
+    nb::object first_, last_;  // weak references to its first and last handle read
+    PyTypeObject* type_ = nullptr;
+    unsigned int version_ = 0;
     std::vector<nb::object> names_;
     std::vector<Slot> slots_;
 };
@@ -243,6 +303,8 @@ struct Tables : ModuleState::Native {
                 Py_VISIT(o->ptr());
             if (int r = visit_leaves(table->leaves, visit, arg))
                 return r;
+            if (int r = table->held.traverse(visit, arg))
+                return r;
         }
         return 0;
     }
@@ -368,8 +430,10 @@ int held_name(HeldNames& held, nb::handle cls, PyObject* list, PyObject* name) {
     binding::AttributeSlot slot;
     if (!binding::find_slot(tp, names::_name.ptr(), tp->tp_getattro == PyObject_GenericGetAttr,
                             slot) ||
-        !slot.holds(tp))
+        !slot.holds(tp)) {
+        held.clear();
         return -1;
+    }
     const Py_ssize_t index = slot.index;
     // The handle's _name as the reader reads it (borrowed), or null.
     auto read = [&](PyObject* obj) -> PyObject* {
@@ -378,33 +442,11 @@ int held_name(HeldNames& held, nb::handle cls, PyObject* list, PyObject* name) {
         PyObject** values = binding::instance_values(obj);
         return values ? values[index] : nullptr;
     };
+    if (!held.follows(list, tp, slot.version))
+        held.start(list, tp, slot.version);
     const Py_ssize_t n = PyList_GET_SIZE(list);
     PyObject** items = reinterpret_cast<PyListObject*>(list)->ob_item;
-    size_t from = 0;
-    if (held.list == list && held.size() <= static_cast<size_t>(n)) {
-        const size_t kept = held.size();
-        // The handles far ahead and their values nearer are loaded while these are checked.
-        constexpr size_t objects_ahead = 16, values_ahead = 8;
-        for (; from < kept; ++from) {
-            if (from + objects_ahead < kept)
-                __builtin_prefetch(reinterpret_cast<char*>(items[from + objects_ahead]) -
-                                   4 * sizeof(PyObject*));
-            if (from + values_ahead < kept) {
-                PyObject* ahead = items[from + values_ahead];
-                if (Py_TYPE(ahead) == tp)
-                    if (PyObject** values = binding::instance_values(ahead))
-                        __builtin_prefetch(values + index);
-            }
-            if (read(items[from]) != held.at(from))
-                break;
-        }
-    }
-    if (from < held.size() || held.list != list) {
-        held.clear();
-        from = 0;
-    }
-    held.list = list;
-    for (Py_ssize_t i = static_cast<Py_ssize_t>(from); i < n; ++i) {
+    for (Py_ssize_t i = Py_ssize_t(held.size()); i < n; ++i) {
         PyObject* v = read(items[i]);
         if (!v || !PyUnicode_CheckExact(v)) {
             held.clear();
@@ -412,10 +454,12 @@ int held_name(HeldNames& held, nb::handle cls, PyObject* list, PyObject* name) {
         }
         held.add(v);
     }
+    if (!held.mark(list))
+        return -1;
     return held.holds(name) ? 1 : 0;
 }
 
-// The name rule and the duplicate test: every held name is read on each call.
+// The name rule and the duplicate test: the held names as the handles hold them.
 nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
     Call& c = run.c;
     nb::handle given = c[run.table.name_param];
