@@ -26,3 +26,17 @@ LEAK_CHECK = os.environ.get("TARNEL_LEAK_CHECK") == "1"
 def rounds(count):
     """How often a memory loop repeats its call: `count`, or a few times in the leak check."""
     return min(count, 10) if LEAK_CHECK else count
+
+
+def _stamped():
+    import sys
+
+    import tarnel._bindtest as bt
+
+    return bt.layout_routes()["switch"] or sys.version_info >= (3, 12)
+
+
+# Whether the kit's caches of classes and module namespaces can tell that nothing changed: the
+# class and dict stamps, which 3.11 has only through the layout routes. Without them the indexed
+# searches that rely on those caches make way for the plain ones, whose growth is quadratic.
+STAMPED = _stamped()

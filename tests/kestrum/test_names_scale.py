@@ -17,7 +17,7 @@ from hypothesis import strategies as st
 import tarnel.errors
 import tarnel.external.kestrum as ks
 
-from tests.scale import SANITIZED
+from tests.scale import SANITIZED, STAMPED
 
 POINTS = ((0, 0, 0), (1, 0, 0), (0, 0, 1))
 KINDS = {
@@ -218,6 +218,7 @@ def test_many_creations_beat_the_plain_scan():
 
 
 @pytest.mark.parametrize("kind", KINDS)
+@pytest.mark.skipif(not STAMPED, reason="indexed where the class and dict stamps tell that nothing changed")
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_named_creations_grow_as_their_count(kind, grows_as):
     make, create = KINDS[kind]

@@ -13,7 +13,7 @@ from hypothesis import strategies as st
 import tarnel.errors
 import tarnel.external.kestrum as ks
 
-from tests.scale import SANITIZED
+from tests.scale import SANITIZED, STAMPED
 
 
 def reference_member(model, node):
@@ -181,6 +181,7 @@ def test_long_registries_match_the_scan(count, later):
         assert outcome(lambda: search(node)) == outcome(lambda: reference_member(model, node))
 
 
+@pytest.mark.skipif(not STAMPED, reason="indexed where the class and dict stamps tell that nothing changed")
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_supports_one_per_beam_grow_as_the_beams(grows_as):
     # beams and their supports made in turn: the search follows each new beam

@@ -15,7 +15,7 @@ from hypothesis import strategies as st
 
 import tarnel.parametrization as p
 
-from tests.scale import SANITIZED
+from tests.scale import SANITIZED, STAMPED
 
 # The fields here mix texts and numbers on purpose.
 pytestmark = pytest.mark.filterwarnings("ignore:Mixed types:UserWarning")
@@ -212,6 +212,7 @@ print(min(seconds(5000) for _ in range(3)), min(seconds(50_000) for _ in range(3
 """
 
 
+@pytest.mark.skipif(not STAMPED, reason="indexed where the class and dict stamps tell that nothing changed")
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_many_selected_values_stay_near_linear():
     out = subprocess.run([sys.executable, "-c", GROWTH], capture_output=True, text=True,
