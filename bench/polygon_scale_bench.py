@@ -1,7 +1,8 @@
 """Polygon at survey scale: construction (validation), cross_sectional_area (ear clipping) and
 extrude for a circle, a star r = 1 + 0.3 sin 7t, a comb of 10-high teeth, a thick spiral band of
-vertices 1 cm apart and the outline of a rectilinear tree (unit-wide stems on bars, branching in
-two), from 1,000 to 1,000,000 vertices.
+vertices 1 cm apart, the outline of a rectilinear tree (unit-wide stems on bars, branching in
+two) and that of an H-tree (each stem ending in two branches at right angles, 17 levels deep at
+a million vertices), from 1,000 to 1,000,000 vertices.
 
 At 1,000 vertices the kit runs beside the plain Python twin of polygon_bench.py (pairwise
 validation, the ear clipping with its status bookkeeping and a scan of every point), and both
@@ -104,7 +105,45 @@ def tree(n, width=1.0, length=3.0, gap=1.0):
     return ring + [(-h + width * (k + 1) / (extra + 1), 0.0) for k in range(extra)]
 
 
-SHAPES = {"circle": circle, "star": star, "comb": comb, "spiral": spiral, "tree": tree}
+def htree(n, width=1.0, gap=1.0, leaf=2.0):
+    """The outline of an H-tree of stems `width` wide, each but the leaves ending in two branches
+    at right angles to it, on a grid of width / 2: 6 * 2**depth - 2 vertices, counter-clockwise
+    from the trunk's foot; the rest of n lies on the leaves' tips. Each stem is just long enough
+    that its branches' branches keep `gap` from it."""
+    h = width / 2
+    depth = max(0, int(math.log2(max(1.0, (n + 2) / 6))))
+    # By height above the leaves: the stem's length, and the subtree's reach to either side of
+    # and along its stem.
+    length, side, ahead = [leaf], [h], [leaf]
+    for t in range(1, depth + 1):
+        length.append(max(leaf, side[t - 1] - h + gap))
+        side.append(h + ahead[t - 1])
+        ahead.append(length[t] + h + max(h, side[t - 1]))
+    ring, leaves = [], 2**depth
+    extra = max(0, n - (6 * leaves - 2))
+
+    def build(t, ox, oy, ux, uy):
+        # The stem's foot at (ox, oy), pointing along (ux, uy); a is to its right, b along it.
+        def at(a, b):
+            return (ox + a * uy + b * ux, oy - a * ux + b * uy)
+
+        ring.append(at(h, 0.0))
+        if t == 0:
+            tip = extra // leaves + (1 if build.leaf < extra % leaves else 0)
+            build.leaf += 1
+            ring.extend(at(h - width * k / (tip + 1), length[0]) for k in range(tip + 2))
+        else:
+            build(t - 1, *at(h, length[t] + h), uy, -ux)
+            build(t - 1, *at(-h, length[t] + h), -uy, ux)
+        ring.append(at(-h, 0.0))
+
+    build.leaf = 0
+    build(depth, 0.0, 0.0, 0.0, 1.0)
+    return ring
+
+
+SHAPES = {"circle": circle, "star": star, "comb": comb, "spiral": spiral, "tree": tree,
+          "htree": htree}
 LINE = kit.Line((0, 0, 0), (0, 0, 2))
 
 
