@@ -40,3 +40,20 @@ def _stamped():
 # class and dict stamps, which 3.11 has only through the layout routes. Without them the indexed
 # searches that rely on those caches make way for the plain ones, whose growth is quadratic.
 STAMPED = _stamped()
+
+
+def collector_off(run):
+    """`run` with the garbage collector off while it runs: for growth tests of models whose
+    collection passes, over every object the model holds, are the interpreter's, not the kit's."""
+    import gc
+
+    def without(argument):
+        was = gc.isenabled()
+        gc.disable()
+        try:
+            return run(argument)
+        finally:
+            if was:
+                gc.enable()
+
+    return without

@@ -17,7 +17,7 @@ from hypothesis import strategies as st
 import tarnel.errors
 import tarnel.external.kestrum as ks
 
-from tests.scale import SANITIZED, STAMPED
+from tests.scale import SANITIZED, STAMPED, collector_off
 
 POINTS = ((0, 0, 0), (1, 0, 0), (0, 0, 1))
 KINDS = {
@@ -218,7 +218,7 @@ def test_many_creations_beat_the_plain_scan():
 
 
 @pytest.mark.parametrize("kind", KINDS)
-@pytest.mark.skipif(not STAMPED, reason="indexed where the class and dict stamps tell that nothing changed")
+@pytest.mark.skipif(not STAMPED, reason="indexed only where the kit's stamps are known")
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_named_creations_grow_as_their_count(kind, grows_as):
     make, create = KINDS[kind]
@@ -228,4 +228,4 @@ def test_named_creations_grow_as_their_count(kind, grows_as):
         for i in range(n):
             create(interface, f"c{i}" if i % 2 else None)
 
-    grows_as(run, lambda n: n, 3_000, ratio=8)
+    grows_as(collector_off(run), lambda n: n, 3_000, ratio=8)

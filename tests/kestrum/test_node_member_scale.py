@@ -13,7 +13,7 @@ from hypothesis import strategies as st
 import tarnel.errors
 import tarnel.external.kestrum as ks
 
-from tests.scale import SANITIZED, STAMPED
+from tests.scale import SANITIZED, STAMPED, collector_off
 
 
 def reference_member(model, node):
@@ -181,7 +181,7 @@ def test_long_registries_match_the_scan(count, later):
         assert outcome(lambda: search(node)) == outcome(lambda: reference_member(model, node))
 
 
-@pytest.mark.skipif(not STAMPED, reason="indexed where the class and dict stamps tell that nothing changed")
+@pytest.mark.skipif(not STAMPED, reason="indexed only where the kit's stamps are known")
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_supports_one_per_beam_grow_as_the_beams(grows_as):
     # beams and their supports made in turn: the search follows each new beam
@@ -200,4 +200,4 @@ def test_supports_one_per_beam_grow_as_the_beams(grows_as):
             model.lines.define_as_beam(line, *parts)
             model.node_supports.create_relative_to_member(nodes[2 * i + 1])
 
-    grows_as(run, make, 1_000, ratio=8)
+    grows_as(collector_off(run), make, 1_000, ratio=8)

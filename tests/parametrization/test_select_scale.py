@@ -212,7 +212,7 @@ print(min(seconds(5000) for _ in range(3)), min(seconds(50_000) for _ in range(3
 """
 
 
-@pytest.mark.skipif(not STAMPED, reason="indexed where the class and dict stamps tell that nothing changed")
+@pytest.mark.skipif(not STAMPED, reason="indexed only where the kit's stamps are known")
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_many_selected_values_stay_near_linear():
     out = subprocess.run([sys.executable, "-c", GROWTH], capture_output=True, text=True,

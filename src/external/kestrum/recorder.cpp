@@ -427,23 +427,33 @@ nb::object build(Run& run, const std::vector<CompiledLeaf>& leaves) {
 // are then read again at the next call that can use them).
 int held_name(HeldNames& held, nb::handle cls, PyObject* list, PyObject* name) {
     auto* tp = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    const bool generic = tp->tp_getattro == PyObject_GenericGetAttr;
     binding::AttributeSlot slot;
-    if (!binding::find_slot(tp, names::_name.ptr(), tp->tp_getattro == PyObject_GenericGetAttr,
-                            slot) ||
-        !slot.holds(tp)) {
+    const bool in_values =
+        binding::find_slot(tp, names::_name.ptr(), generic, slot) && slot.holds(tp);
+    // Where the values are not read in place (no class version to key them on), the handles'
+    // own __dict__ is, while the class reads generically and no class of its MRO has a _name.
+    if (!in_values && !(generic && !binding::type_lookup(tp, names::_name.ptr()))) {
         held.clear();
         return -1;
     }
+    const unsigned int version = in_values ? slot.version : 0;
     const Py_ssize_t index = slot.index;
     // The handle's _name as the reader reads it (borrowed), or null.
     auto read = [&](PyObject* obj) -> PyObject* {
         if (Py_TYPE(obj) != tp)
             return nullptr;
+        if (!in_values) {
+            PyObject* v = own_attribute(obj, names::_name.ptr());
+            if (!v && PyErr_Occurred())
+                throw_pending();
+            return v;
+        }
         PyObject** values = binding::instance_values(obj);
         return values ? values[index] : nullptr;
     };
-    if (!held.follows(list, tp, slot.version))
-        held.start(list, tp, slot.version);
+    if (!held.follows(list, tp, version))
+        held.start(list, tp, version);
     const Py_ssize_t n = PyList_GET_SIZE(list);
     PyObject** items = reinterpret_cast<PyListObject*>(list)->ob_item;
     for (Py_ssize_t i = Py_ssize_t(held.size()); i < n; ++i) {
@@ -473,7 +483,7 @@ nb::object choose_name(Run& run, nb::handle objects, Py_ssize_t id) {
     if (attribute && PyUnicode_Compare(attribute, names::_name.ptr()) == 0) {
         AttributeReader read(cls, {&names::_name});
         const bool text = PyUnicode_CheckExact(name.ptr());
-        const int known = text && PyList_CheckExact(objects.ptr()) && read.reads_values()
+        const int known = text && PyList_CheckExact(objects.ptr())
                               ? held_name(run.table.held, cls, objects.ptr(), name.ptr())
                               : -1;
         held = known == 1;
