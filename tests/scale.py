@@ -28,18 +28,21 @@ def rounds(count):
     return min(count, 10) if LEAK_CHECK else count
 
 
-def _stamped():
+def _routes():
     import sys
 
     import tarnel._bindtest as bt
 
-    return bt.layout_routes()["switch"] or sys.version_info >= (3, 12)
+    on = bt.layout_routes()["switch"]
+    return on, on or sys.version_info >= (3, 12)
 
 
 # Whether the kit's caches of classes and module namespaces can tell that nothing changed: the
 # class and dict stamps, which 3.11 has only through the layout routes. Without them the indexed
 # searches that rely on those caches make way for the plain ones, whose growth is quadratic.
-STAMPED = _stamped()
+# IN_PLACE: whether the layout routes read records' attributes in place, which the index of the
+# nodal supports' members needs.
+IN_PLACE, STAMPED = _routes()
 
 
 def collector_off(run):

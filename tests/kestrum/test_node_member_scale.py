@@ -13,7 +13,7 @@ from hypothesis import strategies as st
 import tarnel.errors
 import tarnel.external.kestrum as ks
 
-from tests.scale import SANITIZED, STAMPED, collector_off
+from tests.scale import IN_PLACE, SANITIZED, collector_off
 
 
 def reference_member(model, node):
@@ -181,7 +181,7 @@ def test_long_registries_match_the_scan(count, later):
         assert outcome(lambda: search(node)) == outcome(lambda: reference_member(model, node))
 
 
-@pytest.mark.skipif(not STAMPED, reason="indexed only where the kit's stamps are known")
+@pytest.mark.skipif(not IN_PLACE, reason="indexed where the layout routes read the records")
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_supports_one_per_beam_grow_as_the_beams(grows_as):
     # beams and their supports made in turn: the search follows each new beam
