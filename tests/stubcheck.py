@@ -577,11 +577,20 @@ class OverTime(BaseException):
     """A test that ran past the stub check's limit (TARNEL_STUB_CHECK_LIMIT seconds)."""
 
 
+# Whether the running test passed the limit: a test framework that catches the interruption
+# (hypothesis, in the middle of drawing an example) reports an error of its own instead.
+_timed_out = False
+
+
 def _over_time(signum, frame):
+    global _timed_out
+    _timed_out = True
     raise OverTime
 
 
 def pytest_runtest_call(item):
+    global _timed_out
+    _timed_out = False
     if _checker is not None and hasattr(signal, "SIGALRM"):
         signal.signal(signal.SIGALRM, _over_time)
         signal.setitimer(signal.ITIMER_REAL, float(os.environ.get("TARNEL_STUB_CHECK_LIMIT", 20)))
@@ -594,7 +603,8 @@ def pytest_runtest_teardown(item):
 
 def pytest_runtest_makereport(item, call):
     """A test over the limit is skipped: what it checked before stays counted."""
-    if _checker is not None and call.excinfo is not None and call.excinfo.errisinstance(OverTime):
+    if (_checker is not None and call.excinfo is not None and call.when == "call" and
+            (_timed_out or call.excinfo.errisinstance(OverTime))):
         import pytest
 
         _checker.figures.over_time.append(item.nodeid)
