@@ -367,6 +367,11 @@ class Stub:
         if origin is collections.abc.Callable:
             self.anys["bare container"] += 1
             return f"[..., {any_}]"
+        if (getattr(origin, "__module__", None), getattr(origin, "__qualname__", None)) == (
+                "numpy", "ndarray"):
+            # shape and dtype, which numpy's older stubs give no defaults
+            self.anys["bare container"] += 1
+            return f"[{any_}, {any_}]"
         if origin in (list, set, frozenset, type, collections.abc.Sequence,
                       collections.abc.MutableSequence, collections.abc.Iterable,
                       collections.abc.Iterator, collections.abc.Collection,

@@ -70,7 +70,7 @@ class Vector:
 
 class _GLTF:
     @staticmethod
-    def add_geometry_to_scene(scene: Scene, geometry: Geometry, *, name: str, transform: ndarray | None = None) -> str:
+    def add_geometry_to_scene(scene: Scene, geometry: Geometry, *, name: str, transform: ndarray[Any, Any] | None = None) -> str:
         """Method to add geometry to an existing scene."""
     @classmethod
     def to_gltf(cls, *objects: TransformableObject) -> File:
@@ -107,25 +107,25 @@ class TransformableObject(ABC):
     change the object's placement and return the object itself.
     """
     def __init__(self) -> None: ...
-    def translate(self, translation_vector: Vector | Sequence[float] | ndarray) -> TransformableObject:
+    def translate(self, translation_vector: Vector | Sequence[float] | ndarray[Any, Any]) -> TransformableObject:
         """Translate an object along a translation vector.
 
         :param translation_vector: Vector along which translation is to be performed.
         """
-    def rotate(self, angle: float, direction: Vector | Sequence[float] | ndarray, point: Point | Sequence[float] | ndarray | None = None) -> TransformableObject:
+    def rotate(self, angle: float, direction: Vector | Sequence[float] | ndarray[Any, Any], point: Point | Sequence[float] | ndarray[Any, Any] | None = None) -> TransformableObject:
         """Rotate an object along an axis (direction) by an angle. Direction will follow right hand rule.
 
         :param angle: Angle of desired rotation in radians.
         :param direction: Vector along which rotation is to be performed.
         :param point: Point through which the rotation vector runs.
         """
-    def mirror(self, point: Point | Sequence[float] | ndarray, normal: Vector | Sequence[float] | ndarray) -> TransformableObject:
+    def mirror(self, point: Point | Sequence[float] | ndarray[Any, Any], normal: Vector | Sequence[float] | ndarray[Any, Any]) -> TransformableObject:
         """Mirror an object on a plane defined by a point and normal vector.
 
         :param point: Point within the mirror plane.
         :param normal: Normal vector of the mirror plane.
         """
-    def scale(self, scaling_vector: Vector | Sequence[float] | ndarray) -> TransformableObject:
+    def scale(self, scaling_vector: Vector | Sequence[float] | ndarray[Any, Any]) -> TransformableObject:
         """Scale an object along a scaling vector.
 
         :param scaling_vector: Vector along which scaling is to be performed.
@@ -180,18 +180,18 @@ class Point:
     def z(self) -> float:
         """Z-coordinate."""
     @property
-    def coordinates(self) -> ndarray:
+    def coordinates(self) -> ndarray[Any, Any]:
         """Coordinates as an array (X, Y, Z)."""
     def copy(self) -> Point:
         """A deep copy of the point."""
     def coincides_with(self, other: Point) -> bool:
         """True when the point coincides with `other` within the tolerances."""
-    def vector_to(self, point: Point | Sequence[float] | ndarray) -> Vector:
+    def vector_to(self, point: Point | Sequence[float] | ndarray[Any, Any]) -> Vector:
         """The vector pointing from this point to `point`.
 
         :param point: a Point, or its coordinates (x, y, z).
         """
-    def get_local_coordinates(self, local_origin: Point | Sequence[float] | ndarray, spherical: bool = False) -> ndarray:
+    def get_local_coordinates(self, local_origin: Point | Sequence[float] | ndarray[Any, Any], spherical: bool = False) -> ndarray[Any, Any]:
         """The coordinates of this point relative to a local origin.
 
         :param local_origin: the origin, a Point or its coordinates (x, y, z).
@@ -237,10 +237,10 @@ class Line(TransformableObject):
     def distance_to_point(self, point: Point | Sequence[float]) -> float:
         """Minimal distance from the point to the unbounded line."""
     @property
-    def length_vector(self) -> ndarray:
+    def length_vector(self) -> ndarray[Any, Any]:
         """Vector from start to end point, as a numpy array (x, y, z)."""
     @property
-    def unit_vector(self) -> ndarray:
+    def unit_vector(self) -> ndarray[Any, Any]:
         """Unit vector from start to end point, as a numpy array (x, y, z)."""
     @property
     def geometries(self) -> tuple[Point, Point]:
@@ -527,16 +527,16 @@ class RDWGSConverter:
     def from_wgs_to_rd(coords: Sequence[float], /) -> list[float]:
         """Converts WGS coordinates (latitude, longitude) to RD coordinates [x, y]."""
 
-def spherical_to_cartesian(spherical_coordinates: Iterable[float] | ndarray, /) -> ndarray:
+def spherical_to_cartesian(spherical_coordinates: Iterable[float] | ndarray[Any, Any], /) -> ndarray[Any, Any]:
     """Spherical coordinates (r, theta, phi) in the ISO (physics) convention to Cartesian coordinates (x, y, z)."""
 
-def cartesian_to_spherical(cartesian_coordinates: Point | Sequence[float] | ndarray, /) -> ndarray:
+def cartesian_to_spherical(cartesian_coordinates: Point | Sequence[float] | ndarray[Any, Any], /) -> ndarray[Any, Any]:
     """Cartesian coordinates (x, y, z) to spherical coordinates (r, theta, phi) in the ISO (physics) convention."""
 
-def cylindrical_to_cartesian(cylindrical_coordinates: Iterable[float] | ndarray, /) -> ndarray:
+def cylindrical_to_cartesian(cylindrical_coordinates: Iterable[float] | ndarray[Any, Any], /) -> ndarray[Any, Any]:
     """Cylindrical coordinates (rho, phi, z) in the ISO convention, with the Cartesian x-y plane as reference plane and the z-axis as cylinder axis, to Cartesian coordinates (x, y, z)."""
 
-def cartesian_to_cylindrical(cartesian_coordinates: Iterable[float] | ndarray, /) -> ndarray:
+def cartesian_to_cylindrical(cartesian_coordinates: Iterable[float] | ndarray[Any, Any], /) -> ndarray[Any, Any]:
     """Cartesian coordinates (x, y, z) to cylindrical coordinates (rho, phi, z), phi between -pi and +pi."""
 
 class Extrusion(Group):
@@ -575,9 +575,9 @@ class Extrusion(Group):
     def geometries(self) -> Line:
         """Internal (private for the documentation)."""
     @property
-    def transformation(self) -> ndarray:
+    def transformation(self) -> ndarray[Any, Any]:
         """Internal (private for the documentation)."""
-    def _generate_transformation_matrix(self) -> ndarray:
+    def _generate_transformation_matrix(self) -> ndarray[Any, Any]:
         """The extrusion is drawn in +z direction with the profile in the x-y plane; this matrix turns it into the right direction."""
     def _create_visualisation_elements(self) -> tuple[Polygon, TriangleAssembly, Polygon]:
         """The elements of the extrusion with the profile in the x-y plane and the extrusion in +z direction."""
@@ -667,7 +667,7 @@ class SquareBeam(RectangularExtrusion):
         :param material: optional material.
         """
 
-def points_are_coplanar(points: Sequence[Point | Sequence[float] | ndarray], /) -> bool | _bool:
+def points_are_coplanar(points: Sequence[Point | Sequence[float] | ndarray[Any, Any]], /) -> bool | _bool:
     """Whether all points (at least 3) lie in one plane.
 
     :param points: Point objects or coordinate triples.
@@ -676,35 +676,35 @@ def points_are_coplanar(points: Sequence[Point | Sequence[float] | ndarray], /) 
 def lines_in_same_plane(line1: Line, line2: Line) -> bool | _bool:
     """Whether two lines lie in a shared plane."""
 
-def calculate_distance_vector(start_point: Point | Sequence[float] | ndarray, end_point: Point | Sequence[float] | ndarray) -> ndarray:
+def calculate_distance_vector(start_point: Point | Sequence[float] | ndarray[Any, Any], end_point: Point | Sequence[float] | ndarray[Any, Any]) -> ndarray[Any, Any]:
     """The distance from the start to the end point as a vector in the direction start to end."""
 
 def convert_points_for_lathe(points: Iterable[Point], /) -> list[dict[str, float]]:
     """Converts points to dictionaries with the keys 'x' and 'y', holding each point's x and y."""
 
-def translation_matrix(direction: Vector | Sequence[float] | ndarray, /) -> ndarray:
+def translation_matrix(direction: Vector | Sequence[float] | ndarray[Any, Any], /) -> ndarray[Any, Any]:
     """The translation matrix of a three-dimensional direction vector."""
 
-def scaling_matrix(scaling_vector: Vector | Sequence[float] | ndarray, /) -> ndarray:
+def scaling_matrix(scaling_vector: Vector | Sequence[float] | ndarray[Any, Any], /) -> ndarray[Any, Any]:
     """The scaling matrix of a three-dimensional scaling vector."""
 
-def rotation_matrix(angle: float, direction: Vector | Sequence[float] | ndarray, point: Point | Sequence[float] | ndarray | None = None) -> ndarray:
+def rotation_matrix(angle: float, direction: Vector | Sequence[float] | ndarray[Any, Any], point: Point | Sequence[float] | ndarray[Any, Any] | None = None) -> ndarray[Any, Any]:
     """The rotation matrix for a rotation about the axis through `point` along `direction`.
 
     The angle is in radians and turns by the right-hand rule: a quarter turn about the z-axis through (1, 0, 0) takes the origin to (1, -1, 0).
     """
 
-def reflection_matrix(point: Point | Sequence[float] | ndarray, normal: Vector | Sequence[float] | ndarray) -> ndarray:
+def reflection_matrix(point: Point | Sequence[float] | ndarray[Any, Any], normal: Vector | Sequence[float] | ndarray[Any, Any]) -> ndarray[Any, Any]:
     """The matrix that mirrors in the plane through `point` with normal `normal`."""
 
-def unit_vector(data: Any, axis: int | None = None, out: ndarray | None = None) -> ndarray | None:
+def unit_vector(data: Any, axis: int | None = None, out: ndarray[Any, Any] | None = None) -> ndarray[Any, Any] | None:
     """The unit vector of a given vector.
 
     :param axis: the axis along which the vectors lie; None for the whole array.
     :param out: an array that receives the result; None is returned then.
     """
 
-def mirror_object(obj: TransformableObject, point: Point | Sequence[float] | ndarray, normal: Vector | Sequence[float] | ndarray) -> TransformableObject:
+def mirror_object(obj: TransformableObject, point: Point | Sequence[float] | ndarray[Any, Any], normal: Vector | Sequence[float] | ndarray[Any, Any]) -> TransformableObject:
     """A copy of the object mirrored in the plane through `point` with normal `normal`; the object passed in is not changed."""
 
 def volume_cone(r: float, h: float) -> float:

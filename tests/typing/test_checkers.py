@@ -153,11 +153,16 @@ def test_each_reveal_marker_has_its_row():
     assert sorted(reveal_lines()) == sorted(marker for marker, *_ in REVEALED)
 
 
+def plain_scalars(text):
+    """The type as shown, numpy's bool without the parameter that its stubs give it from 2.2 on."""
+    return text and re.sub(r"numpy\.bool\[[\w.]+\]", "numpy.bool", text)
+
+
 def test_mypy_reveals_the_types(by_mypy):
     _, revealed = by_mypy
     lines = reveal_lines()
-    shown = {marker: revealed.get((USES, lines[marker])) for marker, *_ in REVEALED}
-    assert shown == {marker: expected for marker, expected, *_ in REVEALED}
+    shown = {marker: plain_scalars(revealed.get((USES, lines[marker]))) for marker, *_ in REVEALED}
+    assert shown == {marker: plain_scalars(expected) for marker, expected, *_ in REVEALED}
 
 
 def test_basedpyright_reveals_the_types(by_basedpyright):
@@ -166,8 +171,8 @@ def test_basedpyright_reveals_the_types(by_basedpyright):
                 if d["severity"] == "information" and Path(d["file"]) == USES
                 and d["message"].startswith("Type of ")}
     lines = reveal_lines()
-    shown = {marker: revealed.get(lines[marker]) for marker, *_ in REVEALED}
-    assert shown == {marker: expected for marker, _, expected, _ in REVEALED}
+    shown = {marker: plain_scalars(revealed.get(lines[marker])) for marker, *_ in REVEALED}
+    assert shown == {marker: plain_scalars(expected) for marker, _, expected, _ in REVEALED}
 
 
 def test_the_uses_run_and_their_values_are_of_the_revealed_types(monkeypatch):
