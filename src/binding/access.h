@@ -54,6 +54,10 @@ PyObject* dict_get_hashed(PyObject* dict, PyObject* key, Py_hash_t hash);
 // (no error set) for a larger set or one whose walk would run code.
 Py_ssize_t small_set_items(PyObject* set, PyObject** out, Py_ssize_t max);
 
+// Whether the weak reference `ref` still refers to `obj` (by address: the caller keeps `obj`
+// alive); false once its object is gone.
+bool refers_to(PyObject* ref, PyObject* obj);
+
 // Versions ---------------------------------------------------------------------------------------
 
 // A class's version tag as it stands: nonzero while the class and its bases are unchanged since

@@ -307,19 +307,6 @@ struct EnumValue : InterpreterState::Part {
     ~EnumValue() override { Py_XDECREF(own); }
 };
 
-// Whether the weak reference `ref` names `obj` (alive: the caller holds it or its class does).
-bool names_object(PyObject* ref, PyObject* obj) {
-#if PY_VERSION_HEX >= 0x030D0000
-    PyObject* held = nullptr;
-    if (PyWeakref_GetRef(ref, &held) < 0)
-        throw_pending();
-    Py_XDECREF(held); // compared by address only, while obj keeps the address taken
-    return held == obj;
-#else
-    return PyWeakref_GET_OBJECT(ref) == obj;
-#endif
-}
-
 } // namespace
 
 nb::object enum_member_value(nb::handle member) {
@@ -335,7 +322,7 @@ nb::object enum_member_value(nb::handle member) {
         }
     }
     PyObject* descriptor = type_lookup(Py_TYPE(member.ptr()), names::value.ptr());
-    if (known && known->own && descriptor && names_object(known->own, descriptor))
+    if (known && known->own && descriptor && refers_to(known->own, descriptor))
         return known->stored.get(member);
     return getattr(member, names::value);
 }

@@ -4,6 +4,7 @@
 
 #include "binding/access.h"
 #include "binding/containers.h"
+#include "binding/hash_slot.h"
 
 #include <cstdint>
 #include <cstring>
@@ -37,15 +38,7 @@ nb::object placeholder_visibility(Call& c, nb::handle operand, nb::handle params
                           {{names::entity_id, one}, {names::entity_name, names::entity}});
 }
 
-// The first slot of a hash in a table of `mask` + 1 slots: the hash's bits mixed, so that the
-// runs of consecutive hashes that ints have do not crowd one stretch of the table.
-size_t first_slot(Py_hash_t h, size_t mask) {
-    uint64_t x = static_cast<uint64_t>(h);
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    return static_cast<size_t>(x) & mask;
-}
+using binding::first_slot;
 
 // Option values by hash, so that duplicate detection and membership cost O(n): an open-addressed
 // table of (hash, value) whose candidates are compared with ==.

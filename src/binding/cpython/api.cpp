@@ -224,6 +224,20 @@ PyObject* dict_get_hashed(PyObject* dict, PyObject* key, Py_hash_t hash) {
 #endif
 }
 
+bool refers_to(PyObject* ref, PyObject* obj) {
+#if PY_VERSION_HEX >= 0x030D0000
+    PyObject* held = nullptr;
+    if (PyWeakref_GetRef(ref, &held) < 0) {
+        PyErr_Clear(); // not a weak reference: it refers to nothing
+        return false;
+    }
+    Py_XDECREF(held); // compared by address only, while obj keeps the address taken
+    return held == obj;
+#else
+    return PyWeakref_GetObject(ref) == obj;
+#endif
+}
+
 Py_ssize_t small_set_items(PyObject* set, PyObject** out, Py_ssize_t max) {
     if (!(PySet_CheckExact(set) || PyFrozenSet_CheckExact(set)) || PySet_GET_SIZE(set) > max)
         return -1;

@@ -1,7 +1,9 @@
 // The recording methods' body, one for every table.
 #include "recorder.h"
 
+#include "binding/access.h"
 #include "binding/containers.h"
+#include "binding/hash_slot.h"
 #include "binding/instance.h"
 
 #include <cstdint>
@@ -99,7 +101,7 @@ class HeldNames {
             return false;
         const Py_hash_t h = hash_of(name);
         const size_t mask = slots_.size() - 1;
-        for (size_t i = first_slot(h, mask);; i = (i + 1) & mask) {
+        for (size_t i = binding::first_slot(h, mask);; i = (i + 1) & mask) {
             const Slot& s = slots_[i];
             if (!s.name)
                 return false;
@@ -119,32 +121,14 @@ class HeldNames {
         PyObject* name = nullptr; // held by names_
     };
     size_t n_read() const { return names_.size(); }
-    // Whether the weak reference `ref` still refers to `obj`.
     static bool names(const nb::object& ref, PyObject* obj) {
-#if PY_VERSION_HEX >= 0x030D0000
-        PyObject* held = nullptr;
-        if (PyWeakref_GetRef(ref.ptr(), &held) < 0) {
-            PyErr_Clear();
-            return false;
-        }
-        Py_XDECREF(held);
-        return held == obj;
-#else
-        return PyWeakref_GetObject(ref.ptr()) == obj;
-#endif
+        return binding::refers_to(ref.ptr(), obj);
     }
     // An exact text's hash, which never fails.
     static Py_hash_t hash_of(PyObject* text) { return PyObject_Hash(text); }
-    static size_t first_slot(Py_hash_t h, size_t mask) {
-        uint64_t x = static_cast<uint64_t>(h);
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        return static_cast<size_t>(x) & mask;
-    }
     void place(PyObject* name, Py_hash_t h) {
         const size_t mask = slots_.size() - 1;
-        size_t i = first_slot(h, mask);
+        size_t i = binding::first_slot(h, mask);
         while (slots_[i].name)
             i = (i + 1) & mask;
         slots_[i] = {h, name};
