@@ -22,7 +22,6 @@ vertices on: --repeat 1 and fewer cases measure it)
 
 import math
 import sys
-import time
 
 import numpy as np
 
@@ -31,19 +30,14 @@ from tarnel.geometry import Point, Polyline
 
 sys.path.insert(0, __file__.rsplit("/", 1)[0])
 from profile_compare import ground, level, shared, wave  # noqa: E402
+import timing  # noqa: E402
 
 
 REPEAT = 5
 
 
 def timed(run, repeat=None):
-    repeat = repeat or REPEAT
-    best = math.inf
-    for _ in range(repeat):
-        start = time.perf_counter()
-        out = run()
-        best = min(best, time.perf_counter() - start)
-    return best, out
+    return timing.timed(run, repeat or REPEAT)
 
 
 def yardstick_envelope(first, second):

@@ -20,13 +20,15 @@ layers]
 """
 
 import bisect
-import math
 import random
 import sys
-import time
+from pathlib import Path
 
 import tarnel.external.sedrona as sd
 from tarnel.errors import ModelError
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import timing  # noqa: E402
 
 CM, CO = sd.CalculationModel, sd.ConsolidationModel
 
@@ -37,12 +39,7 @@ def model():
 
 def timed(run, repeat=3):
     """The best time of `repeat` runs, and the last run's result."""
-    best = math.inf
-    for _ in range(repeat):
-        start = time.perf_counter()
-        out = run()
-        best = min(best, time.perf_counter() - start)
-    return best, out
+    return timing.timed(run, repeat)
 
 
 # Loads ------------------------------------------------------------------------------------------

@@ -21,6 +21,16 @@ def best(run, repeat, keep=False):
     return min(times)
 
 
+def timed(run, repeat):
+    """The shortest of `repeat` runs, in seconds, and the last run's result."""
+    shortest, out = float("inf"), None
+    for _ in range(repeat):
+        start = time.perf_counter()
+        out = run()
+        shortest = min(shortest, time.perf_counter() - start)
+    return shortest, out
+
+
 def compare(title, kit_run, reference_run, repeat=5, goal=None, width=58, keep=False):
     """Times both sides and prints their times and the speed-up; returns the speed-up."""
     t_kit, t_ref = best(kit_run, repeat, keep), best(reference_run, repeat, keep)
