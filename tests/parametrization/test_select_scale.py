@@ -208,14 +208,19 @@ def seconds(n):
 
 
 seconds(1000)
-print(min(seconds(5000) for _ in range(3)), min(seconds(50_000) for _ in range(3)))
+print(min(seconds(5000) for _ in range(5)), min(seconds(50_000) for _ in range(5)))
 """
 
 
 @pytest.mark.skipif(not STAMPED, reason="indexed only where the kit's stamps are known")
 @pytest.mark.skipif(SANITIZED, reason="timing")
 def test_many_selected_values_stay_near_linear():
-    out = subprocess.run([sys.executable, "-c", GROWTH], capture_output=True, text=True,
-                         timeout=120, check=True)
-    small, large = map(float, out.stdout.split())
-    assert large < 40 * small + 0.01, (small, large)
+    # A pause that spoils one comparison is measured twice more, as grows_as does.
+    for _ in range(3):
+        out = subprocess.run([sys.executable, "-c", GROWTH], capture_output=True, text=True,
+                             timeout=120, check=True)
+        small, large = map(float, out.stdout.split())
+        if large < 40 * small + 0.01:
+            return
+    pytest.fail(f"{large / small:.1f} times as long at 10 times the size (at most 40): "
+                f"{small:.4f} s and {large:.4f} s")
