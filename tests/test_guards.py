@@ -425,11 +425,12 @@ model._serialize()
     ("tarnel.external.fennick.objects", "m.ProjectData()._serialize()"),
     ("tarnel.external.fennick.objects", """
 section = m.ReinforcedCrossSection(1, 'R', m._ReferenceElement(1, 'CrossSection'))
-check = m.StandardCheckSection(1, 'S', m._ReferenceElement(2, 'CheckMember'), section)
+link = m._ReferenceElement(section.id, 'ReinforcedCrossSection')
+check = m.StandardCheckSection(1, 'S', m._ReferenceElement(2, 'CheckMember'), link)
 check.create_extreme(description='E', fundamental=m.LoadingULS(m.ResultOfInternalForces()))
 member = m.ConcreteMemberDataEc2(m._ReferenceElement(2, 'CheckMember'), m.MemberType.BEAM, None)
 keys = [sorted(each._serialize()) for each in (section, check, member)]
-keys, check._serialize()['reinf_section'] is section
+keys, check._serialize()['reinf_section'] is link
 """),
     ("tarnel.external.fennick.fennick", "m.RectSection(0.3, 0.5)._parameters"),
     ("tarnel.external.fennick.fennick", """
